@@ -1,0 +1,39 @@
+# Lumenfold: `make run` starts the program, `make test` runs the whole test suite.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench tsan clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@$(BUILD_DIR)/app/Lumenfold_artefacts/Release/Lumenfold
+
+# Every test runs under a virtual display so component and snapshot tests work headless.
+test: build
+	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lumen_benchmarks
+	@xvfb-run -a $(BUILD_DIR)/bench/lumen_benchmarks
+
+# Integration tests under ThreadSanitizer, in a build folder of their own.
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a \
+		ctest --output-on-failure -j $(JOBS) -L integration
+
+clean:
+	rm -rf $(BUILD_DIR) build-tsan

@@ -1,0 +1,336 @@
+#include "link/MidiPortBackend.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace juce
+{
+namespace
+{
+std::mutex defaultBackendMutex;
+std::shared_ptr<MidiPortBackend> defaultBackend;
+} // namespace
+
+std::shared_ptr<MidiPortBackend> MidiPortBackend::getDefault()
+{
+    std::lock_guard<std::mutex> lock (defaultBackendMutex);
+    if (defaultBackend == nullptr)
+        defaultBackend = std::make_shared<SystemMidiPortBackend>();
+    return defaultBackend;
+}
+
+void MidiPortBackend::setDefault (std::shared_ptr<MidiPortBackend> backend)
+{
+    std::lock_guard<std::mutex> lock (defaultBackendMutex);
+    defaultBackend = std::move (backend);
+}
+
+//==============================================================================
+namespace
+{
+class SystemInputPort final : public MidiPortBackend::InputPort
+{
+public:
+    explicit SystemInputPort (std::unique_ptr<MidiInput> in) : input (std::move (in)) {}
+    ~SystemInputPort() override { input->stop(); }
+    String getName() const override { return input->getName(); }
+    void start() override { input->start(); }
+    void stop() override { input->stop(); }
+    MidiInput* getMidiInput() override { return input.get(); }
+
+private:
+    std::unique_ptr<MidiInput> input;
+};
+
+class SystemOutputPort final : public MidiPortBackend::OutputPort
+{
+public:
+    explicit SystemOutputPort (std::unique_ptr<MidiOutput> out) : output (std::move (out)) {}
+    String getName() const override { return output->getName(); }
+    void sendMessageNow (const MidiMessage& message) override { output->sendMessageNow (message); }
+
+private:
+    std::unique_ptr<MidiOutput> output;
+};
+
+StringArray namesOf (const Array<MidiDeviceInfo>& devices)
+{
+    StringArray names;
+    for (auto& d : devices)
+        names.add (d.name);
+    return names;
+}
+} // namespace
+
+StringArray SystemMidiPortBackend::getInputNames() { return namesOf (MidiInput::getAvailableDevices()); }
+StringArray SystemMidiPortBackend::getOutputNames() { return namesOf (MidiOutput::getAvailableDevices()); }
+
+std::unique_ptr<MidiPortBackend::InputPort> SystemMidiPortBackend::openInput (const String& name, MidiInputCallback* callback)
+{
+    for (auto& d : MidiInput::getAvailableDevices())
+        if (d.name == name)
+            if (auto in = MidiInput::openDevice (d.identifier, callback))
+                return std::make_unique<SystemInputPort> (std::move (in));
+    return nullptr;
+}
+
+std::unique_ptr<MidiPortBackend::OutputPort> SystemMidiPortBackend::openOutput (const String& name)
+{
+    for (auto& d : MidiOutput::getAvailableDevices())
+        if (d.name == name)
+            if (auto out = MidiOutput::openDevice (d.identifier))
+                return std::make_unique<SystemOutputPort> (std::move (out));
+    return nullptr;
+}
+
+//==============================================================================
+struct VirtualMidiPortBackend::State
+{
+    struct OpenInput
+    {
+        String name;
+        MidiInputCallback* callback = nullptr;
+        int generation = 0;
+        bool started = false;
+        bool closed = false;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::map<String, int> inputs;  // name -> generation of the present port
+    std::map<String, std::pair<int, Receiver>> outputs;
+    std::vector<std::shared_ptr<OpenInput>> openInputs;
+    std::deque<std::pair<String, MidiMessage>> pending;
+    int nextGeneration = 1;
+    bool delivering = false;
+    bool quit = false;
+
+    // Held while a callback runs, so that stop() returns only when no callback is running.
+    // Recursive: a callback may stop its own port.
+    std::recursive_mutex callbackMutex;
+    std::thread thread;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        for (;;)
+        {
+            wake.wait (lock, [this] { return quit || ! pending.empty(); });
+            if (quit)
+                break;
+
+            auto [name, message] = std::move (pending.front());
+            pending.pop_front();
+            delivering = true;
+
+            std::vector<std::shared_ptr<OpenInput>> targets;
+            auto present = inputs.find (name);
+            if (present != inputs.end())
+                for (auto& in : openInputs)
+                    if (in->name == name && in->generation == present->second && in->started && ! in->closed)
+                        targets.push_back (in);
+            lock.unlock();
+
+            for (auto& target : targets)
+            {
+                std::lock_guard<std::recursive_mutex> cb (callbackMutex);
+                bool live;
+                {
+                    std::lock_guard<std::mutex> l (mutex);
+                    live = target->started && ! target->closed;
+                }
+                if (live)
+                    target->callback->handleIncomingMidiMessage (nullptr, message);
+            }
+
+            lock.lock();
+            delivering = false;
+            if (pending.empty())
+                idle.notify_all();
+        }
+    }
+};
+
+namespace
+{
+class VirtualInputPort final : public MidiPortBackend::InputPort
+{
+public:
+    using State = VirtualMidiPortBackend::State;
+    VirtualInputPort (std::shared_ptr<State> s, std::shared_ptr<State::OpenInput> e)
+        : state (std::move (s)), entry (std::move (e)) {}
+
+    ~VirtualInputPort() override
+    {
+        close (true);
+    }
+
+    String getName() const override { return entry->name; }
+
+    void start() override
+    {
+        std::lock_guard<std::mutex> l (state->mutex);
+        if (! entry->closed)
+            entry->started = true;
+    }
+
+    void stop() override { close (false); }
+
+private:
+    void close (bool forGood)
+    {
+        {
+            std::lock_guard<std::mutex> l (state->mutex);
+            entry->started = false;
+            if (forGood)
+            {
+                entry->closed = true;
+                auto& list = state->openInputs;
+                list.erase (std::remove (list.begin(), list.end(), entry), list.end());
+            }
+        }
+        // Wait for a callback in flight to finish.
+        std::lock_guard<std::recursive_mutex> cb (state->callbackMutex);
+    }
+
+    std::shared_ptr<State> state;
+    std::shared_ptr<State::OpenInput> entry;
+};
+
+class VirtualOutputPort final : public MidiPortBackend::OutputPort
+{
+public:
+    using State = VirtualMidiPortBackend::State;
+    VirtualOutputPort (std::shared_ptr<State> s, String n, int g)
+        : state (std::move (s)), name (std::move (n)), generation (g) {}
+
+    String getName() const override { return name; }
+
+    void sendMessageNow (const MidiMessage& message) override
+    {
+        VirtualMidiPortBackend::Receiver receiver;
+        {
+            std::lock_guard<std::mutex> l (state->mutex);
+            auto it = state->outputs.find (name);
+            if (it == state->outputs.end() || it->second.first != generation)
+                return; // unplugged: the bytes go nowhere
+            receiver = it->second.second;
+        }
+        if (receiver)
+            receiver (message);
+    }
+
+private:
+    std::shared_ptr<State> state;
+    String name;
+    int generation;
+};
+} // namespace
+
+VirtualMidiPortBackend::VirtualMidiPortBackend() : state (std::make_shared<State>())
+{
+    state->thread = std::thread ([s = state.get()] { s->run(); });
+}
+
+VirtualMidiPortBackend::~VirtualMidiPortBackend()
+{
+    {
+        std::lock_guard<std::mutex> l (state->mutex);
+        state->quit = true;
+    }
+    state->wake.notify_all();
+    state->thread.join();
+}
+
+void VirtualMidiPortBackend::addInputPort (const String& name)
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    if (state->inputs.count (name) == 0)
+        state->inputs[name] = state->nextGeneration++;
+}
+
+void VirtualMidiPortBackend::addOutputPort (const String& name, Receiver receiver)
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    auto it = state->outputs.find (name);
+    if (it != state->outputs.end())
+        it->second.second = std::move (receiver);
+    else
+        state->outputs[name] = { state->nextGeneration++, std::move (receiver) };
+}
+
+void VirtualMidiPortBackend::removeInputPort (const String& name)
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    state->inputs.erase (name);
+}
+
+void VirtualMidiPortBackend::removeOutputPort (const String& name)
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    state->outputs.erase (name);
+}
+
+bool VirtualMidiPortBackend::sendToInput (const String& name, const MidiMessage& message)
+{
+    {
+        std::lock_guard<std::mutex> l (state->mutex);
+        if (state->inputs.count (name) == 0)
+            return false;
+        state->pending.emplace_back (name, message);
+    }
+    state->wake.notify_all();
+    return true;
+}
+
+void VirtualMidiPortBackend::waitUntilInputIdle (int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock (state->mutex);
+    state->idle.wait_for (lock, std::chrono::milliseconds (timeoutMs),
+                          [this] { return state->pending.empty() && ! state->delivering; });
+}
+
+StringArray VirtualMidiPortBackend::getInputNames()
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    StringArray names;
+    for (auto& [name, gen] : state->inputs)
+        names.add (name);
+    return names;
+}
+
+StringArray VirtualMidiPortBackend::getOutputNames()
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    StringArray names;
+    for (auto& [name, entry] : state->outputs)
+        names.add (name);
+    return names;
+}
+
+std::unique_ptr<MidiPortBackend::InputPort> VirtualMidiPortBackend::openInput (const String& name, MidiInputCallback* callback)
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    auto it = state->inputs.find (name);
+    if (it == state->inputs.end() || callback == nullptr)
+        return nullptr;
+    auto entry = std::make_shared<State::OpenInput>();
+    entry->name = name;
+    entry->callback = callback;
+    entry->generation = it->second;
+    state->openInputs.push_back (entry);
+    return std::make_unique<VirtualInputPort> (state, entry);
+}
+
+std::unique_ptr<MidiPortBackend::OutputPort> VirtualMidiPortBackend::openOutput (const String& name)
+{
+    std::lock_guard<std::mutex> l (state->mutex);
+    auto it = state->outputs.find (name);
+    if (it == state->outputs.end())
+        return nullptr;
+    return std::make_unique<VirtualOutputPort> (state, name, it->second.first);
+}
+} // namespace juce

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <juce_audio_devices/juce_audio_devices.h>
+
+namespace juce
+{
+/** The seam under the port object: lists MIDI ports by name, opens inputs and outputs.
+
+    The real edition wraps juce::MidiInput/juce::MidiOutput; the virtual edition lets tests and
+    the simulated device create ports by name in-process. Input is delivered on a thread of the
+    backend's own (like the system's MIDI input thread), never on the caller's thread.
+*/
+class MidiPortBackend
+{
+public:
+    virtual ~MidiPortBackend() = default;
+
+    /** An open input port. Delivery starts with start() and ends for good with stop() or destruction. */
+    class InputPort
+    {
+    public:
+        virtual ~InputPort() = default;
+        virtual String getName() const = 0;
+        virtual void start() = 0;
+        virtual void stop() = 0;
+        /** The framework port behind this one, or null for virtual ports. */
+        virtual MidiInput* getMidiInput() { return nullptr; }
+    };
+
+    /** An open output port. sendMessageNow may be called from any thread. */
+    class OutputPort
+    {
+    public:
+        virtual ~OutputPort() = default;
+        virtual String getName() const = 0;
+        virtual void sendMessageNow (const MidiMessage& message) = 0;
+    };
+
+    /** Names of the input ports present now. Message thread or timer thread. */
+    virtual StringArray getInputNames() = 0;
+    /** Names of the output ports present now. */
+    virtual StringArray getOutputNames() = 0;
+
+    /** Opens the input port with this exact name; null if there is none. The callback's
+        handleIncomingMidiMessage runs on the backend's input thread, with source = getMidiInput(). */
+    virtual std::unique_ptr<InputPort> openInput (const String& name, MidiInputCallback* callback) = 0;
+    /** Opens the output port with this exact name; null if there is none. */
+    virtual std::unique_ptr<OutputPort> openOutput (const String& name) = 0;
+
+    /** The backend the port object uses. Defaults to the real edition. */
+    static std::shared_ptr<MidiPortBackend> getDefault();
+    /** Replaces the process-wide backend (tests and the harness set the virtual edition before
+        the port object is created). Passing null restores the real edition. */
+    static void setDefault (std::shared_ptr<MidiPortBackend> backend);
+};
+
+/** The real edition over the system's MIDI service. */
+class SystemMidiPortBackend final : public MidiPortBackend
+{
+public:
+    StringArray getInputNames() override;
+    StringArray getOutputNames() override;
+    std::unique_ptr<InputPort> openInput (const String& name, MidiInputCallback* callback) override;
+    std::unique_ptr<OutputPort> openOutput (const String& name) override;
+};
+
+/** The virtual edition: ports exist only in this process, created and removed by name.
+
+    A port the program opens as input is fed with sendToInput(); whatever the program writes
+    to an output port goes to that port's receiver, called synchronously on the writing thread
+    (the receiver must not block). Removing a port makes it vanish from the lists; an open
+    handle to it stops delivering (input) or drops what is written (output), as when a USB
+    device is unplugged. All operations are thread-safe.
+*/
+class VirtualMidiPortBackend final : public MidiPortBackend
+{
+public:
+    using Receiver = std::function<void (const MidiMessage&)>;
+
+    VirtualMidiPortBackend();
+    ~VirtualMidiPortBackend() override;
+
+    /** Creates (or revives) an input port seen by the program. */
+    void addInputPort (const String& name);
+    /** Creates (or revives) an output port seen by the program; `receiver` gets every message written to it. */
+    void addOutputPort (const String& name, Receiver receiver);
+    void removeInputPort (const String& name);
+    void removeOutputPort (const String& name);
+
+    /** Queues a message for the open input port of this name; it is delivered in order on the
+        backend's input thread. Returns false (and drops it) if the port does not exist. */
+    bool sendToInput (const String& name, const MidiMessage& message);
+
+    /** Blocks until every message queued so far has been delivered (or dropped). Test helper. */
+    void waitUntilInputIdle (int timeoutMs = 2000);
+
+    StringArray getInputNames() override;
+    StringArray getOutputNames() override;
+    std::unique_ptr<InputPort> openInput (const String& name, MidiInputCallback* callback) override;
+    std::unique_ptr<OutputPort> openOutput (const String& name) override;
+
+    struct State; // shared with the open port handles
+private:
+    std::shared_ptr<State> state;
+};
+} // namespace juce

@@ -1,0 +1,19 @@
+/*******************************************************************************
+ BEGIN_JUCE_MODULE_DECLARATION
+
+  ID:               link
+  vendor:           KIV
+  version:          1.0.0
+  name:             Lumenfold device link
+  description:      USB-MIDI port pair with automatic connection, outgoing queue with reply
+                    checks and its send thread, USB hot-plug watching, the notification bus,
+                    the MIDI dispatcher, the settings container and audio-to-WAV conversion.
+  dependencies:     juce_core, juce_events, juce_audio_basics, juce_audio_devices, juce_audio_formats
+  license:          Proprietary
+
+ END_JUCE_MODULE_DECLARATION
+*******************************************************************************/
+#pragma once
+
+// What the module declares, all in namespace juce:
+#include "link/MidiPortBackend.h"   // MidiPortBackend, SystemMidiPortBackend, VirtualMidiPortBackend
