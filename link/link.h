@@ -17,3 +17,8 @@
 
 // What the module declares, all in namespace juce:
 #include "link/MidiPortBackend.h"   // MidiPortBackend, SystemMidiPortBackend, VirtualMidiPortBackend
+#include "link/NotificationId.h"   // NotificationId and NOTIFY_* ids with payloads (global namespace)
+#include "link/KivMessageManagerListener.h"   // KivMessageManagerListener
+#include "link/KivMessageManager.h"   // KivMessageManager, the notification bus
+#include "link/ConfigLoader.h"   // ConfigLoader, settings containers, application-data root
+#include "link/AudioFormatHelper.h"   // AudioFormatHelper, audio-to-WAV conversion

@@ -1,0 +1,135 @@
+#include "link/AudioFormatHelper.h"
+
+namespace juce
+{
+namespace
+{
+constexpr int blockSamples = 2048;
+constexpr int outputStreamBufferBytes = 16384;
+
+bool isTargetForm (const AudioFormatReader& reader)
+{
+    return reader.getFormatName() == WavAudioFormat().getFormatName()
+        && reader.sampleRate == AudioFormatHelper::targetSampleRate
+        && reader.numChannels == (unsigned int) AudioFormatHelper::targetChannels
+        && reader.bitsPerSample == (unsigned int) AudioFormatHelper::targetBitsPerSample
+        && ! reader.usesFloatingPointData;
+}
+} // namespace
+
+AudioFormatHelper::AudioFormatHelper()
+{
+    formats.registerBasicFormats();
+}
+
+bool AudioFormatHelper::convertAudioToWaveFormat (const String& inputPath, const String& outputPath,
+                                                  float sampleRate, int numChannels, int bitsPerSample)
+{
+    // The output form is fixed: the IR chain reads nothing else.
+    jassert (sampleRate == (float) targetSampleRate && numChannels == targetChannels && bitsPerSample == targetBitsPerSample);
+    ignoreUnused (sampleRate, numChannels, bitsPerSample);
+
+    if (inputPath.isEmpty() || ! File::isAbsolutePath (inputPath) || outputPath.isEmpty() || ! File::isAbsolutePath (outputPath))
+        return false;
+
+    const File input (inputPath);
+
+    if (! input.existsAsFile())
+        return false;
+
+    const File output (outputPath);
+
+    // From here on the output is replaced: by the result, or by nothing when there is none,
+    // so that a caller never reads a stale file left by an earlier conversion.
+    const auto converted = [&]
+    {
+        if (output.isDirectory() || ! output.getParentDirectory().createDirectory().wasOk())
+            return false;
+
+        std::unique_ptr<AudioFormatReader> reader (formats.createReaderFor (input));
+
+        if (reader == nullptr)
+            return false;
+
+        // A file whose content is not the format its extension names is refused.
+        const auto* named = formats.findFormatForFileExtension (input.getFileExtension());
+
+        if (named == nullptr || named->getFormatName() != reader->getFormatName())
+            return false;
+
+        if (isTargetForm (*reader))
+        {
+            reader.reset();
+            TemporaryFile temp (output);
+            return input.copyFileTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+        }
+
+        return writeConverted (std::move (reader), output);
+    }();
+
+    if (! converted && ! output.isDirectory())
+        output.deleteFile();
+
+    return converted;
+}
+
+bool AudioFormatHelper::writeConverted (std::unique_ptr<AudioFormatReader> reader, const File& destination)
+{
+    if (reader->sampleRate <= 0.0)
+        return false;
+
+    // Samples out: the source length in samples at the target rate, truncated. Computed as
+    // length * 48000 / rate rather than length / ratio so that whole-second files land exactly.
+    const auto total = (int64) ((double) reader->lengthInSamples * targetSampleRate / reader->sampleRate);
+    const auto ratio = reader->sampleRate / targetSampleRate;
+
+    // One channel through the resampler: only the source's first channel reaches the output.
+    AudioFormatReaderSource source (reader.release(), true);
+    ResamplingAudioSource resampler (&source, false, targetChannels);
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (blockSamples, targetSampleRate);
+
+    TemporaryFile temp (destination);
+    bool ok = false;
+
+    {
+        auto stream = std::make_unique<FileOutputStream> (temp.getFile(), outputStreamBufferBytes);
+
+        if (! stream->openedOk())
+            return false;
+
+        auto* rawStream = stream.get();
+        std::unique_ptr<AudioFormatWriter> writer (WavAudioFormat().createWriterFor (stream.get(), targetSampleRate,
+                                                                                     AudioChannelSet::mono(),
+                                                                                     targetBitsPerSample, {}, 0));
+        if (writer == nullptr)
+            return false;
+
+        stream.release(); // now owned by the writer
+
+        AudioBuffer<float> buffer (targetChannels, blockSamples);
+        ok = true;
+
+        for (auto left = total; left > 0 && ok;)
+        {
+            const auto n = (int) jmin ((int64) blockSamples, left);
+            buffer.clear (0, n);
+            resampler.getNextAudioBlock (AudioSourceChannelInfo (&buffer, 0, n));
+            ok = writer->writeFromAudioSampleBuffer (buffer, 0, n);
+            left -= n;
+        }
+
+        if (ok)
+        {
+            ok = writer->flush(); // writes the header for the samples so far
+            rawStream->flush();   // surfaces write errors still in the stream's buffer
+            ok = ok && rawStream->getStatus().wasOk();
+        }
+
+        writer.reset(); // completes the header and closes the file
+    }
+
+    resampler.releaseResources();
+    return ok && temp.overwriteTargetFileWithTemporary();
+}
+} // namespace juce

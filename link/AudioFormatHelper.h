@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace juce
+{
+/** Brings an audio file into the one form the IR chain reads: a WAV file of 48000 Hz, one
+    channel, 24-bit integer PCM.
+
+    Holds its own format manager with the framework's basic formats. Callers make one on the
+    stack per conversion, on the message thread, and wait for it.
+*/
+class AudioFormatHelper
+{
+public:
+    AudioFormatHelper();
+
+    static constexpr double targetSampleRate = 48000.0;
+    static constexpr int targetChannels = 1;
+    static constexpr int targetBitsPerSample = 24;
+
+    /** Converts the audio file at `inputPath` into the target form at `outputPath`.
+
+        A WAV file already in the target form is copied byte for byte (extra chunks included).
+        Any other file that a basic format reads, and whose extension names that same format, is
+        resampled to 48000 Hz (ratio source rate / 48000) and its first channel written as 24-bit
+        mono WAV: trunc(length * 48000 / source rate) samples, in blocks of 2048. The result is
+        written beside the output and then moved over it, so the output is either complete or
+        absent.
+
+        Returns true when the output holds the converted file. Returns false when the input path
+        is empty, missing or a folder (the output is not touched), and when the input cannot be
+        read or written out (then no file is left at the output path).
+
+        The last three arguments describe the target form; the output always has the form above
+        and every caller passes 48000, 1 and 24.
+    */
+    bool convertAudioToWaveFormat (const String& inputPath, const String& outputPath,
+                                   float sampleRate = (float) targetSampleRate,
+                                   int numChannels = targetChannels,
+                                   int bitsPerSample = targetBitsPerSample);
+
+private:
+    bool writeConverted (std::unique_ptr<AudioFormatReader> reader, const File& destination);
+
+    AudioFormatManager formats;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioFormatHelper)
+};
+} // namespace juce

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "link/AudioFormatHelper.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+constexpr double toneHz = 440.0;
+constexpr float toneGain = 0.5f;
+
+/** Left channel: a 440 Hz tone; every other channel its negation, so a mix of two channels is silent. */
+float toneAt (double seconds, int channel)
+{
+    const auto v = toneGain * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * seconds);
+    return channel == 0 ? v : -v;
+}
+
+void writeAudio (juce::AudioFormat& format, const juce::File& file, double rate, int channels, int bits, int length,
+                 const juce::StringPairArray& metadata = {})
+{
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk());
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, toneAt (i / rate, ch));
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, length));
+}
+
+void writeWav (const juce::File& file, double rate, int channels, int bits, int length, const juce::StringPairArray& metadata = {})
+{
+    juce::WavAudioFormat wav;
+    writeAudio (wav, file, rate, channels, bits, length, metadata);
+}
+
+class WavConversion : public ::testing::Test
+{
+protected:
+    juce::File in (const char* name) const { return temp.dir.getChildFile (name); }
+    juce::File out() const { return temp.dir.getChildFile ("converted/ir.wav"); }
+
+    bool convert (const juce::File& source)
+    {
+        juce::AudioFormatHelper helper;
+        return helper.convertAudioToWaveFormat (source.getFullPathName(), out().getFullPathName(), 48000.0f, 1, 24);
+    }
+
+    lumen::test::TempFolder temp;
+};
+
+// Files that are not yet 48 kHz / mono / 24-bit integer: converted, first channel only.
+struct Conversion
+{
+    const char* name;
+    double rate;
+    int channels;
+    int bits;
+    int length;
+    juce::int64 expectedLength; // trunc (length * 48000 / rate)
+};
+
+class WavConversionCases : public WavConversion, public ::testing::WithParamInterface<Conversion> {};
+
+TEST_P (WavConversionCases, WritesTheFirstChannelAt48kMono24Bit)
+{
+    const auto& c = GetParam();
+    const auto source = in ("source.wav");
+    writeWav (source, c.rate, c.channels, c.bits, c.length);
+
+    ASSERT_TRUE (convert (source));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (out()), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_FALSE (reader->usesFloatingPointData);
+    ASSERT_EQ (reader->lengthInSamples, c.expectedLength);
+
+    juce::AudioBuffer<float> samples (1, (int) c.expectedLength);
+    ASSERT_TRUE (reader->read (&samples, 0, (int) c.expectedLength, 0, true, false));
+
+    // Same rate: the samples themselves. Other rates: the tone, resampled (the filter delays it
+    // a little); the negated right channel would cancel it if channels were mixed.
+    const float tolerance = c.rate == 48000.0 ? 1.0e-4f : 0.06f;
+    float worst = 0.0f;
+    for (int i = 64; i < (int) c.expectedLength - 64; ++i)
+        worst = std::max (worst, std::abs (samples.getSample (0, i) - toneAt (i / 48000.0, 0)));
+    EXPECT_LT (worst, tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WavConversionCases, ::testing::Values (
+    Conversion { "Mono16BitAt48k", 48000.0, 1, 16, 1000, 1000 },
+    Conversion { "Stereo24BitAt48k", 48000.0, 2, 24, 1000, 1000 },
+    Conversion { "MonoFloatAt48k", 48000.0, 1, 32, 1000, 1000 },
+    Conversion { "Stereo16BitAt44k1OneSecond", 44100.0, 2, 16, 44100, 48000 },
+    Conversion { "Mono24BitAt96k", 96000.0, 1, 24, 4096, 2048 },
+    Conversion { "Mono24BitAt22k05", 22050.0, 1, 24, 1000, 2176 },
+    Conversion { "FourChannelsAt32k", 32000.0, 4, 16, 999, 1498 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (WavConversion, TargetFormIsCopiedByteForByteWithItsExtraChunks)
+{
+    const auto source = in ("already.wav");
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::riffInfoTitle, "Cabinet 4x12");
+    writeWav (source, 48000.0, 1, 24, 777, metadata);
+
+    writeWav (out(), 44100.0, 2, 16, 5000); // an older result is replaced
+    ASSERT_TRUE (convert (source));
+
+    juce::MemoryBlock a, b;
+    source.loadFileAsData (a);
+    out().loadFileAsData (b);
+    EXPECT_EQ (a, b);
+    EXPECT_EQ (out().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
+}
+
+TEST_F (WavConversion, UnreadableInputFailsAndLeavesNoOutput)
+{
+    // FLAC content under a .wav name: no format both claims and reads it.
+    const auto flacNamedWav = in ("disguised.wav");
+    juce::FlacAudioFormat flac;
+    writeAudio (flac, flacNamedWav, 48000.0, 1, 16, 500);
+    // WAV content under an extension that names no format.
+    const auto unknownExtension = in ("tone.xyz");
+    writeWav (unknownExtension, 48000.0, 1, 16, 500);
+    const auto garbage = in ("noise.wav");
+    garbage.replaceWithText ("not audio at all");
+
+    for (const auto& source : { flacNamedWav, unknownExtension, garbage })
+    {
+        writeWav (out(), 48000.0, 1, 24, 100); // a stale result from an earlier import
+        EXPECT_FALSE (convert (source)) << source.getFileName();
+        EXPECT_FALSE (out().exists()) << source.getFileName();
+    }
+    EXPECT_EQ (out().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (WavConversion, MissingInputFailsAndLeavesTheOutputAlone)
+{
+    writeWav (out(), 48000.0, 1, 24, 100);
+    juce::MemoryBlock before, after;
+    out().loadFileAsData (before);
+
+    EXPECT_FALSE (convert (in ("missing.wav")));
+    EXPECT_FALSE (convert (temp.dir)) << "a folder";
+    juce::AudioFormatHelper helper;
+    EXPECT_FALSE (helper.convertAudioToWaveFormat ({}, out().getFullPathName()));
+
+    out().loadFileAsData (after);
+    EXPECT_EQ (before, after);
+}
+} // namespace
