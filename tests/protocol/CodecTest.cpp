@@ -1,0 +1,269 @@
+#include "protocol/FramingARequests.h"
+#include "protocol/FramingAReplies.h"
+
+#include <gtest/gtest.h>
+
+using namespace framingA;
+
+namespace
+{
+SysexBytes hex (std::initializer_list<int> v)
+{
+    SysexBytes b;
+    for (int x : v)
+        b.push_back ((uint8_t) x);
+    return b;
+}
+} // namespace
+
+TEST (PairPacking, KnownPairsAndRoundTrip)
+{
+    struct Case { std::vector<uint8_t> in; SysexBytes packed; };
+    const Case cases[] = {
+        { { 0xFF, 0xFF }, hex ({ 0x03, 0x7F, 0x7F }) },
+        { { 0x80, 0x01 }, hex ({ 0x02, 0x00, 0x01 }) },
+        { { 0x00, 0x80 }, hex ({ 0x00, 0x01, 0x00 }) },
+        { { 0x64, 0x51 }, hex ({ 0x01, 0x48, 0x51 }) },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (pairPack (c.in), c.packed);
+        EXPECT_EQ (pairUnpack (c.packed.data(), 1), c.in);
+    }
+
+    std::vector<uint8_t> all (256);
+    for (int i = 0; i < 256; ++i)
+        all[(size_t) i] = (uint8_t) (i * 7 + 3);
+    const auto packed = pairPack (all);
+    ASSERT_EQ (packed.size(), 384u);
+    for (auto b : packed)
+        EXPECT_LT (b, 0x80);
+    EXPECT_EQ (pairUnpack (packed.data(), 128), all);
+
+    EXPECT_EQ (pairUnpack16 (pairPack16 (2016).data()), 2016);
+}
+
+TEST (SevenBitPacking, SizesAndRoundTrip)
+{
+    EXPECT_EQ (sevenBitPackedSize (148), 170u);
+    EXPECT_EQ (sevenBitPackedSize (140), 160u);
+    EXPECT_EQ (sevenBitPackedSize (44), 51u);
+    EXPECT_EQ (sevenBitPackedSize (12), 14u);
+
+    std::vector<uint8_t> data (148);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (uint8_t) (0xA5 ^ (i * 31));
+    const auto packed = sevenBitPack (data.data(), data.size());
+    for (auto b : packed)
+        EXPECT_LT (b, 0x80);
+    EXPECT_EQ (sevenBitUnpack (packed.data(), packed.size(), data.size()), data);
+    // A truncated stream yields only the whole bytes it holds.
+    EXPECT_EQ (sevenBitUnpack (packed.data(), 8, 100).size(), 7u);
+}
+
+TEST (Requests, GoldenBytes)
+{
+    using namespace framingA::request;
+    const uint8_t order[12] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    const uint8_t pedal[9] = { 1, 8, 9, 0x25, 0x15, 0, 100, 0, 100 };
+    const uint8_t loopBlock[4] = { 1, 2, 3, 4 };
+    const uint8_t drumBlock[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const uint8_t name[5] = { 'C', 'l', 'e', 'a', 'n' };
+
+    struct Case { const char* what; SysexBytes got, want; };
+    const Case cases[] = {
+        { "version query", versionQuery(), hex ({ 0xF0, 0x43, 0x58, 0x00, 0xF7 }) },
+        { "capture count query", blackBoxGenQuery(), hex ({ 0xF0, 0x43, 0x58, 0x60, 0xF7 }) },
+        { "short get", getSystemSet(), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x14, 0x00, 0xF7 }) },
+        { "editor version", *editorVersion ("2.6.10.9"),
+          hex ({ 0xF0, 0x43, 0x58, 0x70, 0x62, 0x01, 0x02, 0x06, 0x0A, 0x09, 0, 0, 0, 0, 0xF7 }) },
+        { "bulk mode", setBulkMode (1), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x75, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "chain order write", setModuleLink (0, order, 12),
+          hex ({ 0xF0, 0x43, 0x58, 0x70, 0x0D, 0x01, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0x00, 0xF7 }) },
+        { "device state write", setDeviceState (127, 3), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x15, 0x01, 0x7F, 0x03, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "tempo write", setBPM (3, 0x60, 3), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x03, 0x01, 0x03, 0x60, 0x03, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "pedal write", setPedalSet (pedal),
+          hex ({ 0xF0, 0x43, 0x58, 0x70, 0x13, 0x01, 1, 8, 9, 5, 2, 5, 1, 0, 0, 100, 0, 100, 0xF7 }) },
+        { "loop write", setLoop (loopBlock), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x18, 0x01, 1, 2, 3, 4, 0, 0, 0, 0, 0xF7 }) },
+        { "drum write", setDrum (drumBlock), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x19, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7 }) },
+        { "stored preset read", getOnePresetPart (5, 2), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x0B, 0x00, 5, 2, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "current preset read", getCurrentPresetPart (1), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x0C, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "save as", saveAsPreset (3, 9), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x07, 0x01, 3, 9, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "swap", swapPreset (1, 2), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x06, 0x01, 1, 2, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "rename", renamePreset (4, name, 5, 16),
+          hex ({ 0xF0, 0x43, 0x58, 0x70, 0x12, 0x01, 4, 'C', 'l', 'e', 'a', 'n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "IR record read", getIRCrcAndName (SYX_CMD_COLLECTION_IR_CRC_NAME, 23),
+          hex ({ 0xF0, 0x43, 0x58, 0x70, 0x6C, 0x00, 23, 0, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "last sample request of slot 5", getIRChunk (SYX_CMD_IR_DATA, 5, 2016),
+          hex ({ 0xF0, 0x43, 0x58, 0x70, 0x10, 0x00, 0x00, 0x0A, 0x00, 0x03, 0x40, 0x07, 0x00, 0x00, 0xF7 }) },
+        { "last curve request of slot 5", getIRChunk (SYX_CMD_IR_CURVE, 5, 576),
+          hex ({ 0xF0, 0x43, 0x58, 0x70, 0x11, 0x00, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0xF7 }) },
+        { "delete library IR", deleteCollectionIR (7), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x6D, 0x01, 7, 0, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+        { "paste IR", pasteIR (2, 3), hex ({ 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, 2, 3, 0, 0, 0, 0, 0, 0, 0xF7 }) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.got, c.want) << c.what;
+
+    EXPECT_FALSE (editorVersion ("2.6.10").has_value());
+    EXPECT_FALSE (editorVersion ("2.6.10.9.1").has_value());
+    EXPECT_EQ ((*editorVersion ("x.7b..3"))[6], 0);
+    EXPECT_EQ ((*editorVersion ("x.7b..3"))[7], 7);
+}
+
+TEST (Requests, PackedWritesHaveTheirLengths)
+{
+    using namespace framingA::request;
+    std::vector<uint8_t> block (26, 0);
+    auto sys = setSystemSet (block.data(), block.size());
+    ASSERT_EQ (sys.size(), 46u);
+    EXPECT_EQ (SysexBytes (sys.begin() + 6, sys.end() - 1), SysexBytes (39, 0));
+
+    block[16] = 0x64;
+    block[17] = 0x51;
+    sys = setSystemSet (block.data(), block.size());
+    EXPECT_EQ (SysexBytes (sys.begin() + 30, sys.begin() + 33), hex ({ 0x01, 0x48, 0x51 }));
+    // The reply parser reads the write's own packed bytes back.
+    sys[5] = SYX_OP_DATA;
+    EXPECT_EQ (*reply::systemSettings (sys, 26), block);
+
+    std::vector<uint8_t> scene (142, 0x80);
+    EXPECT_EQ (writePresetPart (3, 1, scene.data(), scene.size()).size(), 222u);
+    const uint8_t rec[36] = {};
+    EXPECT_EQ (setIRCrcAndName (SYX_CMD_IR_CRC_NAME, 0, rec).size(), 62u);
+    const uint8_t chunk[128] = {};
+    EXPECT_EQ (setIRChunk (SYX_CMD_IR_DATA, 0, 0, chunk).size(), 205u);
+    EXPECT_EQ (bootPictureChunk (128, chunk).size(), 205u);
+}
+
+TEST (Requests, CaptureLongMessages)
+{
+    using namespace framingA::request;
+    const auto info = getBlackBoxInfo (2);
+    ASSERT_EQ (info.size(), 177u);
+    SysexBytes want = hex ({ 0xF0, 0x43, 0x58, 0x70, 0x58, 0x00, 0x00, 0x04, 0x10 });
+    want.resize (176, 0);
+    want.push_back (0xF7);
+    EXPECT_EQ (info, want);
+
+    const uint8_t record[128] = {};
+    EXPECT_EQ (setBlackBoxInfo (0, 1, record).size(), 167u);
+    EXPECT_EQ (deleteBlackBox (0, 1).size(), 177u);
+
+    std::vector<float> f1 (1024, 0.25f), f2 (1024, -0.5f);
+    const auto packets = loadBlackBox (0, 3, 1, f1.data(), f2.data());
+    ASSERT_EQ (packets.size(), 61u);
+    for (size_t i = 0; i < 60; ++i)
+        EXPECT_EQ (packets[i].size(), 177u);
+    EXPECT_EQ (packets.back().size(), 58u);
+
+    // The last packet's header says offset 8160 of 8192 and carries the tail of filter 2.
+    const auto& last = packets.back();
+    const auto packet = sevenBitUnpack (last.data() + 6, last.size() - 7, 44);
+    const auto h = PacketHeader::fromBytes (packet.data());
+    EXPECT_EQ (h.slot, 3);
+    EXPECT_EQ (h.op, BLACKBOX_OP_LOAD);
+    EXPECT_EQ (h.type, 1);
+    EXPECT_EQ (h.offset, 8160u);
+    EXPECT_EQ (h.total, 8192u);
+    EXPECT_EQ (readLE32 (packet.data() + 12), 0xBF000000u);   // -0.5f
+}
+
+TEST (Replies, AcceptOnlyTheirOwnWellFormedMessages)
+{
+    // Builds a reply of `cmd` 02 carrying `body` from byte 6.
+    auto replyOf = [] (uint8_t cmd, std::vector<uint8_t> body) {
+        SysexBytes m { 0xF0, 0x43, 0x58, 0x70, cmd, SYX_OP_DATA };
+        m.insert (m.end(), body.begin(), body.end());
+        m.push_back (0xF7);
+        return m;
+    };
+
+    const auto state = replyOf (SYX_CMD_DEVICE_STATE, { 9, 2, 40, 1, 1 });
+    EXPECT_EQ (*reply::deviceState (state, 5), std::vector<uint8_t> ({ 9, 2, 40, 1, 1 }));
+    EXPECT_FALSE (reply::deviceState (replyOf (SYX_CMD_DEVICE_STATE, { 9, 2, 40 }), 5));   // too short
+    EXPECT_FALSE (reply::deviceState (replyOf (SYX_CMD_LOOP, { 9, 2, 40, 1, 1 }), 5));     // foreign
+
+    const auto t = reply::tempo (replyOf (SYX_CMD_BPM, { 0, 0x78, 1 }), true);
+    ASSERT_TRUE (t);
+    EXPECT_EQ (t->low, 0x78);
+    EXPECT_EQ (t->extra, 1);
+    EXPECT_FALSE (reply::tempo (replyOf (SYX_CMD_BPM, { 0, 0x78 }), true));
+    EXPECT_TRUE (reply::tempo (replyOf (SYX_CMD_BPM, { 0, 0x78 }), false));
+
+    const auto p = reply::pedal (replyOf (SYX_CMD_PEDAL_SET, { 1, 2, 3, 5, 3, 4, 0, 2, 10, 20, 30, 40 }));
+    ASSERT_TRUE (p);
+    EXPECT_EQ (p->sceneBytes[3], 0x15);   // only bit 0 of byte 10 becomes bit 4
+    EXPECT_EQ (p->sceneBytes[4], 0x04);
+    EXPECT_EQ (p->state, 2);
+    EXPECT_EQ (p->sceneBytes[8], 40);
+
+    // A wrong op (write acknowledgement while a read waits) is not the reply.
+    auto ackOp = replyOf (SYX_CMD_SYSTEM_SET, std::vector<uint8_t> (39, 0));
+    ackOp[5] = SYX_OP_ACK;
+    EXPECT_FALSE (reply::systemSettings (ackOp, 26));
+
+    SysexBytes version (45, 0);
+    version[4] = 'V';
+    version[36] = 'O';
+    version[37] = 'K';
+    const auto v = reply::version (version);
+    ASSERT_TRUE (v);
+    EXPECT_EQ (v->name, "OK");
+    EXPECT_EQ (v->version, "V");
+    EXPECT_FALSE (reply::version (SysexBytes (44, 0)));
+    EXPECT_TRUE (reply::blackBoxGen (SysexBytes (37, 0)));
+    EXPECT_FALSE (reply::blackBoxGen (SysexBytes (36, 0)));
+    EXPECT_FALSE (reply::blackBoxGen (SysexBytes (38, 0)));
+}
+
+TEST (Replies, PresetPartsAndIRChunks)
+{
+    std::vector<uint8_t> scene (142);
+    for (size_t i = 0; i < scene.size(); ++i)
+        scene[i] = (uint8_t) (i * 3);
+    auto m = request::writePresetPart (17, 2, scene.data(), scene.size());
+    m[5] = SYX_OP_DATA;
+    const auto part = reply::presetPart (m, SYX_CMD_PRESET, 142);
+    ASSERT_TRUE (part);
+    EXPECT_EQ (part->slot, 17);
+    EXPECT_EQ (part->part, 2);
+    EXPECT_EQ (part->scene, scene);
+    EXPECT_FALSE (reply::presetPart (m, SYX_CMD_CURRENT_PRESET, 142));
+    m.resize (220);
+    EXPECT_FALSE (reply::presetPart (m, SYX_CMD_PRESET, 142));
+
+    uint8_t data[128];
+    for (int i = 0; i < 128; ++i)
+        data[i] = (uint8_t) (255 - i);
+    auto c = request::setIRChunk (SYX_CMD_COLLECTION_IR_CURVE, 23, 576, data);
+    c[5] = SYX_OP_DATA;
+    const auto chunk = reply::irChunk (c, SYX_CMD_COLLECTION_IR_CURVE);
+    ASSERT_TRUE (chunk);
+    EXPECT_EQ (chunk->slot, 23);
+    EXPECT_EQ (chunk->offset, 576);
+    EXPECT_EQ (chunk->data[0], 255);
+    EXPECT_EQ (chunk->data[127], 128);
+    c.resize (100);
+    EXPECT_FALSE (reply::irChunk (c, SYX_CMD_COLLECTION_IR_CURVE));
+}
+
+TEST (Replies, DeviceNoticesAreExactlyFifteenBytes)
+{
+    const auto restore = hex ({ 0xF0, 0x43, 0x58, 0x70, 0x7E, 0x02, 0x7B, 0x03, 0x00, 0x01, 0, 0, 0, 0, 0xF7 });
+    const auto n = reply::notice (restore);
+    ASSERT_TRUE (n);
+    EXPECT_EQ (n->subject, SYX_CMD_FACTORY_RESTORE);
+    EXPECT_EQ (n->op, 3);
+    EXPECT_EQ (n->d[1], 1);
+
+    auto longer = restore;
+    longer.insert (longer.end() - 1, 0);
+    EXPECT_FALSE (reply::notice (longer));
+    // A loop write acknowledgement is not a notice, and a loop notice is no acknowledgement.
+    const auto loopAck = hex ({ 0xF0, 0x43, 0x58, 0x70, 0x18, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0xF7 });
+    const auto loopNotice = hex ({ 0xF0, 0x43, 0x58, 0x70, 0x7E, 0x02, 0x18, 0x03, 1, 2, 3, 4, 0, 0, 0xF7 });
+    EXPECT_FALSE (reply::notice (loopAck));
+    EXPECT_TRUE (reply::notice (loopNotice));
+    EXPECT_TRUE (reply::ack (loopAck, SYX_CMD_LOOP, SYX_OP_ACK));
+    EXPECT_FALSE (reply::ack (loopNotice, SYX_CMD_LOOP, SYX_OP_ACK));
+}
