@@ -1,0 +1,407 @@
+#include "CommonCode.h"
+#include "LanguageManager.h"
+
+namespace
+{
+constexpr int deviceOstra = 1, deviceBorel = 2, deviceElvar = 3, deviceCindra = 5, deviceBorelPlus = 6, deviceOstraPlus = 7;
+
+/** Takes a component off the screen at once and deletes it on the next turn of the message
+    loop, so a component may be discarded from inside one of its own event handlers. Without a
+    message loop (at shutdown) it is deleted at once. */
+void deleteLater (std::unique_ptr<juce::Component> component)
+{
+    if (component == nullptr)
+        return;
+
+    component->setVisible (false);
+    if (auto* parent = component->getParentComponent())
+        parent->removeChildComponent (component.get());
+
+    std::shared_ptr<juce::Component> held (std::move (component));
+    juce::MessageManager::callAsync ([held] {});
+}
+
+template <typename Fn>
+juce::String filter (const juce::String& text, Fn&& passes)
+{
+    juce::String result;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        auto low = (juce::juce_wchar) ((juce::uint32) *p & 0xffu);
+        if (low != 0 && passes (low))
+            result << juce::String::charToString (low);
+    }
+    return result;
+}
+
+bool isAlphanumeric (juce::juce_wchar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
+} // namespace
+
+//==============================================================================
+const std::array<CommonCode::DisplayDocumentNames, 6>& CommonCode::getDisplayDocumentNames()
+{
+    static const std::array<DisplayDocumentNames, 6> names { {
+        { deviceBorel,     "Borel_ModuleDisplay_json",     "Borel_MicDisplay_json",     "Borel_AmpCabinetDisplay_json" },
+        { deviceOstra,     "Ostra_ModuleDisplay_json",     "Ostra_MicDisplay_json",     "Ostra_AmpCabinetDisplay_json" },
+        { deviceOstraPlus, "OstraPlus_ModuleDisplay_json", "OstraPlus_MicDisplay_json", "OstraPlus_AmpCabinetDisplay_json" },
+        { deviceElvar,     "Elvar_ModuleDisplay_json",     "Elvar_MicDisplay_json",     "Elvar_AmpCabinetDisplay_json" },
+        { deviceCindra,    "Cindra_ModuleDisplay_json",    "Cindra_MicDisplay_json",    "Cindra_AmpCabinetDisplay_json" },
+        { deviceBorelPlus, "BorelPlus_ModuleDisplay_json", "BorelPlus_MicDisplay_json", "BorelPlus_AmpCabinetDisplay_json" },
+    } };
+    return names;
+}
+
+CommonCode::CommonCode()
+{
+    for (auto& model : getDisplayDocumentNames())
+    {
+        auto& maps = displayMaps[model.deviceId];
+        int size = 0;
+
+        auto* text = services::getNamedResource (model.module, size);
+        DisplayDocuments::parseModuleDocument (text, (size_t) size, maps.modules);
+
+        text = services::getNamedResource (model.mic, size);
+        DisplayDocuments::parseMicDocument (text, (size_t) size, maps.mics);
+
+        text = services::getNamedResource (model.ampCabinet, size);
+        DisplayDocuments::parseAmpCabinetDocument (text, (size_t) size, maps.ampCabinets, model.deviceId != deviceBorel);
+    }
+}
+
+CommonCode::~CommonCode()
+{
+    // At quit: everything goes at once, the message loop may not turn again.
+    if (auto* strip = overlayHost != nullptr ? overlayHost->getBlackComponent() : nullptr)
+        strip->setVisible (false);
+
+    currentPopupPanel.reset();
+    hintPanel.reset();
+    tipsComponent.reset();
+}
+
+//==============================================================================
+bool CommonCode::getLockApp() const { return lockApp.load(); }
+void CommonCode::setLockApp (bool locked) { lockApp.store (locked); }
+
+juce::String CommonCode::getLastFileChooserDirectory() const { return lastFileChooserDirectory; }
+void CommonCode::setLastFileChooserDirectory (juce::String folder) { lastFileChooserDirectory = folder; }
+
+MainWindow* CommonCode::getMainWindow() const { return mainWindow; }
+void CommonCode::setMainWindow (MainWindow* window) { mainWindow = window; }
+StandaloneFilterWindow* CommonCode::getStandaloneFilterWindow() const { return standaloneFilterWindow; }
+void CommonCode::setStandaloneFilterWindow (StandaloneFilterWindow* window) { standaloneFilterWindow = window; }
+void CommonCode::setOverlayHost (OverlayHost* host) { overlayHost = host; }
+
+//==============================================================================
+void CommonCode::registerPopupPanel (PopupKind kind, int deviceId, PopupCreator creator)
+{
+    popupCreators[{ kind, deviceId }] = std::move (creator);
+}
+
+void CommonCode::discardPopupPanel()
+{
+    deleteLater (std::move (currentPopupPanel));
+}
+
+void CommonCode::openPopupPanel (std::unique_ptr<juce::Component> panel, bool showBlackStrip)
+{
+    discardPopupPanel();
+
+    if (panel == nullptr)
+        return;
+
+    if (showBlackStrip && overlayHost != nullptr)
+        if (auto* strip = overlayHost->getBlackComponent())
+            strip->setVisible (true);
+
+    currentPopupPanel = std::move (panel);
+
+    if (auto* magnifier = overlayHost != nullptr ? overlayHost->getMagnifier() : nullptr)
+    {
+        currentPopupPanel->setBounds (currentPopupPanel->getX(), currentPopupPanel->getY(),
+                                      magnifier->getWidth(), magnifier->getHeight());
+        currentPopupPanel->setVisible (true);
+        magnifier->addAndMakeVisible (currentPopupPanel.get());
+        currentPopupPanel->toFront (false);
+    }
+}
+
+void CommonCode::showPopupFromTable (PopupKind kind, std::initializer_list<int> deviceIds, bool showBlackStrip)
+{
+    discardPopupPanel();
+
+    auto id = services::currentDeviceId();
+    for (auto candidate : deviceIds)
+    {
+        if (candidate != id)
+            continue;
+
+        auto creator = popupCreators.find ({ kind, id });
+        if (creator != popupCreators.end() && creator->second)
+            openPopupPanel (creator->second(), showBlackStrip);
+        return;
+    }
+}
+
+void CommonCode::showBootUpPicturePanel()
+{
+    showPopupFromTable (PopupKind::bootUpPicture, { deviceOstra, deviceOstraPlus }, false);
+}
+
+void CommonCode::showMidiSettingPanel()
+{
+    showPopupFromTable (PopupKind::midiSetting, { deviceOstra, deviceOstraPlus }, false);
+}
+
+void CommonCode::showMidiListPanel()
+{
+    showPopupFromTable (PopupKind::midiList, { deviceElvar, deviceCindra, deviceBorelPlus }, true);
+}
+
+void CommonCode::closePopupPanel()
+{
+    if (auto* strip = overlayHost != nullptr ? overlayHost->getBlackComponent() : nullptr)
+        strip->setVisible (false);
+
+    discardPopupPanel();
+}
+
+//==============================================================================
+void CommonCode::showHints (HintType kind)
+{
+    if (auto* key = hintKey (kind))
+        showHintWithKey (key, KivHintPanel::successIconName);
+}
+
+void CommonCode::showHints (LumenfoldCode code)
+{
+    if (auto* key = hintKey (code))
+        showHintWithKey (key, KivHintPanel::errorIconName);
+}
+
+void CommonCode::showHintWithKey (const char* key, const char* iconResource)
+{
+    deleteLater (std::move (hintPanel));
+    hintPanel = std::make_unique<KivHintPanel>();
+
+    if (juce::String (iconResource) != KivHintPanel::successIconName)
+        hintPanel->getIcon().setImage (getImageFromMemory (iconResource));
+
+    auto& label = hintPanel->getTextLabel();
+    auto type = Singleton<LanguageManager>::GetInstancePtr()->getType();
+    if (type != 1)
+        label.setFont (services::sharedFonts().plainSY.withHeight (juce::jlimit (0.1f, 10000.0f, label.getFont().getHeight())));
+
+    label.setText (juce::translate (key), juce::dontSendNotification);
+
+    hintPanel->setVisible (true);
+    if (auto* magnifier = overlayHost != nullptr ? overlayHost->getMagnifier() : nullptr)
+        magnifier->addAndMakeVisible (hintPanel.get());
+
+    // Every hint schedules its own removal, which takes down whatever hint is current then.
+    juce::WeakReference<CommonCode> weakThis (this);
+    juce::Timer::callAfterDelay (2000, [weakThis]
+    {
+        if (auto* services = weakThis.get())
+            services->removeHint();
+    });
+}
+
+void CommonCode::removeHint()
+{
+    deleteLater (std::move (hintPanel));
+}
+
+//==============================================================================
+KivTipsComponent* CommonCode::getTipsFor (juce::Component* target, int placement)
+{
+    if (tipsComponent != nullptr && tipsComponent->getTarget() != target)
+        deleteLater (std::move (tipsComponent));
+
+    if (tipsComponent == nullptr)
+    {
+        tipsComponent = std::make_unique<KivTipsComponent> (target, placement);
+        tipsComponent->setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xffffffff));
+        tipsComponent->setColour (KivTipsComponent::textColourId, juce::Colour (0xff4a4a4a));
+
+        if (target != nullptr)
+            target->getTopLevelComponent()->addChildComponent (tipsComponent.get());
+
+        tipsComponent->setVisible (true);
+        tipsComponent->toFront (false);
+    }
+
+    return tipsComponent.get();
+}
+
+void CommonCode::showTipText (KivTipsComponent* tips, juce::Component* target, const juce::String& text)
+{
+    tips->setText (text);
+    if (target != nullptr && tips->getParentComponent() != nullptr)
+        tips->setPosition (target);
+    tips->repaint();
+    tips->restartCountdown();
+}
+
+void CommonCode::removeTips (KivTipsComponent* tips)
+{
+    if (tipsComponent.get() == tips)
+        deleteLater (std::move (tipsComponent));
+}
+
+void CommonCode::showGlobalTips (juce::Component* target, const juce::String& text, int placement)
+{
+    if (text.isEmpty() || text == "nan")
+        return;
+
+    showTipText (getTipsFor (target, placement), target, text);
+}
+
+bool CommonCode::controlTipsSuppressed() const
+{
+    if (nowMs() - lastBlockChangeTime.load() < 800)
+        return true;
+
+    if (overlayHost != nullptr && overlayHost->havePanel())
+        return true;
+
+    return currentPopupPanel != nullptr;
+}
+
+void CommonCode::showGlobalTips (juce::Component* target, unsigned char cc, int placement)
+{
+    if (controlTipsSuppressed())
+        return;
+
+    ControlTipState state;
+    if (controlValueSource != nullptr)
+        state = controlValueSource->readControlTip (cc);
+
+    // A device id without a tip format would only show an empty bubble.
+    auto text = ValueTips::controlTipText (services::currentDeviceId(), cc, state);
+    if (text.isEmpty())
+        return;
+
+    showTipText (getTipsFor (target, placement), target, text);
+}
+
+void CommonCode::showGlobalTips_Borel (juce::Component* target, unsigned char cc, int placement)
+{
+    if (controlTipsSuppressed())
+        return;
+
+    BorelTipState state;
+    if (controlValueSource != nullptr)
+        state = controlValueSource->readBorelTip (cc);
+
+    showTipText (getTipsFor (target, placement), target, ValueTips::borelTipText (state));
+}
+
+//==============================================================================
+void CommonCode::showPresetProgressPanel (short total, KivPresetProgressPanel::Type type)
+{
+    discardPopupPanel();
+
+    auto panel = std::make_unique<KivPresetProgressPanel>();
+    auto* progress = panel.get();
+    openPopupPanel (std::move (panel), false);
+    progress->start (total, type);
+}
+
+void CommonCode::addPresetProgress()
+{
+    if (auto* progress = dynamic_cast<KivPresetProgressPanel*> (currentPopupPanel.get()))
+        progress->progressAdd();
+}
+
+//==============================================================================
+juce::Image CommonCode::getImageFromMemory (const juce::String& name) const
+{
+    int size = 0;
+    auto* data = services::getNamedResource (name.toRawUTF8(), size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+juce::String CommonCode::getCurrentLanguageSuffix() const
+{
+    auto type = Singleton<LanguageManager>::GetInstancePtr()->getType();
+    return LanguageManager::getSuffix (type) + "_png";
+}
+
+juce::StringArray CommonCode::stringSplit (juce::String text, const char* separator)
+{
+    juce::StringArray pieces;
+    std::string bytes (text.toRawUTF8());
+    std::string sep (separator != nullptr ? separator : "");
+
+    if (sep.empty())
+    {
+        pieces.add (text);
+        return pieces;
+    }
+
+    size_t start = 0;
+    for (auto found = bytes.find (sep, start); found != std::string::npos; found = bytes.find (sep, start))
+    {
+        pieces.add (juce::String::fromUTF8 (bytes.data() + start, (int) (found - start)));
+        start = found + sep.size();
+    }
+
+    pieces.add (juce::String::fromUTF8 (bytes.data() + start, (int) (bytes.size() - start)));
+    return pieces;
+}
+
+//==============================================================================
+juce::String CommonCode::censorStrWithOutSymbol (const juce::String& text)
+{
+    return filter (text, [] (juce::juce_wchar c)
+    {
+        return isAlphanumeric (c) || juce::String (" !&',-.:?@").containsChar (c);
+    });
+}
+
+juce::String CommonCode::censorStrWithOutSymbol_Ostra (const juce::String& text)
+{
+    return filter (text, [] (juce::juce_wchar c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+juce::String CommonCode::censorStrWithOutSymbolIR (const juce::String& text)
+{
+    return filter (text, [] (juce::juce_wchar c)
+    {
+        return isAlphanumeric (c) || juce::String (" -.:_").containsChar (c);
+    });
+}
+
+//==============================================================================
+const CommonCode::ModelDisplayMaps* CommonCode::mapsOfConnectedModel() const
+{
+    auto found = displayMaps.find (services::currentDeviceId());
+    return found == displayMaps.end() ? nullptr : &found->second;
+}
+
+ImageDisplayConfig* CommonCode::getDisplayConfig (juce::String name) const
+{
+    auto* maps = mapsOfConnectedModel();
+    return maps != nullptr ? maps->modules.find (name) : nullptr;
+}
+
+MicDisplayConfig* CommonCode::getMicDisplayConfig (juce::String name) const
+{
+    auto* maps = mapsOfConnectedModel();
+    return maps != nullptr ? maps->mics.find (name) : nullptr;
+}
+
+AmpCabinetDisplayConfig* CommonCode::getAmpCabinetDisplayConfig (juce::String name) const
+{
+    auto* maps = mapsOfConnectedModel();
+    return maps != nullptr ? maps->ampCabinets.find (name) : nullptr;
+}

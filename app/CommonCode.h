@@ -1,0 +1,189 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include "DisplayConfig.h"
+#include "KivHintPanel.h"
+#include "KivPresetProgressPanel.h"
+#include "KivTipsComponent.h"
+#include "OverlayHost.h"
+#include "ServicesStandIns.h"
+
+class MainWindow;
+class StandaloneFilterWindow;
+class KivToggleLanguage;
+
+/** The process-wide interface services: the version lock flag, the last file-chooser folder,
+    the window pointers, the single popup-panel slot, hints, value tips, the progress panel,
+    image lookup by resource name, name filters and the display documents of all six models.
+
+    Created by the top-level window while it is constructed (which parses the display
+    documents) and deleted by its destructor. Everything runs on the message thread, except the
+    lock flag, which the version and current-preset reply checks use on the MIDI input thread. */
+class CommonCode : public Singleton<CommonCode>
+{
+public:
+    CommonCode();
+    ~CommonCode() override;
+
+    //==============================================================================
+    /** True while the connected device refuses this editor's version. Written and read on the
+        MIDI input thread inside reply checks; the shell resets it at each connect. */
+    virtual bool getLockApp() const;
+    virtual void setLockApp (bool locked);
+
+    /** The folder the next file chooser opens in; empty until the first successful choice. */
+    virtual juce::String getLastFileChooserDirectory() const;
+    virtual void setLastFileChooserDirectory (juce::String folder);
+
+    virtual MainWindow* getMainWindow() const;
+    virtual void setMainWindow (MainWindow* window);
+    virtual StandaloneFilterWindow* getStandaloneFilterWindow() const;
+    virtual void setStandaloneFilterWindow (StandaloneFilterWindow* window);
+
+    /** The magnifier, black strip and panel state of the top-level window (not owned). */
+    void setOverlayHost (OverlayHost* host);
+    OverlayHost* getOverlayHost() const { return overlayHost; }
+
+    //==============================================================================
+    /** The settings-panel popups that the factories below create, by kind. */
+    enum class PopupKind
+    {
+        bootUpPicture,   // Ostra, OstraPlus
+        midiSetting,     // Ostra, OstraPlus
+        midiList         // Elvar, Cindra, BorelPlus; shows the black strip
+    };
+
+    using PopupCreator = std::function<std::unique_ptr<juce::Component>()>;
+
+    /** Registers the panel class that a factory builds for one model. The panels' subsystems
+        register their classes; a factory whose model has no registered class creates nothing. */
+    void registerPopupPanel (PopupKind kind, int deviceId, PopupCreator creator);
+
+    void showBootUpPicturePanel();
+    void showMidiSettingPanel();
+    void showMidiListPanel();
+
+    /** The steps every popup factory shares: the previous panel leaves the slot, the strip is
+        shown when asked, the panel takes the slot, keeps its position, takes the magnifier's
+        size and becomes the magnifier's topmost child. Null only empties the slot. */
+    void openPopupPanel (std::unique_ptr<juce::Component> panel, bool showBlackStrip);
+
+    /** Hides the black strip, takes the popup panel off the magnifier and empties the slot.
+        The panel itself is deleted on the next turn of the message loop, so a panel may call
+        this from one of its own event handlers and still return through its own code. */
+    void closePopupPanel();
+
+    /** The panel in the `current popup panel` slot, or null. */
+    juce::Component* getCurrentPopupPanel() const { return currentPopupPanel.get(); }
+
+    //==============================================================================
+    /** A success hint (2000 ms). */
+    void showHints (HintType kind);
+    /** An error hint (2000 ms). */
+    void showHints (LumenfoldCode code);
+    /** The hint card on screen, or null. */
+    KivHintPanel* getHintPanel() const { return hintPanel.get(); }
+
+    //==============================================================================
+    /** A value bubble with a ready text; an empty text or "nan" shows nothing. `placement` is
+        a set of juce::BubbleComponent placement flags. */
+    void showGlobalTips (juce::Component* target, const juce::String& text, int placement);
+    /** A bubble with the connected model's stored value of control change `cc`. */
+    void showGlobalTips (juce::Component* target, unsigned char cc, int placement);
+    /** The same for model Borel. */
+    void showGlobalTips_Borel (juce::Component* target, unsigned char cc, int placement);
+    /** The value bubble on screen, or null. */
+    KivTipsComponent* getTipsComponent() const { return tipsComponent.get(); }
+
+    /** Where the control-change tips read the data mirror (set by the protocol subsystems). */
+    void setControlValueSource (ControlValueSource* source) { controlValueSource = source; }
+
+    /** Milliseconds since 1970 of the device's last block-controller change (protocol objects
+        write it on the MIDI input thread; the value tips read it). */
+    std::atomic<juce::int64> lastBlockChangeTime { 0 };
+
+    //==============================================================================
+    /** Opens the progress panel for `total` items into the popup slot. */
+    void showPresetProgressPanel (short total, KivPresetProgressPanel::Type type);
+    /** Advances the progress panel by one item; ignored when the slot holds none. */
+    void addPresetProgress();
+
+    //==============================================================================
+    /** The picture of an embedded resource, decoded once through the image cache; a null
+        image when no resource has that name. */
+    juce::Image getImageFromMemory (const juce::String& name) const;
+
+    /** The current language's picture suffix followed by "_png". */
+    juce::String getCurrentLanguageSuffix() const;
+
+    /** Prepares a language toggle: draw type 2, names and suffix stored, pictures set, size
+        half the off picture, scale 2, `listener` added. */
+    void initToggleLanguage (KivToggleLanguage* toggle, juce::String offName, juce::String onName,
+                             juce::String suffix, juce::Button::Listener* listener);
+
+    /** Splits at a one-character separator; keeps empty pieces; always separators + 1 pieces. */
+    static juce::StringArray stringSplit (juce::String text, const char* separator);
+
+    //==============================================================================
+    /** Name filters: keep the characters of one set, judged by the low 8 bits of each code. */
+    static juce::String censorStrWithOutSymbol (const juce::String& text);
+    static juce::String censorStrWithOutSymbol_Ostra (const juce::String& text);
+    static juce::String censorStrWithOutSymbolIR (const juce::String& text);
+
+    //==============================================================================
+    /** Display records of the connected model by entry name; null when absent or while no model
+        is recognised. Borrowed, valid until quit. */
+    ImageDisplayConfig* getDisplayConfig (juce::String name) const;
+    MicDisplayConfig* getMicDisplayConfig (juce::String name) const;
+    AmpCabinetDisplayConfig* getAmpCabinetDisplayConfig (juce::String name) const;
+
+    /** The embedded resource names of one model's three display documents. */
+    struct DisplayDocumentNames
+    {
+        int deviceId;
+        const char* module;
+        const char* mic;
+        const char* ampCabinet;
+    };
+
+    /** The six models in parsing order: Borel, Ostra, OstraPlus, Elvar, Cindra, BorelPlus. */
+    static const std::array<DisplayDocumentNames, 6>& getDisplayDocumentNames();
+
+private:
+    struct ModelDisplayMaps
+    {
+        DisplayMap<ImageDisplayConfig> modules;
+        DisplayMap<MicDisplayConfig> mics;
+        DisplayMap<AmpCabinetDisplayConfig> ampCabinets;
+    };
+
+    const ModelDisplayMaps* mapsOfConnectedModel() const;
+    void showPopupFromTable (PopupKind kind, std::initializer_list<int> deviceIds, bool showBlackStrip);
+    void discardPopupPanel();
+    void showHintWithKey (const char* key, const char* iconResource);
+    KivTipsComponent* getTipsFor (juce::Component* target, int placement);
+    void showTipText (KivTipsComponent* tips, juce::Component* target, const juce::String& text);
+    bool controlTipsSuppressed() const;
+    void removeHint();
+    void removeTips (KivTipsComponent* tips);
+
+    friend class KivTipsComponent;
+
+    std::unique_ptr<KivTipsComponent> tipsComponent;
+    std::unique_ptr<KivHintPanel> hintPanel;
+    std::unique_ptr<juce::Component> currentPopupPanel;
+    std::atomic<bool> lockApp { false };
+    juce::String lastFileChooserDirectory;
+    MainWindow* mainWindow = nullptr;
+    StandaloneFilterWindow* standaloneFilterWindow = nullptr;
+    OverlayHost* overlayHost = nullptr;
+    ControlValueSource* controlValueSource = nullptr;
+    std::map<std::pair<PopupKind, int>, PopupCreator> popupCreators;
+    std::map<int, ModelDisplayMaps> displayMaps;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CommonCode)
+    JUCE_DECLARE_NON_COPYABLE (CommonCode)
+};

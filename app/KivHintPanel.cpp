@@ -1,0 +1,72 @@
+#include "KivHintPanel.h"
+#include "ServicesStandIns.h"
+
+namespace
+{
+int at (int size, double fraction, int offset) { return juce::roundToInt (size * fraction) + offset; }
+}
+
+const char* hintKey (HintType kind)
+{
+    switch (kind)
+    {
+        case HINT_SAVED_PRESET: return "Saved Preset Successfully";
+        case HINT_LOAD_PRESET:  return "Load Preset Successfully";
+        case HINT_IR_UPDATE:    return "IR Update Successfully";
+        case HINT_PASTE_IR:     return "Paste IR Successfully";
+        case HINT_PICTURE:      return "Picture Successfully";
+    }
+    return nullptr;
+}
+
+const char* hintKey (LumenfoldCode code)
+{
+    switch (code)
+    {
+        case LUMENFOLD_IR_SAMPLING_RATE_ERROR: return "IR Sampling Rate Error";
+        case LUMENFOLD_PRESET_ERROR_PRODUCT:   return "Preset Error Product";
+        case LUMENFOLD_PRESET_ERROR_VERSION:   return "Preset Error Version";
+        case LUMENFOLD_BOOT_UP_PICTURE_ERROR:  return "BootUpPicture Error";
+    }
+    return nullptr;
+}
+
+KivHintPanel::KivHintPanel()
+{
+    addAndMakeVisible (cardArea);
+
+    textLabel.setJustificationType (juce::Justification::centred);
+    textLabel.setColour (juce::Label::textColourId, juce::Colour (0xff333333));
+    textLabel.setEditable (false);
+    textLabel.setFont (services::sharedFonts().plain.withHeight (20.0f).withStyle (juce::Font::plain));
+    textLabel.setText (juce::translate ("Preset saved successfully!"), juce::dontSendNotification);
+    addAndMakeVisible (textLabel);
+
+    int size = 0;
+    if (auto* data = services::getNamedResource (successIconName, size))
+        icon.setImage (juce::ImageCache::getFromMemory (data, size));
+    addAndMakeVisible (icon);
+
+    setBounds (0, 0, 980, 768);
+}
+
+KivHintPanel::~KivHintPanel() = default;
+
+juce::Rectangle<int> KivHintPanel::getCardBounds() const
+{
+    return { at (getWidth(), 0.5, -175), at (getHeight(), 0.4, -90), 350, 180 };
+}
+
+void KivHintPanel::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (getCardBounds().toFloat(), 5.0f);
+}
+
+void KivHintPanel::resized()
+{
+    auto w = getWidth(), h = getHeight();
+    cardArea.setBounds (at (w, 0.5, -175), at (h, 0.3997, -90), 350, 180);
+    textLabel.setBounds (at (w, 0.5, -150), at (h, 0.3503, -25), 300, 50);
+    icon.setBounds (at (w, 0.5, -31), at (h, 0.4303, -22), 62, 45);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The kind of a success hint. */
+enum HintType : int
+{
+    HINT_SAVED_PRESET = 0,
+    HINT_LOAD_PRESET = 1,
+    HINT_IR_UPDATE = 2,
+    HINT_PASTE_IR = 3,
+    HINT_PICTURE = 4
+};
+
+/** The code of an error hint. */
+enum LumenfoldCode : int
+{
+    LUMENFOLD_IR_SAMPLING_RATE_ERROR = 1,
+    LUMENFOLD_PRESET_ERROR_PRODUCT = 2,
+    LUMENFOLD_PRESET_ERROR_VERSION = 3,
+    LUMENFOLD_BOOT_UP_PICTURE_ERROR = 4
+};
+
+/** The transient hint: a white card with one line of text and an icon over the centre of the
+    980 x 768 content area; everything outside the card is transparent but takes the clicks.
+    Owned by CommonCode, which shows it for 2000 ms. Message thread only. */
+class KivHintPanel : public juce::Component
+{
+public:
+    KivHintPanel();
+    ~KivHintPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The white card, in the panel's coordinates. */
+    juce::Rectangle<int> getCardBounds() const;
+
+    juce::Label& getTextLabel() { return textLabel; }
+    juce::ImageComponent& getIcon() { return icon; }
+    juce::Component& getCardArea() { return cardArea; }
+
+    static constexpr const char* successIconName = "UI_Hint_Success_png";   // 125 x 90 pixels
+    static constexpr const char* errorIconName = "UI_Hint_Error_png";       // 125 x 90 pixels
+
+private:
+    juce::Component cardArea;
+    juce::Label textLabel;
+    juce::ImageComponent icon;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KivHintPanel)
+};
+
+/** The translation key of each hint, or null for a value outside the tables. */
+const char* hintKey (HintType kind);
+const char* hintKey (LumenfoldCode code);

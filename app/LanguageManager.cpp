@@ -1,0 +1,142 @@
+#include "LanguageManager.h"
+#include "CommonCode.h"
+
+namespace
+{
+struct LanguageRow
+{
+    const char* suffix;
+    const char* translationResource;
+};
+
+// Rows by LanguageType 1..10. Thai shows the English pictures.
+constexpr LanguageRow languageRows[] = {
+    { "", "lang_en_txt" },
+    { "_CN", "lang_chs_txt" },
+    { "_FT", "lang_cht_txt" },
+    { "_French", "lang_french_txt" },
+    { "_German", "lang_german_txt" },
+    { "_Italian", "lang_italian_txt" },
+    { "_Korean", "lang_korean_txt" },
+    { "_Spanish", "lang_spanish_txt" },
+    { "", "lang_thai_txt" },
+    { "_Russian", "lang_russian_txt" },
+};
+
+bool isValidType (LanguageType t) { return t >= 1 && t <= 10; }
+
+bool isStyled (const juce::Font& font)
+{
+    return font.isBold() || font.isItalic() || font.isUnderlined();
+}
+
+template <typename T>
+void removeFirst (juce::Array<T*>& list, T* item)
+{
+    auto index = list.indexOf (item);
+    if (index >= 0)
+        list.remove (index);
+}
+} // namespace
+
+LanguageManager::LanguageManager() = default;
+
+LanguageManager::~LanguageManager() = default;
+
+juce::String LanguageManager::getSuffix (LanguageType t)
+{
+    return isValidType (t) ? juce::String (languageRows[t - 1].suffix) : juce::String();
+}
+
+const char* LanguageManager::getTranslationResourceName (LanguageType t)
+{
+    return isValidType (t) ? languageRows[t - 1].translationResource : nullptr;
+}
+
+juce::Font LanguageManager::getLabelFont (LanguageType t, bool styled)
+{
+    auto& fonts = services::sharedFonts();
+
+    switch (t)
+    {
+        case 1:  return styled ? fonts.bold : fonts.plain;
+        case 7:  return styled ? fonts.plainSYKoreanBold : fonts.plainSYKorean;
+        case 9:  return fonts.plainSYThai;
+        default: return styled ? fonts.boldSY : fonts.plainSY;
+    }
+}
+
+std::unique_ptr<juce::LocalisedStrings> LanguageManager::parseTranslation (const juce::String& fileText)
+{
+    return std::make_unique<juce::LocalisedStrings> (fileText, false);
+}
+
+bool LanguageManager::setType (LanguageType newType)
+{
+    if (! isValidType (newType))
+        return false;
+
+    type = newType;
+
+    int size = 0;
+    auto* data = services::getNamedResource (getTranslationResourceName (newType), size);
+    auto text = data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
+
+    // An absent file still replaces the old translation, so keys show themselves rather than
+    // the previous language's texts.
+    juce::LocalisedStrings::setCurrentMappings (parseTranslation (text).release());
+    return true;
+}
+
+void LanguageManager::updateCurrentLanguage()
+{
+    applyToWidgets (Singleton<CommonCode>::GetInstancePtr()->getCurrentLanguageSuffix());
+
+    for (auto* label : juce::Array<juce::Label*> (labels))
+        if (label != nullptr)
+            applyToLabel (*label);
+}
+
+void LanguageManager::applyToLabel (juce::Label& label) const
+{
+    auto key = label.getName();
+    if (key.isEmpty())
+        return;
+
+    auto text = juce::translate (key, key);
+    if (text.isEmpty())
+        return;
+
+    auto current = label.getFont();
+    label.setFont (getLabelFont (type, isStyled (current)).withHeight (juce::jlimit (0.1f, 10000.0f, current.getHeight())));
+    label.setText (text, juce::dontSendNotification);
+}
+
+void LanguageManager::addChildLabel (juce::Component* parent)
+{
+    if (parent != nullptr)
+        for (auto* child : parent->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                if (label->getName().isNotEmpty() && ! labels.contains (label))
+                    labels.add (label);
+
+    updateCurrentLanguage();
+}
+
+void LanguageManager::removeChildLabel (juce::Component* parent)
+{
+    if (parent == nullptr)
+        return;
+
+    for (auto* child : parent->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            if (label->getName().isNotEmpty())
+                removeFirst (labels, label);
+}
+
+void LanguageManager::addWidget (KivImageLanguage* w)     { pictures.add (w); }
+void LanguageManager::removeWidget (KivImageLanguage* w)  { removeFirst (pictures, w); }
+void LanguageManager::addWidget (KivToggleLanguage* w)    { toggles.add (w); }
+void LanguageManager::removeWidget (KivToggleLanguage* w) { removeFirst (toggles, w); }
+void LanguageManager::addWidget (KivButtonLanguage* w)    { buttons.add (w); }
+void LanguageManager::removeWidget (KivButtonLanguage* w) { removeFirst (buttons, w); }

@@ -1,0 +1,50 @@
+#include "ServicesStandIns.h"
+
+#if __has_include("catalogue/ModelerConfig.h")
+ #include "catalogue/ModelerConfig.h"
+ #define LUMEN_HAVE_CATALOGUE 1
+#else
+ #define LUMEN_HAVE_CATALOGUE 0
+#endif
+
+#if __has_include("BinaryData.h")
+ #include "BinaryData.h"
+ #define LUMEN_HAVE_RESOURCES 1
+#else
+ #define LUMEN_HAVE_RESOURCES 0
+#endif
+
+namespace services
+{
+int currentDeviceId()
+{
+   #if LUMEN_HAVE_CATALOGUE
+    return Singleton<ModelerConfig>::GetInstancePtr()->getDeviceID();
+   #else
+    return -1;
+   #endif
+}
+
+const char* getNamedResource (const char* nameUTF8, int& size)
+{
+    size = 0;
+    if (nameUTF8 == nullptr || *nameUTF8 == 0)
+        return nullptr;
+
+   #if LUMEN_HAVE_RESOURCES
+    return BinaryData::getNamedResource (nameUTF8, size);
+   #else
+    return nullptr;
+   #endif
+}
+
+const SharedFonts& sharedFonts()
+{
+    static const SharedFonts fonts = []
+    {
+        juce::Font plain (14.0f), bold (14.0f, juce::Font::bold);
+        return SharedFonts { plain, bold, plain, bold, bold, bold, plain };
+    }();
+    return fonts;
+}
+}
