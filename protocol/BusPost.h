@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+/** How the protocol objects and data mirrors reach the message thread and the bus. */
+namespace buspost
+{
+/** Posts `id` on the bus now, on the calling thread: without payload, with an int or a u8. */
+void now (int id);
+void nowInt (int id, int value);
+void nowByte (int id, unsigned char value);
+
+/** Runs `fn` on the message thread after everything handed over before it (FIFO). Any thread.
+    This is the "one millisecond later" of the device messages: what one caller hands over runs
+    in the order it was handed over, never on the MIDI input thread. */
+void later (std::function<void()> fn);
+/** Posts the ids, in this order and without payload, on the message thread (as later()). */
+void laterIds (std::initializer_list<int> ids);
+/** Runs `fn` on the message thread after about `ms` milliseconds. */
+void afterDelay (int ms, std::function<void()> fn);
+} // namespace buspost

@@ -1,0 +1,434 @@
+#include "protocol/UserDataFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "link/ConfigLoader.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr const char* configKey = "Lumenfold Config";
+constexpr const char* configFolder = "KIV";
+constexpr const char* configFileName = "com.kiv.lumenfold.cfg";
+
+void presetEditedLater() { buspost::laterIds ({ NOTIFY_PRESET_EDITED }); }
+} // namespace
+
+UserDataFramingA::UserDataFramingA (const FramingATraits& t)
+    : traits (t),
+      userPresetCount (t.userPresetCount), presetCount (t.presetCount), presetNameLength (t.presetNameLength),
+      irNameLength (t.irNameLength), collectionIRCount (t.collectionIRCount), captureSlotLimit (t.captureSlotLimit),
+      bpmMin (t.bpmMin), bpmMax (t.bpmMax), switchOffValue (t.switchOffValue), switchOnValue (t.switchOnValue),
+      micCabinetLimit (t.micCabinetLimit), customIRCabinetIndex (t.customIRCabinetIndex),
+      libraryIRCabinetIndex (t.libraryIRCabinetIndex), irCurvePointCount (t.irCurvePointCount),
+      chainLength (t.chainLength)
+{
+    systemSettings.assign ((size_t) t.systemSettingsSize, 0);
+    deviceState.assign ((size_t) t.deviceStateSize, 0);
+    ccTable.resize ((size_t) t.ccTableSize);
+    for (size_t i = 0; i < ccTable.size(); ++i)
+        ccTable[i] = (uint8_t) i;
+    drumBlock.assign (8, 0);
+    loopBlock.assign (4, 0);
+    editBuffer = blankGroup();
+    currentScene = editBuffer.data();
+
+    juce::ConfigLoader::initDefaultPath (configFolder, configFileName);
+    uint8_t stored[2] = { 0, 0xFF };
+    if (juce::ConfigLoader::loadConfigFromFile (configKey, stored, 2, {}) > 0)
+        localUserConfig = { stored[0], stored[1] };
+    saveLocalUserConfig();
+
+    initEffectorParameter ({});
+}
+
+UserDataFramingA::~UserDataFramingA() = default;
+
+juce::String UserDataFramingA::getName() const { const juce::ScopedLock sl (lock); return name; }
+void UserDataFramingA::setName (juce::String n) { const juce::ScopedLock sl (lock); name = std::move (n); }
+juce::String UserDataFramingA::getVersion() const { const juce::ScopedLock sl (lock); return version; }
+void UserDataFramingA::setVersion (juce::String v) { const juce::ScopedLock sl (lock); version = std::move (v); }
+int UserDataFramingA::getCPU1() const { const juce::ScopedLock sl (lock); return cpu1; }
+void UserDataFramingA::setCPU1 (int v) { const juce::ScopedLock sl (lock); cpu1 = v; }
+int UserDataFramingA::getCPU2() const { const juce::ScopedLock sl (lock); return cpu2; }
+void UserDataFramingA::setCPU2 (int v) { const juce::ScopedLock sl (lock); cpu2 = v; }
+uint8_t UserDataFramingA::getTempResetPresetID() const { const juce::ScopedLock sl (lock); return tempResetPresetID; }
+void UserDataFramingA::setTempResetPresetID (uint8_t s) { const juce::ScopedLock sl (lock); tempResetPresetID = s; }
+bool UserDataFramingA::getTempResetPresetIR() const { const juce::ScopedLock sl (lock); return tempResetPresetIR; }
+void UserDataFramingA::setTempResetPresetIR (bool r) { const juce::ScopedLock sl (lock); tempResetPresetIR = r; }
+
+void UserDataFramingA::saveLocalUserConfig()
+{
+    uint8_t bytes[2];
+    {
+        const juce::ScopedLock sl (lock);
+        bytes[0] = localUserConfig.knobMode;
+        bytes[1] = localUserConfig.languageType;
+    }
+    juce::ConfigLoader::saveConfigToFile (configKey, bytes, 2, {});
+}
+
+std::vector<uint8_t> UserDataFramingA::blankGroup() const
+{
+    std::vector<uint8_t> g ((size_t) traits.groupSize(), 0);
+    if (traits.presetTemplate != nullptr)
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memcpy (g.data() + s * traits.scene.size, traits.presetTemplate, (size_t) traits.scene.size);
+    return g;
+}
+
+void UserDataFramingA::initEffectorParameter (juce::String)
+{
+    const auto blank = blankGroup();
+    const juce::ScopedLock sl (lock);
+    presetGroups.assign ((size_t) presetCount, blank);
+    irInfoTable.assign ((size_t) presetCount, {});
+    irLibraryTable.assign ((size_t) collectionIRCount, {});
+}
+
+//==============================================================================
+void UserDataFramingA::pointCurrentScene (int scene)
+{
+    if (scene >= 0 && scene < traits.sceneCount)
+        currentScene = editBuffer.data() + scene * traits.scene.size;
+}
+
+void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        deviceState[3] = scene;
+        pointCurrentScene (scene);
+    }
+    presetEditedLater();
+}
+
+bool UserDataFramingA::changeCurrentPreset (int slot)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (slot < 0 || slot == deviceState[0] || (size_t) slot >= presetGroups.size())
+            return false;
+        deviceState[0] = (uint8_t) slot;
+        editBuffer = presetGroups[(size_t) slot];
+        deviceState[3] = 0;
+        currentScene = editBuffer.data();
+        deviceState[4] = 0;
+    }
+    presetEditedLater();
+    return true;
+}
+
+void UserDataFramingA::setCurrentPresetName (const uint8_t* newName, uint8_t length)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const int at = traits.scene.name;
+        std::memset (currentScene + at, 0, (size_t) presetNameLength);
+        std::memcpy (currentScene + at, newName, (size_t) std::min<int> (length, presetNameLength));
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) presetNameLength);
+    }
+    presetEditedLater();
+}
+
+void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        int from = traits.scene.chainOrder, count = chainLength;
+        if (type == SYNC_SCENE_PEDAL)
+        {
+            from = traits.scene.pedalFirst;
+            count = traits.scene.pedalLast - traits.scene.pedalFirst + 1;
+        }
+        else if (type == SYNC_SCENE_NAME)
+        {
+            from = traits.scene.name;
+            count = presetNameLength;
+        }
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + from, currentScene + from, (size_t) count);
+    }
+    presetEditedLater();
+}
+
+uint8_t UserDataFramingA::getCurrentPresetMidiCC (iMODULE module, uint8_t parameter) const
+{
+    const int entry = traits::ccEntryFor (traits, module, parameter);
+    const juce::ScopedLock sl (lock);
+    return entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : 0;
+}
+
+uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const
+{
+    const juce::ScopedLock sl (lock);
+    auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc; };
+    int value = -1;
+    bool fromParameter = false;
+    for (size_t i = 0; i < traits.cc.areaCount; ++i)
+    {
+        const auto& a = traits.cc.areas[i];
+        for (int p = 0; p < a.count; ++p)
+            if (entryIs (a.firstEntry + p))
+            {
+                value = currentScene[a.firstSceneByte + p];
+                fromParameter = true;
+            }
+    }
+    if (entryIs (traits.cc.wahPositionEntry))
+    {
+        value = deviceState[2];
+        fromParameter = false;
+    }
+    for (int k = 0; k < traits.cc.footswitchCount; ++k)
+        if (entryIs (traits.cc.footswitchFirstEntry + k))
+        {
+            value = currentScene[traits.scene.footswitchFirst + k];
+            fromParameter = false;
+        }
+    if (value < 0)
+        return 0;
+    if (fromParameter && ! raw && value >= 0x80)
+        return (uint8_t) (value & 0x0F);
+    return (uint8_t) value;
+}
+
+void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
+{
+    std::vector<int> payloads;
+    {
+        const juce::ScopedLock sl (lock);
+        auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc; };
+
+        for (int b = 0; b < traits.scene.blockCount; ++b)
+            if (entryIs (b))
+                currentScene[b] = value;
+
+        for (size_t i = 0; i < traits.cc.areaCount; ++i)
+        {
+            const auto& a = traits.cc.areas[i];
+            for (int p = 0; p < a.count; ++p)
+            {
+                if (! entryIs (a.firstEntry + p))
+                    continue;
+                // The model as it is now: a block byte stored just above may have changed it.
+                const int model = currentScene[a.block] & 0xBF;
+                const auto stored = (uint8_t) (traits::flagNibble (traits, a.block, model, p) | value);
+                currentScene[a.firstSceneByte + p] = stored;
+                payloads.push_back ((cc << 8) | stored);
+            }
+        }
+
+        if (entryIs (traits.cc.wahPositionEntry))
+        {
+            deviceState[2] = value;
+            payloads.push_back ((cc << 8) | value);
+        }
+
+        for (int k = 0; k < traits.cc.footswitchCount; ++k)
+            if (entryIs (traits.cc.footswitchFirstEntry + k))
+                currentScene[traits.scene.footswitchFirst + k] = value;
+    }
+    for (int payload : payloads)
+        buspost::nowInt (NOTIFY_PARAMETER_CC, payload);
+    presetEditedLater();
+}
+
+void UserDataFramingA::setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t extra)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentScene[traits.scene.tempoHigh] = high;
+        currentScene[traits.scene.tempoLow] = low;
+        if (traits.tempoReplyHasExtra && traits.scene.tempoExtra >= 0)
+            currentScene[traits.scene.tempoExtra] = extra;
+    }
+    presetEditedLater();
+}
+
+void UserDataFramingA::setCurrentPresetMasterVolume (uint8_t volume)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentScene[traits.scene.masterVolume] = volume;
+    }
+    presetEditedLater();
+}
+
+void UserDataFramingA::setCurrentPresetLink (const uint8_t* order)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const int at = traits.scene.chainOrder;
+        std::memmove (currentScene + at, order, (size_t) chainLength);
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) chainLength);
+    }
+    presetEditedLater();
+}
+
+void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool first)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const uint8_t bit = first ? 0x01 : 0x02;
+        auto& routing = currentScene[traits.scene.routing];
+        routing = (uint8_t) ((set & 1) ? (routing | bit) : (routing & ~bit));
+        const int at = traits.scene.chainOrder;
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) chainLength);
+    }
+    presetEditedLater();
+}
+
+juce::String UserDataFramingA::getUserPresetName (int slot) const
+{
+    juce::String result;
+    const juce::ScopedLock sl (lock);
+    if (slot < 0 || (size_t) slot >= presetGroups.size())
+        return result;
+    const auto& g = presetGroups[(size_t) slot];
+    for (int i = 0; i < presetNameLength; ++i)
+        if (auto c = g[(size_t) (traits.scene.name + i)])
+            result += juce::String::charToString ((juce::juce_wchar) c);
+    return result;
+}
+
+juce::String UserDataFramingA::getUserPresetIndexName (int slot) const
+{
+    const int perBank = traits.presetsPerBank;
+    return juce::String::formatted ("%01d%c", slot / perBank + 1, (char) ('A' + slot % perBank));
+}
+
+int UserDataFramingA::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return deviceState[0]; }
+
+int UserDataFramingA::getCurrentSceneIndex() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) ((currentScene - editBuffer.data()) / traits.scene.size);
+}
+
+std::vector<uint8_t> UserDataFramingA::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }
+
+std::vector<uint8_t> UserDataFramingA::getCurrentSceneBytes() const
+{
+    const juce::ScopedLock sl (lock);
+    return std::vector<uint8_t> (currentScene, currentScene + traits.scene.size);
+}
+
+//==============================================================================
+juce::File UserDataFramingA::presetCacheFolder() const
+{
+    return juce::ConfigLoader::getApplicationDataRoot().getChildFile (traits.modelName);
+}
+
+juce::File UserDataFramingA::collectionCacheFolder() const
+{
+    return presetCacheFolder().getChildFile ("IRCollection");
+}
+
+juce::String UserDataFramingA::getLocalIRDataFullPath (uint8_t slot) const
+{
+    return presetCacheFolder().getChildFile ("IR" + juce::String (slot) + ".bin").getFullPathName();
+}
+
+juce::String UserDataFramingA::getCollectionLocalIRDataFullPath (uint8_t slot) const
+{
+    return collectionCacheFolder().getChildFile ("IR" + juce::String (slot) + ".bin").getFullPathName();
+}
+
+LocalIRRecord UserDataFramingA::loadRecord (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+    std::vector<uint8_t> bytes (LocalIRRecord::byteSize, 0);
+    const int got = in.read (bytes.data(), (int) bytes.size());
+    if (got <= 0)
+        return {};
+    return LocalIRRecord::fromBytes (bytes.data(), (size_t) got);
+}
+
+bool UserDataFramingA::saveRecord (const juce::File& file, const LocalIRRecord& record)
+{
+    if (! file.getParentDirectory().createDirectory() || file.isDirectory())
+        return false;
+    juce::TemporaryFile temp (file);
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        if (! out.openedOk())
+            return false;
+        const auto bytes = record.toBytes();
+        if (! out.write (bytes.data(), bytes.size()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+LocalIRRecord UserDataFramingA::loadLocalIRData (uint8_t slot) const
+{
+    return slot < presetCount ? loadRecord (getLocalIRDataFullPath (slot)) : LocalIRRecord {};
+}
+
+LocalIRRecord UserDataFramingA::loadCollectionLocalIRData (uint8_t slot) const
+{
+    return slot < collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot)) : LocalIRRecord {};
+}
+
+bool UserDataFramingA::saveLocalIRData (const LocalIRRecord& record) const
+{
+    if (record.irIndex < 0 || record.irIndex >= presetCount)
+        return false;
+    return saveRecord (getLocalIRDataFullPath ((uint8_t) record.irIndex), record);
+}
+
+bool UserDataFramingA::saveCollectionLocalIRData (const LocalIRRecord& record) const
+{
+    if (record.irIndex < 0 || record.irIndex >= collectionIRCount)
+        return false;
+    return saveRecord (getCollectionLocalIRDataFullPath ((uint8_t) record.irIndex), record);
+}
+
+void UserDataFramingA::removeLocalIRData (uint8_t slot) const
+{
+    if (slot < presetCount)
+        juce::File (getLocalIRDataFullPath (slot)).deleteFile();
+}
+
+void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
+{
+    if (slot < collectionIRCount)
+        juce::File (getCollectionLocalIRDataFullPath (slot)).deleteFile();
+}
+
+//==============================================================================
+void UserDataFramingA::resetCaptureNames (int count)
+{
+    const juce::ScopedLock sl (lock);
+    captureNames.clear();
+    for (int i = 0; i < std::max (0, count); ++i)
+        captureNames.add ({});
+}
+
+bool UserDataFramingA::setCaptureName (int slot, const juce::String& captureName)
+{
+    const juce::ScopedLock sl (lock);
+    if (slot < 0 || slot >= captureSlotCount || slot >= captureNames.size())
+        return false;
+    captureNames.set (slot, captureName);
+    return true;
+}
+
+juce::StringArray UserDataFramingA::getCaptureNames() const
+{
+    const juce::ScopedLock sl (lock);
+    return captureNames;
+}

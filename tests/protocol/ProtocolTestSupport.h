@@ -1,0 +1,61 @@
+#pragma once
+
+#include "link/ConfigLoader.h"
+#include "link/KivMessageManager.h"
+#include "support/TestSupport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace lumen::test
+{
+/** Records every bus notification (id and, for 1- and 4-byte payloads, the value), with the
+    thread it arrived on. */
+struct BusRecorder : juce::KivMessageManagerListener
+{
+    struct Post { int id; int value; bool onMessageThread; };
+
+    BusRecorder() { juce::KivMessageManager::getInstance()->addListener (this); }
+    ~BusRecorder() override { juce::KivMessageManager::getInstance()->removeListener (this); }
+
+    void handleNotification (int id, void* data, int size) override
+    {
+        int value = -1;
+        if (size == 4)
+            std::memcpy (&value, data, 4);
+        else if (size == 1)
+            value = *static_cast<unsigned char*> (data);
+        const std::lock_guard<std::mutex> l (m);
+        posts.push_back ({ id, value, juce::MessageManager::getInstance()->isThisTheMessageThread() });
+    }
+    using juce::KivMessageManagerListener::handleNotification;
+
+    std::vector<int> ids() const
+    {
+        const std::lock_guard<std::mutex> l (m);
+        std::vector<int> r;
+        for (auto& p : posts)
+            r.push_back (p.id);
+        return r;
+    }
+    std::vector<Post> all() const { const std::lock_guard<std::mutex> l (m); return posts; }
+    void clear() { const std::lock_guard<std::mutex> l (m); posts.clear(); }
+    /** Pumps until nothing new arrives for a short while (capped). */
+    void settle() { pumpFor (30); }
+
+    mutable std::mutex m;
+    std::vector<Post> posts;
+};
+
+/** Points the application-data root at a fresh temporary folder for the test's life. */
+struct TempAppData
+{
+    TempAppData() { juce::ConfigLoader::setApplicationDataRoot (folder.dir.getChildFile ("KIV")); }
+    ~TempAppData() { juce::ConfigLoader::setApplicationDataRoot ({}); }
+    juce::File root() const { return folder.dir.getChildFile ("KIV"); }
+    TempFolder folder;
+};
+} // namespace lumen::test

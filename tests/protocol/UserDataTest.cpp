@@ -1,0 +1,234 @@
+#include "ProtocolTestSupport.h"
+#include "protocol/UserDataOstra.h"
+#include "protocol/UserDataOstraPlus.h"
+#include "link/NotificationId.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumen::test;
+
+TEST (UserData, ConstructionReadsAndRewritesTheLocalUserConfig)
+{
+    TempAppData appData;
+    {
+        UserDataOstra mirror;
+        EXPECT_EQ (mirror.localUserConfig.knobMode, 0);
+        EXPECT_EQ (mirror.localUserConfig.languageType, 0xFF);
+    }
+    uint8_t stored[2] = {};
+    EXPECT_EQ (juce::ConfigLoader::loadConfigFromFile ("Lumenfold Config", stored, 2, {}), 2);
+    EXPECT_EQ (stored[1], 0xFF);
+
+    const uint8_t chosen[2] = { 1, 0 };
+    juce::ConfigLoader::saveConfigToFile ("Lumenfold Config", chosen, 2, {});
+    UserDataOstraPlus plus;
+    EXPECT_EQ (plus.localUserConfig.knobMode, 1);
+    EXPECT_EQ (plus.localUserConfig.languageType, 0);
+}
+
+TEST (UserData, StartStateFollowsTheModelRow)
+{
+    TempAppData appData;
+    UserDataOstra ostra;
+    UserDataOstraPlus plus;
+
+    ASSERT_EQ (ostra.editBuffer.size(), 426u);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ (0, std::memcmp (ostra.editBuffer.data() + 142 * s, traits::ostra.presetTemplate, 142));
+    EXPECT_EQ (ostra.currentScene, ostra.editBuffer.data());
+    EXPECT_EQ (ostra.presetGroups.size(), 128u);
+    EXPECT_EQ (ostra.presetGroups[127], ostra.editBuffer);
+    EXPECT_EQ (ostra.ccTable.size(), 86u);
+
+    EXPECT_EQ (plus.editBuffer, std::vector<uint8_t> (426, 0));
+    EXPECT_EQ (plus.presetGroups.size(), 126u);
+    EXPECT_EQ (plus.irInfoTable.size(), 126u);
+    EXPECT_EQ (plus.irLibraryTable.size(), 24u);
+    EXPECT_EQ (plus.ccTable.size(), 89u);
+    EXPECT_EQ (plus.ccTable[88], 88);
+
+    // A second connection keeps what the first device told (the CC table here).
+    plus.ccTable[5] = 0x7F;
+    plus.initEffectorParameter ("KIV OSTRA PLUS");
+    EXPECT_EQ (plus.ccTable[5], 0x7F);
+
+    struct Label { int slot; const char* ostra; const char* plus; };
+    for (auto l : { Label { 0, "1A", "1A" }, Label { 5, "2B", "2C" }, Label { 127, "32D", "43B" } })
+    {
+        EXPECT_EQ (ostra.getUserPresetIndexName (l.slot), l.ostra);
+        EXPECT_EQ (plus.getUserPresetIndexName (l.slot), l.plus);
+    }
+}
+
+TEST (UserData, CCValuesKeepFlagNibbles)
+{
+    TempAppData appData;
+    UserDataOstra m;
+    BusRecorder bus;
+
+    m.currentScene[MODULE_WAH] = 0;
+    m.setCurrentPresetMidiCCValue (13, 40);
+    EXPECT_EQ (m.currentScene[14], 40);
+
+    m.currentScene[MODULE_WAH] = 4 | 0x40;    // model 4, block off: the nibble still applies
+    m.setCurrentPresetMidiCCValue (13, 40);
+    EXPECT_EQ (m.currentScene[14], 0xE8);
+    EXPECT_EQ (m.getCurrentPresetMidiCCValue (13, false), 8);
+    EXPECT_EQ (m.getCurrentPresetMidiCCValue (13, true), 0xE8);
+
+    // A CC that is both block 3's block byte and an amp parameter: the model changes first.
+    m.ccTable[3] = 24;
+    m.setCurrentPresetMidiCCValue (24, 0);       // amp model 0 .. parameter 0 of amp model 0
+    m.ccTable[29] = 50;
+    m.ccTable[3] = 50;
+    m.setCurrentPresetMidiCCValue (50, 21);      // amp model 21 flags parameter 5 with 0x80
+    EXPECT_EQ (m.currentScene[MODULE_AMP], 21);
+    EXPECT_EQ (m.currentScene[28 + 5], 0x80 | 21);
+
+    // Entries without a field of their own change nothing.
+    const auto before = m.getEditBuffer();
+    bus.settle();
+    bus.clear();
+    for (uint8_t cc : { 77, 78, 80 })
+        m.setCurrentPresetMidiCCValue (cc, 9);
+    EXPECT_EQ (m.getEditBuffer(), before);
+    bus.settle();
+    EXPECT_EQ (bus.ids(), std::vector<int> (3, NOTIFY_PRESET_EDITED));
+
+    // The parameter post comes at once with the stored byte, the edited post later.
+    bus.clear();
+    m.setCurrentPresetMidiCCValue (13, 40);
+    ASSERT_EQ (bus.ids(), std::vector<int> { NOTIFY_PARAMETER_CC });
+    EXPECT_EQ (bus.all()[0].value, (13 << 8) | 0xE8);
+    bus.settle();
+    EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_PARAMETER_CC, NOTIFY_PRESET_EDITED }));
+
+    // The wah position entry stores into device state byte 2.
+    m.setCurrentPresetMidiCCValue (79, 77);
+    EXPECT_EQ (m.deviceState[2], 77);
+    EXPECT_EQ (m.getCurrentPresetMidiCCValue (79, false), 77);
+
+    EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_MIC, 0), 0);
+    EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_SWITCH, 9), m.ccTable[9]);
+    EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_DLY, 8), 0);
+}
+
+TEST (UserData, FootswitchEntriesExistOnlyOnOstraPlus)
+{
+    TempAppData appData;
+    UserDataOstraPlus plus;
+    plus.setCurrentPresetMidiCCValue (87, 6);
+    EXPECT_EQ (plus.currentScene[132], 6);
+    EXPECT_EQ (plus.getCurrentPresetMidiCCValue (87, false), 6);
+
+    UserDataOstra ostra;
+    const auto before = ostra.getEditBuffer();
+    ostra.setCurrentPresetMidiCCValue (87, 6);    // entry 87 does not exist: CC 87 addresses nothing
+    EXPECT_EQ (ostra.getEditBuffer(), before);
+    lumen::test::pumpFor (10);
+}
+
+TEST (UserData, ScenesPresetsAndNames)
+{
+    TempAppData appData;
+    UserDataOstra m;
+
+    m.setCurrentSceneIndex (2);
+    EXPECT_EQ (m.currentScene, m.editBuffer.data() + 284);
+    m.setCurrentSceneIndex (5);
+    EXPECT_EQ (m.deviceState[3], 5);
+    EXPECT_EQ (m.currentScene, m.editBuffer.data() + 284);
+
+    m.setCurrentPresetSerialAndParallel (1, false);
+    EXPECT_EQ (m.editBuffer[284 + 93] & 0x02, 0x02);
+    EXPECT_EQ (m.editBuffer[93] & 0x02, 0);
+
+    const uint8_t order[12] = { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    m.setCurrentPresetLink (order);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ (0, std::memcmp (m.editBuffer.data() + 142 * s + 94, order, 12));
+
+    const uint8_t name[] = { 'L', 'e', 'a', 'd' };
+    m.setCurrentPresetName (name, 4);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ (0, std::memcmp (m.editBuffer.data() + 142 * s + 106, "Lead\0\0", 6));
+
+    m.presetGroups[7][106] = 'X';
+    m.presetGroups[7][107] = 'Y';
+    m.presetGroups[7][108] = 0;
+    m.presetGroups[7][109] = 'Z';
+    EXPECT_EQ (m.getUserPresetName (7), "XYZ");
+    EXPECT_EQ (m.getUserPresetName (128), "");
+
+    const auto edited = m.getEditBuffer();
+    EXPECT_FALSE (m.changeCurrentPreset (0));     // already current: the edits stay
+    EXPECT_EQ (m.getEditBuffer(), edited);
+    EXPECT_FALSE (m.changeCurrentPreset (130));
+    EXPECT_FALSE (m.changeCurrentPreset (-1));
+    m.deviceState[4] = 1;
+    EXPECT_TRUE (m.changeCurrentPreset (7));
+    EXPECT_EQ (m.editBuffer, m.presetGroups[7]);
+    EXPECT_EQ (m.currentScene, m.editBuffer.data());
+    EXPECT_EQ (m.deviceState[0], 7);
+    EXPECT_EQ (m.deviceState[3], 0);
+    EXPECT_EQ (m.deviceState[4], 0);
+    lumen::test::pumpFor (10);
+}
+
+TEST (UserData, IRCacheFiles)
+{
+    TempAppData appData;
+    UserDataOstraPlus m;
+
+    EXPECT_EQ (m.loadLocalIRData (3).toBytes(), std::vector<uint8_t> (9476, 0));
+
+    LocalIRRecord r;
+    r.irIndex = 3;
+    r.irValid = 1;
+    r.irData[10] = 0.25f;
+    ASSERT_TRUE (m.saveLocalIRData (r));
+    const auto file = appData.root().getChildFile ("OstraPlus/IR3.bin");
+    EXPECT_EQ (file.getSize(), 9476);
+    EXPECT_EQ (m.loadLocalIRData (3).toBytes(), r.toBytes());
+
+    r.irIndex = 23;
+    ASSERT_TRUE (m.saveCollectionLocalIRData (r));
+    EXPECT_TRUE (appData.root().getChildFile ("OstraPlus/IRCollection/IR23.bin").existsAsFile());
+    EXPECT_FALSE (appData.root().getChildFile ("OstraPlus/IR23.bin").existsAsFile());
+
+    // Out-of-range slots touch nothing.
+    r.irIndex = 126;
+    EXPECT_FALSE (m.saveLocalIRData (r));
+    r.irIndex = 24;
+    EXPECT_FALSE (m.saveCollectionLocalIRData (r));
+    m.removeLocalIRData (126);
+    m.removeCollectionLocalIRData (24);
+    EXPECT_EQ (m.loadCollectionLocalIRData (24).irValid, 0u);
+
+    // A short file gives its bytes then zeros; a folder in place of the file gives zeros.
+    const auto shortFile = appData.root().getChildFile ("OstraPlus/IR10.bin");
+    shortFile.replaceWithData (std::vector<uint8_t> (100, 1).data(), 100);
+    EXPECT_EQ (m.loadLocalIRData (10).irValid, 0x01010101u);
+    EXPECT_EQ (m.loadLocalIRData (10).irData[4], 0.0f);   // byte 100 on
+    appData.root().getChildFile ("OstraPlus/IR7.bin").createDirectory();
+    EXPECT_EQ (m.loadLocalIRData (7).irValid, 0u);
+    r.irIndex = 7;
+    EXPECT_FALSE (m.saveLocalIRData (r));
+
+    m.removeLocalIRData (3);
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (m.getLocalIRDataFullPath (10).endsWith ("/IR10.bin"));
+}
+
+TEST (UserData, CaptureNamesGoByTheirSlot)
+{
+    TempAppData appData;
+    UserDataOstra m;
+    m.captureSlotCount = 3;
+    m.resetCaptureNames (3);
+    EXPECT_TRUE (m.setCaptureName (2, "Third"));
+    EXPECT_TRUE (m.setCaptureName (0, "First"));
+    EXPECT_FALSE (m.setCaptureName (3, "Beyond"));
+    EXPECT_FALSE (m.setCaptureName (-1, "Before"));
+    EXPECT_EQ (m.getCaptureNames(), juce::StringArray ({ "First", "", "Third" }));
+}
