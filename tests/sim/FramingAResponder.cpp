@@ -1,0 +1,585 @@
+#include "tests/sim/FramingAResponder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumen::sim
+{
+namespace
+{
+struct Route
+{
+    uint8_t cmd, op;
+    SimRequest kind;
+};
+
+// Every framing-A request the device knows, by command and op.
+constexpr Route routes[] = {
+    { 0x03, 0x00, SimRequest::tempoRead },          { 0x03, 0x01, SimRequest::tempoWrite },
+    { 0x06, 0x01, SimRequest::swap },               { 0x07, 0x01, SimRequest::saveAs },
+    { 0x08, 0x01, SimRequest::irPaste },
+    { 0x09, 0x00, SimRequest::irRecordRead },       { 0x09, 0x01, SimRequest::irRecordWrite },
+    { 0x0B, 0x00, SimRequest::presetRead },         { 0x0B, 0x01, SimRequest::presetWrite },
+    { 0x0C, 0x00, SimRequest::currentPresetRead },  { 0x0C, 0x01, SimRequest::currentPresetWrite },
+    { 0x0D, 0x00, SimRequest::chainRead },          { 0x0D, 0x01, SimRequest::chainWrite },
+    { 0x0F, 0x00, SimRequest::ccTableRead },        { 0x0F, 0x01, SimRequest::ccTableWrite },
+    { 0x10, 0x00, SimRequest::irSamplesRead },      { 0x10, 0x01, SimRequest::irSamplesWrite },
+    { 0x11, 0x00, SimRequest::irCurveRead },        { 0x11, 0x01, SimRequest::irCurveWrite },
+    { 0x12, 0x01, SimRequest::rename },
+    { 0x13, 0x00, SimRequest::pedalRead },          { 0x13, 0x01, SimRequest::pedalWrite },
+    { 0x14, 0x00, SimRequest::systemSettingsRead }, { 0x14, 0x01, SimRequest::systemSettingsWrite },
+    { 0x15, 0x00, SimRequest::deviceStateRead },    { 0x15, 0x01, SimRequest::deviceStateWrite },
+    { 0x16, 0x01, SimRequest::irDelete },           { 0x17, 0x01, SimRequest::userFactory },
+    { 0x18, 0x00, SimRequest::loopRead },           { 0x18, 0x01, SimRequest::loopWrite },
+    { 0x19, 0x00, SimRequest::drumRead },           { 0x19, 0x01, SimRequest::drumWrite },
+    { 0x61, 0x01, SimRequest::bootPicture },        { 0x62, 0x01, SimRequest::editorVersion },
+    { 0x6A, 0x00, SimRequest::librarySamplesRead }, { 0x6A, 0x01, SimRequest::librarySamplesWrite },
+    { 0x6B, 0x00, SimRequest::libraryCurveRead },   { 0x6B, 0x01, SimRequest::libraryCurveWrite },
+    { 0x6C, 0x00, SimRequest::libraryRecordRead },  { 0x6C, 0x01, SimRequest::libraryRecordWrite },
+    { 0x6D, 0x01, SimRequest::libraryIrDelete },    { 0x6E, 0x01, SimRequest::libraryIrApply },
+    { 0x75, 0x01, SimRequest::bulkMode },
+};
+
+constexpr uint8_t cmdBlackBox = 0x58;
+constexpr uint8_t blackBoxLoad = 1, blackBoxSetInfo = 3, blackBoxGetInfo = 4, blackBoxDelete = 6;
+constexpr int packetHeaderBytes = 12, packetChunkBytes = 136, captureInfoBytes = 128;
+
+constexpr int shortGet = 7, fixedForm = 15;
+constexpr int packedForm (int rawArgs, int blockBytes) { return 6 + rawArgs + blockBytes / 2 * 3 + 1; }
+
+bool isFramingA (const Bytes& m)
+{
+    return m.size() >= 7 && m[0] == 0xF0 && m[1] == 0x43 && m[2] == 0x58 && m[3] == 0x70 && m.back() == 0xF7;
+}
+
+bool isShortQuery (const Bytes& m, uint8_t code)
+{
+    return m.size() == 5 && m[0] == 0xF0 && m[1] == 0x43 && m[2] == 0x58 && m[3] == code && m[4] == 0xF7;
+}
+
+float floatAt (const uint8_t* p)
+{
+    const uint32_t bits = getU32 (p);
+    float f;
+    std::memcpy (&f, &bits, 4);
+    return f;
+}
+
+void putFloat (Bytes& b, size_t at, float f)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &f, 4);
+    putU32 (b, at, bits);
+}
+} // namespace
+
+std::unique_ptr<SimResponder> makeResponder (const SimModelTraits& traits)
+{
+    // Framing B (Borel) gets its own responder when that model is built.
+    return std::make_unique<FramingAResponder> (traits);
+}
+
+SimRequest FramingAResponder::classify (const Bytes& m) const
+{
+    if (isShortQuery (m, 0x00))
+        return SimRequest::versionQuery;
+    if (isShortQuery (m, 0x60))
+        return t.captureSlots > 0 ? SimRequest::captureCount : SimRequest::unknown;
+    if (m.size() == 3 && (m[0] & 0xF0) == 0xB0)
+        return SimRequest::controlChange;
+    if (m.size() == 2 && (m[0] & 0xF0) == 0xC0)
+        return SimRequest::programChange;
+    if (! isFramingA (m))
+        return SimRequest::unknown;
+
+    if (m[4] == cmdBlackBox && t.captureSlots > 0)
+    {
+        if (m[5] == syx::opGet)
+            return SimRequest::captureInfoRead;
+        if (m[5] != syx::opSet || m.size() < 6 + 2 + 1)
+            return SimRequest::unknown;
+        const auto header = sevenBitUnpack (m.data() + 6, m.size() - 7, 3);
+        if (header.size() < 3)
+            return SimRequest::unknown;
+        switch (header[2])
+        {
+            case blackBoxLoad:    return SimRequest::captureLoad;
+            case blackBoxSetInfo: return SimRequest::captureSetInfo;
+            case blackBoxDelete:  return SimRequest::captureDelete;
+            default:              return SimRequest::unknown;
+        }
+    }
+
+    for (const auto& r : routes)
+        if (r.cmd == m[4] && r.op == m[5])
+        {
+            if (r.kind == SimRequest::bootPicture && t.bootPictureBytes == 0)
+                return SimRequest::unknown;
+            return r.kind;
+        }
+    return SimRequest::unknown;
+}
+
+int FramingAResponder::expectedLength (SimRequest kind) const
+{
+    const int scenePacked = packedForm (2, t.sceneSize);
+    const int chunkPacked = packedForm (0, 4 + 128); // u16 slot, u16 offset, 128 data bytes
+    switch (kind)
+    {
+        case SimRequest::versionQuery:
+        case SimRequest::captureCount:        return 5;
+        case SimRequest::controlChange:       return 3;
+        case SimRequest::programChange:       return 2;
+        case SimRequest::tempoRead:
+        case SimRequest::chainRead:
+        case SimRequest::ccTableRead:
+        case SimRequest::pedalRead:
+        case SimRequest::systemSettingsRead:
+        case SimRequest::deviceStateRead:
+        case SimRequest::loopRead:
+        case SimRequest::drumRead:            return shortGet;
+        case SimRequest::currentPresetRead:   return t.currentPresetParts > 1 ? fixedForm : shortGet;
+        case SimRequest::presetWrite:
+        case SimRequest::currentPresetWrite:  return scenePacked;
+        case SimRequest::irRecordWrite:
+        case SimRequest::libraryRecordWrite:  return packedForm (1, 36);
+        case SimRequest::irSamplesWrite:
+        case SimRequest::irCurveWrite:
+        case SimRequest::librarySamplesWrite:
+        case SimRequest::libraryCurveWrite:
+        case SimRequest::bootPicture:         return chunkPacked;
+        case SimRequest::chainWrite:          return 6 + t.chainLength + 1 + 1;
+        case SimRequest::ccTableWrite:        return 6 + t.ccTableSize + 1;
+        case SimRequest::rename:              return 6 + 1 + t.nameLength + 1;
+        case SimRequest::pedalWrite:          return 6 + 12 + 1;
+        case SimRequest::systemSettingsWrite: return packedForm (0, t.systemSettingsSize);
+        case SimRequest::captureInfoRead:
+        case SimRequest::captureLoad:
+        case SimRequest::captureSetInfo:
+        case SimRequest::captureDelete:
+        case SimRequest::unknown:
+        case SimRequest::count_:              return 0;
+        default:                              return fixedForm;
+    }
+}
+
+SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool refuse)
+{
+    SimResponse r;
+    r.kind = classify (m);
+    auto ignore = [&r] (std::string why) { r.note = "ignored: " + std::move (why); return r; };
+
+    if (r.kind == SimRequest::unknown)
+        return ignore ("not a request of this device");
+
+    const int expected = expectedLength (r.kind);
+    if (expected != 0 && (int) m.size() != expected)
+        return ignore ("length " + std::to_string (m.size()) + ", expected " + std::to_string (expected));
+    if (m[0] == 0xF0)
+        for (size_t i = 1; i + 1 < m.size(); ++i)
+            if (m[i] & 0x80)
+                return ignore ("data byte " + std::to_string (i) + " above 7F");
+
+    auto reply = [&r] (Bytes b) { r.replies.push_back (std::move (b)); };
+    auto stateArgs = [&s] { Bytes d (8, 0); std::copy (s.deviceState.begin(), s.deviceState.end(), d.begin()); return d; };
+    const uint8_t cmd = m.size() > 4 ? m[4] : 0;
+    uint8_t* scene = s.currentScene (t);
+    const auto sceneBytes = (size_t) t.sceneSize;
+
+    // IR slots (preset IRs or the IR library) by command.
+    const bool library = cmd >= 0x6A && cmd <= 0x6E;
+    auto& irs = library ? s.libraryIrs : s.presetIrs;
+    auto irSlotOk = [&irs] (int slot) { return slot >= 0 && slot < (int) irs.size(); };
+
+    switch (r.kind)
+    {
+        case SimRequest::versionQuery:
+        {
+            Bytes b { 0xF0, 0x43, 0x58, 0x00 };
+            Bytes text (40, 0); // 32 bytes firmware version, 8 bytes device name
+            std::memcpy (text.data(), s.firmwareVersion.data(), std::min<size_t> (32, s.firmwareVersion.size()));
+            std::memcpy (text.data() + 32, s.deviceName.data(), std::min<size_t> (8, s.deviceName.size()));
+            b.insert (b.end(), text.begin(), text.end());
+            b.push_back (0xF7);
+            reply (b); // 45 bytes
+            break;
+        }
+
+        case SimRequest::captureCount:
+        {
+            Bytes b (37, 0);
+            b[0] = 0xF0; b[1] = 0x43; b[2] = 0x58; b[3] = 0x60;
+            b[28] = (uint8_t) s.captures.size();
+            b[29] = s.captureExtra;
+            b[36] = 0xF7;
+            reply (b);
+            break;
+        }
+
+        case SimRequest::editorVersion:
+            s.lastEditorVersion.assign (m.begin() + 6, m.begin() + 10);
+            reply (fixedA (cmd, syx::opAck, { (uint8_t) (refuse ? 0 : 1) }));
+            break;
+
+        case SimRequest::systemSettingsRead:
+            reply (frameA (cmd, syx::opData, pairPack (s.systemSettings)));
+            break;
+
+        case SimRequest::systemSettingsWrite:
+            s.systemSettings = pairUnpack (m.data() + 6, m.size() - 7);
+            reply (fixedA (cmd, syx::opAck, { 1 }));
+            break;
+
+        case SimRequest::deviceStateRead:
+            reply (frameA (cmd, syx::opData, stateArgs()));
+            break;
+
+        case SimRequest::deviceStateWrite:
+        {
+            if (m[6] >= t.presetCount)
+                return ignore ("preset slot " + std::to_string (m[6]));
+            if (m[6] != s.currentPreset())
+                selectPreset (s, t, m[6]);
+            s.deviceState[1] = m[7];
+            reply (frameA (cmd, syx::opData, stateArgs()));
+            break;
+        }
+
+        case SimRequest::tempoRead:
+            reply (fixedA (cmd, syx::opData, { scene[t.tempoOffset], scene[t.tempoOffset + 1],
+                                              (uint8_t) (t.tempoExtraOffset >= 0 ? scene[t.tempoExtraOffset] : 0) }));
+            break;
+
+        case SimRequest::tempoWrite:
+            scene[t.tempoOffset] = m[6];
+            scene[t.tempoOffset + 1] = m[7];
+            if (t.tempoExtraOffset >= 0)
+                scene[t.tempoExtraOffset] = m[8];
+            break;
+
+        case SimRequest::chainRead:
+        {
+            Bytes d (scene + t.chainOffset, scene + t.chainOffset + t.chainLength);
+            d.push_back (scene[t.routingOffset]);
+            reply (frameA (cmd, syx::opData, d));
+            break;
+        }
+
+        case SimRequest::chainWrite:
+            for (int sc = 0; sc < t.scenesPerPreset; ++sc)
+                std::memcpy (s.scene (s.editBuffer, sc, t) + t.chainOffset, m.data() + 6, (size_t) t.chainLength);
+            scene[t.routingOffset] = m[6 + (size_t) t.chainLength];
+            break;
+
+        case SimRequest::ccTableRead:
+            reply (frameA (cmd, syx::opData, s.ccTable));
+            break;
+
+        case SimRequest::ccTableWrite:
+            s.ccTable.assign (m.begin() + 6, m.end() - 1);
+            break;
+
+        case SimRequest::pedalRead:
+        {
+            const uint8_t* p = scene + t.pedalOffset; // mode, two switches, two assignments, four limits
+            reply (frameA (cmd, syx::opData, { p[0], p[1], p[2], (uint8_t) (p[3] & 0x0F), (uint8_t) (p[3] >> 4),
+                                               (uint8_t) (p[4] & 0x0F), (uint8_t) (p[4] >> 4), s.pedalState,
+                                               p[5], p[6], p[7], p[8] }));
+            break;
+        }
+
+        case SimRequest::pedalWrite:
+        {
+            const uint8_t block[9] = { m[6], m[7], m[8], (uint8_t) ((m[9] & 0x0F) | (m[10] << 4)),
+                                       (uint8_t) ((m[11] & 0x0F) | (m[12] << 4)), m[14], m[15], m[16], m[17] };
+            for (int sc = 0; sc < t.scenesPerPreset; ++sc)
+                std::memcpy (s.scene (s.editBuffer, sc, t) + t.pedalOffset, block, sizeof (block));
+            reply (fixedA (cmd, syx::opAck, { 1 }));
+            break;
+        }
+
+        case SimRequest::loopRead:
+            reply (fixedA (cmd, syx::opData, { s.loop[0], s.loop[1], s.loop[2], s.loop[3] }));
+            break;
+
+        case SimRequest::loopWrite:
+            std::copy (m.begin() + 6, m.begin() + 10, s.loop.begin());
+            reply (fixedA (cmd, syx::opAck, { 1 }));
+            break;
+
+        case SimRequest::drumRead:
+            reply (frameA (cmd, syx::opData, Bytes (s.drum.begin(), s.drum.end())));
+            break;
+
+        case SimRequest::drumWrite:
+            std::copy (m.begin() + 6, m.begin() + 14, s.drum.begin());
+            reply (fixedA (cmd, syx::opAck, { 1 }));
+            break;
+
+        case SimRequest::presetRead:
+        case SimRequest::currentPresetRead:
+        {
+            const bool current = r.kind == SimRequest::currentPresetRead;
+            const int slot = current ? s.currentPreset() : m[6];
+            const int part = t.currentPresetParts > 1 || ! current ? m[7] : 0;
+            if (slot >= t.presetCount || part >= t.scenesPerPreset)
+                return ignore ("slot " + std::to_string (slot) + " part " + std::to_string (part));
+            const auto& group = current ? s.editBuffer : s.presets[(size_t) slot];
+            Bytes d { (uint8_t) slot, (uint8_t) part };
+            const auto packed = pairPack (group.data() + (size_t) part * sceneBytes, sceneBytes);
+            d.insert (d.end(), packed.begin(), packed.end());
+            reply (frameA (cmd, syx::opData, d));
+            break;
+        }
+
+        case SimRequest::presetWrite:
+        case SimRequest::currentPresetWrite:
+        {
+            const bool current = r.kind == SimRequest::currentPresetWrite;
+            const int slot = m[6], part = m[7];
+            if (slot >= t.presetCount || part >= t.scenesPerPreset)
+                return ignore ("slot " + std::to_string (slot) + " part " + std::to_string (part));
+            if (! refuse)
+            {
+                const auto sceneData = pairUnpack (m.data() + 8, m.size() - 9);
+                auto& group = current ? s.editBuffer : s.presets[(size_t) slot];
+                std::memcpy (group.data() + (size_t) part * sceneBytes, sceneData.data(), sceneBytes);
+                if (! current && part == t.scenesPerPreset - 1)
+                    selectPreset (s, t, slot);
+            }
+            const uint8_t status = refuse ? 0 : 1;
+            reply (current ? fixedA (cmd, syx::opAck, { (uint8_t) slot, (uint8_t) part, status })
+                           : fixedA (cmd, syx::opAck, { (uint8_t) slot, status, (uint8_t) part }));
+            break;
+        }
+
+        case SimRequest::saveAs:
+        {
+            const int from = m[6], to = m[7];
+            if (from >= t.presetCount || to >= t.presetCount)
+                return ignore ("slots " + std::to_string (from) + ", " + std::to_string (to));
+            s.presets[(size_t) to] = s.editBuffer;
+            s.presetIrs[(size_t) to] = s.presetIrs[(size_t) from];
+            reply (fixedA (cmd, syx::opAck, { (uint8_t) from, (uint8_t) to }));
+            break;
+        }
+
+        case SimRequest::swap:
+        {
+            const int a = m[6], b = m[7];
+            if (a >= t.presetCount || b >= t.presetCount)
+                return ignore ("slots " + std::to_string (a) + ", " + std::to_string (b));
+            std::swap (s.presets[(size_t) a], s.presets[(size_t) b]);
+            std::swap (s.presetIrs[(size_t) a], s.presetIrs[(size_t) b]);
+            reply (fixedA (cmd, syx::opAck, { (uint8_t) a, (uint8_t) b }));
+            break;
+        }
+
+        case SimRequest::rename:
+        {
+            const int slot = m[6];
+            if (slot >= t.presetCount)
+                return ignore ("preset slot " + std::to_string (slot));
+            auto& group = slot == s.currentPreset() ? s.editBuffer : s.presets[(size_t) slot];
+            for (int sc = 0; sc < t.scenesPerPreset; ++sc)
+                std::memcpy (s.scene (group, sc, t) + t.nameOffset, m.data() + 7, (size_t) t.nameLength);
+            reply (fixedA (cmd, syx::opAck, { (uint8_t) slot }));
+            break;
+        }
+
+        case SimRequest::userFactory:
+            if (s.deviceState.size() > 4)
+                s.deviceState[4] = m[6];
+            break;
+
+        case SimRequest::bulkMode:
+            s.bulkMode = m[6];
+            reply (fixedA (cmd, syx::opData));
+            break;
+
+        case SimRequest::irRecordRead:
+        case SimRequest::libraryRecordRead:
+        {
+            if (! irSlotOk (m[6]))
+                return ignore ("IR slot " + std::to_string (m[6]));
+            Bytes d { m[6] };
+            const auto packed = pairPack (irs[m[6]].record);
+            d.insert (d.end(), packed.begin(), packed.end());
+            reply (frameA (cmd, syx::opData, d)); // 62 bytes
+            break;
+        }
+
+        case SimRequest::irRecordWrite:
+        case SimRequest::libraryRecordWrite:
+            if (! irSlotOk (m[6]))
+                return ignore ("IR slot " + std::to_string (m[6]));
+            irs[m[6]].record = pairUnpack (m.data() + 7, m.size() - 8);
+            reply (fixedA (cmd, syx::opAck, { m[6] }));
+            break;
+
+        case SimRequest::irSamplesRead:
+        case SimRequest::librarySamplesRead:
+        case SimRequest::irCurveRead:
+        case SimRequest::libraryCurveRead:
+        {
+            const bool curve = r.kind == SimRequest::irCurveRead || r.kind == SimRequest::libraryCurveRead;
+            const auto head = pairUnpack (m.data() + 6, 6);
+            const int slot = getU16 (head.data()), offset = getU16 (head.data() + 2);
+            const int perChunk = curve ? 64 : 32, total = curve ? t.irCurvePoints : t.irSampleCount;
+            if (! irSlotOk (slot) || offset >= total || offset % perChunk != 0)
+                return ignore ("IR slot " + std::to_string (slot) + " offset " + std::to_string (offset));
+            Bytes d (4 + 128, 0);
+            putU16 (d, 0, (uint16_t) slot);
+            putU16 (d, 2, (uint16_t) offset);
+            const auto& ir = irs[(size_t) slot];
+            for (int i = 0; i < perChunk && offset + i < total; ++i) // the last curve chunk ends in zeros
+            {
+                if (curve)
+                    putU16 (d, 4 + (size_t) i * 2, (uint16_t) ir.curve[(size_t) (offset + i)]);
+                else
+                    putFloat (d, 4 + (size_t) i * 4, ir.samples[(size_t) (offset + i)]);
+            }
+            reply (frameA (cmd, syx::opData, pairPack (d))); // 205 bytes
+            break;
+        }
+
+        case SimRequest::irSamplesWrite:
+        case SimRequest::librarySamplesWrite:
+        case SimRequest::irCurveWrite:
+        case SimRequest::libraryCurveWrite:
+        {
+            const bool curve = r.kind == SimRequest::irCurveWrite || r.kind == SimRequest::libraryCurveWrite;
+            const auto d = pairUnpack (m.data() + 6, m.size() - 7);
+            const int slot = getU16 (d.data()), offset = getU16 (d.data() + 2);
+            const int perChunk = curve ? 64 : 32, total = curve ? t.irCurvePoints : t.irSampleCount;
+            if (! irSlotOk (slot) || offset >= total || offset % perChunk != 0)
+                return ignore ("IR slot " + std::to_string (slot) + " offset " + std::to_string (offset));
+            auto& ir = irs[(size_t) slot];
+            for (int i = 0; i < perChunk && offset + i < total; ++i)
+            {
+                if (curve)
+                    ir.curve[(size_t) (offset + i)] = (int16_t) getU16 (d.data() + 4 + i * 2);
+                else
+                    ir.samples[(size_t) (offset + i)] = floatAt (d.data() + 4 + i * 4);
+            }
+            const bool last = offset + perChunk >= total;
+            reply (fixedA (cmd, syx::opAck, { (uint8_t) (last ? 3 : 2) })); // 3: the IR is complete
+            break;
+        }
+
+        case SimRequest::irDelete:
+        case SimRequest::libraryIrDelete:
+        {
+            if (! irSlotOk (m[6]))
+                return ignore ("IR slot " + std::to_string (m[6]));
+            auto& ir = irs[m[6]];
+            std::fill (ir.record.begin(), ir.record.end(), 0);
+            std::memset (ir.record.data() + 4, '-', 8);
+            std::fill (ir.samples.begin(), ir.samples.end(), 0.0f);
+            std::fill (ir.curve.begin(), ir.curve.end(), (int16_t) 0);
+            reply (fixedA (cmd, syx::opData, { m[6] }));
+            break;
+        }
+
+        case SimRequest::irPaste:
+            if (! irSlotOk (m[6]) || ! irSlotOk (m[7]))
+                return ignore ("IR slots " + std::to_string (m[6]) + ", " + std::to_string (m[7]));
+            irs[m[7]] = irs[m[6]];
+            reply (fixedA (cmd, syx::opData, { m[6], m[7] }));
+            break;
+
+        case SimRequest::libraryIrApply:
+            if (! irSlotOk (m[6]))
+                return ignore ("IR library slot " + std::to_string (m[6]));
+            s.presetIrs[(size_t) s.currentPreset()] = irs[m[6]];
+            reply (fixedA (cmd, syx::opData, { m[6] }));
+            reply (noticeA (0x6C, 0x00, { m[6] }));
+            break;
+
+        case SimRequest::bootPicture:
+        {
+            const auto d = pairUnpack (m.data() + 6, m.size() - 7);
+            const uint32_t offset = getU32 (d.data());
+            if (offset >= (uint32_t) t.bootPictureBytes)
+                return ignore ("picture offset " + std::to_string (offset));
+            const size_t n = std::min<size_t> (128, (size_t) t.bootPictureBytes - offset);
+            std::memcpy (s.bootPicture.data() + offset, d.data() + 4, n);
+            ++s.bootPictureChunks;
+            const bool last = offset + 128 >= (uint32_t) t.bootPictureBytes;
+            reply (fixedA (cmd, syx::opAck, { (uint8_t) (last ? 3 : 2) }));
+            break;
+        }
+
+        case SimRequest::captureInfoRead:
+        case SimRequest::captureLoad:
+        case SimRequest::captureSetInfo:
+        case SimRequest::captureDelete:
+        {
+            const auto packet = sevenBitUnpack (m.data() + 6, m.size() - 7, packetHeaderBytes + packetChunkBytes);
+            if (packet.size() < (size_t) packetHeaderBytes)
+                return ignore ("capture packet of " + std::to_string (packet.size()) + " bytes");
+            const int slot = packet[1];
+            if (slot >= (int) s.captures.size())
+                return ignore ("capture slot " + std::to_string (slot));
+            auto& capture = s.captures[(size_t) slot];
+            const uint32_t offset = getU32 (packet.data() + 4), total = getU32 (packet.data() + 8);
+            const uint8_t* data = packet.data() + packetHeaderBytes;
+            const size_t dataBytes = packet.size() - packetHeaderBytes;
+
+            if (r.kind == SimRequest::captureInfoRead)
+            {
+                // A full packet: the 128-byte record padded to one 136-byte chunk (177 bytes).
+                Bytes answer (packetHeaderBytes + packetChunkBytes, 0);
+                answer[1] = (uint8_t) slot;
+                answer[2] = blackBoxGetInfo;
+                putU32 (answer, 8, captureInfoBytes);
+                std::memcpy (answer.data() + packetHeaderBytes, capture.info.data(), captureInfoBytes);
+                reply (frameA (cmd, syx::opData, sevenBitPack (answer)));
+                break;
+            }
+            if (r.kind == SimRequest::captureLoad)
+            {
+                if (total != (uint32_t) capture.data.size() || offset >= total)
+                    return ignore ("capture load offset " + std::to_string (offset) + " of " + std::to_string (total));
+                const size_t n = std::min<size_t> ({ (size_t) packetChunkBytes, (size_t) (total - offset), dataBytes });
+                std::memcpy (capture.data.data() + offset, data, n);
+                capture.type = packet[3];
+            }
+            else if (r.kind == SimRequest::captureSetInfo)
+            {
+                if (dataBytes < (size_t) captureInfoBytes)
+                    return ignore ("capture info of " + std::to_string (dataBytes) + " bytes");
+                capture.info.assign (data, data + captureInfoBytes);
+            }
+            else
+            {
+                std::fill (capture.info.begin(), capture.info.end(), 0);
+                std::fill (capture.data.begin(), capture.data.end(), 0);
+            }
+            reply (frameA (cmd, syx::opAck, sevenBitPack (packet.data(), packetHeaderBytes))); // 21 bytes
+            break;
+        }
+
+        case SimRequest::controlChange:
+            if ((m[0] & 0x0F) != 0)
+                return ignore ("control change on channel " + std::to_string ((m[0] & 0x0F) + 1));
+            if (applyControlChange (s, t, m[1], m[2]) == 0)
+                r.note = "CC " + std::to_string (m[1]) + " is in no CC-table entry";
+            break;
+
+        case SimRequest::programChange:
+            if ((m[0] & 0x0F) != 0)
+                return ignore ("program change on channel " + std::to_string ((m[0] & 0x0F) + 1));
+            if (m[1] >= t.presetCount)
+                return ignore ("program " + std::to_string (m[1]));
+            if (m[1] != s.currentPreset())
+                selectPreset (s, t, m[1]);
+            break;
+
+        case SimRequest::unknown:
+        case SimRequest::count_:
+            break;
+    }
+    return r;
+}
+} // namespace lumen::sim

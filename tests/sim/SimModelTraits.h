@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+
+/** Per-model tables of the simulated devices. One device implementation serves every model;
+    what differs between models is data here. Models not built yet (Cindra, BorelPlus, Elvar
+    in framing A, Borel in framing B) are added as further tables (and, for framing B, a further
+    responder), without touching the device core. */
+namespace lumen::sim
+{
+enum class SimFraming
+{
+    a, ///< F0 43 58 70 cmd op ... F7, pair packing, seven-bit long messages
+    b  ///< the older F0 00 11 22 66 00 70 cmd ... F7 framing (responder not built yet)
+};
+
+/** Where a CC-table entry lands on the device when a control change arrives. */
+enum class SimCcTarget : uint8_t
+{
+    sceneByte,       ///< byte `offset` (+ index within the row) of the current scene
+    deviceStateByte, ///< byte `offset` of the device state block
+    sceneSelect,     ///< switches the current scene (value 0..2) and sets device state byte 3
+    drumByte,        ///< byte `offset` of the drum block
+    loopByte         ///< byte `offset` of the loop block
+};
+
+/** One run of consecutive CC-table entries that address consecutive bytes of one target. */
+struct SimCcRow
+{
+    uint8_t firstEntry;
+    uint8_t count;
+    SimCcTarget target;
+    uint8_t offset;
+};
+
+struct SimModelTraits
+{
+    const char* modelName;   ///< "Ostra"
+    const char* portName;    ///< the device's port name on the MIDI service, input and output alike
+    SimFraming framing;
+
+    // Version reply texts (ASCII; firmware up to 32 bytes, device name up to 8).
+    const char* firmwareVersion;
+    const char* deviceName;
+
+    // Presets.
+    int presetCount;          ///< preset slots 0 .. presetCount - 1
+    int scenesPerPreset;      ///< 3 on models with scenes
+    int sceneSize;            ///< bytes of one scene on the wire and in store
+    int currentPresetParts;   ///< messages of one current-preset read (3: one per scene)
+    const uint8_t* presetTemplate; ///< one scene (sceneSize bytes) every seeded preset starts from
+    int nameOffset;           ///< preset name, 16 bytes, in each scene
+    int nameLength;
+    int volumeOffset;         ///< master volume byte
+    int tempoExtraOffset;     ///< the byte the tempo write's byte 8 goes to; -1 when the model ignores it
+    int tempoOffset;          ///< tempo high 7 bits; low 7 bits follow
+    int routingOffset;        ///< routing flags byte (current scene only)
+    int chainOffset;          ///< chain order, `chainLength` bytes, the same in all scenes
+    int chainLength;
+    int pedalOffset;          ///< pedal mode byte; the pedal block is 9 bytes from here
+    int footswitchOffset;     ///< first of three footswitch function bytes, -1 when absent
+    int blockCount;           ///< block bytes 0 .. blockCount - 1 of a scene
+    const uint8_t* blockModelCounts; ///< models per block, for seeding valid block bytes
+
+    // Device-wide blocks.
+    int systemSettingsSize;
+    int deviceStateSize;
+    int ccTableSize;
+    const SimCcRow* ccRows;
+    int ccRowCount;
+
+    // IRs and captures.
+    int libraryIrSlots;
+    int irSampleCount;        ///< samples of one IR (float32)
+    int irCurvePoints;        ///< points of one display curve (int16)
+    int captureSlots;         ///< 0: the model has no capture slots
+    int captureDataBytes;     ///< bytes of one capture's filter pair
+    int bootPictureBytes;     ///< 0: the model has no boot picture
+};
+
+/** The tables of the built models. */
+const SimModelTraits& ostraTraits();
+const SimModelTraits& ostraPlusTraits();
+} // namespace lumen::sim

@@ -1,0 +1,48 @@
+#include "tests/sim/SimRequest.h"
+
+namespace lumen::sim
+{
+const char* requestName (SimRequest kind)
+{
+    static const char* const names[] = {
+        "versionQuery", "editorVersion",
+        "systemSettingsRead", "systemSettingsWrite",
+        "deviceStateRead", "deviceStateWrite",
+        "tempoRead", "tempoWrite",
+        "chainRead", "chainWrite",
+        "ccTableRead", "ccTableWrite",
+        "pedalRead", "pedalWrite",
+        "loopRead", "loopWrite",
+        "drumRead", "drumWrite",
+        "presetRead", "presetWrite",
+        "currentPresetRead", "currentPresetWrite",
+        "saveAs", "swap", "rename", "userFactory", "bulkMode",
+        "irRecordRead", "irRecordWrite", "irSamplesRead", "irSamplesWrite", "irCurveRead", "irCurveWrite",
+        "libraryRecordRead", "libraryRecordWrite", "librarySamplesRead", "librarySamplesWrite", "libraryCurveRead", "libraryCurveWrite",
+        "irDelete", "libraryIrDelete", "libraryIrApply", "irPaste",
+        "bootPicture",
+        "captureCount", "captureInfoRead", "captureLoad", "captureSetInfo", "captureDelete",
+        "controlChange", "programChange",
+        "unknown",
+    };
+    static_assert (sizeof (names) / sizeof (names[0]) == (size_t) SimRequest::count_, "one name per kind");
+    const auto i = (size_t) kind;
+    return i < (size_t) SimRequest::count_ ? names[i] : "?";
+}
+
+std::string faultName (SimFault::Type type)
+{
+    switch (type)
+    {
+        case SimFault::Type::none:      return "none";
+        case SimFault::Type::silence:   return "silence";
+        case SimFault::Type::late:      return "late";
+        case SimFault::Type::duplicate: return "duplicate";
+        case SimFault::Type::corrupt:   return "corrupt";
+        case SimFault::Type::truncate:  return "truncate";
+        case SimFault::Type::unplug:    return "unplug";
+        case SimFault::Type::refuse:    return "refuse";
+    }
+    return "?";
+}
+} // namespace lumen::sim

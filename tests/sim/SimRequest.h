@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+
+namespace lumen::sim
+{
+/** What the device recognised an incoming message as. Faults and counters are keyed by it. */
+enum class SimRequest
+{
+    versionQuery,
+    editorVersion,
+    systemSettingsRead, systemSettingsWrite,
+    deviceStateRead, deviceStateWrite,
+    tempoRead, tempoWrite,
+    chainRead, chainWrite,
+    ccTableRead, ccTableWrite,
+    pedalRead, pedalWrite,
+    loopRead, loopWrite,
+    drumRead, drumWrite,
+    presetRead, presetWrite,
+    currentPresetRead, currentPresetWrite,
+    saveAs, swap, rename, userFactory, bulkMode,
+    irRecordRead, irRecordWrite, irSamplesRead, irSamplesWrite, irCurveRead, irCurveWrite,
+    libraryRecordRead, libraryRecordWrite, librarySamplesRead, librarySamplesWrite, libraryCurveRead, libraryCurveWrite,
+    irDelete, libraryIrDelete, libraryIrApply, irPaste,
+    bootPicture,
+    captureCount, captureInfoRead, captureLoad, captureSetInfo, captureDelete,
+    controlChange, programChange,
+    unknown,
+    count_ ///< number of kinds, not a kind
+};
+
+/** "presetRead" and so on; for logs and failure messages. */
+const char* requestName (SimRequest kind);
+
+/** A fault the device injects into its answer to a request.
+
+    Which requests it hits: the first `skip` matching requests are answered normally, then the
+    next `times` ones (all following ones when `times` is -1) get the fault.
+*/
+struct SimFault
+{
+    enum class Type
+    {
+        none,      ///< answer normally
+        silence,   ///< the request is lost: no answer, nothing applied
+        late,      ///< the answer leaves `delayMs` later, from the device's own timer thread
+        duplicate, ///< the answer is sent twice
+        corrupt,   ///< one byte of the answer is changed (`byteIndex`, -1: the last byte before F7)
+        truncate,  ///< the answer is cut to `length` bytes (-1: half) and closed with F7
+        unplug,    ///< the device vanishes from the MIDI service instead of answering
+        refuse     ///< a negative status (editor version refused, write not accepted); the write
+                   ///  is not applied. Requests without a status byte are answered normally.
+    };
+
+    Type type = Type::none;
+    int delayMs = 0;
+    int byteIndex = -1;
+    int length = -1;
+    int skip = 0;
+    int times = -1;
+
+    static SimFault silence (int times = -1, int skip = 0) { return { Type::silence, 0, -1, -1, skip, times }; }
+    static SimFault late (int delayMs, int times = -1, int skip = 0) { return { Type::late, delayMs, -1, -1, skip, times }; }
+    static SimFault duplicate (int times = -1, int skip = 0) { return { Type::duplicate, 0, -1, -1, skip, times }; }
+    static SimFault corrupt (int byteIndex = -1, int times = -1, int skip = 0) { return { Type::corrupt, 0, byteIndex, -1, skip, times }; }
+    static SimFault truncate (int length = -1, int times = -1, int skip = 0) { return { Type::truncate, 0, -1, length, skip, times }; }
+    static SimFault unplugAfter (int answered) { return { Type::unplug, 0, -1, -1, answered, 1 }; }
+    static SimFault refuse (int times = -1, int skip = 0) { return { Type::refuse, 0, -1, -1, skip, times }; }
+};
+
+std::string faultName (SimFault::Type type);
+} // namespace lumen::sim

@@ -1,0 +1,504 @@
+#include "tests/sim/SimulatedDevice.h"
+
+#include "tests/sim/SimResponder.h"
+
+#include <array>
+#include <condition_variable>
+#include <map>
+#include <thread>
+
+namespace lumen::sim
+{
+struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
+{
+    Impl (const SimModelTraits& t, uint32_t s)
+        : traits (t), seed (s), state (seedState (t, s)), responder (makeResponder (t)),
+          startMs (juce::Time::getMillisecondCounterHiRes())
+    {
+        timer = std::thread ([this] { runTimer(); });
+    }
+
+    ~Impl() { shutdown(); }
+
+    const SimModelTraits& traits;
+    const uint32_t seed;
+
+    // State, faults and counters.
+    mutable std::mutex stateMutex;
+    SimDeviceState state;
+    std::unique_ptr<SimResponder> responder;
+
+    struct Installed
+    {
+        bool set = false;
+        SimFault fault;
+        int matched = 0;
+    };
+    std::array<Installed, (size_t) SimRequest::count_> faults {};
+    Installed globalFault;
+    std::array<int, (size_t) SimRequest::count_> counts {};
+
+    // Log.
+    const double startMs;
+    mutable std::mutex logMutex;
+    std::vector<LogEntry> log;
+
+    // Ports.
+    mutable std::mutex portMutex;
+    std::shared_ptr<juce::VirtualMidiPortBackend> backend;
+    juce::String portName;
+    bool plugged = false;
+
+    // Late answers.
+    std::mutex timerMutex;
+    std::condition_variable timerWake;
+    std::multimap<double, Bytes> due;
+    bool stopping = false;
+    std::thread timer;
+
+    //==========================================================================
+    double now() const { return juce::Time::getMillisecondCounterHiRes() - startMs; }
+
+    void addLog (bool fromDevice, const Bytes& bytes, SimRequest kind, std::string note)
+    {
+        std::lock_guard<std::mutex> l (logMutex);
+        log.push_back ({ now(), fromDevice, bytes, kind, std::move (note) });
+    }
+
+    /** Sends one message to the program now (any thread). */
+    void deliver (const Bytes& bytes, const std::string& note = {})
+    {
+        std::shared_ptr<juce::VirtualMidiPortBackend> b;
+        juce::String name;
+        {
+            std::lock_guard<std::mutex> l (portMutex);
+            if (plugged)
+            {
+                b = backend;
+                name = portName;
+            }
+        }
+        if (b == nullptr)
+        {
+            addLog (true, bytes, SimRequest::unknown, note.empty() ? "dropped: unplugged" : note + "; dropped: unplugged");
+            return;
+        }
+        addLog (true, bytes, SimRequest::unknown, note);
+        b->sendToInput (name, juce::MidiMessage (bytes.data(), (int) bytes.size()));
+    }
+
+    void schedule (double atMs, Bytes bytes)
+    {
+        {
+            std::lock_guard<std::mutex> l (timerMutex);
+            if (stopping)
+                return;
+            due.emplace (atMs, std::move (bytes));
+        }
+        timerWake.notify_all();
+    }
+
+    void runTimer()
+    {
+        std::unique_lock<std::mutex> lock (timerMutex);
+        while (! stopping)
+        {
+            if (due.empty())
+            {
+                timerWake.wait (lock);
+                continue;
+            }
+            const double wait = due.begin()->first - now();
+            if (wait > 0)
+            {
+                timerWake.wait_for (lock, std::chrono::microseconds ((int64_t) (wait * 1000.0) + 1));
+                continue;
+            }
+            auto message = std::move (due.begin()->second);
+            due.erase (due.begin());
+            lock.unlock();
+            deliver (message, "late");
+            lock.lock();
+        }
+    }
+
+    void dropLateAnswers()
+    {
+        std::lock_guard<std::mutex> l (timerMutex);
+        due.clear();
+    }
+
+    void shutdown()
+    {
+        unplugPorts();
+        {
+            std::lock_guard<std::mutex> l (timerMutex);
+            stopping = true;
+            due.clear();
+        }
+        timerWake.notify_all();
+        if (timer.joinable() && timer.get_id() != std::this_thread::get_id())
+            timer.join();
+        else if (timer.joinable())
+            timer.detach();
+    }
+
+    //==========================================================================
+    void plugPorts (std::shared_ptr<juce::VirtualMidiPortBackend> b, const juce::String& name)
+    {
+        unplugPorts();
+        std::weak_ptr<Impl> weak = shared_from_this();
+        {
+            std::lock_guard<std::mutex> l (portMutex);
+            backend = std::move (b);
+            portName = name;
+            plugged = true;
+        }
+        backend->addOutputPort (name, [weak] (const juce::MidiMessage& m) {
+            if (auto self = weak.lock())
+                self->receive (m);
+        });
+        backend->addInputPort (name);
+    }
+
+    void unplugPorts()
+    {
+        std::shared_ptr<juce::VirtualMidiPortBackend> b;
+        juce::String name;
+        {
+            std::lock_guard<std::mutex> l (portMutex);
+            if (! plugged)
+                return;
+            plugged = false;
+            b = backend;
+            name = portName;
+        }
+        b->removeInputPort (name);
+        b->removeOutputPort (name);
+        dropLateAnswers();
+    }
+
+    //==========================================================================
+    /** The fault that applies to this request (under the state lock). */
+    SimFault takeFault (SimRequest kind)
+    {
+        auto& own = faults[(size_t) kind];
+        auto& f = own.set ? own : globalFault;
+        if (! f.set)
+            return {};
+        const int n = ++f.matched;
+        if (n <= f.fault.skip || (f.fault.times >= 0 && n - f.fault.skip > f.fault.times))
+            return {};
+        return f.fault;
+    }
+
+    /** The program wrote a message to the device's port (the program's send thread). */
+    void receive (const juce::MidiMessage& message)
+    {
+        const auto* raw = message.getRawData();
+        const Bytes bytes (raw, raw + message.getRawDataSize());
+
+        SimResponse response;
+        SimFault fault;
+        {
+            std::lock_guard<std::mutex> l (stateMutex);
+            response.kind = responder->classify (bytes);
+            ++counts[(size_t) response.kind];
+            fault = takeFault (response.kind);
+            if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::unplug)
+                response = responder->respond (state, bytes, fault.type == SimFault::Type::refuse);
+        }
+
+        std::string note = response.note;
+        if (fault.type != SimFault::Type::none)
+            note = "fault " + faultName (fault.type) + (note.empty() ? "" : "; " + note);
+        addLog (false, bytes, response.kind, note);
+
+        if (fault.type == SimFault::Type::unplug)
+        {
+            unplugPorts();
+            return;
+        }
+        if (response.replies.empty())
+            return;
+
+        auto& answer = response.replies.front();
+        if (fault.type == SimFault::Type::corrupt && answer.size() > 2)
+        {
+            const size_t at = fault.byteIndex >= 0 && (size_t) fault.byteIndex < answer.size() ? (size_t) fault.byteIndex
+                                                                                              : answer.size() - 2;
+            answer[at] = (uint8_t) ((answer[at] + 1) & 0x7F);
+        }
+        else if (fault.type == SimFault::Type::truncate && answer.size() > 2)
+        {
+            const size_t keep = fault.length > 0 ? std::min ((size_t) fault.length, answer.size() - 1) : answer.size() / 2;
+            answer.resize (keep);
+            if (answer.front() == 0xF0)
+                answer.back() = 0xF7;
+        }
+        else if (fault.type == SimFault::Type::duplicate)
+        {
+            response.replies.insert (response.replies.begin() + 1, answer);
+        }
+
+        if (fault.type == SimFault::Type::late)
+        {
+            const double at = now() + fault.delayMs;
+            for (auto& r : response.replies)
+                schedule (at, std::move (r)); // equal keys keep their order
+            return;
+        }
+        for (const auto& r : response.replies)
+            deliver (r);
+    }
+};
+
+//==============================================================================
+SimulatedDevice::SimulatedDevice (const SimModelTraits& traits, uint32_t seed)
+    : impl (std::make_shared<Impl> (traits, seed))
+{
+}
+
+SimulatedDevice::~SimulatedDevice() { impl->shutdown(); }
+
+const SimModelTraits& SimulatedDevice::traits() const { return impl->traits; }
+
+void SimulatedDevice::plugInto (std::shared_ptr<juce::VirtualMidiPortBackend> backend, const juce::String& portName)
+{
+    jassert (backend != nullptr);
+    impl->plugPorts (std::move (backend), portName.isEmpty() ? juce::String (impl->traits.portName) : portName);
+}
+
+void SimulatedDevice::unplug() { impl->unplugPorts(); }
+
+void SimulatedDevice::replug()
+{
+    std::shared_ptr<juce::VirtualMidiPortBackend> b;
+    juce::String name;
+    {
+        std::lock_guard<std::mutex> l (impl->portMutex);
+        b = impl->backend;
+        name = impl->portName;
+    }
+    if (b != nullptr)
+        impl->plugPorts (b, name);
+}
+
+bool SimulatedDevice::isPlugged() const
+{
+    std::lock_guard<std::mutex> l (impl->portMutex);
+    return impl->plugged;
+}
+
+juce::String SimulatedDevice::getPortName() const
+{
+    std::lock_guard<std::mutex> l (impl->portMutex);
+    return impl->portName.isEmpty() ? juce::String (impl->traits.portName) : impl->portName;
+}
+
+std::mutex& SimulatedDevice::stateMutex() const { return impl->stateMutex; }
+SimDeviceState& SimulatedDevice::stateRef() { return impl->state; }
+
+SimDeviceState SimulatedDevice::getState() const
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    return impl->state;
+}
+
+//==============================================================================
+void SimulatedDevice::setFault (SimRequest kind, SimFault fault)
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->faults[(size_t) kind] = { fault.type != SimFault::Type::none, fault, 0 };
+}
+
+void SimulatedDevice::setGlobalFault (SimFault fault)
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->globalFault = { fault.type != SimFault::Type::none, fault, 0 };
+}
+
+void SimulatedDevice::clearFaults()
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->faults.fill ({});
+    impl->globalFault = {};
+}
+
+void SimulatedDevice::refuseEditorVersion (bool refuse)
+{
+    setFault (SimRequest::editorVersion, refuse ? SimFault::refuse() : SimFault {});
+}
+
+int SimulatedDevice::requestCount (SimRequest kind) const
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    return impl->counts[(size_t) kind];
+}
+
+//==============================================================================
+void SimulatedDevice::send (const Bytes& message) { impl->deliver (message); }
+
+void SimulatedDevice::sendNotice (uint8_t subject, uint8_t op, std::initializer_list<uint8_t> data)
+{
+    send (noticeA (subject, op, data));
+}
+
+void SimulatedDevice::sendControlChange (uint8_t cc, uint8_t value, int channel)
+{
+    send ({ (uint8_t) (0xB0 | ((channel - 1) & 0x0F)), (uint8_t) (cc & 0x7F), (uint8_t) (value & 0x7F) });
+}
+
+void SimulatedDevice::sendProgramChange (uint8_t program, int channel)
+{
+    send ({ (uint8_t) (0xC0 | ((channel - 1) & 0x0F)), (uint8_t) (program & 0x7F) });
+}
+
+void SimulatedDevice::turnControl (int entry, uint8_t value)
+{
+    uint8_t cc;
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        auto& s = impl->state;
+        if (entry < 0 || entry >= (int) s.ccTable.size())
+            return;
+        cc = s.ccTable[(size_t) entry];
+        applyControlChange (s, impl->traits, cc, value);
+    }
+    sendControlChange (cc, value);
+}
+
+void SimulatedDevice::choosePreset (int slot)
+{
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        if (! selectPreset (impl->state, impl->traits, slot))
+            return;
+    }
+    sendProgramChange ((uint8_t) slot);
+}
+
+void SimulatedDevice::chooseScene (int scene)
+{
+    const auto& t = impl->traits;
+    for (int r = 0; r < t.ccRowCount; ++r)
+        if (t.ccRows[r].target == SimCcTarget::sceneSelect)
+            turnControl (t.ccRows[r].firstEntry, (uint8_t) scene);
+}
+
+void SimulatedDevice::storePreset (int slot)
+{
+    const auto& t = impl->traits;
+    if (slot < 0 || slot >= t.presetCount)
+        return;
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        auto& s = impl->state;
+        s.presets[(size_t) slot] = s.editBuffer;
+        s.presetIrs[(size_t) slot] = s.presetIrs[(size_t) s.currentPreset()];
+        s.deviceState[0] = (uint8_t) slot;
+        if (s.deviceState.size() > 4)
+            s.deviceState[4] = 0;
+    }
+    sendNotice (0x0B, 0x00, { (uint8_t) slot });
+}
+
+void SimulatedDevice::resetPreset (int slot, bool withIr)
+{
+    const auto& t = impl->traits;
+    if (slot < 0 || slot >= t.presetCount)
+        return;
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        auto& s = impl->state;
+        s.presets[(size_t) slot] = factoryPreset (t, impl->seed, slot);
+        if (withIr)
+            s.presetIrs[(size_t) slot] = factoryIr (t, impl->seed, slot, false);
+        if (slot == s.currentPreset())
+        {
+            selectPreset (s, t, slot);
+            if (s.deviceState.size() > 4)
+                s.deviceState[4] = 1;
+        }
+    }
+    sendNotice (0x0C, 0x00, { (uint8_t) slot, (uint8_t) (withIr ? 1 : 0), 1 });
+}
+
+void SimulatedDevice::changeTempo (int bpm)
+{
+    const auto& t = impl->traits;
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        auto* scene = impl->state.currentScene (t);
+        scene[t.tempoOffset] = (uint8_t) ((bpm >> 7) & 0x7F);
+        scene[t.tempoOffset + 1] = (uint8_t) (bpm & 0x7F);
+    }
+    sendNotice (0x03, 0x00);
+}
+
+void SimulatedDevice::startFactoryRestore() { sendNotice (0x7B, 0x03, { 0, 0 }); }
+
+void SimulatedDevice::finishFactoryRestore()
+{
+    const auto& t = impl->traits;
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        auto& s = impl->state;
+        for (int slot = 0; slot < t.presetCount; ++slot)
+        {
+            s.presets[(size_t) slot] = factoryPreset (t, impl->seed, slot);
+            s.presetIrs[(size_t) slot] = factoryIr (t, impl->seed, slot, false);
+        }
+        selectPreset (s, t, 0);
+    }
+    sendNotice (0x7B, 0x03, { 0, 1 });
+}
+
+void SimulatedDevice::sendLooperState()
+{
+    const auto loop = getState().loop;
+    sendNotice (0x18, 0x03, { loop[0], loop[1], loop[2], loop[3] });
+}
+
+void SimulatedDevice::sendDrumState()
+{
+    const auto drum = getState().drum;
+    sendNotice (0x19, 0x03, { drum[3], drum[4], drum[5], drum[6], drum[7] });
+}
+
+//==============================================================================
+std::vector<SimulatedDevice::LogEntry> SimulatedDevice::getLog() const
+{
+    std::lock_guard<std::mutex> l (impl->logMutex);
+    return impl->log;
+}
+
+void SimulatedDevice::clearLog()
+{
+    std::lock_guard<std::mutex> l (impl->logMutex);
+    impl->log.clear();
+}
+
+juce::String SimulatedDevice::dumpLog (int lastEntries) const
+{
+    const auto entries = getLog();
+    juce::String text;
+    text << impl->traits.modelName << " device log, " << (int) entries.size() << " messages";
+    const size_t first = entries.size() > (size_t) lastEntries ? entries.size() - (size_t) lastEntries : 0;
+    if (first > 0)
+        text << ", last " << lastEntries;
+    text << ":\n";
+    for (size_t i = first; i < entries.size(); ++i)
+    {
+        const auto& e = entries[i];
+        text << juce::String (e.timeMs, 1).paddedLeft (' ', 9) << " ms "
+             << (e.fromDevice ? "device -> " : "-> device ")
+             << (e.fromDevice ? juce::String() : juce::String (requestName (e.kind)) + " ")
+             << toHex (e.bytes, 24);
+        if (! e.note.empty())
+            text << "  [" << e.note << "]";
+        text << "\n";
+    }
+    return text;
+}
+} // namespace lumen::sim

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "tests/sim/SimDeviceState.h"
+#include "tests/sim/SimRequest.h"
+
+#include <link/MidiPortBackend.h>
+
+#include <memory>
+#include <mutex>
+
+namespace lumen::sim
+{
+/** A guitar modeler on the virtual MIDI service, for tests and the simulation harness.
+
+    It appears on a juce::VirtualMidiPortBackend as an input and an output port named like the
+    real device ("KIV OSTRA", ...), answers every request of its framing with the exact reply of
+    the device, applies every write to its state, and can act as if a user worked its controls
+    (knobs, preset and scene choice, store, reset, factory restore). Faults can be injected per
+    request kind or for every kind. Every message in both directions is logged with a time stamp.
+
+    Threads: the program's writes reach the device on the thread that writes the port (the
+    program's send thread); the device never blocks there. Answers go out through
+    VirtualMidiPortBackend::sendToInput and reach the program on the backend's input thread; late
+    answers leave from the device's own timer thread. The state, the faults and the log each
+    have a lock; every public member may be called from any thread.
+
+    Typical use:
+    @code
+        auto backend = std::make_shared<juce::VirtualMidiPortBackend>();
+        juce::MidiPortBackend::setDefault (backend);
+        lumen::sim::SimulatedOstra device;                 // seed 1
+        device.plugInto (backend);                         // ports "KIV OSTRA" appear
+        device.setFault (SimRequest::presetRead, SimFault::silence (2));
+        ... run the program ...
+        EXPECT_EQ (device.requestCount (SimRequest::presetRead), 384) << device.dumpLog();
+    @endcode
+*/
+class SimulatedDevice
+{
+public:
+    /** A device of the model in `traits`, its state seeded from `seed` (same seed, same state). */
+    explicit SimulatedDevice (const SimModelTraits& traits, uint32_t seed = 1);
+    /** Unplugs the device and stops its timer thread. */
+    virtual ~SimulatedDevice();
+
+    const SimModelTraits& traits() const;
+
+    //==========================================================================
+    // Ports
+
+    /** Creates the device's input and output ports on `backend` (the output port's receiver is
+        the device). `portName` defaults to the model's port name. Replaces an earlier plug. */
+    void plugInto (std::shared_ptr<juce::VirtualMidiPortBackend> backend, const juce::String& portName = {});
+    /** Removes both ports, as when the USB cable is pulled; late answers still pending are dropped. */
+    void unplug();
+    /** Plugs the device in again on the backend and port name of the last plugInto. */
+    void replug();
+    bool isPlugged() const;
+    juce::String getPortName() const;
+
+    //==========================================================================
+    // State
+
+    /** Runs `fn (SimDeviceState&)` under the state lock and returns its result. Changes made
+        here are silent: the device sends nothing (use the user actions below for that). */
+    template <typename Fn>
+    decltype (auto) withState (Fn&& fn)
+    {
+        std::lock_guard<std::mutex> lock (stateMutex());
+        return fn (stateRef());
+    }
+
+    /** A copy of the whole state. */
+    SimDeviceState getState() const;
+
+    //==========================================================================
+    // Faults
+
+    /** Faults for one request kind; overrides the global fault for that kind. Setting a fault
+        starts its skip and times counts afresh. */
+    void setFault (SimRequest kind, SimFault fault);
+    /** A fault for every request kind that has no fault of its own. */
+    void setGlobalFault (SimFault fault);
+    void clearFaults();
+    /** Shorthand: the editor-version message is answered with "refused" (status 0). */
+    void refuseEditorVersion (bool refuse = true);
+
+    /** How many messages of this kind the device has received (faulted ones included). */
+    int requestCount (SimRequest kind) const;
+
+    //==========================================================================
+    // Messages on demand (sent as they are: no faults apply)
+
+    /** Sends any message to the program, e.g. a hand-made malformed reply. */
+    void send (const Bytes& message);
+    /** A device notice F0 43 58 70 7E 02 subject op d8..d13 F7. */
+    void sendNotice (uint8_t subject, uint8_t op, std::initializer_list<uint8_t> data = {});
+    /** A control change; channel 1..16. */
+    void sendControlChange (uint8_t cc, uint8_t value, int channel = 1);
+    /** A program change; channel 1..16. */
+    void sendProgramChange (uint8_t program, int channel = 1);
+
+    //==========================================================================
+    // As if the user worked the device: the state changes, then the device sends what it sends.
+
+    /** Turns the control of CC-table entry `entry` to `value`: applied, then its CC is sent. */
+    void turnControl (int entry, uint8_t value);
+    /** Chooses a preset: it becomes current (scene 0), then the program change is sent. */
+    void choosePreset (int slot);
+    /** Chooses a scene (0..2) with the scene control. */
+    void chooseScene (int scene);
+    /** Stores the edited preset into `slot` (with the current preset's IR); `slot` becomes
+        current; notice 0B 00 slot. */
+    void storePreset (int slot);
+    /** Resets `slot` to its factory content (and its IR when `withIr`); notice 0C 00 slot ir 1. */
+    void resetPreset (int slot, bool withIr);
+    /** Sets the current scene's tempo; notice 03 00. */
+    void changeTempo (int bpm);
+    /** Factory restore: the start notice 7B 03 d9=0; finishing restores every preset and preset
+        IR, makes preset 0 current and sends 7B 03 d9=1. */
+    void startFactoryRestore();
+    void finishFactoryRestore();
+    /** Notices carrying the looper block (18 03) and the drum tone and tempo (19 03). */
+    void sendLooperState();
+    void sendDrumState();
+
+    //==========================================================================
+    // Log
+
+    struct LogEntry
+    {
+        double timeMs = 0;        ///< since the device was created
+        bool fromDevice = false;  ///< true: device -> program
+        Bytes bytes;
+        SimRequest kind = SimRequest::unknown; ///< for messages to the device
+        std::string note;         ///< faults applied, reasons for ignoring, "dropped: unplugged"
+    };
+
+    std::vector<LogEntry> getLog() const;
+    void clearLog();
+    /** The last `lastEntries` entries, one per line: time, direction, kind, bytes (cut to 24). */
+    juce::String dumpLog (int lastEntries = 40) const;
+
+    struct Impl;
+
+private:
+    std::mutex& stateMutex() const;
+    SimDeviceState& stateRef();
+
+    std::shared_ptr<Impl> impl;
+};
+
+/** The model editions. */
+class SimulatedOstra final : public SimulatedDevice
+{
+public:
+    explicit SimulatedOstra (uint32_t seed = 1) : SimulatedDevice (ostraTraits(), seed) {}
+};
+
+class SimulatedOstraPlus final : public SimulatedDevice
+{
+public:
+    explicit SimulatedOstraPlus (uint32_t seed = 1) : SimulatedDevice (ostraPlusTraits(), seed) {}
+};
+} // namespace lumen::sim

@@ -1,0 +1,121 @@
+#include "SimFixture.h"
+
+namespace lumen::sim::test
+{
+namespace
+{
+using Faults = SimFixture;
+
+TEST_P (Faults, AnswersAreTransformedAsTheFaultSays)
+{
+    const auto request = fixedA (0x09, 0x00, { 1 });
+    const auto normal = ask (request);
+
+    struct Case
+    {
+        const char* what;
+        SimFault fault;
+        std::function<void (const std::vector<Bytes>&)> check;
+    };
+    const Case cases[] = {
+        { "silence", SimFault::silence(), [] (auto& r) { EXPECT_TRUE (r.empty()); } },
+        { "duplicate", SimFault::duplicate(), [&] (auto& r) { EXPECT_EQ (r, (std::vector<Bytes> { normal, normal })); } },
+        { "corrupt last data byte", SimFault::corrupt(), [&] (auto& r) {
+              ASSERT_EQ (r.size(), 1u);
+              ASSERT_EQ (r[0].size(), normal.size());
+              for (size_t i = 0; i < normal.size(); ++i)
+                  EXPECT_EQ (r[0][i] != normal[i], i == normal.size() - 2) << "byte " << i;
+          } },
+        { "corrupt command byte", SimFault::corrupt (4), [&] (auto& r) {
+              ASSERT_EQ (r.size(), 1u);
+              EXPECT_NE (r[0][4], normal[4]);
+          } },
+        { "truncate", SimFault::truncate (20), [&] (auto& r) {
+              ASSERT_EQ (r.size(), 1u);
+              EXPECT_EQ (r[0].size(), 20u);
+              EXPECT_TRUE (std::equal (r[0].begin(), r[0].end() - 1, normal.begin()));
+              EXPECT_EQ (r[0].back(), 0xF7);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        device.setFault (SimRequest::irRecordRead, c.fault);
+        c.check (program->exchange (request));
+    }
+    device.clearFaults();
+    EXPECT_EQ (ask (request), normal);
+}
+
+TEST_P (Faults, SkipAndTimesSelectWhichRequestsAreHit)
+{
+    // Two answered, the next two silenced, then answered again.
+    device.setFault (SimRequest::presetRead, SimFault::silence (2, 2));
+    std::vector<size_t> answers;
+    for (int i = 0; i < 6; ++i)
+        answers.push_back (program->exchange (fixedA (0x0B, 0x00, { 0, 0 })).size());
+    EXPECT_EQ (answers, (std::vector<size_t> { 1, 1, 0, 0, 1, 1 }));
+    EXPECT_EQ (device.requestCount (SimRequest::presetRead), 6);
+}
+
+TEST_P (Faults, AKindsOwnFaultOverridesTheGlobalOne)
+{
+    device.setGlobalFault (SimFault::silence());
+    device.setFault (SimRequest::deviceStateRead, SimFault::duplicate());
+    EXPECT_TRUE (program->exchange (shortGet (0x14)).empty());
+    EXPECT_TRUE (program->exchange (fromHex ("F0 43 58 00 F7")).empty());
+    EXPECT_EQ (program->exchange (shortGet (0x15)).size(), 2u);
+}
+
+TEST_P (Faults, ALateAnswerLeavesAfterTheOthers)
+{
+    device.setFault (SimRequest::systemSettingsRead, SimFault::late (150));
+    program->send (shortGet (0x14));
+    program->send (shortGet (0x15));
+    backend->waitUntilInputIdle();
+    ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+    const auto replies = program->take();
+    ASSERT_EQ (replies.size(), 2u);
+    EXPECT_EQ (replies[0][4], 0x15) << "the on-time answer comes first";
+    EXPECT_EQ (replies[1][4], 0x14);
+    EXPECT_EQ (device.getLog().back().note, "late");
+}
+
+TEST_P (Faults, RefusedRequestsGetANegativeStatusAndChangeNothing)
+{
+    device.refuseEditorVersion();
+    EXPECT_EQ (toHex (ask (fixedA (0x62, 0x01, { 2, 6, 10, 9 }))), "F0 43 58 70 62 03 00 00 00 00 00 00 00 00 F7");
+    device.refuseEditorVersion (false);
+    EXPECT_EQ (ask (fixedA (0x62, 0x01, { 2, 6, 10, 9 }))[6], 1);
+
+    const auto before = state();
+    device.setFault (SimRequest::presetWrite, SimFault::refuse());
+    Bytes write { 3, 0 };
+    const auto packed = pairPack (Bytes ((size_t) t.sceneSize, 0x11));
+    write.insert (write.end(), packed.begin(), packed.end());
+    EXPECT_EQ (ask (frameA (0x0B, 0x01, write))[7], 0) << "byte 7 = 0: not accepted";
+    EXPECT_EQ (state().presets[3], before.presets[3]);
+}
+
+TEST_P (Faults, UnplugInTheMiddleOfATransfer)
+{
+    device.setFault (SimRequest::presetRead, SimFault::unplugAfter (4));
+    int answered = 0;
+    for (uint8_t part = 0; part < 3; ++part)
+        for (uint8_t slot = 0; slot < 3; ++slot)
+            answered += (int) program->exchange (fixedA (0x0B, 0x00, { slot, part })).size();
+    EXPECT_EQ (answered, 4);
+    EXPECT_FALSE (device.isPlugged());
+    EXPECT_FALSE (backend->getInputNames().contains (t.portName));
+    EXPECT_FALSE (backend->getOutputNames().contains (t.portName));
+
+    // Plugged in again the device answers a freshly opened pair of ports.
+    device.clearFaults();
+    device.replug();
+    program = std::make_unique<ProgramEnd> (backend, device.getPortName());
+    EXPECT_EQ (ask (fixedA (0x0B, 0x00, { 0, 0 })).size(), 222u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, Faults, LUMEN_SIM_MODELS);
+} // namespace
+} // namespace lumen::sim::test
