@@ -22,3 +22,9 @@
 #include "link/KivMessageManager.h"   // KivMessageManager, the notification bus
 #include "link/ConfigLoader.h"   // ConfigLoader, settings containers, application-data root
 #include "link/AudioFormatHelper.h"   // AudioFormatHelper, audio-to-WAV conversion
+#include "link/Singleton.h"   // Singleton<T> (global namespace)
+#include "link/ListenerManager.h"   // ListenerManager<T>
+#include "link/HotPlugSource.h"   // HotPlugSource, LibUsbHotPlugSource, FakeHotPlugSource
+#include "link/KivLibUSBManager.h"   // KivLibUSBManager, the USB hot-plug watcher
+#include "link/KIV_MIDI_IO.h"   // KIV_MIDI_IO (port object, queue, send thread, polling), SEND_CHECK_*, KIV_MIDI_IO_Manager
+#include "link/KivMidi.h"   // KivMidi, the MIDI dispatcher (global namespace)

@@ -1,0 +1,565 @@
+#include "link/KIV_MIDI_IO.h"
+
+#include <chrono>
+
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+
+namespace juce
+{
+std::unique_ptr<KIV_MIDI_IO> KIV_MIDI_IO_Manager::sharedMidiIO;
+
+void KIV_MIDI_IO::Listener::handleIncomingMidiMessage (MidiInput*, const MidiMessage&) {}
+void KIV_MIDI_IO::Listener::handlePartialSysexMessage (MidiInput*, const uint8*, int, double) {}
+void KIV_MIDI_IO::Listener::deviceConnectChange (bool, bool, String) {}
+void KIV_MIDI_IO::Listener::cancleAllOutputMessage() {}
+
+//==============================================================================
+class KIV_MIDI_IO::SendThread final : public Thread
+{
+public:
+    explicit SendThread (KIV_MIDI_IO& o) : Thread ("SendThread"), owner (o) {}
+    void run() override { owner.runSendLoop (*this); }
+
+private:
+    KIV_MIDI_IO& owner;
+};
+
+//==============================================================================
+KIV_MIDI_IO::KIV_MIDI_IO() : backend (MidiPortBackend::getDefault())
+{
+    sendThread = std::make_unique<SendThread> (*this);
+    sendThread->startThread();
+
+    if (KivLibUSBManager::shardManager == nullptr)
+        KivLibUSBManager::shardManager = new KivLibUSBManager();
+    usbManager = KivLibUSBManager::shardManager;
+    usbManager->addListener (this);
+}
+
+KIV_MIDI_IO::~KIV_MIDI_IO()
+{
+    portListeners.clear();
+
+    // Ends the "libusb" thread, so no hot-plug event arrives after this.
+    delete KivLibUSBManager::shardManager;
+    KivLibUSBManager::shardManager = nullptr;
+    usbManager = nullptr;
+
+    cancelPendingUpdate();
+    for (auto id : { MIDI_IO_TIMER_POLL, MIDI_IO_TIMER_POLL_DELAY, MIDI_IO_TIMER_POLL_WINDOW,
+                     MIDI_IO_TIMER_HOTPLUG_DISCONNECT, MIDI_IO_TIMER_HOTPLUG_WINDOW, MIDI_IO_TIMER_DEVICE_CHANGE })
+        stopTimer (id);
+
+    closeOutput();
+    closeInput();
+
+    {
+        std::lock_guard<std::recursive_mutex> lock (msgListLock);
+        sendThread->signalThreadShouldExit();
+    }
+    queueChanged.notify_all();
+    // The loop sees the exit flag at its next wake-up; wait for it however long the write in
+    // progress takes, since the thread uses this object until it returns.
+    sendThread->waitForThreadToExit (-1);
+    sendThread.reset();
+
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    removeAllLocked();
+}
+
+//==============================================================================
+void KIV_MIDI_IO::addControllerEvent (int controller, int value, int waitMs)
+{
+    auto request = std::make_unique<SendData>();
+    request->message = MidiMessage (0xB0, controller & 0x7F, value & 0x7F);
+    request->waitMs = waitMs;
+    request->mergeable = true;
+    addOutputMessage (std::move (request));
+}
+
+void KIV_MIDI_IO::addProgramChange (int program)
+{
+    auto request = std::make_unique<SendData>();
+    request->message = MidiMessage (0xC0, program & 0x7F);
+    request->waitMs = 5;
+    addOutputMessage (std::move (request));
+}
+
+void KIV_MIDI_IO::addOutputMessageFromData (const uint8* data, int size,
+                                            SendData::Check check, SendData::Completion completion, int waitMs,
+                                            SendData::Failed failed, int maxSends)
+{
+    if (data == nullptr || size <= 0)
+        return;
+
+    MemoryBlock bytes;
+    if (data[0] != 0xF0)
+        bytes.append ("\xF0", 1);
+    bytes.append (data, (size_t) size);
+    if (data[size - 1] != 0xF7)
+        bytes.append ("\xF7", 1);
+
+    auto request = std::make_unique<SendData>();
+    request->message = MidiMessage (bytes.getData(), (int) bytes.getSize());
+    request->check = std::move (check);
+    request->completion = std::move (completion);
+    request->failed = std::move (failed);
+    request->waitMs = waitMs;
+    request->maxSends = jmax (1, maxSends);
+    addOutputMessage (std::move (request));
+}
+
+void KIV_MIDI_IO::addOutputMessage (std::unique_ptr<SendData> request)
+{
+    if (request == nullptr)
+        return;
+
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    if (! inputAccepting || midiOutput == nullptr)
+        return; // dropped unsent
+
+    request->mismatchCount = 0;
+    request->sendCount = 0;
+    request->sequence = ++lastSequence;
+    const bool wasEmpty = msgList.empty();
+    msgList.push_back (std::move (request));
+    if (wasEmpty)
+        queueChanged.notify_all(); // the send thread sleeps only while the queue is empty
+}
+
+void KIV_MIDI_IO::removeAllMsgInList()
+{
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    removeAllLocked();
+}
+
+int KIV_MIDI_IO::getNumPendingMessages() const
+{
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    return (int) msgList.size();
+}
+
+void KIV_MIDI_IO::removeAllLocked()
+{
+    // Last first; callables are destroyed uncalled.
+    while (! msgList.empty())
+        msgList.pop_back();
+    queueChanged.notify_all();
+}
+
+KIV_MIDI_IO::SendData* KIV_MIDI_IO::findHeadLocked (std::uint64_t sequence) const
+{
+    return ! msgList.empty() && msgList.front()->sequence == sequence ? msgList.front().get() : nullptr;
+}
+
+std::unique_ptr<KIV_MIDI_IO::SendData> KIV_MIDI_IO::takeLocked (std::uint64_t sequence)
+{
+    for (auto it = msgList.begin(); it != msgList.end(); ++it)
+    {
+        if ((*it)->sequence == sequence)
+        {
+            auto taken = std::move (*it);
+            msgList.erase (it);
+            queueChanged.notify_all();
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+//==============================================================================
+KIV_MIDI_IO::SendData* KIV_MIDI_IO::sendHeadLocked()
+{
+    if (midiOutput == nullptr || msgList.empty())
+        return nullptr;
+
+    // A run of queued changes to one controller at the front goes out as its last value.
+    auto isControlChange = [] (const SendData& r)
+    {
+        return r.message.getRawDataSize() == 3 && (r.message.getRawData()[0] & 0xF0) == 0xB0;
+    };
+    while (msgList.size() >= 2)
+    {
+        auto& head = *msgList[0];
+        auto& next = *msgList[1];
+        if (! (head.mergeable && isControlChange (head) && isControlChange (next)
+               && head.message.getRawData()[0] == next.message.getRawData()[0]
+               && head.message.getRawData()[1] == next.message.getRawData()[1]))
+            break;
+        msgList.pop_front();
+    }
+
+    auto* head = msgList.front().get();
+    midiOutput->sendMessageNow (head->message);
+    ++head->sendCount;
+    return head;
+}
+
+void KIV_MIDI_IO::runSendLoop (Thread& thread)
+{
+    using std::chrono::milliseconds;
+    std::unique_lock<std::recursive_mutex> lock (msgListLock);
+
+    while (! thread.threadShouldExit())
+    {
+        if (msgList.empty())
+        {
+            queueChanged.wait (lock, [&] { return thread.threadShouldExit() || ! msgList.empty(); });
+            continue;
+        }
+
+        auto* head = sendHeadLocked();
+        if (head == nullptr)
+        {
+            removeAllLocked(); // no output: nothing queued can go anywhere
+            continue;
+        }
+
+        const auto sequence = head->sequence;
+        const auto wait = milliseconds (jmax (0, head->waitMs));
+
+        if (! head->expectsAnswer())
+        {
+            // Pacing of control and program changes.
+            queueChanged.wait_for (lock, wait, [&] { return thread.threadShouldExit(); });
+            takeLocked (sequence);
+            continue;
+        }
+
+        // Waits on the queue's own state, not on a latched event, so a wake-up meant for an
+        // earlier request can never make this one go out twice.
+        queueChanged.wait_for (lock, wait, [&]
+        {
+            auto* h = findHeadLocked (sequence);
+            return thread.threadShouldExit() || h == nullptr || h->resendRequested;
+        });
+
+        auto* current = findHeadLocked (sequence);
+        if (thread.threadShouldExit() || current == nullptr)
+            continue; // answered, or the queue was cleared: send the next one at once
+
+        if (current->resendRequested)
+        {
+            current->resendRequested = false;
+            if (current->sendCount < current->maxSends)
+                continue;
+        }
+        else if (current->sendCount < current->maxSends)
+        {
+            continue; // timed out: the same head goes out again
+        }
+
+        // Out of sends: drop it, tell its owner and the shell, and move on.
+        auto dropped = takeLocked (sequence);
+        lock.unlock();
+        if (dropped->failed)
+            dropped->failed (*dropped);
+        dropped.reset();
+        MessageManager::callAsync ([] { KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0); });
+        lock.lock();
+    }
+}
+
+//==============================================================================
+void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessage& message)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock (msgListLock);
+        if (! msgList.empty())
+        {
+            auto* head = msgList.front().get();
+            const auto sequence = head->sequence;
+
+            if (head->check)
+            {
+                // The check may queue follow-up requests; the lock is recursive.
+                const int result = head->check (message, head);
+                if (result != SEND_CHECK_NOT_MINE)
+                {
+                    if (result == SEND_CHECK_DONE)
+                        takeLocked (sequence);
+                    else if (result == SEND_CHECK_RESEND)
+                    {
+                        if (auto* h = findHeadLocked (sequence))
+                            h->resendRequested = true;
+                        queueChanged.notify_all();
+                    }
+                    else if (result == SEND_CHECK_CLEAR_QUEUE)
+                        removeAllLocked();
+                    return; // consumed
+                }
+            }
+
+            if (auto* h = findHeadLocked (sequence))
+                ++h->mismatchCount;
+        }
+    }
+
+    portListeners.call ([&] (Listener& l) { l.handleIncomingMidiMessage (source, message); });
+}
+
+void KIV_MIDI_IO::handlePartialSysexMessage (MidiInput* source, const uint8* data, int numBytes, double timestamp)
+{
+    portListeners.call ([&] (Listener& l) { l.handlePartialSysexMessage (source, data, numBytes, timestamp); });
+}
+
+//==============================================================================
+void KIV_MIDI_IO::setAutoConnectMidiDevice (String inputName, String outputName, Listener* listener)
+{
+    autoConnectInputNames.clear();
+    autoConnectOutputNames.clear();
+    addAutoConnectMidiDevcie (inputName, outputName);
+    connectListener = listener;
+}
+
+void KIV_MIDI_IO::addAutoConnectMidiDevcie (String inputName, String outputName)
+{
+    autoConnectInputNames.add (inputName);
+    autoConnectOutputNames.add (outputName);
+}
+
+void KIV_MIDI_IO::startAutoConnect()
+{
+    startTimer (MIDI_IO_TIMER_POLL_DELAY, timings.pollDelay);
+    startTimer (MIDI_IO_TIMER_POLL_WINDOW, timings.pollDelay + timings.pollWindow);
+}
+
+bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
+{
+    if (isInput)
+    {
+        if (midiInput != nullptr)
+        {
+            if (backend->getInputNames().contains (inputIdentifier))
+                return false;
+            closeInput(); // it has disappeared
+            return true;
+        }
+
+        if (autoConnectInputNames.isEmpty() || connectListener == nullptr)
+            return false;
+
+        for (auto& port : backend->getInputNames())
+            for (auto& name : autoConnectInputNames)
+                if (port.contains (name))
+                {
+                    setMidiInput (port, connectListener);
+                    return true;
+                }
+        return false;
+    }
+
+    if (midiOutput != nullptr)
+    {
+        if (backend->getOutputNames().contains (outputIdentifier))
+            return false;
+        closeOutput();
+        return true;
+    }
+
+    // Like the input side, automatic connection waits for a connect listener.
+    if (autoConnectOutputNames.isEmpty() || connectListener == nullptr)
+        return false;
+
+    const auto ports = backend->getOutputNames();
+    for (auto& port : ports)
+        for (auto& name : autoConnectOutputNames)
+            if (port == name)
+            {
+                setMidiOutput (port);
+                return true;
+            }
+    for (auto& port : ports)
+        for (auto& name : autoConnectOutputNames)
+            if (port.contains (name))
+            {
+                setMidiOutput (port);
+                return true;
+            }
+    return false;
+}
+
+bool KIV_MIDI_IO::setMidiInput (String identifier, Listener* listener)
+{
+    std::unique_ptr<MidiPortBackend::InputPort> opened;
+    if (identifier.isNotEmpty())
+        opened = backend->openInput (identifier, this);
+
+    if (opened == nullptr)
+    {
+        closeInput();
+        return false;
+    }
+
+    portListeners.remove (listener);
+    opened->start();
+    portListeners.add (listener);
+
+    closeInput();
+    midiInput = std::move (opened);
+    inputIdentifier = identifier;
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    inputAccepting = true;
+    return true;
+}
+
+bool KIV_MIDI_IO::setMidiOutput (String identifier)
+{
+    std::unique_ptr<MidiPortBackend::OutputPort> opened;
+    if (identifier.isNotEmpty())
+        opened = backend->openOutput (identifier);
+
+    closeOutput();
+    if (opened == nullptr)
+        return false;
+
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    midiOutput = std::move (opened);
+    outputIdentifier = identifier;
+    return true;
+}
+
+void KIV_MIDI_IO::closeInput()
+{
+    if (midiInput == nullptr)
+        return;
+
+    {
+        std::lock_guard<std::recursive_mutex> lock (msgListLock);
+        inputAccepting = false;
+        removeAllLocked(); // requests of a lost device must not hold up the next connection
+    }
+    // Not under the queue lock: stopping waits for a delivery in progress, which may be
+    // waiting for that lock.
+    midiInput->stop();
+    midiInput.reset();
+    inputIdentifier.clear();
+}
+
+void KIV_MIDI_IO::closeOutput()
+{
+    std::unique_ptr<MidiPortBackend::OutputPort> old;
+    {
+        std::lock_guard<std::recursive_mutex> lock (msgListLock);
+        removeAllLocked();
+        old = std::move (midiOutput);
+    }
+    outputIdentifier.clear();
+}
+
+void KIV_MIDI_IO::disConnectDevice (bool isInput)
+{
+    if (isInput)
+        closeInput();
+    else
+        closeOutput();
+    postDeviceChange (false, isInput);
+}
+
+void KIV_MIDI_IO::sentDeviceChangeEvent (bool isInput)
+{
+    const auto& names = isInput ? autoConnectInputNames : autoConnectOutputNames;
+    portListeners.call ([&] (Listener& l)
+    {
+        for (auto& name : names)
+            l.deviceConnectChange (true, isInput, name);
+    });
+    postDeviceChange (true, isInput);
+}
+
+void KIV_MIDI_IO::postDeviceChange (bool opened, bool isInput)
+{
+    uint8 payload[2] = { (uint8) (opened ? 1 : 0), (uint8) (isInput ? 1 : 0) };
+    KivMessageManager::postNotification (String (NOTIFY_NAME_MIDI_DEVICE_CHANGE), payload, 2);
+}
+
+void KIV_MIDI_IO::addUSBListener (int vendorId, int productId)
+{
+    if (usbManager != nullptr)
+        usbManager->registerDevice (vendorId, productId);
+}
+
+//==============================================================================
+void KIV_MIDI_IO::hotPlugEvent (KivLibUSBManager::HotPlugEvent event)
+{
+    if (event != KivLibUSBManager::HotPlugArrived && event != KivLibUSBManager::HotPlugLeft)
+        return;
+    // Arrival and departure are handled alike; the ports and timers belong to the message thread.
+    triggerAsyncUpdate();
+}
+
+void KIV_MIDI_IO::handleAsyncUpdate()
+{
+    for (auto id : { MIDI_IO_TIMER_POLL, MIDI_IO_TIMER_POLL_DELAY, MIDI_IO_TIMER_POLL_WINDOW,
+                     MIDI_IO_TIMER_HOTPLUG_DISCONNECT, MIDI_IO_TIMER_HOTPLUG_WINDOW, MIDI_IO_TIMER_DEVICE_CHANGE })
+        stopTimer (id);
+
+    if (isInputOpen() && isOutputOpen())
+    {
+        startTimer (MIDI_IO_TIMER_HOTPLUG_DISCONNECT, timings.hotPlugDelay);
+        startTimer (MIDI_IO_TIMER_HOTPLUG_WINDOW, timings.hotPlugDelay + timings.hotPlugWindow);
+    }
+    else
+    {
+        startAutoConnect();
+    }
+}
+
+void KIV_MIDI_IO::pollTick()
+{
+    const bool inputWasOpen = isInputOpen(), outputWasOpen = isOutputOpen();
+
+    // Both sides every tick: an output listed a tick after its input is still found, and a
+    // lost output is seen while the input stays.
+    const bool inputChanged = checkDeivceIfChanged (true);
+    const bool outputChanged = checkDeivceIfChanged (false);
+
+    if (outputWasOpen && ! isOutputOpen())
+        postDeviceChange (false, false);
+    if (inputWasOpen && ! isInputOpen())
+        postDeviceChange (false, true);
+
+    if ((inputChanged || outputChanged) && isInputOpen() && isOutputOpen())
+    {
+        stopTimer (MIDI_IO_TIMER_DEVICE_CHANGE);
+        startTimer (MIDI_IO_TIMER_DEVICE_CHANGE, timings.deviceChangeDelay);
+    }
+}
+
+void KIV_MIDI_IO::timerCallback (int timerId)
+{
+    switch (timerId)
+    {
+        case MIDI_IO_TIMER_POLL:
+            pollTick();
+            break;
+
+        case MIDI_IO_TIMER_POLL_DELAY:
+            stopTimer (MIDI_IO_TIMER_POLL_DELAY);
+            startTimer (MIDI_IO_TIMER_POLL, timings.pollInterval);
+            break;
+
+        case MIDI_IO_TIMER_POLL_WINDOW:
+        case MIDI_IO_TIMER_HOTPLUG_WINDOW:
+            stopTimer (MIDI_IO_TIMER_POLL);
+            stopTimer (timerId);
+            break;
+
+        case MIDI_IO_TIMER_HOTPLUG_DISCONNECT:
+            stopTimer (MIDI_IO_TIMER_HOTPLUG_DISCONNECT);
+            startTimer (MIDI_IO_TIMER_POLL, timings.pollInterval);
+            disConnectDevice (false);
+            disConnectDevice (true);
+            break;
+
+        case MIDI_IO_TIMER_DEVICE_CHANGE:
+            stopTimer (MIDI_IO_TIMER_DEVICE_CHANGE);
+            sentDeviceChangeEvent (true);
+            break;
+
+        default:
+            break;
+    }
+}
+} // namespace juce

@@ -1,0 +1,264 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include "link/KivLibUSBManager.h"
+#include "link/ListenerManager.h"
+#include "link/MidiPortBackend.h"
+
+namespace juce
+{
+/** Results of a reply check. */
+constexpr int SEND_CHECK_NOT_MINE = -1;   ///< not an answer to the head; the message goes on to the port listeners
+constexpr int SEND_CHECK_DONE = 0;        ///< the head is answered: it is removed and the next request goes out at once
+constexpr int SEND_CHECK_RESEND = 1;      ///< send the head again at once (counts towards its sends)
+constexpr int SEND_CHECK_CLEAR_QUEUE = 2; ///< drop every queued request unsent
+
+/** The one object through which the program talks to the connected device.
+
+    It owns the open MIDI input and output port (opened through MidiPortBackend::getDefault()),
+    a queue of outgoing requests drained by its send thread, and the port listeners that get
+    every incoming message that the request in flight does not claim. It also finds the
+    device's ports by name, polls them during short windows after start-up and after USB
+    hot-plug events, and posts "MIDI Device Change" on the bus when ports open or close.
+
+    Threads: the builders may be called from any thread; port operations, timers and posts run
+    on the message thread; incoming messages and reply checks run on the backend's MIDI input
+    thread; the send thread writes to the output port. One recursive lock guards the queue;
+    reply checks run while it is held.
+
+    Invariant: the queue holds requests only while both ports are open. A request queued while
+    a port is closed is dropped unsent, and closing (or losing) either port empties the queue.
+*/
+class KIV_MIDI_IO : public MidiInputCallback,
+                    public KivLibUSBManager::Listener,
+                    private MultiTimer,
+                    private AsyncUpdater
+{
+public:
+    //==============================================================================
+    /** One queued outgoing request; the queue owns it. */
+    struct SendData
+    {
+        /** Reply check, called on the MIDI input thread with the queue lock held, for each
+            incoming message while this request is the head. Returns a SEND_CHECK_* value. */
+        using Check = std::function<int (const MidiMessage&, const SendData*)>;
+        /** Called by the reply check (through the request pointer) when the answer is complete;
+            the port object itself never calls it. */
+        using Completion = std::function<void (int, void*, unsigned long)>;
+        /** Called on the send thread, outside the queue lock, when the request was dropped
+            because its sends ran out without an accepted answer. */
+        using Failed = std::function<void (const SendData&)>;
+
+        static constexpr int defaultMaxSends = 5;
+
+        MidiMessage message;
+        Check check;
+        Completion completion;
+        Failed failed;
+        int waitMs = 0;        ///< how long the send thread waits after each sending, ms
+        int mismatchCount = 0; ///< incoming messages this head did not claim
+        bool mergeable = false; ///< control change queued by addControllerEvent
+        int maxSends = defaultMaxSends; ///< sendings before an unanswered request is dropped
+        int sendCount = 0;     ///< sendings so far (queue lock)
+
+        /** Only a request with a reply check waits for an answer; every other one is sent once
+            and dropped after its wait. */
+        bool expectsAnswer() const { return check != nullptr; }
+
+    private:
+        friend class KIV_MIDI_IO;
+        std::uint64_t sequence = 0; // identity in the queue; pointers may be reused
+        bool resendRequested = false;
+    };
+
+    //==============================================================================
+    /** A port listener. Every callback has a default that does nothing. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** An incoming message no reply check claimed. MIDI input thread. */
+        virtual void handleIncomingMidiMessage (MidiInput* source, const MidiMessage& message);
+        /** A piece of a system-exclusive message. MIDI input thread. */
+        virtual void handlePartialSysexMessage (MidiInput* source, const uint8* data, int numBytes, double timestamp);
+        /** A port of that side was opened, once per auto-connect name. Message thread. */
+        virtual void deviceConnectChange (bool connected, bool isInput, String name);
+        /** Never called by the port object. */
+        virtual void cancleAllOutputMessage();
+    };
+
+    //==============================================================================
+    /** Timer settings in milliseconds; tests shorten them. */
+    struct Timings
+    {
+        int pollInterval = 1000;    ///< period of the port poll
+        int pollDelay = 2000;       ///< from startAutoConnect or a hot-plug event to the first poll period
+        int pollWindow = 10000;     ///< how long polling runs after pollDelay
+        int hotPlugDelay = 100;     ///< from a hot-plug event while connected to closing both ports
+        int hotPlugWindow = 10000;  ///< how long polling runs after hotPlugDelay
+        int deviceChangeDelay = 0;  ///< from a poll that connected both ports to the post (at least 1)
+    };
+
+    enum TimerId
+    {
+        MIDI_IO_TIMER_POLL = 0,
+        MIDI_IO_TIMER_POLL_DELAY = 1,
+        MIDI_IO_TIMER_POLL_WINDOW = 2,
+        MIDI_IO_TIMER_HOTPLUG_DISCONNECT = 3,
+        MIDI_IO_TIMER_HOTPLUG_WINDOW = 4,
+        MIDI_IO_TIMER_DEVICE_CHANGE = 6
+    };
+
+    /** Starts the send thread and joins (creating if needed) the shared USB manager.
+        Message thread. */
+    KIV_MIDI_IO();
+
+    /** Empties the port listeners, deletes the shared USB manager, stops the timers, closes
+        the output and the input, stops the send thread and waits until it has ended, and drops
+        the queue unsent (callables uncalled). Message thread. */
+    ~KIV_MIDI_IO() override;
+
+    //==============================================================================
+    // Queue builders, any thread.
+
+    /** Queues B0 cc vv (MIDI channel 1), paced by `waitMs` (5, or 20 for some buttons). A run
+        of queued changes to one controller at the head goes out as its last value. */
+    void addControllerEvent (int controller, int value, int waitMs);
+
+    /** Queues C0 pp (MIDI channel 1), paced by 5 ms. */
+    void addProgramChange (int program);
+
+    /** Queues a system-exclusive request. F0 is added in front when the data does not start
+        with it and F7 at the end when the data does not end with it. The request waits
+        `waitMs` after each sending and, with a check, is sent again after each time-out up to
+        `maxSends` sendings; then it is dropped, `failed` is called and
+        NOTIFY_DEVICE_NOT_ANSWERING is posted. Empty data is ignored. */
+    void addOutputMessageFromData (const uint8* data, int size,
+                                   SendData::Check check, SendData::Completion completion, int waitMs,
+                                   SendData::Failed failed = nullptr, int maxSends = SendData::defaultMaxSends);
+
+    /** Appends a request (dropped at once, unsent and uncalled, while a port is closed). */
+    void addOutputMessage (std::unique_ptr<SendData> request);
+
+    /** Drops every queued request unsent; callables are not called. Any thread. */
+    void removeAllMsgInList();
+
+    /** Number of queued requests, the head included. Any thread. */
+    int getNumPendingMessages() const;
+
+    //==============================================================================
+    // Ports and automatic connection, message thread.
+
+    /** Empties both name lists, adds the pair, and makes `listener` the one that polling
+        registers as a port listener when it opens an input. */
+    void setAutoConnectMidiDevice (String inputName, String outputName, Listener* listener);
+    /** Adds a pair of names (no duplicate check). */
+    void addAutoConnectMidiDevcie (String inputName, String outputName);
+
+    /** Starts a polling window: polls every pollInterval from pollDelay to pollDelay + pollWindow. */
+    void startAutoConnect();
+
+    /** Examines one side: a lost open port is closed; a closed port is opened when a listed
+        port matches an auto-connect name (input: the port name contains a name; output: an
+        exact name match anywhere wins over containment). True when that side changed, also
+        when a matching port could not be opened. */
+    bool checkDeivceIfChanged (bool isInput);
+
+    /** Opens the input port with this identifier (the backend's port name). On success
+        `listener` (null too) is listed once, at the end of the port listeners, and a previously
+        open input is closed. On failure an open input is closed. Either way the queue is
+        emptied when an input closes. */
+    bool setMidiInput (String identifier, Listener* listener);
+
+    /** Opens the output port with this identifier; closing a previous or failing output empties
+        the queue. */
+    bool setMidiOutput (String identifier);
+
+    /** Closes one side (the output first empties the queue) and posts "MIDI Device Change" with
+        {0, isInput}, also when that side was already closed. */
+    void disConnectDevice (bool isInput);
+
+    /** Calls deviceConnectChange (true, isInput, name) on every port listener for each
+        auto-connect name of that side, then posts "MIDI Device Change" with {1, isInput}. */
+    void sentDeviceChangeEvent (bool isInput);
+
+    /** Registers a USB vendor/product pair with the shared USB manager. */
+    void addUSBListener (int vendorId, int productId);
+
+    bool isInputOpen() const { return midiInput != nullptr; }
+    bool isOutputOpen() const { return midiOutput != nullptr; }
+    /** The open port's identifier (backend name), or empty when closed. */
+    String getInputIdentifier() const { return inputIdentifier; }
+    String getOutputIdentifier() const { return outputIdentifier; }
+
+    void setTimings (const Timings& newTimings) { timings = newTimings; }
+    const Timings& getTimings() const { return timings; }
+
+    /** The backend the ports are opened through (fixed at construction). */
+    MidiPortBackend& getBackend() const { return *backend; }
+
+    //==============================================================================
+    /** The hot-plug listener operation: 1 arrived, 2 left; other values are ignored. Runs on
+        the "libusb" thread and only schedules the reaction on the message thread. */
+    void hotPlugEvent (KivLibUSBManager::HotPlugEvent event) override;
+
+    /** MIDI input thread. */
+    void handleIncomingMidiMessage (MidiInput* source, const MidiMessage& message) override;
+    void handlePartialSysexMessage (MidiInput* source, const uint8* data, int numBytes, double timestamp) override;
+
+    /** Port listeners, in registration order. */
+    ListenerManager<Listener> portListeners;
+
+private:
+    class SendThread;
+
+    void timerCallback (int timerId) override;
+    void handleAsyncUpdate() override;
+    void pollTick();
+
+    void runSendLoop (Thread& thread);
+    SendData* sendHeadLocked();
+    SendData* findHeadLocked (std::uint64_t sequence) const;
+    std::unique_ptr<SendData> takeLocked (std::uint64_t sequence);
+    void removeAllLocked();
+    void closeInput();
+    void closeOutput();
+    static void postDeviceChange (bool opened, bool isInput);
+
+    std::shared_ptr<MidiPortBackend> backend;
+    KivLibUSBManager* usbManager = nullptr;
+
+    // Queue state, guarded by msgListLock.
+    mutable std::recursive_mutex msgListLock;
+    std::condition_variable_any queueChanged;
+    std::deque<std::unique_ptr<SendData>> msgList;
+    std::uint64_t lastSequence = 0;
+    bool inputAccepting = false; // an input port is open (written on the message thread)
+
+    Listener* connectListener = nullptr;
+    StringArray autoConnectInputNames, autoConnectOutputNames;
+
+    std::unique_ptr<MidiPortBackend::InputPort> midiInput;   // message thread
+    std::unique_ptr<MidiPortBackend::OutputPort> midiOutput; // written under msgListLock
+    String inputIdentifier, outputIdentifier;                // message thread
+
+    Timings timings;
+    std::unique_ptr<SendThread> sendThread;
+
+    JUCE_DECLARE_NON_COPYABLE (KIV_MIDI_IO)
+};
+
+/** Holder of the one port object. KivMidi creates it; the shell's teardown resets it first. */
+struct KIV_MIDI_IO_Manager
+{
+    static std::unique_ptr<KIV_MIDI_IO> sharedMidiIO;
+};
+} // namespace juce

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "link/KIV_MIDI_IO.h"
+#include "link/ListenerManager.h"
+#include "link/Singleton.h"
+
+/** The MIDI dispatcher between the port object and the model protocol objects.
+
+    Creating it creates the port object (held by juce::KIV_MIDI_IO_Manager::sharedMidiIO) when
+    none exists, registers it as that object's first port listener and starts automatic
+    connection. Every incoming message that no reply check claimed is handed to the registered
+    protocol objects, the last registered first.
+
+    Teardown: the port object is destroyed before the dispatcher (so its input thread no
+    longer delivers here), and the dispatcher before the protocol objects.
+*/
+class KivMidi : public Singleton<KivMidi>,
+                public juce::KIV_MIDI_IO::Listener
+{
+public:
+    /** Implemented by the protocol objects. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A message no reply check claimed. MIDI input thread. */
+        virtual void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) = 0;
+    };
+
+    /** Message thread. */
+    KivMidi();
+    /** Frees the listener list without calling anyone. Message thread. */
+    ~KivMidi() override;
+
+    /** Appends a protocol object unless it is listed already. Message thread. */
+    void addListener (Listener* listener);
+
+    /** Empties the list (on the loss of the device's ports). Message thread. */
+    void removeAllListeners();
+
+    int getNumListeners() const { return midiListeners.size(); }
+
+    /** Hands the message to every listener, the last registered first, over a snapshot of the
+        list: a listener removed meanwhile (the list emptied by a listener) is not called.
+        MIDI input thread. */
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    /** The port object; owned by juce::KIV_MIDI_IO_Manager::sharedMidiIO. */
+    juce::KIV_MIDI_IO* midiIO = nullptr;
+
+private:
+    juce::ListenerManager<Listener> midiListeners;
+};

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "PortHarness.h"
+#include "support/TestSupport.h"
+
+using juce::KIV_MIDI_IO;
+using lumen::test::Bytes;
+using lumen::test::BusRecorder;
+using lumen::test::PortHarness;
+using lumen::test::pumpFor;
+using lumen::test::pumpUntil;
+
+namespace
+{
+struct Window : KIV_MIDI_IO::Listener
+{
+};
+
+const Bytes opened { 1, 1 }, outputClosed { 0, 0 }, inputClosed { 0, 1 };
+
+void queueUnanswered (KIV_MIDI_IO& io)
+{
+    const Bytes request { 0xF0, 0x43, 0x58, 0x00, 0xF7 };
+    io.addOutputMessageFromData (request.data(), (int) request.size(),
+                                 [] (const juce::MidiMessage&, const KIV_MIDI_IO::SendData*) { return juce::SEND_CHECK_NOT_MINE; },
+                                 nullptr, 10000);
+}
+} // namespace
+
+TEST (AutoConnect, FindsOpensAndLosesTheDevicePortsByName)
+{
+    PortHarness h;
+    BusRecorder bus;
+    Window window;
+    h.io->setAutoConnectMidiDevice ("KIV DOVAN", "KIV DOVAN", &window);
+    h.io->addAutoConnectMidiDevcie ("KIV OSTRA", "KIV OSTRA");
+    h.io->startAutoConnect();
+
+    pumpFor (40);
+    EXPECT_TRUE (bus.deviceChanges.empty());
+
+    h.plugIn();
+    ASSERT_TRUE (pumpUntil ([&] { return ! bus.deviceChanges.empty(); }));
+    EXPECT_EQ (bus.deviceChanges, std::vector<Bytes> { opened });
+    EXPECT_EQ (h.io->getInputIdentifier(), "KIV OSTRA");
+    EXPECT_EQ (h.io->getOutputIdentifier(), "KIV OSTRA");
+    EXPECT_TRUE (h.io->portListeners.contains (&window));
+
+    queueUnanswered (*h.io);
+    ASSERT_TRUE (h.output.waitForCount (1));
+
+    h.unplug();
+    ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 3; }));
+    EXPECT_EQ (bus.deviceChanges, (std::vector<Bytes> { opened, outputClosed, inputClosed }));
+    EXPECT_FALSE (h.io->isInputOpen());
+    EXPECT_FALSE (h.io->isOutputOpen());
+    EXPECT_EQ (h.io->getNumPendingMessages(), 0) << "a lost device's requests do not wait for the next one";
+}
+
+TEST (AutoConnect, BothSidesAreExaminedEveryTick)
+{
+    PortHarness h;
+    BusRecorder bus;
+    Window window;
+    h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
+    h.io->startAutoConnect();
+
+    h.backend->addInputPort ("KIV OSTRA");
+    ASSERT_TRUE (pumpUntil ([&] { return h.io->isInputOpen(); }));
+    pumpFor (40);
+    EXPECT_TRUE (bus.deviceChanges.empty()) << "nothing is announced while the output is missing";
+
+    h.backend->addOutputPort ("KIV OSTRA", [&] (const juce::MidiMessage& m) { h.output.record (m); });
+    ASSERT_TRUE (pumpUntil ([&] { return ! bus.deviceChanges.empty(); }));
+    EXPECT_EQ (bus.deviceChanges, std::vector<Bytes> { opened });
+
+    queueUnanswered (*h.io);
+    ASSERT_TRUE (h.output.waitForCount (1));
+    h.backend->removeOutputPort ("KIV OSTRA");
+    ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 2; }));
+    EXPECT_EQ (bus.deviceChanges.back(), outputClosed);
+    EXPECT_TRUE (h.io->isInputOpen());
+    EXPECT_EQ (h.io->getNumPendingMessages(), 0);
+}
+
+TEST (AutoConnect, MatchingRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::String> ports; // each listed as an input and an output
+        bool withListener;
+        juce::String input, output; // opened, empty for none
+    };
+    const Case cases[] = {
+        // The virtual backend lists names sorted: "A KIV OSTRA" comes before "KIV OSTRA".
+        { "input: first containing port; output: exact match wins over an earlier containing one",
+          { "A KIV OSTRA", "KIV OSTRA" }, true, "A KIV OSTRA", "KIV OSTRA" },
+        { "output falls back to containment", { "A KIV OSTRA" }, true, "A KIV OSTRA", "A KIV OSTRA" },
+        { "case-sensitive", { "kiv ostra" }, true, "", "" },
+        { "no connect listener, nothing is opened", { "KIV OSTRA" }, false, "", "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PortHarness h;
+        Window window;
+        for (auto& p : c.ports)
+            h.plugIn (p);
+        h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", c.withListener ? &window : nullptr);
+        h.io->startAutoConnect();
+
+        if (c.input.isNotEmpty())
+            ASSERT_TRUE (pumpUntil ([&] { return h.io->isInputOpen() && h.io->isOutputOpen(); }));
+        else
+            pumpFor (60);
+        EXPECT_EQ (h.io->getInputIdentifier(), c.input);
+        EXPECT_EQ (h.io->getOutputIdentifier(), c.output);
+    }
+}
+
+TEST (AutoConnect, HotPlugEventsOpenAPollingWindowAndCloseAConnectedDevice)
+{
+    PortHarness h;
+    BusRecorder bus;
+    Window window;
+    auto timings = PortHarness::fastTimings();
+    timings.pollWindow = 30;
+    h.io->setTimings (timings);
+    h.io->addUSBListener (juce::HotPlugSource::matchAny, juce::HotPlugSource::matchAny);
+    h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
+    h.io->startAutoConnect();
+    pumpFor (80); // the start-up window is over
+
+    h.plugIn();
+    pumpFor (40);
+    EXPECT_TRUE (bus.deviceChanges.empty()) << "outside a polling window nothing is found";
+
+    h.hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x5678);
+    ASSERT_TRUE (pumpUntil ([&] { return ! bus.deviceChanges.empty(); }));
+    EXPECT_EQ (bus.deviceChanges, std::vector<Bytes> { opened });
+    pumpFor (80); // that window is over too
+
+    queueUnanswered (*h.io);
+    ASSERT_TRUE (h.output.waitForCount (1));
+    h.unplug();
+    h.hotPlug->fire (juce::HotPlugSource::deviceLeft, 0x1234, 0x5678);
+    ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 3; }));
+    EXPECT_EQ (bus.deviceChanges, (std::vector<Bytes> { opened, outputClosed, inputClosed }));
+    EXPECT_EQ (h.io->getNumPendingMessages(), 0);
+
+    h.plugIn(); // back within the hot-plug window
+    ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 4; }));
+    EXPECT_EQ (bus.deviceChanges.back(), opened);
+}

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "PortHarness.h"
+#include "support/TestSupport.h"
+
+using juce::KIV_MIDI_IO;
+using lumen::test::Bytes;
+using lumen::test::PortHarness;
+
+namespace
+{
+const Bytes request { 0xF0, 0x43, 0x58, 0x00, 0xF7 };
+const Bytes reply { 0xF0, 0x43, 0x58, 0x01, 0xF7 };
+const Bytes marker { 0xF0, 0x7D, 0x7F, 0xF7 };
+
+KIV_MIDI_IO::SendData::Check answeredBy (const Bytes& expected, int result)
+{
+    return [expected, result] (const juce::MidiMessage& m, const KIV_MIDI_IO::SendData*)
+    {
+        return lumen::test::bytesOf (m) == expected ? result : juce::SEND_CHECK_NOT_MINE;
+    };
+}
+
+void queue (KIV_MIDI_IO& io, const Bytes& bytes, KIV_MIDI_IO::SendData::Check check = nullptr, int waitMs = 10000,
+            KIV_MIDI_IO::SendData::Failed failed = nullptr, int maxSends = KIV_MIDI_IO::SendData::defaultMaxSends)
+{
+    io.addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, waitMs, std::move (failed), maxSends);
+}
+
+/** Queues a marker without a check and waits until it was written: everything queued before
+    it has then gone out or been dropped. */
+std::vector<Bytes> drain (PortHarness& h)
+{
+    queue (*h.io, marker, nullptr, 0);
+    EXPECT_TRUE (lumen::test::pumpUntil ([&] { return h.output.count (marker) > 0; }, 3000));
+    auto all = h.output.all();
+    all.erase (std::remove (all.begin(), all.end(), marker), all.end());
+    return all;
+}
+
+struct CountingListener : KIV_MIDI_IO::Listener
+{
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override { ++received; }
+    std::atomic<int> received { 0 };
+};
+} // namespace
+
+TEST (PortQueue, FramingAddsOnlyWhatIsMissing)
+{
+    struct Case
+    {
+        Bytes given, written;
+    };
+    const Case cases[] = {
+        { { 0xF0, 0x43, 0x58, 0x00, 0xF7 }, { 0xF0, 0x43, 0x58, 0x00, 0xF7 } },
+        { { 0x43, 0x58, 0x00 }, { 0xF0, 0x43, 0x58, 0x00, 0xF7 } },
+        { { 0xF0, 0x43, 0x58, 0x00 }, { 0xF0, 0x43, 0x58, 0x00, 0xF7 } },
+        { { 0x43, 0x58, 0x00, 0xF7 }, { 0xF0, 0x43, 0x58, 0x00, 0xF7 } },
+    };
+
+    PortHarness h;
+    h.connect();
+    for (auto& c : cases)
+        queue (*h.io, c.given, nullptr, 0);
+    ASSERT_TRUE (h.output.waitForCount (std::size (cases)));
+
+    const auto written = h.output.all();
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (written[i], cases[i].written) << "case " << i;
+}
+
+TEST (PortQueue, ControlChangeRunsBehindAWaitingRequestGoOutAsTheirLastValue)
+{
+    PortHarness h;
+    h.connect();
+
+    queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE));
+    ASSERT_TRUE (h.output.waitForCount (1));
+
+    for (int v : { 1, 2, 3 })
+        h.io->addControllerEvent (7, v, 0);
+    for (auto [cc, v] : { std::pair { 7, 10 }, { 8, 11 }, { 7, 12 } })
+        h.io->addControllerEvent (cc, v, 0);
+    h.io->addControllerEvent (9, 200, 0); // values are masked to 7 bits
+    h.io->addProgramChange (130);
+    h.deviceSends (reply);
+
+    const std::vector<Bytes> expected { request,
+                                        { 0xB0, 7, 10 }, // 1, 2, 3 and 10 are one run of controller 7
+                                        { 0xB0, 8, 11 },
+                                        { 0xB0, 7, 12 },
+                                        { 0xB0, 9, 200 & 0x7F },
+                                        { 0xC0, 130 & 0x7F } };
+    EXPECT_EQ (drain (h), expected);
+}
+
+TEST (PortQueue, ReplyCheckResultsDecideTheHeadAndTheMessage)
+{
+    struct Case
+    {
+        int result;
+        size_t headWrites;      // sendings of the head after the reply (wait is 10 s, so none by time-out)
+        bool nextWritten;       // the request queued behind goes out at once
+        int listenerSees;       // the reply reaches the port listeners
+        int pendingAfterReply;  // queued requests right after the reply
+    };
+    const Case cases[] = {
+        { juce::SEND_CHECK_DONE, 1, true, 0, 1 },
+        { juce::SEND_CHECK_RESEND, 2, false, 0, 2 },
+        { juce::SEND_CHECK_CLEAR_QUEUE, 1, false, 0, 0 },
+        { 7, 1, false, 0, 2 },                     // any other value: consumed, queue unchanged
+        { juce::SEND_CHECK_NOT_MINE, 1, false, 1, 2 },
+    };
+
+    const Bytes next { 0xF0, 0x43, 0x58, 0x02, 0xF7 };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.result);
+        PortHarness h;
+        CountingListener listener;
+        h.connect (&listener);
+
+        std::atomic<int> mismatches { -1 };
+        queue (*h.io, request, [&, result = c.result] (const juce::MidiMessage&, const KIV_MIDI_IO::SendData* head)
+        {
+            mismatches = head->mismatchCount;
+            return result;
+        });
+        queue (*h.io, next, answeredBy (reply, juce::SEND_CHECK_NOT_MINE));
+        ASSERT_TRUE (h.output.waitForCount (1));
+
+        h.deviceSends (reply);
+        if (c.headWrites > 1)
+            ASSERT_TRUE (h.output.waitForCount (c.headWrites));
+        if (c.nextWritten)
+            ASSERT_TRUE (h.output.waitForCount (2));
+        EXPECT_EQ (h.io->getNumPendingMessages(), c.pendingAfterReply);
+
+        EXPECT_EQ (h.output.count (request), c.headWrites);
+        EXPECT_EQ (h.output.count (next), c.nextWritten ? 1u : 0u);
+        EXPECT_EQ (listener.received.load(), c.listenerSees);
+
+        if (c.result == juce::SEND_CHECK_NOT_MINE)
+        {
+            h.deviceSends (reply);
+            EXPECT_EQ (mismatches.load(), 1) << "the first unclaimed message was counted";
+        }
+    }
+}
+
+TEST (PortQueue, UnansweredRequestIsDroppedAfterItsSendsAndTheQueueMovesOn)
+{
+    PortHarness h;
+    lumen::test::BusRecorder bus;
+    h.connect();
+
+    std::atomic<int> failures { 0 };
+    std::atomic<int> failedSends { 0 };
+    queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE), 2,
+           [&] (const KIV_MIDI_IO::SendData& r) { failedSends = r.sendCount; ++failures; }, 4);
+    const Bytes next { 0xF0, 0x43, 0x58, 0x02, 0xF7 };
+    queue (*h.io, next, answeredBy (reply, juce::SEND_CHECK_DONE), 10000);
+
+    ASSERT_TRUE (h.output.waitForCount (5));
+    EXPECT_EQ (h.output.count (request), 4u);
+    EXPECT_EQ (failures.load(), 1);
+    EXPECT_EQ (failedSends.load(), 4);
+    EXPECT_EQ (h.output.all().back(), next);
+
+    EXPECT_TRUE (lumen::test::pumpUntil ([&] { return ! bus.ids.empty(); }));
+    EXPECT_EQ (bus.ids, std::vector<int> { NOTIFY_DEVICE_NOT_ANSWERING });
+}
+
+TEST (PortQueue, OnlyARequestWithACheckWaitsForAnAnswer)
+{
+    PortHarness h;
+    h.connect();
+
+    bool completionCalled = false;
+    h.io->addOutputMessageFromData (request.data(), (int) request.size(), nullptr,
+                                    [&] (int, void*, unsigned long) { completionCalled = true; }, 1);
+    EXPECT_EQ (drain (h), std::vector<Bytes> { request });
+    EXPECT_FALSE (completionCalled);
+}
+
+TEST (PortQueue, ARequestAfterAPacedChangeGoesOutOnce)
+{
+    PortHarness h;
+    h.connect();
+
+    h.io->addControllerEvent (7, 1, 1);
+    queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE));
+    ASSERT_TRUE (h.output.waitForCount (2));
+    h.deviceSends (reply);
+
+    EXPECT_EQ (drain (h), (std::vector<Bytes> { { 0xB0, 7, 1 }, request }));
+}
+
+TEST (PortQueue, NothingIsQueuedWhileAPortIsClosedAndClosingEmptiesTheQueue)
+{
+    PortHarness h;
+    h.plugIn();
+
+    auto queueAll = [&]
+    {
+        queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE));
+        h.io->addControllerEvent (7, 1, 5);
+        h.io->addProgramChange (3);
+    };
+
+    queueAll();
+    EXPECT_EQ (h.io->getNumPendingMessages(), 0) << "no port open";
+    h.io->setMidiOutput (PortHarness::deviceName);
+    queueAll();
+    EXPECT_EQ (h.io->getNumPendingMessages(), 0) << "input closed";
+
+    h.io->setMidiInput (PortHarness::deviceName, nullptr);
+    queueAll();
+    ASSERT_TRUE (h.output.waitForCount (1));
+    EXPECT_GT (h.io->getNumPendingMessages(), 0);
+
+    h.io->disConnectDevice (false);
+    EXPECT_EQ (h.io->getNumPendingMessages(), 0);
+
+    h.io->setMidiOutput (PortHarness::deviceName);
+    queueAll();
+    h.io->disConnectDevice (true);
+    EXPECT_EQ (h.io->getNumPendingMessages(), 0);
+}
+
+TEST (PortQueue, IncomingMessagesReachEveryPortListenerEvenWhenOneRemovesItself)
+{
+    PortHarness h;
+    h.connect();
+
+    struct SelfRemoving : KIV_MIDI_IO::Listener
+    {
+        KIV_MIDI_IO* io = nullptr;
+        std::atomic<int> received { 0 };
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override
+        {
+            ++received;
+            io->portListeners.remove (this);
+        }
+    };
+
+    CountingListener first, third;
+    SelfRemoving second;
+    second.io = h.io.get();
+    h.io->portListeners.add (&first);
+    h.io->portListeners.add (nullptr);
+    h.io->portListeners.add (&second);
+    h.io->portListeners.add (&third);
+
+    h.deviceSends ({ 0xB0, 7, 1 });
+    h.deviceSends ({ 0xB0, 7, 2 });
+    EXPECT_EQ (first.received.load(), 2);
+    EXPECT_EQ (second.received.load(), 1);
+    EXPECT_EQ (third.received.load(), 2);
+}
