@@ -1,0 +1,56 @@
+#pragma once
+
+#include "widgets/KivListenerList.h"
+
+/** A vertical fader whose thumb is a picture child. Value 'end' puts the thumb at the top.
+    A disabled fader shows its disabled thumb and changes nothing. Message thread only. */
+class KivFaderComponent : public juce::Component
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void kivFaderValueChanged (KivFaderComponent* fader) = 0;
+        virtual void kivFaderMouseEnter (KivFaderComponent*) {}
+    };
+
+    KivFaderComponent();
+    ~KivFaderComponent() override;
+
+    /** Stores both thumb pictures and resizes the fader; the thumb goes to (0, 0). */
+    void resetDisplay (int width, int height, juce::Image thumbNormal, juce::Image thumbDisabled);
+    /** Enables or disables the fader and shows the matching thumb picture. */
+    void setEnabled (bool shouldBeEnabled);
+    /** Stores the value unchanged; only the thumb is limited to its travel. */
+    void setValue (float newValue, bool notify);
+    float getValue() const noexcept { return value; }
+    void setRange (float start, float end) { range = juce::NormalisableRange<float> (start, end, 1.0f); }
+    void setDefaultValue (double newDefault);
+    double getDefaultValue() const noexcept { return defaultValue; }
+    void addListener (Listener* listener) { listeners.add (listener); }
+    const juce::ImageComponent& getThumb() const noexcept { return thumb; }
+
+    /** Thumb top edge for a value over a travel of maxThumbY pixels (top = range end). */
+    static float thumbYForValue (const juce::NormalisableRange<float>& range, float v, float maxThumbY);
+    /** Value for a thumb top edge (not snapped). */
+    static float valueForThumbY (const juce::NormalisableRange<float>& range, float thumbY, float maxThumbY);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+private:
+    void showThumbForState();
+
+    bool isDragging = false;
+    float thumbX = 0, thumbY = 0, minThumbY = 0, maxThumbY = 104;
+    double defaultValue = 0;
+    float value = 0;
+    juce::NormalisableRange<float> range { 0.0f, 99.0f, 1.0f };
+    KivListenerList<Listener> listeners;
+    juce::Image thumbImage, thumbDisabledImage;
+    juce::ImageComponent thumb;
+};

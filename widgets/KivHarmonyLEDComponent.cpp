@@ -1,0 +1,92 @@
+#include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/WidgetArtwork.h"
+#include "widgets/WidgetServices.h"
+
+namespace
+{
+/** Key picture set of a model: A on the Ostra models, B on the others, none for unknown ids. */
+const char* keySetFor (int deviceId)
+{
+    switch (deviceId)
+    {
+        case WidgetDeviceIds::ostra:
+        case WidgetDeviceIds::ostraPlus:
+            return WidgetArtwork::harmonyKeySetA;
+        case WidgetDeviceIds::borel:
+        case WidgetDeviceIds::elvar:
+        case WidgetDeviceIds::cindra:
+        case WidgetDeviceIds::borelPlus:
+            return WidgetArtwork::harmonyKeySetB;
+        default:
+            return nullptr;
+    }
+}
+} // namespace
+
+KivHarmonyLEDComponent::KivHarmonyLEDComponent (int id) : deviceId (id)
+{
+    addAndMakeVisible (background);
+    background.setBounds (0, 0, 51, 61);
+
+    const auto left = widgetServices::image (WidgetArtwork::harmonyLeft);
+    const auto right = widgetServices::image (WidgetArtwork::harmonyRight);
+    addAndMakeVisible (downButton);
+    downButton.addListener (this);
+    setKivImageButtonImages (downButton, left, left, widgetServices::image (WidgetArtwork::harmonyLeftDown));
+    downButton.setBounds (0, 61, 26, 18);
+    addAndMakeVisible (upButton);
+    upButton.addListener (this);
+    setKivImageButtonImages (upButton, right, right, widgetServices::image (WidgetArtwork::harmonyRightDown));
+    upButton.setBounds (27, 61, 26, 18);
+
+    addAndMakeVisible (ledImage);
+    ledImage.setBounds (5, 15, 42, 32);
+    background.setImage (widgetServices::image (WidgetArtwork::harmonyPanel));
+
+    if (const char* pattern = keySetFor (deviceId))
+        for (int k = 0; k < numKeys; ++k)
+            keyImages.add (widgetServices::image (juce::String::formatted (pattern, k)));
+    setSize (51, 79);
+}
+
+KivHarmonyLEDComponent::~KivHarmonyLEDComponent() = default;
+
+void KivHarmonyLEDComponent::showIndex()
+{
+    const auto picture = juce::isPositiveAndBelow (currentIndex, keyImages.size()) ? keyImages[currentIndex] : juce::Image();
+    if (ledImage.getImage() != picture)
+        ledImage.setImage (picture);
+}
+
+void KivHarmonyLEDComponent::updatePlistIndex (int index)
+{
+    currentIndex = index;
+    showIndex();
+}
+
+void KivHarmonyLEDComponent::buttonClicked (juce::Button* button)
+{
+    if (deviceId != WidgetDeviceIds::borel && keySetFor (deviceId) != nullptr)
+    {
+        if (auto* mirror = widgetServices::connectedMirror())
+        {
+            const auto parts = juce::StringArray::fromTokens (getComponentID(), " ", {});
+            ccNumber = mirror->getCurrentPresetMidiCC (parts[0].getIntValue(), (juce::uint8) (parts[1].getIntValue() & 0xff));
+        }
+    }
+
+    // The key never leaves C..B, also when the display showed an out-of-range device value.
+    if (button == &downButton && currentIndex > minIndex)
+        currentIndex = juce::jmin (currentIndex - 1, maxIndex);
+    else if (button == &upButton && currentIndex < maxIndex)
+        currentIndex = juce::jmax (currentIndex + 1, minIndex);
+    else
+        return;
+
+    showIndex();
+    if (ccNumber < 0)
+        return;
+    widgetServices::sendController (ccNumber, currentIndex);
+    if (auto* mirror = widgetServices::connectedMirror())
+        mirror->setCurrentPresetMidiCCValue ((juce::uint8) ccNumber, (juce::uint8) currentIndex);
+}

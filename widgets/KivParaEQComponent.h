@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include "widgets/KivEQSpectrumAnalyzer.h"
+
+/** The parametric EQ page control (580 x 300): three band points (low shelf, peaking, high
+    shelf) set frequency and gain, a Q bracket (its sides or the wheel) sets the selected
+    band's Q. On Ostra and OstraPlus each change is queued to the device and stored in the
+    edit buffer (CC-table entries 32..40); on other models only the view follows.
+
+    The band's three CC values (0..100) are the truth: the Hz, dB and Q shown derive from them,
+    and a change sends only the values that changed. Message thread only. */
+class KivParaEQComponent : public juce::Component
+{
+public:
+    enum Param { FREQUENCY = 0, GAIN = 1, Q = 2 };
+
+    KivParaEQComponent();
+    ~KivParaEQComponent() override;
+
+    /** Reads all three bands from the current preset (Ostra models) and hides the bracket. */
+    void updateAllMidiCCValue();
+    /** Reads the band whose CC-table entry is exactly `cc`, moves its point and shows its bracket. */
+    void updateMidiCCValue (unsigned char cc, bool notify = false);
+
+    /** The band's CC values: frequency (position in its span), gain, Q; each 0..100. */
+    int getBandCC (int band, Param p) const { return bandCC[(size_t) band][(size_t) p]; }
+    float getBandFrequency (int band) const;
+    float getBandGain (int band) const;
+    float getBandQ (int band) const;
+
+    juce::ImageComponent& getPoint (int band) { return *points[(size_t) band]; }
+    juce::ImageComponent& getLeftQSide() { return leftQSide; }
+    juce::ImageComponent& getRightQSide() { return rightQSide; }
+    juce::ImageComponent& getQArea() { return qArea; }
+    KivEQSpectrumAnalyzer& getSpectrum() { return spectrumAnalyzer; }
+    /** Band whose bracket is shown, or -1. */
+    int getBracketBand() const { return bracketBand; }
+
+    // Pure mappings.
+    static float gainForCC (int cc) { return -15.0f + 0.3f * (float) cc; }
+    static float qForCC (int cc) { return 0.2f + 0.018f * (float) cc; }
+    /** Nearest CC value 0..100 of a proportion. */
+    static int ccForProportion (float p) { return juce::roundToInt (100.0f * juce::jlimit (0.0f, 1.0f, p)); }
+    /** Q for a bracket side at x, with the band point's centre at c (left side or right side). */
+    static float qForSide (float x, float c, bool leftSide);
+    /** Left edge of the left bracket side for a Q, with the point centre at c. */
+    static float leftSideForQ (float q, float c);
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void resized() override;
+
+private:
+    /** Stores new CC values of a band, sends the ones that changed (Ostra models), updates the view. */
+    void applyBand (int band, std::array<int, 3> newValues, bool send);
+    void placePoint (int band);
+    void updateQPosition (int band);
+    void showBracket (int band);
+    void hideBracket();
+    void dragQSide (float x, juce::ImageComponent* side);
+    void showHover (juce::Point<int> position);
+    const juce::NormalisableRange<float>& spanOf (int band) const { return xRanges[(size_t) band]; }
+    float pointCentre (int band) const;
+
+    std::array<juce::Image, 3> qSideImages, qAreaImages, pointNormalImages, pointOverImages;
+    juce::Component* draggedComponent = nullptr;
+    std::array<juce::NormalisableRange<float>, 3> xRanges { juce::NormalisableRange<float> (55.0f, 283.25f),
+                                                            juce::NormalisableRange<float> (252.0f, 466.442f),
+                                                            juce::NormalisableRange<float> (359.15f, 500.978f) };
+    juce::NormalisableRange<float> yRange { 61.0f, 220.0f };
+    juce::NormalisableRange<float> qRange { 0.2f, 2.0f };
+    std::array<std::array<int, 3>, 3> bandCC {};   // [band][frequency, gain, Q]
+    std::array<float, 3> frequencies {};             // Hz shown on the axis for the point position
+    int bracketBand = -1;
+    const float qSideMinDistance = 10.0f, qSideMaxDistance = 33.0f;
+
+    KivEQSpectrumAnalyzer spectrumAnalyzer;
+    juce::ImageComponent leftQSide, qArea, rightQSide;
+    std::array<std::unique_ptr<juce::ImageComponent>, 3> points;
+};

@@ -1,0 +1,4 @@
+#include "widgets/KivPatchLevelComponentBorelPlus.h"
+#include "widgets/WidgetServices.h"
+
+KivPatchLevelComponentBorelPlus::KivPatchLevelComponentBorelPlus() : KivMultiPatchLevelComponent (threeThumbLayout (WidgetDeviceIds::borelPlus, false)) {}

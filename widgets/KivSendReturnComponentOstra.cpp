@@ -1,0 +1,4 @@
+#include "widgets/KivSendReturnComponentOstra.h"
+#include "widgets/WidgetServices.h"
+
+KivSendReturnComponentOstra::KivSendReturnComponentOstra() : KivSendReturnComponent (ostraLayout (WidgetDeviceIds::ostra)) {}

@@ -1,0 +1,4 @@
+#include "widgets/KivSendReturnComponentOstraPlus.h"
+#include "widgets/WidgetServices.h"
+
+KivSendReturnComponentOstraPlus::KivSendReturnComponentOstraPlus() : KivSendReturnComponent (ostraLayout (WidgetDeviceIds::ostraPlus)) {}
