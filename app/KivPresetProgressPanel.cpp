@@ -117,7 +117,7 @@ juce::Rectangle<int> KivPresetProgressPanel::getCardBounds() const
 
 juce::Rectangle<int> KivPresetProgressPanel::getBarBounds() const
 {
-    auto length = total > 0 ? (float) barLength * (float) count / (float) total : 0.0f;
+    auto length = total > 0 ? (float) barLength * (float) count / (float) total : (float) barLength;
     length = juce::jlimit (10.0f, (float) barLength, length);
     return { at (getWidth(), 0.5, -128), at (getHeight(), 0.5, -13), (int) length, 26 };
 }

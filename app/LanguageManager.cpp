@@ -30,6 +30,19 @@ bool isStyled (const juce::Font& font)
     return font.isBold() || font.isItalic() || font.isUnderlined();
 }
 
+// A label's style is judged once, from the font its panel gave it: the styled fonts of some
+// languages are a medium weight that does not read as bold, so judging the applied font again
+// would turn every title plain after the second update.
+const juce::Identifier styledProperty ("lumenLabelStyled");
+
+bool labelIsStyled (juce::Label& label)
+{
+    auto& properties = label.getProperties();
+    if (! properties.contains (styledProperty))
+        properties.set (styledProperty, isStyled (label.getFont()));
+    return (bool) properties[styledProperty];
+}
+
 template <typename T>
 void removeFirst (juce::Array<T*>& list, T* item)
 {
@@ -108,7 +121,7 @@ void LanguageManager::applyToLabel (juce::Label& label) const
         return;
 
     auto current = label.getFont();
-    label.setFont (getLabelFont (type, isStyled (current)).withHeight (juce::jlimit (0.1f, 10000.0f, current.getHeight())));
+    label.setFont (getLabelFont (type, labelIsStyled (label)).withHeight (juce::jlimit (0.1f, 10000.0f, current.getHeight())));
     label.setText (text, juce::dontSendNotification);
 }
 

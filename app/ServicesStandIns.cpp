@@ -7,8 +7,8 @@
  #define LUMEN_HAVE_CATALOGUE 0
 #endif
 
-#if __has_include("BinaryData.h")
- #include "BinaryData.h"
+#if __has_include("catalogue/BinaryData.h")
+ #include "catalogue/BinaryData.h"
  #define LUMEN_HAVE_RESOURCES 1
 #else
  #define LUMEN_HAVE_RESOURCES 0
@@ -42,8 +42,14 @@ const SharedFonts& sharedFonts()
 {
     static const SharedFonts fonts = []
     {
-        juce::Font plain (14.0f), bold (14.0f, juce::Font::bold);
-        return SharedFonts { plain, bold, plain, bold, bold, bold, plain };
+        auto font = [] (const char* family, int style) { return juce::Font (family, 14.0f, style); };
+        return SharedFonts { font ("Carlito", juce::Font::plain),
+                             font ("Carlito", juce::Font::bold),
+                             font ("Noto Sans CJK SC", juce::Font::plain),
+                             font ("Noto Sans CJK SC Medium", juce::Font::plain),
+                             font ("NanumGothic", juce::Font::bold),
+                             font ("NanumGothic Bold", juce::Font::bold),
+                             font ("Loma", juce::Font::plain) };
     }();
     return fonts;
 }

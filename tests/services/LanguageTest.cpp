@@ -1,0 +1,159 @@
+#include "ServicesFixture.h"
+
+using namespace services_test;
+
+namespace
+{
+juce::String translationFile (const char* name)
+{
+    auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("LUMEN_TEST_SOURCE_DIR", {}));
+    return root.getChildFile ("resources/translations").getChildFile (name).loadFileAsString();
+}
+
+/** Makes `type` current and installs the translation file from the source tree. */
+void useLanguage (LanguageManager& languages, int type, const char* file)
+{
+    ASSERT_TRUE (languages.setType (type));
+    juce::LocalisedStrings::setCurrentMappings (LanguageManager::parseTranslation (translationFile (file)).release());
+}
+
+struct Panel : public juce::Component
+{
+    Panel()
+    {
+        for (auto* l : { &boldLabel, &plainLabel, &unknown, &unnamed })
+            addAndMakeVisible (l);
+        boldLabel.setFont (juce::Font (18.0f, juce::Font::bold));
+        plainLabel.setFont (juce::Font (13.0f));
+        unnamed.setText ("as it was", juce::dontSendNotification);
+    }
+
+    juce::Label boldLabel { "Settings" }, plainLabel { "Settings" }, unknown { "No Such Key" }, unnamed;
+    juce::Component notALabel;
+};
+} // namespace
+
+TEST (Translations, ParseTheShippedFiles)
+{
+    auto english = LanguageManager::parseTranslation (translationFile ("lang_en.txt"));
+    EXPECT_EQ (english->translate ("Finished"), "Finished!");
+    EXPECT_EQ (english->translate ("Export To Device"), "Export to Computer");
+    EXPECT_EQ (english->translate ("Parallel Note").containsChar ('\n'), true);   // \n escapes become line breaks
+    EXPECT_EQ (english->translate ("chs"), juce::CharPointer_UTF8 ("\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87"));
+
+    auto chinese = LanguageManager::parseTranslation (translationFile ("lang_chs.txt"));
+    EXPECT_EQ (chinese->translate ("Settings"), juce::CharPointer_UTF8 ("\xe8\xae\xbe\xe7\xbd\xae"));
+    EXPECT_EQ (chinese->translate ("settings"), "settings");   // keys are case-sensitive
+}
+
+TEST (Translations, ResourceNamesAndSuffixesByType)
+{
+    const char* suffixes[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "", "_Russian" };
+    for (int type = 1; type <= 10; ++type)
+    {
+        EXPECT_EQ (LanguageManager::getSuffix (type), suffixes[type - 1]);
+        EXPECT_NE (LanguageManager::getTranslationResourceName (type), nullptr);
+    }
+    for (int type : { 0, 11, 0xff, -1 })
+    {
+        EXPECT_EQ (LanguageManager::getSuffix (type), "");
+        EXPECT_EQ (LanguageManager::getTranslationResourceName (type), nullptr);
+    }
+}
+
+TEST_F (ServicesTest, LabelsTakeTranslationAndLanguageFontAtTheirHeight)
+{
+    Panel panel;
+    useLanguage (*languages, 2, "lang_chs.txt");
+    languages->addChildLabel (&panel);
+
+    auto& fonts = services::sharedFonts();
+    EXPECT_EQ (panel.boldLabel.getText(), juce::CharPointer_UTF8 ("\xe8\xae\xbe\xe7\xbd\xae"));
+    EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), fonts.boldSY.getTypefaceName());
+    EXPECT_FLOAT_EQ (panel.boldLabel.getFont().getHeight(), 18.0f);
+    EXPECT_EQ (panel.plainLabel.getFont().getTypefaceName(), fonts.plainSY.getTypefaceName());
+    EXPECT_FLOAT_EQ (panel.plainLabel.getFont().getHeight(), 13.0f);
+    EXPECT_EQ (panel.unknown.getText(), "No Such Key");
+    EXPECT_EQ (panel.unnamed.getText(), "as it was");
+    EXPECT_FALSE (languages->hasLabel (&panel.unnamed));
+
+    // Thai: one font for plain and styled labels alike.
+    useLanguage (*languages, 9, "lang_thai.txt");
+    languages->updateCurrentLanguage();
+    EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), fonts.plainSYThai.getTypefaceName());
+    EXPECT_EQ (panel.plainLabel.getFont().getTypefaceName(), fonts.plainSYThai.getTypefaceName());
+
+    // Back to English: the Latin fonts, heights kept.
+    useLanguage (*languages, 1, "lang_en.txt");
+    languages->updateCurrentLanguage();
+    EXPECT_EQ (panel.boldLabel.getText(), "Settings");
+    EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), fonts.bold.getTypefaceName());
+    EXPECT_EQ (panel.plainLabel.getFont().getTypefaceName(), fonts.plain.getTypefaceName());
+    EXPECT_FLOAT_EQ (panel.boldLabel.getFont().getHeight(), 18.0f);
+
+    languages->removeChildLabel (&panel);
+    EXPECT_EQ (languages->getNumLabels(), 0);
+}
+
+TEST_F (ServicesTest, LabelRegistrationIsOncePerLabel)
+{
+    Panel panel, other;
+    languages->addChildLabel (&panel);
+    languages->addChildLabel (&panel);
+    EXPECT_EQ (languages->getNumLabels(), 3);   // the three named labels
+
+    languages->removeChildLabel (&other);   // never registered: nothing changes
+    EXPECT_EQ (languages->getNumLabels(), 3);
+
+    languages->removeChildLabel (&panel);
+    EXPECT_EQ (languages->getNumLabels(), 0);
+}
+
+TEST_F (ServicesTest, StoredLanguageOutsideOneToTenIsRefusedWhole)
+{
+    Panel panel;
+    useLanguage (*languages, 5, "lang_german.txt");
+    languages->addChildLabel (&panel);
+    auto germanText = panel.boldLabel.getText();
+    auto germanFont = panel.boldLabel.getFont().getTypefaceName();
+
+    for (int stored : { 0, 11, 0xff, -1, 127 })
+    {
+        SCOPED_TRACE (stored);
+        EXPECT_FALSE (languages->setType (stored));
+        EXPECT_EQ (languages->getType(), 5);
+        EXPECT_EQ (services->getCurrentLanguageSuffix(), "_German_png");
+        languages->updateCurrentLanguage();
+        EXPECT_EQ (panel.boldLabel.getText(), germanText);
+        EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), germanFont);
+    }
+
+    languages->removeChildLabel (&panel);
+}
+
+TEST_F (ServicesTest, LanguageSuffixForPictures)
+{
+    const std::pair<int, const char*> cases[] = { { 1, "_png" }, { 9, "_png" }, { 2, "_CN_png" }, { 7, "_Korean_png" } };
+    for (auto& [type, suffix] : cases)
+    {
+        languages->setType (type);
+        EXPECT_EQ (services->getCurrentLanguageSuffix(), suffix);
+    }
+}
+
+TEST_F (ServicesTest, ProgressPanelLabelsAreTranslated)
+{
+    useLanguage (*languages, 1, "lang_en.txt");
+    services->showPresetProgressPanel (4, KivPresetProgressPanel::importToDevice);
+    auto* p = dynamic_cast<KivPresetProgressPanel*> (services->getCurrentPopupPanel());
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getImportTitle().getText(), "Import to Device");
+    EXPECT_EQ (p->getExportTitle().getText(), "Export to Computer");
+    EXPECT_EQ (p->getFinishedLabel().getText(), "Finished!");
+    EXPECT_TRUE (languages->hasLabel (&p->getImportTitle()));
+
+    services->closePopupPanel();
+    lumen::test::pumpFor (5);
+    EXPECT_FALSE (languages->hasLabel (&p->getImportTitle()));
+    EXPECT_EQ (languages->getNumLabels(), 0);
+}

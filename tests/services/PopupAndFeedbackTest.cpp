@@ -1,0 +1,414 @@
+#include "ServicesFixture.h"
+
+using namespace services_test;
+using lumen::test::pumpFor;
+using lumen::test::pumpUntil;
+
+namespace
+{
+/** A popup that closes itself from its own click handler and then touches its own members. */
+struct SelfClosingPanel : public juce::Component
+{
+    SelfClosingPanel() { setBounds (12, 34, 100, 100); }
+    ~SelfClosingPanel() override { if (deleted != nullptr) *deleted = true; }
+
+    void mouseUp (const juce::MouseEvent&) override
+    {
+        Singleton<CommonCode>::GetInstancePtr()->closePopupPanel();
+        touchedAfterClose = getName() + "ok";   // would be a use-after-free without deferral
+    }
+
+    bool* deleted = nullptr;
+    juce::String touchedAfterClose;
+};
+
+juce::MouseEvent clickOn (juce::Component& c)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return juce::MouseEvent (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+}
+} // namespace
+
+TEST_F (ServicesTest, PopupTakesMagnifierSizeAtItsOwnPositionAndIsTopmost)
+{
+    juce::Component other;
+    window.magnifier.addAndMakeVisible (other);
+
+    services->openPopupPanel (std::make_unique<SelfClosingPanel>(), false);
+    auto* panel = services->getCurrentPopupPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (12, 34, 980, 768));
+    EXPECT_EQ (window.magnifier.getChildren().getLast(), panel);
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_FALSE (window.strip.isVisible());
+}
+
+TEST_F (ServicesTest, PanelClosingItselfFromItsHandlerIsDeletedOnlyAfterwards)
+{
+    bool deleted = false;
+    auto owned = std::make_unique<SelfClosingPanel>();
+    owned->deleted = &deleted;
+    auto* panel = owned.get();
+    services->openPopupPanel (std::move (owned), true);
+    EXPECT_TRUE (window.strip.isVisible());
+
+    panel->mouseUp (clickOn (*panel));
+
+    EXPECT_EQ (panel->touchedAfterClose, "ok");
+    EXPECT_FALSE (deleted);
+    EXPECT_EQ (services->getCurrentPopupPanel(), nullptr);
+    EXPECT_FALSE (window.magnifier.getChildren().contains (panel));
+    EXPECT_FALSE (window.strip.isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return deleted; }, 1000));
+}
+
+TEST_F (ServicesTest, NextPopupReplacesThePreviousAndKeepsTheStrip)
+{
+    bool firstDeleted = false;
+    auto first = std::make_unique<SelfClosingPanel>();
+    first->deleted = &firstDeleted;
+    services->openPopupPanel (std::move (first), true);
+
+    services->showPresetProgressPanel (10, KivPresetProgressPanel::importToDevice);
+
+    EXPECT_NE (dynamic_cast<KivPresetProgressPanel*> (services->getCurrentPopupPanel()), nullptr);
+    EXPECT_EQ (window.magnifier.getNumChildComponents(), 1);
+    EXPECT_TRUE (window.strip.isVisible());   // only closePopupPanel hides it
+    EXPECT_TRUE (pumpUntil ([&] { return firstDeleted; }, 1000));
+
+    services->closePopupPanel();
+    EXPECT_FALSE (window.strip.isVisible());
+}
+
+TEST_F (ServicesTest, FactoriesWithoutAMatchingModelOnlyEmptyTheSlot)
+{
+    // No model recognised: every settings factory finds no row.
+    bool deleted = false;
+    auto panel = std::make_unique<SelfClosingPanel>();
+    panel->deleted = &deleted;
+    services->openPopupPanel (std::move (panel), false);
+
+    int created = 0;
+    services->registerPopupPanel (CommonCode::PopupKind::midiList, 5, [&] { ++created; return std::make_unique<juce::Component>(); });
+    services->showMidiListPanel();
+    services->showBootUpPicturePanel();
+    services->showMidiSettingPanel();
+
+    EXPECT_EQ (created, 0);
+    EXPECT_EQ (services->getCurrentPopupPanel(), nullptr);
+    EXPECT_FALSE (window.strip.isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return deleted; }, 1000));
+}
+
+TEST_F (ServicesTest, LockFlagAndFolderAccessors)
+{
+    EXPECT_FALSE (services->getLockApp());
+    EXPECT_EQ (services->getLastFileChooserDirectory(), "");
+    services->setLockApp (true);
+    services->setLockApp (false);
+    EXPECT_FALSE (services->getLockApp());
+    services->setLastFileChooserDirectory ("/home/user/presets");
+    EXPECT_EQ (services->getLastFileChooserDirectory(), "/home/user/presets");
+}
+
+TEST_F (ServicesTest, UnknownImageNamesGiveNullImages)
+{
+    EXPECT_TRUE (services->getImageFromMemory ("").isNull());
+    EXPECT_TRUE (services->getImageFromMemory ("No_Such_Picture_png").isNull());
+}
+
+//==============================================================================
+TEST_F (ServicesTest, HintCardGeometryAt980By768)
+{
+    services->showHints (HINT_SAVED_PRESET);
+    auto* hint = services->getHintPanel();
+    ASSERT_NE (hint, nullptr);
+
+    EXPECT_EQ (hint->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
+    EXPECT_EQ (hint->getCardBounds(), juce::Rectangle<int> (315, 217, 350, 180));
+    EXPECT_EQ (hint->getCardArea().getBounds(), juce::Rectangle<int> (315, 217, 350, 180));
+    EXPECT_EQ (hint->getTextLabel().getBounds(), juce::Rectangle<int> (340, 244, 300, 50));
+    EXPECT_EQ (hint->getIcon().getBounds(), juce::Rectangle<int> (459, 308, 62, 45));
+    EXPECT_EQ (window.magnifier.getChildren().getLast(), hint);
+    EXPECT_EQ (hint->getTextLabel().getText(), "Saved Preset Successfully");   // no translation installed
+    EXPECT_FLOAT_EQ (hint->getTextLabel().getFont().getHeight(), 20.0f);
+}
+
+TEST_F (ServicesTest, HintTextsFollowTheirTables)
+{
+    const std::pair<HintType, const char*> successes[] = {
+        { HINT_SAVED_PRESET, "Saved Preset Successfully" }, { HINT_LOAD_PRESET, "Load Preset Successfully" },
+        { HINT_IR_UPDATE, "IR Update Successfully" }, { HINT_PASTE_IR, "Paste IR Successfully" },
+        { HINT_PICTURE, "Picture Successfully" } };
+    for (auto& [kind, key] : successes)
+    {
+        services->showHints (kind);
+        EXPECT_EQ (services->getHintPanel()->getTextLabel().getText(), key);
+    }
+
+    const std::pair<LumenfoldCode, const char*> errors[] = {
+        { LUMENFOLD_IR_SAMPLING_RATE_ERROR, "IR Sampling Rate Error" }, { LUMENFOLD_PRESET_ERROR_PRODUCT, "Preset Error Product" },
+        { LUMENFOLD_PRESET_ERROR_VERSION, "Preset Error Version" }, { LUMENFOLD_BOOT_UP_PICTURE_ERROR, "BootUpPicture Error" } };
+    for (auto& [code, key] : errors)
+    {
+        services->showHints (code);
+        EXPECT_EQ (services->getHintPanel()->getTextLabel().getText(), key);
+    }
+
+    EXPECT_EQ (window.magnifier.getNumChildComponents(), 1);   // each replaced the one before
+}
+
+TEST_F (ServicesTest, HintUsesTheLanguageFontOutsideEnglish)
+{
+    languages->setType (7);
+    services->showHints (HINT_IR_UPDATE);
+    auto font = services->getHintPanel()->getTextLabel().getFont();
+    EXPECT_EQ (font.getTypefaceName(), services::sharedFonts().plainSY.getTypefaceName());
+    EXPECT_FLOAT_EQ (font.getHeight(), 20.0f);
+
+    languages->setType (1);
+    services->showHints (HINT_IR_UPDATE);
+    EXPECT_EQ (services->getHintPanel()->getTextLabel().getFont().getTypefaceName(),
+               services::sharedFonts().plain.getTypefaceName());
+}
+
+TEST_F (ServicesTest, AReplacedHintGoesWhenTheFirstRemovalRuns)
+{
+    services->showHints (HINT_SAVED_PRESET);
+    juce::Component::SafePointer<KivHintPanel> first (services->getHintPanel());
+    pumpFor (300);
+    services->showHints (LUMENFOLD_PRESET_ERROR_VERSION);
+
+    EXPECT_FALSE (window.magnifier.getChildren().contains (first.getComponent()));
+    EXPECT_NE (services->getHintPanel(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return services->getHintPanel() == nullptr; }, 2500));
+    EXPECT_EQ (window.magnifier.getNumChildComponents(), 0);
+}
+
+TEST_F (ServicesTest, QuittingWhileAHintIsShownIsSafe)
+{
+    services->showHints (HINT_PICTURE);
+    Singleton<CommonCode>::DestroyInstance();
+    EXPECT_EQ (window.magnifier.getNumChildComponents(), 0);
+    pumpFor (2100);   // the pending removal must find no services object and do nothing
+    services = Singleton<CommonCode>::GetInstancePtr();
+}
+
+//==============================================================================
+TEST_F (ServicesTest, TipBubbleIsReusedForOneTargetAndReplacedForAnother)
+{
+    juce::Component top, knobA, knobB;
+    top.setSize (400, 300);
+    knobA.setBounds (100, 100, 40, 40);
+    knobB.setBounds (200, 100, 40, 40);
+    top.addAndMakeVisible (knobA);
+    top.addAndMakeVisible (knobB);
+
+    services->showGlobalTips (&knobA, juce::String ("42"), 2);
+    auto* tips = services->getTipsComponent();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tips->getParentComponent(), &top);
+    EXPECT_EQ (tips->getText(), "42");
+
+    services->showGlobalTips (&knobA, juce::String ("43"), 4);
+    EXPECT_EQ (services->getTipsComponent(), tips);
+    EXPECT_EQ (tips->getText(), "43");
+
+    for (auto* ignored : { "", "nan" })
+    {
+        services->showGlobalTips (&knobB, juce::String (ignored), 2);
+        EXPECT_EQ (services->getTipsComponent(), tips);
+    }
+
+    services->showGlobalTips (&knobB, juce::String ("7"), 2);
+    EXPECT_NE (services->getTipsComponent(), nullptr);
+    EXPECT_EQ (services->getTipsComponent()->getTarget(), &knobB);
+    EXPECT_FALSE (top.getChildren().contains (tips));
+
+    // Placement 2: below the target.
+    auto* bubble = services->getTipsComponent();
+    EXPECT_GT (bubble->getBounds().getCentreY(), knobB.getBottom());
+
+    EXPECT_TRUE (pumpUntil ([&] { return services->getTipsComponent() == nullptr; }, 2000));
+    pumpFor (5);
+}
+
+TEST_F (ServicesTest, TipContentSize)
+{
+    juce::Component top, knob;
+    top.setSize (300, 200);
+    knob.setBounds (100, 100, 40, 40);
+    top.addAndMakeVisible (knob);
+
+    services->showGlobalTips (&knob, juce::String ("-15.00dB"), 2);
+    auto* tips = services->getTipsComponent();
+    int w = 0, h = 0;
+    tips->getContentSize (w, h);
+    EXPECT_EQ (h, 25);
+    EXPECT_EQ (w, (int) std::ceil (tips->getFont().getStringWidthFloat ("-15.00dB")) + 18);
+    EXPECT_FLOAT_EQ (tips->getFont().getHeight(), 16.0f);
+}
+
+TEST_F (ServicesTest, ControlTipsStaySilentAfterABlockChangeOrWithAnOverlayOpen)
+{
+    juce::Component top, knob;
+    top.setSize (300, 200);
+    knob.setBounds (10, 10, 40, 40);
+    top.addAndMakeVisible (knob);
+
+    services->lastBlockChangeTime = juce::Time::currentTimeMillis();
+    services->showGlobalTips (&knob, (unsigned char) 20, 2);
+    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
+    EXPECT_EQ (services->getTipsComponent(), nullptr);
+
+    services->lastBlockChangeTime = 0;
+    window.panelOpen = true;
+    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
+    EXPECT_EQ (services->getTipsComponent(), nullptr);
+
+    window.panelOpen = false;
+    services->showPresetProgressPanel (3, KivPresetProgressPanel::exportToFiles);
+    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
+    EXPECT_EQ (services->getTipsComponent(), nullptr);
+
+    services->closePopupPanel();
+    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
+    ASSERT_NE (services->getTipsComponent(), nullptr);
+    EXPECT_EQ (services->getTipsComponent()->getText(), "0");
+}
+
+TEST (ValueTips, TextByModelAndEqualiser)
+{
+    struct Case
+    {
+        const char* label;
+        int deviceId;
+        unsigned char cc;
+        ControlTipState state;
+        const char* expected;
+    };
+
+    auto eq = [] (int value, int module, int model) { return ControlTipState { value, module, model, 40, 51 }; };
+
+    const Case cases[] = {
+        { "Ostra, not the equaliser page", 1, 40, eq (65, 3, 1), "65" },
+        { "Ostra eq model 1, -15", 1, 41, eq (0, 4, 1), "-15.00dB" },
+        { "Ostra eq model 1, 0", 1, 41, eq (50, 4, 1), "0.00dB" },
+        { "Ostra eq model 1, 4.5", 1, 41, eq (65, 4, 1), "4.50dB" },
+        { "Ostra eq model 1 clamps above 100", 1, 41, eq (200, 4, 1), "15.00dB" },
+        { "Ostra eq model 2 low cut 0", 1, 40, eq (0, 4, 2), "50" },
+        { "Ostra eq model 2 low cut 1", 1, 40, eq (1, 4, 2), "80" },
+        { "Ostra eq model 2 low cut 2", 1, 40, eq (2, 4, 2), "160" },
+        { "Ostra eq model 2 low cut 3", 1, 40, eq (3, 4, 2), "3" },
+        { "Ostra eq model 2 other parameter", 1, 41, eq (0, 4, 2), "-15.00dB" },
+        { "OstraPlus eq model 3", 7, 41, eq (75, 4, 3), "6.00dB" },
+        { "Ostra eq model 4", 1, 41, eq (75, 4, 4), "75" },
+        { "Cindra eq model 2", 5, 99, eq (0, 4, 2), "-12.00dB" },
+        { "Cindra eq model 3", 5, 99, eq (30, 4, 3), "30" },
+        { "Elvar inside the eq range", 3, 51, eq (100, 0, 1), "15.00dB" },
+        { "Elvar outside the eq range", 3, 52, eq (100, 4, 1), "100" },
+        { "BorelPlus eq model 2", 6, 40, eq (50, 0, 2), "0.00dB" },
+        { "no model", -1, 40, eq (50, 4, 1), "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (ValueTips::controlTipText (c.deviceId, c.cc, c.state), juce::String (c.expected));
+    }
+
+    EXPECT_EQ (ValueTips::borelTipText ({ 99, 4, 1 }), "15.00dB");
+    EXPECT_EQ (ValueTips::borelTipText ({ 33, 4, 1 }), "-5.00dB");
+    EXPECT_EQ (ValueTips::borelTipText ({ 33, 4, 0 }), "33");
+    EXPECT_EQ (ValueTips::borelTipText ({ 33, 3, 1 }), "33");
+}
+
+//==============================================================================
+TEST_F (ServicesTest, ProgressPanelGeometryAt980By768)
+{
+    services->showPresetProgressPanel (128, KivPresetProgressPanel::importToDevice);
+    auto* p = dynamic_cast<KivPresetProgressPanel*> (services->getCurrentPopupPanel());
+    ASSERT_NE (p, nullptr);
+
+    EXPECT_EQ (p->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
+    EXPECT_EQ (p->getCardBounds(), juce::Rectangle<int> (325, 284, 330, 200));
+    EXPECT_EQ (p->getBarBounds().getPosition(), juce::Point<int> (362, 371));
+    EXPECT_EQ (p->getBarBounds().getWidth(), 10);   // the bar is never shorter than 10
+    EXPECT_EQ (p->getImportTitle().getBounds(), juce::Rectangle<int> (360, 308, 260, 30));
+    EXPECT_EQ (p->getCountLabel().getBounds(), juce::Rectangle<int> (435, 331, 110, 30));
+    EXPECT_EQ (p->getPercentageLabel().getBounds(), juce::Rectangle<int> (435, 369, 110, 30));
+    EXPECT_EQ (p->getFinishedMark().getBounds(), juce::Rectangle<int> (432, 372, 25, 25));
+    EXPECT_EQ (p->getFinishedLabel().getBounds(), juce::Rectangle<int> (464, 369, 110, 30));
+    EXPECT_EQ (p->getOkButton().getBounds(), juce::Rectangle<int> (428, 430, 124, 33));
+
+    EXPECT_TRUE (p->getImportTitle().isVisible());
+    EXPECT_FALSE (p->getExportTitle().isVisible());
+    EXPECT_FALSE (p->getOkButton().isVisible());
+    EXPECT_FALSE (p->getFinishedLabel().isVisible());
+    EXPECT_EQ (p->getCountLabel().getText(), "0/128");
+
+    services->addPresetProgress();
+    EXPECT_EQ (p->getPercentageLabel().getText(), "0.78%");
+    EXPECT_EQ (p->getCountLabel().getText(), "1/128");
+    for (int i = 0; i < 63; ++i)
+        services->addPresetProgress();
+    EXPECT_EQ (p->getBarBounds().getWidth(), 128);
+    EXPECT_EQ (p->getPercentageLabel().getText(), "50.00%");
+}
+
+TEST_F (ServicesTest, ProgressFinishesAfterTheLastItemAndOkCloses)
+{
+    services->showPresetProgressPanel (1, KivPresetProgressPanel::exportToFiles);
+    auto* p = dynamic_cast<KivPresetProgressPanel*> (services->getCurrentPopupPanel());
+    ASSERT_NE (p, nullptr);
+    EXPECT_FALSE (p->getImportTitle().isVisible());
+    EXPECT_TRUE (p->getExportTitle().isVisible());
+
+    services->addPresetProgress();
+    EXPECT_EQ (p->getCountLabel().getText(), "1/1");
+    EXPECT_EQ (p->getPercentageLabel().getText(), "100.00%");
+    EXPECT_FALSE (p->isFinished());
+
+    ASSERT_TRUE (pumpUntil ([&] { return p->isFinished(); }, 1000));
+    EXPECT_TRUE (p->getOkButton().isVisible());
+    EXPECT_TRUE (p->getFinishedMark().isVisible());
+    EXPECT_TRUE (p->getFinishedLabel().isVisible());
+    EXPECT_FALSE (p->getPercentageLabel().isVisible());
+    EXPECT_FALSE (p->getCountLabel().isVisible());
+
+    juce::Component::SafePointer<juce::Component> safe (p);
+    p->getOkButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return safe == nullptr; }, 1000));
+    EXPECT_EQ (services->getCurrentPopupPanel(), nullptr);
+}
+
+TEST_F (ServicesTest, ProgressClosedBeforeItsCompletionRunsIsLeftAlone)
+{
+    services->showPresetProgressPanel (2, KivPresetProgressPanel::importToDevice);
+    juce::Component::SafePointer<juce::Component> safe (services->getCurrentPopupPanel());
+    services->addPresetProgress();
+    services->addPresetProgress();
+    services->closePopupPanel();
+    pumpFor (200);   // the 100 ms completion finds the panel gone
+    EXPECT_EQ (safe, nullptr);
+
+    services->addPresetProgress();   // nothing in the slot: ignored
+    EXPECT_EQ (services->getCurrentPopupPanel(), nullptr);
+}
+
+TEST_F (ServicesTest, ProgressWithNothingToTransferCanBeClosed)
+{
+    for (short total : { (short) 0, (short) -3 })
+    {
+        services->showPresetProgressPanel (total, KivPresetProgressPanel::importToDevice);
+        auto* p = dynamic_cast<KivPresetProgressPanel*> (services->getCurrentPopupPanel());
+        ASSERT_NE (p, nullptr);
+        EXPECT_TRUE (p->isFinished());
+        EXPECT_TRUE (p->getOkButton().isVisible());
+
+        services->addPresetProgress();   // no division by zero
+        EXPECT_EQ (p->getPercentageLabel().getText(), "100.00%");
+        EXPECT_EQ (p->getBarBounds().getWidth(), 256);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "support/TestSupport.h"
+
+namespace services_test
+{
+/** A stand-in for the top-level window: a 980 x 768 magnifier and a black strip. */
+struct FakeWindow : public OverlayHost
+{
+    FakeWindow()
+    {
+        magnifier.setSize (980, 768);
+        strip.setVisible (false);
+    }
+
+    juce::Component* getMagnifier() override { return &magnifier; }
+    juce::Component* getBlackComponent() override { return &strip; }
+    bool havePanel() const override { return panelOpen; }
+
+    juce::Component magnifier;
+    juce::Component strip;
+    bool panelOpen = false;
+};
+
+/** Fresh interface services over a fake window for every test; English, no translation. */
+class ServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services = Singleton<CommonCode>::GetInstancePtr();
+        services->setOverlayHost (&window);
+        languages = Singleton<LanguageManager>::GetInstancePtr();
+        languages->setType (1);
+    }
+
+    void TearDown() override
+    {
+        Singleton<CommonCode>::DestroyInstance();
+        Singleton<LanguageManager>::DestroyInstance();
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
+        lumen::test::pumpFor (5);   // deferred deletions
+    }
+
+    FakeWindow window;
+    CommonCode* services = nullptr;
+    LanguageManager* languages = nullptr;
+};
+} // namespace services_test
