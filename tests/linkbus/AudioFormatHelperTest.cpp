@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -68,6 +69,7 @@ struct Conversion
     int length;
     juce::int64 expectedLength; // trunc (length * 48000 / rate)
 };
+void PrintTo (const Conversion& c, std::ostream* os) { *os << c.name; }
 
 class WavConversionCases : public WavConversion, public ::testing::WithParamInterface<Conversion> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "link/ConfigLoader.h"
@@ -117,6 +118,7 @@ struct Refusal
     Bytes content;
     const char* key = "Lumenfold Config";
 };
+void PrintTo (const Refusal& c, std::ostream* os) { *os << c.name; }
 
 Bytes withExtraByte() { auto b = configurationFile; b.push_back (0); return b; }
 Bytes truncatedByOne() { auto b = configurationFile; b.pop_back(); return b; }

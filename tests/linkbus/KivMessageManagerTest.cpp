@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,6 +116,7 @@ struct ChangeDuringPost
     Log firstPost;
     Log secondPost;
 };
+void PrintTo (const ChangeDuringPost& c, std::ostream* os) { *os << c.name; }
 
 class BusChangeDuringPost : public Bus, public ::testing::WithParamInterface<ChangeDuringPost> {};
 
@@ -159,5 +163,28 @@ TEST_F (Bus, RemovalInsideANestedPostKeepsTheOuterPostInStep)
     post (NOTIFY_CURRENT_PRESET_LOADED);
 
     EXPECT_EQ (log, (Log { "a:26", "a:30", "b:30", "c:30", "d:30", "b:26", "d:26" }));
+}
+TEST_F (Bus, ListenersRemovedOnOneThreadWhilePostsRunOnAnother)
+{
+    struct Counter : juce::KivMessageManagerListener
+    {
+        void handleNotification (int, void*, int) override { ++count; }
+        std::atomic<int> count { 0 };
+    };
+    // Every removal shifts the entries behind it, the steady listener among them, while
+    // deliveries on the other thread are between entries.
+    std::vector<Counter> going (2000);
+    Counter steady;
+    for (auto& g : going)
+        bus().addListener (&g);
+    bus().addListener (&steady);
+
+    constexpr int posts = 2000;
+    std::thread poster ([] { for (int i = 0; i < posts; ++i) post (NOTIFY_PARAMETER_CC); });
+    for (auto& g : going)
+        bus().removeListener (&g);
+    poster.join();
+
+    EXPECT_EQ (steady.count.load(), posts) << "a listener that stays registered gets every post exactly once";
 }
 } // namespace
