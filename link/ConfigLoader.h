@@ -26,8 +26,9 @@ public:
     static String fullpath;
 
     /** Makes `folder`/`fileName` in the application-data folder the default path, creating the
-        folder (and missing parents) if needed. `folder` is resolved by resolveApplicationDataFolder();
-        the program passes "KIV". */
+        folder (and missing parents) if needed. `folder` is resolved by resolveApplicationDataFolder()
+        at this call (a later setApplicationDataRoot() does not move the default path); the program
+        passes "KIV". */
     static void initDefaultPath (const String& folder, const String& fileName);
 
     /** Writes a container holding `key` and the `size` bytes at `data` to `path` (the default
