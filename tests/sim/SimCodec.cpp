@@ -1,5 +1,6 @@
 #include "tests/sim/SimCodec.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 

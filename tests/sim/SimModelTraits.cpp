@@ -70,4 +70,12 @@ constexpr SimModelTraits ostraPlus = makeOstraFamily ("OstraPlus", "KIV OSTRA PL
 
 const SimModelTraits& ostraTraits() { return ostra; }
 const SimModelTraits& ostraPlusTraits() { return ostraPlus; }
+
+const SimModelTraits* findSimModel (const std::string& name)
+{
+    for (const auto* t : { &ostra, &ostraPlus })
+        if (name == t->modelName || name == t->portName)
+            return t;
+    return nullptr;
+}
 } // namespace lumen::sim

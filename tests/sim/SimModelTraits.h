@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /** Per-model tables of the simulated devices. One device implementation serves every model;
     what differs between models is data here. Models not built yet (Cindra, BorelPlus, Elvar
@@ -81,4 +82,9 @@ struct SimModelTraits
 /** The tables of the built models. */
 const SimModelTraits& ostraTraits();
 const SimModelTraits& ostraPlusTraits();
+
+/** The table of a built model by its name ("Ostra", "OstraPlus") or port name ("KIV OSTRA");
+    null when no simulated edition of that model exists. For harnesses that pick the model at
+    run time. */
+const SimModelTraits* findSimModel (const std::string& name);
 } // namespace lumen::sim

@@ -87,6 +87,8 @@ TEST_P (Actions, TheLogRecordsBothDirectionsInOrder)
 
 TEST_P (Actions, PortsComeAndGoWithThePlug)
 {
+    EXPECT_EQ (findSimModel (t.portName), &t);
+    EXPECT_EQ (findSimModel (t.modelName), &t);
     EXPECT_TRUE (backend->getInputNames().contains (t.portName));
     EXPECT_TRUE (backend->getOutputNames().contains (t.portName));
     device.unplug();
