@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The look-and-feel of the list and settings panels: flat picture thumbs on vertical scroll
+    bars and the CJK-capable plain font for combo boxes and their lists. Owned by its users,
+    who reset their look-and-feel before destroying it. Message thread only. */
+class CustomLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    CustomLookAndFeel();
+    ~CustomLookAndFeel() override;
+
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,
+                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                        bool isMouseOver, bool isMouseDown) override;
+    void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
+                     const juce::Rectangle<float>& body) override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    /** Combo-box font height for a box height: min(15, 0.85 h), at least 0.1. */
+    static float comboFontHeight (int boxHeight);
+
+    juce::Image thumbImage, thumbOverImage, thumbDownImage;
+};
