@@ -35,11 +35,7 @@ KivPresetProgressPanel::KivPresetProgressPanel()
 
     finishedMark.setImage (services->getImageFromMemory (finishedPictureName));
 
-    auto suffix = services->getCurrentLanguageSuffix();
-    setKivImageButtonImages (okButton,
-                             services->getImageFromMemory ("UI_Button_OK_N" + suffix),
-                             services->getImageFromMemory ("UI_Button_OK_O" + suffix),
-                             services->getImageFromMemory ("UI_Button_OK_D" + suffix));
+    okButton.setImages ("UI_Button_OK_N", "UI_Button_OK_O", "UI_Button_OK_D", services->getCurrentLanguageSuffix());
     okButton.addListener (this);
 
     for (auto* c : std::initializer_list<juce::Component*> { &importTitle, &finishedLabel, &finishedMark,

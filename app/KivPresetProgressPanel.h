@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "link/KivMessageManagerListener.h"
+#include "widgets/KivButtonLanguage.h"
 
 /** The overlay that shows how far a transfer of many presets has come: a title, "count/total",
     a bar with the percentage and, at the end, a finished mark and an OK button that closes it.
@@ -65,7 +66,7 @@ private:
     juce::ImageComponent finishedMark;
     juce::Label percentageLabel;
     juce::Label countLabel;
-    juce::ImageButton okButton;
+    KivButtonLanguage okButton;
     juce::Label exportTitle { "Export To Device" };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KivPresetProgressPanel)

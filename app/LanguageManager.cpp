@@ -54,7 +54,13 @@ void removeFirst (juce::Array<T*>& list, T* item)
 
 LanguageManager::LanguageManager() = default;
 
-LanguageManager::~LanguageManager() = default;
+LanguageManager::~LanguageManager()
+{
+    // Language widgets made after teardown must not reach a deleted registry.
+    auto& widgetServices = getWidgetServices();
+    if (widgetServices.languageRegistry == this)
+        widgetServices.languageRegistry = nullptr;
+}
 
 juce::String LanguageManager::getSuffix (LanguageType t)
 {

@@ -7,6 +7,13 @@
  #define LUMEN_HAVE_CATALOGUE 0
 #endif
 
+#if __has_include("catalogue/SharedFonts.h")
+ #include "catalogue/SharedFonts.h"
+ #define LUMEN_HAVE_SHARED_FONTS 1
+#else
+ #define LUMEN_HAVE_SHARED_FONTS 0
+#endif
+
 #if __has_include("catalogue/BinaryData.h")
  #include "catalogue/BinaryData.h"
  #define LUMEN_HAVE_RESOURCES 1
@@ -42,6 +49,10 @@ const SharedFonts& sharedFonts()
 {
     static const SharedFonts fonts = []
     {
+       #if LUMEN_HAVE_SHARED_FONTS
+        return SharedFonts { fontPlain, fontBold, fontPlainSY, fontBoldSY,
+                             fontPlainSY_Korean, fontPlainSY_Korean_Bold, fontPlainSY_Thai };
+       #endif
         auto font = [] (const char* family, int style) { return juce::Font (family, 14.0f, style); };
         return SharedFonts { font ("Carlito", juce::Font::plain),
                              font ("Carlito", juce::Font::bold),

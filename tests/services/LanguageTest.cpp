@@ -1,4 +1,7 @@
 #include "ServicesFixture.h"
+#include "widgets/KivButtonLanguage.h"
+#include "widgets/KivImageLanguage.h"
+#include "widgets/KivToggleLanguage.h"
 
 using namespace services_test;
 
@@ -69,9 +72,9 @@ TEST_F (ServicesTest, LabelsTakeTranslationAndLanguageFontAtTheirHeight)
 
     auto& fonts = services::sharedFonts();
     EXPECT_EQ (panel.boldLabel.getText(), juce::CharPointer_UTF8 ("\xe8\xae\xbe\xe7\xbd\xae"));
-    EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), fonts.boldSY.getTypefaceName());
+    EXPECT_TRUE (sameFace (panel.boldLabel.getFont(), fonts.boldSY));
     EXPECT_FLOAT_EQ (panel.boldLabel.getFont().getHeight(), 18.0f);
-    EXPECT_EQ (panel.plainLabel.getFont().getTypefaceName(), fonts.plainSY.getTypefaceName());
+    EXPECT_TRUE (sameFace (panel.plainLabel.getFont(), fonts.plainSY));
     EXPECT_FLOAT_EQ (panel.plainLabel.getFont().getHeight(), 13.0f);
     EXPECT_EQ (panel.unknown.getText(), "No Such Key");
     EXPECT_EQ (panel.unnamed.getText(), "as it was");
@@ -80,15 +83,15 @@ TEST_F (ServicesTest, LabelsTakeTranslationAndLanguageFontAtTheirHeight)
     // Thai: one font for plain and styled labels alike.
     useLanguage (*languages, 9, "lang_thai.txt");
     languages->updateCurrentLanguage();
-    EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), fonts.plainSYThai.getTypefaceName());
-    EXPECT_EQ (panel.plainLabel.getFont().getTypefaceName(), fonts.plainSYThai.getTypefaceName());
+    EXPECT_TRUE (sameFace (panel.boldLabel.getFont(), fonts.plainSYThai));
+    EXPECT_TRUE (sameFace (panel.plainLabel.getFont(), fonts.plainSYThai));
 
     // Back to English: the Latin fonts, heights kept.
     useLanguage (*languages, 1, "lang_en.txt");
     languages->updateCurrentLanguage();
     EXPECT_EQ (panel.boldLabel.getText(), "Settings");
-    EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), fonts.bold.getTypefaceName());
-    EXPECT_EQ (panel.plainLabel.getFont().getTypefaceName(), fonts.plain.getTypefaceName());
+    EXPECT_TRUE (sameFace (panel.boldLabel.getFont(), fonts.bold));
+    EXPECT_TRUE (sameFace (panel.plainLabel.getFont(), fonts.plain));
     EXPECT_FLOAT_EQ (panel.boldLabel.getFont().getHeight(), 18.0f);
 
     languages->removeChildLabel (&panel);
@@ -115,7 +118,7 @@ TEST_F (ServicesTest, StoredLanguageOutsideOneToTenIsRefusedWhole)
     useLanguage (*languages, 5, "lang_german.txt");
     languages->addChildLabel (&panel);
     auto germanText = panel.boldLabel.getText();
-    auto germanFont = panel.boldLabel.getFont().getTypefaceName();
+    auto germanFont = panel.boldLabel.getFont();
 
     for (int stored : { 0, 11, 0xff, -1, 127 })
     {
@@ -125,7 +128,7 @@ TEST_F (ServicesTest, StoredLanguageOutsideOneToTenIsRefusedWhole)
         EXPECT_EQ (services->getCurrentLanguageSuffix(), "_German_png");
         languages->updateCurrentLanguage();
         EXPECT_EQ (panel.boldLabel.getText(), germanText);
-        EXPECT_EQ (panel.boldLabel.getFont().getTypefaceName(), germanFont);
+        EXPECT_TRUE (sameFace (panel.boldLabel.getFont(), germanFont));
     }
 
     languages->removeChildLabel (&panel);
@@ -156,4 +159,31 @@ TEST_F (ServicesTest, ProgressPanelLabelsAreTranslated)
     lumen::test::pumpFor (5);
     EXPECT_FALSE (languages->hasLabel (&p->getImportTitle()));
     EXPECT_EQ (languages->getNumLabels(), 0);
+}
+
+TEST_F (ServicesTest, LanguageWidgetsFollowALanguageChangeWhileTheyExist)
+{
+    struct Listener : juce::Button::Listener { void buttonClicked (juce::Button*) override {} } listener;
+
+    KivImageLanguage picture;
+    KivButtonLanguage button;
+    auto toggle = std::make_unique<KivToggleLanguage>();
+    picture.setImage ("UI_MIDI_Image_Title", services->getCurrentLanguageSuffix());
+    button.setImages ("UI_Button_Apply_N", "UI_Button_Apply_O", "UI_Button_Apply_D", services->getCurrentLanguageSuffix());
+    services->initToggleLanguage (toggle.get(), "UI_Loop_Toggle_Mono", "UI_Loop_Toggle_Stereo",
+                                  services->getCurrentLanguageSuffix(), &listener);
+    EXPECT_EQ (toggle->offImageName, "UI_Loop_Toggle_Mono");
+    EXPECT_FLOAT_EQ (toggle->getScale(), 2.0f);
+
+    languages->setType (5);
+    languages->updateCurrentLanguage();
+    EXPECT_EQ (picture.imageSuffix, "_German_png");
+    EXPECT_EQ (button.imageSuffix, "_German_png");
+    EXPECT_EQ (toggle->imageSuffix, "_German_png");
+
+    toggle.reset();   // leaves the manager's list; the next update must not reach it
+    languages->setType (9);
+    languages->updateCurrentLanguage();
+    EXPECT_EQ (picture.imageSuffix, "_png");
+    EXPECT_EQ (button.imageSuffix, "_png");
 }

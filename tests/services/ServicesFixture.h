@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
+#include "app/ServicesWiring.h"
 #include "support/TestSupport.h"
 
 namespace services_test
@@ -35,11 +36,13 @@ protected:
         services->setOverlayHost (&window);
         languages = Singleton<LanguageManager>::GetInstancePtr();
         languages->setType (1);
+        connectWidgetServices();
     }
 
     void TearDown() override
     {
         Singleton<CommonCode>::DestroyInstance();
+        getWidgetServices().reset();
         Singleton<LanguageManager>::DestroyInstance();
         juce::LocalisedStrings::setCurrentMappings (nullptr);
         lumen::test::pumpFor (5);   // deferred deletions
@@ -49,4 +52,9 @@ protected:
     CommonCode* services = nullptr;
     LanguageManager* languages = nullptr;
 };
+/** Two fonts are the same face: family and style. */
+inline bool sameFace (const juce::Font& a, const juce::Font& b)
+{
+    return a.getTypefaceName() == b.getTypefaceName() && a.getTypefaceStyle() == b.getTypefaceStyle();
+}
 } // namespace services_test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include "ConnectSequence.h"
+#include "link/KIV_MIDI_IO.h"
+
+/** What the connect sequence needs of one model's protocol object and data mirror: reset the
+    mirror, attach the protocol object to the dispatcher, tell the counts the loops run over and
+    give the reply check for each kind of connect request.
+
+    The protocol subsystems install their edition per device id with ConnectTargets::install;
+    until then the shell's stand-in edition serves (it claims each reply by its command bytes,
+    keeps nothing but the editor lock, and calls the completion after the last current-preset
+    reply), so the shell runs end to end against a device. Message thread, except the checks,
+    which run on the MIDI input thread inside the queue lock. */
+class ConnectTarget
+{
+public:
+    using Check = juce::KIV_MIDI_IO::SendData::Check;
+
+    virtual ~ConnectTarget() = default;
+
+    /** Resets the model's data mirror for a new connection (the port name is not used). */
+    virtual void prepareMirror (const juce::String& portName) = 0;
+    /** Adds the protocol object to KivMidi's listeners (a second registration is ignored). */
+    virtual void registerListener() = 0;
+    /** Loop bounds and capture-slot reads, read from the mirror now. */
+    virtual shell::ConnectCounts counts() = 0;
+    /** The reply check bound to the protocol object for one kind of connect request. */
+    virtual Check checkFor (shell::ConnectReply reply) = 0;
+    /** The reply check of the toolbar's rename message. */
+    virtual Check renameCheck() = 0;
+};
+
+/** The installed connect targets by device id. Message thread. */
+class ConnectTargets
+{
+public:
+    /** The target of a model: the installed one, or the shell's stand-in (created on first use). */
+    static ConnectTarget* forDevice (int deviceId);
+    /** Installs a protocol subsystem's target; null brings the stand-in back. */
+    static void install (int deviceId, std::shared_ptr<ConnectTarget> target);
+    /** Drops every target (teardown). */
+    static void clear();
+
+private:
+    static std::map<int, std::shared_ptr<ConnectTarget>>& table();
+};
