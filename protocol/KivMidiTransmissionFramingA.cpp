@@ -1,0 +1,1138 @@
+#include "protocol/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/FramingAReplies.h"
+#include "protocol/ProtocolHost.h"
+#include "link/NotificationId.h"
+
+#include <cstring>
+
+using namespace framingA;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+juce::String KivMidiTransmissionFramingA::applicationVersion = "2.6.10.9";
+
+namespace
+{
+constexpr int requestWaitMs = 1000;
+
+ByteView view (const juce::MidiMessage& m)
+{
+    return { m.getRawData(), (size_t) m.getRawDataSize() };
+}
+
+/** Byte `i` of a queued request, or -1. */
+int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
+{
+    if (head == nullptr || i >= head->message.getRawDataSize())
+        return -1;
+    return head->message.getRawData()[i];
+}
+
+void afterReadBurst()
+{
+    buspost::now (NOTIFY_PRESET_NAMES_CHANGED);
+    buspost::now (NOTIFY_TEMPO_VOLUME_CHANGED);
+    buspost::now (NOTIFY_PRESET_LIST_CHANGED);
+    buspost::now (NOTIFY_SIDE_LIST_SCROLL);
+    buspost::now (NOTIFY_CURRENT_PRESET_LOADED);
+    buspost::nowByte (NOTIFY_CONNECTION_STATE, 1);
+}
+} // namespace
+
+KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& t, UserDataFramingA& m)
+    : traits (t), mirror (m)
+{
+    storedRead.group.assign ((size_t) t.groupSize(), 0);
+    currentRead.group.assign ((size_t) t.groupSize(), 0);
+}
+
+KivMidiTransmissionFramingA::~KivMidiTransmissionFramingA() = default;
+
+void KivMidiTransmissionFramingA::registerListener()
+{
+    KivMidi::GetInstancePtr()->addListener (this);
+}
+
+void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, Completion completion)
+{
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->midiIO == nullptr)
+        return;
+    SendData::Check bound;
+    if (check != nullptr)
+        bound = [this, check] (const juce::MidiMessage& msg, const SendData* head) { return (this->*check) (msg, head); };
+    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion), requestWaitMs);
+}
+
+void KivMidiTransmissionFramingA::queue (const SysexBytes& bytes, Check check, Completion completion)
+{
+    submit (bytes, check, std::move (completion));
+}
+
+void KivMidiTransmissionFramingA::queueConnectRequests (Completion lastCompletion)
+{
+    getVersion();
+    setLumenfoldVersion();
+    getSystemSet();
+    getDeviceState();
+    getMidiPara();
+    getLoop();
+    getDrum();
+    getAllIRCrcAndName();
+    getAllPreset();
+    getCollectionAllIRCrcAndName();
+    if (traits.hasCaptureSlots)
+    {
+        getBlackBoxGen();
+        resetAllBlackBoxName();
+    }
+    getCurrentPreset (lastCompletion);
+}
+
+//==============================================================================
+// Requests.
+
+void KivMidiTransmissionFramingA::getVersion() { queue (request::versionQuery(), &KivMidiTransmissionFramingA::getVersionCheck); }
+
+void KivMidiTransmissionFramingA::setLumenfoldVersion()
+{
+    if (auto m = request::editorVersion (applicationVersion.toStdString()))
+        queue (*m, &KivMidiTransmissionFramingA::setLumenfoldVersionCheck);
+}
+
+void KivMidiTransmissionFramingA::getSystemSet() { queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck); }
+
+void KivMidiTransmissionFramingA::setSystemSet()
+{
+    std::vector<uint8_t> block;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        block = mirror.systemSettings;
+    }
+    queue (request::setSystemSet (block.data(), block.size()), &KivMidiTransmissionFramingA::setSystemSetCheck);
+}
+
+void KivMidiTransmissionFramingA::getDeviceState() { queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck); }
+void KivMidiTransmissionFramingA::setDeviceState (uint8_t preset, uint8_t block) { queue (request::setDeviceState (preset, block), &KivMidiTransmissionFramingA::setDeviceStateCheck); }
+void KivMidiTransmissionFramingA::getBPM() { queue (request::getBPM(), &KivMidiTransmissionFramingA::getBPMCheck); }
+void KivMidiTransmissionFramingA::getModuleLink() { queue (request::getModuleLink(), &KivMidiTransmissionFramingA::getModuleLinkCheck); }
+void KivMidiTransmissionFramingA::setModuleLink (uint8_t flags, const uint8_t* order) { queue (request::setModuleLink (flags, order, (size_t) traits.chainLength), nullptr); }
+void KivMidiTransmissionFramingA::getMidiPara() { queue (request::getMidiPara(), &KivMidiTransmissionFramingA::getMidiParaCheck); }
+void KivMidiTransmissionFramingA::setCMD (uint8_t c) { queue (request::setBulkMode (c), &KivMidiTransmissionFramingA::setCMDCheck); }
+void KivMidiTransmissionFramingA::getPedalSet() { queue (request::getPedalSet(), &KivMidiTransmissionFramingA::getPedalSetCheck); }
+
+void KivMidiTransmissionFramingA::setPedalSet()
+{
+    SysexBytes m;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        m = request::setPedalSet (mirror.currentScene + traits.scene.pedalFirst);
+    }
+    queue (m, &KivMidiTransmissionFramingA::setPedalSetCheck);
+}
+
+void KivMidiTransmissionFramingA::getLoop() { queue (request::getLoop(), &KivMidiTransmissionFramingA::getLoopCheck); }
+
+void KivMidiTransmissionFramingA::setLoop()
+{
+    SysexBytes m;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        m = request::setLoop (mirror.loopBlock.data());
+    }
+    queue (m, &KivMidiTransmissionFramingA::setLoopCheck);
+}
+
+void KivMidiTransmissionFramingA::getDrum() { queue (request::getDrum(), &KivMidiTransmissionFramingA::getDrumCheck); }
+
+void KivMidiTransmissionFramingA::setDrum()
+{
+    SysexBytes m;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        m = request::setDrum (mirror.drumBlock.data());
+    }
+    queue (m, &KivMidiTransmissionFramingA::setDrumCheck);
+}
+
+void KivMidiTransmissionFramingA::getOnePreset (uint8_t slot)
+{
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::getOnePresetPart (slot, (uint8_t) part), &KivMidiTransmissionFramingA::getOnePresetCheck);
+}
+
+void KivMidiTransmissionFramingA::getAllPreset()
+{
+    for (int slot = 0; slot < traits.presetCount; ++slot)
+        getOnePreset ((uint8_t) slot);
+}
+
+void KivMidiTransmissionFramingA::getCurrentPreset (const Completion& completion)
+{
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::getCurrentPresetPart ((uint8_t) part), &KivMidiTransmissionFramingA::getCurrentPresetCheck, completion);
+}
+
+void KivMidiTransmissionFramingA::getCurrentPreset()
+{
+    getCurrentPreset ([this] (int type, void* data, unsigned long size) { afterMidiDataComming (type, data, size); });
+}
+
+void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t slot)
+{
+    const auto sceneSize = (size_t) traits.scene.size;
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::writePresetPart (slot, (uint8_t) part, group + part * traits.scene.size, sceneSize),
+               &KivMidiTransmissionFramingA::sendSavePresetCheck);
+}
+
+void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t slot)
+{
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        std::memcpy (mirror.editBuffer.data(), group, (size_t) traits.groupSize());
+        const int scene = mirror.deviceState[3] < traits.sceneCount ? mirror.deviceState[3] : 0;
+        mirror.currentScene = mirror.editBuffer.data() + scene * traits.scene.size;
+        if (slot < mirror.presetGroups.size())
+            std::memcpy (mirror.presetGroups[slot].data(), group, (size_t) traits.groupSize());
+    }
+    const auto sceneSize = (size_t) traits.scene.size;
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::writePresetPart (slot, (uint8_t) part, group + part * traits.scene.size, sceneSize),
+               &KivMidiTransmissionFramingA::sendLoadPresetCheck);
+}
+
+void KivMidiTransmissionFramingA::getIRCrcAndName (uint8_t slot)
+{
+    queue (request::getIRCrcAndName (SYX_CMD_IR_CRC_NAME, slot), &KivMidiTransmissionFramingA::getIRCrcAndNameCheck);
+}
+
+void KivMidiTransmissionFramingA::getAllIRCrcAndName()
+{
+    for (int slot = 0; slot < traits.presetCount; ++slot)
+        getIRCrcAndName ((uint8_t) slot);
+}
+
+void KivMidiTransmissionFramingA::getCollectionAllIRCrcAndName()
+{
+    for (int slot = 0; slot < traits.collectionIRCount; ++slot)
+        queue (request::getIRCrcAndName (SYX_CMD_COLLECTION_IR_CRC_NAME, (uint8_t) slot),
+               &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck);
+}
+
+void KivMidiTransmissionFramingA::queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check)
+{
+    for (int i = 0; i < count; ++i)
+        queue (request::getIRChunk (cmd, slot, (uint16_t) (i * step)), check);
+}
+
+void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        exportIRSlot = slot;
+        irSampleBuffer.fill (0.0f);
+        if (saveAsWav)
+            wavExportSlot = slot;
+    }
+    queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
+}
+
+void KivMidiTransmissionFramingA::startPresetReadback (uint8_t slot)
+{
+    exportIR (slot, false);
+    {
+        const juce::ScopedLock sl (stateLock);
+        irCurveBuffer.fill (0);
+    }
+    queueIRChunks (SYX_CMD_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportIRCurve_Check);
+}
+
+void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        exportIRSlot = slot;
+        irSampleBuffer.fill (0.0f);
+        irCurveBuffer.fill (0);
+    }
+    queueIRChunks (SYX_CMD_COLLECTION_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportCollectionIR_Check);
+    queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);
+}
+
+void KivMidiTransmissionFramingA::getBlackBoxGen() { queue (request::blackBoxGenQuery(), &KivMidiTransmissionFramingA::getBlackBoxGen_Check); }
+
+void KivMidiTransmissionFramingA::resetAllBlackBoxName()
+{
+    int count;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        count = mirror.captureSlotCount;
+    }
+    mirror.resetCaptureNames (count);
+    for (int slot = 0; slot < count; ++slot)
+        queue (request::getBlackBoxInfo ((uint8_t) slot), &KivMidiTransmissionFramingA::getBlackBoxInfo_Check);
+}
+
+void KivMidiTransmissionFramingA::setBlackBoxInfo (uint8_t headerByte, uint8_t slot, const uint8_t* info128)
+{
+    queue (request::setBlackBoxInfo (headerByte, slot, info128), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
+}
+
+void KivMidiTransmissionFramingA::loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        captureUploadAcks = 0;
+        captureUploadTarget = 1;
+    }
+    for (const auto& packet : request::loadBlackBox (headerByte, slot, type, filter1, filter2))
+        queue (packet, &KivMidiTransmissionFramingA::loadBlackBox_Check);
+}
+
+void KivMidiTransmissionFramingA::afterMidiDataComming (int type, void*, unsigned long)
+{
+    if (type != 2)
+        return;
+    buspost::later ([] {
+        ProtocolHost::get().closePopupPanel();
+        afterReadBurst();
+    });
+}
+
+//==============================================================================
+// Connect-time and state checks.
+
+int KivMidiTransmissionFramingA::getVersionCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto v = reply::version (view (m));
+    if (! v)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setName (juce::String (v->name));
+    mirror.setVersion (juce::String (v->version));
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setLumenfoldVersionCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto accepted = reply::editorVersionAccepted (view (m));
+    if (! accepted)
+        return SEND_CHECK_NOT_MINE;
+    auto& host = ProtocolHost::get();
+    host.setLockApp (! *accepted);
+    if (host.getLockApp())
+        buspost::laterIds ({ NOTIFY_VERSION_REFUSED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
+    if (! block)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.systemSettings = *block;
+    }
+    buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setSystemSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_SYSTEM_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto state = reply::deviceState (view (m), (size_t) traits.deviceStateSize);
+    if (! state)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        auto s = *state;
+        // The device's slot and scene index tables here: values outside them are kept out.
+        if (s[0] >= traits.presetCount)
+            s[0] = mirror.deviceState[0];
+        mirror.deviceState = s;
+        if (s.size() > 3 && s[3] < traits.sceneCount)
+            mirror.currentScene = mirror.editBuffer.data() + s[3] * traits.scene.size;
+    }
+    buspost::laterIds ({ NOTIFY_PRESET_EDITED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setDeviceStateCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto state = reply::deviceState (view (m), 2);
+    if (! state)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.deviceState[1] = (*state)[1];
+    }
+    mirror.changeCurrentPreset ((*state)[0]);   // refuses a slot outside the table
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getBPMCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto t = reply::tempo (view (m), traits.tempoReplyHasExtra);
+    if (! t)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setCurrentPresetBpm (t->high, t->low, t->extra);
+    buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getModuleLinkCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto link = reply::moduleLink (view (m), (size_t) traits.chainLength);
+    if (! link)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setCurrentPresetLink (link->order.data());
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.currentScene[traits.scene.routing] = link->flags;
+    }
+    buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getMidiParaCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto table = reply::ccTable (view (m), (size_t) traits.ccTableSize);
+    if (! table)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.ccTable = *table;
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setCMDCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_BULK_MODE, SYX_OP_DATA) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+//==============================================================================
+// Pedal, looper and drum.
+
+int KivMidiTransmissionFramingA::getPedalSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto p = reply::pedal (view (m));
+    if (! p)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        std::memcpy (mirror.currentScene + traits.scene.pedalFirst, p->sceneBytes.data(), p->sceneBytes.size());
+    }
+    mirror.syncPresetGroup (SYNC_SCENE_PEDAL);
+    const uint8_t state = p->state;
+    buspost::later ([state] {
+        buspost::now (NOTIFY_PEDAL_SETTINGS);
+        buspost::nowByte (NOTIFY_PEDAL_STATE, state);
+    });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setPedalSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_PEDAL_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::getLoopCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto b = reply::loop (view (m));
+    if (! b)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.loopBlock = *b;
+    return SEND_CHECK_DONE;
+}
+
+// A write acknowledgement is F0 43 58 70 18 03 ...; the device's looper and drum notices are
+// F0 43 58 70 7E 02 18 03 ...: the command byte tells them apart, so a notice arriving while
+// a write waits goes on to handleIncomingMidiMessage and is applied, and the write still
+// completes on its own acknowledgement.
+int KivMidiTransmissionFramingA::setLoopCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_LOOP, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::getDrumCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto b = reply::drum (view (m));
+    if (! b)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.drumBlock = *b;
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setDrumCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_DRUM, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+//==============================================================================
+// Presets.
+
+bool KivMidiTransmissionFramingA::assemble (Assembly& a, int slot, int part, const std::vector<uint8_t>& scene)
+{
+    if (part == 0)
+    {
+        std::fill (a.group.begin(), a.group.end(), (uint8_t) 0);
+        a.slot = slot;
+        a.partsSeen = 0;
+    }
+    if (slot != a.slot)
+        return false;   // a part of another group: it cannot belong to this assembly
+    std::memcpy (a.group.data() + part * traits.scene.size, scene.data(), (size_t) traits.scene.size);
+    a.partsSeen |= 1u << part;
+    return part == traits.sceneCount - 1 && a.partsSeen == (1u << traits.sceneCount) - 1;
+}
+
+int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size);
+    if (! p)
+        return SEND_CHECK_NOT_MINE;
+    if (p->slot >= traits.presetCount || p->part >= traits.sceneCount)
+        return SEND_CHECK_DONE;   // consumed, data dropped
+
+    std::vector<uint8_t> group;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (assemble (storedRead, p->slot, p->part, p->scene))
+            group = storedRead.group;
+    }
+    if (! group.empty())
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.presetGroups[p->slot] = group;
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto p = reply::presetPart (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size);
+    if (! p)
+        return SEND_CHECK_NOT_MINE;
+    if (p->part >= traits.sceneCount)
+        return SEND_CHECK_DONE;
+
+    std::vector<uint8_t> group;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (assemble (currentRead, 0, p->part, p->scene))
+            group = currentRead.group;
+    }
+    if (p->part != traits.sceneCount - 1)
+        return SEND_CHECK_DONE;
+
+    if (! group.empty())
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.editBuffer = group;
+        const int scene = mirror.deviceState[3] < traits.sceneCount ? mirror.deviceState[3] : 0;
+        mirror.currentScene = mirror.editBuffer.data() + scene * traits.scene.size;
+    }
+    // The caller's road goes on even when a part was missing: the edit buffer then keeps what it had.
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setCurrentPresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_CURRENT_PRESET, SYX_OP_ACK, 8);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    if (*status == 1)
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_PRESET, SYX_OP_ACK, 7);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    // One write is one message per scene; only the acknowledgement of the last part reacts.
+    if (*status != 1 || requestByte (head, 7) != traits.sceneCount - 1)
+        return SEND_CHECK_DONE;
+
+    if (! load)
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.deviceState[4] = 0;
+        }
+        buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED,
+                             NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        return SEND_CHECK_DONE;
+    }
+
+    const int slot = view (m)[6];
+    if (slot >= traits.presetCount)
+        return SEND_CHECK_DONE;
+    if (slot == traits.lastPresetSlot())
+    {
+        uint8_t block;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            block = mirror.deviceState[1];
+        }
+        setDeviceState ((uint8_t) slot, block);
+    }
+    buspost::afterDelay (300, [this, slot] {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.deviceState[0] = (uint8_t) slot;
+        }
+        buspost::now (NOTIFY_PRESET_LIST_CHANGED);
+        buspost::now (NOTIFY_SIDE_LIST_SCROLL);
+        std::function<void()> next;
+        bool single;
+        {
+            const juce::ScopedLock sl (stateLock);
+            single = singleImport == 1;
+            if (! single)
+                std::swap (next, pendingContinuation);
+        }
+        if (single)
+        {
+            buspost::now (NOTIFY_CURRENT_PRESET_LOADED);
+            ProtocolHost::get().showLoadPresetHint();
+            return;
+        }
+        if (next)
+            next();
+        ProtocolHost::get().addPresetProgress();
+    });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head) { return presetWriteAck (m, head, false); }
+int KivMidiTransmissionFramingA::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData* head) { return presetWriteAck (m, head, true); }
+
+int KivMidiTransmissionFramingA::sendSaveAsPresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_SAVE_AS_PRESET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_PRESET_NAME, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto target = reply::ackStatus (view (m), SYX_CMD_SWAP_PRESET, SYX_OP_ACK, 7);
+    if (! target)
+        return SEND_CHECK_NOT_MINE;
+    if (*target < traits.presetCount)
+    {
+        uint8_t block;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            block = mirror.deviceState[1];
+        }
+        setDeviceState (*target, block);
+    }
+    return SEND_CHECK_DONE;
+}
+
+//==============================================================================
+// IR records, read-back and export.
+
+int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, uint8_t cmd, bool library)
+{
+    const auto r = reply::irCrcAndName (view (m), cmd);
+    if (! r)
+        return SEND_CHECK_NOT_MINE;
+    const int limit = library ? traits.collectionIRCount : traits.presetCount;
+    if (r->slot >= limit)
+        return SEND_CHECK_DONE;
+
+    const auto record = _IRCrcAndName::fromBytes (r->record.data());
+    bool resetRead = false;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        (library ? mirror.irLibraryTable : mirror.irInfoTable)[r->slot] = record;
+        if (! library && mirror.tempResetPresetIR)
+        {
+            resetRead = true;
+            // The reset preset's own record has come back: the reset is dealt with.
+            if (r->slot == mirror.tempResetPresetID)
+                mirror.tempResetPresetIR = false;
+        }
+    }
+    if (resetRead)
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+
+    if (record.crc == 0)
+    {
+        library ? mirror.removeCollectionLocalIRData (r->slot) : mirror.removeLocalIRData (r->slot);
+        return SEND_CHECK_DONE;
+    }
+    const auto cached = library ? mirror.loadCollectionLocalIRData (r->slot) : mirror.loadLocalIRData (r->slot);
+    if (cached.nameText() == record.nameText())
+        return SEND_CHECK_DONE;
+
+    if (library)
+    {
+        mirror.removeCollectionLocalIRData (r->slot);
+        startCollectionReadback (r->slot);
+    }
+    else
+    {
+        mirror.removeLocalIRData (r->slot);
+        startPresetReadback (r->slot);
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return storeIRRecord (m, SYX_CMD_IR_CRC_NAME, false); }
+int KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return storeIRRecord (m, SYX_CMD_COLLECTION_IR_CRC_NAME, true); }
+
+int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, uint8_t cmd)
+{
+    const auto c = reply::irChunk (view (m), cmd);
+    if (! c)
+        return SEND_CHECK_NOT_MINE;
+    if (c->offset > irSampleCount - 32)
+        return SEND_CHECK_DONE;
+
+    bool runExport = false;
+    std::array<float, irSampleCount> samples;
+    {
+        const juce::ScopedLock sl (stateLock);
+        for (int i = 0; i < 32; ++i)
+        {
+            const uint32_t bits = readLE32 (c->data.data() + 4 * i);
+            std::memcpy (&irSampleBuffer[(size_t) (c->offset + i)], &bits, 4);
+        }
+        if (cmd == SYX_CMD_IR_DATA && c->offset == irSampleCount - 32 && wavExportSlot == (int) c->slot)
+        {
+            wavExportSlot = -1;
+            runExport = true;
+            samples = irSampleBuffer;
+        }
+    }
+    if (runExport)
+    {
+        juce::String irName;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            if (c->slot < mirror.irInfoTable.size())
+                irName = juce::String (mirror.irInfoTable[c->slot].nameText());
+        }
+        exportIRWavFile (samples, irName);
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::exportIR_Check (const juce::MidiMessage& m, const SendData*) { return storeIRSamples (m, SYX_CMD_IR_DATA); }
+int KivMidiTransmissionFramingA::exportCollectionIR_Check (const juce::MidiMessage& m, const SendData*) { return storeIRSamples (m, SYX_CMD_COLLECTION_IR_DATA); }
+
+int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, uint8_t cmd, bool library)
+{
+    const auto c = reply::irChunk (view (m), cmd);
+    if (! c)
+        return SEND_CHECK_NOT_MINE;
+    const int points = traits.irCurvePointCount;
+    if (c->offset >= points)
+        return SEND_CHECK_DONE;
+
+    LocalIRRecord record;
+    const int lastOffset = (points - 1) / 64 * 64;   // 576
+    {
+        const juce::ScopedLock sl (stateLock);
+        const int n = std::min (64, points - c->offset);
+        for (int i = 0; i < n; ++i)
+            irCurveBuffer[(size_t) (c->offset + i)] = (int16_t) readLE16 (c->data.data() + 2 * i);
+        if (c->offset != lastOffset)
+            return SEND_CHECK_DONE;
+        record.irData = irSampleBuffer;
+        record.irCurve = irCurveBuffer;
+    }
+    const int limit = library ? traits.collectionIRCount : traits.presetCount;
+    if (c->slot >= limit)
+        return SEND_CHECK_DONE;
+
+    record.irIndex = c->slot;
+    record.irValid = 1;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        record.irName = (library ? mirror.irLibraryTable : mirror.irInfoTable)[c->slot].name;
+    }
+    const auto header = irfile::wavHeader();
+    std::copy (header.begin(), header.end(), record.wavHeader.begin());
+    library ? mirror.saveCollectionLocalIRData (record) : mirror.saveLocalIRData (record);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::exportIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return storeIRCurve (m, SYX_CMD_IR_CURVE, false); }
+int KivMidiTransmissionFramingA::exportCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return storeIRCurve (m, SYX_CMD_COLLECTION_IR_CURVE, true); }
+
+void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName)
+{
+    buspost::later ([samples, irName] {
+        const auto initial = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                                 .getChildFile (juce::String (irfile::safeFileName (irName.toStdString())) + ".wav");
+        ProtocolHost::get().chooseFileToSave ("Save As IR File", initial, "*.wav", [samples] (juce::File chosen) {
+            if (chosen == juce::File())
+            {
+                buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+                return;
+            }
+            if (! chosen.getFileName().endsWithIgnoreCase (".wav"))
+                chosen = chosen.withFileExtension ("wav");
+            const auto bytes = irfile::wavFileBytes (samples.data());
+            juce::TemporaryFile temp (chosen);
+            bool written = false;
+            {
+                juce::FileOutputStream out (temp.getFile(), 16384);
+                written = out.openedOk() && out.write (bytes.data(), bytes.size());
+                out.flush();
+                written = written && ! out.getStatus().failed();
+            }
+            if (written)
+                temp.overwriteTargetFileWithTemporary();
+            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+        });
+    });
+}
+
+//==============================================================================
+// Boot picture and capture slots.
+
+int KivMidiTransmissionFramingA::loadBootUpPicture_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    bootPictureAcked += 128;
+    if (*status == 2 || *status == 3)
+    {
+        const int id = *status == 2 ? NOTIFY_BOOT_PICTURE_PROGRESS : NOTIFY_BOOT_PICTURE_DONE;
+        buspost::later ([this, id] { buspost::nowInt (id, bootPictureAcked.load()); });
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getBlackBoxGen_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto gen = reply::blackBoxGen (view (m));
+    if (! gen)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.captureSlotCount = gen->slotCount;
+        mirror.captureGenExtra = gen->extra;
+    }
+    buspost::later ([this] {
+        buspost::now (NOTIFY_CAPTURE_SLOT_COUNT);
+        resetAllBlackBoxName();
+    });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto info = reply::blackBoxInfo (view (m));
+    if (! info)
+        return SEND_CHECK_NOT_MINE;
+    // Stored by the slot the reply names; a slot the device did not announce is dropped.
+    if (mirror.setCaptureName (info->header.slot, juce::String::fromUTF8 (info->name.data(), (int) info->name.size())))
+        buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::loadBlackBox_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto h = reply::blackBoxAck (view (m));
+    if (! h)
+        return SEND_CHECK_NOT_MINE;
+    if (h->op != BLACKBOX_OP_LOAD)
+        return SEND_CHECK_DONE;
+    bool done = false;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (h->offset + request::longMessageChunk >= h->total)
+            ++captureUploadAcks;
+        done = captureUploadAcks >= captureUploadTarget && captureUploadTarget > 0;
+        if (done)
+            captureUploadTarget = 0;   // posted once per upload
+    }
+    if (done)
+        buspost::laterIds ({ NOTIFY_CAPTURE_LOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setBlackBoxInfo_Check (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_BLACKBOX, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::deleteBlackBox_Check (const juce::MidiMessage& m, const SendData* head)
+{
+    return setBlackBoxInfo_Check (m, head);
+}
+
+//==============================================================================
+// Device messages.
+
+void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (size == 2 && raw[0] == 0xC0)
+    {
+        const int program = raw[1];
+        buspost::later ([this, program] { applyProgramChange (program); });
+        return;
+    }
+    if (size == 3 && (raw[0] & 0xF0) == 0xB0)
+    {
+        const int controller = raw[1], value = raw[2];
+        buspost::later ([this, controller, value] { applyControlChange (controller, value); });
+        return;
+    }
+    if (const auto n = reply::notice (view (message)))
+        handleNotice (n->subject, n->op, n->d);
+}
+
+void KivMidiTransmissionFramingA::applyProgramChange (int p)
+{
+    if (p < traits.presetCount && mirror.getTempResetPresetIR())
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.irInfoTable[(size_t) p] = {};
+        }
+        mirror.removeLocalIRData ((uint8_t) p);
+        getIRCrcAndName ((uint8_t) p);
+    }
+    if (mirror.changeCurrentPreset (p))
+        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
+                        NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
+            buspost::now (id);
+}
+
+void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
+{
+    std::vector<uint8_t> table;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        table = mirror.ccTable;
+    }
+    auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < table.size() && table[(size_t) entry] == c; };
+
+    bool blockSwitch = false, chainMayMove = false;
+    for (int b = 0; b < traits.scene.blockCount; ++b)
+        if (entryIs (b))
+        {
+            blockSwitch = true;
+            // Switching the compressor, effect, modulation or reverb block can move blocks in
+            // the chain: read the order again, once.
+            chainMayMove = chainMayMove || b == MODULE_CMP || b == MODULE_EFX || b == MODULE_MOD || b == MODULE_RVB;
+        }
+    if (blockSwitch)
+        ProtocolHost::get().setLastBlockSwitchTime (juce::Time::currentTimeMillis());
+    if (chainMayMove)
+        getModuleLink();
+
+    mirror.setCurrentPresetMidiCCValue ((uint8_t) c, (uint8_t) x);
+
+    const auto& cc = traits.cc;
+    if (entryIs (cc.selectedBlockEntry))
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.deviceState[1] = (uint8_t) x;
+    }
+    else if (entryIs (cc.sceneEntry))
+    {
+        mirror.setCurrentSceneIndex ((uint8_t) x);
+        buspost::now (NOTIFY_SCENE_CHANGED);
+    }
+    else if (entryIs (cc.drumOnEntry) || entryIs (cc.drumStyleEntry) || entryIs (cc.drumLevelEntry))
+    {
+        const int index = entryIs (cc.drumOnEntry) ? 0 : entryIs (cc.drumStyleEntry) ? 1 : 2;
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.drumBlock[(size_t) index] = (uint8_t) x;
+    }
+    else if (entryIs (cc.loopLevelEntry))
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.loopBlock[0] = (uint8_t) x;
+    }
+    else if (entryIs (cc.loopStateEntry))
+    {
+        buspost::now (NOTIFY_DRUM_LOOP_STATE);
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.loopBlock[1] = (uint8_t) x;
+    }
+
+    buspost::nowInt (NOTIFY_DEVICE_CC, (c << 8) | x);
+    buspost::nowInt (NOTIFY_PARAMETER_CC, (c << 8) | x);
+}
+
+void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d)
+{
+    auto reread = [this] (void (KivMidiTransmissionFramingA::*completion) (int, void*, unsigned long)) {
+        getCurrentPreset ([this, completion] (int t, void* p, unsigned long s) { (this->*completion) (t, p, s); });
+    };
+    const uint16_t key = (uint16_t) ((subject << 8) | op);
+    switch (key)
+    {
+        case (SYX_CMD_BPM << 8) | 0x00: getBPM(); break;
+        case (SYX_CMD_PRESET << 8) | 0x00:
+        case (SYX_CMD_PRESET << 8) | 0x02:
+        {
+            {
+                const juce::ScopedLock sl (stateLock);
+                tempSavePresetID = d[0];
+            }
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                mirror.deviceState[4] = 0;
+            }
+            reread (&KivMidiTransmissionFramingA::getCurrentPresetSavePreset);
+            if (d[0] < traits.presetCount)
+                getIRCrcAndName (d[0]);
+            break;
+        }
+        case (SYX_CMD_CURRENT_PRESET << 8) | 0x02:
+            if (d[0] < traits.presetCount)
+                getOnePreset (d[0]);
+            reread (&KivMidiTransmissionFramingA::getCurrentPresetResetPreset);
+            break;
+        case (SYX_CMD_CURRENT_PRESET << 8) | 0x00:
+            mirror.setTempResetPresetID (d[0]);
+            mirror.setTempResetPresetIR (d[1] != 0);
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                mirror.deviceState[4] = d[2] != 0 ? 1 : 0;
+            }
+            reread (&KivMidiTransmissionFramingA::getCurrentPresetResetPreset);
+            break;
+        case (SYX_CMD_MODULE_LINK << 8) | 0x00:
+            if (traits.followsChainNotice)
+                getModuleLink();
+            break;
+        case (SYX_CMD_PEDAL_SET << 8) | 0x00: getPedalSet(); break;
+        case (SYX_CMD_SYSTEM_SET << 8) | 0x00: getSystemSet(); break;
+        case (SYX_CMD_LOOP << 8) | 0x03:
+        {
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                std::copy (d.begin(), d.begin() + 4, mirror.loopBlock.begin());
+            }
+            buspost::laterIds ({ NOTIFY_DRUM_LOOP_STATE });
+            break;
+        }
+        case (SYX_CMD_DRUM << 8) | 0x03:
+        {
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                std::copy (d.begin(), d.begin() + 5, mirror.drumBlock.begin() + 3);
+            }
+            buspost::laterIds ({ NOTIFY_DRUM_LOOP_STATE });
+            break;
+        }
+        case (SYX_CMD_COLLECTION_IR_CRC_NAME << 8) | 0x00:
+        {
+            const int library = d[0];
+            if (library >= traits.collectionIRCount)
+                break;   // no such library slot: nothing to copy
+            int preset;
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                preset = mirror.deviceState[0];
+                if (preset >= traits.presetCount)
+                    break;
+                mirror.irInfoTable[(size_t) preset] = mirror.irLibraryTable[(size_t) library];
+            }
+            auto record = mirror.loadCollectionLocalIRData ((uint8_t) library);
+            record.irIndex = preset;
+            mirror.saveLocalIRData (record);
+            break;
+        }
+        case (SYX_CMD_FACTORY_RESTORE << 8) | 0x03:
+            if (d[1] == 0)
+                buspost::later ([] {
+                    ProtocolHost::get().closeToolbarPanel();
+                    ProtocolHost::get().showRestorePanel();
+                });
+            else if (d[1] == 1)
+                buspost::later ([] { ProtocolHost::get().showRestorePanelEnd(); });
+            break;
+        default: break;
+    }
+}
+
+void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void*, unsigned long)
+{
+    if (type != 2)
+        return;
+    int target;
+    {
+        const juce::ScopedLock sl (stateLock);
+        target = tempSavePresetID;
+    }
+    if (target >= 0 && target < traits.presetCount)
+    {
+        int previous;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            previous = mirror.deviceState[0];
+            if (target != previous && previous < traits.presetCount)
+                mirror.irInfoTable[(size_t) target] = mirror.irInfoTable[(size_t) previous];
+        }
+        if (target != previous && previous < traits.presetCount)
+        {
+            mirror.removeLocalIRData ((uint8_t) target);
+            auto record = mirror.loadLocalIRData ((uint8_t) previous);
+            if (record.irValid != 0)
+            {
+                record.irIndex = target;
+                mirror.saveLocalIRData (record);
+            }
+        }
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.presetGroups[(size_t) target] = mirror.editBuffer;
+        }
+        mirror.changeCurrentPreset (target);
+    }
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+}
+
+void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, unsigned long)
+{
+    if (type != 2)
+        return;
+    const int reset = mirror.getTempResetPresetID();
+    bool reread = false;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        if (reset < traits.presetCount && reset == mirror.deviceState[0] && mirror.tempResetPresetIR)
+        {
+            mirror.irInfoTable[(size_t) reset] = {};
+            reread = true;
+        }
+    }
+    if (reread)
+    {
+        mirror.removeLocalIRData ((uint8_t) reset);
+        getIRCrcAndName ((uint8_t) reset);
+    }
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+}

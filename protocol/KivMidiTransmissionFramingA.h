@@ -1,0 +1,178 @@
+#pragma once
+
+#include "protocol/FramingARequests.h"
+#include "protocol/UserDataFramingA.h"
+#include "link/KivMidi.h"
+
+#include <array>
+#include <functional>
+
+/** The protocol object of a framing-A model: builds its requests, queues them on the port
+    object with their reply checks, checks the replies and the device's own messages, keeps the
+    data mirror and the local IR cache in step and announces changes on the bus.
+
+    One implementation for every framing-A model, driven by the traits row; the per-model
+    classes (KivMidiTransmissionOstra, KivMidiTransmissionOstraPlus) are thin editions.
+
+    Threads: request builders may be called on any thread and return at once. Reply checks and
+    handleIncomingMidiMessage run on the MIDI input thread (checks with the queue lock held);
+    they write the mirror under its lock and hand every notification to the message thread.
+    Control and program changes are only captured there and applied on the message thread.
+
+    Bounds: a reply of the right command and op that is too short for its form is "not mine"
+    (the request is sent again, within the link's bound); a well-formed reply whose slot,
+    part or offset lies outside the model's tables is consumed and its data dropped.
+*/
+class KivMidiTransmissionFramingA : public KivMidi::Listener
+{
+public:
+    using SendData = juce::KIV_MIDI_IO::SendData;
+    using Completion = SendData::Completion;
+    using Check = int (KivMidiTransmissionFramingA::*) (const juce::MidiMessage&, const SendData*);
+
+    KivMidiTransmissionFramingA (const FramingATraits& modelTraits, UserDataFramingA& dataMirror);
+    ~KivMidiTransmissionFramingA() override;
+
+    const FramingATraits& traits;
+    UserDataFramingA& mirror;
+
+    /** Adds this object to KivMidi's listeners (a second call changes nothing). Message thread. */
+    void registerListener();
+
+    /** Queues the whole connect burst, in the device's order, the current-preset read last
+        with `lastCompletion`. Message thread. */
+    void queueConnectRequests (Completion lastCompletion);
+
+    /** Messages no reply check claimed. MIDI input thread. */
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
+
+    //==============================================================================
+    // Requests (any thread).
+    void getVersion();
+    void setLumenfoldVersion();
+    void getSystemSet();
+    void setSystemSet();
+    void getDeviceState();
+    void setDeviceState (uint8_t preset, uint8_t block);
+    void getBPM();
+    void getModuleLink();
+    void setModuleLink (uint8_t flags, const uint8_t* order);
+    void getMidiPara();
+    void setCMD (uint8_t c);
+    void getPedalSet();
+    void setPedalSet();
+    void getLoop();
+    void setLoop();
+    void getDrum();
+    void setDrum();
+    void getOnePreset (uint8_t slot);
+    void getAllPreset();
+    void getCurrentPreset (const Completion& completion);
+    void getCurrentPreset();
+    void sendSavePreset (const uint8_t* group, uint8_t slot);
+    void sendLoadPreset (const uint8_t* group, uint8_t slot);
+    void getIRCrcAndName (uint8_t slot);
+    void getAllIRCrcAndName();
+    void getCollectionAllIRCrcAndName();
+    void exportIR (uint16_t slot, bool saveAsWav);
+    void getBlackBoxGen();
+    void resetAllBlackBoxName();
+    void setBlackBoxInfo (uint8_t headerByte, uint8_t slot, const uint8_t* info128);
+    void loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2);
+
+    /** The completion of getCurrentPreset(): on type 2 closes the popup panel and posts the
+        after-read burst with NOTIFY_CONNECTION_STATE 1. */
+    void afterMidiDataComming (int type, void* data, unsigned long size);
+
+    //==============================================================================
+    // Reply checks (MIDI input thread): SEND_CHECK_NOT_MINE or SEND_CHECK_DONE.
+    int getVersionCheck (const juce::MidiMessage&, const SendData*);
+    int setLumenfoldVersionCheck (const juce::MidiMessage&, const SendData*);
+    int getSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int setSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int getDeviceStateCheck (const juce::MidiMessage&, const SendData*);
+    int setDeviceStateCheck (const juce::MidiMessage&, const SendData*);
+    int getBPMCheck (const juce::MidiMessage&, const SendData*);
+    int getModuleLinkCheck (const juce::MidiMessage&, const SendData*);
+    int getMidiParaCheck (const juce::MidiMessage&, const SendData*);
+    int setCMDCheck (const juce::MidiMessage&, const SendData*);
+    int getPedalSetCheck (const juce::MidiMessage&, const SendData*);
+    int setPedalSetCheck (const juce::MidiMessage&, const SendData*);
+    int getLoopCheck (const juce::MidiMessage&, const SendData*);
+    int setLoopCheck (const juce::MidiMessage&, const SendData*);
+    int getDrumCheck (const juce::MidiMessage&, const SendData*);
+    int setDrumCheck (const juce::MidiMessage&, const SendData*);
+    int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
+    int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    int setCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
+    int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
+    int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
+    int swapPresetCheck (const juce::MidiMessage&, const SendData*);
+    int setCurrentPresetNameCheck (const juce::MidiMessage&, const SendData*);
+    int getIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    int getCollectionIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    int exportIR_Check (const juce::MidiMessage&, const SendData*);
+    int exportIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int exportCollectionIR_Check (const juce::MidiMessage&, const SendData*);
+    int exportCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int loadBootUpPicture_Check (const juce::MidiMessage&, const SendData*);
+    int getBlackBoxGen_Check (const juce::MidiMessage&, const SendData*);
+    int getBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
+    int loadBlackBox_Check (const juce::MidiMessage&, const SendData*);
+    int setBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
+    int deleteBlackBox_Check (const juce::MidiMessage&, const SendData*);
+
+    /** Device-notice completions of the edit-buffer re-read (MIDI input thread). */
+    void getCurrentPresetSavePreset (int type, void* data, unsigned long size);
+    void getCurrentPresetResetPreset (int type, void* data, unsigned long size);
+
+    //==============================================================================
+    // Transfer state (guarded by stateLock).
+    std::function<void()> pendingContinuation;  ///< next step of an all-patch import
+    int32_t tempSavePresetID = 0;
+    std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
+    uint8_t singleImport = 0;
+    int32_t exportIRSlot = 0;
+    std::array<float, irSampleCount> irSampleBuffer {};
+    std::array<int16_t, irCurvePoints> irCurveBuffer {};
+    uint8_t captureUploadAcks = 0, captureUploadTarget = 0;
+
+    /** The editor version sent by setLumenfoldVersion ("a.b.c.d"). */
+    static juce::String applicationVersion;
+
+protected:
+    /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
+    virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
+
+private:
+    void queue (const SysexBytes& bytes, Check check, Completion completion = {});
+    void queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check);
+    void startPresetReadback (uint8_t slot);
+    void startCollectionReadback (uint8_t slot);
+    void exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName);
+    void applyControlChange (int controller, int value);
+    void applyProgramChange (int program);
+    void handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d);
+    int storeIRRecord (const juce::MidiMessage& m, uint8_t cmd, bool library);
+    int storeIRSamples (const juce::MidiMessage& m, uint8_t cmd);
+    int storeIRCurve (const juce::MidiMessage& m, uint8_t cmd, bool library);
+    int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
+
+    /** Assembly of a preset group read part by part; each kind of read has its own, started
+        afresh by the part-0 reply, so that nothing queued meanwhile can disturb it. */
+    struct Assembly
+    {
+        std::vector<uint8_t> group;
+        int slot = -1;
+        unsigned partsSeen = 0;
+    };
+    bool assemble (Assembly& a, int slot, int part, const std::vector<uint8_t>& scene);  // true when complete
+
+    juce::CriticalSection stateLock;
+    Assembly storedRead, currentRead;
+    /** The WAV export armed by exportIR(slot, true); only its own read-back runs it. */
+    int wavExportSlot = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionFramingA)
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** What the protocol objects need from the application shell, behind one small interface so
+    that the protocol folder does not depend on the interface code. The shell installs its
+    edition at start-up; until then (and in tests) the default edition keeps the editor lock
+    itself and does nothing else.
+
+    Threads: setLockApp and setLastBlockSwitchTime may be called on the MIDI input thread;
+    every other call comes on the message thread.
+*/
+class ProtocolHost
+{
+public:
+    virtual ~ProtocolHost() = default;
+
+    virtual void setLockApp (bool locked) { lockApp = locked; }
+    virtual bool getLockApp() const { return lockApp; }
+    /** A block byte was changed on the device: value tips stay hidden for a while. */
+    virtual void setLastBlockSwitchTime (juce::int64 /*msSinceEpoch*/) {}
+    virtual void showRestorePanel() {}
+    virtual void showRestorePanelEnd() {}
+    /** Closes the toolbar panel that is open. */
+    virtual void closeToolbarPanel() {}
+    /** Closes the panel in the shared popup slot. */
+    virtual void closePopupPanel() {}
+    /** The "Load Preset Successfully" hint. */
+    virtual void showLoadPresetHint() {}
+    virtual void addPresetProgress() {}
+    /** Asks where to save a file; calls `done` with the chosen file, or File() when cancelled. */
+    virtual void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& pattern,
+                                   std::function<void (juce::File)> done)
+    {
+        juce::ignoreUnused (title, initial, pattern);
+        done ({});
+    }
+
+    /** The installed edition (never null). */
+    static ProtocolHost& get();
+    /** Installs an edition; null restores the default. Message thread, before devices connect. */
+    static void set (std::shared_ptr<ProtocolHost> host);
+
+private:
+    std::atomic<bool> lockApp { false };
+};

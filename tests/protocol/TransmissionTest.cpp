@@ -1,0 +1,431 @@
+#include "ProtocolTestSupport.h"
+#include "protocol/FramingARequests.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/UserDataOstra.h"
+#include "protocol/UserDataOstraPlus.h"
+#include "link/NotificationId.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumen::test;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+using T = KivMidiTransmissionFramingA;
+
+namespace
+{
+/** A protocol object whose requests are recorded instead of sent. */
+struct Recorder : KivMidiTransmissionFramingA
+{
+    using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
+    struct Request { SysexBytes bytes; Check check; Completion completion; };
+    std::vector<Request> sent;
+
+    void submit (const SysexBytes& bytes, Check check, Completion completion) override
+    {
+        sent.push_back ({ bytes, check, std::move (completion) });
+    }
+    std::vector<uint8_t> commands() const
+    {
+        std::vector<uint8_t> c;
+        for (auto& r : sent)
+            c.push_back (r.bytes.size() > 5 ? r.bytes[4] : r.bytes[3]);
+        return c;
+    }
+    /** Offers a message to a check as the port object does, with `head` as the request. */
+    int offer (Check check, const SysexBytes& message, const Request* head = nullptr)
+    {
+        juce::KIV_MIDI_IO::SendData data;
+        if (head != nullptr)
+        {
+            data.message = juce::MidiMessage (head->bytes.data(), (int) head->bytes.size());
+            data.completion = head->completion;
+        }
+        return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head != nullptr ? &data : nullptr);
+    }
+    void deliver (const SysexBytes& message)
+    {
+        handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size()));
+    }
+};
+
+SysexBytes replyOf (uint8_t cmd, uint8_t op, std::vector<uint8_t> body)
+{
+    SysexBytes m { 0xF0, 0x43, 0x58, 0x70, cmd, op };
+    m.insert (m.end(), body.begin(), body.end());
+    m.push_back (0xF7);
+    return m;
+}
+
+/** A preset part reply as the device sends it. */
+SysexBytes presetReply (uint8_t cmd, uint8_t slot, uint8_t part, uint8_t fill)
+{
+    std::vector<uint8_t> scene (142, fill);
+    auto m = framingA::request::writePresetPart (slot, part, scene.data(), scene.size());
+    m[4] = cmd;
+    m[5] = SYX_OP_DATA;
+    return m;
+}
+
+SysexBytes notice (uint8_t subject, uint8_t op, std::vector<uint8_t> d)
+{
+    d.resize (6, 0);
+    SysexBytes m { 0xF0, 0x43, 0x58, 0x70, 0x7E, 0x02, subject, op };
+    m.insert (m.end(), d.begin(), d.end());
+    m.push_back (0xF7);
+    return m;
+}
+
+SysexBytes irRecordReply (uint8_t cmd, uint8_t slot, uint32_t crc, const char* name)
+{
+    _IRCrcAndName r;
+    r.crc = crc;
+    std::memcpy (r.name.data(), name, std::strlen (name));
+    auto m = framingA::request::setIRCrcAndName (cmd, slot, r.toBytes().data());
+    m[5] = SYX_OP_DATA;
+    return m;
+}
+
+struct Fixture : ::testing::Test
+{
+    TempAppData appData;
+    UserDataOstra mirror;
+    Recorder proto { traits::ostra, mirror };
+    BusRecorder bus;
+    void TearDown() override { bus.settle(); }
+};
+} // namespace
+
+TEST (Transmission, ConnectBurstHasTheDeviceOrderAndSize)
+{
+    TempAppData appData;
+    struct Case { const FramingATraits* t; size_t requests; };
+    for (auto c : { Case { &traits::ostra, 547 }, Case { &traits::ostraPlus, 539 } })
+    {
+        UserDataFramingA mirror (*c.t);
+        Recorder proto (*c.t, mirror);
+        proto.queueConnectRequests ([] (int, void*, unsigned long) {});
+        ASSERT_EQ (proto.sent.size(), c.requests);
+        const auto cmds = proto.commands();
+        EXPECT_EQ (std::vector<uint8_t> (cmds.begin(), cmds.begin() + 8),
+                   (std::vector<uint8_t> { 0x00, 0x62, 0x14, 0x15, 0x0F, 0x18, 0x19, 0x09 }));
+        EXPECT_EQ (proto.sent.back().bytes, framingA::request::getCurrentPresetPart (2));
+        EXPECT_TRUE (proto.sent.back().completion != nullptr);
+        EXPECT_EQ (cmds[cmds.size() - 4], 0x60);   // the capture-slot query
+    }
+}
+
+TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
+{
+    struct Case { const char* what; T::Check check; SysexBytes message; int result; };
+    const Case cases[] = {
+        { "state", &T::getDeviceStateCheck, replyOf (0x15, 2, { 9, 2, 40, 1, 1 }), SEND_CHECK_DONE },
+        { "state short", &T::getDeviceStateCheck, replyOf (0x15, 2, { 9, 2 }), SEND_CHECK_NOT_MINE },
+        { "state foreign", &T::getDeviceStateCheck, replyOf (0x14, 2, { 9, 2, 40, 1, 1 }), SEND_CHECK_NOT_MINE },
+        { "settings ack while read waits", &T::getSystemSetCheck, replyOf (0x14, 3, std::vector<uint8_t> (39, 0)), SEND_CHECK_NOT_MINE },
+        { "cc table short", &T::getMidiParaCheck, replyOf (0x0F, 2, std::vector<uint8_t> (85, 1)), SEND_CHECK_NOT_MINE },
+        { "version any 45 bytes", &T::getVersionCheck, SysexBytes (45, 0x41), SEND_CHECK_DONE },
+        { "version 44 bytes", &T::getVersionCheck, SysexBytes (44, 0x41), SEND_CHECK_NOT_MINE },
+        { "preset slot out of range", &T::getOnePresetCheck, presetReply (0x0B, 200, 2, 7), SEND_CHECK_DONE },
+        { "preset part out of range", &T::getOnePresetCheck, presetReply (0x0B, 3, 3, 7), SEND_CHECK_DONE },
+        { "IR record slot out of range", &T::getIRCrcAndNameCheck, irRecordReply (0x09, 128, 1, "x"), SEND_CHECK_DONE },
+        { "library record slot out of range", &T::getCollectionIRCrcAndNameCheck, irRecordReply (0x6C, 24, 1, "x"), SEND_CHECK_DONE },
+        { "loop notice is no write ack", &T::setLoopCheck, notice (0x18, 0x03, { 1, 2, 3, 4 }), SEND_CHECK_NOT_MINE },
+        { "loop write ack", &T::setLoopCheck, replyOf (0x18, 3, {}), SEND_CHECK_DONE },
+        { "bulk mode answered with 02", &T::setCMDCheck, replyOf (0x75, 2, {}), SEND_CHECK_DONE },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (proto.offer (c.check, c.message), c.result) << c.what;
+
+    // What the accepted ones stored; the dropped ones left the tables alone.
+    EXPECT_EQ (mirror.deviceState, (std::vector<uint8_t> { 9, 2, 40, 1, 1 }));
+    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 142);
+    EXPECT_EQ (mirror.getName(), "AAAAAAAA");
+    for (auto& g : mirror.presetGroups)
+        EXPECT_NE (g[0], 7);
+    EXPECT_EQ (mirror.ccTable[85], 85);
+
+    // A device state naming a slot or scene outside the tables keeps them out.
+    EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 127, 2, 40, 3, 0 })), SEND_CHECK_DONE);
+    EXPECT_EQ (mirror.deviceState[0], 127);
+    EXPECT_EQ (mirror.deviceState[3], 3);
+    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 142);
+}
+
+TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
+{
+    proto.offer (&T::getOnePresetCheck, presetReply (0x0B, 5, 0, 0x11));
+    // A current-preset read (a notice's re-read) in the middle disturbs nothing.
+    proto.getCurrentPreset ([] (int, void*, unsigned long) {});
+    proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 0, 0x55));
+    proto.offer (&T::getOnePresetCheck, presetReply (0x0B, 5, 1, 0x22));
+    EXPECT_EQ (mirror.presetGroups[5][0], traits::ostra.presetTemplate[0]);   // not stored before part 2
+    proto.offer (&T::getOnePresetCheck, presetReply (0x0B, 5, 2, 0x33));
+    const auto& g = mirror.presetGroups[5];
+    EXPECT_EQ (g[0], 0x11);
+    EXPECT_EQ (g[142], 0x22);
+    EXPECT_EQ (g[425], 0x33);
+
+    // A part 2 of another slot without its first parts is dropped.
+    const auto before = mirror.presetGroups[6];
+    proto.offer (&T::getOnePresetCheck, presetReply (0x0B, 6, 2, 0x44));
+    EXPECT_EQ (mirror.presetGroups[6], before);
+
+    // The current preset: part 2 fills the edit buffer, points at device state's scene and completes.
+    int completions = 0;
+    Recorder::Request head { framingA::request::getCurrentPresetPart (2), nullptr,
+                             [&] (int type, void*, unsigned long) { completions += type == 2; } };
+    mirror.deviceState[3] = 2;
+    proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 1, 0x66));
+    proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 2, 0x77), &head);
+    EXPECT_EQ (completions, 1);
+    EXPECT_EQ (mirror.editBuffer[0], 0x55);
+    EXPECT_EQ (mirror.editBuffer[142], 0x66);
+    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 284);
+}
+
+TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
+{
+    mirror.deviceState[1] = 4;
+    const auto group = mirror.presetGroups[0];
+    proto.sendLoadPreset (group.data(), 127);
+    ASSERT_EQ (proto.sent.size(), 3u);
+    const auto requests = proto.sent;
+    int nexts = 0;
+    proto.pendingContinuation = [&] { ++nexts; };
+    proto.singleImport = 0;
+
+    for (int part = 0; part < 3; ++part)
+        EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 127, 1 }), &requests[(size_t) part]), SEND_CHECK_DONE);
+    // Only the last part queued the device-state write that selects the last slot.
+    ASSERT_EQ (proto.sent.size(), 4u);
+    EXPECT_EQ (proto.sent[3].bytes, framingA::request::setDeviceState (127, 4));
+    ASSERT_TRUE (pumpUntil ([&] { return nexts > 0; }, 2000));
+    bus.settle();
+    EXPECT_EQ (nexts, 1);
+    EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
+    EXPECT_EQ (mirror.deviceState[0], 127);
+
+    // A refused write is consumed and changes nothing.
+    bus.clear();
+    mirror.deviceState[4] = 1;
+    proto.sendSavePreset (group.data(), 3);
+    EXPECT_EQ (proto.offer (&T::sendSavePresetCheck, replyOf (0x0B, 3, { 3, 0 }), &proto.sent.back()), SEND_CHECK_DONE);
+    EXPECT_EQ (mirror.deviceState[4], 1);
+    EXPECT_EQ (proto.offer (&T::sendSavePresetCheck, replyOf (0x0B, 3, { 3, 1 }), &proto.sent.back()), SEND_CHECK_DONE);
+    EXPECT_EQ (mirror.deviceState[4], 0);
+    bus.settle();
+    EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED,
+                                              NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
+}
+
+TEST_F (Fixture, DeviceNoticesAndTheirFollowUps)
+{
+    proto.deliver (notice (0x18, 0x03, { 5, 1, 0, 1 }));
+    proto.deliver (notice (0x19, 0x03, { 10, 20, 30, 1, 0x78 }));
+    EXPECT_EQ (mirror.loopBlock, (std::vector<uint8_t> { 5, 1, 0, 1 }));
+    EXPECT_EQ (mirror.drumBlock, (std::vector<uint8_t> { 0, 0, 0, 10, 20, 30, 1, 0x78 }));
+
+    struct Case { SysexBytes message; std::vector<uint8_t> queuedCommands; };
+    const Case cases[] = {
+        { notice (0x03, 0x00, {}), { 0x03 } },
+        { notice (0x14, 0x00, {}), { 0x14 } },
+        { notice (0x0D, 0x00, {}), { 0x0D } },
+        { notice (0x0B, 0x00, { 9 }), { 0x0C, 0x0C, 0x0C, 0x09 } },
+        { notice (0x0B, 0x00, { 200 }), { 0x0C, 0x0C, 0x0C } },           // no such slot: no IR read
+        { notice (0x0C, 0x02, { 9 }), { 0x0B, 0x0B, 0x0B, 0x0C, 0x0C, 0x0C } },
+        { notice (0x6C, 0x00, { 30 }), {} },                              // no such library slot
+        { notice (0x7B, 0x03, { 0, 2 }), {} },
+        { [] { auto n = notice (0x03, 0x00, {}); n.insert (n.end() - 1, 0); return n; }(), {} },   // 16 bytes
+    };
+    for (const auto& c : cases)
+    {
+        proto.sent.clear();
+        proto.deliver (c.message);
+        EXPECT_EQ (proto.commands(), c.queuedCommands);
+    }
+    bus.settle();
+    EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_DRUM_LOOP_STATE, NOTIFY_DRUM_LOOP_STATE }));
+}
+
+TEST_F (Fixture, ResetFlagEndsWhenTheResetPresetsRecordIsRead)
+{
+    proto.deliver (notice (0x0C, 0x00, { 4, 1, 1 }));
+    EXPECT_TRUE (mirror.getTempResetPresetIR());
+    EXPECT_EQ (mirror.deviceState[4], 1);
+
+    // Selecting another preset re-reads its record while the flag stays.
+    proto.sent.clear();
+    proto.deliver ({ 0xC0, 2 });
+    pumpFor (20);
+    EXPECT_EQ (proto.commands(), std::vector<uint8_t> { 0x09 });
+    EXPECT_EQ (mirror.deviceState[0], 2);
+    proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 2, 0, ""));
+    EXPECT_TRUE (mirror.getTempResetPresetIR());
+
+    proto.deliver ({ 0xC0, 4 });
+    pumpFor (20);
+    proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 4, 0, ""));
+    EXPECT_FALSE (mirror.getTempResetPresetIR());
+
+    proto.sent.clear();
+    proto.deliver ({ 0xC0, 7 });
+    pumpFor (20);
+    EXPECT_TRUE (proto.sent.empty());
+
+    // Program changes on another channel do nothing.
+    bus.settle();
+    bus.clear();
+    proto.deliver ({ 0xC4, 9 });
+    bus.settle();
+    EXPECT_TRUE (bus.ids().empty());
+    EXPECT_EQ (mirror.deviceState[0], 7);
+}
+
+TEST_F (Fixture, ControlChangesFromTheDevice)
+{
+    mirror.ccTable[80] = 0x50;
+    proto.deliver ({ 0xB0, 0x50, 0x01 });
+    ASSERT_TRUE (pumpUntil ([&] { return bus.ids().size() >= 4; }));
+    bus.settle();
+    EXPECT_EQ (mirror.deviceState[3], 1);
+    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 142);
+    const auto posts = bus.all();
+    ASSERT_EQ (posts.size(), 5u);
+    EXPECT_EQ (posts[0].id, NOTIFY_SCENE_CHANGED);
+    EXPECT_EQ (posts[1].id, NOTIFY_DEVICE_CC);
+    EXPECT_EQ (posts[1].value, 0x5001);
+    EXPECT_EQ (posts[2].id, NOTIFY_PARAMETER_CC);
+    EXPECT_EQ (posts[3].id, NOTIFY_PRESET_EDITED);
+    for (auto& p : posts)
+        EXPECT_TRUE (p.onMessageThread);
+
+    // A block switch of the effect block re-reads the chain once; one of the amp does not.
+    struct Case { int block; size_t chainReads; };
+    for (auto c : { Case { MODULE_EFX, 1 }, Case { MODULE_RVB, 1 }, Case { MODULE_AMP, 0 } })
+    {
+        proto.sent.clear();
+        proto.deliver ({ 0xB4, (uint8_t) mirror.ccTable[(size_t) c.block], 0x41 });   // any channel
+        pumpFor (20);
+        EXPECT_EQ (proto.sent.size(), c.chainReads) << c.block;
+        EXPECT_EQ (mirror.currentScene[c.block], 0x41);
+    }
+
+    // The looper state entry posts before the block holds the value.
+    bus.settle();
+    bus.clear();
+    proto.deliver ({ 0xB0, (uint8_t) mirror.ccTable[85], 2 });
+    pumpUntil ([&] { return bus.ids().size() >= 3; });
+    EXPECT_EQ (bus.ids()[0], NOTIFY_DRUM_LOOP_STATE);
+    EXPECT_EQ (mirror.loopBlock[1], 2);
+}
+
+TEST_F (Fixture, IRRecordsKeepTheCacheInStep)
+{
+    LocalIRRecord cached;
+    cached.irIndex = 3;
+    cached.irValid = 1;
+    std::memcpy (cached.irName.data(), "Same", 4);
+    mirror.saveLocalIRData (cached);
+
+    struct Case { SysexBytes reply; size_t readbackRequests; bool cacheKept; };
+    const Case cases[] = {
+        { irRecordReply (0x09, 3, 77, "Same"), 0, true },
+        { irRecordReply (0x09, 3, 77, "same"), 74, false },   // case matters
+        { irRecordReply (0x09, 4, 0, "Gone"), 0, false },
+        { irRecordReply (0x09, 5, 9, ""), 0, false },         // no name, no cache: nothing to read
+        { irRecordReply (0x6C, 23, 9, "Lib"), 74, false },
+    };
+    for (const auto& c : cases)
+    {
+        proto.sent.clear();
+        const bool library = c.reply[4] == 0x6C;
+        EXPECT_EQ (proto.offer (library ? &T::getCollectionIRCrcAndNameCheck : &T::getIRCrcAndNameCheck, c.reply), SEND_CHECK_DONE);
+        EXPECT_EQ (proto.sent.size(), c.readbackRequests);
+    }
+    EXPECT_EQ (mirror.irInfoTable[3].crc, 77u);
+    EXPECT_EQ (mirror.irLibraryTable[23].nameText(), "Lib");
+}
+
+TEST_F (Fixture, ReadbackWritesTheCacheAndTheWavExportKeepsItsOwnSlot)
+{
+    struct ChosenPath : ProtocolHost
+    {
+        juce::File target;
+        int asked = 0;
+        void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+        {
+            ++asked;
+            done (target);
+        }
+    };
+    auto host = std::make_shared<ChosenPath>();
+    host->target = appData.folder.dir.getChildFile ("out.wav");
+    ProtocolHost::set (host);
+
+    auto chunk = [] (uint8_t cmd, uint16_t slot, uint16_t offset, float value) {
+        uint8_t data[128];
+        for (int i = 0; i < 32; ++i)
+            std::memcpy (data + 4 * i, &value, 4);
+        auto m = framingA::request::setIRChunk (cmd, slot, offset, data);
+        m[5] = SYX_OP_DATA;
+        return m;
+    };
+
+    proto.exportIR (3, true);
+    // A synchronisation read-back of another slot starts meanwhile: the export stays armed.
+    proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 5, 1, "New"));
+    for (int offset = 0; offset < 2048; offset += 32)
+        proto.offer (&T::exportIR_Check, chunk (0x10, 3, (uint16_t) offset, 0.5f));
+    ASSERT_TRUE (pumpUntil ([&] { return host->target.existsAsFile(); }));
+    EXPECT_EQ (host->asked, 1);
+    EXPECT_EQ (host->target.getSize(), 6188);
+
+    // The synchronisation's own chunks then land, and the last curve chunk writes the cache.
+    for (int offset = 0; offset < 2048; offset += 32)
+        proto.offer (&T::exportIR_Check, chunk (0x10, 5, (uint16_t) offset, 0.25f));
+    for (int offset = 0; offset < 600; offset += 64)
+        proto.offer (&T::exportIRCurve_Check, chunk (0x11, 5, (uint16_t) offset, 0.0f));
+    const auto record = mirror.loadLocalIRData (5);
+    EXPECT_EQ (record.irValid, 1u);
+    EXPECT_EQ (record.irIndex, 5);
+    EXPECT_EQ (record.nameText(), "New");
+    EXPECT_EQ (record.irData[2047], 0.25f);
+    EXPECT_EQ (std::string ((const char*) record.wavHeader.data(), 4), "RIFF");
+    EXPECT_EQ (host->asked, 1);
+
+    // Offsets beyond the buffers are consumed and dropped.
+    EXPECT_EQ (proto.offer (&T::exportIR_Check, chunk (0x10, 5, 2048, 1.0f)), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::exportIRCurve_Check, chunk (0x11, 5, 600, 1.0f)), SEND_CHECK_DONE);
+    ProtocolHost::set (nullptr);
+}
+
+TEST_F (Fixture, EditorVersionGateAndCaptureNames)
+{
+    EXPECT_EQ (proto.offer (&T::setLumenfoldVersionCheck, replyOf (0x62, 3, { 0 })), SEND_CHECK_DONE);
+    EXPECT_TRUE (ProtocolHost::get().getLockApp());
+    EXPECT_EQ (proto.offer (&T::setLumenfoldVersionCheck, replyOf (0x62, 3, { 1 })), SEND_CHECK_DONE);
+    EXPECT_FALSE (ProtocolHost::get().getLockApp());
+    bus.settle();
+    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_VERSION_REFUSED });
+
+    SysexBytes count (37, 0);
+    count[28] = 3;
+    EXPECT_EQ (proto.offer (&T::getBlackBoxGen_Check, count), SEND_CHECK_DONE);
+    proto.sent.clear();
+    bus.settle();
+    EXPECT_EQ (proto.sent.size(), 3u);
+
+    // Info replies are stored by the slot they carry, whatever the arrival order.
+    auto info = [] (uint8_t slot, const char* name) {
+        uint8_t record[136] = {};
+        std::memcpy (record, name, std::strlen (name));
+        auto m = framingA::request::longMessage (SYX_OP_DATA, { 0, slot, BLACKBOX_OP_GET_INFO, 0, 0, 128 }, record, 136);
+        return m;
+    };
+    proto.offer (&T::getBlackBoxInfo_Check, info (2, "Crunch"));
+    proto.offer (&T::getBlackBoxInfo_Check, info (0, "Clean"));
+    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info (9, "Nowhere")), SEND_CHECK_DONE);
+    EXPECT_EQ (mirror.getCaptureNames(), juce::StringArray ({ "Clean", "", "Crunch" }));
+}
