@@ -21,6 +21,7 @@ void ThumbTrack::hover (juce::Point<int> position)
 
 int ThumbTrack::press (juce::Point<int> position)
 {
+    held = -1;
     for (size_t i = 0; i < thumbs.size(); ++i)
         if (thumbs[i]->getBounds().contains (position))
         {

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include "WidgetFakes.h"
+#include "widgets/KivAmpTubeComponent.h"
+#include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/KivPatchLevelComponent.h"
+#include "widgets/KivPatchLevelComponentCindra.h"
+#include "widgets/KivPatchLevelComponentOstra.h"
+#include "widgets/KivPatchLevelComponentOstraPlus.h"
+#include "widgets/KivSendReturnComponent.h"
+#include "widgets/KivSendReturnComponentOstra.h"
+#include "widgets/KivStudioCompressComponent.h"
+#include "widgets/KivVolumeComponent.h"
+#include "widgets/KivWarbleLightComponent.h"
+
+using namespace widgettest;
+
+TEST (KivVolumeComponent, DecibelTexts)
+{
+    const std::pair<int, const char*> cases[] = { { 0, "-12.00dB" }, { 50, "0.00dB" }, { 99, "11.76dB" }, { 100, "12.00dB" }, { 127, "12.00dB" } };
+    for (auto [value, text] : cases)
+        EXPECT_EQ (KivVolumeComponent::decibelText (value), text);
+}
+
+TEST (KivVolumeComponent, EveryValueSurvivesTheThumbAndHoverSendsNothing)
+{
+    for (int id : { WidgetDeviceIds::ostra, WidgetDeviceIds::borel })
+    {
+        FakeServices services (id);
+        KivVolumeComponent bar;
+        float lo = 0, hi = 0;
+        ASSERT_TRUE (KivVolumeComponent::getModelRange (id, lo, hi));
+        for (int v = (int) lo; v <= (int) hi; ++v)
+        {
+            bar.setVolume ((float) v);
+            bar.updateCurrentVolume();
+            ASSERT_EQ (services.sent.back().second, v) << id;
+            ASSERT_EQ (services.mirror (id).masterVolume, v);
+        }
+        services.sent.clear();
+        bar.mouseEnter (mouseAt (bar, 5, 5));
+        EXPECT_TRUE (services.sent.empty());
+    }
+}
+
+TEST (KivVolumeComponent, DragsAndDoubleClickPerModel)
+{
+    struct Case { int id; int right; const char* rightTip; int cc; };
+    const Case cases[] = { { WidgetDeviceIds::ostra, 100, "12.00dB", 78 }, { WidgetDeviceIds::ostraPlus, 100, "12.00dB", 78 },
+                           { WidgetDeviceIds::borel, 99, "11.76dB", 64 } };
+    for (auto& c : cases)
+    {
+        FakeServices services (c.id);
+        KivVolumeComponent bar;
+        bar.setVolume (0);
+        bar.mouseDown (mouseAt (bar, 3, 12));
+        bar.mouseDrag (mouseAt (bar, -50, 12));
+        EXPECT_EQ (services.sent.back(), std::make_pair (c.cc, 0));
+        EXPECT_EQ (services.tips.strings.getLast(), "-12.00dB");
+        bar.mouseDrag (mouseAt (bar, 500, 12));
+        EXPECT_EQ (services.sent.back(), std::make_pair (c.cc, c.right));
+        EXPECT_EQ (services.tips.strings.getLast(), c.rightTip);
+        bar.mouseDoubleClick (mouseAt (bar, 3, 12));
+        EXPECT_EQ (bar.getThumb().getX(), c.id == WidgetDeviceIds::borel ? 34 : 34);
+        EXPECT_EQ (services.sent.back().second, 50);
+        EXPECT_EQ (services.tips.strings.getLast(), "0.00dB");
+
+        // A press beside the thumb moves and sends nothing.
+        const auto sent = services.sent.size();
+        bar.mouseDown (mouseAt (bar, 80, 2));
+        bar.mouseDrag (mouseAt (bar, 10, 2));
+        EXPECT_EQ (services.sent.size(), sent);
+    }
+    // Other models and a bar before any setVolume: no range read from garbage, nothing sent.
+    FakeServices services (WidgetDeviceIds::cindra);
+    KivVolumeComponent bar;
+    bar.mouseDown (mouseAt (bar, 3, 12));
+    bar.mouseDrag (mouseAt (bar, 500, 12));
+    EXPECT_EQ (bar.getCurrentVolume(), 100);
+    EXPECT_TRUE (services.sent.empty());
+}
+
+TEST (KivStudioCompressComponent, CurvePoints)
+{
+    const auto curve = KivStudioCompressDrawComponent::curveInDb (0, 0, 0);
+    ASSERT_EQ (curve.size(), 64u);
+    EXPECT_EQ (curve.front(), juce::Point<float> (-60.0f, -60.0f));
+    EXPECT_EQ (curve[1], juce::Point<float> (-45.0f, -45.0f));
+    EXPECT_NEAR (curve[62].x, -35.0f, 1e-5);
+    EXPECT_NEAR (curve[62].y, -37.5f, 1e-5);
+    EXPECT_EQ (curve.back(), juce::Point<float> (0.0f, -20.0f));
+    const auto dots = KivStudioCompressDrawComponent::dotsInDb (0, 0, 0);
+    EXPECT_EQ (dots[0], juce::Point<float> (-40.0f, -40.0f));
+    EXPECT_EQ (dots[1], juce::Point<float> (0.0f, -20.0f));
+
+    // Ratio 20: above the knee one dB per 20 dB of input.
+    const auto flat = KivStudioCompressDrawComponent::curveInDb (100, 0, 0);
+    EXPECT_NEAR (flat.back().y - flat[62].y, 35.0f / 20.0f, 1e-4);
+
+    // Gain 40: the first point clamps to the left edge at -20 dB output.
+    const auto p = KivStudioCompressDrawComponent::toPixels (KivStudioCompressDrawComponent::curveInDb (0, 0, 100).front(), 282, 274);
+    EXPECT_FLOAT_EQ (p.x, 0.0f);
+    EXPECT_FLOAT_EQ (p.y, (1.0f - 40.0f / 60.0f) * 269.0f + 5.0f);
+}
+
+TEST (KivStudioCompressComponent, FollowsItsParametersOnly)
+{
+    FakeServices services (WidgetDeviceIds::elvar);
+    auto& mirror = services.mirror (WidgetDeviceIds::elvar);
+    KivStudioCompressComponent view;
+    ASSERT_EQ (services.bus.size(), 1u);
+    mirror.values[15] = 100;   // threshold, entry 14
+    services.post (WidgetNotifications::parameterCC, (18 << 8) | 5);   // release (entry 17): ignored
+    EXPECT_TRUE (view.getDrawComponent().getCurvePoints().empty());
+    services.post (WidgetNotifications::parameterCC, (15 << 8) | 100);
+    ASSERT_EQ (view.getDrawComponent().getCurvePoints().size(), 64u);
+    EXPECT_EQ (view.getDrawComponent().getDotPoints()[0], KivStudioCompressDrawComponent::toPixels ({ 0.0f, 0.0f }, 282, 274));
+
+    // An unknown device: no mirror is asked for, nothing is redrawn.
+    services.device = 42;
+    services.mirrorRequests.clear();
+    services.post (WidgetNotifications::parameterCC, (15 << 8) | 1);
+    EXPECT_TRUE (services.mirrorRequests.empty());
+}
+
+TEST (KivAmpTubeComponent, FramesFollowTheMirror)
+{
+    FakeServices services (WidgetDeviceIds::ostra);
+    for (int i = 0; i < 21; ++i)
+        services.addImage (juce::String::formatted ("AmpParts_Tube_%04d_png", i), 98, 128, juce::Colour ((juce::uint32) (0xff000000 | i)));
+    KivAmpTubeComponent tube;
+    tube.loadPlistImage (21, "AmpParts_Tube_%04d_png");
+    EXPECT_EQ (tube.getWidth(), 49);
+    EXPECT_EQ (tube.getHeight(), 64);
+    tube.setComponentID ("3 6");
+    const int cc = 36;   // the fake mirror's CC for block 3, parameter 6
+    auto& mirror = services.mirror (WidgetDeviceIds::ostra);
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 50, 10 }, { 99, 19 }, { 100, 20 }, { 127, 20 } };
+    for (auto [value, frame] : cases)
+    {
+        mirror.values[cc] = value;
+        services.post (WidgetNotifications::parameterCC, (cc << 8) | 0);   // the payload's value is not used
+        EXPECT_TRUE (tube.getPicture().getImage() == services.images[juce::String::formatted ("AmpParts_Tube_%04d_png", frame)]) << value;
+    }
+    mirror.values[cc] = 0;
+    services.post (WidgetNotifications::parameterCC, ((cc + 1) << 8));
+    EXPECT_TRUE (tube.getPicture().getImage() == services.images["AmpParts_Tube_0020_png"]);
+
+    services.device = WidgetDeviceIds::cindra;
+    services.post (WidgetNotifications::parameterCC, (cc << 8));
+    EXPECT_TRUE (tube.getPicture().getImage() == services.images["AmpParts_Tube_0020_png"]);
+}
+
+TEST (KivWarbleLightComponent, LampsLit)
+{
+    FakeServices services (WidgetDeviceIds::cindra);
+    services.addImage ("__Light_Close_png", 100, 100, juce::Colours::grey);
+    services.addImage ("__Light_Open_png", 100, 100, juce::Colours::red);
+    KivWarbleLightComponent lights;
+    struct Case { int level, direction; const char* lit; };
+    const Case cases[] = { { 1, 0, "000000000" }, { 2, 0, "000010000" }, { 2, 1, "000010000" },
+                           { 127, 64, "111110000" }, { 127, 0, "000011111" }, { 60, 0, "000011100" } };
+    for (auto& c : cases)
+    {
+        lights.levelValue = c.level;
+        lights.directionValue = c.direction;
+        lights.updateAllMidiCCValue();
+        juce::String lit;
+        for (int k = 0; k < 9; ++k)
+            lit << (lights.isLit (k) ? "1" : "0");
+        EXPECT_EQ (lit, c.lit) << c.level << " " << c.direction;
+    }
+    lights.levelCC = lights.directionCC = 9;
+    services.post (WidgetNotifications::parameterCC, (9 << 8) | 30);
+    EXPECT_EQ (lights.levelValue, 30);
+    EXPECT_EQ (lights.directionValue, 0);
+}
+
+TEST (KivHarmonyLEDComponent, StepsStayInRangeAndNeedACC)
+{
+    FakeServices services (WidgetDeviceIds::ostra);
+    for (int k = 0; k < 12; ++k)
+        services.addImage (juce::String::formatted ("Widget_Harmony_KeyA_%02d_png", k), 85, 65);
+    KivHarmonyLEDComponent led (WidgetDeviceIds::ostra);
+    led.setComponentID ("2 0");
+    EXPECT_FALSE (led.isShowingKey());
+    led.updatePlistIndex (4);
+    led.buttonClicked (&led.getUpButton());
+    EXPECT_EQ (services.sent.back(), std::make_pair (20, 5));
+    EXPECT_EQ (services.mirror (WidgetDeviceIds::ostra).stored.back(), std::make_pair (20, 5));
+
+    led.updatePlistIndex (11);
+    const auto sent = services.sent.size();
+    led.buttonClicked (&led.getUpButton());
+    EXPECT_EQ (services.sent.size(), sent);
+
+    // An out-of-range device value steps back into C..B, never to 12.
+    led.updatePlistIndex (13);
+    EXPECT_FALSE (led.isShowingKey());
+    led.buttonClicked (&led.getDownButton());
+    EXPECT_EQ (services.sent.back().second, 11);
+    EXPECT_TRUE (led.isShowingKey());
+    led.updatePlistIndex (-1);
+    led.buttonClicked (&led.getUpButton());
+    EXPECT_EQ (services.sent.back().second, 0);
+
+    // Unknown device: no CC number, nothing sent.
+    KivHarmonyLEDComponent unknown (42);
+    unknown.buttonClicked (&unknown.getUpButton());
+    EXPECT_EQ (unknown.getCurrentIndex(), 1);
+    EXPECT_EQ (services.sent.back().second, 0);
+}
+
+TEST (PatchLevel, EveryLevelRoundTripsThroughTheThumb)
+{
+    FakeServices services (WidgetDeviceIds::ostra);
+    KivPatchLevelComponentOstra ostra;
+    KivPatchLevelComponentCindra cindra;
+    for (auto* slider : { static_cast<KivMultiPatchLevelComponent*> (&ostra), static_cast<KivMultiPatchLevelComponent*> (&cindra) })
+    {
+        for (int v = 0; v <= 100; ++v)
+        {
+            slider->updateMinValue (v);
+            auto& thumb = slider->getThumb (0);
+            const int centre = thumb.getX() + thumb.getWidth() / 2;
+            slider->mouseDown (mouseAt (*slider, (float) centre, (float) thumb.getY() + 5));
+            slider->mouseDrag (mouseAt (*slider, (float) centre, (float) thumb.getY() + 5));
+            slider->mouseUp (mouseAt (*slider, (float) centre, (float) thumb.getY() + 5));
+            ASSERT_FALSE (services.sent.empty());
+            ASSERT_EQ (services.sent.back().second, v);
+        }
+    }
+    EXPECT_EQ (services.sent.back().first, 75);   // Cindra min: entry 74 of the Cindra mirror
+}
+
+TEST (PatchLevel, ThumbsTipsAndToggle)
+{
+    FakeServices services (WidgetDeviceIds::ostraPlus);
+    KivPatchLevelComponentOstraPlus slider;
+    slider.updateMinValue (33);
+    EXPECT_EQ (slider.getThumb (0).getX(), 172);
+    slider.updateMinValue (100);
+    EXPECT_EQ (services.tips.strings.getLast(), "50.00");
+    slider.updateMaxValue (0);
+    EXPECT_EQ (services.tips.strings.getLast(), "51.00");
+    slider.updateMinValue (127);
+    EXPECT_EQ (slider.getThumb (0).getX(), 395);
+    EXPECT_EQ (KivMultiPatchLevelComponent::tipText (2, 0.5f), "0.00");
+    EXPECT_EQ (KivMultiPatchLevelComponent::tipText (2, 0.0f), "-12.00");
+
+    // Dragging the max thumb far right sends 100 on entry 76 of the OstraPlus mirror.
+    auto& thumb = slider.getThumb (1);
+    slider.mouseDown (mouseAt (slider, (float) thumb.getX() + 2, (float) thumb.getY() + 2));
+    slider.mouseDrag (mouseAt (slider, 900, 0));
+    EXPECT_EQ (services.sent.back(), std::make_pair (77, 100));
+    EXPECT_EQ (services.mirror (WidgetDeviceIds::ostraPlus).stored.back(), std::make_pair (77, 100));
+    // A press between the thumbs then a drag moves nothing.
+    const auto count = services.sent.size();
+    slider.mouseDown (mouseAt (slider, 20, 120));
+    slider.mouseDrag (mouseAt (slider, 200, 120));
+    EXPECT_EQ (services.sent.size(), count);
+
+    FakeServices cindraServices (WidgetDeviceIds::cindra);
+    KivPatchLevelComponentCindra cindra;
+    ASSERT_NE (cindra.getPrePostToggle(), nullptr);
+    cindra.getPrePostToggle()->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (cindraServices.sent.back(), std::make_pair (78, 0));
+    cindra.getPrePostToggle()->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (cindraServices.sent.back(), std::make_pair (78, 1));
+}
+
+TEST (PatchLevel, OneThumbSliderNotifiesOnWholeChanges)
+{
+    FakeServices services (WidgetDeviceIds::borel);
+    KivPatchLevelComponent slider;
+    struct Listener : KivPatchLevelComponent::Listener
+    {
+        void kivPatchLevelChanged (KivPatchLevelComponent* s) override { values.push_back (s->getValue()); }
+        std::vector<float> values;
+    } listener;
+    slider.addListener (&listener);
+    slider.setValue (150, false);
+    EXPECT_EQ (slider.getValue(), 150.0f);
+    EXPECT_EQ (slider.getThumb().getX(), 375);
+    slider.mouseDoubleClick (mouseAt (slider, 1, 1));
+    EXPECT_EQ (slider.getThumb().getX(), 211);
+    ASSERT_EQ (listener.values.size(), 1u);
+    // 328 px for 100 levels: one pixel may keep the whole value.
+    slider.mouseDown (mouseAt (slider, 240, 130));
+    slider.mouseDrag (mouseAt (slider, 240, 130));   // thumb centre to 240 -> x 211, still 50
+    EXPECT_EQ (listener.values.size(), 1u);
+    slider.mouseDrag (mouseAt (slider, 244, 130));
+    ASSERT_EQ (listener.values.size(), 2u);
+    EXPECT_EQ ((int) listener.values.back(), 51);
+}
+
+TEST (SendReturn, LevelsTipsAndRoutingSwitch)
+{
+    FakeServices services (WidgetDeviceIds::ostra);
+    KivSendReturnComponentOstra editor;
+    const std::pair<int, int> positions[] = { { 100, 33 }, { 0, 245 }, { 50, 139 }, { 1, 242 }, { 127, 33 }, { -5, 245 } };
+    for (auto [level, y] : positions)
+    {
+        editor.updateSendValue (level);
+        EXPECT_EQ (editor.getHandle (KivSendReturnComponent::SEND).getY(), y) << level;
+    }
+    for (int level = 0; level <= 100; ++level)
+    {
+        editor.updateSendValue (level);
+        editor.changeCurrentSend();
+        ASSERT_EQ (services.sent.back(), std::make_pair (73, level));
+    }
+    const std::tuple<float, int, const char*> drags[] = { { 0.0f, 100, "15.00dB" }, { 1.0f / 212, 99, "14.86dB" },
+                                                         { 1.0f, 0, "-15.00dB" }, { 0.5f, 50, "0.00dB" }, { 209.0f / 212, 1, "-14.58dB" } };
+    for (auto [p, level, tip] : drags)
+    {
+        EXPECT_EQ (KivSendReturnComponent::levelForProportion (p), level);
+        EXPECT_EQ (KivSendReturnComponent::tipText (p), tip);
+    }
+
+    auto* routing = editor.getRoutingSwitch();
+    ASSERT_NE (routing, nullptr);
+    routing->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (services.sent.back(), std::make_pair (75, 1));
+    routing->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (services.sent.back(), std::make_pair (75, 0));
+
+    // The base editor uses the connected model's mirror, only on its three models.
+    KivSendReturnComponent base;
+    EXPECT_EQ (base.getRoutingSwitch(), nullptr);
+    services.device = WidgetDeviceIds::elvar;
+    base.updateReturnValue (30);
+    base.changeCurrentReturn();
+    EXPECT_EQ (services.mirror (WidgetDeviceIds::elvar).stored.back(), std::make_pair (74, 30));
+    services.device = WidgetDeviceIds::ostra;
+    const auto count = services.sent.size();
+    base.changeCurrentReturn();
+    EXPECT_EQ (services.sent.size(), count);
+}
