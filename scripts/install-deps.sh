@@ -12,6 +12,7 @@ packages=(
   libusb-1.0-0-dev rapidjson-dev nlohmann-json3-dev libeigen3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonttools fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  fonts-noto-cjk-extra fonts-crosextra-carlito fonts-nanum fonts-thai-tlwg
   xvfb xauth x11-apps imagemagick
 )
 

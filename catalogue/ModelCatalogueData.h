@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DeviceId.h"
+#include <juce_core/juce_core.h>
+
+namespace lumen::catalogue
+{
+/** Every block-model list of one model, as ModelerConfig holds them. Entry texts are the labels
+    the interface shows ("BYPASS", "7. NAME", "USER", "COLLECTION"); the display documents use
+    the same texts as keys. */
+struct ModelLists
+{
+    int deviceId = DEVICE_ID_NONE;
+    juce::StringArray wah, cmp, efx, efxForCmp, efxForMod, amp, cabinet, mic, eq, gate, mod, modForEfx,
+        dly, dlyForRvb, rvb, sr, vol;
+    juce::Array<int> cabinetOrder;   // Ostra and OstraPlus only: cabinet number of each cabinet row
+};
+
+/** The port-name texts that select a model, in the order they are tested. */
+struct PortText
+{
+    const char* text;
+    int deviceId;
+};
+const PortText* portTexts (int& count) noexcept;
+
+/** The model whose text the port name contains first (case-sensitive), or DEVICE_ID_NONE. */
+int deviceIdForPortName (const juce::String& portName);
+
+/** All lists of a model, or lists left empty with DEVICE_ID_NONE for another id. */
+ModelLists listsForDevice (int deviceId);
+
+/** The label form: "7. NAME". */
+juce::String modelLabel (int number, const char* name);
+
+/** Names of Borel's two built-in cabinet IRs, shown in place of "USER" for factory slots 36 to 39. */
+extern const char* const borelBuiltInIrNames[2];
+} // namespace lumen::catalogue

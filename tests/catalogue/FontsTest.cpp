@@ -1,0 +1,160 @@
+#include "catalogue/EmbeddedTypeface.h"
+#include "catalogue/SharedFonts.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+float otherFileFontPlainHeight();
+
+namespace
+{
+/** True when the typeface has its own outline for `c` (not the missing-glyph box). */
+bool hasGlyph (juce::Typeface& t, juce::juce_wchar c)
+{
+    static std::map<juce::Typeface*, juce::String> missingGlyph;
+    if (missingGlyph.count (&t) == 0)
+    {
+        juce::Path missing;
+        t.getOutlineForGlyph (0x10fffd, missing);   // a private-use code point no font maps
+        missingGlyph[&t] = missing.toString();
+    }
+    juce::Path glyph;
+    if (! t.getOutlineForGlyph ((int) c, glyph) || glyph.isEmpty())
+        return false;
+    return glyph.toString() != missingGlyph[&t];
+}
+
+juce::Image render (const juce::String& text, const juce::Font& font)
+{
+    juce::Image image (juce::Image::RGB, 200, 40, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::white);
+    g.setColour (juce::Colours::black);
+    g.setFont (font.withHeight (24.0f));
+    g.drawText (text, image.getBounds(), juce::Justification::centred, false);
+    return image;
+}
+
+int inkPixels (const juce::Image& image)
+{
+    int ink = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ink += image.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+    return ink;
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (SharedFonts, EachTypefaceDrawsItsScripts)
+{
+    struct Case { const char* label; juce::Font font; const char* text; };
+    const Case cases[] = {
+        { "fontPlain", fontPlain, "Settings Настройки" },
+        { "fontBold", fontBold, "Settings Настройки" },
+        { "fontPlainSY", fontPlainSY, "设置 設定 Настройки é" },
+        { "fontBoldSY", fontBoldSY, "设置 設定 Настройки é" },
+        { "fontPlainSY_Korean", fontPlainSY_Korean, "설정 Settings" },
+        { "fontPlainSY_Thai", fontPlainSY_Thai, "ตั้งค่า Settings" },
+    };
+    for (auto& k : cases)
+    {
+        auto text = juce::String::fromUTF8 (k.text);
+        auto typeface = k.font.getTypefacePtr();
+        ASSERT_NE (typeface, nullptr) << k.label;
+        for (auto c : text)
+            if (! juce::CharacterFunctions::isWhitespace (c))
+                EXPECT_TRUE (hasGlyph (*typeface, c)) << k.label << " lacks U+" << juce::String::toHexString ((int) c);
+        EXPECT_GT (inkPixels (render (text, k.font)), 50) << k.label;
+    }
+}
+
+TEST (SharedFonts, EveryTranslatedTextIsCoveredByItsLanguageFont)
+{
+    // The fonts are subsets; a character of a translation that the subset lost would show as a
+    // box. The first ten entries (the language names) are shown in the CJK font in every language.
+    auto* env = std::getenv ("LUMEN_TEST_SOURCE_DIR");
+    ASSERT_NE (env, nullptr);
+    struct Lang { const char* file; juce::Typeface::Ptr plain, styled; };
+    const Lang langs[] = {
+        { "lang_en.txt", plainTypeface, boldTypeface },           { "lang_chs.txt", plainTypefaceSY, boldTypefaceSY },
+        { "lang_cht.txt", plainTypefaceSY, boldTypefaceSY },      { "lang_french.txt", plainTypefaceSY, boldTypefaceSY },
+        { "lang_german.txt", plainTypefaceSY, boldTypefaceSY },   { "lang_italian.txt", plainTypefaceSY, boldTypefaceSY },
+        { "lang_korean.txt", plainTypefaceSY_Korean, plainTypefaceSY_Korean_Bold },
+        { "lang_spanish.txt", plainTypefaceSY, boldTypefaceSY },  { "lang_thai.txt", plainTypefaceSY_Thai, plainTypefaceSY_Thai },
+        { "lang_russian.txt", plainTypefaceSY, boldTypefaceSY },
+    };
+    const auto folder = juce::File (juce::String (env)).getChildFile ("resources/translations");
+    for (auto& l : langs)
+    {
+        auto file = folder.getChildFile (l.file);
+        if (! file.existsAsFile())
+        {
+            ADD_FAILURE() << "missing " << l.file;
+            continue;
+        }
+        juce::LocalisedStrings strings (file.loadFileAsString(), false);
+        auto keys = strings.getMappings().getAllKeys();
+        std::set<juce::juce_wchar> used, missing;
+        for (int k = 10; k < keys.size(); ++k)
+            for (auto c : strings.getMappings()[keys[k]])
+                if (! juce::CharacterFunctions::isWhitespace (c))
+                    used.insert (c);
+        for (auto c : used)
+            if (! hasGlyph (*l.plain, c) || ! hasGlyph (*l.styled, c))
+                missing.insert (c);
+        juce::String list;
+        for (auto c : missing)
+            list << juce::String::charToString (c) << " (U+" << juce::String::toHexString ((int) c) << ") ";
+        EXPECT_TRUE (missing.empty()) << l.file << ": " << list;
+    }
+    for (auto c : juce::String::fromUTF8 ("简体中文繁體中文"))
+        EXPECT_TRUE (hasGlyph (*plainTypefaceSY, c));
+    EXPECT_FALSE (hasGlyph (*plainTypeface, juce::String::fromUTF8 ("设")[0]));   // the check does tell
+}
+
+TEST (SharedFonts, TypefacesCarryTheNamesInsideTheirFiles)
+{
+    for (auto& t : { plainTypeface, boldTypeface, plainTypefaceSY, boldTypefaceSY, plainTypefaceSY_Korean, plainTypefaceSY_Thai })
+    {
+        auto* embedded = dynamic_cast<lumen::EmbeddedTypeface*> (t.get());
+        ASSERT_NE (embedded, nullptr);
+        ASSERT_NE (embedded->loaded(), nullptr) << t->getName();
+        EXPECT_EQ (embedded->loaded()->getName(), t->getName());
+        EXPECT_EQ (embedded->loaded()->getStyle(), t->getStyle()) << t->getName();
+    }
+}
+
+TEST (SharedFonts, FontsAreHeightFourteenAndBothKoreanFontsAreOneFace)
+{
+    for (auto* f : { &fontPlain, &fontBold, &fontPlainSY, &fontPlainSY_Korean, &fontPlainSY_Korean_Bold, &fontPlainSY_Thai, &fontBoldSY })
+        EXPECT_FLOAT_EQ (f->getHeight(), 14.0f);
+    auto korean = juce::String::fromUTF8 ("설정");
+    EXPECT_TRUE (sameImage (render (korean, fontPlainSY_Korean), render (korean, fontPlainSY_Korean_Bold)));
+}
+
+TEST (SharedFonts, EachSourceFileOwnsItsFonts)
+{
+    const auto saved = fontPlain;
+    fontPlain.setHeight (20.0f);
+    EXPECT_FLOAT_EQ (otherFileFontPlainHeight(), 14.0f);
+    fontPlain = saved;
+}
+
+TEST (SharedFonts, DefaultSansSerifNameResolvesToTheEmbeddedFamily)
+{
+    using lumen::fonts::typefaceForFont;
+    EXPECT_EQ (typefaceForFont (juce::Font ("Arial Unicode MS", 14.0f, juce::Font::plain)), plainTypefaceSY);
+    EXPECT_EQ (typefaceForFont (juce::Font ("Arial Unicode MS", 14.0f, juce::Font::bold)), boldTypefaceSY);
+    EXPECT_EQ (typefaceForFont (juce::Font (plainTypeface->getName(), 14.0f, juce::Font::bold)), boldTypeface);
+    EXPECT_EQ (typefaceForFont (juce::Font ("No Such Family", 14.0f, juce::Font::plain)), nullptr);
+}
