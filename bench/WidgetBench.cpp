@@ -26,3 +26,21 @@ void BM_KivFFT16384 (benchmark::State& state)
 }
 BENCHMARK (BM_KivFFT16384);
 } // namespace
+
+#include "widgets/KivSpectrumComponent.h"
+
+namespace
+{
+// The IR import path: a new block's spectrum update and its 600-point display curve.
+void BM_IRDisplayCurve (benchmark::State& state)
+{
+    KivSpectrumComponent view;
+    const auto block = randomBlock();
+    for (auto _ : state)
+    {
+        view.setNewDataRaw (block.data());
+        benchmark::DoNotOptimize (view.drawer.getCurveData ({ 600, 305, 0, 0 }));
+    }
+}
+BENCHMARK (BM_IRDisplayCurve);
+} // namespace
