@@ -7,19 +7,6 @@ using namespace services_test;
 
 namespace
 {
-juce::String translationFile (const char* name)
-{
-    auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("LUMEN_TEST_SOURCE_DIR", {}));
-    return root.getChildFile ("resources/translations").getChildFile (name).loadFileAsString();
-}
-
-/** Makes `type` current and installs the translation file from the source tree. */
-void useLanguage (LanguageManager& languages, int type, const char* file)
-{
-    ASSERT_TRUE (languages.setType (type));
-    juce::LocalisedStrings::setCurrentMappings (LanguageManager::parseTranslation (translationFile (file)).release());
-}
-
 struct Panel : public juce::Component
 {
     Panel()
@@ -96,6 +83,21 @@ TEST_F (ServicesTest, LabelsTakeTranslationAndLanguageFontAtTheirHeight)
 
     languages->removeChildLabel (&panel);
     EXPECT_EQ (languages->getNumLabels(), 0);
+}
+
+TEST_F (ServicesTest, SetTypeInstallsTheEmbeddedTranslation)
+{
+    int size = 0;
+    if (services::getNamedResource ("lang_korean_txt", size) == nullptr)
+        GTEST_SKIP() << "translation files are not embedded in this build";
+
+    ASSERT_TRUE (languages->setType (7));
+    EXPECT_EQ (juce::translate ("Settings"), juce::LocalisedStrings::getCurrentMappings()->translate ("Settings"));
+    EXPECT_EQ (juce::translate ("Settings"), LanguageManager::parseTranslation (translationFile ("lang_korean.txt"))->translate ("Settings"));
+    EXPECT_NE (juce::translate ("Settings"), "Settings");
+
+    ASSERT_TRUE (languages->setType (1));
+    EXPECT_EQ (juce::translate ("Finished"), "Finished!");
 }
 
 TEST_F (ServicesTest, LabelRegistrationIsOncePerLabel)

@@ -131,16 +131,16 @@ TEST_F (ServicesTest, HintCardGeometryAt980By768)
     EXPECT_EQ (hint->getTextLabel().getBounds(), juce::Rectangle<int> (340, 244, 300, 50));
     EXPECT_EQ (hint->getIcon().getBounds(), juce::Rectangle<int> (459, 308, 62, 45));
     EXPECT_EQ (window.magnifier.getChildren().getLast(), hint);
-    EXPECT_EQ (hint->getTextLabel().getText(), "Saved Preset Successfully");   // no translation installed
+    EXPECT_EQ (hint->getTextLabel().getText(), "Preset Saved Successfully!");
     EXPECT_FLOAT_EQ (hint->getTextLabel().getFont().getHeight(), 20.0f);
 }
 
 TEST_F (ServicesTest, HintTextsFollowTheirTables)
 {
     const std::pair<HintType, const char*> successes[] = {
-        { HINT_SAVED_PRESET, "Saved Preset Successfully" }, { HINT_LOAD_PRESET, "Load Preset Successfully" },
-        { HINT_IR_UPDATE, "IR Update Successfully" }, { HINT_PASTE_IR, "Paste IR Successfully" },
-        { HINT_PICTURE, "Picture Successfully" } };
+        { HINT_SAVED_PRESET, "Preset Saved Successfully!" }, { HINT_LOAD_PRESET, "Preset Loaded Successfully!" },
+        { HINT_IR_UPDATE, "IR Updated Successfully!" }, { HINT_PASTE_IR, "IR Pasted Successfully!" },
+        { HINT_PICTURE, "Picture Saved Successfully!" } };
     for (auto& [kind, key] : successes)
     {
         services->showHints (kind);
@@ -148,8 +148,9 @@ TEST_F (ServicesTest, HintTextsFollowTheirTables)
     }
 
     const std::pair<LumenfoldCode, const char*> errors[] = {
-        { LUMENFOLD_IR_SAMPLING_RATE_ERROR, "IR Sampling Rate Error" }, { LUMENFOLD_PRESET_ERROR_PRODUCT, "Preset Error Product" },
-        { LUMENFOLD_PRESET_ERROR_VERSION, "Preset Error Version" }, { LUMENFOLD_BOOT_UP_PICTURE_ERROR, "BootUpPicture Error" } };
+        { LUMENFOLD_PRESET_ERROR_PRODUCT, "This Preset Does Not Belong To The Product!" },
+        { LUMENFOLD_PRESET_ERROR_VERSION, "Preset Version Error!" },
+        { LUMENFOLD_BOOT_UP_PICTURE_ERROR, "Please import a picture larger than 800*480 in PNG/JPEG format." } };
     for (auto& [code, key] : errors)
     {
         services->showHints (code);

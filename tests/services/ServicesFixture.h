@@ -26,7 +26,22 @@ struct FakeWindow : public OverlayHost
     bool panelOpen = false;
 };
 
-/** Fresh interface services over a fake window for every test; English, no translation. */
+/** A translation file of the source tree. */
+inline juce::String translationFile (const char* name)
+{
+    auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("LUMEN_TEST_SOURCE_DIR", {}));
+    return root.getChildFile ("resources/translations").getChildFile (name).loadFileAsString();
+}
+
+/** Makes `type` current and installs its translation file from the source tree, so tests read
+    the same texts whether or not the build embeds the files. */
+inline void useLanguage (LanguageManager& languages, int type, const char* file)
+{
+    ASSERT_TRUE (languages.setType (type));
+    juce::LocalisedStrings::setCurrentMappings (LanguageManager::parseTranslation (translationFile (file)).release());
+}
+
+/** Fresh interface services over a fake window for every test, in English. */
 class ServicesTest : public ::testing::Test
 {
 protected:
@@ -35,7 +50,7 @@ protected:
         services = Singleton<CommonCode>::GetInstancePtr();
         services->setOverlayHost (&window);
         languages = Singleton<LanguageManager>::GetInstancePtr();
-        languages->setType (1);
+        useLanguage (*languages, 1, "lang_en.txt");
         connectWidgetServices();
     }
 
