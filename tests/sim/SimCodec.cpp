@@ -61,8 +61,11 @@ Bytes sevenBitUnpack (const uint8_t* packed, size_t size, size_t maxBytes)
 
 Bytes frameA (uint8_t cmd, uint8_t op, const Bytes& payload)
 {
-    Bytes b { 0xF0, 0x43, 0x58, 0x70, cmd, op };
-    b.insert (b.end(), payload.begin(), payload.end());
+    Bytes b;
+    b.reserve (payload.size() + 7);
+    b.assign ({ 0xF0, 0x43, 0x58, 0x70, cmd, op });
+    for (auto byte : payload)
+        b.push_back (byte);
     b.push_back (0xF7);
     return b;
 }
