@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "PortHarness.h"
 #include "support/TestSupport.h"
@@ -259,4 +260,44 @@ TEST (PortQueue, IncomingMessagesReachEveryPortListenerEvenWhenOneRemovesItself)
     EXPECT_EQ (first.received.load(), 2);
     EXPECT_EQ (second.received.load(), 1);
     EXPECT_EQ (third.received.load(), 2);
+}
+
+TEST (PortQueue, TeardownStopsDeliveryAndSendingBeforeItReturns)
+{
+    PortHarness h;
+    CountingListener listener;
+    h.connect (&listener);
+
+    std::atomic<int> checks { 0 }, failures { 0 };
+    queue (*h.io, request, [&] (const juce::MidiMessage&, const KIV_MIDI_IO::SendData*)
+    {
+        ++checks;
+        return juce::SEND_CHECK_NOT_MINE;
+    }, 1, [&] (const KIV_MIDI_IO::SendData&) { ++failures; }, 1000);
+    ASSERT_TRUE (h.output.waitForCount (3));
+
+    std::atomic<bool> streaming { true };
+    std::thread device ([&]
+    {
+        for (int v = 0; streaming; v = (v + 1) & 0x7F)
+        {
+            h.backend->sendToInput (PortHarness::deviceName, juce::MidiMessage::controllerEvent (1, 7, v));
+            std::this_thread::yield();
+        }
+    });
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return listener.received > 10; }));
+
+    h.io.reset();
+    const int heard = listener.received, checked = checks;
+    const auto written = h.output.all().size();
+    h.backend->waitUntilInputIdle();
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    streaming = false;
+    device.join();
+    h.backend->waitUntilInputIdle();
+
+    EXPECT_EQ (listener.received.load(), heard);
+    EXPECT_EQ (checks.load(), checked);
+    EXPECT_EQ (h.output.all().size(), written);
+    EXPECT_EQ (failures.load(), 0) << "a request dropped by teardown is not reported as failed";
 }
