@@ -46,7 +46,8 @@ struct SimFault
         silence,   ///< the request is lost: no answer, nothing applied
         late,      ///< the answer leaves `delayMs` later, from the device's own timer thread
         duplicate, ///< the answer is sent twice
-        corrupt,   ///< one byte of the answer is changed (`byteIndex`, -1: the last byte before F7)
+        corrupt,   ///< one byte of the answer is changed by +1, kept 7-bit (`byteIndex`, -1: the last
+                   ///  byte before F7); byte 4 gives a wrong command, byte 6 a reply naming another slot
         truncate,  ///< the answer is cut to `length` bytes (-1: half) and closed with F7
         unplug,    ///< the device vanishes from the MIDI service instead of answering
         refuse     ///< a negative status (editor version refused, write not accepted); the write
