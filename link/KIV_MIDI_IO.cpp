@@ -331,7 +331,7 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
     {
         if (midiInput != nullptr)
         {
-            if (backend->getInputNames().contains (inputIdentifier))
+            if (midiInput->isAlive() && backend->getInputNames().contains (inputIdentifier))
                 return false;
             closeInput(); // it has disappeared
             return true;
@@ -352,7 +352,7 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
 
     if (midiOutput != nullptr)
     {
-        if (backend->getOutputNames().contains (outputIdentifier))
+        if (midiOutput->isAlive() && backend->getOutputNames().contains (outputIdentifier))
             return false;
         closeOutput();
         return true;

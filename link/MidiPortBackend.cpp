@@ -179,6 +179,13 @@ public:
 
     void stop() override { close (false); }
 
+    bool isAlive() const override
+    {
+        std::lock_guard<std::mutex> l (state->mutex);
+        auto present = state->inputs.find (entry->name);
+        return present != state->inputs.end() && present->second == entry->generation;
+    }
+
 private:
     void close (bool forGood)
     {
@@ -208,6 +215,13 @@ public:
         : state (std::move (s)), name (std::move (n)), generation (g) {}
 
     String getName() const override { return name; }
+
+    bool isAlive() const override
+    {
+        std::lock_guard<std::mutex> l (state->mutex);
+        auto it = state->outputs.find (name);
+        return it != state->outputs.end() && it->second.first == generation;
+    }
 
     void sendMessageNow (const MidiMessage& message) override
     {

@@ -27,6 +27,9 @@ public:
         virtual void stop() = 0;
         /** The framework port behind this one, or null for virtual ports. */
         virtual MidiInput* getMidiInput() { return nullptr; }
+        /** False once the port behind this handle is gone, even if a port of the same name has
+            appeared since (a device unplugged and plugged in again). */
+        virtual bool isAlive() const { return true; }
     };
 
     /** An open output port. sendMessageNow may be called from any thread. */
@@ -36,6 +39,8 @@ public:
         virtual ~OutputPort() = default;
         virtual String getName() const = 0;
         virtual void sendMessageNow (const MidiMessage& message) = 0;
+        /** False once the port behind this handle is gone (see InputPort::isAlive). */
+        virtual bool isAlive() const { return true; }
     };
 
     /** Names of the input ports present now. Message thread or timer thread. */

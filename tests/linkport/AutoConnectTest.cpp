@@ -154,3 +154,24 @@ TEST (AutoConnect, HotPlugEventsOpenAPollingWindowAndCloseAConnectedDevice)
     ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 4; }));
     EXPECT_EQ (bus.deviceChanges.back(), opened);
 }
+
+TEST (AutoConnect, ADeviceReplacedBetweenTwoTicksIsReconnected)
+{
+    PortHarness h;
+    BusRecorder bus;
+    Window window;
+    h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
+    h.io->startAutoConnect();
+    h.plugIn();
+    ASSERT_TRUE (pumpUntil ([&] { return ! bus.deviceChanges.empty(); }));
+
+    h.unplug();
+    h.plugIn(); // same names, new ports: the open handles are dead
+    ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 4; }));
+    EXPECT_EQ (bus.deviceChanges, (std::vector<Bytes> { opened, outputClosed, inputClosed, opened }));
+
+    const Bytes programChange { 0xC0, 5 };
+    h.io->addProgramChange (5);
+    ASSERT_TRUE (h.output.waitForCount (1));
+    EXPECT_EQ (h.output.all().back(), programChange) << "the new output port is the one written to";
+}
