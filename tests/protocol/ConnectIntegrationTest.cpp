@@ -166,3 +166,18 @@ TEST (ConnectIntegration, RefusedEditorVersionLocksTheEditor)
     EXPECT_NE (std::find (ids.begin(), ids.end(), (int) NOTIFY_VERSION_REFUSED), ids.end());
     ProtocolHost::get().setLockApp (false);
 }
+
+namespace
+{
+/** Tears the port object and the dispatcher down while the message manager still runs, in the
+    shell's order (port object first), instead of at static destruction. */
+struct LinkTeardown : ::testing::Environment
+{
+    void TearDown() override
+    {
+        juce::KIV_MIDI_IO_Manager::sharedMidiIO.reset();
+        KivMidi::DestroyInstance();
+    }
+};
+const auto* const linkTeardown = ::testing::AddGlobalTestEnvironment (new LinkTeardown);
+} // namespace
