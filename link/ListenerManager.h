@@ -73,9 +73,7 @@ public:
     void call (Fn&& fn)
     {
         const auto entries = snapshot();
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            if (*it != nullptr && contains (*it))
-                fn (**it);
+        callEach (entries.begin(), entries.end(), fn);
     }
 
     /** Calls fn (ListenerType&) for each listener, the last registered first. */
@@ -83,12 +81,18 @@ public:
     void callInReverse (Fn&& fn)
     {
         const auto entries = snapshot();
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        callEach (entries.rbegin(), entries.rend(), fn);
+    }
+
+private:
+    template <typename Iterator, typename Fn>
+    void callEach (Iterator begin, Iterator end, Fn& fn)
+    {
+        for (auto it = begin; it != end; ++it)
             if (*it != nullptr && contains (*it))
                 fn (**it);
     }
 
-private:
     std::vector<ListenerType*> snapshot() const
     {
         std::lock_guard<std::recursive_mutex> l (lock);
