@@ -1,13 +1,14 @@
 // The toolbar window's pictures: the panel buttons, the window buttons, the preset-name frame,
-// the MIDI device icon, the pictures of the disconnected look (backdrop, connect picture, the
-// five model pictures, the version error sign) and the MIDI device panel's refresh button.
+// the MIDI device icon, the pictures of the disconnected look (backdrop, generic connect
+// picture, version error sign; the model pictures are in DevicePictures.cpp), the side preset
+// list's separator and tabs, and the MIDI device panel's refresh button.
 #include "ArtStyle.h"
 
 namespace artgen
 {
 namespace
 {
-const std::pair<const char*, State> buttonStates[] = { { "_Normal", State::normal }, { "_Over", State::over }, { "_Down", State::down } };
+const std::pair<const char*, State> buttonStates[] = { { "_N", State::normal }, { "_O", State::over }, { "_D", State::down } };
 
 /** A toolbar button face (36 x 33 shown) with an icon drawn by `icon` into a 20 x 20 box. */
 void drawToolbarButton (Canvas& c, State state, const std::function<void (juce::Graphics&, juce::Rectangle<float>, juce::Colour)>& icon)
@@ -99,20 +100,30 @@ void registerToolbarButtons (Registry& r)
           } },
     };
 
+    // The Preset button shows one picture for normal and hover (no _O), the capture button one
+    // for normal and pressed (no _D).
     for (auto& [stem, icon] : icons)
         for (auto& [suffix, state] : buttonStates)
-            r.add (juce::String ("Toolbar_") + stem + suffix, 72, 66,
+        {
+            const juce::String name (stem);
+            if ((name == "Preset" && state == State::over) || (name == "Capture" && state == State::down))
+                continue;
+            r.add ("Toolbar_" + name + suffix, 72, 66,
                    [icon = icon, state = state] (Canvas& c) { drawToolbarButton (c, state, icon); });
+        }
 }
 
 void registerWindowButtons (Registry& r)
 {
     for (auto& [suffix, state] : buttonStates)
     {
+        // The final 26 x 26 sets and the first 72 x 66 sets ("_Large") the window starts with.
         for (bool close : { true, false })
-            r.add (juce::String (close ? "Toolbar_Close" : "Toolbar_Minimise") + suffix, 26, 26, [close, state = state] (Canvas& c)
+            for (bool large : { false, true })
+            r.add (juce::String (close ? "Window_Close" : "Window_Minimise") + (large ? "_Large" : "") + suffix,
+                   large ? 72 : 26, large ? 66 : 26, [close, state = state] (Canvas& c)
             {
-                auto dot = c.bounds.reduced (0.5f);
+                auto dot = c.bounds.withSizeKeepingCentre (12.0f, 12.0f).reduced (0.5f);
                 const auto colour = close ? palette::alert : palette::amber;
                 c.g.setGradientFill (litGradient (state == State::down ? colour.darker (0.3f) : colour, dot, 0.25f));
                 c.g.fillEllipse (dot);
@@ -188,42 +199,6 @@ void registerToolbarPictures (Registry& r)
         g.fillRoundedRectangle (device.reduced (30.0f, 38.0f), 4.0f);
     });
 
-    struct ModelPicture { const char* name; int w, h; int knobs; };
-    for (auto& m : { ModelPicture { "Connect_BorelPlus", 1164, 792, 6 }, ModelPicture { "Connect_Borel", 1164, 792, 5 },
-                     ModelPicture { "Connect_Ostra", 1282, 699, 8 }, ModelPicture { "Connect_Elvar", 1285, 701, 7 },
-                     ModelPicture { "Connect_Cindra", 1164, 758, 4 } })
-        r.add (m.name, m.w, m.h, [m] (Canvas& c)
-        {
-            // The modeler seen from above: a lit metal body, a screen, knobs and footswitches.
-            auto& g = c.g;
-            auto body = c.bounds.reduced (c.bounds.getWidth() * 0.05f, c.bounds.getHeight() * 0.12f);
-            juce::Path outline;
-            outline.addRoundedRectangle (body, 18.0f);
-            dropShadow (g, outline, 8.0f, 0.6f);
-            litRoundedFace (g, body, 18.0f, palette::body);
-            auto top = body.reduced (24.0f).removeFromTop (body.getHeight() * 0.4f);
-            auto screen = top.removeFromLeft (top.getWidth() * 0.35f).reduced (6.0f);
-            litRoundedFace (g, screen, 6.0f, palette::ink, true);
-            g.setColour (palette::accent.withAlpha (0.85f));
-            g.fillRoundedRectangle (screen.reduced (10.0f), 3.0f);
-            const float knobSize = juce::jmin (top.getHeight() * 0.5f, top.getWidth() / (float) m.knobs - 8.0f);
-            for (int i = 0; i < m.knobs; ++i)
-            {
-                auto knob = juce::Rectangle<float> (knobSize, knobSize)
-                                .withCentre ({ top.getX() + top.getWidth() * ((float) i + 0.5f) / (float) m.knobs, top.getCentreY() });
-                litRoundedFace (g, knob, knobSize * 0.5f, palette::steel);
-            }
-            auto bottom = body.reduced (24.0f).removeFromBottom (body.getHeight() * 0.35f);
-            for (int i = 0; i < 4; ++i)
-            {
-                auto fs = juce::Rectangle<float> (bottom.getHeight() * 0.6f, bottom.getHeight() * 0.6f)
-                              .withCentre ({ bottom.getX() + bottom.getWidth() * ((float) i + 0.5f) / 4.0f, bottom.getCentreY() });
-                litRoundedFace (g, fs, fs.getWidth() * 0.5f, palette::silver);
-                g.setColour (i == 0 ? palette::accent : palette::ink.withAlpha (0.5f));
-                g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ fs.getCentreX(), fs.getY() - 10.0f }));
-            }
-        });
-
     r.add ("Connect_VersionError", 118, 108, [] (Canvas& c)
     {
         auto& g = c.g;
@@ -239,7 +214,7 @@ void registerToolbarPictures (Registry& r)
     });
 
     for (auto& [suffix, state] : buttonStates)
-        r.add (juce::String ("MidiDevice_Refresh") + suffix, 248, 66, [state = state] (Canvas& c)
+        r.add (juce::String ("MidiPanel_Refresh") + suffix, 248, 66, [state = state] (Canvas& c)
         {
             auto face = c.bounds.reduced (2.0f);
             litRoundedFace (c.g, face, face.getHeight() * 0.5f,
@@ -257,6 +232,31 @@ void registerToolbarPictures (Registry& r)
             }
         });
 }
+void registerSidePanelPictures (Registry& r)
+{
+    r.add ("SidePanel_Separator", 30, 1470, [] (Canvas& c)
+    {
+        auto strip = c.bounds;
+        c.g.setGradientFill (juce::ColourGradient (palette::ink, strip.getX(), 0.0f, palette::body, strip.getRight(), 0.0f, false));
+        c.g.fillRect (strip);
+        c.g.setColour (juce::Colours::white.withAlpha (0.12f));
+        c.g.fillRect (strip.getX() + 1.0f, strip.getY(), 0.5f, strip.getHeight());
+    });
+
+    // Tabs: _N unselected, _O unselected under the mouse, _S selected.
+    const std::pair<const char*, int> tabStates[] = { { "_N", 0 }, { "_O", 1 }, { "_S", 2 } };
+    for (auto [base, word] : { std::pair<const char*, const char*> { "SidePanel_Tab_User", "USER" },
+                               std::pair<const char*, const char*> { "SidePanel_Tab_Factory", "FACTORY" } })
+        for (auto& [suffix, look] : tabStates)
+            r.add (juce::String (base) + suffix, 160, 44, [word = juce::String (word), look = look] (Canvas& c)
+            {
+                auto tab = c.bounds.reduced (1.0f);
+                const bool selected = look == 2;
+                litRoundedFace (c.g, tab, tab.getHeight() * 0.5f, selected ? palette::accent.darker (0.1f)
+                                                                           : (look == 1 ? palette::steel : palette::body));
+                drawFittedWord (c.g, word, c.font (12.0f), tab.reduced (8.0f, 2.0f), selected ? palette::ink : palette::silver);
+            });
+}
 } // namespace
 
 static const Registration shellPictures ([] (Registry& r)
@@ -264,5 +264,6 @@ static const Registration shellPictures ([] (Registry& r)
     registerToolbarButtons (r);
     registerWindowButtons (r);
     registerToolbarPictures (r);
+    registerSidePanelPictures (r);
 });
 } // namespace artgen
