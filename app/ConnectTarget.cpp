@@ -1,0 +1,195 @@
+#include "ConnectTarget.h"
+#include "CommonCode.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "protocol/FramingAReplies.h"
+#include "protocol/UserDataOstra.h"
+#include "protocol/UserDataOstraPlus.h"
+
+namespace
+{
+using shell::ConnectReply;
+using SendData = juce::KIV_MIDI_IO::SendData;
+
+framingA::ByteView viewOf (const juce::MidiMessage& m)
+{
+    return { m.getRawData(), (size_t) m.getRawDataSize() };
+}
+
+bool isFramingB (const juce::MidiMessage& m)
+{
+    auto v = viewOf (m);
+    return v.size >= 6 && v[0] == 0xF0 && v[1] == 0x00 && v[2] == 0x11 && v[3] == 0x22 && v[4] == 0x66;
+}
+
+uint8_t requestByte (const SendData* request, int index)
+{
+    if (request == nullptr || request->message.getRawDataSize() <= index)
+        return 0;
+    return request->message.getRawData()[index];
+}
+
+void completeCurrentPreset (const SendData* request)
+{
+    if (request != nullptr && request->completion)
+        request->completion (2, nullptr, 0);
+}
+
+/** The stand-in of a model whose protocol object is not part of the program yet: it claims
+    each connect reply by its command bytes and keeps nothing of it, except the editor lock
+    (set on a refusal, with NOTIFY_VERSION_REFUSED 1 ms later) and the completion of the
+    current-preset read. */
+class StandInConnectTarget final : public ConnectTarget,
+                                   private KivMidi::Listener
+{
+public:
+    explicit StandInConnectTarget (const shell::ModelRow& modelRow) : row (modelRow) {}
+
+    void prepareMirror (const juce::String& portName) override
+    {
+        if (auto* mirror = mirrorOf())
+            mirror->initEffectorParameter (portName);
+    }
+
+    void registerListener() override { KivMidi::GetInstancePtr()->addListener (this); }
+
+    shell::ConnectCounts counts() override
+    {
+        shell::ConnectCounts c;
+        c.presetSlots = row.presetSlots;
+        c.irLibrarySlots = row.irLibrarySlots;
+
+        if (auto* mirror = mirrorOf())
+        {
+            const juce::ScopedLock sl (mirror->getLock());
+            c.presetSlots = mirror->presetCount;
+            c.irLibrarySlots = mirror->collectionIRCount;
+            for (int slot = 0; slot < mirror->captureSlotCount; ++slot)
+                c.captureInfoReads.push_back (framingA::request::getBlackBoxInfo ((uint8_t) slot));
+        }
+        return c;
+    }
+
+    Check checkFor (ConnectReply reply) override
+    {
+        if (row.framing == shell::Framing::B)
+            return [reply] (const juce::MidiMessage& m, const SendData* request)
+            {
+                if (! isFramingB (m))
+                    return juce::SEND_CHECK_NOT_MINE;
+                if (reply == ConnectReply::currentPreset)
+                    completeCurrentPreset (request);
+                return juce::SEND_CHECK_DONE;
+            };
+
+        const bool threeParts = row.threePartCurrentPreset;
+        return [reply, threeParts] (const juce::MidiMessage& m, const SendData* request)
+        {
+            auto v = viewOf (m);
+            switch (reply)
+            {
+                case ConnectReply::version:
+                    return framingA::reply::version (v) ? juce::SEND_CHECK_DONE : juce::SEND_CHECK_NOT_MINE;
+
+                case ConnectReply::editorVersion:
+                {
+                    auto accepted = framingA::reply::editorVersionAccepted (v);
+                    if (! accepted)
+                        return juce::SEND_CHECK_NOT_MINE;
+                    CommonCode::GetInstancePtr()->setLockApp (! *accepted);
+                    if (! *accepted)
+                        juce::Timer::callAfterDelay (1, [] {
+                            juce::KivMessageManager::postNotification (NOTIFY_VERSION_REFUSED, nullptr, 0);
+                        });
+                    return juce::SEND_CHECK_DONE;
+                }
+
+                case ConnectReply::blackBoxGen:
+                    return framingA::reply::blackBoxGen (v) ? juce::SEND_CHECK_DONE : juce::SEND_CHECK_NOT_MINE;
+
+                case ConnectReply::onePreset:
+                case ConnectReply::currentPreset:
+                {
+                    if (! framingA::isCommand (v, requestByte (request, 4), SYX_OP_DATA) || v.size < 8)
+                        return juce::SEND_CHECK_NOT_MINE;
+                    if (reply == ConnectReply::onePreset && v[6] != requestByte (request, 6))
+                        return juce::SEND_CHECK_NOT_MINE;
+                    if (threeParts && v[7] != requestByte (request, 7))
+                        return juce::SEND_CHECK_NOT_MINE;
+                    if (reply == ConnectReply::currentPreset && (! threeParts || v[7] == 2))
+                        completeCurrentPreset (request);
+                    return juce::SEND_CHECK_DONE;
+                }
+
+                default:
+                    // Claimed by command and the data op; IR and library records also by slot.
+                    if (! framingA::isCommand (v, requestByte (request, 4), SYX_OP_DATA))
+                        return juce::SEND_CHECK_NOT_MINE;
+                    if ((reply == ConnectReply::irCrcAndName || reply == ConnectReply::collectionIr)
+                        && (v.size < 7 || v[6] != requestByte (request, 6)))
+                        return juce::SEND_CHECK_NOT_MINE;
+                    return juce::SEND_CHECK_DONE;
+            }
+        };
+    }
+
+    Check renameCheck() override
+    {
+        return [] (const juce::MidiMessage& m, const SendData*)
+        {
+            auto v = viewOf (m);
+            return (v.size > 5 && v[4] == SYX_CMD_PRESET_NAME && v[5] == SYX_OP_ACK) ? juce::SEND_CHECK_DONE
+                                                                                       : juce::SEND_CHECK_NOT_MINE;
+        };
+    }
+
+private:
+    // Device notices, control and program changes are the protocol object's; the stand-in
+    // ignores them. MIDI input thread.
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
+
+    UserDataFramingA* mirrorOf() const
+    {
+        switch (row.deviceId)
+        {
+            case DEVICE_ID_OSTRA: return UserDataOstra::GetInstancePtr();
+            case DEVICE_ID_OSTRAPLUS: return UserDataOstraPlus::GetInstancePtr();
+            default: return nullptr;
+        }
+    }
+
+    const shell::ModelRow& row;
+};
+} // namespace
+
+std::map<int, std::shared_ptr<ConnectTarget>>& ConnectTargets::table()
+{
+    static std::map<int, std::shared_ptr<ConnectTarget>> targets;
+    return targets;
+}
+
+ConnectTarget* ConnectTargets::forDevice (int deviceId)
+{
+    auto& t = table();
+    if (auto found = t.find (deviceId); found != t.end() && found->second != nullptr)
+        return found->second.get();
+
+    auto* row = shell::modelForDeviceId (deviceId);
+    if (row == nullptr)
+        return nullptr;
+
+    auto standIn = std::make_shared<StandInConnectTarget> (*row);
+    t[deviceId] = standIn;
+    return standIn.get();
+}
+
+void ConnectTargets::install (int deviceId, std::shared_ptr<ConnectTarget> target)
+{
+    table()[deviceId] = std::move (target);
+}
+
+void ConnectTargets::clear()
+{
+    table().clear();
+}

@@ -1,0 +1,195 @@
+#include "MainWindow.h"
+#include "CommonCode.h"
+#include "ConnectSequence.h"
+#include "ConnectTarget.h"
+#include "ShellConstants.h"
+#include "ShellPanels.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+
+namespace
+{
+// USB vendor and product ids of the supported devices, for hot-plug events.
+constexpr std::pair<int, int> usbDevices[] { { 0x3a4b, 0x0101 }, { 0x3a4b, 0x0102 }, { 0x3a4b, 0x0103 } };
+
+juce::String portNameFor (const juce::StringArray& names, const juce::String& identifier)
+{
+    // The backend identifies a port by its name; an identifier no longer listed has no name.
+    return identifier.isNotEmpty() && names.contains (identifier) ? identifier : juce::String();
+}
+} // namespace
+
+namespace shell
+{
+juce::String currentApplicationVersion()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationVersion();
+    return applicationVersion;
+}
+} // namespace shell
+
+const juce::StringArray& MainWindow::deviceNameList()
+{
+    static const juce::StringArray names { "KIV DOVAN", "KIV OSTRA", "KIV ELVAR", "KIV TAVEL", "KIV CINDRA", "KIV BOREL PLUS" };
+    return names;
+}
+
+MainWindow::MainWindow()
+{
+    CommonCode::GetInstancePtr();
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+
+    midiIO->setAutoConnectMidiDevice ("KIV DOVAN", "KIV DOVAN", this);
+    for (int i = 1; i < deviceNameList().size(); ++i)
+        midiIO->addAutoConnectMidiDevcie (deviceNameList()[i], deviceNameList()[i]);
+    midiIO->portListeners.addIfNotAlreadyThere (this);
+    midiIO->startAutoConnect();
+    for (auto [vendor, product] : usbDevices)
+        midiIO->addUSBListener (vendor, product);
+
+    juce::KivMessageManager::getInstance()->addListener (this);
+    setSize (980, 735);
+}
+
+MainWindow::~MainWindow()
+{
+    // Normally the port object and the bus are gone by now (teardown order); when the window
+    // is destroyed earlier (tests), no callback may reach it afterwards.
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+    if (auto& midiIO = juce::KIV_MIDI_IO_Manager::sharedMidiIO)
+        midiIO->portListeners.remove (this);
+
+    if (editingPanel != nullptr)
+        removeChildComponent (editingPanel.get());
+    if (sidePanel != nullptr)
+        removeChildComponent (sidePanel.get());
+    editingPanel.reset();
+    sidePanel.reset();
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1f2932));
+}
+
+void MainWindow::resized()
+{
+    if (editingPanel != nullptr)
+        editingPanel->setTopLeftPosition (246, 0);
+    if (sidePanel != nullptr)
+        sidePanel->setTopLeftPosition (0, 0);
+}
+
+void MainWindow::handleNotification (juce::String name, void*, int)
+{
+    if (name != NOTIFY_NAME_MIDI_DEVICE_CHANGE)
+        return;
+
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    if (! midiIO->isInputOpen() || ! midiIO->isOutputOpen())
+    {
+        performPortLoss();
+        return;
+    }
+
+    auto& backend = midiIO->getBackend();
+    const auto inputName = portNameFor (backend.getInputNames(), midiIO->getInputIdentifier());
+    const auto outputName = portNameFor (backend.getOutputNames(), midiIO->getOutputIdentifier());
+
+    if (auto* model = shell::recogniseModel (inputName, outputName))
+    {
+        // A repeated notice for the ports and model already connected (a refresh in the MIDI
+        // device panel, the same port picked again) must not queue the whole burst again.
+        if (connection.model == model && connection.inputId == midiIO->getInputIdentifier()
+            && connection.outputId == midiIO->getOutputIdentifier())
+            return;
+
+        connection = { midiIO->getInputIdentifier(), midiIO->getOutputIdentifier(), model };
+        connectModel (*model, inputName);
+    }
+}
+
+void MainWindow::connectModel (const shell::ModelRow& model, const juce::String& inputName)
+{
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+
+    // A new connection starts from an empty queue and an unlocked editor: what an earlier
+    // device left queued or refused does not carry over.
+    midiIO->removeAllMsgInList();
+    CommonCode::GetInstancePtr()->setLockApp (false);
+
+    auto* target = ConnectTargets::forDevice (model.deviceId);
+    target->prepareMirror (inputName);
+    ModelerConfig::GetInstancePtr()->initConfig (inputName);
+    target->registerListener();
+
+    const auto burst = shell::buildConnectBurst (model, target->counts(), shell::currentApplicationVersion());
+    for (auto& request : burst)
+    {
+        juce::KIV_MIDI_IO::SendData::Completion completion;
+        if (request.carriesCompletion)
+            completion = [] (int type, void*, unsigned long) { postAfterReadBurstLater (type); };
+
+        midiIO->addOutputMessageFromData (request.bytes.data(), (int) request.bytes.size(),
+                                          target->checkFor (request.reply), std::move (completion), 1000);
+    }
+
+    loadPanel();
+
+    juce::String portName (inputName);
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_MODEL_READY, &portName, (int) sizeof (juce::String));
+}
+
+void MainWindow::performPortLoss()
+{
+    connection = {};
+
+    uint8_t state = 0;
+    juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+    CommonCode::GetInstancePtr()->closePopupPanel();
+    KivMidi::GetInstancePtr()->removeAllListeners();
+}
+
+void MainWindow::afterMidiDataComming (int type, void*, int)
+{
+    postAfterReadBurstLater (type);
+}
+
+void MainWindow::postAfterReadBurstLater (int type)
+{
+    if (type != 2 || CommonCode::GetInstancePtr()->getLockApp())
+        return;
+
+    juce::Timer::callAfterDelay (1, []
+    {
+        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_TEMPO_VOLUME_CHANGED, NOTIFY_PRESET_LIST_CHANGED,
+                        NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
+            juce::KivMessageManager::postNotification (id, nullptr, 0);
+
+        uint8_t state = 1;
+        juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+    });
+}
+
+void MainWindow::loadPanel()
+{
+    if (editingPanel != nullptr)
+        removeChildComponent (editingPanel.get());
+    if (sidePanel != nullptr)
+        removeChildComponent (sidePanel.get());
+    editingPanel.reset();
+    sidePanel.reset();
+
+    const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
+    if (shell::modelForDeviceId (deviceId) != nullptr)
+    {
+        editingPanel = shell::PanelFactory::createEditingPanel (deviceId);
+        addAndMakeVisible (editingPanel.get());
+        sidePanel = shell::PanelFactory::createSidePanel (deviceId);
+        addAndMakeVisible (sidePanel.get());
+    }
+    resized();
+}

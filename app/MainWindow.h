@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "ShellModels.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+
+/** The main content window: holds the connected model's editing panel and side preset list
+    and runs the connect sequence on "MIDI Device Change".
+
+    Its construction creates the dispatcher KivMidi (and with it the device link), registers
+    the automatic-connection names and the USB pairs, and joins the bus as its second listener.
+    Message thread, except afterMidiDataComming (MIDI input thread). */
+class MainWindow : public juce::Component,
+                   public juce::KivMessageManagerListener,
+                   public juce::KIV_MIDI_IO::Listener
+{
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** "MIDI Device Change": examines both ports; connects a recognised model or performs the
+        port-loss steps. */
+    void handleNotification (juce::String name, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+
+    /** Completion of the connect sequence's current-preset read. MIDI input thread, inside the
+        reply check: with type 2 and the editor not locked, schedules the after-read burst 1 ms
+        later on the message thread. Touches no member. */
+    void afterMidiDataComming (int type, void* data, int size);
+
+    /** Replaces the editing panel and the side panel with those of the catalogue's model. */
+    void loadPanel();
+
+    juce::Component* getEditingPanel() const noexcept { return editingPanel.get(); }
+    juce::Component* getSidePanel() const noexcept { return sidePanel.get(); }
+
+    /** The model of the connection being set up or held, or null while none is. */
+    const shell::ModelRow* getConnectedModel() const noexcept { return connection.model; }
+
+    /** The six automatic-connection names, entry 0 first. */
+    static const juce::StringArray& deviceNameList();
+
+private:
+    void connectModel (const shell::ModelRow& model, const juce::String& inputName);
+    void performPortLoss();
+    static void postAfterReadBurstLater (int type);
+
+    std::unique_ptr<juce::Component> editingPanel, sidePanel;
+
+    /** The ports and model the last connect sequence ran for; a repeated "MIDI Device Change"
+        for the same ones does not run it again. */
+    struct Connection
+    {
+        juce::String inputId, outputId;
+        const shell::ModelRow* model = nullptr;
+    } connection;
+
+    JUCE_DECLARE_NON_COPYABLE (MainWindow)
+};

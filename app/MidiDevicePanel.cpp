@@ -1,0 +1,153 @@
+#include "MidiDevicePanel.h"
+#include "CommonCode.h"
+#include "StandaloneFilterWindow.h"
+#include "link/KivMidi.h"
+#include "widgets/WidgetServices.h"
+
+namespace
+{
+juce::Array<juce::MidiDeviceInfo> listPorts (const juce::StringArray& names)
+{
+    // The backend identifies ports by name.
+    juce::Array<juce::MidiDeviceInfo> list;
+    for (auto& n : names)
+        list.add ({ n, n });
+    return list;
+}
+
+void fillBox (juce::ComboBox& box, const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& openId)
+{
+    for (int i = 0; i < devices.size(); ++i)
+    {
+        box.addItem (devices[i].name, i + 1);
+        if (openId.isNotEmpty() && devices[i].identifier == openId)
+            box.setSelectedId (i + 1, juce::dontSendNotification);
+    }
+}
+} // namespace
+
+MidiDevicePanel::MidiDevicePanel()
+{
+    juce::KivMessageManager::getInstance()->addListener (this);
+
+    addAndMakeVisible (card);
+    card.setBounds (cardBounds());
+
+    auto setUpLabel = [this] (juce::Label& label, const char* key, juce::Rectangle<int> bounds, juce::Font font)
+    {
+        label.setText (juce::translate (key), juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centredLeft);
+        label.setEditable (false, false, false);
+        label.setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
+        label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        label.setFont (font);
+        label.setBounds (bounds);
+        addAndMakeVisible (label);
+    };
+    auto& fonts = services::sharedFonts();
+    setUpLabel (headingLabel, "MIDI Device", { 19, 57, 141, 18 }, fonts.bold.withHeight (18.0f));
+    setUpLabel (inputLabel, "Input", { 36, 95, 77, 18 }, fonts.plain.withHeight (16.0f));
+    setUpLabel (outputLabel, "Output", { 36, 133, 77, 18 }, fonts.plain.withHeight (16.0f));
+
+    popupLook.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::white);
+    popupLook.setColour (juce::PopupMenu::textColourId, juce::Colours::black);
+    popupLook.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff42a2c8));
+    popupLook.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+
+    for (auto* box : { &inputBox, &outputBox })
+    {
+        box->setEditableText (false);
+        box->setJustificationType (juce::Justification::centredLeft);
+        box->setTextWhenNothingSelected ({});
+        box->setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
+        box->addListener (this);
+        box->setColour (juce::ComboBox::backgroundColourId, juce::Colours::white);
+        box->setColour (juce::ComboBox::textColourId, juce::Colours::black);
+        box->setColour (juce::ComboBox::outlineColourId, juce::Colours::black);
+        box->setColour (juce::ComboBox::buttonColourId, juce::Colours::white);
+        box->setColour (juce::ComboBox::arrowColourId, juce::Colours::black);
+        box->setColour (juce::ComboBox::focusedOutlineColourId, juce::Colour (0xff42a2c8));
+        box->setLookAndFeel (&popupLook);
+        addAndMakeVisible (box);
+    }
+    inputBox.setBounds (118, 93, 288, 24);
+    outputBox.setBounds (118, 131, 288, 24);
+
+    auto* common = CommonCode::GetInstancePtr();
+    setKivImageButtonImages (refreshButton, common->getImageFromMemory ("MidiPanel_Refresh_N_png"),
+                             common->getImageFromMemory ("MidiPanel_Refresh_O_png"),
+                             common->getImageFromMemory ("MidiPanel_Refresh_D_png"));
+    refreshButton.addListener (this);
+    addAndMakeVisible (refreshButton);
+
+    card.setInterceptsMouseClicks (false, false);
+    setSize (940, 784);
+    updateDeviceList();
+}
+
+MidiDevicePanel::~MidiDevicePanel()
+{
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+    inputBox.setLookAndFeel (nullptr);
+    outputBox.setLookAndFeel (nullptr);
+}
+
+void MidiDevicePanel::updateDeviceList()
+{
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto& backend = midiIO->getBackend();
+
+    inputBox.clear();
+    inputDevices = listPorts (backend.getInputNames());
+    fillBox (inputBox, inputDevices, midiIO->getInputIdentifier());
+
+    outputBox.clear();
+    outputDevices = listPorts (backend.getOutputNames());
+    fillBox (outputBox, outputDevices, midiIO->getOutputIdentifier());
+}
+
+void MidiDevicePanel::comboBoxChanged (juce::ComboBox* box)
+{
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    const int i = box->getSelectedItemIndex();
+
+    if (box == &inputBox && i >= 0 && i < inputDevices.size())
+    {
+        midiIO->setMidiInput (inputDevices[i].identifier, nullptr);
+        midiIO->sentDeviceChangeEvent (true);
+    }
+    else if (box == &outputBox && i >= 0 && i < outputDevices.size())
+    {
+        midiIO->setMidiOutput (outputDevices[i].identifier);
+        midiIO->sentDeviceChangeEvent (false);
+    }
+}
+
+void MidiDevicePanel::buttonClicked (juce::Button* button)
+{
+    if (button == &refreshButton)
+        updateDeviceList();
+}
+
+void MidiDevicePanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (cardBounds().contains (e.getPosition()))
+        return;
+
+    if (auto* window = CommonCode::GetInstancePtr()->getStandaloneFilterWindow())
+        window->closeMidiDevicePanelLater();
+}
+
+void MidiDevicePanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (cardBounds().toFloat(), 10.0f);
+}
+
+void MidiDevicePanel::resized()
+{
+    refreshButton.setBounds (171, 166, 119, 34);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** How the shell asks the user for a file: the system's native chooser, asynchronously, in the
+    program; tests install an edition that answers with a fixed path or "cancelled". */
+class ShellFileChooser
+{
+public:
+    virtual ~ShellFileChooser() = default;
+
+    /** Asks for one existing file to open. `done` runs later on the message thread with the
+        chosen file, or with File() when the user cancelled. */
+    virtual void chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
+                                   const juce::String& pattern, std::function<void (juce::File)> done) = 0;
+
+    /** The installed edition (the native one unless replaced). Message thread. */
+    static ShellFileChooser& get();
+    /** Installs an edition; null restores the native one. */
+    static void set (std::shared_ptr<ShellFileChooser> chooser);
+};

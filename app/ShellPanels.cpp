@@ -1,0 +1,270 @@
+#include "ShellPanels.h"
+#include "CommonCode.h"
+#include "ShellModels.h"
+#include "StandaloneFilterWindow.h"
+#include "protocol/UserDataOstra.h"
+#include "protocol/UserDataOstraPlus.h"
+
+namespace shell
+{
+namespace
+{
+struct Registry
+{
+    std::map<std::pair<ToolbarPanel, int>, PanelFactory::Creator> toolbar;
+    std::map<int, PanelFactory::ImportCreator> importPanels;
+    std::map<int, PanelFactory::AllPresetsImport> allPresets;
+    std::map<int, std::pair<PanelFactory::Creator, PanelFactory::Creator>> modelPanels;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+/** Closes the open toolbar panel on the next turn of the loop: the caller may be a handler of
+    the panel that is about to be deleted. */
+void closeToolbarPanelLater()
+{
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* common = CommonCode::getInstanceWithoutCreating())
+            if (auto* window = common->getStandaloneFilterWindow())
+                window->closePanel();
+    });
+}
+
+/** Stand-in editing panel: the model's name over the content area. */
+class StandInEditingPanel final : public juce::Component
+{
+public:
+    explicit StandInEditingPanel (juce::String model) : modelName (std::move (model))
+    {
+        setSize (734, 735);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff1f2932));
+        g.setColour (juce::Colour (0xffb3adab));
+        g.setFont (juce::Font (22.0f, juce::Font::bold));
+        g.drawText (modelName, getLocalBounds().removeFromTop (120), juce::Justification::centred);
+    }
+
+private:
+    juce::String modelName;
+};
+
+/** Stand-in side preset list: one 28-pixel row per listed preset in a scrolling viewport, with
+    the names the data mirror holds (Ostra and OstraPlus) or the slot numbers. */
+class StandInSidePanel final : public juce::Component
+{
+public:
+    StandInSidePanel (const ModelRow& row)
+    {
+        setSize (246, 735);
+        viewport.setScrollBarsShown (true, false, false, false);
+        viewport.setScrollBarThickness (11);
+        addAndMakeVisible (viewport);
+
+        auto* cellRoot = new juce::Component();
+        const int tabHeight = row.userPresets != row.presetSlots ? 25 : 0;
+        for (int i = 0; i < row.userPresets; ++i)
+        {
+            auto* cell = new juce::Label ({}, juce::String (i + 1) + "  " + presetName (row.deviceId, i));
+            cell->setBounds (0, i * 28, 235, 28);
+            cell->setColour (juce::Label::textColourId, juce::Colour (0xffb3adab));
+            cellRoot->addAndMakeVisible (cell);
+            cells.add (cell);
+        }
+        cellRoot->setSize (235, row.userPresets * 28);
+        viewport.setViewedComponent (cellRoot, true);
+        viewport.setBounds (0, tabHeight, 246, 735 - tabHeight);
+    }
+
+    ~StandInSidePanel() override
+    {
+        viewport.setViewedComponent (nullptr, true);   // deletes the cells with their container
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff2f393f));
+        g.setColour (juce::Colour (0xff15171a));
+        g.fillRect (234, 0, 12, getHeight());
+    }
+
+    int getNumRows() const { return cells.size(); }
+
+private:
+    static juce::String presetName (int deviceId, int slot)
+    {
+        if (deviceId == DEVICE_ID_OSTRA)
+            return UserDataOstra::GetInstancePtr()->getUserPresetName (slot);
+        if (deviceId == DEVICE_ID_OSTRAPLUS)
+            return UserDataOstraPlus::GetInstancePtr()->getUserPresetName (slot);
+        return {};
+    }
+
+    juce::Viewport viewport;
+    juce::Array<juce::Label*> cells;   // owned by the viewed container
+};
+} // namespace
+
+const char* toolbarPanelName (ToolbarPanel kind)
+{
+    switch (kind)
+    {
+        case ToolbarPanel::settings:    return "Settings";
+        case ToolbarPanel::saveAs:      return "Save As";
+        case ToolbarPanel::presetList:  return "Preset";
+        case ToolbarPanel::exportPanel: return "Export";
+        case ToolbarPanel::saveSelect:  return "Save";
+        case ToolbarPanel::pedal:       return "EXP & Pedal";
+        case ToolbarPanel::drumLoop:    return "Drum & Loop";
+        case ToolbarPanel::capture:     return "Capture";
+    }
+    return "";
+}
+
+bool modelHasToolbarPanel (ToolbarPanel kind, int deviceId)
+{
+    auto* row = modelForDeviceId (deviceId);
+    switch (kind)
+    {
+        case ToolbarPanel::settings:
+        case ToolbarPanel::saveAs:
+        case ToolbarPanel::presetList:
+        case ToolbarPanel::exportPanel:  return true;
+        case ToolbarPanel::saveSelect:   return row != nullptr;
+        case ToolbarPanel::pedal:        return row != nullptr && row->panels.pedal;
+        case ToolbarPanel::drumLoop:     return row != nullptr && row->panels.drumLoop;
+        case ToolbarPanel::capture:      return row != nullptr && row->panels.capture;
+    }
+    return false;
+}
+
+void PanelFactory::registerToolbarPanel (ToolbarPanel kind, int deviceId, Creator creator)
+{
+    registry().toolbar[{ kind, deviceId }] = std::move (creator);
+}
+
+std::unique_ptr<juce::Component> PanelFactory::createToolbarPanel (ToolbarPanel kind, int deviceId)
+{
+    if (! modelHasToolbarPanel (kind, deviceId))
+        return nullptr;
+
+    // An unknown id takes Borel's panel for the kinds every id has.
+    const int id = modelForDeviceId (deviceId) != nullptr ? deviceId : (int) DEVICE_ID_BOREL;
+    auto& table = registry().toolbar;
+    if (auto found = table.find ({ kind, id }); found != table.end() && found->second)
+        return found->second();
+
+    return std::make_unique<StandInPanel> (toolbarPanelName (kind));
+}
+
+void PanelFactory::registerImportPanel (int deviceId, ImportCreator creator)
+{
+    registry().importPanels[deviceId] = std::move (creator);
+}
+
+std::unique_ptr<juce::Component> PanelFactory::createImportPanel (int deviceId, juce::File file)
+{
+    if (modelForDeviceId (deviceId) == nullptr)
+        return nullptr;
+    auto& table = registry().importPanels;
+    if (auto found = table.find (deviceId); found != table.end() && found->second)
+        return found->second (file);
+    return std::make_unique<StandInPanel> ("Import " + file.getFileName(), true);
+}
+
+void PanelFactory::registerAllPresetsImport (int deviceId, AllPresetsImport import)
+{
+    registry().allPresets[deviceId] = std::move (import);
+}
+
+bool PanelFactory::importAllPresets (int deviceId, juce::File file)
+{
+    auto& table = registry().allPresets;
+    if (auto found = table.find (deviceId); found != table.end() && found->second)
+    {
+        found->second (file);
+        return true;
+    }
+    return false;
+}
+
+void PanelFactory::registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel)
+{
+    registry().modelPanels[deviceId] = { std::move (editingPanel), std::move (sidePanel) };
+}
+
+std::unique_ptr<juce::Component> PanelFactory::createEditingPanel (int deviceId)
+{
+    auto* row = modelForDeviceId (deviceId);
+    if (row == nullptr)
+        return nullptr;
+    auto& table = registry().modelPanels;
+    if (auto found = table.find (deviceId); found != table.end() && found->second.first)
+        return found->second.first();
+    return std::make_unique<StandInEditingPanel> (row->name);
+}
+
+std::unique_ptr<juce::Component> PanelFactory::createSidePanel (int deviceId)
+{
+    auto* row = modelForDeviceId (deviceId);
+    if (row == nullptr)
+        return nullptr;
+    auto& table = registry().modelPanels;
+    if (auto found = table.find (deviceId); found != table.end() && found->second.second)
+        return found->second.second();
+    return std::make_unique<StandInSidePanel> (*row);
+}
+
+void PanelFactory::reset()
+{
+    registry() = Registry();
+}
+
+//==============================================================================
+StandInPanel::StandInPanel (juce::String panelTitle, bool ownsItself)
+    : title (std::move (panelTitle)), deletesItself (ownsItself)
+{
+    setSize (980, 768);
+}
+
+juce::Rectangle<int> StandInPanel::getCardBounds() const
+{
+    return { 290, 250, 400, 160 };
+}
+
+void StandInPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    auto card = getCardBounds().toFloat();
+    g.setColour (juce::Colour (0xff2f393f));
+    g.fillRoundedRectangle (card, 10.0f);
+    g.setColour (juce::Colour (0xff81ecc0));
+    g.drawRoundedRectangle (card.reduced (0.5f), 10.0f, 1.0f);
+    g.setFont (juce::Font (22.0f, juce::Font::bold));
+    g.drawText (juce::translate (title), card.toNearestInt().removeFromTop (90), juce::Justification::centred);
+}
+
+void StandInPanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (getCardBounds().contains (e.getPosition()))
+        return;
+
+    if (! deletesItself)
+    {
+        closeToolbarPanelLater();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (this)]
+    {
+        delete self.getComponent();
+    });
+}
+} // namespace shell

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The panels the shell opens by device id: the toolbar's panels, the single-preset import
+    panel, the all-presets import, and the editing panel and side preset list of the main
+    window. The panel subsystems register their classes per model; a kind that a model has but
+    whose class is not registered yet gets the shell's stand-in panel, so every button works.
+    A kind that a model does not have creates nothing. Message thread only. */
+namespace shell
+{
+/** The eight toolbar panel slots, in the order closePanel empties them after the settings slot. */
+enum class ToolbarPanel { settings, saveAs, presetList, exportPanel, saveSelect, pedal, drumLoop, capture };
+
+/** The shown name of a kind ("Settings", "Preset", ...). */
+const char* toolbarPanelName (ToolbarPanel kind);
+
+/** True when the model has a panel of this kind. Settings, save-as, preset list and export
+    exist for every id (an unknown id takes Borel's); pedal and drum & loop for all but Borel;
+    capture for Ostra, OstraPlus, Elvar and BorelPlus. The save drop-down is built by the
+    window itself and is not listed here. */
+bool modelHasToolbarPanel (ToolbarPanel kind, int deviceId);
+
+/** A toolbar settings panel: closePanel runs its cancel step (restore the settings it last
+    showed and send them to the device); the window deletes the panel afterwards. */
+class ToolbarSettingsPanel : public juce::Component
+{
+public:
+    virtual void logicCancel() = 0;
+};
+
+class PanelFactory
+{
+public:
+    using Creator = std::function<std::unique_ptr<juce::Component>()>;
+    using ImportCreator = std::function<std::unique_ptr<juce::Component> (juce::File)>;
+    using AllPresetsImport = std::function<void (juce::File)>;
+
+    static void registerToolbarPanel (ToolbarPanel kind, int deviceId, Creator creator);
+    /** The model's panel of this kind (registered or stand-in), or null when it has none. */
+    static std::unique_ptr<juce::Component> createToolbarPanel (ToolbarPanel kind, int deviceId);
+
+    static void registerImportPanel (int deviceId, ImportCreator creator);
+    /** The single-preset import panel for a chosen file; null for an unknown model. The panel
+        closes itself (deferred) and is owned by its parent until then. */
+    static std::unique_ptr<juce::Component> createImportPanel (int deviceId, juce::File file);
+
+    /** The protocol object's all-presets import (importAllPresetList). */
+    static void registerAllPresetsImport (int deviceId, AllPresetsImport import);
+    /** Starts the import; false when no import is registered for the model. */
+    static bool importAllPresets (int deviceId, juce::File file);
+
+    static void registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel);
+    /** The editing panel (placed at 246, 0) and the side preset list (246 x 735 at 0, 0); null
+        for an unknown id. */
+    static std::unique_ptr<juce::Component> createEditingPanel (int deviceId);
+    static std::unique_ptr<juce::Component> createSidePanel (int deviceId);
+
+    /** Forgets every registration (tests). */
+    static void reset();
+};
+
+/** The shell's stand-in overlay for a panel kind whose class is not part of the program yet: a
+    card with the panel's name over the dimmed content. A click outside the card closes the
+    open toolbar panel, or, for a panel that no slot holds (import), deletes the panel itself;
+    both deferred to the next turn of the message loop. */
+class StandInPanel : public ToolbarSettingsPanel
+{
+public:
+    explicit StandInPanel (juce::String title, bool deletesItself = false);
+
+    void logicCancel() override {}   // nothing was shown, nothing to restore
+    void paint (juce::Graphics&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    juce::Rectangle<int> getCardBounds() const;
+    const juce::String& getTitle() const noexcept { return title; }
+
+private:
+    juce::String title;
+    bool deletesItself;
+};
+} // namespace shell

@@ -1,0 +1,11 @@
+#pragma once
+
+/** Connects the neighbours that reach the shell through a seam: the widgets' services (device
+    id, images, tips, language, fonts, controller sends, the bus) and the protocol objects'
+    host (editor lock, block-change time, panel closing). Called once at start-up. */
+namespace shell
+{
+void installServices();
+/** Restores the seams' defaults (teardown, before the language manager goes). */
+void uninstallServices();
+}

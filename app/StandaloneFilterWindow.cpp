@@ -1,0 +1,877 @@
+#include "StandaloneFilterWindow.h"
+#include "CommonCode.h"
+#include "ConnectTarget.h"
+#include "KivHintPanel.h"
+#include "LanguageManager.h"
+#include "MainWindow.h"
+#include "MidiDevicePanel.h"
+#include "ShellFileChooser.h"
+#include "ShellModels.h"
+#include "ShellWiring.h"
+#include "ToolbarLayout.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "protocol/UserDataOstra.h"
+#include "protocol/UserDataOstraPlus.h"
+#include "widgets/WidgetServices.h"
+
+using shell::ToolbarPanel;
+
+namespace
+{
+juce::Image picture (const juce::String& name)
+{
+    return CommonCode::GetInstancePtr()->getImageFromMemory (name + "_png");
+}
+
+/** Normal, hover and pressed pictures "<stem>_N", "_O", "_D". The Preset button shows its
+    normal picture on hover too, the capture button its normal picture when pressed. */
+void setButtonPictures (juce::ImageButton& button, const juce::String& stem)
+{
+    const auto normal = picture (stem + "_N");
+    const auto over = stem.endsWith ("Preset") ? normal : picture (stem + "_O");
+    const auto down = stem.endsWith ("Capture") ? normal : picture (stem + "_D");
+    setKivImageButtonImages (button, normal, over, down);
+}
+
+int connectedDeviceId()
+{
+    return ModelerConfig::GetInstancePtr()->getDeviceID();
+}
+
+/** The data mirror of a framing-A model that the program holds, or null. */
+UserDataFramingA* framingAMirror (int deviceId)
+{
+    switch (deviceId)
+    {
+        case DEVICE_ID_OSTRA: return UserDataOstra::GetInstancePtr();
+        case DEVICE_ID_OSTRAPLUS: return UserDataOstraPlus::GetInstancePtr();
+        default: return nullptr;
+    }
+}
+
+/** Tempo, master volume and name of the current scene, read under the mirror's lock. */
+struct SceneValues
+{
+    int tempo = 0, volume = 0;
+    juce::String name;
+};
+
+SceneValues readScene (UserDataFramingA& mirror, const shell::ModelRow& row)
+{
+    const auto scene = mirror.getCurrentSceneBytes();
+    SceneValues v;
+    auto at = [&scene] (int i) { return i >= 0 && i < (int) scene.size() ? (int) scene[(size_t) i] : 0; };
+    v.tempo = (at (row.tempo.highByte) << row.tempo.bitsPerHalf) | at (row.tempo.lowByte);
+    v.volume = at (mirror.traits.scene.masterVolume);
+    for (int i = 0; i < row.nameLength; ++i)
+        if (auto c = at (row.nameByte + i))
+            v.name += juce::String::charToString ((juce::juce_wchar) (uint8_t) c);
+    return v;
+}
+
+const char* const panelButtonStems[] { "Settings", "Save", "Import", "Export", "Pedal", "DrumLoop", "Preset", "Capture" };
+} // namespace
+
+//==============================================================================
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour)
+    : DocumentWindow (title, backgroundColour, 0, true)
+{
+    zoomMenu = std::make_unique<juce::PopupMenu>();
+    juce::KivMessageManager::getInstance()->addListener (this);
+
+    auto* common = CommonCode::GetInstancePtr();
+    common->setStandaloneFilterWindow (this);
+    common->setOverlayHost (this);
+
+    buildToolbar();
+
+    setSize (980, 735);
+    setTitleBarHeight (33);
+    baseSize = { getWidth(), getHeight() + getTitleBarHeight() };
+
+    contentHolder = std::make_unique<juce::Component>();
+    contentHolder->setBounds (0, 0, baseSize.x, baseSize.y);
+    blackComponent = std::make_unique<BlackComponent>();
+    blackComponent->setBounds (0, 0, 980, getTitleBarHeight() + 1);
+    Component::addChildComponent (blackComponent.get());
+    magnifier = std::make_unique<MagnifierComponent>();
+    magnifier->setBounds (0, 0, baseSize.x, baseSize.y);
+    contentHolder->addAndMakeVisible (magnifier.get());
+
+    mainWindow = std::make_unique<MainWindow>();
+    common->setMainWindow (mainWindow.get());
+    mainWindow->setBounds (mainWindow->getX(), mainWindow->getY(), baseSize.x, baseSize.y);
+    magnifier->addAndMakeVisible (mainWindow.get());
+
+    setContentNonOwned (contentHolder.get(), false);
+    centreWithSize (baseSize.x, baseSize.y);
+
+    for (auto* b : { closeButton.get(), minimiseButton.get() })
+        b->setSize (26, 26);
+
+    contentBackdrop->setImage (picture ("Connect_Backdrop"), juce::RectanglePlacement::stretchToFit);
+    contentBackdrop->toFront (false);
+    placeConnectPicture (picture ("Connect_Generic"));
+    connectPicture->toFront (false);
+    connectNotice->toFront (false);
+    versionErrorPicture->setImage (picture ("Connect_VersionError"), juce::RectanglePlacement::stretchToFit);
+    versionErrorPicture->setSize (versionErrorPicture->getImage().getWidth() / 2, versionErrorPicture->getImage().getHeight() / 2);
+    versionErrorPicture->toFront (false);
+    versionErrorPicture->setVisible (false);
+
+    zoomMenuLook = std::make_unique<juce::LookAndFeel_V4>();
+    zoomMenuLook->setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff81ecc0));
+    zoomMenuLook->setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff565656));
+    zoomMenuLook->setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xfe2f393f));
+    zoomMenuLook->setColour (juce::PopupMenu::textColourId, juce::Colour (0xffffffff));
+    zoomMenuLook->setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff81ecc0));
+    zoomMenu->setLookAndFeel (zoomMenuLook.get());
+
+    uint8_t state = 0;
+    juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+    setVisible (true);
+}
+
+void StandaloneFilterWindow::buildToolbar()
+{
+    auto add = [this] (juce::Component& c, juce::Rectangle<int> bounds)
+    {
+        Component::addAndMakeVisible (c);
+        if (! bounds.isEmpty())
+            c.setBounds (bounds);
+    };
+    auto makeButton = [this, &add] (std::unique_ptr<KivImageButton>& b, const char* tip, const char* stem,
+                                    juce::Rectangle<int> bounds)
+    {
+        b = std::make_unique<KivImageButton> (tip);
+        add (*b, bounds);
+        b->addListener (this);
+        setButtonPictures (*b, juce::String ("Toolbar_") + stem);
+    };
+
+    nameBoxPicture = std::make_unique<juce::ImageComponent>();
+    add (*nameBoxPicture, { 245, 1, 200, 33 });
+    closeButton = std::make_unique<juce::ImageButton>();
+    add (*closeButton, { 945, 1, 36, 33 });
+    minimiseButton = std::make_unique<juce::ImageButton>();
+    add (*minimiseButton, { 908, 1, 36, 33 });
+    for (auto* b : { closeButton.get(), minimiseButton.get() })
+        b->addListener (this);
+    setButtonPictures (*closeButton, "Window_Close");
+    setButtonPictures (*minimiseButton, "Window_Minimise");
+
+    makeButton (settingsButton, "Settings", panelButtonStems[0], { 865, 1, 36, 33 });
+    makeButton (saveButton, "Save", panelButtonStems[1], { 826, 1, 36, 33 });
+    makeButton (exportButton, "Export", panelButtonStems[3], { 748, 1, 36, 33 });
+    makeButton (importButton, "Import", panelButtonStems[2], { 787, 1, 36, 33 });
+    masterVolume = std::make_unique<KivVolumeComponent>();
+    add (*masterVolume, { 620, 1, 84, 33 });
+    makeButton (presetButton, "Preset", panelButtonStems[6], { 413, 1, 36, 33 });
+    makeButton (expPedalButton, "EXP & Pedal", panelButtonStems[4], { 709, 1, 36, 33 });
+    makeButton (drumLoopButton, "Drum & Loop", panelButtonStems[5], { 0, 1, 36, 33 });
+    makeButton (captureButton, "", panelButtonStems[7], { 0, 1, 36, 33 });
+
+    auto& fonts = services::sharedFonts();
+    auto makeLabel = [this, &add] (std::unique_ptr<juce::Label>& l, const char* text, float height,
+                                   juce::Justification just, bool editable, std::optional<juce::Colour> colour,
+                                   juce::Rectangle<int> bounds, bool listen)
+    {
+        l = std::make_unique<juce::Label> (juce::String(), juce::translate (text));
+        l->setFont (services::sharedFonts().plain.withHeight (height));
+        l->setJustificationType (just);
+        l->setEditable (editable, editable, false);
+        if (colour)
+            l->setColour (juce::Label::textColourId, *colour);
+        l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        l->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        add (*l, bounds);
+        if (listen)
+            l->addListener (this);
+    };
+    makeLabel (tempoLabel, "120", 18.0f, juce::Justification::centred, true, std::nullopt, { 548, 1, 37, 33 }, true);
+    makeLabel (bpmLabel, "BPM", 15.0f, juce::Justification::centredLeft, false, std::nullopt, { 579, 1, 37, 33 }, false);
+    makeLabel (titleLabel, "Lumenfold", 15.0f, juce::Justification::centred, false, juce::Colours::black, { 0, 1, 80, 33 }, false);
+    makeLabel (zoomLabel, "100%", 15.0f, juce::Justification::centred, false, juce::Colours::black, { 76, 1, 50, 33 }, false);
+    makeLabel (presetNameLabel, "Preset Name", 15.0f, juce::Justification::centred, true, std::nullopt, { 248, 1, 175, 33 }, true);
+
+    midiDeviceIcon = std::make_unique<juce::ImageComponent>();
+    add (*midiDeviceIcon, { 132, 7, 20, 19 });
+
+    contentBackdrop = std::make_unique<KivImage>();
+    add (*contentBackdrop, { 0, 33, 985, 736 });
+    connectPicture = std::make_unique<KivImage>();
+    add (*connectPicture, {});
+    versionErrorPicture = std::make_unique<KivImage>();
+    add (*versionErrorPicture, {});
+
+    connectNotice = std::make_unique<juce::Label> (juce::String(), juce::translate ("Please Connect The Modeler With USB"));
+    connectNotice->setJustificationType (juce::Justification::centred);
+    connectNotice->setEditable (false, false, false);
+    connectNotice->setColour (juce::Label::textColourId, juce::Colour (0xffb3adab));
+    connectNotice->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    connectNotice->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    connectNotice->setFont (fonts.plain.withHeight (21.0f));
+    Component::addAndMakeVisible (*connectNotice);
+    applyConnectNoticeFont();
+    connectNotice->setText (juce::translate ("USB Connect"), juce::dontSendNotification);
+
+    for (juce::Component* c : { (juce::Component*) titleLabel.get(), (juce::Component*) zoomLabel.get(),
+                                (juce::Component*) midiDeviceIcon.get(), (juce::Component*) bpmLabel.get() })
+        c->setInterceptsMouseClicks (false, false);
+
+    nameBoxPicture->setImage (picture ("Toolbar_NameBox"), juce::RectanglePlacement::stretchToFit);
+    midiDeviceIcon->setImage (picture ("Toolbar_Midi_Off"), juce::RectanglePlacement::centred);
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    // 1. The device link stops first: no MIDI input, send or USB thread calls into anything below.
+    juce::KIV_MIDI_IO_Manager::sharedMidiIO.reset();
+
+    // 2. The content holder goes; the magnifier stays with the main window.
+    clearContentComponent();
+    if (contentHolder != nullptr && magnifier != nullptr)
+        contentHolder->removeChildComponent (magnifier.get());
+    contentHolder.reset();
+
+    // The MIDI device panel and the zoom menu's look are not part of the teardown order.
+    midiDevicePanel.reset();
+
+    // 3. The toolbar's children.
+    nameBoxPicture.reset();
+    closeButton.reset();
+    minimiseButton.reset();
+    masterVolume.reset();
+    for (auto* l : { &bpmLabel, &tempoLabel, &titleLabel, &presetNameLabel })
+        l->reset();
+    midiDeviceIcon.reset();
+    contentBackdrop.reset();
+    connectPicture.reset();
+    connectNotice.reset();
+    zoomLabel.reset();
+    versionErrorPicture.reset();
+    for (auto* b : { &settingsButton, &saveButton, &importButton, &exportButton, &expPedalButton, &drumLoopButton,
+                     &presetButton, &captureButton })
+        b->reset();
+
+    // 4. Toolbar panels, deleted directly: a settings panel's cancel step sends nothing at quit.
+    for (auto kind : { ToolbarPanel::saveAs, ToolbarPanel::presetList, ToolbarPanel::exportPanel, ToolbarPanel::saveSelect,
+                       ToolbarPanel::settings, ToolbarPanel::pedal, ToolbarPanel::drumLoop, ToolbarPanel::capture })
+        panelSlots[(size_t) kind].reset();
+
+    // 5. The strip, the magnifier (with any import panel still on it), the main window.
+    if (auto* common = CommonCode::getInstanceWithoutCreating())
+        common->setOverlayHost (nullptr);
+    blackComponent.reset();
+    if (magnifier != nullptr)
+    {
+        if (mainWindow != nullptr)
+            magnifier->removeChildComponent (mainWindow.get());
+        magnifier->deleteAllChildren();   // single-preset import panels, which no slot holds
+    }
+    magnifier.reset();
+    mainWindow.reset();
+
+    // 6. The process-wide instances that exist, in order; the seams that point at them first.
+    shell::uninstallServices();
+    ModelerConfig::DestroyInstance();
+    ConnectTargets::clear();
+    KivMidi::DestroyInstance();
+    CommonCode::DestroyInstance();
+    UserDataOstra::DestroyInstance();
+    UserDataOstraPlus::DestroyInstance();
+    LanguageManager::DestroyInstance();
+
+    // 7. The bus last.
+    juce::KivMessageManager::deleteInstance();
+
+    if (zoomMenu != nullptr)
+        zoomMenu->setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void StandaloneFilterWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (connected ? juce::Colour (0xff41484d) : juce::Colour (0xff000000));
+}
+
+void StandaloneFilterWindow::resized()
+{
+    DocumentWindow::resized();
+    if (closeButton == nullptr)
+        return;   // during construction and teardown
+
+    shell::ToolbarLayoutInput in;
+    in.width = getWidth();
+    in.height = getHeight();
+    in.zoomId = zoomId;
+    in.zoomFactor = zoomFactor;
+    in.captureVisible = captureButton->isVisible();
+    in.connectPictureSize = connectPictureSize;
+    in.titleSize = { titleLabel->getWidth(), titleLabel->getHeight() };
+    in.zoomLabelSize = { zoomLabel->getWidth(), zoomLabel->getHeight() };
+    in.midiIconSize = { midiDeviceIcon->getWidth(), midiDeviceIcon->getHeight() };
+    const auto l = shell::computeToolbarLayout (in);
+
+    nameBoxPicture->setBounds (l.nameBox);
+    presetNameLabel->setBounds (l.presetName);
+    presetButton->setBounds (l.presetButton);
+    tempoLabel->setBounds (l.tempo);
+    bpmLabel->setBounds (l.bpm);
+    masterVolume->setBounds (l.volume);
+    captureButton->setBounds (l.capture);
+    drumLoopButton->setBounds (l.drumLoop);
+    expPedalButton->setBounds (l.expPedal);
+    exportButton->setBounds (l.exportButton);
+    importButton->setBounds (l.importButton);
+    saveButton->setBounds (l.save);
+    settingsButton->setBounds (l.settings);
+    minimiseButton->setBounds (l.minimise);
+    closeButton->setBounds (l.close);
+    titleLabel->setBounds (l.title);
+    zoomLabel->setBounds (l.zoom);
+    midiDeviceIcon->setBounds (l.midiIcon);
+    contentBackdrop->setBounds (l.backdrop);
+    connectNotice->setBounds (l.notice);
+    versionErrorPicture->setBounds (l.versionError);
+    connectPicture->setBounds (l.connectPicture);
+}
+
+StandaloneFilterWindow::Toolbar StandaloneFilterWindow::getToolbar() const
+{
+    return { nameBoxPicture.get(), closeButton.get(), minimiseButton.get(), settingsButton.get(), saveButton.get(),
+             importButton.get(), exportButton.get(), expPedalButton.get(), drumLoopButton.get(), presetButton.get(),
+             captureButton.get(), masterVolume.get(), bpmLabel.get(), tempoLabel.get(), titleLabel.get(), zoomLabel.get(),
+             presetNameLabel.get(), connectNotice.get(), midiDeviceIcon.get(), contentBackdrop.get(), connectPicture.get(),
+             versionErrorPicture.get() };
+}
+
+//==============================================================================
+void StandaloneFilterWindow::mouseDown (const juce::MouseEvent& e)
+{
+    const auto pos = e.getEventRelativeTo (this).getPosition();
+    pressOnZoomLabel = zoomLabel->getBounds().contains (pos);
+    pressOnMidiIcon = ! connected && midiDeviceIcon->getBounds().contains (pos);
+    if (! pressOnZoomLabel && ! pressOnMidiIcon)
+        DocumentWindow::mouseDown (e);
+}
+
+void StandaloneFilterWindow::mouseUp (const juce::MouseEvent& e)
+{
+    const auto pos = e.getEventRelativeTo (this).getPosition();
+    if (pressOnZoomLabel && zoomLabel->getBounds().contains (pos))
+        openZoomMenu();
+    else if (! connected && pressOnMidiIcon && midiDeviceIcon->getBounds().contains (pos))
+        openMidiDevicePanel();
+    else if (! pressOnZoomLabel && ! pressOnMidiIcon)
+        DocumentWindow::mouseUp (e);
+
+    pressOnZoomLabel = pressOnMidiIcon = false;
+}
+
+void StandaloneFilterWindow::openZoomMenu()
+{
+    zoomMenu->clear();
+    for (auto& step : shell::zoomSteps())
+        zoomMenu->addItem (step.id, step.label, true, step.id == zoomId);
+
+    zoomMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (zoomLabel.get()),
+                             juce::ModalCallbackFunction::forComponent (scaleMenuSelectCallback, this));
+}
+
+void StandaloneFilterWindow::openMidiDevicePanel()
+{
+    const bool wasOpen = midiDevicePanel != nullptr;
+    closePanel();
+    if (wasOpen)
+        return;
+
+    midiDevicePanel = std::make_unique<MidiDevicePanel>();
+    midiDevicePanel->setVisible (true);
+    Component::addAndMakeVisible (*midiDevicePanel);
+    midiDevicePanel->setBounds (midiDevicePanel->getX(), midiDevicePanel->getY(), baseSize.x, baseSize.y);
+    midiDevicePanel->toFront (false);
+}
+
+void StandaloneFilterWindow::closeMidiDevicePanelLater()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<StandaloneFilterWindow> (this)]
+    {
+        if (safe != nullptr)
+            safe->midiDevicePanel.reset();
+    });
+}
+
+bool StandaloneFilterWindow::keyPressed (const juce::KeyPress& key)
+{
+    int code = key.getKeyCode();
+    juce::KivMessageManager::postNotification (NOTIFY_KEY_PRESSED, &code, (int) sizeof (code));
+    return true;
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    juce::MessageManager::getInstance()->stopDispatchLoop();
+}
+
+void StandaloneFilterWindow::scaleMenuSelectCallback (int result, StandaloneFilterWindow* window)
+{
+    auto* step = shell::zoomStep (result);
+    if (window == nullptr || step == nullptr)
+        return;
+
+    window->zoomId = step->id;
+    window->zoomFactor = step->factor;
+    window->zoomLabel->setText (step->label, juce::dontSendNotification);
+
+    window->magnifier->scaleFactor = step->factor;
+    window->magnifier->setTransform (juce::AffineTransform::scale (step->factor));
+
+    const auto size = shell::windowSizeForZoom (*step);
+    window->setBounds (window->getX(), window->getY(), size.x, size.y);
+    window->blackComponent->setBounds (0, 0, (int) (980.0f * step->factor), window->blackComponent->getHeight());
+}
+
+//==============================================================================
+void StandaloneFilterWindow::handleNotification (int id, void* data, int)
+{
+    switch (id)
+    {
+        case NOTIFY_CONNECTION_STATE:
+        {
+            connected = data != nullptr && *static_cast<const uint8_t*> (data) == 1;
+            if (connected)
+                showConnectedLook();
+            else
+                showDisconnectedLook();
+
+            applyConnectNoticeFont();
+            versionErrorPicture->setVisible (false);
+            connectNotice->setText (juce::translate ("USB Connect"), juce::dontSendNotification);
+            repaint();
+            resized();
+            break;
+        }
+
+        case NOTIFY_DEVICE_MODEL_READY:
+            if (data != nullptr)
+                showModelPicture (*static_cast<const juce::String*> (data));
+            break;
+
+        case NOTIFY_TEMPO_VOLUME_CHANGED:
+            updateTempoVolume (false);
+            break;
+
+        case NOTIFY_CURRENT_PRESET_LOADED:
+            updateTempoVolume (true);
+            break;
+
+        case NOTIFY_DEVICE_CC:
+            if (data != nullptr)
+                onDeviceController (*static_cast<const int*> (data));
+            break;
+
+        case NOTIFY_VERSION_REFUSED:
+            versionErrorPicture->setVisible (true);
+            connectNotice->setText (juce::translate ("USB Connect Error"), juce::dontSendNotification);
+            break;
+
+        case NOTIFY_DEVICE_NOT_ANSWERING:
+        {
+            // A request was dropped after its last send: tell the user plainly.
+            auto hint = std::make_unique<KivHintPanel>();
+            hint->getIcon().setImage (CommonCode::GetInstancePtr()->getImageFromMemory (KivHintPanel::errorIconName));
+            hint->getTextLabel().setText (juce::translate ("The device is not answering."), juce::dontSendNotification);
+            magnifier->addAndMakeVisible (hint.get());
+            hint->setBounds (0, 0, baseSize.x, baseSize.y);
+            juce::Timer::callAfterDelay (2000, [safe = juce::Component::SafePointer<juce::Component> (hint.release())]
+            {
+                delete safe.getComponent();
+            });
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+/** The controls shown only while connected, in the order they are shown and hidden. */
+static std::vector<juce::Component*> connectedControls (const StandaloneFilterWindow::Toolbar& t)
+{
+    return { t.nameBox, t.presetName, t.preset, t.expPedal, t.drumLoop, t.capture, t.importButton, t.exportButton,
+             t.tempo, t.bpm, t.volume, t.save, t.settings };
+}
+
+void StandaloneFilterWindow::showConnectedLook()
+{
+    contentBackdrop->setVisible (false);
+    connectPicture->setVisible (false);
+    connectNotice->setVisible (false);
+    for (auto* c : connectedControls (getToolbar()))
+        c->setVisible (true);
+    titleLabel->setColour (juce::Label::textColourId, juce::Colours::black);
+    zoomLabel->setColour (juce::Label::textColourId, juce::Colours::black);
+    midiDeviceIcon->setImage (picture ("Toolbar_Midi_On"), juce::RectanglePlacement::centred);
+    midiDevicePanel.reset();
+
+    auto* row = shell::modelForDeviceId (connectedDeviceId());
+    if (row == nullptr)
+        return;
+
+    if (row->expPedalTip != nullptr)
+        expPedalButton->setTips (row->expPedalTip);
+    if (! row->panels.pedal)
+        expPedalButton->setVisible (false);
+    if (! row->panels.drumLoop)
+        drumLoopButton->setVisible (false);
+    if (! row->panels.capture)
+        captureButton->setVisible (false);
+    if (row->hideVolume)
+        masterVolume->setVisible (false);
+
+    if (auto* mirror = framingAMirror (row->deviceId))
+    {
+        uint8_t language = 0xFF;
+        {
+            const juce::ScopedLock sl (mirror->getLock());
+            language = mirror->localUserConfig.languageType;
+        }
+        auto* languages = LanguageManager::GetInstancePtr();
+        if (language != 0xFF && languages->setType ((int8_t) language))
+            languages->updateCurrentLanguage();
+    }
+}
+
+void StandaloneFilterWindow::showDisconnectedLook()
+{
+    contentBackdrop->setVisible (true);
+    placeConnectPicture (picture ("Connect_Generic"));
+    connectPicture->setVisible (true);
+    connectNotice->setVisible (true);
+    for (auto* c : connectedControls (getToolbar()))
+        c->setVisible (false);
+
+    // The device is gone: panels close without their cancel step, so nothing is sent into
+    // a closing port.
+    deleteToolbarPanels (false);
+
+    titleLabel->setColour (juce::Label::textColourId, juce::Colour (0xffb3adab));
+    zoomLabel->setColour (juce::Label::textColourId, juce::Colour (0xffb3adab));
+    midiDeviceIcon->setImage (picture ("Toolbar_Midi_Off"), juce::RectanglePlacement::centred);
+    CommonCode::GetInstancePtr()->closePopupPanel();
+}
+
+void StandaloneFilterWindow::applyConnectNoticeFont()
+{
+    auto& fonts = services::sharedFonts();
+    const float height = juce::jlimit (0.1f, 10000.0f, connectNotice->getFont().getHeight());
+    switch (LanguageManager::GetInstancePtr()->getType())
+    {
+        case 1: break;
+        case 7: connectNotice->setFont (fonts.plainSYKorean.withHeight (height)); break;
+        case 9: connectNotice->setFont (fonts.plainSYThai.withHeight (height)); break;
+        default: connectNotice->setFont (fonts.plainSY.withHeight (height)); break;
+    }
+}
+
+void StandaloneFilterWindow::placeConnectPicture (const juce::Image& image)
+{
+    connectPictureSize = { image.getWidth() / 2, image.getHeight() / 2 };
+    connectPicture->setImage (image, juce::RectanglePlacement::stretchToFit);
+    connectPicture->setBounds (shell::centredConnectPicture (getWidth(), getHeight(), connectPictureSize));
+}
+
+void StandaloneFilterWindow::showModelPicture (const juce::String& portName)
+{
+    static const std::pair<const char*, const char*> pictures[] {
+        { "KIV BOREL PLUS", "Connect_BorelPlus" }, { "KIV DOVAN", "Connect_Borel" }, { "KIV OSTRA", "Connect_Ostra" },
+        { "KIV ELVAR", "Connect_Elvar" },          { "KIV CINDRA", "Connect_Cindra" },
+    };
+    for (auto& [text, name] : pictures)
+        if (portName.contains (text))
+        {
+            placeConnectPicture (picture (name));
+            return;
+        }
+}
+
+void StandaloneFilterWindow::setNameEditable (bool editable)
+{
+    presetNameLabel->setEditable (editable, editable, false);
+}
+
+void StandaloneFilterWindow::applyBankFlagEditability()
+{
+    // Borel, Elvar, Cindra and BorelPlus: a factory preset's name cannot be edited. Their data
+    // mirrors (and the bank flag) are not part of the program yet.
+}
+
+void StandaloneFilterWindow::updateTempoVolume (bool withName)
+{
+    auto* row = shell::modelForDeviceId (connectedDeviceId());
+    if (row == nullptr)
+        return;
+
+    auto* mirror = framingAMirror (row->deviceId);
+    if (mirror == nullptr)
+    {
+        applyBankFlagEditability();
+        return;
+    }
+
+    const auto values = readScene (*mirror, *row);
+    tempoLabel->setText (juce::String (values.tempo), juce::dontSendNotification);
+    if (withName)
+    {
+        presetNameLabel->setText (values.name, juce::dontSendNotification);
+        shownPresetName = presetNameLabel->getText();
+    }
+    setNameEditable (true);
+    masterVolume->setVolume ((float) values.volume);
+}
+
+void StandaloneFilterWindow::onDeviceController (int payload)
+{
+    const int controller = (payload >> 8) & 0xFF, value = payload & 0xFF;
+    auto* mirror = framingAMirror (connectedDeviceId());
+    if (mirror == nullptr)
+        return;
+
+    int volumeCC = -1, sceneCC = -1;
+    {
+        const juce::ScopedLock sl (mirror->getLock());
+        auto entry = [mirror] (int i) { return i >= 0 && i < (int) mirror->ccTable.size() ? (int) mirror->ccTable[(size_t) i] : -1; };
+        volumeCC = entry (mirror->traits.cc.masterVolumeEntry);
+        sceneCC = entry (mirror->traits.cc.sceneEntry);
+    }
+
+    if (controller == volumeCC)
+    {
+        mirror->setCurrentPresetMasterVolume ((uint8_t) value);
+        masterVolume->setVolume ((float) value);
+    }
+    else if (controller == sceneCC)
+    {
+        juce::KivMessageManager::postNotification (NOTIFY_TEMPO_VOLUME_CHANGED, nullptr, 0);
+    }
+}
+
+//==============================================================================
+void StandaloneFilterWindow::buttonStateChanged (juce::Button* button)
+{
+    const auto state = button->getState();
+    if (state == juce::Button::buttonDown)
+        return;
+    closeButton->setState (state);
+    minimiseButton->setState (state);
+}
+
+void StandaloneFilterWindow::buttonClicked (juce::Button* button)
+{
+    if (button == closeButton.get())
+        closeButtonPressed();
+    else if (button == minimiseButton.get())
+        minimiseButtonPressed();
+    else if (button == settingsButton.get())
+        toggleToolbarPanel (ToolbarPanel::settings);
+    else if (button == saveButton.get())
+        showSaveDropDown();
+    else if (button == importButton.get())
+        importPresetFile();
+    else if (button == presetButton.get())
+        toggleToolbarPanel (ToolbarPanel::presetList);
+    else if (button == exportButton.get())
+        toggleToolbarPanel (ToolbarPanel::exportPanel);
+    else if (button == expPedalButton.get())
+        toggleToolbarPanel (ToolbarPanel::pedal);
+    else if (button == drumLoopButton.get())
+        toggleToolbarPanel (ToolbarPanel::drumLoop);
+    else if (button == captureButton.get())
+        toggleToolbarPanel (ToolbarPanel::capture);
+}
+
+void StandaloneFilterWindow::openInSlot (ToolbarPanel kind, std::unique_ptr<juce::Component> panel)
+{
+    auto& slot = panelSlots[(size_t) kind];
+    slot = std::move (panel);
+    slot->setVisible (true);
+    magnifier->addAndMakeVisible (slot.get());
+    slot->setBounds (slot->getX(), slot->getY(), baseSize.x, baseSize.y);
+}
+
+void StandaloneFilterWindow::toggleToolbarPanel (ToolbarPanel kind)
+{
+    const bool wasOpen = panelSlots[(size_t) kind] != nullptr;
+    closePanel();
+    if (wasOpen)
+        return;
+
+    auto panel = shell::PanelFactory::createToolbarPanel (kind, connectedDeviceId());
+    if (panel == nullptr)
+        return;
+
+    openInSlot (kind, std::move (panel));
+    if (kind == ToolbarPanel::settings)
+        CommonCode::GetInstancePtr()->closePopupPanel();
+}
+
+void StandaloneFilterWindow::showPresetSaveAsPanel()
+{
+    closePanel();
+    if (auto panel = shell::PanelFactory::createToolbarPanel (ToolbarPanel::saveAs, connectedDeviceId()))
+        openInSlot (ToolbarPanel::saveAs, std::move (panel));
+}
+
+void StandaloneFilterWindow::showSaveDropDown()
+{
+    if (panelSlots[(size_t) ToolbarPanel::saveSelect] != nullptr)
+    {
+        closePanel();
+        return;
+    }
+
+    const int deviceId = connectedDeviceId();
+    auto* row = shell::modelForDeviceId (deviceId);
+    if (row == nullptr)
+        return;
+
+    closePanel();
+    if (auto panel = shell::PanelFactory::createToolbarPanel (ToolbarPanel::saveSelect, deviceId))
+        openInSlot (ToolbarPanel::saveSelect, std::move (panel));
+}
+
+void StandaloneFilterWindow::deleteToolbarPanels (bool runSettingsCancel)
+{
+    auto& settings = panelSlots[(size_t) ToolbarPanel::settings];
+    if (runSettingsCancel)
+        if (auto* panel = dynamic_cast<shell::ToolbarSettingsPanel*> (settings.get()))
+            panel->logicCancel();
+    settings.reset();
+
+    for (auto kind : { ToolbarPanel::saveAs, ToolbarPanel::presetList, ToolbarPanel::exportPanel, ToolbarPanel::saveSelect,
+                       ToolbarPanel::pedal, ToolbarPanel::drumLoop, ToolbarPanel::capture })
+        panelSlots[(size_t) kind].reset();
+}
+
+void StandaloneFilterWindow::closePanel()
+{
+    deleteToolbarPanels (true);
+}
+
+bool StandaloneFilterWindow::havePanel() const
+{
+    for (auto& slot : panelSlots)
+        if (slot != nullptr)
+            return true;
+    return false;
+}
+
+//==============================================================================
+void StandaloneFilterWindow::importPresetFile()
+{
+    importButton->setState (juce::Button::buttonNormal);
+    closePanel();
+
+    const int deviceId = connectedDeviceId();
+    auto* row = shell::modelForDeviceId (deviceId);
+    if (row == nullptr)
+        return;
+
+    const juce::File initial (CommonCode::GetInstancePtr()->getLastFileChooserDirectory());
+    ShellFileChooser::get().chooseFileToOpen ("Import the Preset data.", initial, row->importPattern,
+        [safe = juce::Component::SafePointer<StandaloneFilterWindow> (this), deviceId] (juce::File file)
+        {
+            if (safe != nullptr && file != juce::File())
+                safe->dispatchImport (deviceId, file);
+        });
+}
+
+void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
+{
+    const auto size = file.existsAsFile() ? file.getSize() : (juce::int64) 0;
+    CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
+
+    switch (shell::importActionFor (deviceId, size))
+    {
+        case shell::ImportAction::singlePreset:
+            if (auto panel = shell::PanelFactory::createImportPanel (deviceId, file))
+            {
+                panel->setVisible (true);
+                magnifier->addAndMakeVisible (panel.get());
+                panel->setBounds (panel->getX(), panel->getY(), baseSize.x, baseSize.y);
+                panel.release();   // the import panel deletes itself on Import or Cancel
+            }
+            break;
+
+        case shell::ImportAction::allPresets:
+            shell::PanelFactory::importAllPresets (deviceId, file);
+            break;
+
+        case shell::ImportAction::ignore:
+            break;
+    }
+}
+
+//==============================================================================
+void StandaloneFilterWindow::labelTextChanged (juce::Label* label)
+{
+    if (label == tempoLabel.get())
+        applyTempoEdit();
+    else if (label == presetNameLabel.get())
+        applyNameEdit();
+}
+
+void StandaloneFilterWindow::applyTempoEdit()
+{
+    const int deviceId = connectedDeviceId();
+    auto edit = shell::tempoEditFor (deviceId, tempoLabel->getText());
+    if (! edit)
+        return;
+
+    tempoLabel->setText (juce::String (edit->value), juce::dontSendNotification);
+
+    if (auto* mirror = framingAMirror (deviceId))
+    {
+        auto* row = shell::modelForDeviceId (deviceId);
+        mirror->setCurrentPresetBpm (edit->high, edit->low, (uint8_t) row->tempo.markerValue);
+    }
+
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    midiIO->addOutputMessageFromData (edit->message.data(), (int) edit->message.size(), nullptr, nullptr, 1000);
+}
+
+void StandaloneFilterWindow::applyNameEdit()
+{
+    const int deviceId = connectedDeviceId();
+    auto* row = shell::modelForDeviceId (deviceId);
+
+    auto name = shell::filterPresetName (deviceId, presetNameLabel->getText());
+    if (name.isEmpty())
+        name = shownPresetName;
+
+    shownPresetName = name;
+    presetNameLabel->setText (name, juce::dontSendNotification);
+
+    if (row != nullptr && row->framing == shell::Framing::A)
+    {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < name.length(); ++i)
+            bytes.push_back ((uint8_t) name[i]);
+
+        uint8_t presetNumber = 0;
+        if (auto* mirror = framingAMirror (deviceId))
+        {
+            mirror->setCurrentPresetName (bytes.data(), (uint8_t) bytes.size());
+            presetNumber = (uint8_t) mirror->getCurrentPresetSlot();
+        }
+
+        const auto message = shell::renameMessage (presetNumber, name, row->nameLength);
+        KivMidi::GetInstancePtr()->midiIO->addOutputMessageFromData (
+            message.data(), (int) message.size(), ConnectTargets::forDevice (deviceId)->renameCheck(), nullptr, 1000);
+    }
+
+    juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAME_EDITED, nullptr, 0);
+}

@@ -1,0 +1,129 @@
+// LumenfoldSim: the real program, started over the virtual MIDI backend with a simulated device
+// of a chosen model plugged in. Shows how the program looks and talks without hardware.
+//
+//   --model NAME       Ostra or OstraPlus (default Ostra); "none" plugs nothing in
+//   --refuse-version   the device refuses the editor version
+//   --screenshot DIR   waits until the connect sequence has settled, writes DIR/LumenfoldSim.png
+//                      of the whole window and quits
+//   --midi-log FILE    writes every message that crossed the virtual port, in order, one per
+//                      line: "> " program to device, "< " device to program, upper-case hex
+
+#include "LumenApplication.h"
+#include "MainWindow.h"
+#include "StandaloneFilterWindow.h"
+#include "link/KivMidi.h"
+#include "tests/sim/SimulatedDevice.h"
+
+#include <iostream>
+
+namespace
+{
+juce::String optionValue (const juce::StringArray& args, const juce::String& name)
+{
+    const int i = args.indexOf (name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String();
+}
+
+juce::String hexLine (const lumen::sim::SimulatedDevice::LogEntry& entry)
+{
+    juce::StringArray bytes;
+    for (auto b : entry.bytes)
+        bytes.add (juce::String::toHexString ((int) b).paddedLeft ('0', 2).toUpperCase());
+    return (entry.fromDevice ? "< " : "> ") + bytes.joinIntoString (" ");
+}
+} // namespace
+
+class LumenfoldSimApplication final : public LumenApplication,
+                                      private juce::Timer
+{
+public:
+    void initialise (const juce::String& commandLine) override
+    {
+        const auto args = juce::StringArray::fromTokens (commandLine, true);
+        const auto model = optionValue (args, "--model").isNotEmpty() ? optionValue (args, "--model") : juce::String ("Ostra");
+        screenshotFolder = optionValue (args, "--screenshot");
+        midiLogFile = optionValue (args, "--midi-log");
+
+        backend = std::make_shared<juce::VirtualMidiPortBackend>();
+        juce::MidiPortBackend::setDefault (backend);
+
+        if (model != "none")
+        {
+            auto* traits = lumen::sim::findSimModel (model.toStdString());
+            if (traits == nullptr)
+            {
+                std::cerr << "LumenfoldSim: no simulated device of model " << model << "\n";
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
+            device = std::make_unique<lumen::sim::SimulatedDevice> (*traits);
+            device->refuseEditorVersion (args.contains ("--refuse-version"));
+        }
+
+        LumenApplication::initialise (commandLine);
+
+        if (device != nullptr)
+            device->plugInto (backend);
+
+        if (screenshotFolder.isNotEmpty())
+            startTimer (100);
+    }
+
+    void shutdown() override
+    {
+        writeMidiLog();
+        LumenApplication::shutdown();
+    }
+
+private:
+    /** Settled: connected (or refused, or no device at all) and nothing left in the queue for
+        a second. Gives up after two minutes and takes the picture anyway. */
+    void timerCallback() override
+    {
+        elapsedMs += getTimerInterval();
+        auto* w = getWindow();
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        const bool queueEmpty = midi == nullptr || midi->midiIO->getNumPendingMessages() == 0;
+        const bool refused = w != nullptr && w->getToolbar().versionError->isVisible();
+        const bool done = (device == nullptr && elapsedMs >= 3000)
+                          || (device != nullptr && w != nullptr && (w->isConnected() || refused) && queueEmpty);
+
+        quietMs = done ? quietMs + getTimerInterval() : 0;
+        if (quietMs < 1000 && elapsedMs < 120000)
+            return;
+
+        stopTimer();
+        const bool ok = quietMs >= 1000;
+        if (w != nullptr)
+        {
+            auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (screenshotFolder);
+            folder.createDirectory();
+            auto file = folder.getChildFile ("LumenfoldSim.png");
+            file.deleteFile();
+            auto snapshot = w->createComponentSnapshot (w->getLocalBounds(), true);
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (snapshot, out);
+            std::cout << "LumenfoldSim: wrote " << file.getFullPathName() << (ok ? "" : " (not settled)") << "\n";
+        }
+        setApplicationReturnValue (ok ? 0 : 1);
+        quit();
+    }
+
+    void writeMidiLog()
+    {
+        if (midiLogFile.isEmpty() || device == nullptr)
+            return;
+        juce::StringArray lines;
+        for (auto& entry : device->getLog())
+            lines.add (hexLine (entry));
+        juce::File::getCurrentWorkingDirectory().getChildFile (midiLogFile).replaceWithText (lines.joinIntoString ("\n") + "\n");
+    }
+
+    std::shared_ptr<juce::VirtualMidiPortBackend> backend;
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+    juce::String screenshotFolder, midiLogFile;
+    int elapsedMs = 0, quietMs = 0;
+};
+
+START_JUCE_APPLICATION (LumenfoldSimApplication)
