@@ -2,6 +2,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/FramingAReplies.h"
+#include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
 
@@ -562,8 +563,15 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     const auto status = reply::ackStatus (view (m), SYX_CMD_PRESET, SYX_OP_ACK, 7);
     if (! status)
         return SEND_CHECK_NOT_MINE;
+    if (*status != 1)
+    {
+        // A refused write of a bulk import ends it; the import checks on the message thread.
+        if (load)
+            buspost::later ([this] { stopBulkImport(); });
+        return SEND_CHECK_DONE;
+    }
     // One write is one message per scene; only the acknowledgement of the last part reacts.
-    if (*status != 1 || requestByte (head, 7) != traits.sceneCount - 1)
+    if (requestByte (head, 7) != traits.sceneCount - 1)
         return SEND_CHECK_DONE;
 
     if (! load)
@@ -794,17 +802,10 @@ void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCou
             if (! chosen.getFileName().endsWithIgnoreCase (".wav"))
                 chosen = chosen.withFileExtension ("wav");
             const auto bytes = irfile::wavFileBytes (samples.data());
-            juce::TemporaryFile temp (chosen);
-            bool written = false;
-            {
-                juce::FileOutputStream out (temp.getFile(), 16384);
-                written = out.openedOk() && out.write (bytes.data(), bytes.size());
-                out.flush();
-                written = written && ! out.getStatus().failed();
-            }
-            if (written)
-                temp.overwriteTargetFileWithTemporary();
-            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+            if (presetfile::writeFileReplacing (chosen, bytes.data(), bytes.size()))
+                buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+            else
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
         });
     });
 }

@@ -2,10 +2,15 @@
 
 #include "protocol/FramingARequests.h"
 #include "protocol/UserDataFramingA.h"
+#include "link/KivMessageManagerListener.h"
 #include "link/KivMidi.h"
+#include "widgets/KivFFT.h"
 
 #include <array>
 #include <functional>
+#include <memory>
+
+namespace presetfile { struct PatchRecord; }
 
 /** The protocol object of a framing-A model: builds its requests, queues them on the port
     object with their reply checks, checks the replies and the device's own messages, keeps the
@@ -80,6 +85,47 @@ public:
     void setBlackBoxInfo (uint8_t headerByte, uint8_t slot, const uint8_t* info128);
     void loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2);
 
+    //==============================================================================
+    // IR upload, import and deletion (message thread). Slots outside the model's tables
+    // queue nothing.
+
+    /** Reads, converts and normalises an audio file for IR library slot `slot`; on success
+        posts NOTIFY_LIBRARY_IR_IMPORTED (the 8192-byte block) at once and queues the 64 sample
+        messages. Returns "" or the import's error text (nothing posted or queued). */
+    juce::String importCollectionIR (uint8_t slot, const juce::File& file);
+    /** The two import steps with this object's FFT: "" or an error text; `block` (2048
+        floats) is written only on success. */
+    juce::String readIRFromAudioFile (const juce::File& file, float* block);
+    void loadIR (uint8_t slot, const float* block);
+    void loadIRCurve (uint8_t slot, const int16_t* curve, bool silent);
+    void loadCollectionIRCurve (uint8_t slot, const int16_t* curve);
+    /** Queue the name message (crc word 1); the caller has set the mirror's name first.
+        setIRCrcAndName also posts NOTIFY_IR_NAME_CHANGED on the message thread. */
+    void setIRCrcAndName (uint8_t slot, const juce::String& irName);
+    void setCollectionIRCrcAndName (uint8_t slot, const juce::String& irName);
+    /** The panels' one-message requests, each with its reply check. */
+    void deleteIR (uint8_t slot);
+    void deleteCollectionIR (uint8_t slot);
+    void applyCollectionIR (uint8_t slot);
+    void pasteToIR (uint8_t source, uint8_t target);
+
+    //==============================================================================
+    // Preset files (message thread).
+
+    /** Writes the single-patch file of the last slot in exportQueue and, 5 ms later, runs
+        again and advances the progress panel. A failed write ends the chain, closes the
+        progress panel and reports the failure. */
+    void exportPresetLogic();
+    /** Writes the all-patch file into exportFolder; false (progress closed, failure reported)
+        when it could not be written. */
+    bool exportAllPresetLogic();
+    /** Imports a single-patch file of either layout into `slot`. */
+    void importPreset (int slot, const juce::File& file);
+    /** Reads an all-patch file of either layout and starts the bulk import. */
+    void importAllPresetList (const juce::File& file);
+    /** One step of the bulk import, run from the acknowledgement of the previous write. */
+    void importAllPresetLogic();
+
     /** The completion of getCurrentPreset(): on type 2 closes the popup panel and posts the
         after-read burst with NOTIFY_CONNECTION_STATE 1. */
     void afterMidiDataComming (int type, void* data, unsigned long size);
@@ -122,6 +168,17 @@ public:
     int loadBlackBox_Check (const juce::MidiMessage&, const SendData*);
     int setBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
     int deleteBlackBox_Check (const juce::MidiMessage&, const SendData*);
+    int loadIR_Check (const juce::MidiMessage&, const SendData*);
+    int loadCollectionIR_Check (const juce::MidiMessage&, const SendData*);
+    int loadIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int loadIRCurve_Check_Silent (const juce::MidiMessage&, const SendData*);
+    int loadCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int setIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    int setCollectionIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    int deleteIRCheck (const juce::MidiMessage&, const SendData*);
+    int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
+    int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
+    int pasteToIRCheck (const juce::MidiMessage&, const SendData*);
 
     /** Device-notice completions of the edit-buffer re-read (MIDI input thread). */
     void getCurrentPresetSavePreset (int type, void* data, unsigned long size);
@@ -137,6 +194,15 @@ public:
     std::array<float, irSampleCount> irSampleBuffer {};
     std::array<int16_t, irCurvePoints> irCurveBuffer {};
     uint8_t captureUploadAcks = 0, captureUploadTarget = 0;
+
+    // Preset files (message thread only).
+    juce::String exportFolder;              ///< target folder of an export, set by the export panel
+    juce::Array<int32_t> exportQueue;       ///< slots still to export; the last one goes next
+    int16_t bulkImportIndex = 0;            ///< next record of the bulk import; -1 once it ended
+    std::vector<uint8_t> bulkImportRecords; ///< the bulk import's records, migrated, 9902 bytes each
+
+    /** The IR import's transform; message thread only. */
+    KivFFT fft;
 
     /** The editor version sent by setLumenfoldVersion ("a.b.c.d"). */
     static juce::String applicationVersion;
@@ -158,6 +224,13 @@ private:
     int storeIRSamples (const juce::MidiMessage& m, uint8_t cmd);
     int storeIRCurve (const juce::MidiMessage& m, uint8_t cmd, bool library);
     int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
+    void queueTrain (const std::vector<SysexBytes>& train, Check check);
+    void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
+    /** A preset write of the bulk import was refused or went unanswered: the import ends. */
+    void stopBulkImport();
+    void endBulkImport (bool failed);
+    bool bulkImportRunning = false;   // message thread
+    std::unique_ptr<juce::KivMessageManagerListener> bulkImportWatch;
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started
         afresh by the part-0 reply, so that nothing queued meanwhile can disturb it. */

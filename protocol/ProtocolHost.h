@@ -31,6 +31,17 @@ public:
     /** The "Load Preset Successfully" hint. */
     virtual void showLoadPresetHint() {}
     virtual void addPresetProgress() {}
+    /** Opens the progress panel for `total` items (type 1: bulk import, 2: export). */
+    virtual void showPresetProgressPanel (int total, int type) { juce::ignoreUnused (total, type); }
+
+    /** What a failure hint reports. */
+    enum class Failure
+    {
+        presetImportStopped, ///< a bulk import ended early: a write was refused or not answered
+        fileWriteFailed      ///< an exported preset or IR file could not be written
+    };
+    /** Shows an error hint for a failed transfer. */
+    virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }
     /** Asks where to save a file; calls `done` with the chosen file, or File() when cancelled. */
     virtual void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                                    std::function<void (juce::File)> done)

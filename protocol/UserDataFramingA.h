@@ -101,6 +101,15 @@ public:
     void removeCollectionLocalIRData (uint8_t slot) const;
 
     //==============================================================================
+    // IR names the editor writes: the entry becomes crc word 1 and the name (UTF-8, cut on a
+    // character boundary to the 32-byte field). Slots outside the table change nothing.
+
+    void setIRName (uint8_t slot, const juce::String& irName);
+    void setCollectionIRName (uint8_t slot, const juce::String& irName);
+    /** The name of a preset slot's IR record; empty for no slot. */
+    juce::String getIRName (uint8_t slot) const;
+
+    //==============================================================================
     // Capture slots.
 
     /** Empties the capture names and sizes the list for `count` slots (all empty names). */

@@ -1,0 +1,235 @@
+// IR upload, import and deletion of the framing-A protocol object and the IR names of its
+// data mirror.
+
+#include "protocol/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/FramingAReplies.h"
+#include "protocol/IRImport.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+
+using namespace framingA;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+namespace
+{
+ByteView view (const juce::MidiMessage& m)
+{
+    return { m.getRawData(), (size_t) m.getRawDataSize() };
+}
+} // namespace
+
+//==============================================================================
+// Data mirror.
+
+void UserDataFramingA::setIRName (uint8_t slot, const juce::String& irName)
+{
+    const juce::ScopedLock sl (getLock());
+    if (slot < irInfoTable.size())
+        irInfoTable[slot] = irimport::namedRecord (irName);
+}
+
+void UserDataFramingA::setCollectionIRName (uint8_t slot, const juce::String& irName)
+{
+    const juce::ScopedLock sl (getLock());
+    if (slot < irLibraryTable.size())
+        irLibraryTable[slot] = irimport::namedRecord (irName);
+}
+
+juce::String UserDataFramingA::getIRName (uint8_t slot) const
+{
+    const juce::ScopedLock sl (getLock());
+    if (slot >= irInfoTable.size())
+        return {};
+    const auto& name = irInfoTable[slot].name;
+    return irimport::nameFieldText (name.data(), name.size());
+}
+
+//==============================================================================
+// Requests.
+
+void KivMidiTransmissionFramingA::queueTrain (const std::vector<SysexBytes>& train, Check check)
+{
+    for (const auto& m : train)
+        queue (m, check);
+}
+
+juce::String KivMidiTransmissionFramingA::readIRFromAudioFile (const juce::File& file, float* block)
+{
+    return irimport::readIRFromAudioFile (file, block, fft);
+}
+
+juce::String KivMidiTransmissionFramingA::importCollectionIR (uint8_t slot, const juce::File& file)
+{
+    if (slot >= traits.collectionIRCount)
+        return irimport::fileFormatError;
+    irimport::Block block;
+    const auto error = readIRFromAudioFile (file, block.data());
+    if (error.isNotEmpty())
+        return error;
+    juce::KivMessageManager::postNotification (NOTIFY_LIBRARY_IR_IMPORTED, block.data(), (int) (block.size() * sizeof (float)));
+    queueTrain (irimport::sampleTrain (SYX_CMD_COLLECTION_IR_DATA, slot, block.data()), &KivMidiTransmissionFramingA::loadCollectionIR_Check);
+    return {};
+}
+
+void KivMidiTransmissionFramingA::loadIR (uint8_t slot, const float* block)
+{
+    if (slot < traits.presetCount)
+        queueTrain (irimport::sampleTrain (SYX_CMD_IR_DATA, slot, block), &KivMidiTransmissionFramingA::loadIR_Check);
+}
+
+void KivMidiTransmissionFramingA::loadIRCurve (uint8_t slot, const int16_t* curve, bool silent)
+{
+    if (slot < traits.presetCount)
+        queueTrain (irimport::curveTrain (SYX_CMD_IR_CURVE, slot, curve),
+                    silent ? &KivMidiTransmissionFramingA::loadIRCurve_Check_Silent : &KivMidiTransmissionFramingA::loadIRCurve_Check);
+}
+
+void KivMidiTransmissionFramingA::loadCollectionIRCurve (uint8_t slot, const int16_t* curve)
+{
+    if (slot < traits.collectionIRCount)
+        queueTrain (irimport::curveTrain (SYX_CMD_COLLECTION_IR_CURVE, slot, curve), &KivMidiTransmissionFramingA::loadCollectionIRCurve_Check);
+}
+
+void KivMidiTransmissionFramingA::setIRCrcAndName (uint8_t slot, const juce::String& irName)
+{
+    if (slot >= traits.presetCount)
+        return;
+    const auto record = irimport::namedRecord (irName).toBytes();
+    queue (request::setIRCrcAndName (SYX_CMD_IR_CRC_NAME, slot, record.data()), &KivMidiTransmissionFramingA::setIRCrcAndNameCheck);
+    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED });
+}
+
+void KivMidiTransmissionFramingA::setCollectionIRCrcAndName (uint8_t slot, const juce::String& irName)
+{
+    if (slot >= traits.collectionIRCount)
+        return;
+    const auto record = irimport::namedRecord (irName).toBytes();
+    queue (request::setIRCrcAndName (SYX_CMD_COLLECTION_IR_CRC_NAME, slot, record.data()), &KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck);
+}
+
+void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
+{
+    if (slot < traits.presetCount)
+        queue (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck);
+}
+
+void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
+{
+    if (slot < traits.collectionIRCount)
+        queue (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck);
+}
+
+void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot)
+{
+    if (slot < traits.collectionIRCount)
+        queue (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck);
+}
+
+void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
+{
+    if (source < traits.presetCount && target < traits.presetCount)
+        queue (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck);
+}
+
+//==============================================================================
+// Reply checks (MIDI input thread).
+
+int KivMidiTransmissionFramingA::loadIR_Check (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_IR_DATA, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::loadCollectionIR_Check (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_COLLECTION_IR_DATA, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::loadIRCurve_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_IR_CURVE, SYX_OP_ACK, 6);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    if (*status == 3)   // the device holds the whole IR
+        buspost::laterIds ({ NOTIFY_PRESET_IR_UPLOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::loadIRCurve_Check_Silent (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_IR_CURVE, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_IR_CRC_NAME, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_COLLECTION_IR_CRC_NAME, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto slot = reply::ackStatus (view (m), SYX_CMD_DELETE_IR, SYX_OP_DATA, 6);
+    if (! slot)
+        return SEND_CHECK_NOT_MINE;
+    if (*slot >= traits.presetCount)
+        return SEND_CHECK_DONE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.irInfoTable[*slot] = irimport::deletedRecord();
+    }
+    mirror.removeLocalIRData (*slot);
+    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto slot = reply::ackStatus (view (m), SYX_CMD_DELETE_COLLECTION_IR, SYX_OP_DATA, 6);
+    if (! slot)
+        return SEND_CHECK_NOT_MINE;
+    if (*slot >= traits.collectionIRCount)
+        return SEND_CHECK_DONE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.irLibraryTable[*slot] = irimport::deletedRecord();
+    }
+    mirror.removeCollectionLocalIRData (*slot);
+    const uint8_t deleted = *slot;
+    buspost::later ([deleted] { buspost::nowByte (NOTIFY_LIBRARY_IR_DELETED, deleted); });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto v = view (m);
+    if (! isReply (v, SYX_CMD_PASTE_IR, SYX_OP_DATA, 8))
+        return SEND_CHECK_NOT_MINE;
+    const uint8_t source = v[6], target = v[7];
+    if (source >= traits.presetCount || target >= traits.presetCount)
+        return SEND_CHECK_DONE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.irInfoTable[target] = mirror.irInfoTable[source];
+    }
+    auto record = mirror.loadLocalIRData (source);
+    record.irIndex = target;
+    mirror.saveLocalIRData (record);
+    buspost::laterIds ({ NOTIFY_IR_PASTED });
+    return SEND_CHECK_DONE;
+}

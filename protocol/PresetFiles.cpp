@@ -1,0 +1,165 @@
+#include "protocol/PresetFiles.h"
+
+#include "protocol/FramingA.h"
+
+#include <cstring>
+
+namespace presetfile
+{
+namespace
+{
+// The older single-scene preset, as far as the migration reads it.
+constexpr int oldMasterVolume = 88;     // .. 91: master volume, tempo extra, tempo high, low
+constexpr int oldRouting = 92;
+constexpr int oldPedalMode = 121;
+constexpr int oldSceneMasks = 134;      // u16 per scene: bit i set = block i on
+
+// Scene bytes the migrations touch in the current layout.
+constexpr int sendReturnCount = 82;
+constexpr int sendReturnSecond = 84;
+constexpr int volumeArea = 86;          // the old 85..87 move up by one
+constexpr int flaggedFirst = 12, flaggedLast = 88;
+constexpr int blockOffBit = 0x40;
+} // namespace
+
+FileKind kindOfSize (juce::int64 size)
+{
+    switch (size)
+    {
+        case (juce::int64) recordSize:     return FileKind::single;
+        case (juce::int64) oldRecordSize:  return FileKind::singleOld;
+        case (juce::int64) allFileSize:    return FileKind::all;
+        case (juce::int64) oldAllFileSize: return FileKind::allOld;
+        default:                           return FileKind::unknown;
+    }
+}
+
+std::vector<uint8_t> recordBytes (const FramingATraits& t, int32_t slot, const std::vector<uint8_t>& group, const LocalIRRecord& ir)
+{
+    std::vector<uint8_t> r (recordSize, 0);
+    framingA::writeLE32 (r.data(), (uint32_t) slot);
+    std::memcpy (r.data() + groupOffset, group.data(), std::min (group.size(), (size_t) t.groupSize()));
+    const auto irBytes = ir.toBytes();
+    std::memcpy (r.data() + irOffset, irBytes.data() + 4, LocalIRRecord::byteSize - 4);
+    return r;
+}
+
+PatchRecord parseRecord (const FramingATraits& t, const uint8_t* record)
+{
+    PatchRecord p;
+    p.slot = (int32_t) framingA::readLE32 (record);
+    p.group.assign (record + groupOffset, record + groupOffset + t.groupSize());
+    std::vector<uint8_t> irBytes (LocalIRRecord::byteSize, 0);
+    std::memcpy (irBytes.data() + 4, record + irOffset, LocalIRRecord::byteSize - 4);
+    p.ir = LocalIRRecord::fromBytes (irBytes.data(), irBytes.size());
+    return p;
+}
+
+void preset_v4_to_v5 (const FramingATraits& t, uint8_t* old, uint8_t* scene, int s)
+{
+    const uint16_t mask = framingA::readLE16 (old + oldSceneMasks + 2 * s);
+    for (int i = 0; i < t.scene.blockCount; ++i)
+        scene[i] = (mask >> i) & 1 ? (uint8_t) (old[i] & 0x3F) : (uint8_t) (old[i] | blockOffBit);
+
+    std::memcpy (scene + t.scene.blockCount, old + t.scene.blockCount, (size_t) (sendReturnSecond + 1 - t.scene.blockCount));
+    std::memcpy (scene + volumeArea, old + 85, 3);
+    scene[sendReturnCount] = 3;       // the send/return block now has three parameters
+    scene[sendReturnSecond] = 128;
+
+    // Master volume and tempo; the extra tempo byte only where the model uses it.
+    scene[t.scene.masterVolume] = old[oldMasterVolume];
+    if (t.tempoReplyHasExtra)
+        scene[t.scene.tempoExtra] = old[oldMasterVolume + 1];
+    scene[t.scene.tempoHigh] = old[oldMasterVolume + 2];
+    scene[t.scene.tempoLow] = old[oldMasterVolume + 3];
+    scene[t.scene.routing] = old[oldRouting];
+
+    if (old[oldPedalMode] == 24 || old[oldPedalMode] == 26)
+        old[oldPedalMode] = (uint8_t) ((old[oldPedalMode] & 0x0F) + 32);
+
+    // Chain order, name and pedal bytes move up by one; a model with footswitch functions
+    // stops before them, the other one also carries the two bytes after the pedal.
+    const int last = t.scene.footswitchFirst >= 0 ? t.scene.footswitchFirst - 1 : t.scene.pedalLast + 2;
+    std::memcpy (scene + t.scene.chainOrder, old + oldRouting + 1, (size_t) (last + 1 - t.scene.chainOrder));
+    if (t.scene.footswitchFirst < 0)
+        scene[last + 1] = 0;
+}
+
+void preset_v5_to_v6 (uint8_t* scene)
+{
+    for (int i = flaggedFirst; i <= flaggedLast; ++i)
+        if (scene[i] >= 128)
+            scene[i] &= 0x0F;
+}
+
+std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* oldRecord)
+{
+    std::vector<uint8_t> r (recordSize, 0);
+    std::memcpy (r.data(), oldRecord, groupOffset);
+    uint8_t oldPreset[oldPresetSize];
+    std::memcpy (oldPreset, oldRecord + groupOffset, oldPresetSize);
+    for (int s = 0; s < t.sceneCount; ++s)
+        preset_v4_to_v5 (t, oldPreset, r.data() + groupOffset + s * t.scene.size, s);
+    std::memcpy (r.data() + irOffset, oldRecord + oldIrOffset, oldRecordSize - oldIrOffset);
+    return r;
+}
+
+std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size)
+{
+    const auto kind = kindOfSize ((juce::int64) size);
+    if (kind == FileKind::unknown)
+        return std::nullopt;
+
+    const bool old = kind == FileKind::singleOld || kind == FileKind::allOld;
+    const size_t step = old ? oldRecordSize : recordSize;
+    std::vector<PatchRecord> records;
+    for (size_t at = 0; at + step <= size; at += step)
+    {
+        std::vector<uint8_t> r;
+        if (old)
+        {
+            r = migrateOldRecord (t, data + at);
+        }
+        else
+        {
+            r.assign (data + at, data + at + recordSize);
+            for (int s = 0; s < t.sceneCount; ++s)
+                preset_v5_to_v6 (r.data() + groupOffset + s * t.scene.size);
+        }
+        records.push_back (parseRecord (t, r.data()));
+    }
+    return records;
+}
+
+juce::String extension (const FramingATraits& t)
+{
+    return "." + juce::String (t.modelName).toLowerCase() + "patch";
+}
+
+juce::String allPatchFileName (const FramingATraits& t)
+{
+    return "OstraAllPatch" + extension (t);
+}
+
+juce::String singlePatchFileName (const FramingATraits& t, const juce::String& bankLabel, const juce::String& presetName)
+{
+    const auto name = bankLabel + " " + presetName + extension (t);
+    return juce::String::fromUTF8 (irfile::safeFileName (name.toStdString()).c_str());
+}
+
+bool writeFileReplacing (const juce::File& target, const void* data, size_t n)
+{
+    if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return false;
+    juce::TemporaryFile temp (target);
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        if (! out.openedOk() || ! out.write (data, n))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.getFile().getSize() == (juce::int64) n && temp.overwriteTargetFileWithTemporary();
+}
+} // namespace presetfile

@@ -1,0 +1,246 @@
+// Preset files of the framing-A protocol object: export of single-patch and all-patch files,
+// single import and the bulk import of an all-patch file. Message thread throughout; the
+// device's acknowledgements reach the bulk import through the load reaction of the preset
+// write check.
+
+#include "protocol/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/IRImport.h"
+#include "protocol/PresetFiles.h"
+#include "protocol/ProtocolHost.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace
+{
+constexpr int exportStepMs = 5;
+
+/** Watches the bus while a bulk import runs: a request the device left unanswered (and the
+    port object dropped) ends the import. Bus deliveries come on the message thread. */
+struct NotAnsweringWatch : juce::KivMessageManagerListener
+{
+    explicit NotAnsweringWatch (std::function<void()> fn) : onNotAnswering (std::move (fn))
+    {
+        juce::KivMessageManager::getInstance()->addListener (this);
+    }
+
+    ~NotAnsweringWatch() override
+    {
+        if (auto* bus = juce::KivMessageManager::manager)
+            bus->removeListener (this);
+    }
+
+    void handleNotification (int id, void*, int) override
+    {
+        if (id == NOTIFY_DEVICE_NOT_ANSWERING)
+            onNotAnswering();
+    }
+    using juce::KivMessageManagerListener::handleNotification;
+
+    std::function<void()> onNotAnswering;
+};
+
+/** The file's bytes when it is a readable file of one of the accepted sizes. */
+std::optional<juce::MemoryBlock> readPresetFile (const juce::File& file, std::initializer_list<presetfile::FileKind> kinds)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return std::nullopt;
+    const auto kind = presetfile::kindOfSize (file.getSize());
+    if (std::find (kinds.begin(), kinds.end(), kind) == kinds.end())
+        return std::nullopt;
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || presetfile::kindOfSize ((juce::int64) bytes.getSize()) != kind)
+        return std::nullopt;
+    return bytes;
+}
+
+juce::File exportTarget (const juce::String& folder, const juce::String& fileName)
+{
+    if (! juce::File::isAbsolutePath (folder))
+        return {};
+    return juce::File (folder).getChildFile (fileName);
+}
+} // namespace
+
+//==============================================================================
+// Export.
+
+void KivMidiTransmissionFramingA::exportPresetLogic()
+{
+    if (exportQueue.isEmpty())
+        return;
+    const int slot = exportQueue.getLast();
+    exportQueue.removeLast();
+
+    if (slot >= 0 && slot < traits.presetCount)
+    {
+        std::vector<uint8_t> group;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            group = mirror.presetGroups[(size_t) slot];
+        }
+        const auto record = presetfile::recordBytes (traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
+        const auto target = exportTarget (exportFolder, presetfile::singlePatchFileName (traits, mirror.getUserPresetIndexName (slot),
+                                                                                         mirror.getUserPresetName (slot)));
+        if (! presetfile::writeFileReplacing (target, record.data(), record.size()))
+        {
+            exportQueue.clear();
+            ProtocolHost::get().closePopupPanel();
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
+            return;
+        }
+    }
+    buspost::afterDelay (exportStepMs, [this] {
+        exportPresetLogic();
+        ProtocolHost::get().addPresetProgress();
+    });
+}
+
+bool KivMidiTransmissionFramingA::exportAllPresetLogic()
+{
+    std::vector<uint8_t> file (presetfile::allFileSize, 0);
+    for (int slot = 0; slot < traits.presetCount && slot < presetfile::recordsPerAllFile; ++slot)
+    {
+        std::vector<uint8_t> group;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            group = mirror.presetGroups[(size_t) slot];
+        }
+        const auto record = presetfile::recordBytes (traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
+        std::copy (record.begin(), record.end(), file.begin() + (std::ptrdiff_t) (presetfile::recordSize * (size_t) slot));
+    }
+    const auto target = exportTarget (exportFolder, presetfile::allPatchFileName (traits));
+    if (! presetfile::writeFileReplacing (target, file.data(), file.size()))
+    {
+        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
+        return false;
+    }
+    // The file is complete; the progress panel fills over the next moments.
+    for (int slot = 0; slot < traits.presetCount; ++slot)
+        buspost::afterDelay (slot * exportStepMs, [] { ProtocolHost::get().addPresetProgress(); });
+    return true;
+}
+
+//==============================================================================
+// Import.
+
+void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record)
+{
+    if (! record.hasIR())
+    {
+        sendLoadPreset (record.group.data(), slot);
+        return;
+    }
+    const auto irName = irimport::nameFieldText (record.ir.irName.data(), record.ir.irName.size());
+    mirror.setIRName (slot, irName);
+    setIRCrcAndName (slot, irName);
+    loadIR (slot, record.ir.irData.data());
+    loadIRCurve (slot, record.ir.irCurve.data(), true);
+    sendLoadPreset (record.group.data(), slot);
+
+    // The cache keeps the name as the device now has it, so the next synchronisation finds
+    // them equal and reads nothing back.
+    auto cache = record.ir;
+    cache.irIndex = slot;
+    cache.irName = irimport::nameField (irName);
+    mirror.saveLocalIRData (cache);
+}
+
+void KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        singleImport = 1;
+    }
+    if (slot < 0 || slot >= traits.presetCount)
+        return;
+    const auto bytes = readPresetFile (file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
+    if (! bytes)
+        return;
+    const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
+    if (! records || records->size() != 1)
+        return;
+    mirror.removeLocalIRData ((uint8_t) slot);
+    sendPatchRecord ((uint8_t) slot, records->front());
+}
+
+void KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
+{
+    const auto bytes = readPresetFile (file, { presetfile::FileKind::all, presetfile::FileKind::allOld });
+    if (! bytes)
+        return;
+    const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
+    if (! records)
+        return;
+
+    ProtocolHost::get().showPresetProgressPanel (traits.presetCount, 1);
+    bulkImportRecords.clear();
+    bulkImportRecords.reserve (presetfile::allFileSize);
+    for (const auto& r : *records)
+    {
+        const auto b = presetfile::recordBytes (traits, r.slot, r.group, r.ir);
+        bulkImportRecords.insert (bulkImportRecords.end(), b.begin(), b.end());
+    }
+    bulkImportIndex = 0;
+    bulkImportRunning = true;
+    bulkImportWatch = std::make_unique<NotAnsweringWatch> ([this] { buspost::later ([this] { stopBulkImport(); }); });
+    setCMD (1);
+    importAllPresetLogic();
+}
+
+void KivMidiTransmissionFramingA::importAllPresetLogic()
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        singleImport = 0;
+        pendingContinuation = [this] { importAllPresetLogic(); };
+    }
+    const int available = (int) (bulkImportRecords.size() / presetfile::recordSize);
+    while (bulkImportIndex >= 0 && bulkImportIndex < traits.presetCount && bulkImportIndex < available)
+    {
+        const auto record = presetfile::parseRecord (traits, bulkImportRecords.data() + presetfile::recordSize * (size_t) bulkImportIndex);
+        ++bulkImportIndex;
+        const int slot = record.slot & 0xFF;
+        if (slot >= traits.presetCount)
+        {
+            // No such slot on this model: the record is passed over and counted.
+            ProtocolHost::get().addPresetProgress();
+            continue;
+        }
+        mirror.removeLocalIRData ((uint8_t) slot);
+        sendPatchRecord ((uint8_t) slot, record);
+        return;
+    }
+    setCMD (0);
+    endBulkImport (false);
+}
+
+void KivMidiTransmissionFramingA::stopBulkImport()
+{
+    if (! bulkImportRunning)
+        return;
+    setCMD (0);
+    endBulkImport (true);
+}
+
+void KivMidiTransmissionFramingA::endBulkImport (bool failed)
+{
+    bulkImportIndex = -1;
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingContinuation = nullptr;
+    }
+    const bool wasRunning = bulkImportRunning;
+    bulkImportRunning = false;
+    bulkImportWatch.reset();
+    if (failed && wasRunning)
+    {
+        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
+    }
+}

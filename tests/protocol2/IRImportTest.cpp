@@ -1,0 +1,357 @@
+#include "Protocol2Support.h"
+#include "protocol/IRImport.h"
+#include "protocol/UserDataOstra.h"
+#include "link/NotificationId.h"
+#include "widgets/KivFFT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace lumen::test;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+using T = KivMidiTransmissionFramingA;
+
+namespace
+{
+SysexBytes slice (const SysexBytes& m, size_t from, size_t to) { return SysexBytes (m.begin() + (long) from, m.begin() + (long) to); }
+
+irimport::Block rampBlock()
+{
+    irimport::Block b;
+    for (int i = 0; i < irSampleCount; ++i)
+        b[(size_t) i] = (float) i / 4096.0f - 0.25f;
+    return b;
+}
+
+/** Points TMPDIR at a fresh folder for the life of the object. */
+struct ScopedTempDir
+{
+    ScopedTempDir() : old (std::getenv ("TMPDIR") ? std::getenv ("TMPDIR") : "") { setenv ("TMPDIR", folder.dir.getFullPathName().toRawUTF8(), 1); }
+    ~ScopedTempDir() { old.empty() ? unsetenv ("TMPDIR") : setenv ("TMPDIR", old.c_str(), 1); }
+    TempFolder folder;
+    std::string old;
+};
+} // namespace
+
+//==============================================================================
+TEST (IRUploadTrains, SampleMessagesCarrySlotOffsetAndPackedFloats)
+{
+    auto block = rampBlock();
+    block[0] = 1.0f;   // 00 00 80 3F
+    const auto train = irimport::sampleTrain (SYX_CMD_IR_DATA, 5, block.data());
+    ASSERT_EQ (train.size(), 64u);
+    for (const auto& m : train)
+        ASSERT_EQ (m.size(), 205u);
+
+    const auto& first = train.front();
+    EXPECT_EQ (slice (first, 0, 12), (SysexBytes { 0xF0, 0x43, 0x58, 0x70, 0x10, 0x01, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00 }));
+    // The first float's two pairs: (00, 00) and (80, 3F).
+    EXPECT_EQ (slice (first, 12, 18), (SysexBytes { 0x00, 0x00, 0x00, 0x02, 0x00, 0x3F }));
+    EXPECT_EQ (first.back(), 0xF7);
+    EXPECT_EQ (slice (train[1], 9, 12), (SysexBytes { 0x00, 0x40, 0x00 }));
+    EXPECT_EQ (slice (train.back(), 9, 12), (SysexBytes { 0x03, 0x40, 0x07 }));
+
+    const auto high = irimport::sampleTrain (SYX_CMD_COLLECTION_IR_DATA, 70, block.data());
+    EXPECT_EQ (high.front()[4], 0x6A);
+    EXPECT_EQ (slice (high.front(), 6, 9), (SysexBytes { 0x01, 0x0C, 0x00 }));
+
+    // Every chunk unpacks to the block entries it names.
+    for (size_t k = 0; k < train.size(); ++k)
+    {
+        const auto data = framingA::pairUnpack (train[k].data() + 6, 66);
+        for (int i = 0; i < 32; ++i)
+        {
+            float v;
+            const uint32_t bits = framingA::readLE32 (data.data() + 4 + 4 * i);
+            std::memcpy (&v, &bits, 4);
+            ASSERT_EQ (v, block[k * 32 + (size_t) i]);
+        }
+    }
+}
+
+TEST (IRUploadTrains, CurveMessagesStopAtTheTenthAndPadWithZeros)
+{
+    irimport::Curve curve;
+    for (int i = 0; i < irCurvePoints; ++i)
+        curve[(size_t) i] = (int16_t) (i + 1);
+    const auto train = irimport::curveTrain (SYX_CMD_COLLECTION_IR_CURVE, 2, curve.data());
+    ASSERT_EQ (train.size(), 10u);
+    EXPECT_EQ (slice (train.back(), 4, 12), (SysexBytes { 0x6B, 0x01, 0x00, 0x04, 0x00, 0x01, 0x00, 0x02 }));
+    const auto data = framingA::pairUnpack (train.back().data() + 6, 66);
+    EXPECT_EQ (framingA::readLE16 (data.data() + 4), 577);        // point 576
+    EXPECT_EQ (framingA::readLE16 (data.data() + 4 + 46), 600);   // point 599
+    for (size_t i = 4 + 48; i < data.size(); ++i)
+        ASSERT_EQ (data[i], 0) << i;
+}
+
+TEST (IRNames, NameMessageAndFieldsKeepWholeCharacters)
+{
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    proto.setIRCrcAndName (3, "Cab");
+    ASSERT_EQ (proto.sent.size(), 1u);
+    const auto& m = proto.sent[0].bytes;
+    ASSERT_EQ (m.size(), 62u);
+    EXPECT_EQ (slice (m, 4, 19), (SysexBytes { 0x09, 0x01, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x61, 0x01, 0x44, 0x00 }));
+    for (size_t i = 19; i < 61; ++i)
+        ASSERT_EQ (m[i], 0) << i;
+    EXPECT_EQ (m[61], 0xF7);
+
+    // A name read from a file as Latin-1 may need twice its bytes in UTF-8: it is cut before
+    // the character that no longer fits, never inside it.
+    const juce::String e (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    struct Case { juce::String name; juce::String stored; };
+    const Case cases[] = {
+        { juce::String::repeatedString (e, 32), juce::String::repeatedString (e, 16) },
+        { "a" + juce::String::repeatedString (e, 20), "a" + juce::String::repeatedString (e, 15) },
+        { juce::String::repeatedString ("x", 40), juce::String::repeatedString ("x", 32) },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto field = irimport::nameField (c.name);
+        EXPECT_EQ (irimport::nameFieldText (field.data(), field.size()), c.stored);
+        mirror.setIRName (7, c.name);
+        EXPECT_EQ (mirror.getIRName (7), c.stored);
+        EXPECT_EQ (mirror.irInfoTable[7].crc, 1u);
+    }
+
+    // Bytes that are not UTF-8 read as Latin-1.
+    const uint8_t latin1[] = { 'C', 'a', 'f', 0xE9, 0, 'x' };
+    EXPECT_EQ (irimport::nameFieldText (latin1, sizeof (latin1)), "Caf" + e);
+}
+
+//==============================================================================
+TEST (IRDecode, BlockIsReversedPaddedOrCut)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::vector<float> shortFile (1000);
+    for (size_t i = 0; i < shortFile.size(); ++i)
+        shortFile[i] = (float) (i + 1) / 2000.0f;
+    const auto bytes = wavBytes (48000.0, 32, shortFile);
+    irimport::Block block;
+    block.fill (9.0f);
+    ASSERT_EQ (irimport::createIRDataFromMemory (bytes.getData(), bytes.getSize(), formats, block.data()), 2048);
+    for (int i = 0; i < 1048; ++i)
+        ASSERT_EQ (block[(size_t) i], 0.0f) << i;
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_FLOAT_EQ (block[(size_t) (2047 - k)], shortFile[(size_t) k]) << k;
+
+    std::vector<float> longFile (3000, 0.0f);
+    longFile[0] = 0.5f;
+    longFile[2047] = -0.25f;
+    longFile[2048] = 0.75f;   // past the block: dropped
+    const auto longBytes = wavBytes (48000.0, 24, longFile);
+    ASSERT_EQ (irimport::createIRDataFromMemory (longBytes.getData(), longBytes.getSize(), formats, block.data()), 2048);
+    EXPECT_FLOAT_EQ (block[2047], 0.5f);
+    EXPECT_FLOAT_EQ (block[0], -0.25f);
+
+    const auto otherRate = wavBytes (44100.0, 24, longFile);
+    EXPECT_EQ (irimport::createIRDataFromMemory (otherRate.getData(), otherRate.getSize(), formats, block.data()), -1);
+    const char text[] = "not audio at all";
+    EXPECT_EQ (irimport::createIRDataFromMemory (text, sizeof (text), formats, block.data()), -2);
+    EXPECT_EQ (irimport::createIRDataFromMemory (nullptr, 0, formats, block.data()), -2);
+}
+
+TEST (IRNormalise, ImpulseBecomesUnitAndSilentOrNonFiniteIsRefused)
+{
+    KivFFT fft;
+    for (float a : { 0.25f, -0.03f })
+    {
+        irimport::Block block {};
+        block[2047 - 10] = a;
+        ASSERT_TRUE (irimport::normalizeIRGain (block.data(), fft));
+        for (int i = 0; i < irSampleCount; ++i)
+            ASSERT_NEAR (block[(size_t) i], i == 2037 ? (a > 0 ? 1.0f : -1.0f) : 0.0f, 1e-5f) << i;
+    }
+
+    irimport::Block silent {};
+    EXPECT_FALSE (irimport::normalizeIRGain (silent.data(), fft));
+    EXPECT_EQ (silent, irimport::Block {});
+
+    auto broken = rampBlock();
+    broken[100] = std::numeric_limits<float>::quiet_NaN();
+    const auto before = broken;
+    EXPECT_FALSE (irimport::normalizeIRGain (broken.data(), fft));
+    EXPECT_EQ (std::memcmp (broken.data(), before.data(), sizeof (before)), 0);
+}
+
+TEST (IRReadFile, ConvertsAnyWavAndRefusesBadFilesLeavingNoTemporaryFile)
+{
+    TempFolder files;
+    ScopedTempDir tmp;
+    KivFFT fft;
+
+    // 44.1 kHz stereo: resampled from its first channel.
+    std::vector<float> left (4410, 0.0f), right (4410, 0.9f);
+    left[0] = 0.5f;
+    const auto stereo = files.dir.getChildFile ("Stereo Cab.wav");
+    ASSERT_TRUE (writeWav (stereo, 44100.0, 16, { left, right }));
+    irimport::Block block {};
+    EXPECT_EQ (irimport::readIRFromAudioFile (stereo, block.data(), fft), "");
+    const auto peak = std::max_element (block.begin(), block.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_GT (peak - block.begin(), 2000);   // the impulse sits near the start of the file
+    EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (float v) { return std::isfinite (v); }));
+
+    struct Case { const char* name; std::function<void (const juce::File&)> make; const char* error; };
+    const Case cases[] = {
+        { "text.wav", [] (const juce::File& f) { f.replaceWithText ("RIFF? no"); }, "file format error" },
+        { "missing.wav", [] (const juce::File&) {}, "file format error" },
+        { "silent.wav", [] (const juce::File& f) { writeWav (f, 48000.0, 24, { std::vector<float> (3000, 0.0f) }); }, "silent file error" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = files.dir.getChildFile (c.name);
+        c.make (file);
+        irimport::Block untouched;
+        untouched.fill (7.0f);
+        EXPECT_EQ (irimport::readIRFromAudioFile (file, untouched.data(), fft), c.error) << c.name;
+        EXPECT_EQ (untouched[0], 7.0f) << c.name;
+    }
+    EXPECT_EQ (tmp.folder.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+//==============================================================================
+TEST (IRImportOperations, LibraryImportPostsTheBlockThenQueuesItsSamples)
+{
+    TempAppData appData;
+    TempFolder files;
+    BusRecorder bus;
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    bus.settle();   // posts still under way from earlier tests
+    bus.clear();
+
+    std::vector<float> impulse (2048, 0.0f);
+    impulse[3] = 0.125f;
+    const auto file = files.dir.getChildFile ("Room.wav");
+    ASSERT_TRUE (writeWav (file, 48000.0, 24, { impulse }));
+
+    struct Payload : juce::KivMessageManagerListener
+    {
+        std::vector<float> block;
+        size_t queuedAtPost = 99;
+        RecordingProtocol* proto = nullptr;
+        void handleNotification (int id, void* data, int size) override
+        {
+            if (id != NOTIFY_LIBRARY_IR_IMPORTED)
+                return;
+            block.assign ((float*) data, (float*) data + size / 4);
+            queuedAtPost = proto->sent.size();
+        }
+        using juce::KivMessageManagerListener::handleNotification;
+    } payload;
+    payload.proto = &proto;
+    juce::KivMessageManager::getInstance()->addListener (&payload);
+    EXPECT_EQ (proto.importCollectionIR (4, file), "");
+    juce::KivMessageManager::getInstance()->removeListener (&payload);
+
+    ASSERT_EQ (payload.block.size(), 2048u);
+    EXPECT_EQ (payload.queuedAtPost, 0u);
+    EXPECT_NEAR (payload.block[2047 - 3], 1.0f, 1e-4f);
+    ASSERT_EQ (proto.sent.size(), 64u);
+    EXPECT_EQ (proto.sent[0].bytes, irimport::sampleTrain (0x6A, 4, payload.block.data())[0]);
+    EXPECT_EQ (proto.sent[0].check, &T::loadCollectionIR_Check);
+
+    // A refused file posts and queues nothing.
+    proto.sent.clear();
+    bus.clear();
+    EXPECT_EQ (proto.importCollectionIR (4, files.dir.getChildFile ("none.wav")), "file format error");
+    EXPECT_TRUE (proto.sent.empty());
+    EXPECT_TRUE (bus.ids().empty());
+}
+
+TEST (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
+{
+    TempAppData appData;
+    BusRecorder bus;
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    bus.settle();   // posts still under way from earlier tests
+    bus.clear();
+
+    // Curve acknowledgements: status 3 posts the upload's end, the silent form never does.
+    EXPECT_EQ (proto.offer (&T::loadIRCurve_Check, replyOf (0x11, 3, { 2 })), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::loadIRCurve_Check_Silent, replyOf (0x11, 3, { 3 })), SEND_CHECK_DONE);
+    bus.settle();
+    EXPECT_TRUE (bus.ids().empty());
+    EXPECT_EQ (proto.offer (&T::loadIRCurve_Check, replyOf (0x11, 3, { 3 })), SEND_CHECK_DONE);
+    bus.settle();
+    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_PRESET_IR_UPLOADED });
+
+    // Acknowledgements of the other writes are recognised by command and op alone.
+    struct Ack { T::Check check; uint8_t cmd, op; };
+    const Ack acks[] = {
+        { &T::loadIR_Check, 0x10, 3 }, { &T::loadCollectionIR_Check, 0x6A, 3 }, { &T::loadCollectionIRCurve_Check, 0x6B, 3 },
+        { &T::setIRCrcAndNameCheck, 0x09, 3 }, { &T::setCollectionIRCrcAndNameCheck, 0x6C, 3 }, { &T::appleCollectionIRCheck, 0x6E, 2 },
+    };
+    for (const auto& a : acks)
+    {
+        EXPECT_EQ (proto.offer (a.check, replyOf (a.cmd, a.op, { 1 })), SEND_CHECK_DONE) << (int) a.cmd;
+        EXPECT_EQ (proto.offer (a.check, replyOf (a.cmd, (uint8_t) (a.op == 3 ? 2 : 3), { 1 })), SEND_CHECK_NOT_MINE) << (int) a.cmd;
+    }
+
+    // Deletion of preset slot 7 and of library slot 4.
+    LocalIRRecord cached;
+    cached.irValid = 1;
+    cached.irIndex = 7;
+    cached.irData[5] = 0.5f;
+    ASSERT_TRUE (mirror.saveLocalIRData (cached));
+    cached.irIndex = 4;
+    ASSERT_TRUE (mirror.saveCollectionLocalIRData (cached));
+    mirror.setIRName (7, "Old");
+    bus.clear();
+    EXPECT_EQ (proto.offer (&T::deleteIRCheck, replyOf (0x16, 2, { 7 })), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 4 })), SEND_CHECK_DONE);
+    EXPECT_EQ (mirror.irInfoTable[7].crc, 0u);
+    EXPECT_EQ (mirror.getIRName (7), "--------");
+    EXPECT_EQ (mirror.irLibraryTable[4].nameText(), "--------");
+    EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (7)).exists());
+    EXPECT_FALSE (juce::File (mirror.getCollectionLocalIRDataFullPath (4)).exists());
+    bus.settle();
+    const auto posts = bus.all();
+    ASSERT_EQ (posts.size(), 4u);
+    EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED, NOTIFY_LIBRARY_IR_DELETED }));
+    EXPECT_EQ (posts[3].value, 4);
+    for (auto& p : posts)
+        EXPECT_TRUE (p.onMessageThread);
+
+    // Paste 10 -> 20: record and cache follow, the cache under the target's index.
+    mirror.setIRName (10, "Ten");
+    cached.irIndex = 10;
+    ASSERT_TRUE (mirror.saveLocalIRData (cached));
+    bus.clear();
+    EXPECT_EQ (proto.offer (&T::pasteToIRCheck, replyOf (0x08, 2, { 0x0A, 0x14 })), SEND_CHECK_DONE);
+    EXPECT_EQ (mirror.irInfoTable[20], mirror.irInfoTable[10]);
+    const auto pasted = mirror.loadLocalIRData (20);
+    EXPECT_EQ (pasted.irIndex, 20);
+    EXPECT_EQ (pasted.irData[5], 0.5f);
+    bus.settle();
+    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_IR_PASTED });
+
+    // Slots outside the tables are consumed and change nothing.
+    const auto before = mirror.irLibraryTable;
+    EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 24 })), SEND_CHECK_DONE);
+    EXPECT_EQ (mirror.irLibraryTable, before);
+}
+
+TEST (IRImportOperations, NameWritesPostOnlyForPresetSlots)
+{
+    BusRecorder bus;
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    bus.settle();   // posts still under way from earlier tests
+    bus.clear();
+    proto.setCollectionIRCrcAndName (2, "Lib");
+    bus.settle();
+    EXPECT_TRUE (bus.ids().empty());
+    proto.setIRCrcAndName (2, "Pre");   // posted even though nothing answers
+    bus.settle();
+    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_IR_NAME_CHANGED });
+    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x6C01, 0x0901 }));
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ProtocolTestSupport.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/ProtocolHost.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <vector>
+
+namespace lumen::test
+{
+/** Writes a WAV file: `channels[c]` are the samples of channel c (all the same length). */
+inline bool writeWav (const juce::File& file, double rate, int bits, const std::vector<std::vector<float>>& channels)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (! stream->openedOk())
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned) channels.size(), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    juce::AudioBuffer<float> buffer ((int) channels.size(), (int) channels[0].size());
+    for (size_t c = 0; c < channels.size(); ++c)
+        buffer.copyFrom ((int) c, 0, channels[c].data(), (int) channels[c].size());
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+/** The bytes of a WAV file of one channel, written in memory. */
+inline juce::MemoryBlock wavBytes (double rate, int bits, const std::vector<float>& samples)
+{
+    juce::MemoryBlock block;
+    auto* stream = new juce::MemoryOutputStream (block, false);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, rate, 1, bits, {}, 0));
+    juce::AudioBuffer<float> buffer (1, (int) samples.size());
+    buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    writer.reset();
+    return block;
+}
+
+/** A protocol object whose requests are recorded instead of sent. */
+struct RecordingProtocol : KivMidiTransmissionFramingA
+{
+    using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
+    struct Request { SysexBytes bytes; Check check; };
+    std::vector<Request> sent;
+
+    void submit (const SysexBytes& bytes, Check check, Completion) override { sent.push_back ({ bytes, check }); }
+
+    /** Byte 4 (command) and byte 5 (op) of every request, as cmd << 8 | op. */
+    std::vector<int> kinds() const
+    {
+        std::vector<int> k;
+        for (auto& r : sent)
+            k.push_back (r.bytes[4] << 8 | r.bytes[5]);
+        return k;
+    }
+    int offer (Check check, const SysexBytes& message, const SysexBytes& head = {})
+    {
+        juce::KIV_MIDI_IO::SendData data;
+        if (! head.empty())
+            data.message = juce::MidiMessage (head.data(), (int) head.size());
+        return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head.empty() ? nullptr : &data);
+    }
+};
+
+/** Counts what the protocol objects ask of the shell. */
+struct HostRecorder : ProtocolHost
+{
+    int progressSteps = 0, popupCloses = 0, loadHints = 0;
+    std::vector<std::pair<int, int>> progressPanels;  // total, type
+    std::vector<Failure> failures;
+    std::function<void()> onProgress;
+
+    void addPresetProgress() override
+    {
+        ++progressSteps;
+        if (onProgress)
+            onProgress();
+    }
+    void closePopupPanel() override { ++popupCloses; }
+    void showLoadPresetHint() override { ++loadHints; }
+    void showPresetProgressPanel (int total, int type) override { progressPanels.push_back ({ total, type }); }
+    void showFailure (Failure kind) override { failures.push_back (kind); }
+};
+
+/** Installs a HostRecorder for the life of the object. */
+struct ScopedHost
+{
+    ScopedHost() : host (std::make_shared<HostRecorder>()) { ProtocolHost::set (host); }
+    ~ScopedHost() { ProtocolHost::set (nullptr); }
+    HostRecorder* operator->() const { return host.get(); }
+    std::shared_ptr<HostRecorder> host;
+};
+
+/** F0 43 58 70 cmd op, body, F7. */
+inline SysexBytes replyOf (uint8_t cmd, uint8_t op, std::vector<uint8_t> body)
+{
+    SysexBytes m { 0xF0, 0x43, 0x58, 0x70, cmd, op };
+    m.insert (m.end(), body.begin(), body.end());
+    m.push_back (0xF7);
+    return m;
+}
+} // namespace lumen::test
