@@ -31,6 +31,38 @@ int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
     return head->message.getRawData()[i];
 }
 
+// The replies of a read series (preset parts, IR records, IR chunks, capture infos) repeat the
+// slot, part or offset of their request. A reply that names another one than the request at the
+// head answers an earlier request (a duplicate, or a late answer after a resend) or was damaged
+// on the way: it is not this request's answer, which is sent again. Taking it would shift every
+// later reply of the series onto the wrong request and lose the last one. Without a head there
+// is nothing to compare and every reply matches.
+
+/** True unless the head's byte `i` exists and differs from `value`. */
+bool asked (const juce::KIV_MIDI_IO::SendData* head, int i, int value)
+{
+    const int byte = requestByte (head, i);
+    return byte < 0 || byte == value;
+}
+
+/** True unless the head carries a pair-packed 16-bit number at `i` that differs from `value`. */
+bool askedWord (const juce::KIV_MIDI_IO::SendData* head, int i, int value)
+{
+    if (head == nullptr || head->message.getRawDataSize() < i + 3)
+        return true;
+    return pairUnpack16 (head->message.getRawData() + i) == value;
+}
+
+/** True unless the head is a capture packet naming another slot. */
+bool askedCaptureSlot (const juce::KIV_MIDI_IO::SendData* head, int slot)
+{
+    const auto packed = sevenBitPackedSize (12);
+    if (head == nullptr || (size_t) head->message.getRawDataSize() < 6 + packed)
+        return true;
+    const auto header = sevenBitUnpack (head->message.getRawData() + 6, packed, 12);
+    return header.size() < 12 || request::PacketHeader::fromBytes (header.data()).slot == slot;
+}
+
 void afterReadBurst()
 {
     buspost::now (NOTIFY_PRESET_NAMES_CHANGED);
@@ -64,7 +96,21 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     SendData::Check bound;
     if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& msg, const SendData* head) { return (this->*check) (msg, head); };
-    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion), requestWaitMs);
+    // A request that carries a completion learns when it is dropped unanswered (send thread).
+    SendData::Failed failed;
+    if (completion)
+        failed = [this] (const SendData& dropped) { requestDropped (dropped); };
+    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
+                                            requestWaitMs, std::move (failed));
+}
+
+void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
+{
+    // The edit-buffer read completes on its last part; when that part is never answered the
+    // caller's road still goes on (the edit buffer keeps what it had), so a connect ends.
+    if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && requestByte (&dropped, 7) == traits.sceneCount - 1
+        && dropped.completion)
+        dropped.completion (2, nullptr, 0);
 }
 
 void KivMidiTransmissionFramingA::queue (const SysexBytes& bytes, Check check, Completion completion)
@@ -496,13 +542,15 @@ bool KivMidiTransmissionFramingA::assemble (Assembly& a, int slot, int part, con
     return part == traits.sceneCount - 1 && a.partsSeen == (1u << traits.sceneCount) - 1;
 }
 
-int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size);
     if (! p)
         return SEND_CHECK_NOT_MINE;
     if (p->slot >= traits.presetCount || p->part >= traits.sceneCount)
         return SEND_CHECK_DONE;   // consumed, data dropped
+    if (! asked (head, 6, p->slot) || ! asked (head, 7, p->part))
+        return SEND_CHECK_NOT_MINE;
 
     std::vector<uint8_t> group;
     {
@@ -525,6 +573,8 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
         return SEND_CHECK_NOT_MINE;
     if (p->part >= traits.sceneCount)
         return SEND_CHECK_DONE;
+    if (! asked (head, 7, p->part))
+        return SEND_CHECK_NOT_MINE;
 
     std::vector<uint8_t> group;
     {
@@ -658,7 +708,7 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
 //==============================================================================
 // IR records, read-back and export.
 
-int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, uint8_t cmd, bool library)
+int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library)
 {
     const auto r = reply::irCrcAndName (view (m), cmd);
     if (! r)
@@ -666,6 +716,8 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, uint
     const int limit = library ? traits.collectionIRCount : traits.presetCount;
     if (r->slot >= limit)
         return SEND_CHECK_DONE;
+    if (! asked (head, 6, r->slot))
+        return SEND_CHECK_NOT_MINE;
 
     const auto record = _IRCrcAndName::fromBytes (r->record.data());
     bool resetRead = false;
@@ -705,16 +757,18 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, uint
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::getIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return storeIRRecord (m, SYX_CMD_IR_CRC_NAME, false); }
-int KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return storeIRRecord (m, SYX_CMD_COLLECTION_IR_CRC_NAME, true); }
+int KivMidiTransmissionFramingA::getIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData* head) { return storeIRRecord (m, head, SYX_CMD_IR_CRC_NAME, false); }
+int KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData* head) { return storeIRRecord (m, head, SYX_CMD_COLLECTION_IR_CRC_NAME, true); }
 
-int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, uint8_t cmd)
+int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd)
 {
     const auto c = reply::irChunk (view (m), cmd);
     if (! c)
         return SEND_CHECK_NOT_MINE;
     if (c->offset > irSampleCount - 32)
         return SEND_CHECK_DONE;
+    if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
+        return SEND_CHECK_NOT_MINE;
 
     bool runExport = false;
     std::array<float, irSampleCount> samples;
@@ -745,10 +799,10 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, uin
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::exportIR_Check (const juce::MidiMessage& m, const SendData*) { return storeIRSamples (m, SYX_CMD_IR_DATA); }
-int KivMidiTransmissionFramingA::exportCollectionIR_Check (const juce::MidiMessage& m, const SendData*) { return storeIRSamples (m, SYX_CMD_COLLECTION_IR_DATA); }
+int KivMidiTransmissionFramingA::exportIR_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRSamples (m, head, SYX_CMD_IR_DATA); }
+int KivMidiTransmissionFramingA::exportCollectionIR_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRSamples (m, head, SYX_CMD_COLLECTION_IR_DATA); }
 
-int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, uint8_t cmd, bool library)
+int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library)
 {
     const auto c = reply::irChunk (view (m), cmd);
     if (! c)
@@ -756,6 +810,8 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, uint8
     const int points = traits.irCurvePointCount;
     if (c->offset >= points)
         return SEND_CHECK_DONE;
+    if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
+        return SEND_CHECK_NOT_MINE;
 
     LocalIRRecord record;
     const int lastOffset = (points - 1) / 64 * 64;   // 576
@@ -785,8 +841,8 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, uint8
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::exportIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return storeIRCurve (m, SYX_CMD_IR_CURVE, false); }
-int KivMidiTransmissionFramingA::exportCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return storeIRCurve (m, SYX_CMD_COLLECTION_IR_CURVE, true); }
+int KivMidiTransmissionFramingA::exportIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_IR_CURVE, false); }
+int KivMidiTransmissionFramingA::exportCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_COLLECTION_IR_CURVE, true); }
 
 void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName)
 {
@@ -844,10 +900,12 @@ int KivMidiTransmissionFramingA::getBlackBoxGen_Check (const juce::MidiMessage& 
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage& m, const SendData* head)
 {
     const auto info = reply::blackBoxInfo (view (m));
     if (! info)
+        return SEND_CHECK_NOT_MINE;
+    if (info->header.slot < mirror.getCaptureNames().size() && ! askedCaptureSlot (head, info->header.slot))
         return SEND_CHECK_NOT_MINE;
     // Stored by the slot the reply names; a slot the device did not announce is dropped.
     if (mirror.setCaptureName (info->header.slot, juce::String::fromUTF8 (info->name.data(), (int) info->name.size())))

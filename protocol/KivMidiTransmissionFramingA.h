@@ -220,9 +220,11 @@ private:
     void applyControlChange (int controller, int value);
     void applyProgramChange (int program);
     void handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d);
-    int storeIRRecord (const juce::MidiMessage& m, uint8_t cmd, bool library);
-    int storeIRSamples (const juce::MidiMessage& m, uint8_t cmd);
-    int storeIRCurve (const juce::MidiMessage& m, uint8_t cmd, bool library);
+    int storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
+    int storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd);
+    int storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
+    /** A request with a completion was dropped unanswered (send thread). */
+    void requestDropped (const SendData& dropped);
     int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
     void queueTrain (const std::vector<SysexBytes>& train, Check check);
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);

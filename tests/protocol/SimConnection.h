@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ProtocolTestSupport.h"
+#include "protocol/BusPost.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "tests/sim/SimulatedDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace lumen::test
+{
+/** The program's side over the virtual MIDI service: the real port object and dispatcher, a
+    mirror and protocol object of the model, connected to the simulated device's ports. */
+struct Connection
+{
+    explicit Connection (lumen::sim::SimulatedDevice& d, const FramingATraits& t)
+        : device (d), mirror (t), proto (t, mirror)
+    {
+        static auto backend = [] {
+            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
+            juce::MidiPortBackend::setDefault (b);
+            return b;
+        }();
+        device.plugInto (backend);
+        io = KivMidi::GetInstancePtr()->midiIO;
+        EXPECT_TRUE (openPorts());
+    }
+
+    ~Connection()
+    {
+        KivMidi::GetInstancePtr()->removeAllListeners();
+        io->removeAllMsgInList();
+        device.unplug();
+        pumpFor (20);
+    }
+
+    /** Opens the device's ports by name and registers the protocol object, as the shell does
+        when it recognises the model on the ports. */
+    bool openPorts()
+    {
+        auto* midi = KivMidi::GetInstancePtr();
+        midi->removeAllListeners();
+        const auto name = device.getPortName();
+        const bool opened = io->setMidiInput (name, midi) && io->setMidiOutput (name);
+        proto.registerListener();
+        return opened;
+    }
+
+    /** Queues the burst as the shell does; the completion posts NOTIFY_CONNECTION_STATE. */
+    void startConnect()
+    {
+        proto.queueConnectRequests ([] (int type, void*, unsigned long) {
+            if (type == 2)
+                buspost::laterIds ({ NOTIFY_CONNECTION_STATE });
+        });
+    }
+
+    /** Queues the burst and waits until it and every follow-up are done. */
+    bool connect (int timeoutMs = 60000)
+    {
+        startConnect();
+        return pumpUntil ([this] { return connected() && io->getNumPendingMessages() == 0; }, timeoutMs);
+    }
+
+    bool connected() const { return posts (NOTIFY_CONNECTION_STATE) > 0; }
+
+    int posts (int id) const
+    {
+        const auto ids = bus.ids();
+        return (int) std::count (ids.begin(), ids.end(), id);
+    }
+
+    lumen::sim::SimulatedDevice& device;
+    TempAppData appData;
+    BusRecorder bus;
+    UserDataFramingA mirror;
+    KivMidiTransmissionFramingA proto;
+    juce::KIV_MIDI_IO* io = nullptr;
+};
+
+/** The mirror holds `s`: texts, blocks, every stored preset, the edit buffer, both IR record
+    tables, the cached IRs of the named preset IRs and the capture names. */
+inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState& s)
+{
+    const auto& m = c.mirror;
+    const juce::ScopedLock sl (m.getLock());
+    EXPECT_EQ (m.getName().toStdString(), s.deviceName);
+    EXPECT_EQ (m.getVersion().toStdString(), s.firmwareVersion);
+    EXPECT_EQ (m.systemSettings, s.systemSettings);
+    EXPECT_EQ (m.deviceState, s.deviceState);
+    EXPECT_EQ (m.ccTable, s.ccTable);
+    EXPECT_EQ (m.drumBlock, std::vector<uint8_t> (s.drum.begin(), s.drum.end()));
+    EXPECT_EQ (m.loopBlock, std::vector<uint8_t> (s.loop.begin(), s.loop.end()));
+    ASSERT_EQ (m.presetGroups.size(), s.presets.size());
+    for (size_t i = 0; i < s.presets.size(); ++i)
+        EXPECT_EQ (m.presetGroups[i], s.presets[i]) << "slot " << i;
+    EXPECT_EQ (m.editBuffer, s.editBuffer);
+    for (size_t i = 0; i < s.presetIrs.size(); ++i)
+    {
+        EXPECT_EQ (m.irInfoTable[i].toBytes(), _IRCrcAndName::fromBytes (s.presetIrs[i].record.data()).toBytes()) << "IR " << i;
+        if (s.presetIrs[i].crc() != 0 && ! s.presetIrs[i].name().empty())
+        {
+            const auto cached = m.loadLocalIRData ((uint8_t) i);
+            EXPECT_EQ (cached.nameText(), s.presetIrs[i].name());
+            EXPECT_EQ (std::vector<float> (cached.irData.begin(), cached.irData.end()), s.presetIrs[i].samples) << "IR " << i;
+        }
+    }
+    for (size_t i = 0; i < s.libraryIrs.size(); ++i)
+        EXPECT_EQ (m.irLibraryTable[i].nameText(), s.libraryIrs[i].name()) << "library IR " << i;
+    ASSERT_EQ (m.captureNames.size(), (int) s.captures.size());
+    for (size_t i = 0; i < s.captures.size(); ++i)
+        EXPECT_EQ (m.captureNames[(int) i].toStdString(), s.captures[i].name());
+}
+
+inline void expectMirrorEqualsDevice (Connection& c) { expectMirrorEquals (c, c.device.getState()); }
+} // namespace lumen::test
