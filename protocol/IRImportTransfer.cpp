@@ -19,6 +19,12 @@ ByteView view (const juce::MidiMessage& m)
 {
     return { m.getRawData(), (size_t) m.getRawDataSize() };
 }
+
+/** The check of a write whose acknowledgement carries nothing that is read. */
+int acknowledged (const juce::MidiMessage& m, uint8_t cmd, uint8_t op)
+{
+    return reply::ack (view (m), cmd, op) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
 } // namespace
 
 //==============================================================================
@@ -137,15 +143,8 @@ void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
 //==============================================================================
 // Reply checks (MIDI input thread).
 
-int KivMidiTransmissionFramingA::loadIR_Check (const juce::MidiMessage& m, const SendData*)
-{
-    return reply::ack (view (m), SYX_CMD_IR_DATA, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
-
-int KivMidiTransmissionFramingA::loadCollectionIR_Check (const juce::MidiMessage& m, const SendData*)
-{
-    return reply::ack (view (m), SYX_CMD_COLLECTION_IR_DATA, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
+int KivMidiTransmissionFramingA::loadIR_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_DATA, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::loadCollectionIR_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_DATA, SYX_OP_ACK); }
 
 int KivMidiTransmissionFramingA::loadIRCurve_Check (const juce::MidiMessage& m, const SendData*)
 {
@@ -157,25 +156,10 @@ int KivMidiTransmissionFramingA::loadIRCurve_Check (const juce::MidiMessage& m, 
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::loadIRCurve_Check_Silent (const juce::MidiMessage& m, const SendData*)
-{
-    return reply::ack (view (m), SYX_CMD_IR_CURVE, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
-
-int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*)
-{
-    return reply::ack (view (m), SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
-
-int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
-{
-    return reply::ack (view (m), SYX_CMD_IR_CRC_NAME, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
-
-int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
-{
-    return reply::ack (view (m), SYX_CMD_COLLECTION_IR_CRC_NAME, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
+int KivMidiTransmissionFramingA::loadIRCurve_Check_Silent (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_CURVE, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_CRC_NAME, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CRC_NAME, SYX_OP_ACK); }
 
 int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, const SendData*)
 {
@@ -210,10 +194,7 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData*)
-{
-    return reply::ack (view (m), SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
+int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA); }
 
 int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, const SendData*)
 {

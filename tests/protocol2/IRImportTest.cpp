@@ -34,6 +34,21 @@ struct ScopedTempDir
     TempFolder folder;
     std::string old;
 };
+
+/** A recording protocol object over a fresh mirror and cache, with the bus quiet. */
+struct IRImportOperations : ::testing::Test
+{
+    IRImportOperations()
+    {
+        bus.settle();   // posts still under way from earlier tests
+        bus.clear();
+    }
+
+    TempAppData appData;
+    BusRecorder bus;
+    UserDataOstra mirror;
+    RecordingProtocol proto { traits::ostra, mirror };
+};
 } // namespace
 
 //==============================================================================
@@ -217,15 +232,9 @@ TEST (IRReadFile, ConvertsAnyWavAndRefusesBadFilesLeavingNoTemporaryFile)
 }
 
 //==============================================================================
-TEST (IRImportOperations, LibraryImportPostsTheBlockThenQueuesItsSamples)
+TEST_F (IRImportOperations, LibraryImportPostsTheBlockThenQueuesItsSamples)
 {
-    TempAppData appData;
     TempFolder files;
-    BusRecorder bus;
-    UserDataOstra mirror;
-    RecordingProtocol proto (traits::ostra, mirror);
-    bus.settle();   // posts still under way from earlier tests
-    bus.clear();
 
     std::vector<float> impulse (2048, 0.0f);
     impulse[3] = 0.125f;
@@ -266,14 +275,8 @@ TEST (IRImportOperations, LibraryImportPostsTheBlockThenQueuesItsSamples)
     EXPECT_TRUE (bus.ids().empty());
 }
 
-TEST (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
+TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
 {
-    TempAppData appData;
-    BusRecorder bus;
-    UserDataOstra mirror;
-    RecordingProtocol proto (traits::ostra, mirror);
-    bus.settle();   // posts still under way from earlier tests
-    bus.clear();
 
     // Curve acknowledgements: status 3 posts the upload's end, the silent form never does.
     EXPECT_EQ (proto.offer (&T::loadIRCurve_Check, replyOf (0x11, 3, { 2 })), SEND_CHECK_DONE);
@@ -340,13 +343,8 @@ TEST (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     EXPECT_EQ (mirror.irLibraryTable, before);
 }
 
-TEST (IRImportOperations, NameWritesPostOnlyForPresetSlots)
+TEST_F (IRImportOperations, NameWritesPostOnlyForPresetSlots)
 {
-    BusRecorder bus;
-    UserDataOstra mirror;
-    RecordingProtocol proto (traits::ostra, mirror);
-    bus.settle();   // posts still under way from earlier tests
-    bus.clear();
     proto.setCollectionIRCrcAndName (2, "Lib");
     bus.settle();
     EXPECT_TRUE (bus.ids().empty());

@@ -102,7 +102,8 @@ struct ScopedHost
 inline SysexBytes replyOf (uint8_t cmd, uint8_t op, std::vector<uint8_t> body)
 {
     SysexBytes m { 0xF0, 0x43, 0x58, 0x70, cmd, op };
-    m.insert (m.end(), body.begin(), body.end());
+    for (auto b : body)
+        m.push_back (b);
     m.push_back (0xF7);
     return m;
 }

@@ -1,0 +1,245 @@
+#include "Protocol2Support.h"
+#include "protocol/FramingARequests.h"
+#include "protocol/IRImport.h"
+#include "protocol/PresetFiles.h"
+#include "protocol/UserDataOstra.h"
+#include "protocol/UserDataOstraPlus.h"
+#include "link/NotificationId.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumen::test;
+using T = KivMidiTransmissionFramingA;
+
+namespace
+{
+struct PresetTransfer : ::testing::Test
+{
+    PresetTransfer() { pumpFor (20); }   // deferred work of earlier tests
+    ~PresetTransfer() override { pumpFor (20); }
+
+    void nameSlot (UserDataFramingA& m, int slot, const char* name)
+    {
+        const juce::ScopedLock sl (m.getLock());
+        for (int s = 0; s < m.traits.sceneCount; ++s)
+            std::memcpy (m.presetGroups[(size_t) slot].data() + s * m.traits.scene.size + m.traits.scene.name, name, std::strlen (name));
+    }
+
+    std::vector<uint8_t> fileBytes (const juce::File& f)
+    {
+        juce::MemoryBlock b;
+        f.loadFileAsData (b);
+        return std::vector<uint8_t> ((const uint8_t*) b.getData(), (const uint8_t*) b.getData() + b.getSize());
+    }
+
+    TempAppData appData;
+    TempFolder files;
+    ScopedHost host;
+};
+
+/** A patch record with a recognisable group and, when `irName` is given, an IR. */
+std::vector<uint8_t> patchRecord (const FramingATraits& t, int32_t slot, uint8_t fill, const char* irName)
+{
+    std::vector<uint8_t> group ((size_t) t.groupSize(), fill);
+    LocalIRRecord ir;
+    if (irName != nullptr)
+    {
+        ir.irValid = 1;
+        std::memcpy (ir.irName.data(), irName, std::strlen (irName));
+        ir.irData[2047] = 0.75f;
+        ir.irCurve[3] = 12;
+    }
+    return presetfile::recordBytes (t, slot, group, ir);
+}
+} // namespace
+
+TEST_F (PresetTransfer, SinglePatchExportRunsHighestSlotFirstWithOneProgressStepPerFile)
+{
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    nameSlot (mirror, 3, "Clean");
+    nameSlot (mirror, 10, "../up");
+    nameSlot (mirror, 40, "Lead");
+    LocalIRRecord ir;
+    ir.irIndex = 3;
+    ir.irValid = 1;
+    ir.irData[0] = 0.25f;
+    ASSERT_TRUE (mirror.saveLocalIRData (ir));
+
+    std::vector<int> filesAtStep;
+    host->onProgress = [&] { filesAtStep.push_back (files.dir.getNumberOfChildFiles (juce::File::findFiles)); };
+    proto.exportFolder = files.dir.getFullPathName() + "/";
+    proto.exportQueue = { 3, 10, 40 };
+    proto.exportPresetLogic();
+    // Slot 40 (bank 11, position A) is written at once, the others one per step.
+    EXPECT_EQ (files.dir.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (files.dir.getChildFile ("11A Lead.ostrapatch").existsAsFile());
+    ASSERT_TRUE (pumpUntil ([&] { return host->progressSteps == 3; }));
+    pumpFor (30);
+    EXPECT_EQ (filesAtStep, (std::vector<int> { 2, 3, 3 }));
+
+    const auto clean = fileBytes (files.dir.getChildFile ("1D Clean.ostrapatch"));
+    ASSERT_EQ (clean.size(), 9902u);
+    EXPECT_EQ (framingA::readLE32 (clean.data()), 3u);
+    EXPECT_EQ (framingA::readLE32 (clean.data() + 430), 1u);
+    EXPECT_EQ (framingA::readLE32 (clean.data() + 510), 0x3E800000u);   // 0.25
+    const auto up = fileBytes (files.dir.getChildFile ("3C .._up.ostrapatch"));
+    ASSERT_EQ (up.size(), 9902u);
+    EXPECT_TRUE (std::all_of (up.begin() + 430, up.end(), [] (uint8_t b) { return b == 0; }));
+    EXPECT_TRUE (host->failures.empty());
+}
+
+TEST_F (PresetTransfer, FailedExportsStopAndSaySoInsteadOfReportingProgress)
+{
+    UserDataOstraPlus mirror;
+    RecordingProtocol proto (traits::ostraPlus, mirror);
+    proto.exportFolder = files.dir.getChildFile ("gone").getFullPathName() + "/";
+    proto.exportQueue = { 1, 2 };
+    proto.exportPresetLogic();
+    EXPECT_FALSE (proto.exportAllPresetLogic());
+    pumpFor (50);
+    EXPECT_EQ (host->progressSteps, 0);
+    EXPECT_EQ (host->popupCloses, 2);
+    EXPECT_EQ (host->failures, (std::vector<ProtocolHost::Failure> (2, ProtocolHost::Failure::fileWriteFailed)));
+    EXPECT_TRUE (proto.exportQueue.isEmpty());
+
+    // A WAV export that cannot be written reports it and posts no refresh.
+    BusRecorder bus;
+    struct Chooser : HostRecorder
+    {
+        juce::File target;
+        void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override { done (target); }
+    };
+    auto chooser = std::make_shared<Chooser>();
+    chooser->target = files.dir.getChildFile ("gone/ir.wav");
+    ProtocolHost::set (chooser);
+    proto.exportIR (4, true);
+    auto chunk = framingA::request::setIRChunk (0x10, 4, 2016, std::array<uint8_t, 128> {}.data());
+    chunk[5] = SYX_OP_DATA;
+    proto.offer (&T::exportIR_Check, chunk);
+    ASSERT_TRUE (pumpUntil ([&] { return ! chooser->failures.empty(); }));
+    bus.settle();
+    EXPECT_TRUE (bus.ids().empty());
+    ProtocolHost::set (host.host);
+}
+
+TEST_F (PresetTransfer, AllPatchExportHoldsEverySlotAndZeroRecordsAfterTheLast)
+{
+    UserDataOstraPlus mirror;
+    RecordingProtocol proto (traits::ostraPlus, mirror);
+    nameSlot (mirror, 125, "Last");
+    proto.exportFolder = files.dir.getFullPathName() + "/";
+    ASSERT_TRUE (proto.exportAllPresetLogic());
+    const auto all = fileBytes (files.dir.getChildFile ("OstraAllPatch.ostrapluspatch"));
+    ASSERT_EQ (all.size(), 1267456u);
+    for (uint32_t slot : { 0u, 5u, 125u })
+        EXPECT_EQ (framingA::readLE32 (all.data() + 9902 * slot), slot);
+    EXPECT_EQ (std::string ((const char*) all.data() + 9902 * 125 + 4 + 106, 4), "Last");
+    EXPECT_TRUE (std::all_of (all.begin() + 9902 * 126, all.end(), [] (uint8_t b) { return b == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return host->progressSteps == 126; }, 5000));
+}
+
+TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlot)
+{
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    const auto withIR = files.dir.getChildFile ("a.ostrapatch");
+    const auto record = patchRecord (traits::ostra, 5, 0x11, "Room");
+    ASSERT_TRUE (withIR.replaceWithData (record.data(), record.size()));
+
+    proto.importPreset (9, withIR);
+    std::vector<int> expected { 0x0901 };
+    expected.insert (expected.end(), 64, 0x1001);
+    expected.insert (expected.end(), 10, 0x1101);
+    expected.insert (expected.end(), 3, 0x0B01);
+    EXPECT_EQ (proto.kinds(), expected);
+    EXPECT_EQ (proto.sent[0].bytes[6], 9);
+    EXPECT_EQ (proto.sent[65].check, &T::loadIRCurve_Check_Silent);
+    for (int part = 0; part < 3; ++part)
+    {
+        const auto& w = proto.sent[75 + (size_t) part].bytes;
+        EXPECT_EQ (w[6], 9);
+        EXPECT_EQ (w[7], part);
+        EXPECT_EQ (framingA::pairUnpack (w.data() + 8, 71), std::vector<uint8_t> (142, 0x11));
+    }
+    EXPECT_EQ (mirror.getIRName (9), "Room");
+    const auto cache = mirror.loadLocalIRData (9);
+    EXPECT_EQ (cache.irIndex, 9);
+    EXPECT_EQ (cache.nameText(), "Room");
+    EXPECT_EQ (cache.irData[2047], 0.75f);
+    EXPECT_EQ (proto.singleImport, 1);
+
+    // Without an IR only the preset goes, and the slot's old cache file goes away.
+    const auto bare = files.dir.getChildFile ("b.ostrapatch");
+    const auto bareRecord = patchRecord (traits::ostra, 5, 0x22, nullptr);
+    ASSERT_TRUE (bare.replaceWithData (bareRecord.data(), bareRecord.size()));
+    proto.sent.clear();
+    proto.importPreset (9, bare);
+    EXPECT_EQ (proto.kinds(), (std::vector<int> (3, 0x0B01)));
+    EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (9)).exists());
+    EXPECT_EQ (mirror.getIRName (9), "Room");
+
+    // Other sizes, folders and slots outside the model import nothing.
+    proto.sent.clear();
+    const auto odd = files.dir.getChildFile ("c.ostrapatch");
+    ASSERT_TRUE (odd.replaceWithData (record.data(), record.size() - 1));
+    proto.importPreset (9, odd);
+    proto.importPreset (9, files.dir);
+    proto.importPreset (128, withIR);
+    EXPECT_TRUE (proto.sent.empty());
+}
+
+TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered)
+{
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    std::vector<uint8_t> all;
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto r = patchRecord (traits::ostra, i, (uint8_t) i, nullptr);
+        all.insert (all.end(), r.begin(), r.end());
+    }
+    const auto file = files.dir.getChildFile ("OstraAllPatch.ostrapatch");
+    ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
+
+    struct Ending { const char* how; std::function<void (RecordingProtocol&)> end; };
+    const Ending endings[] = {
+        { "refused", [] (RecordingProtocol& p) {
+              p.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), p.sent[1].bytes); } },
+        { "unanswered", [] (RecordingProtocol&) {
+              juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0); } },
+    };
+    for (const auto& e : endings)
+    {
+        SCOPED_TRACE (e.how);
+        proto.sent.clear();
+        host->popupCloses = 0;
+        host->failures.clear();
+        host->progressPanels.clear();
+        proto.importAllPresetList (file);
+        EXPECT_EQ (host->progressPanels, (std::vector<std::pair<int, int>> { { 128, 1 } }));
+        EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x7501, 0x0B01, 0x0B01, 0x0B01 }));
+        EXPECT_EQ (proto.sent[0].bytes[6], 1);
+
+        // The first record is accepted: 300 ms later the second one goes and progress moves.
+        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 1, 2 }), proto.sent[3].bytes);
+        ASSERT_TRUE (pumpUntil ([&] { return proto.sent.size() == 7; }));
+        EXPECT_EQ (proto.sent[4].bytes[6], 1);
+
+        e.end (proto);
+        ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
+        EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
+        EXPECT_EQ (host->popupCloses, 1);
+        ASSERT_EQ (proto.sent.size(), 8u);
+        EXPECT_EQ (proto.sent.back().bytes, framingA::request::setBulkMode (0));
+        EXPECT_EQ (proto.bulkImportIndex, -1);
+        EXPECT_FALSE (proto.pendingContinuation);
+
+        // Late answers of the stopped import send nothing more.
+        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[6].bytes);
+        juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
+        pumpFor (400);
+        EXPECT_EQ (proto.sent.size(), 8u);
+        EXPECT_EQ (host->failures.size(), 1u);
+    }
+}

@@ -1,0 +1,272 @@
+#include "Protocol2Support.h"
+#include "protocol/IRImport.h"
+#include "protocol/PresetFiles.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "tests/sim/SimulatedDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace lumen::test;
+using K = lumen::sim::SimRequest;
+
+namespace
+{
+/** The real port object and dispatcher on the virtual MIDI service, a mirror and protocol
+    object of the model, and the simulated device on the other end. No connect burst: each
+    test puts into the mirror what it needs. */
+struct Link
+{
+    Link (lumen::sim::SimulatedDevice& d, const FramingATraits& t) : device (d), mirror (t), proto (t, mirror)
+    {
+        static auto backend = [] {
+            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
+            juce::MidiPortBackend::setDefault (b);
+            return b;
+        }();
+        pumpFor (20);
+        device.plugInto (backend);
+        auto* midi = KivMidi::GetInstancePtr();
+        midi->removeAllListeners();
+        io = midi->midiIO;
+        EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
+        EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+        proto.registerListener();
+    }
+
+    ~Link()
+    {
+        KivMidi::GetInstancePtr()->removeAllListeners();
+        io->removeAllMsgInList();
+        device.unplug();
+        pumpFor (20);
+    }
+
+    bool drained (int timeoutMs = 20000)
+    {
+        return pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, timeoutMs);
+    }
+
+    /** The device's presets and preset IRs copied into the mirror and the local cache. */
+    void mirrorDevice()
+    {
+        const auto s = device.getState();
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            for (size_t i = 0; i < s.presets.size(); ++i)
+                mirror.presetGroups[i] = s.presets[i];
+        }
+        for (size_t i = 0; i < s.presetIrs.size(); ++i)
+        {
+            const auto& ir = s.presetIrs[i];
+            if (ir.crc() == 0)
+                continue;
+            LocalIRRecord r;
+            r.irIndex = (int32_t) i;
+            r.irValid = 1;
+            std::copy (ir.record.begin() + 4, ir.record.end(), r.irName.begin());
+            std::copy (ir.samples.begin(), ir.samples.end(), r.irData.begin());
+            std::copy (ir.curve.begin(), ir.curve.end(), r.irCurve.begin());
+            mirror.saveLocalIRData (r);
+        }
+    }
+
+    lumen::sim::SimulatedDevice& device;
+    TempAppData appData;
+    ScopedHost host;
+    BusRecorder bus;
+    UserDataFramingA mirror;
+    KivMidiTransmissionFramingA proto;
+    juce::KIV_MIDI_IO* io = nullptr;
+};
+
+std::vector<float> samplesOf (const irimport::Block& b) { return { b.begin(), b.end() }; }
+std::vector<int16_t> pointsOf (const irimport::Curve& c) { return { c.begin(), c.end() }; }
+
+std::vector<uint8_t> withoutFlagNibbles (std::vector<uint8_t> group)
+{
+    for (size_t s = 0; s < 3; ++s)
+        presetfile::preset_v5_to_v6 (group.data() + 142 * s);
+    return group;
+}
+
+juce::File cabFile (const juce::File& folder)
+{
+    std::vector<float> left (6000, 0.0f), right (6000, 0.3f);
+    left[2] = 0.4f;
+    left[40] = -0.2f;
+    const auto file = folder.getChildFile ("Big Room.wav");
+    writeWav (file, 44100.0, 24, { left, right });
+    return file;
+}
+} // namespace
+
+TEST (TransferIntegration, WavBecomesALibraryIRAndAPresetIROnTheDevice)
+{
+    lumen::sim::SimulatedOstra device;
+    Link link (device, traits::ostra);
+    TempFolder files;
+    const auto wav = cabFile (files.dir);
+
+    // Into IR library slot 6, the way the library panel drives it.
+    struct Imported : juce::KivMessageManagerListener
+    {
+        irimport::Block block {};
+        void handleNotification (int id, void* data, int size) override
+        {
+            if (id == NOTIFY_LIBRARY_IR_IMPORTED && size == (int) sizeof (block))
+                std::memcpy (block.data(), data, sizeof (block));
+        }
+        using juce::KivMessageManagerListener::handleNotification;
+    } imported;
+    juce::KivMessageManager::getInstance()->addListener (&imported);
+    ASSERT_EQ (link.proto.importCollectionIR (6, wav), "");
+    juce::KivMessageManager::getInstance()->removeListener (&imported);
+    const auto libraryCurve = irimport::displayCurve (imported.block.data());
+    link.mirror.setCollectionIRName (6, "Big Room");
+    link.proto.setCollectionIRCrcAndName (6, "Big Room");
+    link.proto.loadCollectionIRCurve (6, libraryCurve.data());
+    ASSERT_TRUE (link.drained()) << device.dumpLog();
+    {
+        const auto ir = device.getState().libraryIrs[6];
+        EXPECT_EQ (ir.name(), "Big Room");
+        EXPECT_EQ (ir.crc(), 1u);
+        EXPECT_EQ (ir.samples, samplesOf (imported.block));
+        EXPECT_EQ (ir.curve, pointsOf (libraryCurve));
+    }
+    EXPECT_EQ (device.requestCount (K::librarySamplesWrite), 64);
+    EXPECT_EQ (device.requestCount (K::libraryCurveWrite), 10);
+
+    // Into preset slot 12, the way the preset IR panel drives it.
+    irimport::Block block {};
+    ASSERT_EQ (link.proto.readIRFromAudioFile (wav, block.data()), "");
+    EXPECT_EQ (block, imported.block);
+    const auto curve = irimport::displayCurve (block.data());
+    link.bus.clear();
+    link.proto.loadIR (12, block.data());
+    link.mirror.setIRName (12, "Big Room");
+    link.proto.setIRCrcAndName (12, "Big Room");
+    link.proto.loadIRCurve (12, curve.data(), false);
+    ASSERT_TRUE (link.drained()) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { auto ids = link.bus.ids(); return std::count (ids.begin(), ids.end(), (int) NOTIFY_PRESET_IR_UPLOADED) == 1; }));
+    const auto ir = device.getState().presetIrs[12];
+    EXPECT_EQ (ir.name(), "Big Room");
+    EXPECT_EQ (ir.samples, samplesOf (block));
+    EXPECT_EQ (ir.curve, pointsOf (curve));
+}
+
+TEST (TransferIntegration, ExportedPresetsImportBackIntoTheDevice)
+{
+    lumen::sim::SimulatedOstra device;
+    Link link (device, traits::ostra);
+    link.mirrorDevice();
+    const auto original = device.getState();
+    ASSERT_NE (original.presetIrs[1].crc(), 0u);
+    ASSERT_EQ (original.presetIrs[2].crc(), 0u);
+
+    TempFolder files;
+    link.proto.exportFolder = files.dir.getFullPathName() + "/";
+    link.proto.exportQueue = { 1, 2 };
+    link.proto.exportPresetLogic();
+    ASSERT_TRUE (pumpUntil ([&] { return link.host->progressSteps == 2; }));
+    const auto exported = files.dir.findChildFiles (juce::File::findFiles, false, "*.ostrapatch");
+    ASSERT_EQ (exported.size(), 2);
+
+    // The device forgets both presets and the IR, then takes them back from the files.
+    device.withState ([] (lumen::sim::SimDeviceState& s) {
+        for (int slot : { 1, 2 })
+        {
+            std::fill (s.presets[(size_t) slot].begin(), s.presets[(size_t) slot].end(), 0);
+            std::fill (s.presetIrs[(size_t) slot].record.begin(), s.presetIrs[(size_t) slot].record.end(), 0);
+            std::fill (s.presetIrs[(size_t) slot].samples.begin(), s.presetIrs[(size_t) slot].samples.end(), 0.0f);
+        }
+    });
+    for (const auto& f : exported)
+    {
+        const int slot = f.getFileName().startsWith ("1B") ? 1 : 2;   // bank 1, positions B and C
+        link.host->loadHints = 0;
+        link.proto.importPreset (slot, f);
+        ASSERT_TRUE (pumpUntil ([&] { return link.host->loadHints == 1; }, 20000)) << device.dumpLog();
+    }
+    const auto after = device.getState();
+    for (int slot : { 1, 2 })
+        EXPECT_EQ (after.presets[(size_t) slot], withoutFlagNibbles (original.presets[(size_t) slot])) << slot;
+    EXPECT_EQ (after.presetIrs[1].name(), original.presetIrs[1].name());
+    EXPECT_EQ (after.presetIrs[1].samples, original.presetIrs[1].samples);
+    EXPECT_EQ (after.presetIrs[1].curve, original.presetIrs[1].curve);
+    EXPECT_EQ (after.presetIrs[2].crc(), 0u);
+    EXPECT_EQ (device.requestCount (K::irRecordWrite), 1);
+}
+
+TEST (TransferIntegration, BulkImportRunsToTheEndWithProgress)
+{
+    lumen::sim::SimulatedOstraPlus device;
+    Link link (device, traits::ostraPlus);
+    TempFolder files;
+
+    // Three real records (the last slot among them); the others name a slot the model lacks.
+    std::vector<uint8_t> all;
+    const std::map<int, uint8_t> real { { 0, 3 }, { 1, 125 }, { 2, 40 } };
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto it = real.find (i);
+        std::vector<uint8_t> group (426, (uint8_t) (0x20 + i));
+        LocalIRRecord ir;
+        if (i == 1)
+        {
+            ir.irValid = 1;
+            std::memcpy (ir.irName.data(), "Bulk IR", 7);
+            ir.irData[2000] = 0.5f;
+        }
+        const auto r = presetfile::recordBytes (traits::ostraPlus, it != real.end() ? it->second : 200, group, ir);
+        all.insert (all.end(), r.begin(), r.end());
+    }
+    const auto file = files.dir.getChildFile ("OstraAllPatch.ostrapluspatch");
+    ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
+
+    link.proto.importAllPresetList (file);
+    ASSERT_TRUE (pumpUntil ([&] { return link.proto.bulkImportIndex == -1 && link.io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
+    pumpFor (50);
+    EXPECT_EQ (link.host->progressPanels, (std::vector<std::pair<int, int>> { { 126, 1 } }));
+    EXPECT_EQ (link.host->progressSteps, 126);
+    EXPECT_TRUE (link.host->failures.empty());
+    const auto s = device.getState();
+    EXPECT_EQ (s.bulkMode, 0);
+    EXPECT_EQ (device.requestCount (K::bulkMode), 2);
+    EXPECT_EQ (device.requestCount (K::presetWrite), 9);
+    for (const auto& [position, slot] : real)
+        EXPECT_EQ (s.presets[slot], std::vector<uint8_t> (426, (uint8_t) (0x20 + position))) << (int) slot;
+    EXPECT_EQ (s.presetIrs[125].name(), "Bulk IR");
+    EXPECT_EQ (s.presetIrs[125].samples[2000], 0.5f);
+    EXPECT_EQ (s.currentPreset(), 40);
+    EXPECT_EQ (device.requestCount (K::deviceStateWrite), 1);   // selecting the last slot
+}
+
+TEST (TransferIntegration, RefusedWriteStopsTheBulkImportAndSwitchesBulkModeOff)
+{
+    lumen::sim::SimulatedOstra device;
+    Link link (device, traits::ostra);
+    TempFolder files;
+    std::vector<uint8_t> all;
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto r = presetfile::recordBytes (traits::ostra, i, std::vector<uint8_t> (426, 7), {});
+        all.insert (all.end(), r.begin(), r.end());
+    }
+    const auto file = files.dir.getChildFile ("OstraAllPatch.ostrapatch");
+    ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
+
+    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse (-1, 3));   // the second record is refused
+    link.proto.importAllPresetList (file);
+    ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }, 20000)) << device.dumpLog();
+    ASSERT_TRUE (link.drained()) << device.dumpLog();
+    pumpFor (400);
+    EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
+    EXPECT_EQ (link.host->popupCloses, 1);
+    EXPECT_EQ (link.host->progressSteps, 1);
+    EXPECT_EQ (device.getState().bulkMode, 0);
+    EXPECT_EQ (device.requestCount (K::presetWrite), 6);
+    EXPECT_EQ (link.proto.bulkImportIndex, -1);
+}
