@@ -4,8 +4,8 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/FramingAReplies.h"
-#include "protocol/UserDataOstra.h"
-#include "protocol/UserDataOstraPlus.h"
+#include "protocol/KivMidiTransmissionOstra.h"
+#include "protocol/KivMidiTransmissionOstraPlus.h"
 
 namespace
 {
@@ -36,7 +36,8 @@ void completeCurrentPreset (const SendData* request)
         request->completion (2, nullptr, 0);
 }
 
-/** The stand-in of a model whose protocol object is not part of the program yet: it claims
+/** The stand-in of a model whose protocol object is not part of the program yet (Borel,
+    Elvar, Cindra, BorelPlus): it claims
     each connect reply by its command bytes and keeps nothing of it, except the editor lock
     (set on a refusal, with NOTIFY_VERSION_REFUSED 1 ms later) and the completion of the
     current-preset read. */
@@ -46,11 +47,7 @@ class StandInConnectTarget final : public ConnectTarget,
 public:
     explicit StandInConnectTarget (const shell::ModelRow& modelRow) : row (modelRow) {}
 
-    void prepareMirror (const juce::String& portName) override
-    {
-        if (auto* mirror = mirrorOf())
-            mirror->initEffectorParameter (portName);
-    }
+    void prepareMirror (const juce::String&) override {}
 
     void registerListener() override { KivMidi::GetInstancePtr()->addListener (this); }
 
@@ -60,14 +57,6 @@ public:
         c.presetSlots = row.presetSlots;
         c.irLibrarySlots = row.irLibrarySlots;
 
-        if (auto* mirror = mirrorOf())
-        {
-            const juce::ScopedLock sl (mirror->getLock());
-            c.presetSlots = mirror->presetCount;
-            c.irLibrarySlots = mirror->collectionIRCount;
-            for (int slot = 0; slot < mirror->captureSlotCount; ++slot)
-                c.captureInfoReads.push_back (framingA::request::getBlackBoxInfo ((uint8_t) slot));
-        }
         return c;
     }
 
@@ -149,18 +138,80 @@ private:
     // ignores them. MIDI input thread.
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
 
-    UserDataFramingA* mirrorOf() const
-    {
-        switch (row.deviceId)
-        {
-            case DEVICE_ID_OSTRA: return UserDataOstra::GetInstancePtr();
-            case DEVICE_ID_OSTRAPLUS: return UserDataOstraPlus::GetInstancePtr();
-            default: return nullptr;
-        }
-    }
-
     const shell::ModelRow& row;
 };
+/** A framing-A model whose protocol object is part of the program: its mirror, its listener
+    registration and its own reply checks. */
+class FramingAConnectTarget final : public ConnectTarget
+{
+public:
+    explicit FramingAConnectTarget (KivMidiTransmissionFramingA& protocolObject) : object (protocolObject) {}
+
+    void prepareMirror (const juce::String& portName) override { object.mirror.initEffectorParameter (portName); }
+    void registerListener() override { object.registerListener(); }
+
+    shell::ConnectCounts counts() override
+    {
+        auto& mirror = object.mirror;
+        shell::ConnectCounts c;
+        c.presetSlots = mirror.presetCount;
+        c.irLibrarySlots = mirror.collectionIRCount;
+
+        // The capture names are read afresh for the slots the mirror knows now.
+        int captureSlots = 0;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            captureSlots = mirror.captureSlotCount;
+        }
+        mirror.resetCaptureNames (captureSlots);
+        for (int slot = 0; slot < captureSlots; ++slot)
+            c.captureInfoReads.push_back (framingA::request::getBlackBoxInfo ((uint8_t) slot));
+        return c;
+    }
+
+    Check checkFor (ConnectReply reply) override
+    {
+        using T = KivMidiTransmissionFramingA;
+        switch (reply)
+        {
+            case ConnectReply::version:        return bind (&T::getVersionCheck);
+            case ConnectReply::editorVersion:  return bind (&T::setLumenfoldVersionCheck);
+            case ConnectReply::systemSet:      return bind (&T::getSystemSetCheck);
+            case ConnectReply::deviceState:    return bind (&T::getDeviceStateCheck);
+            case ConnectReply::midiPara:       return bind (&T::getMidiParaCheck);
+            case ConnectReply::loop:           return bind (&T::getLoopCheck);
+            case ConnectReply::drum:           return bind (&T::getDrumCheck);
+            case ConnectReply::irCrcAndName:   return bind (&T::getIRCrcAndNameCheck);
+            case ConnectReply::onePreset:      return bind (&T::getOnePresetCheck);
+            case ConnectReply::collectionIr:   return bind (&T::getCollectionIRCrcAndNameCheck);
+            case ConnectReply::blackBoxGen:    return bind (&T::getBlackBoxGen_Check);
+            case ConnectReply::blackBoxInfo:   return bind (&T::getBlackBoxInfo_Check);
+            case ConnectReply::currentPreset:  return bind (&T::getCurrentPresetCheck);
+            case ConnectReply::globalParameter: break;
+        }
+        return nullptr;
+    }
+
+    Check renameCheck() override { return bind (&KivMidiTransmissionFramingA::setCurrentPresetNameCheck); }
+
+private:
+    Check bind (KivMidiTransmissionFramingA::Check check)
+    {
+        return [&o = object, check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
+    }
+
+    KivMidiTransmissionFramingA& object;
+};
+
+std::shared_ptr<ConnectTarget> makeConnectTarget (const shell::ModelRow& row)
+{
+    switch (row.deviceId)
+    {
+        case DEVICE_ID_OSTRA:     return std::make_shared<FramingAConnectTarget> (*KivMidiTransmissionOstra::GetInstancePtr());
+        case DEVICE_ID_OSTRAPLUS: return std::make_shared<FramingAConnectTarget> (*KivMidiTransmissionOstraPlus::GetInstancePtr());
+        default:                  return std::make_shared<StandInConnectTarget> (row);
+    }
+}
 } // namespace
 
 std::map<int, std::shared_ptr<ConnectTarget>>& ConnectTargets::table()
@@ -179,9 +230,9 @@ ConnectTarget* ConnectTargets::forDevice (int deviceId)
     if (row == nullptr)
         return nullptr;
 
-    auto standIn = std::make_shared<StandInConnectTarget> (*row);
-    t[deviceId] = standIn;
-    return standIn.get();
+    auto target = makeConnectTarget (*row);
+    t[deviceId] = target;
+    return target.get();
 }
 
 void ConnectTargets::install (int deviceId, std::shared_ptr<ConnectTarget> target)

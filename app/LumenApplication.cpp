@@ -2,7 +2,6 @@
 #include "LanguageManager.h"
 #include "ShellConstants.h"
 #include "ShellModels.h"
-#include "ShellWiring.h"
 #include "StandaloneFilterWindow.h"
 
 LumenApplication::LumenApplication() = default;
@@ -41,7 +40,6 @@ void LumenApplication::initialise (const juce::String&)
 {
     LanguageManager::GetInstancePtr()->setType (shell::startupLanguageForTag (systemLanguageTag()));
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (shell::defaultSansSerifTypefaceName());
-    shell::installServices();
 
     auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     window.reset();

@@ -12,8 +12,8 @@
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
-#include "protocol/UserDataOstra.h"
-#include "protocol/UserDataOstraPlus.h"
+#include "protocol/KivMidiTransmissionOstra.h"
+#include "protocol/KivMidiTransmissionOstraPlus.h"
 #include "widgets/WidgetServices.h"
 
 using shell::ToolbarPanel;
@@ -75,8 +75,8 @@ const char* const panelButtonStems[] { "Settings", "Save", "Import", "Export", "
 } // namespace
 
 //==============================================================================
-StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour)
-    : DocumentWindow (title, backgroundColour, 0, true)
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, bool onDesktop)
+    : DocumentWindow (title, backgroundColour, 0, onDesktop)
 {
     zoomMenu = std::make_unique<juce::PopupMenu>();
     juce::KivMessageManager::getInstance()->addListener (this);
@@ -84,6 +84,7 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     auto* common = CommonCode::GetInstancePtr();
     common->setStandaloneFilterWindow (this);
     common->setOverlayHost (this);
+    shell::installServices();
 
     buildToolbar();
 
@@ -278,6 +279,8 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     shell::uninstallServices();
     ModelerConfig::DestroyInstance();
     ConnectTargets::clear();
+    KivMidiTransmissionOstra::DestroyInstance();
+    KivMidiTransmissionOstraPlus::DestroyInstance();
     KivMidi::DestroyInstance();
     CommonCode::DestroyInstance();
     UserDataOstra::DestroyInstance();

@@ -28,7 +28,8 @@ class StandaloneFilterWindow : public juce::DocumentWindow,
                                public OverlayHost
 {
 public:
-    StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour);
+    /** `onDesktop` false keeps the window off the desktop (tests without a window manager). */
+    StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, bool onDesktop = true);
     ~StandaloneFilterWindow() override;
 
     //==============================================================================

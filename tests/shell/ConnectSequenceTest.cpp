@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include "ConnectSequence.h"
+
+using namespace shell;
+
+namespace
+{
+std::vector<uint8_t> hex (const char* text)
+{
+    std::vector<uint8_t> bytes;
+    for (auto& token : juce::StringArray::fromTokens (text, false))
+        bytes.push_back ((uint8_t) token.getHexValue32());
+    return bytes;
+}
+
+int countOf (const std::vector<ConnectRequest>& burst, ConnectReply reply)
+{
+    return (int) std::count_if (burst.begin(), burst.end(), [reply] (auto& r) { return r.reply == reply; });
+}
+
+ConnectCounts countsOf (const ModelRow& row, int captureSlots)
+{
+    ConnectCounts c { row.presetSlots, row.irLibrarySlots, {} };
+    for (int i = 0; i < captureSlots; ++i)
+        c.captureInfoReads.push_back ({ 0xF0, 0x43, 0x58, 0x70, 0x58, 0x00, (uint8_t) i, 0xF7 });
+    return c;
+}
+} // namespace
+
+TEST (ConnectSequence, FramingAModelsQueueTheirRequestsInOrder)
+{
+    struct Case { int device; int presets; int library; int presetMessages; int captureRequests; int currentParts; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA, 128, 24, 384, 1 + 4, 3 },
+        { DEVICE_ID_OSTRAPLUS, 126, 24, 378, 1 + 4, 3 },
+        { DEVICE_ID_BORELPLUS, 72, 24, 216, 1 + 4, 3 },
+        { DEVICE_ID_ELVAR, 128, 12, 384, 1 + 4, 3 },
+        { DEVICE_ID_CINDRA, 72, 12, 72, 0, 1 },
+    };
+    for (auto& c : cases)
+    {
+        auto& row = *modelForDeviceId (c.device);
+        const auto burst = buildConnectBurst (row, countsOf (row, 4), "2.6.10.9");
+        SCOPED_TRACE (row.name);
+
+        ASSERT_EQ ((int) burst.size(), 7 + c.presets + c.presetMessages + c.library + c.captureRequests + c.currentParts);
+        const char* singles[] = { "F0 43 58 00 F7", "F0 43 58 70 62 01 02 06 0A 09 00 00 00 00 F7", "F0 43 58 70 14 00 F7",
+                                  "F0 43 58 70 15 00 F7", "F0 43 58 70 0F 00 F7", "F0 43 58 70 18 00 F7", "F0 43 58 70 19 00 F7" };
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ (burst[(size_t) i].bytes, hex (singles[i])) << i;
+
+        EXPECT_EQ (burst[7].bytes, hex ("F0 43 58 70 09 00 00 00 00 00 00 00 00 00 F7"));
+        EXPECT_EQ (burst[(size_t) (7 + c.presets - 1)].bytes[6], c.presets - 1);
+        EXPECT_EQ (countOf (burst, ConnectReply::onePreset), c.presetMessages);
+        EXPECT_EQ (countOf (burst, ConnectReply::collectionIr), c.library);
+        EXPECT_EQ (countOf (burst, ConnectReply::blackBoxGen), c.captureRequests > 0 ? 1 : 0);
+        EXPECT_EQ (countOf (burst, ConnectReply::blackBoxInfo), c.captureRequests > 0 ? 4 : 0);
+
+        // The current preset comes last, every part with the main window's completion.
+        for (int p = 0; p < c.currentParts; ++p)
+        {
+            auto& r = burst[burst.size() - (size_t) c.currentParts + (size_t) p];
+            EXPECT_EQ (r.reply, ConnectReply::currentPreset);
+            EXPECT_TRUE (r.carriesCompletion);
+        }
+        EXPECT_EQ (countOf (burst, ConnectReply::currentPreset), c.currentParts);
+        EXPECT_EQ (std::count_if (burst.begin(), burst.end(), [] (auto& r) { return r.carriesCompletion; }), c.currentParts);
+    }
+
+    auto& ostra = *modelForDeviceId (DEVICE_ID_OSTRA);
+    const auto burst = buildConnectBurst (ostra, countsOf (ostra, 0), "2.6.10.9");
+    EXPECT_EQ (burst[7 + 128].bytes, hex ("F0 43 58 70 0B 00 00 00 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (burst[7 + 128 + 2].bytes, hex ("F0 43 58 70 0B 00 00 02 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (burst[7 + 128 + 384].bytes, hex ("F0 43 58 70 6C 00 00 00 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (burst[burst.size() - 4].bytes, hex ("F0 43 58 60 F7"));
+    EXPECT_EQ (burst.back().bytes, hex ("F0 43 58 70 0C 00 00 02 00 00 00 00 00 00 F7"));
+
+    auto& cindra = *modelForDeviceId (DEVICE_ID_CINDRA);
+    const auto cindraBurst = buildConnectBurst (cindra, countsOf (cindra, 4), "2.6.10.9");
+    EXPECT_EQ (cindraBurst[7 + 72 + 5].bytes, hex ("F0 43 58 70 0B 00 05 00 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (cindraBurst.back().bytes, hex ("F0 43 58 70 0C 00 F7"));
+}
+
+TEST (ConnectSequence, EditorVersionOnlyForAFourPartVersion)
+{
+    auto& ostra = *modelForDeviceId (DEVICE_ID_OSTRA);
+    for (auto* version : { "2.6.10", "2.6.10.9.1", "" })
+    {
+        const auto burst = buildConnectBurst (ostra, countsOf (ostra, 0), version);
+        EXPECT_EQ (countOf (burst, ConnectReply::editorVersion), 0) << version;
+        EXPECT_EQ (burst[1].reply, ConnectReply::systemSet) << version;
+    }
+    const auto burst = buildConnectBurst (ostra, countsOf (ostra, 0), "1.x.300.7");
+    EXPECT_EQ (burst[1].bytes, hex ("F0 43 58 70 62 01 01 00 2C 07 00 00 00 00 F7"));
+}
+
+TEST (ConnectSequence, BorelQueuesSeventyFiveFramingBRequests)
+{
+    auto& borel = *modelForDeviceId (DEVICE_ID_BOREL);
+    const auto burst = buildConnectBurst (borel, countsOf (borel, 0), "2.6.10.9");
+    ASSERT_EQ (burst.size(), 75u);
+    EXPECT_EQ (burst[0].bytes, hex ("F0 00 11 22 66 00 00 00 00 F7"));
+    EXPECT_EQ (burst[1].bytes, hex ("F0 00 11 22 66 00 70 19 00 F7"));
+    EXPECT_EQ (burst[2].bytes, hex ("F0 00 11 22 66 00 70 07 00 F7"));
+    EXPECT_EQ (burst[73].bytes, hex ("F0 00 11 22 66 00 70 07 47 F7"));
+    EXPECT_EQ (burst[74].bytes, hex ("F0 00 11 22 66 00 70 13 00 F7"));
+    EXPECT_TRUE (burst[74].carriesCompletion);
+    EXPECT_EQ (countOf (burst, ConnectReply::onePreset), 72);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include "CommonCode.h"
+#include "LanguageManager.h"
+#include "MainWindow.h"
+#include "ShellFileChooser.h"
+#include "ShellPanels.h"
+#include "StandaloneFilterWindow.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/HotPlugSource.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "support/TestSupport.h"
+
+/** Answers the shell's file chooser with a fixed file (File() = cancelled) and records the request. */
+struct FakeFileChooser final : ShellFileChooser
+{
+    juce::File answer;
+    juce::String lastPattern;
+    juce::File lastInitial;
+    int requests = 0;
+
+    void chooseFileToOpen (const juce::String&, const juce::File& initial, const juce::String& pattern,
+                           std::function<void (juce::File)> done) override
+    {
+        ++requests;
+        lastPattern = pattern;
+        lastInitial = initial;
+        juce::MessageManager::callAsync ([done, f = answer] { done (f); });
+    }
+};
+
+/** Records the ids posted on the bus. */
+struct BusRecorder final : juce::KivMessageManagerListener
+{
+    BusRecorder() { juce::KivMessageManager::getInstance()->addListener (this); }
+    ~BusRecorder() override
+    {
+        if (auto* bus = juce::KivMessageManager::manager)
+            bus->removeListener (this);
+    }
+    void handleNotification (int id, void*, int) override { ids.add (id); }
+    using juce::KivMessageManagerListener::handleNotification;
+    int count (int id) const { return (int) std::count (ids.begin(), ids.end(), id); }
+    juce::Array<int> ids;
+};
+
+/** The whole shell over the virtual MIDI backend with fast port polling, torn down by the
+    window's own destructor after each test. */
+class ShellFixture : public ::testing::Test
+{
+protected:
+    std::shared_ptr<juce::VirtualMidiPortBackend> backend = std::make_shared<juce::VirtualMidiPortBackend>();
+    std::shared_ptr<FakeFileChooser> chooser = std::make_shared<FakeFileChooser>();
+    std::unique_ptr<StandaloneFilterWindow> window;
+
+    void SetUp() override
+    {
+        juce::MidiPortBackend::setDefault (backend);
+        juce::HotPlugSource::setDefault (std::make_shared<juce::FakeHotPlugSource>());
+        ShellFileChooser::set (chooser);
+        LanguageManager::GetInstancePtr()->setType (1);
+
+        auto io = std::make_unique<juce::KIV_MIDI_IO>();
+        juce::KIV_MIDI_IO::Timings fast;
+        fast.pollInterval = 10;
+        fast.pollDelay = 5;
+        fast.pollWindow = 60000;
+        io->setTimings (fast);
+        juce::KIV_MIDI_IO_Manager::sharedMidiIO = std::move (io);
+
+        window = std::make_unique<StandaloneFilterWindow> ("Lumenfold", juce::Colours::black, false);
+    }
+
+    void TearDown() override
+    {
+        window.reset();   // the program's teardown
+        shell::PanelFactory::reset();
+        ShellFileChooser::set (nullptr);
+        juce::HotPlugSource::setDefault (nullptr);
+        juce::MidiPortBackend::setDefault (nullptr);
+    }
+
+    StandaloneFilterWindow::Toolbar toolbar() const { return window->getToolbar(); }
+
+    static void postConnectionState (uint8_t state)
+    {
+        juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+    }
+
+    /** The connected look for a model, as the after-read burst leaves it. */
+    void connectAs (int deviceId)
+    {
+        ModelerConfig::GetInstancePtr()->setDeviceID (deviceId);
+        postConnectionState (1);
+    }
+};

@@ -1,0 +1,107 @@
+#include "ShellFixture.h"
+#include "tests/sim/SimulatedDevice.h"
+
+using lumen::sim::SimRequest;
+
+namespace
+{
+bool logHas (lumen::sim::SimulatedDevice& device, const std::vector<uint8_t>& bytes)
+{
+    for (auto& e : device.getLog())
+        if (! e.fromDevice && e.bytes == bytes)
+            return true;
+    return false;
+}
+} // namespace
+
+class ShellWithDevice : public ShellFixture
+{
+protected:
+    lumen::sim::SimulatedOstra device;
+
+    void TearDown() override
+    {
+        device.unplug();
+        ShellFixture::TearDown();
+    }
+
+    bool waitConnected (int timeoutMs = 20000)
+    {
+        return lumen::test::pumpUntil ([this] { return window->isConnected(); }, timeoutMs);
+    }
+};
+
+TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNotice)
+{
+    BusRecorder bus;
+    device.plugInto (backend);
+    ASSERT_TRUE (waitConnected()) << device.dumpLog();
+
+    auto* main = window->getMainWindow();
+    ASSERT_NE (main->getConnectedModel(), nullptr);
+    EXPECT_EQ (main->getConnectedModel()->deviceId, DEVICE_ID_OSTRA);
+    EXPECT_EQ (ModelerConfig::GetInstancePtr()->getDeviceID(), DEVICE_ID_OSTRA);
+    ASSERT_NE (main->getEditingPanel(), nullptr);
+    EXPECT_EQ (main->getEditingPanel()->getPosition(), juce::Point<int> (246, 0));
+    ASSERT_NE (main->getSidePanel(), nullptr);
+    EXPECT_EQ (main->getSidePanel()->getBounds(), juce::Rectangle<int> (0, 0, 246, 735));
+
+    // The whole burst went out once, in order, the current preset last.
+    EXPECT_EQ (device.requestCount (SimRequest::versionQuery), 1);
+    EXPECT_EQ (device.requestCount (SimRequest::editorVersion), 1);
+    EXPECT_EQ (device.requestCount (SimRequest::irRecordRead), 128);
+    EXPECT_EQ (device.requestCount (SimRequest::presetRead), 384);
+    EXPECT_EQ (device.requestCount (SimRequest::libraryRecordRead), 24);
+    EXPECT_EQ (device.requestCount (SimRequest::currentPresetRead), 3);
+    EXPECT_EQ (bus.count (NOTIFY_DEVICE_MODEL_READY), 1);
+    const int after[] = { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_TEMPO_VOLUME_CHANGED, NOTIFY_PRESET_LIST_CHANGED,
+                          NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_CONNECTION_STATE };
+    const int first = bus.ids.indexOf (NOTIFY_PRESET_NAMES_CHANGED);
+    ASSERT_GE (first, 0);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (bus.ids[first + i], after[i]);
+
+    // The toolbar shows the device's current preset.
+    const auto expectedName = device.withState ([this] (auto& s) { return s.presetName (s.currentPreset(), device.traits()); });
+    EXPECT_EQ (toolbar().presetName->getText(), juce::String (expectedName));
+    EXPECT_EQ (toolbar().tempo->getText(),
+               juce::String (device.withState ([this] (auto& s) { return s.tempo (device.traits()); })));
+
+    // A repeated "MIDI Device Change" for the same ports queues nothing again.
+    juce::KivMessageManager::postNotification (juce::String (NOTIFY_NAME_MIDI_DEVICE_CHANGE), nullptr, 0);
+    lumen::test::pumpFor (50);
+    EXPECT_EQ (KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages(), 0);
+    EXPECT_EQ (device.requestCount (SimRequest::versionQuery), 1);
+
+    // A tempo edit goes to the device.
+    toolbar().tempo->setText ("500", juce::sendNotificationSync);
+    EXPECT_TRUE (lumen::test::pumpUntil ([this] {
+        return logHas (device, { 0xF0, 0x43, 0x58, 0x70, 0x03, 0x01, 0x03, 0x60, 0x03, 0, 0, 0, 0, 0, 0xF7 });
+    }));
+
+    device.unplug();
+    ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected(); }, 5000));
+    EXPECT_TRUE (toolbar().backdrop->isVisible());
+    EXPECT_TRUE (toolbar().connectNotice->isVisible());
+    EXPECT_FALSE (toolbar().settings->isVisible());
+    EXPECT_EQ (KivMidi::GetInstancePtr()->getNumListeners(), 0);
+    EXPECT_NE (main->getEditingPanel(), nullptr) << "the last model's panels stay";
+}
+
+TEST_F (ShellWithDevice, ARefusedVersionLocksOnlyThatConnection)
+{
+    device.refuseEditorVersion (true);
+    device.plugInto (backend);
+    ASSERT_TRUE (lumen::test::pumpUntil ([this] { return toolbar().versionError->isVisible(); }, 20000)) << device.dumpLog();
+    lumen::test::pumpUntil ([this] { return device.requestCount (SimRequest::currentPresetRead) == 3; }, 20000);
+    lumen::test::pumpFor (50);
+    EXPECT_FALSE (window->isConnected());
+    EXPECT_TRUE (CommonCode::GetInstancePtr()->getLockApp());
+
+    device.unplug();
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return ! KivMidi::GetInstancePtr()->midiIO->isInputOpen(); }, 5000));
+    device.refuseEditorVersion (false);
+    device.replug();
+    ASSERT_TRUE (waitConnected()) << device.dumpLog();
+    EXPECT_FALSE (CommonCode::GetInstancePtr()->getLockApp());
+}

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include "ShellModels.h"
+
+using namespace shell;
+
+namespace
+{
+std::vector<uint8_t> hex (const char* text)
+{
+    std::vector<uint8_t> bytes;
+    for (auto& token : juce::StringArray::fromTokens (text, false))
+        bytes.push_back ((uint8_t) token.getHexValue32());
+    return bytes;
+}
+} // namespace
+
+TEST (ShellModels, RecognitionTakesTheFirstRowBothPortNamesContain)
+{
+    struct Case { const char* in; const char* out; int expected; };
+    const Case cases[] = {
+        { "KIV OSTRA PLUS", "KIV OSTRA PLUS", DEVICE_ID_OSTRAPLUS },
+        { "KIV OSTRA PLUS MIDI 1", "KIV OSTRA", DEVICE_ID_OSTRA },   // OstraPlus fails on the output
+        { "KIV OSTRA", "KIV OSTRA", DEVICE_ID_OSTRA },
+        { "KIV BOREL PLUS", "KIV BOREL PLUS", DEVICE_ID_BORELPLUS },
+        { "KIV DOVAN", "KIV DOVAN", DEVICE_ID_BOREL },
+        { "KIV ELVAR", "KIV ELVAR", DEVICE_ID_ELVAR },
+        { "KIV CINDRA", "KIV CINDRA", DEVICE_ID_CINDRA },
+        { "KIV ELVAR", "KIV CINDRA", DEVICE_ID_NONE },
+        { "KIV TAVEL", "KIV TAVEL", DEVICE_ID_NONE },
+        { "kiv ostra", "kiv ostra", DEVICE_ID_NONE },                 // case-sensitive
+        { "", "", DEVICE_ID_NONE },
+    };
+    for (auto& c : cases)
+    {
+        auto* row = recogniseModel (c.in, c.out);
+        EXPECT_EQ (row != nullptr ? row->deviceId : (int) DEVICE_ID_NONE, c.expected) << c.in << " / " << c.out;
+    }
+}
+
+TEST (ShellModels, StartupLanguageFromTheSystemTag)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "zh-Hant-TW", 3 }, { "zh-Hans-CN", 2 }, { "zh-Hant", 1 }, { "zh-Hans", 1 },
+        { "zh_TW", 3 }, { "zh_HK.UTF-8", 3 }, { "zh_MO", 3 }, { "zh-TW", 3 },
+        { "zh_CN", 2 }, { "zh_SG@pinyin", 2 }, { "zh", 1 },
+        { "fr_FR", 1 }, { "ko_KR", 1 }, { "en_US", 1 }, { "", 1 },
+    };
+    for (auto& [tag, expected] : cases)
+        EXPECT_EQ (startupLanguageForTag (tag), expected) << tag;
+}
+
+TEST (ShellModels, TempoIsParsedLimitedAndEncodedPerModel)
+{
+    struct Case { int device; const char* text; int shown; const char* message; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA, "500", 480, "F0 43 58 70 03 01 03 60 03 00 00 00 00 00 F7" },
+        { DEVICE_ID_OSTRAPLUS, "120", 120, "F0 43 58 70 03 01 00 78 00 00 00 00 00 00 F7" },
+        { DEVICE_ID_ELVAR, "120", 120, "F0 43 58 70 03 01 00 78 01 00 00 00 00 00 F7" },
+        { DEVICE_ID_BOREL, "120", 120, "F0 00 11 22 66 00 70 17 00 07 08 F7" },
+        { DEVICE_ID_BOREL, "300", 240, "F0 00 11 22 66 00 70 17 00 0F 00 F7" },
+        { DEVICE_ID_CINDRA, "30", 40, "F0 43 58 70 03 01 00 28 01 00 00 00 00 00 F7" },
+        { DEVICE_ID_CINDRA, "abc", 40, nullptr },
+        { DEVICE_ID_BORELPLUS, "  +75bpm", 75, nullptr },
+        { DEVICE_ID_OSTRA, "-9", 40, nullptr },
+        { DEVICE_ID_OSTRA, "99999999999", 480, nullptr },
+    };
+    for (auto& c : cases)
+    {
+        auto edit = tempoEditFor (c.device, c.text);
+        ASSERT_TRUE (edit.has_value()) << c.text;
+        EXPECT_EQ (edit->value, c.shown) << c.text;
+        if (c.message != nullptr)
+            EXPECT_EQ (edit->message, hex (c.message)) << c.text;
+    }
+    EXPECT_FALSE (tempoEditFor (DEVICE_ID_NONE, "120").has_value());
+}
+
+TEST (ShellModels, NamesAreFilteredCutAndEncoded)
+{
+    // Ostra keeps printable ASCII: the accented letter goes.
+    const auto name = filterPresetName (DEVICE_ID_OSTRA, juce::String ("Clean Tone") + juce::String::charToString (0xe9));
+    EXPECT_EQ (name, "Clean Tone");
+    EXPECT_EQ (renameMessage (5, name, 16),
+               hex ("F0 43 58 70 12 01 05 43 6C 65 61 6E 20 54 6F 6E 65 00 00 00 00 00 00 F7"));
+
+    EXPECT_EQ (filterPresetName (DEVICE_ID_OSTRA, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ (filterPresetName (DEVICE_ID_BOREL, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQR");
+    EXPECT_EQ (filterPresetName (DEVICE_ID_BOREL, "a#b$c"), "abc");        // Borel keeps fewer symbols
+    EXPECT_EQ (filterPresetName (DEVICE_ID_OSTRA, "a#b$c"), "a#b$c");
+    EXPECT_TRUE (filterPresetName (DEVICE_ID_OSTRA, juce::String::charToString (0xe9)).isEmpty());
+}
+
+TEST (ShellModels, ImportDispatchByExactFileSize)
+{
+    struct Case { int device; juce::int64 size; ImportAction action; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA, 9616, ImportAction::singlePreset },    { DEVICE_ID_OSTRA, 9902, ImportAction::singlePreset },
+        { DEVICE_ID_OSTRA, 9903, ImportAction::ignore },          { DEVICE_ID_OSTRA, 1267456, ImportAction::allPresets },
+        { DEVICE_ID_OSTRAPLUS, 1230848, ImportAction::allPresets },
+        { DEVICE_ID_BOREL, 8350, ImportAction::ignore },          { DEVICE_ID_BOREL, 8351, ImportAction::singlePreset },
+        { DEVICE_ID_BOREL, 300643, ImportAction::singlePreset },  { DEVICE_ID_BOREL, 300644, ImportAction::allPresets },
+        { DEVICE_ID_ELVAR, 8416, ImportAction::singlePreset },    { DEVICE_ID_ELVAR, 1113088, ImportAction::allPresets },
+        { DEVICE_ID_CINDRA, 8402, ImportAction::singlePreset },   { DEVICE_ID_CINDRA, 302472, ImportAction::allPresets },
+        { DEVICE_ID_BORELPLUS, 8654, ImportAction::singlePreset }, { DEVICE_ID_BORELPLUS, 311544, ImportAction::allPresets },
+        { DEVICE_ID_CINDRA, 0, ImportAction::ignore },            { DEVICE_ID_NONE, 9616, ImportAction::ignore },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (importActionFor (c.device, c.size), c.action) << c.device << " " << c.size;
+}

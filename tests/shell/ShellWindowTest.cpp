@@ -1,0 +1,273 @@
+#include "ShellFixture.h"
+#include "MidiDevicePanel.h"
+#include "protocol/UserDataOstra.h"
+
+using shell::ToolbarPanel;
+
+namespace
+{
+std::vector<juce::Component*> connectedOnlyControls (const StandaloneFilterWindow::Toolbar& t)
+{
+    return { t.nameBox, t.presetName, t.preset, t.expPedal, t.drumLoop, t.capture, t.importButton, t.exportButton,
+             t.tempo, t.bpm, t.volume, t.save, t.settings };
+}
+
+juce::Colour pixelAt (juce::Component& c, int x, int y)
+{
+    return c.createComponentSnapshot ({ x, y, 1, 1 }, false).getPixelAt (0, 0);
+}
+
+/** A settings panel that counts its cancel steps. */
+struct CountingSettingsPanel final : shell::ToolbarSettingsPanel
+{
+    explicit CountingSettingsPanel (int& counter) : cancels (counter) {}
+    void logicCancel() override { ++cancels; }
+    int& cancels;
+};
+
+void click (juce::Component& target, juce::Point<int> at)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const auto pos = at.toFloat();
+    juce::MouseEvent down (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0, &target, &target, now, pos, now, 1, false);
+    juce::MouseEvent up (source, pos, {}, 1.0f, 0, 0, 0, 0, &target, &target, now, pos, now, 1, false);
+    target.mouseDown (down);
+    target.mouseUp (up);
+}
+} // namespace
+
+TEST_F (ShellFixture, StartsInTheDisconnectedLook)
+{
+    EXPECT_EQ (window->getWidth(), 980);
+    EXPECT_EQ (window->getHeight(), 768);
+    EXPECT_FALSE (window->isConnected());
+
+    auto t = toolbar();
+    for (auto* c : connectedOnlyControls (t))
+        EXPECT_FALSE (c->isVisible()) << c->getName();
+    for (juce::Component* c : { (juce::Component*) t.close, (juce::Component*) t.minimise, (juce::Component*) t.title,
+                                (juce::Component*) t.zoom, (juce::Component*) t.midiIcon, (juce::Component*) t.backdrop,
+                                (juce::Component*) t.connectPicture, (juce::Component*) t.connectNotice })
+        EXPECT_TRUE (c->isVisible());
+    EXPECT_FALSE (t.versionError->isVisible());
+    EXPECT_EQ (t.connectNotice->getText(), "Please Connect The Modeler With USB");
+    EXPECT_EQ (t.connectPicture->getBounds(), juce::Rectangle<int> (199, 301, 582, 90));
+    EXPECT_EQ (pixelAt (*window, 220, 20), juce::Colour (0xff000000));
+    EXPECT_NE (t.connectPicture->getImage().getWidth(), 0) << "the generic connect picture is embedded";
+}
+
+TEST_F (ShellFixture, ConnectedLookAdaptsTheToolbarToTheModel)
+{
+    struct Case { int device; std::vector<const char*> hidden; const char* expTip; int volumeX; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA, {}, "EXP & Pedal1", 614 },
+        { DEVICE_ID_BOREL, { "pedal", "drum", "capture" }, "EXP & Pedal1", 650 },   // tip unchanged from before
+        { DEVICE_ID_ELVAR, { "volume" }, "EXP & Pedal2", 614 },
+        { DEVICE_ID_CINDRA, { "volume", "capture" }, "EXP", 650 },
+        { DEVICE_ID_BORELPLUS, { "volume" }, "EXP & FS", 614 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.device);
+        connectAs (c.device);
+        auto t = toolbar();
+        EXPECT_TRUE (window->isConnected());
+        EXPECT_FALSE (t.backdrop->isVisible());
+        EXPECT_FALSE (t.connectNotice->isVisible());
+
+        auto hidden = [&c] (const char* name) { return std::find_if (c.hidden.begin(), c.hidden.end(), [name] (auto* h) { return juce::String (h) == name; }) != c.hidden.end(); };
+        EXPECT_EQ (t.expPedal->isVisible(), ! hidden ("pedal"));
+        EXPECT_EQ (t.drumLoop->isVisible(), ! hidden ("drum"));
+        EXPECT_EQ (t.capture->isVisible(), ! hidden ("capture"));
+        EXPECT_EQ (t.volume->isVisible(), ! hidden ("volume"));
+        EXPECT_TRUE (t.settings->isVisible() && t.save->isVisible() && t.preset->isVisible());
+        EXPECT_EQ (t.expPedal->getTips(), c.expTip);
+        EXPECT_EQ (t.volume->getX(), c.volumeX);
+        EXPECT_EQ (pixelAt (*window, 220, 20), juce::Colour (0xff41484d));
+
+        postConnectionState (0);
+        EXPECT_TRUE (t.backdrop->isVisible());
+        EXPECT_FALSE (t.settings->isVisible());
+    }
+}
+
+TEST_F (ShellFixture, VersionRefusalShowsTheErrorUntilTheNextConnectionState)
+{
+    juce::KivMessageManager::postNotification (NOTIFY_VERSION_REFUSED, nullptr, 0);
+    auto t = toolbar();
+    EXPECT_TRUE (t.versionError->isVisible());
+    EXPECT_TRUE (t.connectNotice->getText().contains ("firmware version"));
+
+    postConnectionState (0);
+    EXPECT_FALSE (t.versionError->isVisible());
+    EXPECT_EQ (t.connectNotice->getText(), "Please Connect The Modeler With USB");
+}
+
+TEST_F (ShellFixture, ZoomScalesTheContentAndResizesTheWindow)
+{
+    StandaloneFilterWindow::scaleMenuSelectCallback (1, window.get());
+    EXPECT_EQ (window->getWidth(), 784);
+    EXPECT_EQ (window->getHeight(), 623);
+    EXPECT_EQ (toolbar().title->getX(), 50);
+    EXPECT_EQ (toolbar().zoom->getText(), "80%");
+    EXPECT_EQ (window->getMagnifier()->getTransform(), juce::AffineTransform::scale (0.8f));
+    EXPECT_EQ (window->getBlackComponent()->getWidth(), 784);
+
+    StandaloneFilterWindow::scaleMenuSelectCallback (0, window.get());   // dismissed
+    EXPECT_EQ (window->getZoomId(), 1);
+    EXPECT_EQ (window->getWidth(), 784);
+
+    StandaloneFilterWindow::scaleMenuSelectCallback (3, window.get());
+    EXPECT_EQ (window->getWidth(), 980);
+    EXPECT_EQ (window->getHeight(), 768);
+    EXPECT_EQ (toolbar().title->getX(), 60);
+    EXPECT_EQ (toolbar().zoom->getX(), 145);
+}
+
+TEST_F (ShellFixture, PanelButtonsToggleOnePanelAtATime)
+{
+    connectAs (DEVICE_ID_OSTRA);
+    auto t = toolbar();
+
+    window->buttonClicked (t.preset);
+    EXPECT_NE (window->getToolbarPanel (ToolbarPanel::presetList), nullptr);
+    EXPECT_TRUE (window->havePanel());
+    EXPECT_EQ (window->getToolbarPanel (ToolbarPanel::presetList)->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
+    EXPECT_EQ (window->getToolbarPanel (ToolbarPanel::presetList)->getParentComponent(), window->getMagnifier());
+
+    window->buttonClicked (t.exportButton);
+    EXPECT_EQ (window->getToolbarPanel (ToolbarPanel::presetList), nullptr);
+    EXPECT_NE (window->getToolbarPanel (ToolbarPanel::exportPanel), nullptr);
+
+    window->buttonClicked (t.exportButton);
+    EXPECT_FALSE (window->havePanel());
+
+    window->showPresetSaveAsPanel();
+    EXPECT_TRUE (window->havePanel());
+    window->closePanel();
+    EXPECT_FALSE (window->havePanel());
+
+    // Borel has no pedal, drum & loop or capture panel: the click only closes the open one.
+    connectAs (DEVICE_ID_BOREL);
+    window->buttonClicked (t.preset);
+    window->buttonClicked (t.expPedal);
+    EXPECT_FALSE (window->havePanel());
+    window->buttonClicked (t.capture);
+    EXPECT_FALSE (window->havePanel());
+}
+
+TEST_F (ShellFixture, SettingsPanelCancelsOnCloseButNotOnDeviceLoss)
+{
+    int cancels = 0;
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_OSTRA,
+                                               [&cancels] { return std::make_unique<CountingSettingsPanel> (cancels); });
+    connectAs (DEVICE_ID_OSTRA);
+    auto t = toolbar();
+
+    window->buttonClicked (t.settings);
+    ASSERT_NE (window->getToolbarPanel (ToolbarPanel::settings), nullptr);
+    window->buttonClicked (t.preset);                 // another button closes it with its cancel step
+    EXPECT_EQ (cancels, 1);
+    EXPECT_EQ (window->getToolbarPanel (ToolbarPanel::settings), nullptr);
+
+    window->buttonClicked (t.settings);
+    postConnectionState (0);                          // the device is gone: nothing may be sent
+    EXPECT_EQ (cancels, 1);
+    EXPECT_FALSE (window->havePanel());
+}
+
+TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
+{
+    lumen::test::TempFolder temp;
+    juce::Array<juce::File> singles, alls;
+    shell::PanelFactory::registerImportPanel (DEVICE_ID_OSTRA, [&singles] (juce::File f)
+    {
+        singles.add (f);
+        return std::make_unique<shell::StandInPanel> ("import", true);
+    });
+    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_OSTRA, [&alls] (juce::File f) { alls.add (f); });
+    connectAs (DEVICE_ID_OSTRA);
+
+    auto fileOfSize = [&temp] (int size)
+    {
+        auto f = temp.dir.getChildFile (juce::String (size) + ".ostrapatch");
+        juce::MemoryBlock zeros ((size_t) size, true);
+        f.replaceWithData (zeros.getData(), zeros.getSize());
+        return f;
+    };
+
+    const std::pair<int, std::pair<int, int>> cases[] = {
+        { 9902, { 1, 0 } }, { 9903, { 1, 0 } }, { 1267456, { 1, 1 } }, { 9616, { 2, 1 } },
+    };
+    for (auto& [size, expected] : cases)
+    {
+        chooser->answer = fileOfSize (size);
+        window->buttonClicked (toolbar().importButton);
+        lumen::test::pumpFor (20);
+        EXPECT_EQ (singles.size(), expected.first) << size;
+        EXPECT_EQ (alls.size(), expected.second) << size;
+    }
+    EXPECT_EQ (chooser->lastPattern, "*.ostrapatch");
+    EXPECT_EQ (CommonCode::GetInstancePtr()->getLastFileChooserDirectory(), temp.dir.getFullPathName());
+    EXPECT_EQ (chooser->lastInitial, temp.dir);
+
+    chooser->answer = juce::File();   // cancelled
+    window->buttonClicked (toolbar().importButton);
+    lumen::test::pumpFor (20);
+    EXPECT_EQ (singles.size(), 2);
+    EXPECT_EQ (alls.size(), 1);
+}
+
+TEST_F (ShellFixture, EditsOfTempoAndNameReachTheMirror)
+{
+    connectAs (DEVICE_ID_OSTRA);
+    BusRecorder bus;
+    auto t = toolbar();
+
+    t.tempo->setText ("500", juce::sendNotificationSync);
+    EXPECT_EQ (t.tempo->getText(), "480");
+    const auto scene = UserDataOstra::GetInstancePtr()->getCurrentSceneBytes();
+    EXPECT_EQ (scene[91], 3);
+    EXPECT_EQ (scene[92], 0x60);
+    EXPECT_EQ (scene[90], 3);
+
+    t.presetName->setText ("Lead", juce::sendNotificationSync);
+    t.presetName->setText ("", juce::sendNotificationSync);   // an empty name brings the last one back
+    EXPECT_EQ (t.presetName->getText(), "Lead");
+    EXPECT_EQ (bus.count (NOTIFY_PRESET_NAME_EDITED), 2);
+    EXPECT_EQ (UserDataOstra::GetInstancePtr()->getCurrentSceneBytes()[106], 'L');
+}
+
+TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
+{
+    backend->addInputPort ("Some Synth");
+    const auto defaultBackground = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::PopupMenu::backgroundColourId);
+
+    auto icon = toolbar().midiIcon->getBounds().getCentre();
+    click (*window, icon);
+    auto* panel = window->getMidiDevicePanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
+    EXPECT_EQ (panel->getInputBox().getNumItems(), 1);
+    EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), defaultBackground);
+    EXPECT_EQ (panel->getPopupLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), juce::Colours::white);
+
+    click (*window, icon);   // a second panel is never opened
+    EXPECT_EQ (window->getMidiDevicePanel(), panel);
+
+    click (*panel, { 100, 100 });   // on the card: nothing
+    lumen::test::pumpFor (10);
+    EXPECT_NE (window->getMidiDevicePanel(), nullptr);
+    click (*panel, { 900, 700 });   // outside the card: closed on the next turn
+    EXPECT_NE (window->getMidiDevicePanel(), nullptr);
+    lumen::test::pumpFor (10);
+    EXPECT_EQ (window->getMidiDevicePanel(), nullptr);
+
+    click (*window, icon);
+    ASSERT_NE (window->getMidiDevicePanel(), nullptr);
+    postConnectionState (0);
+    EXPECT_NE (window->getMidiDevicePanel(), nullptr);
+    connectAs (DEVICE_ID_OSTRA);
+    EXPECT_EQ (window->getMidiDevicePanel(), nullptr);
+}
