@@ -1,5 +1,6 @@
 #include "LumenApplication.h"
 #include "LanguageManager.h"
+#include "ProgramParts.h"
 #include "ShellConstants.h"
 #include "ShellModels.h"
 #include "StandaloneFilterWindow.h"
@@ -40,6 +41,8 @@ void LumenApplication::initialise (const juce::String&)
 {
     LanguageManager::GetInstancePtr()->setType (shell::startupLanguageForTag (systemLanguageTag()));
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (shell::defaultSansSerifTypefaceName());
+
+    registerProgramParts();
 
     auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     window.reset();

@@ -266,12 +266,11 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     if (auto* common = CommonCode::getInstanceWithoutCreating())
         common->setOverlayHost (nullptr);
     blackComponent.reset();
-    if (magnifier != nullptr)
-    {
-        if (mainWindow != nullptr)
-            magnifier->removeChildComponent (mainWindow.get());
-        magnifier->deleteAllChildren();   // single-preset import panels, which no slot holds
-    }
+    for (auto& panel : importPanels)   // single-preset import panels that have not closed themselves
+        delete panel.getComponent();
+    importPanels.clear();
+    if (magnifier != nullptr && mainWindow != nullptr)
+        magnifier->removeChildComponent (mainWindow.get());
     magnifier.reset();
     mainWindow.reset();
 
@@ -805,6 +804,7 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
                 panel->setVisible (true);
                 magnifier->addAndMakeVisible (panel.get());
                 panel->setBounds (panel->getX(), panel->getY(), baseSize.x, baseSize.y);
+                importPanels.add (panel.get());
                 panel.release();   // the import panel deletes itself on Import or Cancel
             }
             break;

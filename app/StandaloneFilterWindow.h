@@ -121,6 +121,8 @@ private:
     std::unique_ptr<BlackComponent> blackComponent;
     std::unique_ptr<MagnifierComponent> magnifier;
     std::unique_ptr<MainWindow> mainWindow;
+    /** Single-preset import panels: they delete themselves; the window deletes those still open at quit. */
+    juce::Array<juce::Component::SafePointer<juce::Component>> importPanels;
 
     bool pressOnZoomLabel = false, pressOnMidiIcon = false;
     std::unique_ptr<juce::PopupMenu> zoomMenu;

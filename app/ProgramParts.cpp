@@ -1,0 +1,15 @@
+#include "ProgramParts.h"
+
+#if __has_include("panels/common/PanelWiring.h")
+ #include "panels/common/PanelWiring.h"
+ #define LUMEN_HAVE_PANELS 1
+#else
+ #define LUMEN_HAVE_PANELS 0
+#endif
+
+void registerProgramParts()
+{
+   #if LUMEN_HAVE_PANELS
+    registerEditingPanels();
+   #endif
+}
