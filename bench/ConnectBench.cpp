@@ -75,8 +75,8 @@ struct Rig
         mirror->initEffectorParameter (device.getPortName());
         KivMidi::GetInstancePtr()->removeAllListeners();
         proto->registerListener();
-        std::atomic<bool> completed { false };
-        proto->queueConnectRequests ([&completed] (int type, void*, unsigned long) {
+        completed = false;
+        proto->queueConnectRequests ([this] (int type, void*, unsigned long) {
             if (type == 2)
                 completed = true;
         });
@@ -102,6 +102,7 @@ struct Rig
     std::unique_ptr<UserDataFramingA> mirror;
     std::unique_ptr<KivMidiTransmissionFramingA> proto;
     juce::KIV_MIDI_IO* io = nullptr;
+    std::atomic<bool> completed { false };   // set by the edit-buffer read's completion (MIDI input thread)
 };
 
 /** What one connect moved, from the device's log, and the device's own CPU cost for it: the
