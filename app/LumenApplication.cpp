@@ -4,12 +4,14 @@
 #include "ShellConstants.h"
 #include "ShellModels.h"
 #include "StandaloneFilterWindow.h"
+#include "catalogue/SharedFonts.h"
 
 LumenApplication::LumenApplication() = default;
 
 LumenApplication::~LumenApplication()
 {
     window.reset();   // the window's destructor runs the program's teardown
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 const juce::String LumenApplication::getApplicationName() { return shell::applicationName; }
@@ -22,25 +24,28 @@ juce::String LumenApplication::systemLanguageTag()
     return region.isEmpty() ? language : language + "_" + region;
 }
 
-namespace shell
+namespace
 {
-juce::String defaultSansSerifTypefaceName()
+/** The program's default look-and-feel: fonts that name the default sans-serif face or one of
+    the embedded families are drawn with the embedded typefaces (the system may lack them). */
+class ShellLookAndFeel final : public juce::LookAndFeel_V4
 {
-    // The wide-coverage face the interface was designed with; where the system lacks it, every
-    // font asking for the default face would draw nothing, so a face of the same coverage
-    // that the system has takes its place.
-    const auto installed = juce::Font::findAllTypefaceNames();
-    for (auto* name : { "Arial Unicode MS", "Noto Sans CJK SC", "DejaVu Sans" })
-        if (installed.contains (name))
-            return name;
-    return "Arial Unicode MS";
-}
-} // namespace shell
+public:
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+    {
+        if (auto embedded = lumen::fonts::typefaceForFont (font))
+            return embedded;
+        return LookAndFeel_V4::getTypefaceForFont (font);
+    }
+};
+} // namespace
 
 void LumenApplication::initialise (const juce::String&)
 {
     LanguageManager::GetInstancePtr()->setType (shell::startupLanguageForTag (systemLanguageTag()));
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (shell::defaultSansSerifTypefaceName());
+    lookAndFeel = std::make_unique<ShellLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (lumen::fonts::defaultSansSerifName);
 
     registerProgramParts();
 

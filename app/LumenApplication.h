@@ -28,11 +28,7 @@ public:
     static juce::String systemLanguageTag();
 
 protected:
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     std::unique_ptr<StandaloneFilterWindow> window;
 };
 
-namespace shell
-{
-/** "Arial Unicode MS" when the system has it, else an installed face of similar coverage. */
-juce::String defaultSansSerifTypefaceName();
-}

@@ -1,6 +1,7 @@
 #include "MidiDevicePanel.h"
 #include "CommonCode.h"
 #include "StandaloneFilterWindow.h"
+#include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "widgets/WidgetServices.h"
 
@@ -45,10 +46,9 @@ MidiDevicePanel::MidiDevicePanel()
         label.setBounds (bounds);
         addAndMakeVisible (label);
     };
-    auto& fonts = services::sharedFonts();
-    setUpLabel (headingLabel, "MIDI Device", { 19, 57, 141, 18 }, fonts.bold.withHeight (18.0f));
-    setUpLabel (inputLabel, "Input", { 36, 95, 77, 18 }, fonts.plain.withHeight (16.0f));
-    setUpLabel (outputLabel, "Output", { 36, 133, 77, 18 }, fonts.plain.withHeight (16.0f));
+    setUpLabel (headingLabel, "MIDI Device", { 19, 57, 141, 18 }, fontBold.withHeight (18.0f));
+    setUpLabel (inputLabel, "Input", { 36, 95, 77, 18 }, fontPlain.withHeight (16.0f));
+    setUpLabel (outputLabel, "Output", { 36, 133, 77, 18 }, fontPlain.withHeight (16.0f));
 
     popupLook.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::white);
     popupLook.setColour (juce::PopupMenu::textColourId, juce::Colours::black);

@@ -10,10 +10,12 @@
 #include "ShellWiring.h"
 #include "ToolbarLayout.h"
 #include "catalogue/ModelerConfig.h"
+#include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "widgets/KivCustomMenu.h"
 #include "widgets/WidgetServices.h"
 
 using shell::ToolbarPanel;
@@ -78,7 +80,7 @@ const char* const panelButtonStems[] { "Settings", "Save", "Import", "Export", "
 StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, bool onDesktop)
     : DocumentWindow (title, backgroundColour, 0, onDesktop)
 {
-    zoomMenu = std::make_unique<juce::PopupMenu>();
+    zoomMenu = std::make_unique<KivCustomMenu>();
     juce::KivMessageManager::getInstance()->addListener (this);
 
     auto* common = CommonCode::GetInstancePtr();
@@ -122,13 +124,13 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     versionErrorPicture->toFront (false);
     versionErrorPicture->setVisible (false);
 
-    zoomMenuLook = std::make_unique<juce::LookAndFeel_V4>();
-    zoomMenuLook->setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff81ecc0));
-    zoomMenuLook->setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff565656));
-    zoomMenuLook->setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xfe2f393f));
-    zoomMenuLook->setColour (juce::PopupMenu::textColourId, juce::Colour (0xffffffff));
-    zoomMenuLook->setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff81ecc0));
-    zoomMenu->setLookAndFeel (zoomMenuLook.get());
+    auto& menuLook = zoomMenu->lookAndFeel;
+    menuLook.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff81ecc0));
+    menuLook.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff565656));
+    menuLook.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xfe2f393f));
+    menuLook.setColour (juce::PopupMenu::textColourId, juce::Colour (0xffffffff));
+    menuLook.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff81ecc0));
+    menuLook.setFont (fontPlain.withHeight (18.0f), fontBold.withHeight (18.0f), 18);
 
     uint8_t state = 0;
     juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
@@ -174,13 +176,12 @@ void StandaloneFilterWindow::buildToolbar()
     makeButton (drumLoopButton, "Drum & Loop", panelButtonStems[5], { 0, 1, 36, 33 });
     makeButton (captureButton, "", panelButtonStems[7], { 0, 1, 36, 33 });
 
-    auto& fonts = services::sharedFonts();
     auto makeLabel = [this, &add] (std::unique_ptr<juce::Label>& l, const char* text, float height,
                                    juce::Justification just, bool editable, std::optional<juce::Colour> colour,
                                    juce::Rectangle<int> bounds, bool listen)
     {
         l = std::make_unique<juce::Label> (juce::String(), juce::translate (text));
-        l->setFont (services::sharedFonts().plain.withHeight (height));
+        l->setFont (fontPlain.withHeight (height));
         l->setJustificationType (just);
         l->setEditable (editable, editable, false);
         if (colour)
@@ -213,7 +214,7 @@ void StandaloneFilterWindow::buildToolbar()
     connectNotice->setColour (juce::Label::textColourId, juce::Colour (0xffb3adab));
     connectNotice->setColour (juce::TextEditor::textColourId, juce::Colours::black);
     connectNotice->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    connectNotice->setFont (fonts.plain.withHeight (21.0f));
+    connectNotice->setFont (fontPlain.withHeight (21.0f));
     Component::addAndMakeVisible (*connectNotice);
     applyConnectNoticeFont();
     connectNotice->setText (juce::translate ("USB Connect"), juce::dontSendNotification);
@@ -288,9 +289,6 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 
     // 7. The bus last.
     juce::KivMessageManager::deleteInstance();
-
-    if (zoomMenu != nullptr)
-        zoomMenu->setLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -568,14 +566,13 @@ void StandaloneFilterWindow::showDisconnectedLook()
 
 void StandaloneFilterWindow::applyConnectNoticeFont()
 {
-    auto& fonts = services::sharedFonts();
     const float height = juce::jlimit (0.1f, 10000.0f, connectNotice->getFont().getHeight());
     switch (LanguageManager::GetInstancePtr()->getType())
     {
         case 1: break;
-        case 7: connectNotice->setFont (fonts.plainSYKorean.withHeight (height)); break;
-        case 9: connectNotice->setFont (fonts.plainSYThai.withHeight (height)); break;
-        default: connectNotice->setFont (fonts.plainSY.withHeight (height)); break;
+        case 7: connectNotice->setFont (fontPlainSY_Korean.withHeight (height)); break;
+        case 9: connectNotice->setFont (fontPlainSY_Thai.withHeight (height)); break;
+        default: connectNotice->setFont (fontPlainSY.withHeight (height)); break;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/KivImageButton.h"
 #include "widgets/KivVolumeComponent.h"
 
+class KivCustomMenu;
 class MainWindow;
 class MidiDevicePanel;
 
@@ -125,8 +126,7 @@ private:
     juce::Array<juce::Component::SafePointer<juce::Component>> importPanels;
 
     bool pressOnZoomLabel = false, pressOnMidiIcon = false;
-    std::unique_ptr<juce::PopupMenu> zoomMenu;
-    std::unique_ptr<juce::LookAndFeel_V4> zoomMenuLook;
+    std::unique_ptr<KivCustomMenu> zoomMenu;
     float zoomFactor = 1.0f;
     int zoomId = 3;
 
