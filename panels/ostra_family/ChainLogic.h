@@ -1,0 +1,107 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <vector>
+
+class ModelerConfig;
+
+/** The arithmetic and the rules of the Ostra-family editing panels that need no component:
+    the signal-chain row layout, the block model names and category swaps, the model
+    chooser's values, the scene-copy rows. Pure functions; any thread. */
+namespace ostrafamily
+{
+/** Nearest integer, a tie going to the even one (the panels' rounding of scaled positions). */
+int nearest (float v);
+
+//==============================================================================
+// Chain row.
+
+/** One chain icon as the layout sees it: its block number and bounds in panel pixels. */
+struct ChainIcon
+{
+    int block = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+
+    int centre() const { return x + w / 2; }
+    int right() const { return x + w; }
+};
+
+/** Orders the entries by horizontal centre (ties keep their order). */
+void sortByCentre (std::vector<ChainIcon>& row);
+
+/** While an icon is dragged: the row is ordered by centre, then the dragged entry trades places
+    with the first entry when its left edge is left of the first entry's, and with the last entry
+    when its right edge is beyond the last entry's. `dragged` is a block number; a block not in
+    the row only sorts it. */
+void orderAroundDraggedIcon (std::vector<ChainIcon>& row, int draggedBlock);
+
+/** Keeps the cabinet block (9) next to the amp block (3) after `anchorBlock` was dropped or
+    the row rebuilt: the cabinet follows the amp, or precedes it while the amp model is 29 or
+    30. Does nothing when either block is missing from the row. */
+void keepAmpAndCabinetTogether (std::vector<ChainIcon>& row, int anchorBlock, int ampModel);
+
+/** Spreads the row over the panel width: the first entry's left edge at nearest(0.03 W), the
+    last entry centred at nearest(0.92 W), the entries between them evenly spaced. A row of one
+    entry stands at the left edge; an empty row is left alone. Returns the new x of every entry. */
+std::vector<int> spreadX (const std::vector<ChainIcon>& row, int panelWidth);
+
+/** The routable blocks (6, 7, 8) ordered by centre, with whether pair 0 (first, second) and
+    pair 1 (second, third) stand next to each other in the row. */
+struct RoutablePairs
+{
+    ChainIcon first, second, third;
+    bool pair0Adjacent = false, pair1Adjacent = false;
+    bool valid = false;   ///< all three blocks are in the row
+};
+RoutablePairs routablePairs (const std::vector<ChainIcon>& row);
+
+/** The chain order to store and send for a row: the row's block numbers, then the blocks the
+    row lacks in block order, so the device always gets each of the `chainLength` blocks once. */
+std::vector<uint8_t> chainOrderForRow (const std::vector<ChainIcon>& row, int chainLength);
+
+/** The blocks named by stored chain order bytes, in order; bytes above 11 and repeats are
+    skipped. */
+std::vector<int> blocksFromChainOrder (const uint8_t* order, int length);
+
+//==============================================================================
+// Block models and category swaps.
+
+/** Routing-flags bit that moves a slot to the other category (0 for blocks without one). */
+uint8_t swapBit (int block);
+
+/** The catalogue list a block's chooser and name rule use: its own list, or the other
+    category's while `swapped`. Null for blocks without a list of their own (9 and up). */
+const juce::StringArray* modelList (const ModelerConfig& catalogue, int block, bool swapped);
+
+/** The display name of a block's model: entry m (m = block byte & 0xBF) of its list, entry
+    m - own length + 1 of the other list while its swap bit is set, "NAM" for the amp from
+    `ampModelCount` on; empty for an index outside the list and for blocks 9 to 11. */
+juce::String blockModelName (const ModelerConfig& catalogue, int block, uint8_t blockByte, uint8_t routingFlags,
+                             int ampModelCount);
+
+/** The block byte a choice of row value `u` stores: `u`, or the old byte with bit 0x40 set for
+    value 0 ("BYPASS": the block goes off and keeps its model); while the slot is swapped the
+    other list's entry u is stored as u + own length - 1. */
+uint8_t chosenBlockByte (int u, uint8_t oldBlockByte, bool swapped, int ownListLength);
+
+/** The chooser's current value for a block (its bold row): the model index, counted in the
+    other list while swapped; for blocks 10 and 11 1 while on, 0 while off. */
+int chooserCurrentValue (int block, uint8_t blockByte, bool swapped, int ownListLength);
+
+/** The amp chooser's rows: the first `ampModelCount` entries of the amp list (as far as it has
+    them), then one row per capture slot, named by the capture name or the slot number. */
+juce::StringArray ampChooserRows (const juce::StringArray& ampList, int ampModelCount, const juce::StringArray& captureNames,
+                                  int captureSlotLimit);
+
+//==============================================================================
+// Scenes.
+
+/** The target scenes the scene-copy menu offers from `currentScene` (none for a value outside
+    0..2), with their row texts. */
+struct SceneCopyRow
+{
+    int target;
+    juce::String text;
+};
+std::vector<SceneCopyRow> sceneCopyRows (int currentScene);
+} // namespace ostrafamily

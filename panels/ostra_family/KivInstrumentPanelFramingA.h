@@ -1,0 +1,187 @@
+#pragma once
+
+#include "ChainLogic.h"
+#include "KivPopupMenuFramingA.h"
+#include "OstraPanelTraits.h"
+
+#include "app/DisplayConfig.h"
+#include "link/KivMessageManagerListener.h"
+#include "widgets/KivFaderComponent.h"
+#include "widgets/KivImage.h"
+#include "widgets/KivImageButton.h"
+#include "widgets/KivKnob.h"
+#include "widgets/KivPlistButton.h"
+#include "widgets/KivSideKnob.h"
+#include "widgets/KivToggle.h"
+#include "widgets/KivWahComponent.h"
+
+#include <array>
+#include <map>
+
+/** The live editing panel of the Ostra family (734 x 735): a header with USER <--> FACTORY,
+    the preset name, the edited mark, three scene toggles, the scene-copy button (and on models
+    that have them three footswitch-function buttons); the chain row of twelve block icons with
+    two routing marks; the amp page and the page of the selected block, built from the display
+    documents; the cabinet view with the microphone and the preset IR's name. The model chooser
+    lives outside the panel, over the whole window content.
+
+    One implementation for both models, driven by the traits row; KivInstrumentPanelOstra and
+    KivInstrumentPanelOstraPlus are thin editions. The fixed children ignore the mouse, so the
+    panel's own handlers hit-test every press and release by child bounds.
+
+    Message thread only. Deferred steps hold a SafePointer to the panel. */
+class KivInstrumentPanelFramingA : public juce::Component,
+                                   public juce::Button::Listener,
+                                   public KivKnob::Listener,
+                                   public KivFaderComponent::Listener,
+                                   public juce::KivMessageManagerListener,
+                                   public KivPlistButton::Listener,
+                                   public KivWahComponent::Listener,
+                                   public KivSideKnob::Listener,
+                                   public KivToggle::KivListener,
+                                   public juce::Label::Listener
+{
+public:
+    explicit KivInstrumentPanelFramingA (const OstraPanelTraits& traits);
+    ~KivInstrumentPanelFramingA() override;
+
+    const OstraPanelTraits& traits;
+    UserDataFramingA& mirror() const { return traits.mirror(); }
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void handleNotification (int id, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+
+    void buttonClicked (juce::Button*) override;
+    void kivKnobValueChanged (KivKnob*) override;
+    void kivFaderValueChanged (KivFaderComponent*) override;
+    void kivPlistButtonValueChanged (KivPlistButton*) override;
+    void kivWahValueChanged (KivWahComponent*) override;
+    void kivSideKnobValueChanged (KivSideKnob*) override;
+    void kivKnobMouseEnter (KivKnob*) override;
+    void kivToggleMouseEnter (KivToggle*) override;
+    void kivSideKnobMouseEnter (KivSideKnob*) override;
+    void kivFaderMouseEnter (KivFaderComponent*) override;
+    void labelTextChanged (juce::Label*) override;
+
+    //==============================================================================
+    /** Builds the page of `module` for the block model `modelName` from its display record. */
+    void showElement (int module, const juce::String& modelName);
+    /** showElement, nothing for an empty name. */
+    void showSubpanel (int module, const juce::String& modelName);
+    /** Faders and LED displays of the block page follow the selected block's on/off bit. */
+    void updateElementEnabled();
+    /** One picture on one chain icon; the row is laid out again. */
+    void updateElementIcon (KivImage* icon, const juce::Image& picture, const juce::String& modelName);
+
+    void updateIcon();
+    void updateIconLayout();
+    void updateElementIconLayout (juce::Component* draggedIcon, juce::Component* anchorIcon);
+    void updateCurrentPreset();
+    void updateCurrentPresetPanel();
+    void hidePanel();
+
+    void updateLoudspeaker();
+    void updateLoudspeakerFront (const juce::String& cabinetName);
+    void updateMic();
+    void updateMicPoint (bool showHint);
+
+    void updateScene();
+    void updateIsEditPreset();
+    /** Footswitch buttons show the function of their CC-table entry (86..88). */
+    void updateStomp();
+
+    //==============================================================================
+    /** Block number of a chain icon, or -1. */
+    int blockOfIcon (const juce::Component* icon) const;
+    KivImage* iconOfBlock (int block) const { return block >= 0 && block < 12 ? icons[(size_t) block] : nullptr; }
+    juce::Label* labelOfBlock (int block) const { return block >= 0 && block < 12 ? labels[(size_t) block] : nullptr; }
+    /** The display name of a block's current model (the name rules of the chain row). */
+    juce::String modelNameOfBlock (int block) const;
+    /** The CC a control id ("module parameter") resolves to. */
+    int resolveControlId (const juce::String& id) const;
+
+    //==============================================================================
+    // State.
+    juce::String irNameText;
+    bool swapHoldArmed = false;
+    bool dragFirstEvent = false;
+    bool dragMoved = false;
+    juce::Component* pressedIcon = nullptr;
+    uint8_t micDragStartPosition = 0;
+    juce::Component* micDragTarget = nullptr;
+    juce::Button* pressedButton = nullptr;
+    MicDisplayConfig* micDisplayConfig = nullptr;
+    std::unique_ptr<KivPopupMenuFramingA> modelChooser;
+    std::unique_ptr<juce::Component> cabinetParameterPanel, customIRPanel, irLibraryPanel;
+    juce::OwnedArray<juce::Component> blockPageControls, ampPageControls;
+    juce::Array<juce::Component*> chainIcons;
+    std::map<juce::Component*, juce::Component*> iconLabels;
+    juce::Point<int> mouseDownPosition;
+    float dragThreshold = 3.0f;
+
+    //==============================================================================
+    // Fixed children, in stacking order.
+    std::unique_ptr<KivImage> backgroundImage, chainLineImage, ampImage, ampHeadImage, cabinetViewOverlay, ampPageImage,
+                              cabinetImage;
+    std::unique_ptr<juce::Label> presetNameLabel;
+    std::unique_ptr<KivImage> cmpIcon, efxIcon, gateIcon, ampIcon, eqIcon, modIcon, dlyIcon, rvbIcon;
+    std::unique_ptr<juce::Label> wahLabel, cmpLabel, efxLabel, gateLabel, ampLabel, eqLabel, modLabel, dlyLabel, rvbLabel;
+    std::unique_ptr<KivImage> micStage, micImage, cabinetHeadImage, pageShade, blockPageImage, wahIcon;
+    std::unique_ptr<juce::Label> irNameLabel;
+    std::unique_ptr<KivImage> irIcon;
+    std::unique_ptr<juce::Label> irLabel;
+    std::unique_ptr<KivImage> srIcon;
+    std::unique_ptr<juce::Label> srLabel;
+    std::unique_ptr<KivImage> routingMark0, routingMark1;
+    std::unique_ptr<KivToggle> userFactoryToggle, scene2Toggle, scene1Toggle, scene3Toggle;
+    std::unique_ptr<KivImage> volIcon;
+    std::unique_ptr<juce::Label> volLabel;
+    std::unique_ptr<KivToggle> copySceneButton, editedMark;
+    /** Footswitch captions and function buttons; null on models without footswitches. */
+    std::unique_ptr<KivImage> footswitchLabelA, footswitchLabelB, footswitchLabelC;
+    std::unique_ptr<KivImageButton> footswitchButtonA, footswitchButtonB, footswitchButtonC;
+
+    /** Chain icon and label of each block, by block number (not owning). */
+    std::array<KivImage*, 12> icons {};
+    std::array<juce::Label*, 12> labels {};
+
+private:
+    juce::Array<juce::Component*> chainRow() const;
+    std::vector<ostrafamily::ChainIcon> rowOf (const juce::Array<juce::Component*>& list) const;
+    void sendValue (int cc, int value, int pacing = 5);
+    void queueController (int cc, int value, int pacing = 5);
+    void scheduleElementEnabled();
+    void buildElement (const ElementDisplayConfig& e, int module, bool ampPage, juce::Point<int> pageOrigin, bool& stop);
+    void clearBlockPage();
+    void setAmpPageInteractive (bool interactive);
+    void hideSubPanels();
+    void showCabinetSubPanel();
+    void openModelChooser (juce::Point<int> position);
+    void headerButtonReleased (juce::Button* button);
+    void copyScene (int fromScene, int row);
+    void showStompMenu (KivImageButton* button);
+    void dropChain();
+    void holdTask (int block);
+    void handleDeviceCC (int cc, int value);
+    void refreshCaptureLabels();
+    void updateTitle();
+    juce::Point<int> menuAnchor (const juce::Component& c) const;
+    void showNamedTip (juce::Component* c, const juce::String& valueText, int cc, int placement, bool fallbackIsNumber);
+    bool english() const;
+    void applyKnobMode();
+
+    JUCE_DECLARE_NON_COPYABLE (KivInstrumentPanelFramingA)
+};
+
+/** Opens the serial/parallel routing box of `panel` for routing pair 0 (`firstPair`) or 1 in
+    the popup-panel slot; only while the connected model is the panel's model (the slot is
+    emptied either way). */
+void showSignalSerialAndParallelPanel (bool firstPair, KivInstrumentPanelFramingA* panel);

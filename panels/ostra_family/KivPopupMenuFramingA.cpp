@@ -1,0 +1,220 @@
+#include "KivPopupMenuFramingA.h"
+#include "PanelServices.h"
+#include "catalogue/SharedFonts.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "ChainLogic.h"
+#include "catalogue/ModelerConfig.h"
+
+namespace
+{
+const juce::Colour chooseColour (0xFFF4CC10);      // Kiv_Label_Choose_Colour
+const juce::Colour normalRowColour (0xFF333333);   // Kiv_Label_Normal_Preset_User_Colour
+constexpr int twoColumnRow = 36;
+}
+
+KivPopupMenuFramingA::KivPopupMenuFramingA (const OstraPanelTraits& t)
+    : traits (t),
+      normalFont (juce::Font (plainTypeface).withHeight (13.0f)),
+      boldFont (juce::Font (boldTypeface).withHeight (13.0f))
+{
+    itemBg.setComponentID ("itemBg");
+    itemBg.setName ("itemBg");
+    itemBg.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (itemBg);
+    setSize (980, 768);
+
+    for (int k = 0; k < traits.chooserRows; ++k)
+    {
+        auto* row = itemLabels.add (new juce::Label ("presetName", juce::translate ("Name")));
+        row->setFont (normalFont);
+        row->setJustificationType (juce::Justification::centredLeft);
+        row->setEditable (false, false, false);
+        row->setColour (juce::Label::textColourId, normalRowColour);
+        row->setBounds (itemBg.getX(), itemBg.getY() + 9 + rowHeight * k, rowWidth, rowHeight);
+        row->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (row);
+    }
+}
+
+KivPopupMenuFramingA::~KivPopupMenuFramingA()
+{
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+}
+
+void KivPopupMenuFramingA::updateCustomMenu (const juce::StringArray& items, int x, int y, std::function<void (int)> callback)
+{
+    menuCallback = std::move (callback);
+    setVisible (true);
+    toFront (false);
+
+    const int count = juce::jmin (items.size(), itemLabels.size());
+    itemBg.setBounds (x, y, itemBg.getWidth() > 0 ? itemBg.getWidth() : rowWidth, count * rowHeight + 18);
+    for (auto* row : itemLabels)
+        row->setVisible (false);
+    for (int k = 0; k < count; ++k)
+    {
+        auto* row = itemLabels[k];
+        row->setText (items[k], juce::dontSendNotification);
+        row->setFont (normalFont);
+        row->setTopLeftPosition (x, y + 9 + rowHeight * k);
+        row->setVisible (true);
+    }
+}
+
+void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows, const juce::Array<int>& values, int current,
+                                        int x, int y)
+{
+    menuCallback = nullptr;
+    currentModule = block;
+    itemValues = values;
+    setVisible (true);
+    toFront (false);
+
+    const bool amp = block == MODULE_AMP;
+    const int n = juce::jmin (rows.size(), itemLabels.size());
+    for (int k = 0; k < itemLabels.size(); ++k)
+    {
+        auto* row = itemLabels[k];
+        if (k >= n)
+        {
+            row->setVisible (false);
+            continue;
+        }
+        row->setText (rows[k], juce::dontSendNotification);
+        row->setFont (values[k] == current ? boldFont : normalFont);
+        if (amp && k >= twoColumnRow)
+        {
+            row->setText (rows[k].substring (0, 20), juce::dontSendNotification);
+            row->setBounds (x + 9, y + 24 + rowHeight * (k - twoColumnRow), 155, rowHeight);
+        }
+        else
+        {
+            row->setTopLeftPosition (amp ? x - 155 : x, y + 9 + rowHeight * k);
+        }
+        row->setVisible (true);
+    }
+
+    const int left = itemLabels[0]->getX();
+    if (n > twoColumnRow)
+        itemBg.setBounds (left - 9, y, amp ? 319 : 259, 558);
+    else
+        itemBg.setBounds (left, y, rowWidth, n * rowHeight + 18);
+}
+
+int KivPopupMenuFramingA::rowAt (juce::Point<int> p, bool visibleOnly) const
+{
+    for (int k = 0; k < itemLabels.size(); ++k)
+        if ((! visibleOnly || itemLabels[k]->isVisible()) && itemLabels[k]->getBounds().contains (p))
+            return k;
+    return -1;
+}
+
+void KivPopupMenuFramingA::mouseMove (const juce::MouseEvent& e)
+{
+    for (auto* row : itemLabels)
+        row->setColour (juce::Label::textColourId,
+                        row->isVisible() && row->getBounds().contains (e.getPosition()) ? chooseColour : normalRowColour);
+}
+
+void KivPopupMenuFramingA::mouseDown (const juce::MouseEvent& e)
+{
+    const int k = rowAt (e.getPosition(), false);
+    pressedItem = k >= 0 ? itemLabels[k] : nullptr;
+}
+
+void KivPopupMenuFramingA::mouseUp (const juce::MouseEvent& e)
+{
+    const int k = rowAt (e.getPosition(), true);
+    const bool chosen = pressedItem != nullptr && k >= 0 && itemLabels[k] == pressedItem;
+    pressedItem = nullptr;
+
+    // Hidden first: a notification posted by the choice may reopen the popup.
+    setVisible (false);
+
+    if (! chosen)
+        return;
+    if (menuCallback)
+    {
+        auto callback = menuCallback;
+        callback (k);
+        return;
+    }
+    applyChoice (k);
+}
+
+void KivPopupMenuFramingA::applyChoice (int row)
+{
+    using namespace ostrafamily;
+    auto& m = traits.mirror();
+    auto* io = getPanelServices().port();
+    const int u = row < itemValues.size() ? itemValues[row] : 0;
+
+    if (currentModule == MODULE_MIC)
+    {
+        const int cc = ccEntry (m, 66);
+        if (cc < 0)
+            return;
+        m.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) u);
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        if (io != nullptr)
+            io->addControllerEvent (cc, u, 5);
+        return;
+    }
+
+    const int b = currentModule;
+    if (b < 0 || b > 11)
+        return;
+    const int cc = ccEntry (m, b);
+    if (cc < 0)
+        return;
+
+    const auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
+    const bool swapped = (sceneByte (m, m.traits.scene.routing) & swapBit (b)) != 0;
+    const auto* own = catalogue != nullptr ? modelList (*catalogue, b, false) : nullptr;
+    const uint8_t v = chosenBlockByte (u, sceneByte (m, b), swapped, own != nullptr ? own->size() : 0);
+
+    setDeviceStateByte (m, 1, b);
+    m.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    if (io != nullptr)
+    {
+        io->addControllerEvent (ccEntry (m, 78), b, 5);
+        io->addControllerEvent (cc, v, 5);
+    }
+
+    if (b == MODULE_IR && v == m.libraryIRCabinetIndex)
+    {
+        int slot = 0;
+        {
+            const juce::ScopedLock sl (m.getLock());
+            const int p = deviceStateByte (m, 0);
+            if (p >= 0 && p < (int) m.irInfoTable.size())
+            {
+                const auto presetIR = m.irInfoTable[(size_t) p].nameText();
+                for (int i = 0; i < juce::jmin (m.collectionIRCount, (int) m.irLibraryTable.size()); ++i)
+                    if (m.irLibraryTable[(size_t) i].nameText() == presetIR)
+                    {
+                        slot = i;
+                        break;
+                    }
+            }
+        }
+        if (io != nullptr)
+            io->addControllerEvent (ccEntry (m, 66), slot, 5);
+    }
+}
+
+void KivPopupMenuFramingA::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (itemBg.getBounds().toFloat(), 5.0f);
+}
+
+void KivPopupMenuFramingA::resized()
+{
+    itemBg.setBounds (0, 0, rowWidth, 408);
+}

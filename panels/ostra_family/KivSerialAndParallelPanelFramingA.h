@@ -1,0 +1,47 @@
+#pragma once
+
+#include "OstraPanelTraits.h"
+#include "link/KivMessageManagerListener.h"
+#include "widgets/KivImage.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class KivInstrumentPanelFramingA;
+
+/** The serial/parallel routing box of the Ostra family: a dimmed overlay over the window
+    content with a card holding the SERIAL and PARALLEL choices for one routing pair, a diagram
+    of the current routing with the three routable blocks' icons on it, and a note.
+
+    A choice writes the pair's bit into the current scene, sends the chain order and flags and
+    posts NOTIFY_CURRENT_PRESET_LOADED (the box redraws itself and stays open); a release
+    outside the card closes it through the popup slot, which deletes it after the event.
+    Message thread only. */
+class KivSerialAndParallelPanelFramingA : public juce::Component,
+                                          public juce::KivMessageManagerListener
+{
+public:
+    KivSerialAndParallelPanelFramingA (const OstraPanelTraits& traits, bool firstPair, KivInstrumentPanelFramingA* panel);
+    ~KivSerialAndParallelPanelFramingA() override;
+
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+    void handleNotification (int id, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+
+    const OstraPanelTraits& traits;
+    juce::Image serialNormalImage, serialSelectedImage, parallelNormalImage, parallelSelectedImage;
+    bool firstPair;
+    juce::Component::SafePointer<KivInstrumentPanelFramingA> instrumentPanel;
+    juce::Component card;
+    juce::ImageComponent diagramImage, serialButton, parallelButton;
+    KivImage leftIconImage, middleIconImage, rightIconImage;
+    juce::Label noteLabel;
+
+    static constexpr int cardX = 696, cardY = 195, cardW = 279, cardH = 336;
+
+private:
+    void refresh();
+
+    JUCE_DECLARE_NON_COPYABLE (KivSerialAndParallelPanelFramingA)
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "OstraPanelTraits.h"
+#include "link/KivMessageManagerListener.h"
+#include "widgets/CustomLookAndFeel.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** One row of the side preset list: the slot's bank label and name. It ignores the mouse (the
+    row root hit-tests its rows). Message thread only. */
+class KivSidePanelCellFramingA : public juce::Component
+{
+public:
+    explicit KivSidePanelCellFramingA (UserDataFramingA& mirror);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void select();
+    void unselect();
+    /** Shows slot's bank label ("1A") and remembers the slot. */
+    void updateID (int16_t slot);
+    void updateName (int16_t slot);
+
+    UserDataFramingA& mirror;
+    bool dragCopy = false;
+    bool selected = false;
+    int16_t presetIndex = 0;
+    juce::Label indexLabel { "id", juce::translate ("1") };
+    juce::Label nameLabel { "name", juce::translate ("Empty") };
+};
+
+class KivSidePanelFramingA;
+
+/** The scrolled content of the side list: the rows, the mouse handling (a press recalls a
+    preset, a drag onto another row swaps the two presets on the device and in the mirror) and
+    the two scroll timers that move the list while the floating row is held past its top or
+    bottom. Message thread only. */
+class CellRootFramingA : public juce::Component,
+                         public juce::MultiTimer,
+                         public juce::KivMessageManagerListener
+{
+public:
+    CellRootFramingA (const OstraPanelTraits& traits, juce::Viewport& viewport, KivSidePanelFramingA& sidePanel);
+    ~CellRootFramingA() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void timerCallback (int timerID) override;
+    void handleNotification (int id, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+
+    const OstraPanelTraits& traits;
+    int scrollInterval = 50;
+    juce::Viewport* viewport;
+    int lastPointerY = 0;
+    int rowHeight = 28;
+    int dropIndex = 0;
+    KivSidePanelFramingA* sidePanel;
+    std::unique_ptr<KivSidePanelCellFramingA> dragRow;
+    KivSidePanelCellFramingA* pressedRow = nullptr;
+    juce::OwnedArray<KivSidePanelCellFramingA> rows;
+
+private:
+    int screenY (const juce::MouseEvent& e) const;
+    int indexForTop (int top) const;
+    void placeDragRow (int top);
+    void swapPresets (int source, int target);
+};
+
+/** The side preset list of the Ostra family (246 x 735), left of the editing panel: one row per
+    preset slot in a scrolling viewport. One implementation for both models; the per-model
+    classes are thin editions. Message thread only. */
+class KivSidePanelFramingA : public juce::Component,
+                             public juce::KivMessageManagerListener
+{
+public:
+    explicit KivSidePanelFramingA (const OstraPanelTraits& traits);
+    ~KivSidePanelFramingA() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void handleNotification (int id, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+
+    const OstraPanelTraits& traits;
+    CellRootFramingA* cellRoot = nullptr;
+    CustomLookAndFeel lookAndFeel;
+    juce::ImageComponent scrollTrack;
+    juce::Viewport viewport;
+};

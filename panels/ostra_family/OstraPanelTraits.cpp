@@ -1,0 +1,42 @@
+#include "OstraPanelTraits.h"
+#include "catalogue/DeviceId.h"
+#include "protocol/KivMidiTransmissionOstra.h"
+#include "protocol/KivMidiTransmissionOstraPlus.h"
+
+namespace
+{
+UserDataFramingA& ostraMirror() { return *Singleton<UserDataOstra>::GetInstancePtr(); }
+UserDataFramingA& ostraPlusMirror() { return *Singleton<UserDataOstraPlus>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& ostraProtocol() { return *Singleton<KivMidiTransmissionOstra>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& ostraPlusProtocol() { return *Singleton<KivMidiTransmissionOstraPlus>::GetInstancePtr(); }
+} // namespace
+
+namespace panelTraits
+{
+const OstraPanelTraits ostra {
+    "Ostra", DEVICE_ID_OSTRA, ostraMirror, ostraProtocol,
+    39,    // amp list entries before the captures
+    49,    // 39 amps + 10 capture rows
+    54,
+    10,
+    false
+};
+
+const OstraPanelTraits ostraPlus {
+    "OstraPlus", DEVICE_ID_OSTRAPLUS, ostraPlusMirror, ostraPlusProtocol,
+    45,
+    55,
+    54,
+    5,
+    true
+};
+
+const OstraPanelTraits* forDevice (int deviceId)
+{
+    if (deviceId == ostra.deviceId)
+        return &ostra;
+    if (deviceId == ostraPlus.deviceId)
+        return &ostraPlus;
+    return nullptr;
+}
+} // namespace panelTraits

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/UserDataFramingA.h"
+
+/** Everything in which the editing panels of model Ostra and model OstraPlus differ, as data.
+    The panel family (KivInstrumentPanelFramingA, its chooser, routing box and side list) takes
+    every count and switch from one constant row; the per-model classes only name their row. */
+struct OstraPanelTraits
+{
+    const char* modelName;       ///< "Ostra"
+    int deviceId;                ///< DEVICE_ID_OSTRA 1, DEVICE_ID_OSTRAPLUS 7
+
+    /** The model's data mirror and protocol object (process-wide singletons). */
+    UserDataFramingA& (*mirror)();
+    KivMidiTransmissionFramingA& (*protocol)();
+
+    /** Amp models from this index on are the user amp captures, shown with the "NAM" record;
+        the amp chooser lists this many amp entries before the capture rows. */
+    int ampModelCount;
+    /** Rows of the model chooser: ampModelCount + the capture rows. */
+    int chooserRows;
+    /** Block byte of capture slot 0. */
+    int firstCaptureModel;
+
+    /** Top edge of the header buttons (scene toggles, copy button, USER <--> FACTORY). */
+    int headerButtonY;
+    /** The three footswitch-function buttons of the header. */
+    bool hasFootswitches;
+};
+
+namespace panelTraits
+{
+extern const OstraPanelTraits ostra;
+extern const OstraPanelTraits ostraPlus;
+
+/** The row of a device id, or null. */
+const OstraPanelTraits* forDevice (int deviceId);
+} // namespace panelTraits
+
+/** Reads and writes of the data mirror that the panels make, each under the mirror's lock and
+    each checked against the mirror's table sizes (a device-state byte or index from the device
+    is never trusted to lie inside a table). */
+namespace ostrafamily
+{
+/** Byte `i` of the current scene; 0 outside the scene. */
+inline uint8_t sceneByte (UserDataFramingA& m, int i)
+{
+    const juce::ScopedLock sl (m.getLock());
+    return m.currentScene != nullptr && i >= 0 && i < m.traits.scene.size ? m.currentScene[i] : 0;
+}
+
+/** The whole current scene. */
+inline std::vector<uint8_t> sceneBytes (UserDataFramingA& m) { return m.getCurrentSceneBytes(); }
+
+/** Byte `i` of the device state block; -1 outside it. */
+inline int deviceStateByte (UserDataFramingA& m, int i)
+{
+    const juce::ScopedLock sl (m.getLock());
+    return i >= 0 && i < (int) m.deviceState.size() ? m.deviceState[(size_t) i] : -1;
+}
+
+inline void setDeviceStateByte (UserDataFramingA& m, int i, int value)
+{
+    const juce::ScopedLock sl (m.getLock());
+    if (i >= 0 && i < (int) m.deviceState.size())
+        m.deviceState[(size_t) i] = (uint8_t) value;
+}
+
+/** The CC number in CC-table entry `i`; -1 outside the table (matches no controller). */
+inline int ccEntry (UserDataFramingA& m, int i)
+{
+    const juce::ScopedLock sl (m.getLock());
+    return i >= 0 && i < (int) m.ccTable.size() ? m.ccTable[(size_t) i] : -1;
+}
+
+/** The current preset slot when it lies inside the preset tables, else -1. */
+inline int currentSlot (UserDataFramingA& m)
+{
+    const int slot = deviceStateByte (m, 0);
+    return slot >= 0 && slot < m.presetCount ? slot : -1;
+}
+
+/** The selected block (device state byte 1) when it names a block 0..11, else -1. */
+inline int selectedBlock (UserDataFramingA& m)
+{
+    const int b = deviceStateByte (m, 1);
+    return b >= 0 && b < 12 ? b : -1;
+}
+
+/** The value the current scene holds for a controller (low nibble of flagged bytes). */
+inline int ccValue (UserDataFramingA& m, int cc)
+{
+    return cc < 0 ? 0 : m.getCurrentPresetMidiCCValue ((uint8_t) cc, false);
+}
+
+/** The value of the controller in CC-table entry `i`. */
+inline int ccEntryValue (UserDataFramingA& m, int i) { return ccValue (m, ccEntry (m, i)); }
+} // namespace ostrafamily

@@ -1,0 +1,173 @@
+#include "panels/ostra_family/ChainLogic.h"
+#include "catalogue/ModelerConfig.h"
+
+#include <gtest/gtest.h>
+
+using namespace ostrafamily;
+
+namespace
+{
+std::vector<ChainIcon> rowOfBlocks (std::initializer_list<int> blocks, int width = 45)
+{
+    std::vector<ChainIcon> row;
+    int x = 0;
+    for (int b : blocks)
+    {
+        row.push_back ({ b, x, 100, width, 65 });
+        x += 60;
+    }
+    return row;
+}
+
+std::vector<int> blocksOf (const std::vector<ChainIcon>& row)
+{
+    std::vector<int> r;
+    for (auto& i : row)
+        r.push_back (i.block);
+    return r;
+}
+} // namespace
+
+TEST (ChainLayout, SpreadPutsFirstAndLastIconsAtTheirEdgesAndSpacesTheRestEvenly)
+{
+    // Twelve 45-pixel icons on the 734-pixel panel: first at 22, last centred at 675.
+    const auto row = rowOfBlocks ({ 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 });
+    const auto xs = spreadX (row, 734);
+    ASSERT_EQ (xs.size(), 12u);
+    EXPECT_EQ (xs.front(), 22);
+    EXPECT_EQ (xs.back(), 675 - 45 / 2);
+    const int gap = (653 - (22 + 45) - 10 * 45) / 11;
+    for (size_t j = 1; j + 1 < xs.size(); ++j)
+        EXPECT_EQ (xs[j], 22 + 45 + gap * (int) j + 45 * ((int) j - 1)) << j;
+}
+
+TEST (ChainLayout, ShortRowsNeitherCrashNorDivideByZero)
+{
+    EXPECT_TRUE (spreadX ({}, 734).empty());
+    EXPECT_EQ (spreadX (rowOfBlocks ({ 3 }), 734), std::vector<int> { 22 });
+    const auto two = spreadX (rowOfBlocks ({ 3, 9 }), 734);
+    EXPECT_EQ (two, (std::vector<int> { 22, 653 }));
+}
+
+TEST (ChainLayout, AmpAndCabinetStayTogether)
+{
+    struct Case { const char* name; std::initializer_list<int> before; int anchor; int ampModel; std::vector<int> after; };
+    const Case cases[] = {
+        { "cabinet pulled behind the amp", { 0, 3, 1, 9, 2 }, 3, 5, { 0, 3, 9, 1, 2 } },
+        { "amp pulled in front of the cabinet", { 0, 3, 1, 9, 2 }, 9, 5, { 0, 1, 3, 9, 2 } },
+        { "block dropped between them ends before the pair", { 0, 3, 7, 9, 2 }, 7, 5, { 0, 7, 3, 9, 2 } },
+        { "adjacent pair left alone", { 7, 3, 9, 2 }, 7, 5, { 7, 3, 9, 2 } },
+        { "amp 29 keeps the cabinet in front", { 0, 3, 9, 2 }, 3, 29, { 0, 9, 3, 2 } },
+        { "amp 30, block dropped between them", { 0, 9, 7, 3 }, 7, 30, { 0, 7, 9, 3 } },
+        { "missing cabinet icon changes nothing", { 0, 3, 7 }, 3, 5, { 0, 3, 7 } },
+        { "missing amp icon changes nothing", { 0, 9, 7 }, 7, 5, { 0, 9, 7 } },
+    };
+    for (auto& c : cases)
+    {
+        auto row = rowOfBlocks (c.before);
+        keepAmpAndCabinetTogether (row, c.anchor, c.ampModel);
+        EXPECT_EQ (blocksOf (row), c.after) << c.name;
+    }
+}
+
+TEST (ChainLayout, DraggedIconTakesItsPlaceByCentreAndSwapsWithTheEnds)
+{
+    auto row = rowOfBlocks ({ 0, 1, 2, 3, 9 });
+    row[1].x = 150;   // block 1 dragged between 2 (120) and 3 (180)
+    orderAroundDraggedIcon (row, 1);
+    EXPECT_EQ (blocksOf (row), (std::vector<int> { 0, 2, 1, 3, 9 }));
+
+    auto left = rowOfBlocks ({ 0, 1, 2 });
+    left[2].x = -5;   // dragged past the first icon's left edge
+    orderAroundDraggedIcon (left, 2);
+    EXPECT_EQ (left.front().block, 2);
+
+    auto right = rowOfBlocks ({ 0, 1, 2 });
+    right[0].x = 500;  // dragged past the last icon
+    orderAroundDraggedIcon (right, 0);
+    EXPECT_EQ (right.back().block, 0);
+
+    auto alone = rowOfBlocks ({ 4 });
+    orderAroundDraggedIcon (alone, 4);   // no neighbour: nothing to index
+    EXPECT_EQ (alone.size(), 1u);
+}
+
+TEST (ChainLayout, RoutingPairsFollowPositionsNotBlocks)
+{
+    // Reverb dragged to the front: B1 reverb, B2 modulation, B3 delay.
+    const auto pairs = routablePairs (rowOfBlocks ({ 8, 0, 6, 7, 1 }));
+    ASSERT_TRUE (pairs.valid);
+    EXPECT_EQ (pairs.first.block, 8);
+    EXPECT_EQ (pairs.second.block, 6);
+    EXPECT_EQ (pairs.third.block, 7);
+    EXPECT_FALSE (pairs.pair0Adjacent);
+    EXPECT_TRUE (pairs.pair1Adjacent);
+
+    EXPECT_FALSE (routablePairs (rowOfBlocks ({ 6, 7 })).valid);
+}
+
+TEST (ChainLayout, StoredOrderBytesAreCheckedAndTheWrittenOrderIsComplete)
+{
+    const uint8_t stored[12] = { 0, 1, 1, 200, 3, 9, 12, 4, 5, 6, 7, 8 };
+    EXPECT_EQ (blocksFromChainOrder (stored, 12), (std::vector<int> { 0, 1, 3, 9, 4, 5, 6, 7, 8 }));
+
+    // A row that lost blocks still writes each of the twelve once.
+    const auto order = chainOrderForRow (rowOfBlocks ({ 3, 9, 0 }), 12);
+    EXPECT_EQ (order, (std::vector<uint8_t> { 3, 9, 0, 1, 2, 4, 5, 6, 7, 8, 10, 11 }));
+}
+
+TEST (ModelNames, SwapSlotsCountInTheOtherListAndChoicesMapBack)
+{
+    auto* c = ModelerConfig::GetInstancePtr();
+    c->initConfig ("KIV OSTRA PLUS");
+    const int efxLen = c->efxNameList.size();
+    ASSERT_GT (efxLen, 3);
+
+    // Effect slot swapped to modulation: byte m names modulation entry m - efxLen + 1.
+    const auto byte = (uint8_t) (efxLen + 2);
+    EXPECT_EQ (blockModelName (*c, 2, byte, 0x10, 45), c->modNameList[3]);
+    EXPECT_EQ (chooserCurrentValue (2, byte, true, efxLen), 3);
+    EXPECT_EQ (chosenBlockByte (5, byte, true, efxLen), 5 + efxLen - 1);
+    EXPECT_EQ (blockModelName (*c, 2, 3, 0, 45), c->efxNameList[3]);
+
+    // "BYPASS" switches the block off and keeps its model.
+    EXPECT_EQ (chosenBlockByte (0, 0x03, false, 10), 0x43);
+    EXPECT_EQ (chosenBlockByte (0, 0x43, true, 10), 0x43);
+
+    // Amp captures and indexes past the lists.
+    EXPECT_EQ (blockModelName (*c, 3, 45, 0, 45), "NAM");
+    EXPECT_EQ (blockModelName (*c, 3, 54 | 0x40, 0, 45), "NAM");
+    EXPECT_EQ (blockModelName (*c, 7, 0x3F, 0, 45), "");
+    EXPECT_EQ (blockModelName (*c, 6, 0, 0x20, 45), "");   // negative index in the other list
+    EXPECT_EQ (chooserCurrentValue (10, 0x41, false, 0), 0);
+    EXPECT_EQ (chooserCurrentValue (11, 0x01, false, 0), 1);
+}
+
+TEST (ModelNames, AmpChooserRowsLeaveTheCatalogueAlone)
+{
+    auto* c = ModelerConfig::GetInstancePtr();
+    c->initConfig ("KIV OSTRA");
+    const auto before = c->ampNameList;
+    const auto rows = ampChooserRows (c->ampNameList, 39, { "Cap A", "Cap B" }, 10);
+    ASSERT_EQ (rows.size(), 49);
+    EXPECT_EQ (rows[39], "Cap A");
+    EXPECT_EQ (rows[40], "Cap B");
+    EXPECT_EQ (rows[41], "2");
+    EXPECT_EQ (rows[48], "9");
+    EXPECT_EQ (c->ampNameList, before);
+}
+
+TEST (SceneCopy, RowsNameTheOtherTwoScenes)
+{
+    struct Case { int current; std::vector<int> targets; };
+    for (auto& c : { Case { 0, { 1, 2 } }, Case { 1, { 0, 2 } }, Case { 2, { 0, 1 } }, Case { 3, {} }, Case { -1, {} } })
+    {
+        std::vector<int> targets;
+        for (auto& r : sceneCopyRows (c.current))
+        {
+            targets.push_back (r.target);
+            EXPECT_EQ (r.text, "Scene:" + juce::String (r.target + 1));
+        }
+        EXPECT_EQ (targets, c.targets) << c.current;
+    }
+}

@@ -1,0 +1,491 @@
+#include "PanelFixture.h"
+#include "protocol/KivMidiTransmissionOstra.h"
+#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "widgets/KivFaderComponent.h"
+#include "widgets/KivKnob.h"
+
+using namespace lumen::test;
+using lumen::sim::Bytes;
+using lumen::sim::SimRequest;
+
+namespace
+{
+/** A chain with modulation, delay and reverb side by side, amp model 5, the amp block selected. */
+void prepareScene (PanelEnvironment& env)
+{
+    auto& m = env.traits.mirror();
+    const uint8_t order[12] = { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 };
+    for (int k = 0; k < 12; ++k)
+        env.setSceneByte (m.traits.scene.chainOrder + k, order[k]);
+    env.setSceneByte (MODULE_AMP, 5);
+    env.setSceneByte (MODULE_DLY, 3);
+    env.setSceneByte (MODULE_CMP, 1);
+    env.setSceneByte (MODULE_EFX, 2);
+    env.setSceneByte (m.traits.scene.routing, 0);
+    ostrafamily::setDeviceStateByte (m, 1, MODULE_AMP);
+}
+
+template <typename Panel>
+std::unique_ptr<Panel> loadedPanel (PanelEnvironment& env)
+{
+    auto panel = std::make_unique<Panel>();
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    pumpFor (10);
+    env.device.clearLog();
+    env.tips.clear();
+    return panel;
+}
+
+juce::Point<int> centreOf (const juce::Component& c) { return c.getBounds().getCentre(); }
+
+bool isModuleLink (const Bytes& b) { return b.size() == 20 && b[4] == 0x0D && b[5] == 0x01; }
+} // namespace
+
+//==============================================================================
+class OstraPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepareScene (env); }
+    lumen::sim::SimulatedOstra device;
+    PanelEnvironment env { device, panelTraits::ostra };
+};
+
+class OstraPlusPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepareScene (env); }
+    lumen::sim::SimulatedOstraPlus device;
+    PanelEnvironment env { device, panelTraits::ostraPlus };
+};
+
+TEST_F (OstraPanel, FixedChildrenHaveTheirLayoutAfterConstruction)
+{
+    PanelBusRecorder bus;
+    KivInstrumentPanelOstra panel;
+    EXPECT_EQ (panel.getLocalBounds(), juce::Rectangle<int> (0, 0, 734, 735));
+
+    struct Row { const char* name; juce::Component* c; juce::Rectangle<int> bounds; };
+    const Row rows[] = {
+        { "background", panel.backgroundImage.get(), { 0, 0, 734, 735 } },
+        { "amp (placed by the table, sized to half the default picture)", panel.ampImage.get(), { 180, 396, 280, 255 } },
+        { "amp head", panel.ampHeadImage.get(), { 184, 344, 200, 50 } },
+        { "overlay", panel.cabinetViewOverlay.get(), { 0, 336, 734, 399 } },
+        { "amp page", panel.ampPageImage.get(), { 218, 202, 300, 500 } },
+        { "cabinet", panel.cabinetImage.get(), { 378, 425, 280, 255 } },
+        { "preset name", panel.presetNameLabel.get(), { 202, 4, 330, 37 } },
+        { "mic stage", panel.micStage.get(), { 288, 553, 264, 182 } },
+        { "cabinet head", panel.cabinetHeadImage.get(), { 432, 376, 200, 50 } },
+        { "block page", panel.blockPageImage.get(), { 217, 228, 300, 500 } },
+        { "IR name", panel.irNameLabel.get(), { 429, 533, 200, 24 } },
+        { "user/factory", panel.userFactoryToggle.get(), { 19, 10, 44, 22 } },
+        { "chain line", panel.chainLineImage.get(), { 57, 135, 629, 11 } },
+        { "shade", panel.pageShade.get(), { 0, 204, 734, 531 } },
+        { "scene 1", panel.scene1Toggle.get(), { 600, 10, 30, 22 } },
+        { "scene 2", panel.scene2Toggle.get(), { 632, 10, 30, 22 } },
+        { "scene 3", panel.scene3Toggle.get(), { 664, 10, 30, 22 } },
+        { "copy", panel.copySceneButton.get(), { 696, 10, 30, 22 } },
+        { "edited", panel.editedMark.get(), { 205, 12, 18, 17 } },
+    };
+    for (auto& r : rows)
+        EXPECT_EQ (r.c->getBounds(), r.bounds) << r.name;
+    for (int b = 0; b < 12; ++b)
+        EXPECT_EQ (panel.labelOfBlock (b)->getY(), 172) << b;
+
+    EXPECT_FALSE (panel.pageShade->isVisible());
+    EXPECT_FALSE (panel.editedMark->isEnabled());
+    EXPECT_EQ (panel.footswitchButtonA, nullptr);
+    bool self = true, children = true;
+    panel.scene1Toggle->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self || children);
+    panel.irNameLabel->getInterceptsMouseClicks (self, children);
+    EXPECT_TRUE (self);
+    EXPECT_EQ (panel.chainIcons.size(), 12);
+    EXPECT_EQ (panel.chainIcons.getFirst(), panel.wahIcon.get());
+    EXPECT_EQ (panel.chainIcons.getLast(), panel.volIcon.get());
+
+    // The chooser lives in the zoom holder, hidden, with one 125 x 15 row label per row.
+    ASSERT_NE (panel.modelChooser, nullptr);
+    EXPECT_EQ (panel.modelChooser->getParentComponent(), &env.magnifier);
+    EXPECT_FALSE (panel.modelChooser->isVisible());
+    ASSERT_EQ (panel.modelChooser->itemLabels.size(), 49);
+    EXPECT_EQ (panel.modelChooser->itemLabels[48]->getBounds().getHeight(), 15);
+
+    EXPECT_EQ (std::count (bus.ids.begin(), bus.ids.end(), (int) NOTIFY_KNOB_MODE_CHANGED), 1);
+}
+
+TEST_F (OstraPlusPanel, HeaderSitsHigherAndCarriesTheFootswitches)
+{
+    KivInstrumentPanelOstraPlus panel;
+    EXPECT_EQ (panel.userFactoryToggle->getBounds(), juce::Rectangle<int> (19, 5, 44, 22));
+    EXPECT_EQ (panel.scene1Toggle->getBounds(), juce::Rectangle<int> (600, 5, 30, 22));
+    EXPECT_EQ (panel.copySceneButton->getBounds(), juce::Rectangle<int> (696, 5, 30, 22));
+    ASSERT_NE (panel.footswitchButtonC, nullptr);
+    EXPECT_EQ (panel.footswitchLabelA->getBounds(), juce::Rectangle<int> (503, 30, 40, 22));
+    EXPECT_EQ (panel.footswitchLabelB->getBounds(), juce::Rectangle<int> (579, 30, 40, 22));
+    EXPECT_EQ (panel.footswitchButtonC->getBounds(), juce::Rectangle<int> (686, 30, 40, 22));
+    EXPECT_EQ (panel.modelChooser->itemLabels.size(), 55);
+}
+
+TEST_F (OstraPanel, PresetLoadShowsTheChainInStoredOrderWithTheRoutingMarks)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    std::vector<int> shown;
+    for (auto* icon : panel->chainIcons)
+        shown.push_back (panel->blockOfIcon (icon));
+    EXPECT_EQ (shown, (std::vector<int> { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 }));
+
+    // Icons sit left to right, evenly from 22, their labels centred under them.
+    for (int k = 1; k < panel->chainIcons.size(); ++k)
+        EXPECT_LT (panel->chainIcons[k - 1]->getRight(), panel->chainIcons[k]->getX()) << k;
+    EXPECT_EQ (panel->chainIcons.getFirst()->getX(), 22);
+    EXPECT_EQ (panel->cmpLabel->getBounds().getCentreX(), panel->cmpIcon->getBounds().getCentreX());
+    // Fixture icons are 100 x 160 pictures: 40 x 64 standing on the wah line.
+    EXPECT_EQ (panel->cmpIcon->getHeight(), 64);
+    EXPECT_EQ (panel->cmpIcon->getBottom(), panel->wahIcon->getBottom());
+
+    EXPECT_TRUE (panel->routingMark0->isVisible());
+    EXPECT_TRUE (panel->routingMark1->isVisible());
+    EXPECT_FLOAT_EQ (panel->routingMark0->imageAlpha, 0.3f);
+
+    // The amp page is built with its controls; pointType 2 at (0.5, 0.278) with a 600 x 460 page.
+    EXPECT_EQ (panel->ampPageImage->getBounds(), juce::Rectangle<int> (217, 204, 300, 230));
+    EXPECT_EQ (panel->ampPageControls.size(), 3);
+    EXPECT_TRUE (panel->blockPageControls.isEmpty());
+    EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (env.traits.mirror().getUserPresetIndexName (ostrafamily::deviceStateByte (env.traits.mirror(), 0))));
+}
+
+TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    auto& m = env.traits.mirror();
+    auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->getComponentID(), "3 0");
+    const int knobCC = m.getCurrentPresetMidiCC (MODULE_AMP, 0);
+
+    knob->setValue (63.0f, true);
+    EXPECT_EQ (ostrafamily::ccValue (m, knobCC), 63);
+    ASSERT_FALSE (env.tips.empty());
+    EXPECT_EQ (env.tips.back().cc, knobCC);   // English: the value formatted by kind
+    pumpFor (10);
+    EXPECT_TRUE (panel->editedMark->isEnabled());
+
+    // The amp page's block switch turns the amp block off: byte 5 | 0x40 on the amp block's CC.
+    auto* sw = dynamic_cast<KivToggle*> (panel->ampPageControls[1]);
+    ASSERT_NE (sw, nullptr);
+    EXPECT_EQ (sw->getComponentID(), "101 3");
+    EXPECT_TRUE (sw->getToggleState());
+    sw->triggerClick();
+    pumpFor (20);
+    EXPECT_EQ (env.sceneByte (MODULE_AMP), 0x45);
+    EXPECT_FLOAT_EQ (panel->ampIcon->imageAlpha, 0.3f);
+
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (knobCC, 63),
+                                                     PanelEnvironment::controlChange (env.cc (MODULE_AMP), 0x45) }));
+}
+
+TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    Mouse::click (*panel, centreOf (*panel->dlyIcon));
+    EXPECT_EQ (ostrafamily::deviceStateByte (env.traits.mirror(), 1), MODULE_DLY);
+    EXPECT_TRUE (panel->pageShade->isVisible());
+    EXPECT_EQ (panel->blockPageControls.size(), 3);
+    EXPECT_FALSE (panel->ampPageControls[0]->isEnabled());
+
+    // The delay block is off: one millisecond later its page's fader is disabled.
+    env.setSceneByte (MODULE_DLY, 0x43);
+    panel->showElement (MODULE_DLY, panel->modelNameOfBlock (MODULE_DLY));
+    pumpFor (20);
+    auto* fader = dynamic_cast<KivFaderComponent*> (panel->blockPageControls[2]);
+    ASSERT_NE (fader, nullptr);
+    EXPECT_FALSE (fader->isEnabled());
+    EXPECT_TRUE (panel->blockPageControls[0]->isEnabled());
+
+    Mouse::click (*panel, { 20, 700 });   // on the shade, outside the page picture
+    EXPECT_FALSE (panel->pageShade->isVisible());
+    EXPECT_TRUE (panel->blockPageControls.isEmpty());
+    EXPECT_TRUE (panel->ampPageControls[0]->isEnabled());
+
+    // The cabinet icon shows the amp page and selects block 9.
+    Mouse::click (*panel, centreOf (*panel->irIcon));
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (78), 7),
+                                                     PanelEnvironment::controlChange (env.cc (78), 3),
+                                                     PanelEnvironment::controlChange (env.cc (78), 9) }));
+}
+
+TEST_F (OstraPanel, DraggingAnIconWritesTheNewOrderAndSplitRoutingPairsTurnSerial)
+{
+    env.setSceneByte (env.traits.mirror().traits.scene.routing, 0x03);
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+
+    // Reverb to the front: modulation and delay stay adjacent (bit 1 kept), reverb leaves them (bit 0 cleared).
+    Mouse::drag (*panel, centreOf (*panel->rvbIcon), { 5, centreOf (*panel->rvbIcon).y }, 12);
+    const auto sent = env.received();
+    ASSERT_EQ (sent.size(), 1u);
+    ASSERT_TRUE (isModuleLink (sent[0]));
+    const Bytes expectedOrder { 8, 0, 1, 2, 5, 3, 9, 4, 6, 7, 10, 11 };
+    EXPECT_EQ (Bytes (sent[0].begin() + 6, sent[0].begin() + 18), expectedOrder);
+    EXPECT_EQ (sent[0][18], 0x02);
+    EXPECT_EQ (env.device.getState().editBuffer[(size_t) env.traits.mirror().traits.scene.chainOrder], 8);   // the device took it
+
+    // Dragging the amp carries the cabinet along.
+    env.device.clearLog();
+    Mouse::drag (*panel, centreOf (*panel->ampIcon), { 690, centreOf (*panel->ampIcon).y }, 12);
+    const auto second = env.received();
+    ASSERT_EQ (second.size(), 1u);
+    EXPECT_EQ (Bytes (second[0].end() - 4, second[0].end() - 2), (Bytes { 3, 9 }));
+}
+
+TEST_F (OstraPanel, ModelChooserListsTheBlockModelsAndSendsTheChoice)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    auto& chooser = *panel->modelChooser;
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+
+    // Delay: rows of the delay list; "BYPASS" keeps model 3 and switches the block off.
+    Mouse::click (*panel, centreOf (*panel->dlyIcon), right);
+    ASSERT_TRUE (chooser.isVisible());
+    EXPECT_EQ (chooser.currentModule, MODULE_DLY);
+    EXPECT_EQ (chooser.itemLabels[0]->getText(), "BYPASS");
+    EXPECT_EQ (chooser.itemLabels[3]->getFont().isBold(), true);
+    EXPECT_EQ (chooser.itemBg.getWidth(), 125);
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[0]));
+    EXPECT_FALSE (chooser.isVisible());
+    EXPECT_EQ (env.sceneByte (MODULE_DLY), 0x43);
+
+    // Amp: 39 amps and 10 captures in two columns on a 319 x 558 card; the third capture is byte 56.
+    Mouse::click (*panel, centreOf (*panel->ampIcon), right);
+    EXPECT_EQ (chooser.itemValues.size(), 49);
+    EXPECT_EQ (chooser.itemBg.getWidth(), 319);
+    EXPECT_EQ (chooser.itemBg.getHeight(), 558);
+    EXPECT_EQ (chooser.itemLabels[36]->getWidth(), 155);
+    EXPECT_GT (chooser.itemLabels[36]->getX(), chooser.itemLabels[35]->getX());
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[41]));
+    EXPECT_EQ (env.sceneByte (MODULE_AMP), 56);
+
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (78), 7),
+                                                     PanelEnvironment::controlChange (env.cc (MODULE_DLY), 0x43),
+                                                     PanelEnvironment::controlChange (env.cc (78), 3),
+                                                     PanelEnvironment::controlChange (env.cc (MODULE_AMP), 56) }));
+}
+
+TEST_F (OstraPanel, ChooserDoesNotEditTheCatalogueAmpList)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    const auto before = ModelerConfig::GetInstancePtr()->ampNameList;
+    Mouse::click (*panel, centreOf (*panel->ampIcon), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (ModelerConfig::GetInstancePtr()->ampNameList, before);
+}
+
+TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    auto& m = env.traits.mirror();
+    ostrafamily::setDeviceStateByte (m, 3, 0);
+    m.setCurrentSceneIndex (0);
+    panel->updateScene();
+
+    Mouse::click (*panel, centreOf (*panel->scene1Toggle));   // current scene: nothing
+    EXPECT_TRUE (env.received().empty());
+
+    Mouse::click (*panel, centreOf (*panel->scene3Toggle));
+    EXPECT_EQ (ostrafamily::deviceStateByte (m, 3), 2);
+    auto sent = env.received();
+    ASSERT_GE (sent.size(), 4u);
+    EXPECT_EQ (sent[0], PanelEnvironment::controlChange (env.cc (80), 2));
+    EXPECT_EQ (env.device.requestCount (SimRequest::currentPresetRead), 3);
+
+    // Copy scene 3 over scene 1: three 222-byte writes of parts 0, 1, 2, then the scene CC 0.
+    env.device.clearLog();
+    const auto scene3 = m.getCurrentSceneBytes();
+    Mouse::click (*panel, centreOf (*panel->copySceneButton));
+    auto& chooser = *panel->modelChooser;
+    ASSERT_TRUE (chooser.isVisible());
+    EXPECT_EQ (chooser.itemLabels[0]->getText(), "Scene:1");
+    EXPECT_EQ (chooser.itemLabels[1]->getText(), "Scene:2");
+    EXPECT_EQ (chooser.itemBg.getHeight(), 48);
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[0]));
+    EXPECT_EQ (ostrafamily::deviceStateByte (m, 3), 0);
+    EXPECT_EQ (m.getCurrentSceneBytes(), scene3);
+    sent = env.received();
+    ASSERT_EQ (sent.size(), 4u);
+    for (int part = 0; part < 3; ++part)
+    {
+        EXPECT_EQ (sent[(size_t) part].size(), 222u);
+        EXPECT_EQ (sent[(size_t) part][4], 0x0C);
+        EXPECT_EQ (sent[(size_t) part][5], 0x01);
+        EXPECT_EQ (sent[(size_t) part][7], part);
+    }
+    EXPECT_EQ (sent[3], PanelEnvironment::controlChange (env.cc (80), 0));
+    EXPECT_EQ (env.device.getState().editBuffer, m.getEditBuffer());
+}
+
+TEST_F (OstraPanel, UserFactoryToggleSendsTheOtherBank)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    ostrafamily::setDeviceStateByte (env.traits.mirror(), 4, 0);
+    Mouse::click (*panel, centreOf (*panel->userFactoryToggle));
+    EXPECT_TRUE (panel->userFactoryToggle->getToggleState());
+    EXPECT_EQ (env.received (false), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x17, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
+}
+
+TEST_F (OstraPanel, DeviceEchoMovesTheBoundControlAndSendsNothingBack)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    ASSERT_NE (knob, nullptr);
+    const int knobCC = env.traits.mirror().getCurrentPresetMidiCC (MODULE_AMP, 0);
+    int knobEntry = -1;
+    for (int e = 0; e < (int) env.device.getState().ccTable.size(); ++e)
+        if (env.device.getState().ccTable[(size_t) e] == knobCC)
+            knobEntry = e;
+    ASSERT_GE (knobEntry, 0);
+
+    env.device.turnControl (knobEntry, 42);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) knob->getValue() == 42; }, 2000));
+    EXPECT_FALSE (env.tips.empty());
+    pumpFor (30);
+    EXPECT_TRUE (env.received().empty());
+
+    // A block switch turned on the device refreshes the chain icons.
+    env.device.turnControl (MODULE_CMP, 0x41);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->cmpIcon->imageAlpha < 0.5f; }, 2000));
+}
+
+TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
+{
+    ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    Mouse::click (*panel, centreOf (*panel->routingMark0));
+    auto* box = dynamic_cast<KivSerialAndParallelPanelOstra*> (env.popup.get());
+    ASSERT_NE (box, nullptr);
+    pumpFor (20);   // the box fills itself a millisecond later
+    EXPECT_EQ (box->noteLabel.getText(), juce::translate ("Parallel Note"));
+
+    Mouse::click (*box, centreOf (box->parallelButton));
+    EXPECT_EQ (env.sceneByte (env.traits.mirror().traits.scene.routing) & 0x03, 0x01);
+    EXPECT_EQ (env.popup.get(), box);
+    EXPECT_EQ (box->noteLabel.getText(), juce::translate ("Serial Note"));
+    // First pair parallel: the three icons at (793, 298), (793, 353), (897, 298).
+    EXPECT_EQ (box->middleIconImage.getBounds().getCentre().y, 353);
+    const auto sent = env.received();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_TRUE (isModuleLink (sent[0]));
+    EXPECT_EQ (sent[0][18] & 0x03, 0x01);
+    EXPECT_FLOAT_EQ (panel->routingMark0->imageAlpha, 1.0f);
+
+    Mouse::click (*box, { 10, 10 });   // outside the card
+    EXPECT_TRUE (env.closedPopup);
+    pumpFor (10);
+    EXPECT_EQ (env.popup, nullptr);
+}
+
+TEST_F (OstraPanel, DeferredStepsDoNotTouchADestroyedPanel)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    const auto at = centreOf (*panel->cmpIcon);
+    panel->mouseDown (Mouse::event (*panel, at, at, juce::ModifierKeys::leftButtonModifier));   // arms the one-second hold
+    juce::KivMessageManager::postNotification (NOTIFY_CAPTURE_SLOT_INFO, nullptr, 0);      // a one-second label refresh
+    panel.reset();
+    pumpFor (1200);
+    EXPECT_TRUE (env.received().empty());
+}
+
+TEST_F (OstraPanel, HoldingASwapSlotMovesItToTheOtherCategory)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    const auto at = centreOf (*panel->efxIcon);
+    panel->mouseDown (Mouse::event (*panel, at, at, juce::ModifierKeys::leftButtonModifier));
+    pumpFor (1100);
+    panel->mouseUp (Mouse::event (*panel, at, at, juce::ModifierKeys::leftButtonModifier));
+    const int own = ModelerConfig::GetInstancePtr()->efxNameList.size();
+    EXPECT_EQ (env.sceneByte (env.traits.mirror().traits.scene.routing) & 0x10, 0x10);
+    EXPECT_EQ (env.sceneByte (MODULE_EFX), own);   // entry 1 of the modulation list
+    const auto sent = env.received();
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent[0], PanelEnvironment::controlChange (env.cc (MODULE_EFX), own));
+}
+
+TEST_F (OstraPanel, DeviceStateIndexesOutsideTheTablesAreIgnored)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    auto& m = env.traits.mirror();
+    ostrafamily::setDeviceStateByte (m, 1, 200);
+    ostrafamily::setDeviceStateByte (m, 0, 250);
+    ostrafamily::setDeviceStateByte (m, 3, 7);
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+    panel->updateElementEnabled();
+    pumpFor (10);
+    EXPECT_TRUE (panel->blockPageControls.isEmpty());
+    EXPECT_FALSE (panel->editedMark->isEnabled());
+}
+
+TEST_F (OstraPlusPanel, FootswitchMenuStoresAndSendsTheFunction)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstraPlus> (env);
+    Mouse::click (*panel, centreOf (*panel->footswitchButtonB));
+    auto& chooser = *panel->modelChooser;
+    ASSERT_TRUE (chooser.isVisible());
+    EXPECT_EQ (chooser.itemLabels[1]->getText(), "TAP");
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[1]));
+    EXPECT_EQ (ostrafamily::ccEntryValue (env.traits.mirror(), 87), 1);
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (87), 1) }));
+}
+
+//==============================================================================
+TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    KivSidePanelOstra side;
+    auto& root = *side.cellRoot;
+    auto& m = env.traits.mirror();
+    ostrafamily::setDeviceStateByte (m, 0, 0);
+    EXPECT_EQ (root.rows.size(), 128);
+    EXPECT_EQ (root.getWidth(), 235);
+
+    PanelBusRecorder bus;
+    Mouse::click (root, centreOf (*root.rows[5]));
+    EXPECT_EQ (ostrafamily::deviceStateByte (m, 0), 5);
+    EXPECT_EQ (m.getEditBuffer(), m.presetGroups[5]);
+    EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED }));
+    EXPECT_TRUE (root.rows[5]->selected);
+    EXPECT_EQ (root.rows[5]->indexLabel.getText(), m.getUserPresetIndexName (5));
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { { 0xC0, 0x05 } }));
+
+    // Drag slot 2 onto slot 7.
+    env.device.clearLog();
+    const auto group2 = m.presetGroups[2], group7 = m.presetGroups[7];
+    Mouse::drag (root, centreOf (*root.rows[2]), centreOf (*root.rows[7]), 10);
+    EXPECT_EQ (m.presetGroups[7], group2);
+    EXPECT_EQ (m.presetGroups[2], group7);
+    EXPECT_EQ (ostrafamily::deviceStateByte (m, 0), 7);
+    const auto sent = env.received();
+    ASSERT_GE (sent.size(), 2u);
+    EXPECT_EQ (sent[0], (Bytes { 0xC0, 0x02 }));
+    EXPECT_EQ (sent[1], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x06, 0x01, 0x02, 0x07, 0, 0, 0, 0, 0, 0, 0xF7 }));
+
+    // A press and release on one row swaps nothing.
+    env.device.clearLog();
+    Mouse::click (root, centreOf (*root.rows[7]));
+    EXPECT_TRUE (env.received().empty());
+}
+
+TEST_F (OstraPanel, RendersAFilledPanel)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    Mouse::click (*panel, centreOf (*panel->dlyIcon));
+    const auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 734);
+    // The page shade darkens the lower half, the header keeps the background.
+    EXPECT_LT (image.getPixelAt (20, 700).getBrightness(), image.getPixelAt (20, 20).getBrightness() + 0.01f);
+    if (auto out = juce::SystemStats::getEnvironmentVariable ("LUMEN_PANEL_SNAPSHOT", {}); out.isNotEmpty())
+    {
+        juce::File file (out);
+        juce::FileOutputStream stream (file);
+        stream.setPosition (0);
+        stream.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+}
