@@ -5,6 +5,7 @@
 #include "ShellConstants.h"
 #include "ShellPanels.h"
 #include "catalogue/ModelerConfig.h"
+#include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 
@@ -30,20 +31,14 @@ juce::String currentApplicationVersion()
 }
 } // namespace shell
 
-const juce::StringArray& MainWindow::deviceNameList()
-{
-    static const juce::StringArray names { "KIV DOVAN", "KIV OSTRA", "KIV ELVAR", "KIV TAVEL", "KIV CINDRA", "KIV BOREL PLUS" };
-    return names;
-}
-
 MainWindow::MainWindow()
 {
     CommonCode::GetInstancePtr();
     auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
 
     midiIO->setAutoConnectMidiDevice ("KIV DOVAN", "KIV DOVAN", this);
-    for (int i = 1; i < deviceNameList().size(); ++i)
-        midiIO->addAutoConnectMidiDevcie (deviceNameList()[i], deviceNameList()[i]);
+    for (int i = 1; i < 6; ++i)
+        midiIO->addAutoConnectMidiDevcie (KivDevcieNameList[i], KivDevcieNameList[i]);
     midiIO->portListeners.addIfNotAlreadyThere (this);
     midiIO->startAutoConnect();
     for (auto [vendor, product] : usbDevices)

@@ -42,9 +42,6 @@ public:
     /** The model of the connection being set up or held, or null while none is. */
     const shell::ModelRow* getConnectedModel() const noexcept { return connection.model; }
 
-    /** The six automatic-connection names, entry 0 first. */
-    static const juce::StringArray& deviceNameList();
-
 private:
     void connectModel (const shell::ModelRow& model, const juce::String& inputName);
     void performPortLoss();

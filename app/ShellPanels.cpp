@@ -1,7 +1,9 @@
 #include "ShellPanels.h"
 #include "CommonCode.h"
 #include "ShellModels.h"
+#include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
+#include "catalogue/SharedFonts.h"
 #include "protocol/UserDataOstra.h"
 #include "protocol/UserDataOstraPlus.h"
 
@@ -161,6 +163,8 @@ std::unique_ptr<juce::Component> PanelFactory::createToolbarPanel (ToolbarPanel 
     if (auto found = table.find ({ kind, id }); found != table.end() && found->second)
         return found->second();
 
+    if (kind == ToolbarPanel::saveSelect && (id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS))
+        return std::make_unique<SaveDropDown>();
     return std::make_unique<StandInPanel> (toolbarPanelName (kind));
 }
 
@@ -225,6 +229,61 @@ std::unique_ptr<juce::Component> PanelFactory::createSidePanel (int deviceId)
 void PanelFactory::reset()
 {
     registry() = Registry();
+}
+
+//==============================================================================
+SaveDropDown::SaveDropDown()
+{
+    itemBg = std::make_unique<juce::Component> ("itemBg");
+    addAndMakeVisible (*itemBg);
+    itemBg->setBounds (825, 0, 111, 60);
+
+    auto makeLabel = [this] (const char* key, int y)
+    {
+        auto label = std::make_unique<juce::Label> (key, juce::translate (key));
+        addAndMakeVisible (*label);
+        label->setJustificationType (juce::Justification::centred);
+        label->setEditable (false, false, false);
+        label->setColour (juce::Label::textColourId, juce::Colour (0xff333333));
+        label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        label->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        label->setBounds (825, y, 111, 18);
+        label->setFont (fontPlain.withHeight (16.0f));
+        return label;
+    };
+    saveLabel = makeLabel ("Save", 8);
+    saveAsLabel = makeLabel ("Save As", 32);
+
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+    setBounds (getX(), getY(), 980, 768);
+
+    itemBg->setInterceptsMouseClicks (false, false);
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            label->setInterceptsMouseClicks (false, false);
+            labels.add (label);
+        }
+}
+
+SaveDropDown::~SaveDropDown()
+{
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeChildLabel (this);
+}
+
+void SaveDropDown::mouseUp (const juce::MouseEvent& e)
+{
+    const bool saveAs = saveAsLabel->getBounds().contains (e.getPosition());
+    if (! saveAs && itemBg->getBounds().contains (e.getPosition()) && ! saveLabel->getBounds().contains (e.getPosition()))
+        return;
+
+    juce::MessageManager::callAsync ([saveAs]
+    {
+        if (auto* common = CommonCode::getInstanceWithoutCreating())
+            if (auto* window = common->getStandaloneFilterWindow())
+                saveAs ? window->showPresetSaveAsPanel() : window->closePanel();
+    });
 }
 
 //==============================================================================

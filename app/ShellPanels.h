@@ -83,4 +83,25 @@ private:
     juce::String title;
     bool deletesItself;
 };
+/** The save drop-down of Ostra and OstraPlus, built by the toolbar: an item area with the
+    "Save" and "Save As" labels, which ignore the mouse so that the panel gets the clicks.
+    "Save As" opens the save-as grid, a click outside the item area closes the drop-down (both
+    on the next turn of the message loop). Storing the edit buffer ("Save") belongs to the
+    preset-saving panels. */
+class SaveDropDown : public juce::Component
+{
+public:
+    SaveDropDown();
+    ~SaveDropDown() override;
+
+    void mouseUp (const juce::MouseEvent&) override;
+
+    juce::Component* getItemArea() const noexcept { return itemBg.get(); }
+    const juce::Array<juce::Label*>& getLabels() const noexcept { return labels; }
+
+private:
+    std::unique_ptr<juce::Component> itemBg;
+    std::unique_ptr<juce::Label> saveLabel, saveAsLabel;
+    juce::Array<juce::Label*> labels;
+};
 } // namespace shell

@@ -238,8 +238,9 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
         contentHolder->removeChildComponent (magnifier.get());
     contentHolder.reset();
 
-    // The MIDI device panel and the zoom menu's look are not part of the teardown order.
+    // The MIDI device panel and the hint of a dropped request are not part of the teardown order.
     midiDevicePanel.reset();
+    notAnsweringHint.reset();
 
     // 3. The toolbar's children.
     nameBoxPicture.reset();
@@ -480,15 +481,18 @@ void StandaloneFilterWindow::handleNotification (int id, void* data, int)
 
         case NOTIFY_DEVICE_NOT_ANSWERING:
         {
-            // A request was dropped after its last send: tell the user plainly.
+            // A request was dropped after its last send: tell the user plainly, for 2000 ms.
             auto hint = std::make_unique<KivHintPanel>();
             hint->getIcon().setImage (CommonCode::GetInstancePtr()->getImageFromMemory (KivHintPanel::errorIconName));
             hint->getTextLabel().setText (juce::translate ("The device is not answering."), juce::dontSendNotification);
-            magnifier->addAndMakeVisible (hint.get());
-            hint->setBounds (0, 0, baseSize.x, baseSize.y);
-            juce::Timer::callAfterDelay (2000, [safe = juce::Component::SafePointer<juce::Component> (hint.release())]
+            notAnsweringHint = std::move (hint);
+            magnifier->addAndMakeVisible (notAnsweringHint.get());
+            notAnsweringHint->setBounds (0, 0, baseSize.x, baseSize.y);
+            juce::Timer::callAfterDelay (2000, [safe = juce::Component::SafePointer<StandaloneFilterWindow> (this),
+                                                hint = juce::Component::SafePointer<juce::Component> (notAnsweringHint.get())]
             {
-                delete safe.getComponent();
+                if (safe != nullptr && hint != nullptr && safe->notAnsweringHint.get() == hint.getComponent())
+                    safe->notAnsweringHint.reset();
             });
             break;
         }

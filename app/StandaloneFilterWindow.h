@@ -114,6 +114,7 @@ private:
     bool connected = false;
     juce::String shownPresetName;
     std::unique_ptr<MidiDevicePanel> midiDevicePanel;
+    std::unique_ptr<juce::Component> notAnsweringHint;
     std::array<std::unique_ptr<juce::Component>, 8> panelSlots;
     juce::Point<int> connectPictureSize { 582, 90 };
     juce::Point<int> baseSize { 980, 768 };

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "KivHintPanel.h"
 #include "MidiDevicePanel.h"
 #include "protocol/UserDataOstra.h"
 
@@ -270,4 +271,105 @@ TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
     EXPECT_NE (window->getMidiDevicePanel(), nullptr);
     connectAs (DEVICE_ID_OSTRA);
     EXPECT_EQ (window->getMidiDevicePanel(), nullptr);
+}
+
+TEST_F (ShellFixture, SaveButtonOpensTheDropDownWhoseSaveAsOpensTheGrid)
+{
+    connectAs (DEVICE_ID_OSTRA);
+    auto t = toolbar();
+    window->buttonClicked (t.save);
+    auto* dropDown = dynamic_cast<shell::SaveDropDown*> (window->getToolbarPanel (ToolbarPanel::saveSelect));
+    ASSERT_NE (dropDown, nullptr);
+    ASSERT_EQ (dropDown->getLabels().size(), 2);
+    EXPECT_EQ (dropDown->getLabels()[0]->getText(), "Save");
+    EXPECT_EQ (dropDown->getLabels()[1]->getBounds(), juce::Rectangle<int> (825, 32, 111, 18));
+
+    window->buttonClicked (t.save);   // the second click closes it
+    EXPECT_FALSE (window->havePanel());
+
+    window->buttonClicked (t.save);
+    click (*window->getToolbarPanel (ToolbarPanel::saveSelect), { 880, 40 });
+    lumen::test::pumpFor (10);
+    EXPECT_EQ (window->getToolbarPanel (ToolbarPanel::saveSelect), nullptr);
+    EXPECT_NE (window->getToolbarPanel (ToolbarPanel::saveAs), nullptr);
+}
+
+TEST_F (ShellFixture, DeviceControllersForVolumeAndSceneOnOstra)
+{
+    auto* mirror = UserDataOstra::GetInstancePtr();
+    {
+        const juce::ScopedLock sl (mirror->getLock());
+        mirror->ccTable.resize (juce::jmax<size_t> (mirror->ccTable.size(), 90));
+        mirror->ccTable[77] = 7;
+        mirror->ccTable[80] = 70;
+    }
+    connectAs (DEVICE_ID_OSTRA);
+    BusRecorder bus;
+
+    int volume = (7 << 8) | 64;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &volume, 4);
+    EXPECT_EQ (mirror->getCurrentSceneBytes()[89], 64);
+    EXPECT_TRUE (lumen::test::pumpUntil ([&bus] { return bus.count (NOTIFY_PRESET_EDITED) == 1; }));
+
+    int scene = (70 << 8) | 1;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &scene, 4);
+    EXPECT_EQ (bus.count (NOTIFY_TEMPO_VOLUME_CHANGED), 1);
+
+    int other = (9 << 8) | 1;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &other, 4);
+    EXPECT_EQ (bus.count (NOTIFY_TEMPO_VOLUME_CHANGED), 1);
+}
+
+TEST_F (ShellFixture, TheDevicesStoredLanguageIsAppliedOnConnect)
+{
+    auto* mirror = UserDataOstra::GetInstancePtr();
+    auto setStored = [mirror] (uint8_t type)
+    {
+        const juce::ScopedLock sl (mirror->getLock());
+        mirror->localUserConfig.languageType = type;
+    };
+
+    setStored (0xFF);
+    connectAs (DEVICE_ID_OSTRA);
+    EXPECT_EQ (LanguageManager::GetInstancePtr()->getType(), 1);
+
+    setStored (12);   // not a language: refused whole
+    connectAs (DEVICE_ID_OSTRA);
+    EXPECT_EQ (LanguageManager::GetInstancePtr()->getType(), 1);
+
+    setStored (4);
+    connectAs (DEVICE_ID_OSTRA);
+    EXPECT_EQ (LanguageManager::GetInstancePtr()->getType(), 4);
+    EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("USB Connect"));
+    EXPECT_NE (toolbar().connectNotice->getText(), "Please Connect The Modeler With USB");
+}
+
+TEST_F (ShellFixture, ADroppedRequestShowsAHint)
+{
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
+    auto* magnifier = window->getMagnifier();
+    KivHintPanel* hint = nullptr;
+    for (auto* child : magnifier->getChildren())
+        if (auto* h = dynamic_cast<KivHintPanel*> (child))
+            hint = h;
+    ASSERT_NE (hint, nullptr);
+    EXPECT_TRUE (hint->isVisible());
+    EXPECT_TRUE (hint->getTextLabel().getText().contains ("not answering"));
+}
+
+TEST_F (ShellFixture, QuittingDeletesAnOpenSettingsPanelWithoutItsCancelStep)
+{
+    int cancels = 0;
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_OSTRA,
+                                               [&cancels] { return std::make_unique<CountingSettingsPanel> (cancels); });
+    connectAs (DEVICE_ID_OSTRA);
+    window->buttonClicked (toolbar().settings);
+    window->buttonClicked (toolbar().importButton);   // an import chooser still open at quit
+    window.reset();
+    lumen::test::pumpFor (20);
+    EXPECT_EQ (cancels, 1) << "the import button closed it once; quitting adds no cancel step";
+    EXPECT_EQ (juce::KivMessageManager::manager, nullptr);
+    EXPECT_EQ (CommonCode::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (KivMidi::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (juce::KIV_MIDI_IO_Manager::sharedMidiIO, nullptr);
 }
