@@ -373,3 +373,41 @@ TEST_F (ShellFixture, QuittingDeletesAnOpenSettingsPanelWithoutItsCancelStep)
     EXPECT_EQ (KivMidi::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (juce::KIV_MIDI_IO_Manager::sharedMidiIO, nullptr);
 }
+
+TEST_F (ShellFixture, LoadPanelKeepsOnePairOfPanelsForTheCataloguesModel)
+{
+    auto* main = window->getMainWindow();
+    ModelerConfig::GetInstancePtr()->setDeviceID (DEVICE_ID_OSTRA);
+    main->loadPanel();
+    juce::Component::SafePointer<juce::Component> first (main->getEditingPanel());
+    main->loadPanel();
+    EXPECT_EQ (first.getComponent(), nullptr) << "the first pair was deleted";
+    EXPECT_EQ (main->getNumChildComponents(), 2);
+    EXPECT_EQ (main->getEditingPanel()->getPosition(), juce::Point<int> (246, 0));
+    EXPECT_EQ (main->getSidePanel()->getBounds(), juce::Rectangle<int> (0, 0, 246, 735));
+
+    ModelerConfig::GetInstancePtr()->setDeviceID (DEVICE_ID_NONE);
+    main->loadPanel();
+    EXPECT_EQ (main->getNumChildComponents(), 0);
+    EXPECT_EQ (main->getEditingPanel(), nullptr);
+}
+
+TEST_F (ShellFixture, EveryKeyReachesTheBusAndIsConsumed)
+{
+    struct KeyRecorder final : juce::KivMessageManagerListener
+    {
+        void handleNotification (int id, void* data, int size) override
+        {
+            if (id == NOTIFY_KEY_PRESSED && size == 4)
+                codes.add (*static_cast<int*> (data));
+        }
+        using juce::KivMessageManagerListener::handleNotification;
+        juce::Array<int> codes;
+    } keys;
+    juce::KivMessageManager::getInstance()->addListener (&keys);
+
+    EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (window->keyPressed (juce::KeyPress ('t')));
+    EXPECT_EQ (keys.codes, juce::Array<int> ({ juce::KeyPress::spaceKey, 't' }));
+    juce::KivMessageManager::getInstance()->removeListener (&keys);
+}
