@@ -859,18 +859,17 @@ void StandaloneFilterWindow::applyNameEdit()
     shownPresetName = name;
     presetNameLabel->setText (name, juce::dontSendNotification);
 
-    if (row != nullptr && row->framing == shell::Framing::A)
+    // The rename message names the current preset by its number, which only the model's data
+    // mirror knows: without one nothing is stored or sent.
+    auto* mirror = framingAMirror (deviceId);
+    if (row != nullptr && row->framing == shell::Framing::A && mirror != nullptr)
     {
         std::vector<uint8_t> bytes;
         for (int i = 0; i < name.length(); ++i)
             bytes.push_back ((uint8_t) name[i]);
 
-        uint8_t presetNumber = 0;
-        if (auto* mirror = framingAMirror (deviceId))
-        {
-            mirror->setCurrentPresetName (bytes.data(), (uint8_t) bytes.size());
-            presetNumber = (uint8_t) mirror->getCurrentPresetSlot();
-        }
+        mirror->setCurrentPresetName (bytes.data(), (uint8_t) bytes.size());
+        const auto presetNumber = (uint8_t) mirror->getCurrentPresetSlot();
 
         const auto message = shell::renameMessage (presetNumber, name, row->nameLength);
         KivMidi::GetInstancePtr()->midiIO->addOutputMessageFromData (

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "ShellModels.h"
 #include "tests/sim/SimulatedDevice.h"
 
 using lumen::sim::SimRequest;
@@ -78,6 +79,15 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
     EXPECT_TRUE (lumen::test::pumpUntil ([this] {
         return logHas (device, { 0xF0, 0x43, 0x58, 0x70, 0x03, 0x01, 0x03, 0x60, 0x03, 0, 0, 0, 0, 0, 0xF7 });
     }));
+
+    // A rename goes to the device's current preset and is acknowledged.
+    const int current = device.withState ([] (auto& s) { return s.currentPreset(); });
+    toolbar().presetName->setText ("Clean Tone", juce::sendNotificationSync);
+    EXPECT_TRUE (lumen::test::pumpUntil ([this, current] {
+        return logHas (device, shell::renameMessage ((uint8_t) current, "Clean Tone", 16));
+    }));
+    EXPECT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }));
+    EXPECT_EQ (device.requestCount (SimRequest::rename), 1);
 
     device.unplug();
     ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected(); }, 5000));
