@@ -4,8 +4,8 @@
 #include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
 #include "catalogue/SharedFonts.h"
-#include "protocol/UserDataOstra.h"
-#include "protocol/UserDataOstraPlus.h"
+#include "protocol/KivMidiTransmissionOstra.h"
+#include "protocol/KivMidiTransmissionOstraPlus.h"
 
 namespace shell
 {
@@ -196,7 +196,14 @@ bool PanelFactory::importAllPresets (int deviceId, juce::File file)
         found->second (file);
         return true;
     }
-    return false;
+
+    // The protocol objects that are part of the program import an all-patch file themselves.
+    switch (deviceId)
+    {
+        case DEVICE_ID_OSTRA:     KivMidiTransmissionOstra::GetInstancePtr()->importAllPresetList (file); return true;
+        case DEVICE_ID_OSTRAPLUS: KivMidiTransmissionOstraPlus::GetInstancePtr()->importAllPresetList (file); return true;
+        default:                  return false;
+    }
 }
 
 void PanelFactory::registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel)
