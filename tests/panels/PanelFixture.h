@@ -91,7 +91,8 @@ inline void buildFixtureDocument (DisplayMap<ImageDisplayConfig>& map)
     fixture display documents and pictures, and a zoom holder for the popups. */
 struct PanelEnvironment
 {
-    PanelEnvironment (lumen::sim::SimulatedDevice& d, const OstraPanelTraits& t) : device (d), traits (t)
+    /** `realDocuments`: the program's embedded display documents and pictures instead of the fixtures. */
+    PanelEnvironment (lumen::sim::SimulatedDevice& d, const OstraPanelTraits& t, bool realDocuments = false) : device (d), traits (t)
     {
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
         static auto backend = [] {
@@ -113,9 +114,12 @@ struct PanelEnvironment
         buildFixtureDocument (modules);
         auto& s = getPanelServices();
         s.reset();
-        s.getDisplayConfig = [this] (const juce::String& n) { return modules.find (n); };
-        s.getAmpCabinetDisplayConfig = [] (const juce::String&) -> AmpCabinetDisplayConfig* { return nullptr; };
-        s.getMicDisplayConfig = [this] (const juce::String& n) { return n.isNotEmpty() ? &mic : nullptr; };
+        if (! realDocuments)
+        {
+            s.getDisplayConfig = [this] (const juce::String& n) { return modules.find (n); };
+            s.getAmpCabinetDisplayConfig = [] (const juce::String&) -> AmpCabinetDisplayConfig* { return nullptr; };
+            s.getMicDisplayConfig = [this] (const juce::String& n) { return n.isNotEmpty() ? &mic : nullptr; };
+        }
         mic.image = "Test_110x160";
         const auto realImage = s.getImage;
         s.getImage = [realImage] (const juce::String& n)

@@ -41,24 +41,18 @@ void drawToggleWord (Canvas& c, const juce::String& word, bool on)
 
 void drawMicStage (Canvas& c, int position, bool cabinet2)
 {
+    // A floor strip in front of the cabinet with the three microphone places; the microphone
+    // picture itself stands on it. Transparent elsewhere, so the cabinet shows through.
     auto r = c.bounds;
-    c.g.setColour (palette::ink.withAlpha (0.55f));
-    c.g.fillRoundedRectangle (r.reduced (4.0f), 8.0f);
-    // The speaker cone the microphone points at; cabinet 2 has its speaker further right.
-    const float coneX = r.getX() + (cabinet2 ? 180.0f : 120.0f);
-    c.g.setColour (palette::steel);
-    c.g.fillEllipse (coneX - 40.0f, 18.0f, 80.0f, 80.0f);
-    c.g.setColour (palette::ink);
-    c.g.fillEllipse (coneX - 12.0f, 46.0f, 24.0f, 24.0f);
-    // Stand and the mark of the three positions.
-    const float micX = r.getX() + (float) ((cabinet2 ? 153 : 93) + 29 * position) + 28.0f;
-    c.g.setColour (palette::silver);
-    c.g.fillRect (micX - 1.5f, 90.0f, 3.0f, 80.0f);
-    c.g.fillRect (micX - 30.0f, 168.0f, 60.0f, 4.0f);
+    const float floorY = r.getBottom() - 14.0f;
+    c.g.setGradientFill (juce::ColourGradient (palette::ink.withAlpha (0.0f), r.getX(), floorY,
+                                               palette::ink.withAlpha (0.5f), r.getX(), r.getBottom(), false));
+    c.g.fillRect (r.withTop (floorY));
+    const float base = r.getX() + (float) (cabinet2 ? 153 : 93) + 28.0f;
     for (int k = 0; k < 3; ++k)
     {
-        c.g.setColour (k == position ? palette::amber : palette::silver.withAlpha (0.5f));
-        c.g.fillEllipse (r.getX() + (float) ((cabinet2 ? 153 : 93) + 29 * k) + 24.0f, 176.0f, 8.0f, 4.0f);
+        c.g.setColour (k == position ? palette::amber : palette::silver.withAlpha (0.45f));
+        c.g.fillRoundedRectangle (base + 29.0f * (float) k - 6.0f, floorY + 4.0f, 12.0f, 4.0f, 2.0f);
     }
 }
 
