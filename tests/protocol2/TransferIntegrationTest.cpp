@@ -14,6 +14,18 @@ using K = lumen::sim::SimRequest;
 
 namespace
 {
+/** The port object and the dispatcher go while the message manager still runs, port object
+    first, as in the shell's teardown. */
+struct PortTeardown : ::testing::Environment
+{
+    void TearDown() override
+    {
+        juce::KIV_MIDI_IO_Manager::sharedMidiIO.reset();
+        KivMidi::DestroyInstance();
+    }
+};
+const auto* const portTeardown = ::testing::AddGlobalTestEnvironment (new PortTeardown);
+
 /** The real port object and dispatcher on the virtual MIDI service, a mirror and protocol
     object of the model, and the simulated device on the other end. No connect burst: each
     test puts into the mirror what it needs. */
