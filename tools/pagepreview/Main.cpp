@@ -201,7 +201,7 @@ int main (int argc, char* argv[])
 
         const auto lists = lumen::catalogue::listsForDevice (m.deviceId);
         const auto ampName = lists.amp[m.ampIndex];
-        const juce::String overlays[] = { {}, lists.efx[5], m.deviceId == DEVICE_ID_BOREL ? lists.mod[14 % lists.mod.size()] : lists.eq[1] };
+        const juce::String overlays[] = { {}, lists.efx[5], m.deviceId == DEVICE_ID_BOREL ? lists.mod[3] : lists.eq[1] };
 
         juce::Image sheet (juce::Image::RGB, 3 * W + 40, H + 20, true);
         juce::Graphics sg (sheet);
@@ -222,6 +222,7 @@ int main (int argc, char* argv[])
             {
                 g.setColour (juce::Colour (0xbd000000));
                 g.fillRect (0, 204, W, 531);
+                g.setOpacity (1.0f);   // pictures take the current colour's alpha
                 if (auto* page = maps.modules.find (overlays[k]))
                     drawPage (g, *page);
             }
