@@ -104,7 +104,12 @@ void MainWindow::handleNotification (juce::String name, void*, int)
 
         connection = { midiIO->getInputIdentifier(), midiIO->getOutputIdentifier(), model };
         connectModel (*model, inputName);
+        return;
     }
+
+    // Ports that name no model: nothing is done, but the ports of the last connection are no
+    // longer the open ones, so picking them again connects afresh.
+    connection = {};
 }
 
 void MainWindow::connectModel (const shell::ModelRow& model, const juce::String& inputName)
