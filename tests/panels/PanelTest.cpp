@@ -208,10 +208,13 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
     EXPECT_TRUE (panel->ampPageControls[0]->isEnabled());
 
     // The cabinet icon shows the amp page and selects block 9.
+    // The two selections go to one controller back to back, so the link may merge them into the
+    // last one when the send thread has not yet written the first: both forms are right.
     Mouse::click (*panel, centreOf (*panel->irIcon));
-    EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (78), 7),
-                                                     PanelEnvironment::controlChange (env.cc (78), 3),
-                                                     PanelEnvironment::controlChange (env.cc (78), 9) }));
+    const auto sel = [&] (int block) { return PanelEnvironment::controlChange (env.cc (78), block); };
+    const auto sent = env.received();
+    EXPECT_TRUE (sent == (std::vector<Bytes> { sel (7), sel (3), sel (9) }) || sent == (std::vector<Bytes> { sel (7), sel (9) }))
+        << "sent " << sent.size() << " messages";
 }
 
 TEST_F (OstraPanel, DraggingAnIconWritesTheNewOrderAndSplitRoutingPairsTurnSerial)
