@@ -280,9 +280,11 @@ void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
     {
         const juce::ScopedLock sl (stateLock);
         exportIRSlot = slot;
-        irSampleBuffer.fill (0.0f);
         if (saveAsWav)
+        {
             wavExportSlot = slot;
+            wavExportRunStarted = false;
+        }
     }
     queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
 }
@@ -290,10 +292,6 @@ void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
 void KivMidiTransmissionFramingA::startPresetReadback (uint8_t slot)
 {
     exportIR (slot, false);
-    {
-        const juce::ScopedLock sl (stateLock);
-        irCurveBuffer.fill (0);
-    }
     queueIRChunks (SYX_CMD_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportIRCurve_Check);
 }
 
@@ -302,11 +300,31 @@ void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
     {
         const juce::ScopedLock sl (stateLock);
         exportIRSlot = slot;
-        irSampleBuffer.fill (0.0f);
-        irCurveBuffer.fill (0);
     }
     queueIRChunks (SYX_CMD_COLLECTION_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportCollectionIR_Check);
     queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);
+}
+
+bool KivMidiTransmissionFramingA::IRReadback::complete (int curveChunks) const
+{
+    return samplesSeen == ~uint64_t { 0 } && curveSeen == (uint32_t { 1 } << curveChunks) - 1;
+}
+
+KivMidiTransmissionFramingA::IRReadback& KivMidiTransmissionFramingA::readbackFor (int key, int sampleOffset)
+{
+    auto& run = readbacks[key];
+    // Curve chunks come after the samples of their run, so a run with no samples yet holds
+    // nothing worth keeping either.
+    if (sampleOffset <= run.lastSampleOffset || run.samplesSeen == 0)
+    {
+        // An armed export whose run ended without its last chunk (dropped by the link, which
+        // reports that) is over; a later read-back of the slot must not open a dialog.
+        if (key == readbackKey (false, wavExportSlot) && wavExportRunStarted)
+            wavExportSlot = -1;
+        run = IRReadback {};
+    }
+    run.lastSampleOffset = sampleOffset;
+    return run;
 }
 
 void KivMidiTransmissionFramingA::getBlackBoxGen() { queue (request::blackBoxGenQuery(), &KivMidiTransmissionFramingA::getBlackBoxGen_Check); }
@@ -770,20 +788,29 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
     if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
         return SEND_CHECK_NOT_MINE;
 
-    bool runExport = false;
+    const bool library = cmd == SYX_CMD_COLLECTION_IR_DATA;
+    bool runExport = false, exportComplete = false;
     std::array<float, irSampleCount> samples;
     {
         const juce::ScopedLock sl (stateLock);
+        auto& run = readbackFor (readbackKey (library, c->slot), c->offset);
         for (int i = 0; i < 32; ++i)
         {
             const uint32_t bits = readLE32 (c->data.data() + 4 * i);
-            std::memcpy (&irSampleBuffer[(size_t) (c->offset + i)], &bits, 4);
+            std::memcpy (&run.samples[(size_t) (c->offset + i)], &bits, 4);
         }
-        if (cmd == SYX_CMD_IR_DATA && c->offset == irSampleCount - 32 && wavExportSlot == (int) c->slot)
+        if (c->offset % 32 == 0)
+            run.samplesSeen |= uint64_t { 1 } << (c->offset / 32);
+        if (! library && wavExportSlot == (int) c->slot)
         {
-            wavExportSlot = -1;
-            runExport = true;
-            samples = irSampleBuffer;
+            wavExportRunStarted = true;
+            if (c->offset == irSampleCount - 32)
+            {
+                wavExportSlot = -1;
+                runExport = true;
+                exportComplete = run.samplesSeen == ~uint64_t { 0 };
+                samples = run.samples;
+            }
         }
     }
     if (runExport)
@@ -794,7 +821,7 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
             if (c->slot < mirror.irInfoTable.size())
                 irName = juce::String (mirror.irInfoTable[c->slot].nameText());
         }
-        exportIRWavFile (samples, irName);
+        exportIRWavFile (samples, irName, exportComplete);
     }
     return SEND_CHECK_DONE;
 }
@@ -813,21 +840,32 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
     if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
         return SEND_CHECK_NOT_MINE;
 
+    const int limit = library ? traits.collectionIRCount : traits.presetCount;
+    if (c->slot >= limit)
+        return SEND_CHECK_DONE;
+
     LocalIRRecord record;
     const int lastOffset = (points - 1) / 64 * 64;   // 576
     {
         const juce::ScopedLock sl (stateLock);
+        const auto key = readbackKey (library, c->slot);
+        auto& run = readbacks[key];
         const int n = std::min (64, points - c->offset);
         for (int i = 0; i < n; ++i)
-            irCurveBuffer[(size_t) (c->offset + i)] = (int16_t) readLE16 (c->data.data() + 2 * i);
+            run.curve[(size_t) (c->offset + i)] = (int16_t) readLE16 (c->data.data() + 2 * i);
+        if (c->offset % 64 == 0)
+            run.curveSeen |= uint32_t { 1 } << (c->offset / 64);
         if (c->offset != lastOffset)
             return SEND_CHECK_DONE;
-        record.irData = irSampleBuffer;
-        record.irCurve = irCurveBuffer;
+        const bool complete = run.complete ((points + 63) / 64);
+        record.irData = run.samples;
+        record.irCurve = run.curve;
+        readbacks.erase (key);
+        // A chunk the link dropped would leave zeros (or nothing of this IR) in the record; the
+        // cache file stays removed instead, so the next connect reads the IR again.
+        if (! complete)
+            return SEND_CHECK_DONE;
     }
-    const int limit = library ? traits.collectionIRCount : traits.presetCount;
-    if (c->slot >= limit)
-        return SEND_CHECK_DONE;
 
     record.irIndex = c->slot;
     record.irValid = 1;
@@ -844,9 +882,15 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
 int KivMidiTransmissionFramingA::exportIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_IR_CURVE, false); }
 int KivMidiTransmissionFramingA::exportCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_COLLECTION_IR_CURVE, true); }
 
-void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName)
+void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete)
 {
-    buspost::later ([samples, irName] {
+    buspost::later ([samples, irName, complete] {
+        // A chunk the link dropped would be a run of zeros in the file.
+        if (! complete)
+        {
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+            return;
+        }
         const auto initial = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
                                  .getChildFile (juce::String (irfile::safeFileName (irName.toStdString())) + ".wav");
         ProtocolHost::get().chooseFileToSave ("Save As IR File", initial, "*.wav", [samples] (juce::File chosen) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace presetfile { struct PatchRecord; }
@@ -190,9 +191,7 @@ public:
     int32_t tempSavePresetID = 0;
     std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
     uint8_t singleImport = 0;
-    int32_t exportIRSlot = 0;
-    std::array<float, irSampleCount> irSampleBuffer {};
-    std::array<int16_t, irCurvePoints> irCurveBuffer {};
+    int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
     uint8_t captureUploadAcks = 0, captureUploadTarget = 0;
 
     // Preset files (message thread only).
@@ -216,7 +215,7 @@ private:
     void queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check);
     void startPresetReadback (uint8_t slot);
     void startCollectionReadback (uint8_t slot);
-    void exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName);
+    void exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete);
     void applyControlChange (int controller, int value);
     void applyProgramChange (int program);
     void handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d);
@@ -244,10 +243,30 @@ private:
     };
     bool assemble (Assembly& a, int slot, int part, const std::vector<uint8_t>& scene);  // true when complete
 
+    /** One IR read-back of one slot (preset or library): its samples and curve and which
+        chunks of them arrived. Each slot has its own, so a read-back queued while another runs
+        touches nothing of it. A run starts afresh with its first chunk: a sample reply whose
+        offset does not lie beyond the last one taken (the chunks of a run ascend), so nothing
+        of an earlier run of the slot, complete or not, can mix into it. */
+    struct IRReadback
+    {
+        std::array<float, irSampleCount> samples {};   // last sample first, as on the device
+        std::array<int16_t, irCurvePoints> curve {};
+        uint64_t samplesSeen = 0;    // bit n: the chunk at offset 32 n arrived
+        uint32_t curveSeen = 0;      // bit n: the chunk at offset 64 n arrived
+        int lastSampleOffset = -1;
+        bool complete (int curveChunks) const;
+    };
+    static int readbackKey (bool library, int slot) { return (library ? 0x10000 : 0) + slot; }
+    /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
+    IRReadback& readbackFor (int key, int sampleOffset);
+
     juce::CriticalSection stateLock;
     Assembly storedRead, currentRead;
+    std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
     /** The WAV export armed by exportIR(slot, true); only its own read-back runs it. */
     int wavExportSlot = -1;
+    bool wavExportRunStarted = false;   // a sample chunk of the armed slot has arrived since arming
 
     JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionFramingA)
 };

@@ -38,7 +38,8 @@ public:
     enum class Failure
     {
         presetImportStopped, ///< a bulk import ended early: a write was refused or not answered
-        fileWriteFailed      ///< an exported preset or IR file could not be written
+        fileWriteFailed,     ///< an exported preset or IR file could not be written
+        irReadIncomplete     ///< an IR read back for export missed chunks the device never sent
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

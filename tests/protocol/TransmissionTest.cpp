@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace lumen::test;
 using juce::SEND_CHECK_DONE;
 using juce::SEND_CHECK_NOT_MINE;
@@ -83,6 +85,17 @@ SysexBytes irRecordReply (uint8_t cmd, uint8_t slot, uint32_t crc, const char* n
     r.crc = crc;
     std::memcpy (r.name.data(), name, std::strlen (name));
     auto m = framingA::request::setIRCrcAndName (cmd, slot, r.toBytes().data());
+    m[5] = SYX_OP_DATA;
+    return m;
+}
+
+/** An IR sample or curve chunk reply with every value equal to `value`. */
+SysexBytes chunk (uint8_t cmd, uint16_t slot, uint16_t offset, float value)
+{
+    uint8_t data[128];
+    for (int i = 0; i < 32; ++i)
+        std::memcpy (data + 4 * i, &value, 4);
+    auto m = framingA::request::setIRChunk (cmd, slot, offset, data);
     m[5] = SYX_OP_DATA;
     return m;
 }
@@ -364,15 +377,6 @@ TEST_F (Fixture, ReadbackWritesTheCacheAndTheWavExportKeepsItsOwnSlot)
     host->target = appData.folder.dir.getChildFile ("out.wav");
     ProtocolHost::set (host);
 
-    auto chunk = [] (uint8_t cmd, uint16_t slot, uint16_t offset, float value) {
-        uint8_t data[128];
-        for (int i = 0; i < 32; ++i)
-            std::memcpy (data + 4 * i, &value, 4);
-        auto m = framingA::request::setIRChunk (cmd, slot, offset, data);
-        m[5] = SYX_OP_DATA;
-        return m;
-    };
-
     proto.exportIR (3, true);
     // A synchronisation read-back of another slot starts meanwhile: the export stays armed.
     proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 5, 1, "New"));
@@ -398,6 +402,89 @@ TEST_F (Fixture, ReadbackWritesTheCacheAndTheWavExportKeepsItsOwnSlot)
     // Offsets beyond the buffers are consumed and dropped.
     EXPECT_EQ (proto.offer (&T::exportIR_Check, chunk (0x10, 5, 2048, 1.0f)), SEND_CHECK_DONE);
     EXPECT_EQ (proto.offer (&T::exportIRCurve_Check, chunk (0x11, 5, 600, 1.0f)), SEND_CHECK_DONE);
+    ProtocolHost::set (nullptr);
+}
+
+TEST_F (Fixture, ReadbacksStayWholeAndIncompleteOnesWriteNoCache)
+{
+    // Each reply is offered with its own request at the head, as the port object does.
+    auto samples = [&] (uint16_t slot, float value, int from = 0, int to = 2048, int skip = -1) {
+        for (int offset = from; offset < to; offset += 32)
+            if (offset != skip)
+                proto.offer (&T::exportIR_Check, chunk (0x10, slot, (uint16_t) offset, value));
+    };
+    auto curve = [&] (uint16_t slot, int skip = -1) {
+        for (int offset = 0; offset < 600; offset += 64)
+            if (offset != skip)
+                proto.offer (&T::exportIRCurve_Check, chunk (0x11, slot, (uint16_t) offset, 0.0f));
+    };
+    struct Case { const char* name; std::function<void()> replies; bool written; };
+    const Case cases[] = {
+        { "another read-back queued mid-run",
+          [&] { samples (5, 0.25f, 0, 1024);
+                proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 6, 1, "Other"));
+                samples (5, 0.25f, 1024); curve (5); }, true },
+        { "a sample chunk dropped", [&] { samples (5, 0.25f, 0, 2048, 64); curve (5); }, false },
+        { "a curve chunk dropped", [&] { samples (5, 0.25f); curve (5, 128); }, false },
+        { "the first chunk dropped after an unfinished run",
+          [&] { samples (5, 0.5f); curve (5, 576); samples (5, 0.25f, 0, 2048, 0); curve (5); }, false },
+        { "a whole run after an unfinished one",
+          [&] { samples (5, 0.5f, 0, 1024); samples (5, 0.25f); curve (5); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 5, 1, "New"));
+        c.replies();
+        const auto record = mirror.loadLocalIRData (5);
+        EXPECT_EQ (record.irValid, c.written ? 1u : 0u);
+        if (c.written)
+        {
+            EXPECT_EQ (record.irData[0], 0.25f);
+            EXPECT_EQ (record.irData[2047], 0.25f);
+        }
+        mirror.removeLocalIRData (5);
+    }
+}
+
+TEST_F (Fixture, WavExportOfAnIncompleteReadbackIsRefused)
+{
+    struct Host : ProtocolHost
+    {
+        int asked = 0;
+        std::vector<Failure> failures;
+        void showFailure (Failure kind) override { failures.push_back (kind); }
+        void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+        {
+            ++asked;
+            done ({});
+        }
+    };
+    auto host = std::make_shared<Host>();
+    ProtocolHost::set (host);
+    auto samples = [&] (uint16_t slot, int to, int skip) {
+        for (int offset = 0; offset < to; offset += 32)
+            if (offset != skip)
+                proto.offer (&T::exportIR_Check, chunk (0x10, slot, (uint16_t) offset, 0.5f));
+    };
+
+    // A hole in the samples: no dialog, a failure instead of a file with a run of zeros.
+    proto.exportIR (3, true);
+    samples (3, 2048, 96);
+    bus.settle();
+    EXPECT_EQ (host->asked, 0);
+    EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::irReadIncomplete });
+    EXPECT_TRUE (bus.ids().empty());
+
+    // The last chunk never came: that export is over, and a later read-back of the slot opens
+    // no dialog.
+    proto.exportIR (3, true);
+    samples (3, 2016, -1);
+    proto.exportIR (3, false);
+    samples (3, 2048, -1);
+    bus.settle();
+    EXPECT_EQ (host->asked, 0);
+    EXPECT_EQ (host->failures.size(), 1u);
     ProtocolHost::set (nullptr);
 }
 

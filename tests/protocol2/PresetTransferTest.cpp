@@ -114,9 +114,12 @@ TEST_F (PresetTransfer, FailedExportsStopAndSaySoInsteadOfReportingProgress)
     chooser->target = files.dir.getChildFile ("gone/ir.wav");
     ProtocolHost::set (chooser);
     proto.exportIR (4, true);
-    auto chunk = framingA::request::setIRChunk (0x10, 4, 2016, std::array<uint8_t, 128> {}.data());
-    chunk[5] = SYX_OP_DATA;
-    proto.offer (&T::exportIR_Check, chunk);
+    for (uint16_t offset = 0; offset < 2048; offset += 32)
+    {
+        auto chunk = framingA::request::setIRChunk (0x10, 4, offset, std::array<uint8_t, 128> {}.data());
+        chunk[5] = SYX_OP_DATA;
+        proto.offer (&T::exportIR_Check, chunk);
+    }
     ASSERT_TRUE (pumpUntil ([&] { return ! chooser->failures.empty(); }));
     bus.settle();
     EXPECT_TRUE (bus.ids().empty());
