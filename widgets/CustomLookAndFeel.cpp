@@ -1,6 +1,7 @@
 #include "widgets/CustomLookAndFeel.h"
 #include "widgets/WidgetArtwork.h"
 #include "widgets/WidgetServices.h"
+#include "catalogue/SharedFonts.h"
 
 CustomLookAndFeel::CustomLookAndFeel()
 {
@@ -58,4 +59,11 @@ juce::Font CustomLookAndFeel::getPopupMenuFont()
 juce::Font CustomLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
     return getWidgetServices().fontPlainSY().withHeight (comboFontHeight (box.getHeight()));
+}
+
+juce::Typeface::Ptr CustomLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (auto embedded = lumen::fonts::typefaceForFont (font))
+        return embedded;
+    return LookAndFeel_V4::getTypefaceForFont (font);
 }

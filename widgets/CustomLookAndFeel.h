@@ -3,8 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The look-and-feel of the list and settings panels: flat picture thumbs on vertical scroll
-    bars and the CJK-capable plain font for combo boxes and their lists. Owned by its users,
-    who reset their look-and-feel before destroying it. Message thread only. */
+    bars and the CJK-capable plain font for combo boxes and their lists. Fonts that name the
+    default sans-serif typeface (the name the application sets) or an embedded family resolve to
+    the embedded typefaces. Owned by its users, who reset their look-and-feel before destroying
+    it. Message thread only. */
 class CustomLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -18,6 +20,8 @@ public:
                      const juce::Rectangle<float>& body) override;
     juce::Font getPopupMenuFont() override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    /** The framework asks only the default look-and-feel; this matters where an instance is it. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     /** Combo-box font height for a box height: min(15, 0.85 h), at least 0.1. */
     static float comboFontHeight (int boxHeight);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "WidgetFakes.h"
+#include "catalogue/SharedFonts.h"
 #include "widgets/CustomLookAndFeel.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/KivEQSpectrumAnalyzer.h"
@@ -274,4 +275,21 @@ TEST (CustomLookAndFeel, ComboFontSizes)
     const std::pair<int, float> cases[] = { { 30, 15.0f }, { 12, 10.2f }, { 0, 0.1f } };
     for (auto [height, font] : cases)
         EXPECT_NEAR (CustomLookAndFeel::comboFontHeight (height), font, 1e-5);
+}
+
+TEST (CustomLookAndFeel, DefaultSansSerifNameResolvesToTheEmbeddedFamily)
+{
+    CustomLookAndFeel lnf;
+    lnf.setDefaultSansSerifTypefaceName ("Arial Unicode MS");
+    const std::pair<juce::Font, juce::Typeface::Ptr> cases[] = {
+        { juce::Font ("Arial Unicode MS", 14.0f, juce::Font::plain), lumen::fonts::plainSY() },
+        { juce::Font ("Arial Unicode MS", 17.0f, juce::Font::bold), lumen::fonts::boldSY() },
+        { juce::Font (15.0f), lumen::fonts::plainSY() },   // the framework's sans-serif placeholder
+        { juce::Font (lumen::fonts::plain()->getName(), 14.0f, juce::Font::bold), lumen::fonts::bold() },
+    };
+    for (const auto& [font, typeface] : cases)
+        EXPECT_EQ (lnf.getTypefaceForFont (font), typeface) << font.getTypefaceName();
+
+    // A family the program does not embed still resolves through the framework.
+    EXPECT_NE (lnf.getTypefaceForFont (juce::Font ("No Such Family", 14.0f, juce::Font::plain)), nullptr);
 }
