@@ -331,7 +331,7 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
     {
         if (midiInput != nullptr)
         {
-            if (midiInput->isAlive() && backend->getInputNames().contains (inputIdentifier))
+            if (isOpenPortPresent (true))
                 return false;
             closeInput(); // it has disappeared
             return true;
@@ -352,7 +352,7 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
 
     if (midiOutput != nullptr)
     {
-        if (midiOutput->isAlive() && backend->getOutputNames().contains (outputIdentifier))
+        if (isOpenPortPresent (false))
             return false;
         closeOutput();
         return true;
@@ -378,6 +378,13 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
                 return true;
             }
     return false;
+}
+
+bool KIV_MIDI_IO::isOpenPortPresent (bool isInput) const
+{
+    if (isInput)
+        return midiInput != nullptr && midiInput->isAlive() && backend->getInputNames().contains (inputIdentifier);
+    return midiOutput != nullptr && midiOutput->isAlive() && backend->getOutputNames().contains (outputIdentifier);
 }
 
 bool KIV_MIDI_IO::setMidiInput (String identifier, Listener* listener)
@@ -549,8 +556,15 @@ void KIV_MIDI_IO::timerCallback (int timerId)
         case MIDI_IO_TIMER_HOTPLUG_DISCONNECT:
             stopTimer (MIDI_IO_TIMER_HOTPLUG_DISCONNECT);
             startTimer (MIDI_IO_TIMER_POLL, timings.pollInterval);
-            disConnectDevice (false);
-            disConnectDevice (true);
+            // The USB ids match any device, so the event may have been another device's: a
+            // connection whose two ports are still there keeps its ports and its queue. A device
+            // that went is closed here (output first, which empties the queue); one whose ports
+            // linger a little longer is closed by the next poll ticks of this window.
+            if (! (isOpenPortPresent (false) && isOpenPortPresent (true)))
+            {
+                disConnectDevice (false);
+                disConnectDevice (true);
+            }
             break;
 
         case MIDI_IO_TIMER_DEVICE_CHANGE:

@@ -207,7 +207,9 @@ public:
 
     //==============================================================================
     /** The hot-plug listener operation: 1 arrived, 2 left; other values are ignored. Runs on
-        the "libusb" thread and only schedules the reaction on the message thread. */
+        the "libusb" thread and only schedules the reaction on the message thread: a polling
+        window; while connected, first a look at the open ports hotPlugDelay later, which closes
+        both (output first) unless both are still present. */
     void hotPlugEvent (KivLibUSBManager::HotPlugEvent event) override;
 
     /** MIDI input thread. */
@@ -223,6 +225,8 @@ private:
     void timerCallback (int timerId) override;
     void handleAsyncUpdate() override;
     void pollTick();
+    /** True when that side's port is open and still listed by the backend under its identifier. */
+    bool isOpenPortPresent (bool isInput) const;
 
     void runSendLoop (Thread& thread);
     SendData* sendHeadLocked();

@@ -31,6 +31,16 @@ void MidiPortBackend::setDefault (std::shared_ptr<MidiPortBackend> backend)
 //==============================================================================
 namespace
 {
+/** True while the system still lists a port with this identifier. A device plugged out and in
+    again gets new identifiers under the same names, so this tells its stale handles apart. */
+bool isListed (const Array<MidiDeviceInfo>& devices, const String& identifier)
+{
+    for (auto& d : devices)
+        if (d.identifier == identifier)
+            return true;
+    return false;
+}
+
 class SystemInputPort final : public MidiPortBackend::InputPort
 {
 public:
@@ -40,6 +50,7 @@ public:
     void start() override { input->start(); }
     void stop() override { input->stop(); }
     MidiInput* getMidiInput() override { return input.get(); }
+    bool isAlive() const override { return isListed (MidiInput::getAvailableDevices(), input->getIdentifier()); }
 
 private:
     std::unique_ptr<MidiInput> input;
@@ -51,6 +62,7 @@ public:
     explicit SystemOutputPort (std::unique_ptr<MidiOutput> out) : output (std::move (out)) {}
     String getName() const override { return output->getName(); }
     void sendMessageNow (const MidiMessage& message) override { output->sendMessageNow (message); }
+    bool isAlive() const override { return isListed (MidiOutput::getAvailableDevices(), output->getIdentifier()); }
 
 private:
     std::unique_ptr<MidiOutput> output;

@@ -144,6 +144,13 @@ TEST (AutoConnect, HotPlugEventsOpenAPollingWindowAndCloseAConnectedDevice)
 
     queueUnanswered (*h.io);
     ASSERT_TRUE (h.output.waitForCount (1));
+
+    // Another USB device: the unknown ids match it too, but the device's ports are still there.
+    h.hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x0AAA, 0x0BBB);
+    pumpFor (60);
+    EXPECT_EQ (bus.deviceChanges, std::vector<Bytes> { opened }) << "the connection is kept";
+    EXPECT_EQ (h.io->getNumPendingMessages(), 1) << "and so is its queue";
+
     h.unplug();
     h.hotPlug->fire (juce::HotPlugSource::deviceLeft, 0x1234, 0x5678);
     ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 3; }));
