@@ -181,6 +181,11 @@ public:
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int pasteToIRCheck (const juce::MidiMessage&, const SendData*);
 
+    /** The `failed` callable of a request with a completion, dropped unanswered (send thread):
+        a dropped last part of the current-preset read still calls its completion with type 2,
+        so a connect burst that queues that read itself can pass this and still end. */
+    void requestDropped (const SendData& dropped);
+
     /** Device-notice completions of the edit-buffer re-read (MIDI input thread). */
     void getCurrentPresetSavePreset (int type, void* data, unsigned long size);
     void getCurrentPresetResetPreset (int type, void* data, unsigned long size);
@@ -222,8 +227,6 @@ private:
     int storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
     int storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd);
     int storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
-    /** A request with a completion was dropped unanswered (send thread). */
-    void requestDropped (const SendData& dropped);
     int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
     void queueTrain (const std::vector<SysexBytes>& train, Check check);
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
