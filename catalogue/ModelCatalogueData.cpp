@@ -26,7 +26,7 @@ const char* const cmpNames[] = { "SILK SQUEEZE", "STUDIO LEVEL", "GLASS LIMITER"
 const char* const efxNames[] = {
     "CLEAN LIFT",    "TREBLE SPARK", "AMBER DRIVE",  "VELVET CRUNCH", "GOLDEN HAZE",
     "RIDGE DRIVE",   "IRON GRIT",    "COPPER CRUNCH", "RAZOR EDGE",   "MOLTEN DIST",
-    "ARC FLASH",     "STEEL TEETH",  "FUZZ CLOUD",   "WOOLLY FUZZ",   "OCTAVE SPARK",
+    "ARC FLASH",     "STEEL TEETH",  "FUZZ CLOUD",   "MOSSY FUZZ",   "OCTAVE SPARK",
     "SILICON BUZZ",  "GATED STORM",  "LOW RUMBLE",   "TOUCH FILTER",  "BIT CRUSHER",
 };
 
@@ -41,7 +41,7 @@ const char* const dlyNames[] = {
     "REVERSE ECHO",  "SWIRL ECHO",    "SLAPBACK",   "DUAL TAPS",
 };
 
-const char* const rvbNames[] = { "BRIGHT ROOM", "CONCERT HALL", "STEEL PLATE", "DRIP SPRING", "CATHEDRAL", "SHIMMER HALO" };
+const char* const rvbNames[] = { "BRIGHT ROOM", "CONCERT HALL", "STEEL PLATE", "DRIP SPRING", "VAULTED NAVE", "SHIMMER HALO" };
 
 const char* const eqNames[] = { "GRAPHIC 6 BAND", "PARAMETRIC MID", "TILT TONE", "BASS CONTOUR" };
 

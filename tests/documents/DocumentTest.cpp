@@ -338,6 +338,58 @@ TEST_P (Document, ControlsSitOnTheirPagePictureWithoutOverlapsAndInsideThePanel)
     }
 }
 
+// The cabinet view of the editing panels: a combo, or a head that stands apart from a cabinet too
+// small to carry it, is drawn beside the cabinet, not over it; a head set on a cabinet stays in
+// the panel. Every amp is tried with every cabinet of the model.
+TEST_P (Document, AmpsStandBesideTheirCabinets)
+{
+    const auto& inv = GetParam();
+    const auto& d = documentsOf (inv);
+    const juce::Rectangle<int> panel (0, 0, panelW, panelH);
+    auto bottomCentred = [] (juce::Point<int> size, float x, float y)
+    {
+        return juce::Rectangle<int> (size.x, size.y).withCentre ({ juce::roundToInt ((float) panelW * x), 0 })
+                   .withBottomY (juce::roundToInt ((float) panelH * y));
+    };
+    auto scaled = [] (juce::Point<int> half, float scale)
+    {
+        return juce::Point<int> ((int) ((float) half.x * scale), (int) (scale * (float) half.y));
+    };
+    const auto lists = lumen::catalogue::listsForDevice (inv.deviceId);
+    for (auto& cabName : lists.cabinet)
+    {
+        const auto* cab = d.cabinets.find (cabName);
+        if (cab == nullptr || cab->image.isEmpty())
+            continue;
+        const auto cabArea = bottomCentred (scaled (pictureHalfSize (cab->image), cab->scale), cab->x, cab->y);
+        EXPECT_TRUE (panel.contains (cabArea)) << cabName;
+        for (auto& ampName : lists.amp)
+        {
+            const auto* amp = d.cabinets.find (ampName);
+            if (amp == nullptr)
+                continue;
+            if (amp->imageHead.isEmpty() && amp->image.isNotEmpty())
+            {
+                const auto combo = bottomCentred (scaled (pictureHalfSize (amp->image), amp->scale), amp->x, amp->y);
+                EXPECT_FALSE (combo.intersects (cabArea)) << ampName << " over " << cabName;
+            }
+            else if (amp->imageHead.isNotEmpty() && cab->yHead == 0.0f)
+            {
+                const auto head = bottomCentred (pictureHalfSize (amp->imageHead), amp->xHeadBack, amp->yHeadBack);
+                EXPECT_FALSE (head.intersects (cabArea)) << ampName << " head over " << cabName;
+                EXPECT_TRUE (panel.contains (head)) << ampName;
+            }
+            else if (amp->imageHead.isNotEmpty())
+            {
+                const auto half = pictureHalfSize (amp->imageHead);
+                const auto head = juce::Rectangle<int> (half.x, half.y) + cabArea.getPosition()
+                                  + juce::Point<int> ((int) cab->xHead, (int) cab->yHead);
+                EXPECT_TRUE (panel.contains (head)) << ampName << " head on " << cabName;
+            }
+        }
+    }
+}
+
 TEST_P (Document, EveryLanguageKeyIsTranslatedInAllTenFiles)
 {
     const auto& d = documentsOf (GetParam());

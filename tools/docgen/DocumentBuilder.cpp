@@ -602,13 +602,18 @@ private:
         }
     }
 
+    // A combo or a head standing apart is centred left of the cabinet column (centre 0.72): at
+    // 0.42 of the panel's width the widest combo (192 px at scale 0.8) ends before the widest
+    // cabinet (240 px) begins, and a lone head (220 px) before the cabinets too small to carry it.
+    static constexpr float ampCentreX = 0.42f;
+
     void addAmp (const juce::String& label)
     {
         const auto name = displayName (label);
         const auto family = ampFamilyFor (name);
         AmpCabinetEntry e;
         e.name = label;
-        e.scale = 0.8f, e.x = 0.5f, e.y = 0.855f, e.xHeadBack = 0.5f, e.yHeadBack = 0.855f;
+        e.scale = 0.8f, e.x = ampCentreX, e.y = 0.855f, e.xHeadBack = ampCentreX, e.yHeadBack = 0.855f;
         e.showMic = 1;
         if (family == AmpFamily::clean || family == AmpFamily::crunch || family == AmpFamily::acoustic)
         {
@@ -713,7 +718,7 @@ private:
             AmpCabinetEntry e;
             e.name = "NAM";
             e.imageHead = pics.add (p);
-            e.scale = 0.8f, e.x = 0.5f, e.y = 0.855f, e.xHeadBack = 0.5f, e.yHeadBack = 0.855f;
+            e.scale = 0.8f, e.x = ampCentreX, e.y = 0.855f, e.xHeadBack = ampCentreX, e.yHeadBack = 0.855f;
             e.showMic = 0;
             docs.ampCabinets.push_back (e);
         }
