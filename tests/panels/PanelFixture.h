@@ -3,6 +3,7 @@
 #include "panels/Ostra/KivInstrumentPanelOstra.h"
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
 #include "panels/ostra_family/PanelServices.h"
+#include "panels/common/PanelWalk.h"
 
 #include "app/DisplayConfig.h"
 #include "catalogue/ModelerConfig.h"
@@ -243,8 +244,7 @@ struct Mouse
 
     static void click (juce::Component& c, juce::Point<int> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        c.mouseDown (event (c, at, at, mods));
-        c.mouseUp (event (c, at, at, mods));
+        ostrafamily::clickAt (c, at, mods);
     }
 
     /** Press at `from`, drag in steps to `to`, release. */

@@ -1,9 +1,12 @@
-// Renders the panels with the program's own display documents and artwork into PNG files, one
-// per state: every block page, the amp chooser, the routing box, a scene change. Runs only when
+// Renders the panels with the program's own display documents, artwork and translations into
+// PNG files through the panel walk the harness uses: every block page, the amp chooser, the
+// routing box, a scene change; English and one language with longer words. Runs only when
 // LUMEN_PANEL_WALK_DIR names a folder (for looking at the panels, not for the suite).
 
 #include "PanelFixture.h"
+#include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
+#include "panels/common/PanelWalk.h"
 #include "widgets/WidgetServices.h"
 
 using namespace lumen::test;
@@ -11,7 +14,7 @@ using namespace lumen::test;
 namespace
 {
 template <typename Panel, typename Side>
-void walk (PanelEnvironment& env, const juce::File& folder, const juce::String& model)
+void walk (PanelEnvironment& env, const juce::File& folder, const juce::String& prefix)
 {
     ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
     Side side;
@@ -25,38 +28,11 @@ void walk (PanelEnvironment& env, const juce::File& folder, const juce::String& 
         juce::KivMessageManager::postNotification (id, nullptr, 0);
     pumpFor (20);
 
-    auto shot = [&] (const juce::String& name)
-    {
-        pumpFor (20);
-        const auto image = env.magnifier.createComponentSnapshot (env.magnifier.getLocalBounds());
-        juce::FileOutputStream stream (folder.getChildFile (model + "_" + name + ".png"));
-        stream.setPosition (0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    };
-
-    shot ("loaded");
-    for (int b = 0; b < 12; ++b)
-    {
-        Mouse::click (panel, panel.iconOfBlock (b)->getBounds().getCentre());
-        shot ("block" + juce::String (b));
-    }
-    Mouse::click (panel, { 20, 700 });
-    Mouse::click (panel, panel.ampIcon->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
-    shot ("ampChooser");
-    Mouse::click (*panel.modelChooser, { 5, 5 });
-    if (panel.routingMark0->isVisible())
-    {
-        Mouse::click (panel, panel.routingMark0->getBounds().getCentre());
-        shot ("routing");
-        if (auto* box = dynamic_cast<KivSerialAndParallelPanelFramingA*> (env.popup.get()))
-            Mouse::click (*box, box->parallelButton.getBounds().getCentre());
-        shot ("routingParallel");
-        env.popup.reset();
-    }
-    Mouse::click (panel, panel.scene2Toggle->getBounds().getCentre());
-    pumpFor (300);
-    shot ("scene2");
+    const auto files = ostrafamily::walkEditingPanel (&panel, env.magnifier, folder, prefix);
+    // One picture per chain icon plus loaded, chooser, routing (two) and scene.
+    EXPECT_EQ (files.size(), panel.chainIcons.size() + 5) << prefix;
+    for (auto& f : files)
+        EXPECT_GT (f.getSize(), 0) << f.getFileName();
     env.magnifier.removeAllChildren();
 }
 } // namespace
@@ -68,16 +44,23 @@ TEST (PanelWalk, RendersEveryStateWithTheProgramsDocuments)
         GTEST_SKIP() << "set LUMEN_PANEL_WALK_DIR to render the walk";
     connectWidgetServices();   // the widgets' own pictures, as in the program
     const juce::File folder (dir);
-    folder.createDirectory();
+    auto* languages = LanguageManager::GetInstancePtr();
+    for (auto [language, tag] : { std::pair { 1, "" }, std::pair { 5, "_de" } })
     {
-        lumen::sim::SimulatedOstra device;
-        PanelEnvironment env (device, panelTraits::ostra, true);
-        walk<KivInstrumentPanelOstra, KivSidePanelOstra> (env, folder, "Ostra");
+        languages->setType (language);
+        {
+            lumen::sim::SimulatedOstra device;
+            PanelEnvironment env (device, panelTraits::ostra, true);
+            env.language = language;
+            walk<KivInstrumentPanelOstra, KivSidePanelOstra> (env, folder, juce::String ("Ostra") + tag);
+        }
+        {
+            lumen::sim::SimulatedOstraPlus device;
+            PanelEnvironment env (device, panelTraits::ostraPlus, true);
+            env.language = language;
+            walk<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (env, folder, juce::String ("OstraPlus") + tag);
+        }
     }
-    {
-        lumen::sim::SimulatedOstraPlus device;
-        PanelEnvironment env (device, panelTraits::ostraPlus, true);
-        walk<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (env, folder, "OstraPlus");
-    }
+    languages->setType (1);
     getWidgetServices().reset();
 }

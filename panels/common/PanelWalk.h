@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ostrafamily
+{
+/** Presses and releases the left button (or the given buttons) at `at` in `target`'s
+    coordinates by calling its mouse handlers directly, as a click through the window would
+    reach a panel whose children ignore the mouse. Message thread only. */
+void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+
+/** Steps a loaded Ostra-family editing panel through the states worth looking at and writes one
+    PNG per state into `folder` (created when missing), each named "<prefix>_<state>.png":
+    "loaded"; "block<NN>_<TAG>" for every block in chain order, each clicked with the page of the
+    block before it closed (a block without a page shows none); "ampChooser" with the model
+    chooser open on the amp block; "routing" and "routingParallel" with the routing box of the
+    first pair open before and after its PARALLEL choice, when the preset has that pair;
+    "scene2" after a click on the second scene. `shotRoot` is what each picture shows (the
+    window, or the component that holds the panel and its popups).
+
+    The walk edits the connected device like a user would (block selection, routing, scene).
+    Runs the message loop between steps, so it is called on the message thread from a place
+    where a nested loop is allowed (a timer callback, a test). Returns the files written, none
+    when `editingPanel` is not an Ostra-family editing panel. */
+juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::Component& shotRoot,
+                                          const juce::File& folder, const juce::String& prefix);
+} // namespace ostrafamily
