@@ -4,21 +4,28 @@
 #include "catalogue/BinaryData.h"
 #include "widgets/CustomLookAndFeel.h"
 #include "widgets/KivAmpTubeComponent.h"
+#include "widgets/KivButtonLanguage.h"
+#include "widgets/KivCustomMenu.h"
 #include "widgets/KivEQSpectrumAnalyzer.h"
 #include "widgets/KivFaderComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivIRFaderComponent.h"
 #include "widgets/KivImage.h"
+#include "widgets/KivImageButton.h"
+#include "widgets/KivImageLanguage.h"
 #include "widgets/KivKnob.h"
 #include "widgets/KivParaEQComponent.h"
 #include "widgets/KivPatchLevelComponentCindra.h"
+#include "widgets/KivPatchLevelComponentOstra.h"
 #include "widgets/KivPlistButton.h"
 #include "widgets/KivSendReturnComponentOstra.h"
+#include "widgets/KivSendReturnComponentOstraPlus.h"
 #include "widgets/KivSettingVolumeComponent.h"
 #include "widgets/KivSideKnob.h"
 #include "widgets/KivSpectrumComponent.h"
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/KivToggle.h"
+#include "widgets/KivToggleLanguage.h"
 #include "widgets/KivVolumeComponent.h"
 #include "widgets/KivWarbleLightComponent.h"
 
@@ -53,6 +60,55 @@ juce::Image embedded (const juce::String& name)
         return juce::ImageCache::getFromMemory (data, size);
     return {};
 }
+/** A few rows of a popup menu drawn with the menu's own look-and-feel, as its window would. */
+struct MenuRows : public juce::Component
+{
+    MenuRows()
+    {
+        menu.lookAndFeel.setFont (getWidgetServices().fontPlain(), getWidgetServices().fontBold());
+        menu.lookAndFeel.cornerSize = 5;
+        setSize (220, 22 * 4 + 10);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        auto& lf = menu.lookAndFeel;
+        lf.drawPopupMenuBackground (g, getWidth(), getHeight());
+        const juce::Colour* none = nullptr;
+        lf.drawPopupMenuItem (g, { 0, 0, 220, 22 }, false, true, false, false, false, "100%", {}, nullptr, none);
+        lf.drawPopupMenuItem (g, { 0, 22, 220, 22 }, false, true, false, true, false, "125% (ticked)", {}, nullptr, none);
+        lf.drawPopupMenuItem (g, { 0, 44, 220, 10 }, true, true, false, false, false, {}, {}, nullptr, none);
+        lf.drawPopupMenuItem (g, { 0, 54, 220, 22 }, false, false, false, false, true, "Disabled", "Ctrl+D", nullptr, none);
+        lf.drawPopupMenuItem (g, { 0, 76, 220, 22 }, false, true, false, false, false, juce::String (juce::CharPointer_UTF8 ("\xe4\xb8\xad\xe6\x96\x87 Deutsch")), {}, nullptr, none);
+    }
+    KivCustomMenu menu;
+};
+
+/** A list in a viewport with the application look-and-feel, so its vertical scroll bar shows the
+    picture thumb, and a combo box in the look-and-feel's font. */
+struct LookAndFeelSample : public juce::Component
+{
+    LookAndFeelSample()
+    {
+        content.setSize (180, 600);
+        viewport.setViewedComponent (&content, false);
+        viewport.setScrollBarsShown (true, false);
+        viewport.setScrollBarThickness (11);
+        addAndMakeVisible (viewport);
+        combo.addItemList ({ "English", "Deutsch" }, 1);
+        combo.setSelectedId (2, juce::dontSendNotification);
+        addAndMakeVisible (combo);
+        setLookAndFeel (&lookAndFeel);
+        setSize (200, 160);
+        viewport.setBounds (0, 0, 200, 110);
+        combo.setBounds (0, 125, 160, 30);
+    }
+    ~LookAndFeelSample() override { setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202224)); }
+    CustomLookAndFeel lookAndFeel;
+    juce::Component content;
+    juce::Viewport viewport;
+    juce::ComboBox combo;
+};
 } // namespace
 
 TEST (Render, DisabledToggleAndImageDrawAtHalfOpacity)
@@ -130,6 +186,23 @@ TEST (Render, GalleryOfEveryWidget)
     if (! embedded ("Knob_6_png").isValid())
         GTEST_SKIP() << "artwork not embedded in this build";
 
+    // Text as the program draws it: the default sans-serif name resolves to the embedded family.
+    struct DefaultLookAndFeel
+    {
+        DefaultLookAndFeel()
+        {
+            lnf.setDefaultSansSerifTypefaceName ("Arial Unicode MS");
+            juce::LookAndFeel::setDefaultLookAndFeel (&lnf);
+            juce::Typeface::clearTypefaceCache();
+        }
+        ~DefaultLookAndFeel()
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+            juce::Typeface::clearTypefaceCache();
+        }
+        CustomLookAndFeel lnf;
+    } defaultLookAndFeel;
+
     auto& mirror = services.mirror (WidgetDeviceIds::ostra);
     for (int cc = 33; cc <= 41; ++cc)
         mirror.values[cc] = 50;
@@ -139,7 +212,7 @@ TEST (Render, GalleryOfEveryWidget)
     mirror.values[36] = 70;   // tube (block 3, parameter 6)
 
     juce::Component window;
-    window.setSize (1500, 1000);
+    window.setSize (1500, 1260);
     std::vector<std::unique_ptr<juce::Component>> widgets;
     auto place = [&] (juce::Component* c, int x, int y) -> juce::Component&
     {
@@ -231,19 +304,49 @@ TEST (Render, GalleryOfEveryWidget)
     ir->levelValue = 50;
     place (ir, 20, 540);
 
-    auto* patch = new KivPatchLevelComponentCindra();
-    place (patch, 920, 20);
-    patch->updateMinValue (20);
-    patch->updateMaxValue (90);
-    patch->updateMasterValue (50);
+    // Two editions each of the multi-thumb patch-level slider and of the send/return editor.
+    auto addPatchLevel = [&] (KivMultiPatchLevelComponent* slider, int x, int y, int low, int high)
+    {
+        place (slider, x, y);
+        slider->updateMinValue (low);
+        slider->updateMaxValue (high);
+        slider->updateMasterValue (50);
+    };
+    addPatchLevel (new KivPatchLevelComponentCindra(), 920, 20, 20, 90);
+    addPatchLevel (new KivPatchLevelComponentOstra(), 20, 1000, 10, 80);
+    auto addSendReturn = [&] (KivSendReturnComponent* editor, int x, int y, int send, int ret)
+    {
+        place (editor, x, y);
+        editor->updateSendValue (send);
+        editor->updateReturnValue (ret);
+    };
+    addSendReturn (new KivSendReturnComponentOstra(), 1040, 440, 70, 40);
+    addSendReturn (new KivSendReturnComponentOstraPlus(), 1040, 820, 30, 60);
 
-    auto* sendReturn = new KivSendReturnComponentOstra();
-    place (sendReturn, 1040, 440);
-    sendReturn->updateSendValue (70);
-    sendReturn->updateReturnValue (40);
+    auto* languageToggle = new KivToggleLanguage();
+    languageToggle->initLanguageImages ("PatchLevel_Toggle_Pre", "PatchLevel_Toggle_Post", "_German_png", nullptr);
+    place (languageToggle, 580, 110);
+
+    auto* languageButton = new KivButtonLanguage();
+    languageButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", "_German_png");
+    languageButton->setSize (embedded ("UI_Button_Cancel_N_German_png").getWidth() / 2, embedded ("UI_Button_Cancel_N_German_png").getHeight() / 2);
+    place (languageButton, 660, 110);
+
+    auto* languageImage = new KivImageLanguage();
+    languageImage->setImage ("Panel_Serial_On", "_German_png");
+    languageImage->setSize (embedded ("Panel_Serial_On_German_png").getWidth() / 2, embedded ("Panel_Serial_On_German_png").getHeight() / 2);
+    place (languageImage, 580, 160);
+
+    auto* imageButton = new KivImageButton ("HINT_PEDAL");
+    setKivImageButtonImages (*imageButton, embedded ("Toolbar_Pedal_N_png"), embedded ("Toolbar_Pedal_N_png"), embedded ("Toolbar_Pedal_D_png"));
+    imageButton->setSize (embedded ("Toolbar_Pedal_N_png").getWidth() / 2, embedded ("Toolbar_Pedal_N_png").getHeight() / 2);
+    place (imageButton, 860, 110);
+
+    place (new MenuRows(), 560, 1000);
+    place (new LookAndFeelSample(), 820, 1000);
 
     for (auto& w : widgets)
-        ASSERT_TRUE (window.getLocalBounds().contains (w->getBounds())) << w->getName();
+        ASSERT_TRUE (window.getLocalBounds().contains (w->getBounds())) << typeid (*w).name() << " " << w->getBounds().toString();
 
     juce::Image shot (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
     {
