@@ -356,6 +356,42 @@ TEST_F (OstraPanel, DeviceEchoMovesTheBoundControlAndSendsNothingBack)
     ASSERT_TRUE (pumpUntil ([&] { return panel->cmpIcon->imageAlpha < 0.5f; }, 2000));
 }
 
+TEST_F (OstraPanel, DeviceSelectionsAndBusNoticesRefreshTheirParts)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    auto openChooser = [&] { Mouse::click (*panel, centreOf (*panel->dlyIcon), juce::ModifierKeys::rightButtonModifier); };
+
+    // Connection lost hides the chooser; any other connection state leaves it open.
+    for (auto [state, stillOpen] : { std::pair<uint8_t, bool> { 1, true }, { 0, false } })
+    {
+        openChooser();
+        ASSERT_TRUE (panel->modelChooser->isVisible());
+        juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+        EXPECT_EQ (panel->modelChooser->isVisible(), stillOpen) << (int) state;
+    }
+    panel->modelChooser->setVisible (false);
+
+    // The device selects the delay block: full refresh, its page is built.
+    env.device.turnControl (78, MODULE_DLY);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->blockPageImage->isVisible() && ! panel->blockPageControls.isEmpty(); }, 2000));
+    EXPECT_TRUE (panel->pageShade->isVisible());
+
+    // The device changes the scene: the scene buttons follow, nothing goes back.
+    env.device.turnControl (80, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->scene3Toggle->getToggleState(); }, 2000));
+    EXPECT_FALSE (panel->scene1Toggle->getToggleState());
+    pumpFor (30);
+    EXPECT_TRUE (env.received().empty());
+
+    // The edited mark: off for a buffer equal to the stored preset, on after an edit.
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    const bool editedAfterLoad = panel->editedMark->isEnabled();
+    env.setSceneByte (MODULE_EQ, (uint8_t) (env.sceneByte (MODULE_EQ) ^ 0x40), false);
+    juce::KivMessageManager::postNotification (NOTIFY_PRESET_EDITED, nullptr, 0);
+    EXPECT_FALSE (editedAfterLoad);
+    EXPECT_TRUE (panel->editedMark->isEnabled());
+}
+
 TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
 {
     ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
