@@ -192,6 +192,15 @@ public:
         return nullptr;
     }
 
+    /** A dropped last part of the current-preset read still completes it, so the connect
+        sequence ends (the link shows the not-answering hint). */
+    Failed failedFor (ConnectReply reply) override
+    {
+        if (reply != ConnectReply::currentPreset)
+            return nullptr;
+        return [&o = object] (const SendData& dropped) { o.requestDropped (dropped); };
+    }
+
     Check renameCheck() override { return bind (&KivMidiTransmissionFramingA::setCurrentPresetNameCheck); }
 
 private:

@@ -18,6 +18,7 @@ class ConnectTarget
 {
 public:
     using Check = juce::KIV_MIDI_IO::SendData::Check;
+    using Failed = juce::KIV_MIDI_IO::SendData::Failed;
 
     virtual ~ConnectTarget() = default;
 
@@ -29,6 +30,8 @@ public:
     virtual shell::ConnectCounts counts() = 0;
     /** The reply check bound to the protocol object for one kind of connect request. */
     virtual Check checkFor (shell::ConnectReply reply) = 0;
+    /** What runs when a connect request is dropped unanswered (send thread); null for nothing. */
+    virtual Failed failedFor (shell::ConnectReply) { return nullptr; }
     /** The reply check of the toolbar's rename message. */
     virtual Check renameCheck() = 0;
 };

@@ -134,7 +134,8 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
             completion = [] (int type, void*, unsigned long) { postAfterReadBurstLater (type); };
 
         midiIO->addOutputMessageFromData (request.bytes.data(), (int) request.bytes.size(),
-                                          target->checkFor (request.reply), std::move (completion), 1000);
+                                          target->checkFor (request.reply), std::move (completion), 1000,
+                                          target->failedFor (request.reply));
     }
 
     loadPanel();
