@@ -164,7 +164,8 @@ void registerToolbarPictures (Registry& r)
             const float radius = socket.getWidth() * 0.3f;
             for (int i = 0; i < 5; ++i)
             {
-                const float a = juce::MathConstants<float>::pi * (0.75f + 0.25f * (float) i) + juce::MathConstants<float>::halfPi;
+                // The five pins fan over the upper half, from nine to three o'clock.
+                const float a = juce::MathConstants<float>::pi * (-0.5f + 0.25f * (float) i);
                 c.g.fillEllipse (juce::Rectangle<float> (2.2f, 2.2f).withCentre (centre.getPointOnCircumference (radius, a)));
             }
             c.g.fillRect (juce::Rectangle<float> (3.0f, 1.6f).withCentre ({ centre.x, socket.getBottom() - 1.5f }));
@@ -178,25 +179,69 @@ void registerToolbarPictures (Registry& r)
 
     r.add ("Connect_Generic", 1164, 180, [] (Canvas& c)
     {
-        // A USB cable reaching a socket.
+        // A USB cable on its way into the side socket of a modeler. Shown at 582 x 90: every
+        // shape stays inside the frame and the group is centred, as the picture is centred on
+        // the content area.
         auto& g = c.g;
-        auto area = c.bounds;
-        const float y = area.getCentreY();
-        g.setColour (palette::silver.withAlpha (0.7f));
-        g.fillRoundedRectangle (area.getX() + 90.0f, y - 3.0f, 250.0f, 6.0f, 3.0f);
-        auto plug = juce::Rectangle<float> (area.getX() + 330.0f, y - 18.0f, 70.0f, 36.0f);
-        litRoundedFace (g, plug, 6.0f, palette::steel);
-        g.setColour (palette::silver);
-        g.fillRect (plug.getRight(), y - 9.0f, 30.0f, 18.0f);
-        auto socket = juce::Rectangle<float> (area.getRight() - 400.0f, y - 24.0f, 60.0f, 48.0f);
-        litRoundedFace (g, socket, 6.0f, palette::ink.brighter (0.2f), true);
+        const float midY = c.bounds.getCentreY();
+
+        // The modeler, seen from the front: lit chassis, screen, a row of knobs, three footswitches.
+        const juce::Rectangle<float> chassis (352.0f, 14.0f, 150.0f, 62.0f);
+        juce::Path chassisShape;
+        chassisShape.addRoundedRectangle (chassis, 6.0f);
+        dropShadow (g, chassisShape, 4.0f, 0.6f);
+        litRoundedFace (g, chassis, 6.0f, palette::body);
+        const auto screen = juce::Rectangle<float> (chassis.getX() + 14.0f, chassis.getY() + 8.0f, 52.0f, 16.0f);
+        g.setColour (palette::ink);
+        g.fillRoundedRectangle (screen.expanded (1.5f), 3.0f);
+        g.setColour (palette::accent.withAlpha (0.85f));
+        g.fillRoundedRectangle (screen.reduced (3.0f, 4.0f), 1.5f);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto knob = juce::Rectangle<float> (8.0f, 8.0f).withCentre ({ chassis.getX() + 84.0f + (float) i * 15.0f, screen.getCentreY() });
+            g.setGradientFill (litGradient (palette::steel, knob, 0.3f));
+            g.fillEllipse (knob);
+            g.setColour (palette::paper.withAlpha (0.8f));
+            g.drawLine (knob.getCentreX(), knob.getCentreY(), knob.getCentreX(), knob.getY() + 1.0f, 1.0f);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            auto dome = juce::Rectangle<float> (12.0f, 12.0f).withCentre ({ chassis.getX() + 35.0f + (float) i * 40.0f, chassis.getBottom() - 15.0f });
+            g.setGradientFill (litGradient (palette::silver, dome, 0.3f));
+            g.fillEllipse (dome);
+            g.setColour (palette::ink.withAlpha (0.6f));
+            g.drawEllipse (dome, 0.8f);
+        }
+
+        // The socket on the chassis' left side, with its glowing mouth.
+        const auto socket = juce::Rectangle<float> (chassis.getX() - 8.0f, midY - 7.0f, 10.0f, 14.0f);
+        litRoundedFace (g, socket, 2.0f, palette::ink.brighter (0.15f), true);
+        g.setColour (palette::accent.withAlpha (0.7f));
+        g.fillRect (socket.reduced (3.0f, 4.5f));
+
+        // The cable from the left, sagging a little, and its plug.
+        const auto plug = juce::Rectangle<float> (226.0f, midY - 10.0f, 36.0f, 20.0f);
+        juce::Path cable;
+        cable.startNewSubPath (80.0f, midY - 14.0f);
+        cable.cubicTo (130.0f, midY + 18.0f, 170.0f, midY + 6.0f, plug.getX() + 2.0f, midY);
+        g.setColour (palette::ink);
+        strokeRound (g, cable, 6.0f);
+        g.setColour (palette::silver.withAlpha (0.85f));
+        strokeRound (g, cable, 4.0f);
+        juce::Path plugShape;
+        plugShape.addRoundedRectangle (plug, 4.0f);
+        dropShadow (g, plugShape, 3.0f, 0.5f);
+        litRoundedFace (g, plug, 4.0f, palette::steel);
+        const auto tip = juce::Rectangle<float> (plug.getRight(), midY - 5.0f, 14.0f, 10.0f);
+        g.setGradientFill (litGradient (palette::paper.darker (0.2f), tip, 0.3f));
+        g.fillRect (tip);
+        g.setColour (palette::ink.withAlpha (0.5f));
+        g.fillRect (tip.reduced (3.0f, 3.5f));
+
+        // Three dots between plug and socket: the link being made.
         g.setColour (palette::accent);
         for (int i = 0; i < 3; ++i)
-            g.fillEllipse (area.getCentreX() - 30.0f + (float) i * 26.0f, y - 4.0f, 8.0f, 8.0f);
-        auto device = juce::Rectangle<float> (area.getRight() - 330.0f, y - 60.0f, 240.0f, 120.0f);
-        litRoundedFace (g, device, 10.0f, palette::body);
-        g.setColour (palette::accent.withAlpha (0.8f));
-        g.fillRoundedRectangle (device.reduced (30.0f, 38.0f), 4.0f);
+            g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ tip.getRight() + 20.0f + (float) i * 18.0f, midY }));
     });
 
     r.add ("Connect_VersionError", 118, 108, [] (Canvas& c)
@@ -219,16 +264,23 @@ void registerToolbarPictures (Registry& r)
             auto face = c.bounds.reduced (2.0f);
             litRoundedFace (c.g, face, face.getHeight() * 0.5f,
                             state == State::over ? palette::accentDeep.brighter (0.2f) : palette::accentDeep, state == State::down);
-            // Two arrows chasing each other round a circle.
+            // Two arrows chasing each other round a circle, each arc ending in an arrowhead.
             auto circle = face.withSizeKeepingCentre (20.0f, 20.0f);
+            const auto centre = circle.getCentre();
             c.g.setColour (juce::Colours::white);
             for (float start : { 0.2f, juce::MathConstants<float>::pi + 0.2f })
             {
+                const float end = start + 2.3f;
                 juce::Path arc;
-                arc.addCentredArc (circle.getCentreX(), circle.getCentreY(), 8.0f, 8.0f, 0.0f, start, start + 2.4f, true);
+                arc.addCentredArc (centre.x, centre.y, 8.0f, 8.0f, 0.0f, start, end, true);
                 c.g.strokePath (arc, juce::PathStrokeType (2.0f));
-                auto tip = circle.getCentre().getPointOnCircumference (8.0f, start + 2.4f);
-                c.g.fillEllipse (juce::Rectangle<float> (4.5f, 4.5f).withCentre (tip));
+                // The head points along the clockwise tangent at the arc's end.
+                const auto tip = centre.getPointOnCircumference (8.0f, end + 0.45f);
+                const auto back = centre.getPointOnCircumference (8.0f, end - 0.1f);
+                const auto across = juce::Point<float> (back.y - tip.y, tip.x - back.x) * 0.6f;
+                juce::Path head;
+                head.addTriangle (tip, back + across, back - across);
+                c.g.fillPath (head);
             }
         });
 }
