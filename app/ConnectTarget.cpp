@@ -56,7 +56,8 @@ public:
         shell::ConnectCounts c;
         c.presetSlots = row.presetSlots;
         c.irLibrarySlots = row.irLibrarySlots;
-
+        c.hasCaptures = row.hasCaptures;
+        c.presetParts = row.threePartCurrentPreset ? 3 : 1;
         return c;
     }
 
@@ -150,45 +151,12 @@ public:
     void prepareMirror (const juce::String& portName) override { object.mirror.initEffectorParameter (portName); }
     void registerListener() override { object.registerListener(); }
 
-    shell::ConnectCounts counts() override
-    {
-        auto& mirror = object.mirror;
-        shell::ConnectCounts c;
-        c.presetSlots = mirror.presetCount;
-        c.irLibrarySlots = mirror.collectionIRCount;
-
-        // The capture names are read afresh for the slots the mirror knows now.
-        int captureSlots = 0;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            captureSlots = mirror.captureSlotCount;
-        }
-        mirror.resetCaptureNames (captureSlots);
-        for (int slot = 0; slot < captureSlots; ++slot)
-            c.captureInfoReads.push_back (framingA::request::getBlackBoxInfo ((uint8_t) slot));
-        return c;
-    }
+    shell::ConnectCounts counts() override { return object.connectShape(); }
 
     Check checkFor (ConnectReply reply) override
     {
-        using T = KivMidiTransmissionFramingA;
-        switch (reply)
-        {
-            case ConnectReply::version:        return bind (&T::getVersionCheck);
-            case ConnectReply::editorVersion:  return bind (&T::setLumenfoldVersionCheck);
-            case ConnectReply::systemSet:      return bind (&T::getSystemSetCheck);
-            case ConnectReply::deviceState:    return bind (&T::getDeviceStateCheck);
-            case ConnectReply::midiPara:       return bind (&T::getMidiParaCheck);
-            case ConnectReply::loop:           return bind (&T::getLoopCheck);
-            case ConnectReply::drum:           return bind (&T::getDrumCheck);
-            case ConnectReply::irCrcAndName:   return bind (&T::getIRCrcAndNameCheck);
-            case ConnectReply::onePreset:      return bind (&T::getOnePresetCheck);
-            case ConnectReply::collectionIr:   return bind (&T::getCollectionIRCrcAndNameCheck);
-            case ConnectReply::blackBoxGen:    return bind (&T::getBlackBoxGen_Check);
-            case ConnectReply::blackBoxInfo:   return bind (&T::getBlackBoxInfo_Check);
-            case ConnectReply::currentPreset:  return bind (&T::getCurrentPresetCheck);
-            case ConnectReply::globalParameter: break;
-        }
+        if (auto check = KivMidiTransmissionFramingA::checkFor (reply))
+            return [&o = object, check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
         return nullptr;
     }
 
@@ -201,13 +169,12 @@ public:
         return [&o = object] (const SendData& dropped) { o.requestDropped (dropped); };
     }
 
-    Check renameCheck() override { return bind (&KivMidiTransmissionFramingA::setCurrentPresetNameCheck); }
+    Check renameCheck() override
+    {
+        return [&o = object] (const juce::MidiMessage& m, const SendData* request) { return o.setCurrentPresetNameCheck (m, request); };
+    }
 
 private:
-    Check bind (KivMidiTransmissionFramingA::Check check)
-    {
-        return [&o = object, check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
-    }
 
     KivMidiTransmissionFramingA& object;
 };

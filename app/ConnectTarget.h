@@ -26,7 +26,8 @@ public:
     virtual void prepareMirror (const juce::String& portName) = 0;
     /** Adds the protocol object to KivMidi's listeners (a second registration is ignored). */
     virtual void registerListener() = 0;
-    /** Loop bounds and capture-slot reads, read from the mirror now. */
+    /** The burst's loop counts, read from the mirror now (capture names are emptied for their
+        read), and the model's request forms. */
     virtual shell::ConnectCounts counts() = 0;
     /** The reply check bound to the protocol object for one kind of connect request. */
     virtual Check checkFor (shell::ConnectReply reply) = 0;

@@ -8,6 +8,7 @@
 #include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
+#include "protocol/BusPost.h"
 
 namespace
 {
@@ -134,8 +135,8 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
             completion = [] (int type, void*, unsigned long) { postAfterReadBurstLater (type); };
 
         midiIO->addOutputMessageFromData (request.bytes.data(), (int) request.bytes.size(),
-                                          target->checkFor (request.reply), std::move (completion), 1000,
-                                          target->failedFor (request.reply));
+                                          target->checkFor (request.step), std::move (completion), 1000,
+                                          target->failedFor (request.step));
     }
 
     loadPanel();
@@ -164,15 +165,7 @@ void MainWindow::postAfterReadBurstLater (int type)
     if (type != 2 || CommonCode::GetInstancePtr()->getLockApp())
         return;
 
-    juce::Timer::callAfterDelay (1, []
-    {
-        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_TEMPO_VOLUME_CHANGED, NOTIFY_PRESET_LIST_CHANGED,
-                        NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
-            juce::KivMessageManager::postNotification (id, nullptr, 0);
-
-        uint8_t state = 1;
-        juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
-    });
+    juce::Timer::callAfterDelay (1, [] { buspost::afterReadBurst(); });
 }
 
 void MainWindow::loadPanel()

@@ -1,6 +1,7 @@
 #include "protocol/BusPost.h"
 
 #include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
 
 #include <juce_events/juce_events.h>
 #include <vector>
@@ -28,5 +29,13 @@ void afterDelay (int ms, std::function<void()> fn)
 {
     // The timer is made on the message thread, whichever thread asks.
     later ([ms, f = std::move (fn)]() mutable { juce::Timer::callAfterDelay (ms, std::move (f)); });
+}
+
+void afterReadBurst()
+{
+    for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_TEMPO_VOLUME_CHANGED, NOTIFY_PRESET_LIST_CHANGED,
+                    NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
+        now (id);
+    nowByte (NOTIFY_CONNECTION_STATE, 1);
 }
 } // namespace buspost

@@ -19,4 +19,9 @@ void later (std::function<void()> fn);
 void laterIds (std::initializer_list<int> ids);
 /** Runs `fn` on the message thread after about `ms` milliseconds. */
 void afterDelay (int ms, std::function<void()> fn);
+
+/** The after-read burst on which every panel fills itself from the data mirror, posted now in
+    its order: preset names, tempo and volume, preset list, side-list scroll, current preset
+    loaded, connection state 1. Message thread. */
+void afterReadBurst();
 } // namespace buspost

@@ -62,16 +62,6 @@ bool askedCaptureSlot (const juce::KIV_MIDI_IO::SendData* head, int slot)
     const auto header = sevenBitUnpack (head->message.getRawData() + 6, packed, 12);
     return header.size() < 12 || request::PacketHeader::fromBytes (header.data()).slot == slot;
 }
-
-void afterReadBurst()
-{
-    buspost::now (NOTIFY_PRESET_NAMES_CHANGED);
-    buspost::now (NOTIFY_TEMPO_VOLUME_CHANGED);
-    buspost::now (NOTIFY_PRESET_LIST_CHANGED);
-    buspost::now (NOTIFY_SIDE_LIST_SCROLL);
-    buspost::now (NOTIFY_CURRENT_PRESET_LOADED);
-    buspost::nowByte (NOTIFY_CONNECTION_STATE, 1);
-}
 } // namespace
 
 KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& t, UserDataFramingA& m)
@@ -118,24 +108,52 @@ void KivMidiTransmissionFramingA::queue (const SysexBytes& bytes, Check check, C
     submit (bytes, check, std::move (completion));
 }
 
+framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
+{
+    framingA::ConnectShape shape;
+    shape.presetSlots = mirror.presetCount;
+    shape.irLibrarySlots = mirror.collectionIRCount;
+    shape.hasCaptures = traits.hasCaptureSlots;
+    shape.presetParts = traits.sceneCount;
+    if (shape.hasCaptures)
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            shape.captureSlots = mirror.captureSlotCount;
+        }
+        mirror.resetCaptureNames (shape.captureSlots);
+    }
+    return shape;
+}
+
+KivMidiTransmissionFramingA::Check KivMidiTransmissionFramingA::checkFor (framingA::ConnectStep step)
+{
+    using S = framingA::ConnectStep;
+    using T = KivMidiTransmissionFramingA;
+    switch (step)
+    {
+        case S::version:         return &T::getVersionCheck;
+        case S::editorVersion:   return &T::setLumenfoldVersionCheck;
+        case S::systemSet:       return &T::getSystemSetCheck;
+        case S::deviceState:     return &T::getDeviceStateCheck;
+        case S::midiPara:        return &T::getMidiParaCheck;
+        case S::loop:            return &T::getLoopCheck;
+        case S::drum:            return &T::getDrumCheck;
+        case S::irCrcAndName:    return &T::getIRCrcAndNameCheck;
+        case S::onePreset:       return &T::getOnePresetCheck;
+        case S::collectionIr:    return &T::getCollectionIRCrcAndNameCheck;
+        case S::blackBoxGen:     return &T::getBlackBoxGen_Check;
+        case S::blackBoxInfo:    return &T::getBlackBoxInfo_Check;
+        case S::currentPreset:   return &T::getCurrentPresetCheck;
+        case S::globalParameter: break;
+    }
+    return nullptr;
+}
+
 void KivMidiTransmissionFramingA::queueConnectRequests (Completion lastCompletion)
 {
-    getVersion();
-    setLumenfoldVersion();
-    getSystemSet();
-    getDeviceState();
-    getMidiPara();
-    getLoop();
-    getDrum();
-    getAllIRCrcAndName();
-    getAllPreset();
-    getCollectionAllIRCrcAndName();
-    if (traits.hasCaptureSlots)
-    {
-        getBlackBoxGen();
-        resetAllBlackBoxName();
-    }
-    getCurrentPreset (lastCompletion);
+    for (auto& r : framingA::connectBurst (connectShape(), applicationVersion.toStdString()))
+        queue (r.bytes, checkFor (r.step), r.carriesCompletion ? lastCompletion : Completion {});
 }
 
 //==============================================================================
@@ -363,7 +381,7 @@ void KivMidiTransmissionFramingA::afterMidiDataComming (int type, void*, unsigne
         return;
     buspost::later ([] {
         ProtocolHost::get().closePopupPanel();
-        afterReadBurst();
+        buspost::afterReadBurst();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ConnectBurst.h"
 #include "protocol/FramingARequests.h"
 #include "protocol/UserDataFramingA.h"
 #include "link/KivMessageManagerListener.h"
@@ -45,8 +46,15 @@ public:
     /** Adds this object to KivMidi's listeners (a second call changes nothing). Message thread. */
     void registerListener();
 
-    /** Queues the whole connect burst, in the device's order, the current-preset read last
-        with `lastCompletion`. Message thread. */
+    /** The shape of this model's connect burst: the model's forms and the counts its data
+        mirror holds now. Empties the mirror's capture names, which the burst reads afresh.
+        Message thread. */
+    framingA::ConnectShape connectShape();
+    /** The reply check of one kind of connect request (null for another framing's). */
+    static Check checkFor (framingA::ConnectStep step);
+    /** Queues the connect burst of connectShape() with this object's checks, the current-preset
+        read last with `lastCompletion` (and this object's dropped-request handler). For callers
+        without the shell's connect sequence (tests, benchmarks). Message thread. */
     void queueConnectRequests (Completion lastCompletion);
 
     /** Messages no reply check claimed. MIDI input thread. */

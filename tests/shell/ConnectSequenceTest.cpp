@@ -15,14 +15,17 @@ std::vector<uint8_t> hex (const char* text)
 
 int countOf (const std::vector<ConnectRequest>& burst, ConnectReply reply)
 {
-    return (int) std::count_if (burst.begin(), burst.end(), [reply] (auto& r) { return r.reply == reply; });
+    return (int) std::count_if (burst.begin(), burst.end(), [reply] (auto& r) { return r.step == reply; });
 }
 
 ConnectCounts countsOf (const ModelRow& row, int captureSlots)
 {
-    ConnectCounts c { row.presetSlots, row.irLibrarySlots, {} };
-    for (int i = 0; i < captureSlots; ++i)
-        c.captureInfoReads.push_back ({ 0xF0, 0x43, 0x58, 0x70, 0x58, 0x00, (uint8_t) i, 0xF7 });
+    ConnectCounts c;
+    c.presetSlots = row.presetSlots;
+    c.irLibrarySlots = row.irLibrarySlots;
+    c.captureSlots = captureSlots;
+    c.hasCaptures = row.hasCaptures;
+    c.presetParts = row.threePartCurrentPreset ? 3 : 1;
     return c;
 }
 } // namespace
@@ -60,7 +63,7 @@ TEST (ConnectSequence, FramingAModelsQueueTheirRequestsInOrder)
         for (int p = 0; p < c.currentParts; ++p)
         {
             auto& r = burst[burst.size() - (size_t) c.currentParts + (size_t) p];
-            EXPECT_EQ (r.reply, ConnectReply::currentPreset);
+            EXPECT_EQ (r.step, ConnectReply::currentPreset);
             EXPECT_TRUE (r.carriesCompletion);
         }
         EXPECT_EQ (countOf (burst, ConnectReply::currentPreset), c.currentParts);
@@ -88,7 +91,7 @@ TEST (ConnectSequence, EditorVersionOnlyForAFourPartVersion)
     {
         const auto burst = buildConnectBurst (ostra, countsOf (ostra, 0), version);
         EXPECT_EQ (countOf (burst, ConnectReply::editorVersion), 0) << version;
-        EXPECT_EQ (burst[1].reply, ConnectReply::systemSet) << version;
+        EXPECT_EQ (burst[1].step, ConnectReply::systemSet) << version;
     }
     const auto burst = buildConnectBurst (ostra, countsOf (ostra, 0), "1.x.300.7");
     EXPECT_EQ (burst[1].bytes, hex ("F0 43 58 70 62 01 01 00 2C 07 00 00 00 00 F7"));

@@ -115,3 +115,15 @@ TEST_F (ShellWithDevice, ARefusedVersionLocksOnlyThatConnection)
     ASSERT_TRUE (waitConnected()) << device.dumpLog();
     EXPECT_FALSE (CommonCode::GetInstancePtr()->getLockApp());
 }
+
+TEST_F (ShellWithDevice, AnUnansweredLastCurrentPresetPartStillEndsTheConnect)
+{
+    // Parts 0 and 1 are answered; part 2 never is, so the link drops it after its last send.
+    device.setFault (SimRequest::currentPresetRead, lumen::sim::SimFault::silence (-1, 2));
+    BusRecorder bus;
+    device.plugInto (backend);
+    ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
+    EXPECT_EQ (device.requestCount (SimRequest::currentPresetRead), 2 + juce::KIV_MIDI_IO::SendData::defaultMaxSends);
+    EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
+    EXPECT_EQ (bus.count (NOTIFY_CURRENT_PRESET_LOADED), 1);
+}
