@@ -253,6 +253,7 @@ TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
     EXPECT_EQ (panel->getInputBox().getNumItems(), 1);
     EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), defaultBackground);
     EXPECT_EQ (panel->getPopupLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), juce::Colours::white);
+    lumen::test::keepSnapshot (window->createComponentSnapshot (window->getLocalBounds()), "midi-device-panel.png");
 
     click (*window, icon);   // a second panel is never opened
     EXPECT_EQ (window->getMidiDevicePanel(), panel);

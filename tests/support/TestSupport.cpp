@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace lumen::test
 {
@@ -37,3 +38,15 @@ juce::File fixturesDir()
     return juce::File::getCurrentWorkingDirectory().getChildFile ("../shared/fixtures");
 }
 } // namespace lumen::test
+
+void lumen::test::keepSnapshot (const juce::Image& image, const char* name)
+{
+    auto dir = juce::SystemStats::getEnvironmentVariable ("LUMEN_SNAPSHOT_DIR", {});
+    if (dir.isEmpty())
+        return;
+
+    auto file = juce::File (dir).getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}

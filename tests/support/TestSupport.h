@@ -3,6 +3,8 @@
 #include <functional>
 #include <juce_core/juce_core.h>
 
+namespace juce { class Image; }
+
 namespace lumen::test
 {
 /** Pumps the message loop in small steps until `done` returns true or `timeoutMs` passes.
@@ -22,4 +24,8 @@ struct TempFolder
 
 /** The shared fixtures folder (../shared/fixtures next to the checkout). */
 juce::File fixturesDir();
+
+/** Writes a rendered picture as `name` (PNG) into $LUMEN_SNAPSHOT_DIR when that is set, so a
+    test's rendering can be looked at; does nothing otherwise. */
+void keepSnapshot (const juce::Image& image, const char* name);
 } // namespace lumen::test
