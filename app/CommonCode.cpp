@@ -164,6 +164,17 @@ void CommonCode::showMidiListPanel()
     showPopupFromTable (PopupKind::midiList, { deviceElvar, deviceCindra, deviceBorelPlus }, true);
 }
 
+void CommonCode::showRestorePanel()
+{
+    showPopupFromTable (PopupKind::factoryRestore, { deviceOstra, deviceOstraPlus, deviceElvar, deviceCindra, deviceBorelPlus }, true);
+}
+
+void CommonCode::showRestorePanelEnd()
+{
+    if (auto* restore = dynamic_cast<RestoreMessage*> (currentPopupPanel.get()))
+        restore->restoreEnd();
+}
+
 void CommonCode::closePopupPanel()
 {
     if (auto* strip = overlayHost != nullptr ? overlayHost->getBlackComponent() : nullptr)

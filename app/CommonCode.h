@@ -53,7 +53,17 @@ public:
     {
         bootUpPicture,   // Ostra, OstraPlus
         midiSetting,     // Ostra, OstraPlus
-        midiList         // Elvar, Cindra, BorelPlus; shows the black strip
+        midiList,        // Elvar, Cindra, BorelPlus; shows the black strip
+        factoryRestore   // the five framing-A models; shows the black strip
+    };
+
+    /** What a factory-restore message panel offers: its finished state. */
+    class RestoreMessage
+    {
+    public:
+        virtual ~RestoreMessage() = default;
+        /** Stops the waiting animation and shows the finished text. */
+        virtual void restoreEnd() = 0;
     };
 
     using PopupCreator = std::function<std::unique_ptr<juce::Component>()>;
@@ -65,6 +75,11 @@ public:
     void showBootUpPicturePanel();
     void showMidiSettingPanel();
     void showMidiListPanel();
+    /** Opens the connected model's factory-restore message (a RestoreMessage component). */
+    void showRestorePanel();
+    /** Switches the open factory-restore message to its finished state; nothing when the slot
+        holds no restore message. */
+    void showRestorePanelEnd();
 
     /** The steps every popup factory shares: the previous panel leaves the slot, the strip is
         shown when asked, the panel takes the slot, keeps its position, takes the magnifier's

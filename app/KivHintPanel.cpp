@@ -27,6 +27,10 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_PRESET_ERROR_PRODUCT:   return "Preset Error Product";
         case LUMENFOLD_PRESET_ERROR_VERSION:   return "Preset Error Version";
         case LUMENFOLD_BOOT_UP_PICTURE_ERROR:  return "BootUpPicture Error";
+        case LUMENFOLD_PRESET_IMPORT_STOPPED:  return "Preset Import Stopped";
+        case LUMENFOLD_FILE_WRITE_FAILED:      return "File Write Failed";
+        case LUMENFOLD_IR_READ_INCOMPLETE:     return "IR Read Incomplete";
+        case LUMENFOLD_IR_SILENT_FILE:         return "IR Silent File";
     }
     return nullptr;
 }

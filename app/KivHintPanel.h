@@ -18,7 +18,11 @@ enum LumenfoldCode : int
     LUMENFOLD_IR_SAMPLING_RATE_ERROR = 1,
     LUMENFOLD_PRESET_ERROR_PRODUCT = 2,
     LUMENFOLD_PRESET_ERROR_VERSION = 3,
-    LUMENFOLD_BOOT_UP_PICTURE_ERROR = 4
+    LUMENFOLD_BOOT_UP_PICTURE_ERROR = 4,
+    LUMENFOLD_PRESET_IMPORT_STOPPED = 5,   ///< a bulk import ended at a refused or unanswered write
+    LUMENFOLD_FILE_WRITE_FAILED = 6,       ///< an exported preset or IR file could not be written
+    LUMENFOLD_IR_READ_INCOMPLETE = 7,      ///< an IR read back for export missed chunks
+    LUMENFOLD_IR_SILENT_FILE = 8           ///< an IR file refused as silent
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

@@ -16,6 +16,11 @@ public:
     virtual void chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
                                    const juce::String& pattern, std::function<void (juce::File)> done) = 0;
 
+    /** Asks where to save one file (the chooser warns before replacing one). `done` runs later
+        on the message thread with the chosen file, or with File() when the user cancelled. */
+    virtual void chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
+                                   const juce::String& pattern, std::function<void (juce::File)> done) = 0;
+
     /** The installed edition (the native one unless replaced). Message thread. */
     static ShellFileChooser& get();
     /** Installs an edition; null restores the native one. */

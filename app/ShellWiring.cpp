@@ -2,6 +2,7 @@
 #include "CommonCode.h"
 #include "LanguageManager.h"
 #include "ServicesWiring.h"
+#include "ShellFileChooser.h"
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
 #include "protocol/ProtocolHost.h"
@@ -24,6 +25,37 @@ public:
     void closePopupPanel() override { CommonCode::GetInstancePtr()->closePopupPanel(); }
     void showLoadPresetHint() override { CommonCode::GetInstancePtr()->showHints (HINT_LOAD_PRESET); }
     void addPresetProgress() override { CommonCode::GetInstancePtr()->addPresetProgress(); }
+    void showRestorePanel() override { CommonCode::GetInstancePtr()->showRestorePanel(); }
+    void showRestorePanelEnd() override { CommonCode::GetInstancePtr()->showRestorePanelEnd(); }
+
+    void showPresetProgressPanel (int total, int type) override
+    {
+        const auto kind = type == 2 ? KivPresetProgressPanel::exportToFiles : KivPresetProgressPanel::importToDevice;
+        CommonCode::GetInstancePtr()->showPresetProgressPanel ((short) juce::jlimit (0, 32767, total), kind);
+    }
+
+    void showFailure (Failure kind) override
+    {
+        CommonCode::GetInstancePtr()->showHints (failureHint (kind));
+    }
+
+    void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& pattern,
+                           std::function<void (juce::File)> done) override
+    {
+        ShellFileChooser::get().chooseFileToSave (title, initial, pattern, std::move (done));
+    }
+
+    static LumenfoldCode failureHint (Failure kind)
+    {
+        switch (kind)
+        {
+            case Failure::presetImportStopped: return LUMENFOLD_PRESET_IMPORT_STOPPED;
+            case Failure::fileWriteFailed:     return LUMENFOLD_FILE_WRITE_FAILED;
+            case Failure::irReadIncomplete:    return LUMENFOLD_IR_READ_INCOMPLETE;
+            case Failure::irFileSilent:        return LUMENFOLD_IR_SILENT_FILE;
+        }
+        return LUMENFOLD_FILE_WRITE_FAILED;
+    }
 };
 } // namespace
 

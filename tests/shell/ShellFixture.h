@@ -24,10 +24,25 @@ struct FakeFileChooser final : ShellFileChooser
     void chooseFileToOpen (const juce::String&, const juce::File& initial, const juce::String& pattern,
                            std::function<void (juce::File)> done) override
     {
+        answerLater (initial, pattern, std::move (done));
+    }
+
+    void chooseFileToSave (const juce::String&, const juce::File& initial, const juce::String& pattern,
+                           std::function<void (juce::File)> done) override
+    {
+        ++saveRequests;
+        answerLater (initial, pattern, std::move (done));
+    }
+
+    int saveRequests = 0;
+
+private:
+    void answerLater (const juce::File& initial, const juce::String& pattern, std::function<void (juce::File)> done)
+    {
         ++requests;
         lastPattern = pattern;
         lastInitial = initial;
-        juce::MessageManager::callAsync ([done, f = answer] { done (f); });
+        juce::MessageManager::callAsync ([done = std::move (done), f = answer] { done (f); });
     }
 };
 

@@ -1,0 +1,69 @@
+#include "ShellFixture.h"
+#include "protocol/ProtocolHost.h"
+
+namespace
+{
+KivHintPanel* hintOn (juce::Component& magnifier)
+{
+    for (auto* child : magnifier.getChildren())
+        if (auto* h = dynamic_cast<KivHintPanel*> (child))
+            return h;
+    return nullptr;
+}
+
+struct RestoreStandIn final : juce::Component, CommonCode::RestoreMessage
+{
+    explicit RestoreStandIn (int& endsSeen) : ends (endsSeen) {}
+    void restoreEnd() override { ++ends; }
+    int& ends;
+};
+} // namespace
+
+// What the protocol objects ask of the shell reaches the interface services.
+TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
+{
+    LanguageManager::GetInstancePtr()->setType (5);   // German
+    using F = ProtocolHost::Failure;
+    struct Case { F kind; const char* key; };
+    for (auto c : { Case { F::presetImportStopped, "Preset Import Stopped" }, Case { F::fileWriteFailed, "File Write Failed" },
+                    Case { F::irReadIncomplete, "IR Read Incomplete" }, Case { F::irFileSilent, "IR Silent File" } })
+    {
+        ProtocolHost::get().showFailure (c.kind);
+        auto* hint = hintOn (*window->getMagnifier());
+        ASSERT_NE (hint, nullptr) << c.key;
+        const auto text = hint->getTextLabel().getText();
+        EXPECT_EQ (text, juce::translate (c.key)) << c.key;
+        EXPECT_NE (text, juce::String (c.key)) << "a translation, not the key";
+        EXPECT_TRUE (hint->getIcon().getImage().isValid()) << "the error icon";
+    }
+}
+
+TEST_F (ShellFixture, ProtocolHostOpensProgressRestoreAndSaveChooser)
+{
+    auto* services = CommonCode::GetInstancePtr();
+    connectAs (DEVICE_ID_OSTRA);
+
+    ProtocolHost::get().showPresetProgressPanel (128, 1);
+    EXPECT_NE (dynamic_cast<KivPresetProgressPanel*> (services->getCurrentPopupPanel()), nullptr);
+
+    int ends = 0;
+    services->registerPopupPanel (CommonCode::PopupKind::factoryRestore, DEVICE_ID_OSTRA,
+                                  [&ends] { return std::make_unique<RestoreStandIn> (ends); });
+    ProtocolHost::get().showRestorePanelEnd();
+    EXPECT_EQ (ends, 0) << "no restore message is open";
+    ProtocolHost::get().showRestorePanel();
+    ASSERT_NE (dynamic_cast<RestoreStandIn*> (services->getCurrentPopupPanel()), nullptr);
+    ASSERT_NE (services->getOverlayHost()->getBlackComponent(), nullptr);
+    EXPECT_TRUE (services->getOverlayHost()->getBlackComponent()->isVisible());
+    ProtocolHost::get().showRestorePanelEnd();
+    EXPECT_EQ (ends, 1);
+
+    chooser->answer = juce::File ("/tmp/x.wav");
+    juce::File chosen;
+    ProtocolHost::get().chooseFileToSave ("Save As IR File", juce::File ("/tmp/a.wav"), "*.wav",
+                                          [&chosen] (juce::File f) { chosen = f; });
+    lumen::test::pumpUntil ([&chosen] { return chosen != juce::File(); }, 2000);
+    EXPECT_EQ (chosen, chooser->answer);
+    EXPECT_EQ (chooser->saveRequests, 1);
+    EXPECT_EQ (chooser->lastPattern, "*.wav");
+}
