@@ -76,7 +76,12 @@ void installServices()
 
 void uninstallServices()
 {
-    getWidgetServices().reset();
+    // The data-mirror hook belongs to the program parts, registered once per process before
+    // the first window: a later window in the same process needs it again.
+    auto& services = getWidgetServices();
+    auto mirrors = std::move (services.getDataMirror);
+    services.reset();
+    services.getDataMirror = std::move (mirrors);
     ProtocolHost::set (nullptr);
 }
 } // namespace shell

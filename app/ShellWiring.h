@@ -6,6 +6,7 @@
 namespace shell
 {
 void installServices();
-/** Restores the seams' defaults (teardown, before the language manager goes). */
+/** Restores the defaults of the seams installServices wired (teardown, before the language
+    manager goes); the data-mirror hook of the program parts stays. */
 void uninstallServices();
 }

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "protocol/ProtocolHost.h"
+#include "widgets/WidgetServices.h"
 
 namespace
 {
@@ -66,4 +67,27 @@ TEST_F (ShellFixture, ProtocolHostOpensProgressRestoreAndSaveChooser)
     EXPECT_EQ (chosen, chooser->answer);
     EXPECT_EQ (chooser->saveRequests, 1);
     EXPECT_EQ (chooser->lastPattern, "*.wav");
+}
+
+// The program parts wire the data-mirror hook once per process; a second window still has it.
+TEST_F (ShellFixture, ASecondWindowKeepsTheProgramPartsMirrorHook)
+{
+    struct FakeMirror final : WidgetDataMirror
+    {
+        int getCCTableEntry (int) const override { return 0; }
+        int getCurrentPresetMidiCC (int, juce::uint8) const override { return 0; }
+        int getCurrentPresetMidiCCValue (juce::uint8) const override { return 0; }
+        void setCurrentPresetMidiCCValue (juce::uint8, juce::uint8) override {}
+        void setCurrentPresetMasterVolume (juce::uint8) override {}
+    } mirror;
+    getWidgetServices().getDataMirror = [&mirror] (int id) -> WidgetDataMirror* { return id == DEVICE_ID_OSTRA ? &mirror : nullptr; };
+
+    window.reset();
+    EXPECT_EQ (widgetServices::mirrorFor (DEVICE_ID_OSTRA), &mirror);
+    window = std::make_unique<StandaloneFilterWindow> ("Lumenfold", juce::Colours::black, false);
+    EXPECT_EQ (widgetServices::mirrorFor (DEVICE_ID_OSTRA), &mirror);
+    EXPECT_TRUE (getWidgetServices().addControllerEvent != nullptr) << "the shell's own hooks are wired again";
+
+    window.reset();
+    getWidgetServices().getDataMirror = nullptr;
 }
