@@ -102,8 +102,13 @@ Bytes factoryPreset (const SimModelTraits& t, uint32_t seed, int slot)
     Rng rng (seed * 7919u + (uint32_t) slot * 104729u + 17u);
     Bytes scene (t.presetTemplate, t.presetTemplate + t.sceneSize);
 
+    // A model of the block's list other than BYPASS (where it has one); about a third are off.
     for (int b = 0; b < t.blockCount; ++b)
-        scene[(size_t) b] = (uint8_t) (rng.below (t.blockModelCounts[b]) | (rng.below (3) == 0 ? 0x40 : 0));
+    {
+        const int models = t.blockModelCounts[b];
+        const int model = models > 1 ? 1 + rng.below (models - 1) : 0;
+        scene[(size_t) b] = (uint8_t) (model | (rng.below (3) == 0 ? 0x40 : 0));
+    }
 
     const int bpm = 60 + rng.below (140);
     scene[(size_t) t.tempoOffset] = (uint8_t) (bpm >> 7);

@@ -17,9 +17,11 @@ constexpr uint8_t ostraSceneTemplate[142] = {
     0x64, 0x00, 0x64, 0x00, 0x00, 0x00, 0x50, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00,
 };
 
-// Models per block: wah, compressor, effect, amp, equaliser, gate, modulation, delay, reverb,
-// cabinet, send/return, volume.
-constexpr uint8_t ostraBlockModels[12] = { 6, 23, 36, 46, 5, 2, 36, 9, 14, 26, 2, 2 };
+// Entries of each block's model list, "BYPASS" (0) included: wah, compressor, effect, amp,
+// equaliser, gate, modulation, delay, reverb, cabinet (with USER and COLLECTION), send/return,
+// volume. The two models differ only in their amplifiers.
+constexpr uint8_t ostraBlockModels[12] = { 6, 4, 21, 39, 5, 2, 16, 9, 7, 26, 2, 2 };
+constexpr uint8_t ostraPlusBlockModels[12] = { 6, 4, 21, 45, 5, 2, 16, 9, 7, 26, 2, 2 };
 
 // CC-table entries of both Ostra models: block bytes, the twelve parameter areas, master
 // volume, the device-wide entries. OstraPlus adds the three footswitch functions.
@@ -50,22 +52,23 @@ constexpr SimCcRow ostraPlusCcRows[] = { LUMEN_OSTRA_CC_ROWS, { 86, 3, SimCcTarg
 
 constexpr SimModelTraits makeOstraFamily (const char* model, const char* port, const char* deviceName,
                                           int presets, int ccEntries, int tempoExtra, int footswitch,
-                                          const SimCcRow* rows, int rowCount)
+                                          const SimCcRow* rows, int rowCount, const uint8_t* blockModels)
 {
     return SimModelTraits {
         model, port, SimFraming::a,
         "V1.3.2 build 0412", deviceName,
         presets, 3, 142, 3, ostraSceneTemplate,
-        106, 16, 89, tempoExtra, 91, 93, 94, 12, 122, footswitch, 12, ostraBlockModels,
+        106, 16, 89, tempoExtra, 91, 93, 94, 12, 122, footswitch, 12, blockModels,
         26, 5, ccEntries, rows, rowCount,
         24, 2048, 600, 10, 8192, 800 * 480 * 2,
     };
 }
 
 constexpr SimModelTraits ostra = makeOstraFamily ("Ostra", "KIV OSTRA", "OSTRA", 128, 86, 90, -1,
-                                                  ostraCcRows, (int) (sizeof (ostraCcRows) / sizeof (ostraCcRows[0])));
+                                                  ostraCcRows, (int) (sizeof (ostraCcRows) / sizeof (ostraCcRows[0])), ostraBlockModels);
 constexpr SimModelTraits ostraPlus = makeOstraFamily ("OstraPlus", "KIV OSTRA PLUS", "OSTRA+", 126, 89, -1, 131,
-                                                      ostraPlusCcRows, (int) (sizeof (ostraPlusCcRows) / sizeof (ostraPlusCcRows[0])));
+                                                      ostraPlusCcRows, (int) (sizeof (ostraPlusCcRows) / sizeof (ostraPlusCcRows[0])),
+                                                      ostraPlusBlockModels);
 } // namespace
 
 const SimModelTraits& ostraTraits() { return ostra; }

@@ -61,7 +61,7 @@ struct SimModelTraits
     int pedalOffset;          ///< pedal mode byte; the pedal block is 9 bytes from here
     int footswitchOffset;     ///< first of three footswitch function bytes, -1 when absent
     int blockCount;           ///< block bytes 0 .. blockCount - 1 of a scene
-    const uint8_t* blockModelCounts; ///< models per block, for seeding valid block bytes
+    const uint8_t* blockModelCounts; ///< entries of each block's model list (BYPASS included), for seeding
 
     // Device-wide blocks.
     int systemSettingsSize;
