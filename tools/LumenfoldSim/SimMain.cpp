@@ -4,7 +4,9 @@
 //   --model NAME       Ostra or OstraPlus (default Ostra); "none" plugs nothing in
 //   --refuse-version   the device refuses the editor version
 //   --screenshot DIR   waits until the connect sequence has settled, writes DIR/LumenfoldSim.png
-//                      of the whole window and quits
+//                      of the whole window, walks the editing panel (one DIR/<model>_<state>.png
+//                      per state: each block page, the amp chooser, the routing box, a scene
+//                      change) and quits
 //   --midi-log FILE    writes every message that crossed the virtual port, in order, one per
 //                      line: "> " program to device, "< " device to program, upper-case hex
 
@@ -12,6 +14,7 @@
 #include "MainWindow.h"
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
+#include "panels/common/PanelWalk.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <iostream>
@@ -40,7 +43,7 @@ public:
     void initialise (const juce::String& commandLine) override
     {
         const auto args = juce::StringArray::fromTokens (commandLine, true);
-        const auto model = optionValue (args, "--model").isNotEmpty() ? optionValue (args, "--model") : juce::String ("Ostra");
+        model = optionValue (args, "--model").isNotEmpty() ? optionValue (args, "--model") : juce::String ("Ostra");
         screenshotFolder = optionValue (args, "--screenshot");
         midiLogFile = optionValue (args, "--midi-log");
 
@@ -95,6 +98,7 @@ private:
 
         stopTimer();
         const bool ok = quietMs >= 1000;
+        bool walked = false;
         if (w != nullptr)
         {
             auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (screenshotFolder);
@@ -102,12 +106,23 @@ private:
             auto file = folder.getChildFile ("LumenfoldSim.png");
             file.deleteFile();
             auto snapshot = w->createComponentSnapshot (w->getLocalBounds(), true);
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (snapshot, out);
+            {
+                juce::FileOutputStream out (file);
+                juce::PNGImageFormat().writeImageToStream (snapshot, out);
+            }
             std::cout << "LumenfoldSim: wrote " << file.getFullPathName() << (ok ? "" : " (not settled)") << "\n";
+
+            walked = ok && device != nullptr && w->isConnected();
+            if (walked)
+                for (auto& shot : ostrafamily::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
         }
         setApplicationReturnValue (ok ? 0 : 1);
         quit();
+        // The walk ran nested message loops inside this callback, after which the outer loop
+        // on Linux may not wake for the quit message: take it in a nested loop of our own.
+        if (walked)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
     }
 
     void writeMidiLog()
@@ -122,7 +137,7 @@ private:
 
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
     std::unique_ptr<lumen::sim::SimulatedDevice> device;
-    juce::String screenshotFolder, midiLogFile;
+    juce::String model, screenshotFolder, midiLogFile;
     int elapsedMs = 0, quietMs = 0;
 };
 
