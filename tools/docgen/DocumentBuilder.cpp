@@ -462,7 +462,9 @@ private:
                 entry.elements.push_back (controlElement (c, block, false));
             entry.elements.push_back (blockSwitch (block, layout.blockSwitch, false));
             lamps[entry.name] = layout.lamp;
-            badges[entry.name] = { layout.plate.getRight() - 30, layout.plate.getY() + 4, 24, 12 };
+            // Below the plate's right end, clear of the name (centred, so a long one reaches
+            // the plate's edges) and of the pilot lamp in the middle.
+            badges[entry.name] = { layout.plate.getRight() - 24, layout.plate.getBottom() + 8, 24, 12 };
         }
         entry.icon = iconFor (controlsOf, name, style.enclosure);
         docs.modules.push_back (std::move (entry));
