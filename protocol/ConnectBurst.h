@@ -10,6 +10,9 @@
     this list and the protocol object's checks; nothing here touches a port. */
 namespace framingA
 {
+/** The editor's version, sent to the device in the editor-version exchange ("a.b.c.d"). */
+constexpr const char* editorVersionText = "2.6.10.9";
+
 /** Which reply check answers a connect request. */
 enum class ConnectStep
 {

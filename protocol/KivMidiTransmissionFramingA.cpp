@@ -12,7 +12,7 @@ using namespace framingA;
 using juce::SEND_CHECK_DONE;
 using juce::SEND_CHECK_NOT_MINE;
 
-juce::String KivMidiTransmissionFramingA::applicationVersion = "2.6.10.9";
+juce::String KivMidiTransmissionFramingA::applicationVersion = framingA::editorVersionText;
 
 namespace
 {
