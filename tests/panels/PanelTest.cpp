@@ -528,3 +528,56 @@ TEST_F (OstraPanel, RendersAFilledPanel)
         juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 }
+
+// With the program's own documents and artwork, every model's chain icon stands on the same line
+// as the others, reaches across the signal line and is about a pedal's height: a picture drawn at
+// another scale would tower over the row or shrink below the line.
+template <typename Panel>
+void expectEvenChainRow (lumen::sim::SimulatedDevice& device, const OstraPanelTraits& traits)
+{
+    PanelEnvironment env (device, traits, true);
+    ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
+    auto panel = loadedPanel<Panel> (env);
+    auto& services = getPanelServices();
+    const auto line = panel->chainLineImage->getBounds();
+    const int stand = panel->wahIcon->getBottom();
+
+    auto* pedal = services.getDisplayConfig (ModelerConfig::GetInstancePtr()->cmpNameList[1]);
+    ASSERT_NE (pedal, nullptr);
+    panel->updateElementIcon (panel->cmpIcon.get(), services.getImage (pedal->icon), pedal->name);
+    const int pedalHeight = panel->cmpIcon->getHeight();
+    ASSERT_GT (pedalHeight, 0);
+
+    for (int block = 0; block <= 8; ++block)
+        for (auto& name : *ostrafamily::modelList (*ModelerConfig::GetInstancePtr(), block, false))
+        {
+            auto* record = services.getDisplayConfig (name);
+            if (name == "BYPASS" || record == nullptr)
+                continue;
+            auto* icon = panel->iconOfBlock (block);
+            panel->updateElementIcon (icon, services.getImage (record->icon), record->name);
+            const auto b = icon->getBounds();
+            EXPECT_EQ (b.getBottom(), stand) << name;
+            EXPECT_TRUE (b.getY() < line.getY() && b.getBottom() > line.getBottom()) << name << " does not cross the line: " << b.toString();
+            EXPECT_LE (b.getHeight() * 4, pedalHeight * 5) << name << " towers over the row: " << b.toString();
+            EXPECT_GE (b.getHeight() * 5, pedalHeight * 4) << name << " is small beside the pedals: " << b.toString();
+        }
+    // Every icon of the row stays between the header and the labels under it.
+    for (auto* icon : panel->chainIcons)
+    {
+        EXPECT_GE (icon->getY(), line.getY() - pedalHeight) << panel->blockOfIcon (icon);
+        EXPECT_LE (icon->getBottom(), panel->labelOfBlock (panel->blockOfIcon (icon))->getY()) << panel->blockOfIcon (icon);
+    }
+}
+
+TEST (ChainRow, EveryModelsIconStandsOnTheLineAtAPedalsHeight)
+{
+    {
+        lumen::sim::SimulatedOstra device;
+        expectEvenChainRow<KivInstrumentPanelOstra> (device, panelTraits::ostra);
+    }
+    {
+        lumen::sim::SimulatedOstraPlus device;
+        expectEvenChainRow<KivInstrumentPanelOstraPlus> (device, panelTraits::ostraPlus);
+    }
+}

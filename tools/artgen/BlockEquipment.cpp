@@ -90,7 +90,7 @@ void drawChainIcon (Canvas& c, const PictureSpec& p)
         auto head = r.removeFromTop (r.getHeight() * 0.3f);
         auto cab = r.withTrimmedTop (2.0f);
         boxWithTolex (g, cab, palette::ink.brighter (0.15f), 4.0f);
-        grille (g, cab.reduced (4.0f), colour.darker (0.5f).withSaturation (0.3f), speakerGrid (cab.reduced (6.0f), 1, 2));
+        grille (g, cab.reduced (4.0f), colour.darker (0.5f).withSaturation (0.3f), speakerGrid (cab.reduced (6.0f), 2, 2));
         boxWithTolex (g, head, palette::ink.brighter (0.15f), 4.0f);
         auto face = head.reduced (4.0f);
         g.setGradientFill (litGradient (colour, face));

@@ -365,8 +365,10 @@ private:
     juce::String iconFor (Category c, const juce::String& name, int style)
     {
         const bool amp = c == Category::amp, wah = c == Category::wah;
-        auto p = picture ("Icon_" + juce::String (categoryTag (c)) + "_" + slug (name), wah ? 100 : 112,
-                          amp ? 292 : wah ? 232 : 164, PictureKind::chainIcon);
+        // Shown at 1/2.5 standing on the chain line: the amp stack is wider than a pedal and the
+        // wah a little taller, but all three stay about a pedal's height (65 px on the panel).
+        auto p = picture ("Icon_" + juce::String (categoryTag (c)) + "_" + slug (name), amp ? 140 : wah ? 100 : 112,
+                          wah ? 170 : 164, PictureKind::chainIcon);
         p.category = c;
         p.style = style;
         p.hue = hueFor (name);
