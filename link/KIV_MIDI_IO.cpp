@@ -1,5 +1,6 @@
 #include "link/KIV_MIDI_IO.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "link/KivMessageManager.h"
@@ -26,8 +27,25 @@ private:
 };
 
 //==============================================================================
+namespace
+{
+/** Ends the port object while the framework still runs, should the program's own teardown not
+    have done it first (tests, an early quit). JUCE deletes it at shutdown, before its message
+    manager and its static timer lock go; the port object's timers and threads need both. */
+struct PortObjectShutdown final : DeletedAtShutdown
+{
+    ~PortObjectShutdown() override { KIV_MIDI_IO_Manager::sharedMidiIO.reset(); }
+};
+} // namespace
+
 KIV_MIDI_IO::KIV_MIDI_IO() : backend (MidiPortBackend::getDefault())
 {
+    // Message thread. One guard per process is enough: it resets whichever port object the
+    // holder has at shutdown.
+    static std::atomic<bool> shutdownGuardMade { false };
+    if (! shutdownGuardMade.exchange (true))
+        new PortObjectShutdown();
+
     sendThread = std::make_unique<SendThread> (*this);
     sendThread->startThread();
 
