@@ -18,14 +18,10 @@ KivSerialAndParallelPanelFramingA::KivSerialAndParallelPanelFramingA (const Ostr
     for (auto* c : std::initializer_list<juce::Component*> { &card, &diagramImage, &serialButton, &parallelButton,
                                                             &leftIconImage, &middleIconImage, &rightIconImage, &noteLabel })
         addAndMakeVisible (c);
-    card.setBounds (cardX, cardY, cardW, cardH);
-    diagramImage.setBounds (714, 240, 243, 174);
-    serialButton.setBounds (728, 203, 100, 27);
-    parallelButton.setBounds (842, 203, 100, 27);
+    placeCard();
     leftIconImage.setBounds (496, 238, 50, 50);
     middleIconImage.setBounds (496, 294, 50, 50);
     rightIconImage.setBounds (496, 350, 50, 50);
-    noteLabel.setBounds (725, 425, 220, 95);
     noteLabel.setJustificationType (juce::Justification::topLeft);
     noteLabel.setEditable (false, false, false);
     noteLabel.setColour (juce::Label::textColourId, juce::Colour (0xFF4A4A4A));
@@ -60,11 +56,36 @@ KivSerialAndParallelPanelFramingA::~KivSerialAndParallelPanelFramingA()
     juce::KivMessageManager::getInstance()->removeListener (this);
 }
 
+juce::Rectangle<int> KivSerialAndParallelPanelFramingA::cardPlace (juce::Rectangle<int> panelArea)
+{
+    return juce::Rectangle<int> (cardX, cardY, cardW, cardH).constrainedWithin (panelArea.reduced (cardMargin));
+}
+
+void KivSerialAndParallelPanelFramingA::placeCard()
+{
+    // The editing panel's area, when it shares the box's window; else the box's own.
+    auto area = getLocalBounds();
+    if (instrumentPanel != nullptr && getParentComponent() != nullptr
+        && instrumentPanel->getTopLevelComponent() == getTopLevelComponent())
+        area = getLocalArea (instrumentPanel, instrumentPanel->getLocalBounds()).getIntersection (area);
+
+    const auto shift = cardPlace (area).getPosition() - juce::Point<int> (cardX, cardY);
+    for (auto* c : std::initializer_list<juce::Component*> { &leftIconImage, &middleIconImage, &rightIconImage })
+        c->setTopLeftPosition (c->getPosition() + shift - cardShift);
+    cardShift = shift;
+    card.setBounds (juce::Rectangle<int> (cardX, cardY, cardW, cardH) + shift);
+    diagramImage.setBounds (juce::Rectangle<int> (714, 240, 243, 174) + shift);
+    serialButton.setBounds (juce::Rectangle<int> (728, 203, 100, 27) + shift);
+    parallelButton.setBounds (juce::Rectangle<int> (842, 203, 100, 27) + shift);
+    noteLabel.setBounds (juce::Rectangle<int> (725, 425, 220, 95) + shift);
+    repaint();
+}
+
 void KivSerialAndParallelPanelFramingA::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0x70000000));
     g.setColour (juce::Colour (0xFFEBEBEB));
-    g.fillRoundedRectangle (juce::Rectangle<float> ((float) cardX, (float) cardY, (float) cardW, (float) cardH), 5.0f);
+    g.fillRoundedRectangle (card.getBounds().toFloat(), 5.0f);
 }
 
 void KivSerialAndParallelPanelFramingA::mouseUp (const juce::MouseEvent& e)
@@ -103,6 +124,7 @@ void KivSerialAndParallelPanelFramingA::refresh()
 {
     if (instrumentPanel == nullptr)
         return;
+    placeCard();
     auto& panel = *instrumentPanel;
     auto& m = traits.mirror();
     const int r = sceneByte (m, m.traits.scene.routing);
@@ -134,13 +156,14 @@ void KivSerialAndParallelPanelFramingA::refresh()
             targets[i]->setImage (sources[i]->getImage(), juce::RectanglePlacement::stretchToFit);
             targets[i]->setSize (sources[i]->getWidth(), sources[i]->getHeight());
         }
-        auto centreAt = [] (KivImage& im, int cx, int cy) { im.setTopLeftPosition (cx - im.getWidth() / 2, cy - im.getHeight() / 2); };
+        const auto d = cardShift;
+        auto centreAt = [d] (KivImage& im, int cx, int cy) { im.setTopLeftPosition (cx - im.getWidth() / 2 + d.x, cy - im.getHeight() / 2 + d.y); };
         if (b0 == 0 && b1 == 0)
         {
             const int wl = leftIconImage.getWidth(), wr = rightIconImage.getWidth(), wm = middleIconImage.getWidth();
-            leftIconImage.setTopLeftPosition (739, 325 - leftIconImage.getHeight() / 2);
-            middleIconImage.setTopLeftPosition (739 + wl + (193 - wl - wr) / 2 - wm / 2, 325 - middleIconImage.getHeight() / 2);
-            rightIconImage.setTopLeftPosition (932 - wr, 325 - rightIconImage.getHeight() / 2);
+            leftIconImage.setTopLeftPosition (d.x + 739, d.y + 325 - leftIconImage.getHeight() / 2);
+            middleIconImage.setTopLeftPosition (d.x + 739 + wl + (193 - wl - wr) / 2 - wm / 2, d.y + 325 - middleIconImage.getHeight() / 2);
+            rightIconImage.setTopLeftPosition (d.x + 932 - wr, d.y + 325 - rightIconImage.getHeight() / 2);
         }
         else if (b0 == 1 && b1 == 0)
         {

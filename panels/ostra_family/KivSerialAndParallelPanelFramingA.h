@@ -25,7 +25,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    void resized() override {}
+    void resized() override { placeCard(); }
+    void parentHierarchyChanged() override { placeCard(); }
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
 
@@ -39,9 +40,20 @@ public:
     juce::Label noteLabel;
 
     static constexpr int cardX = 696, cardY = 195, cardW = 279, cardH = 336;
+    /** Least gap between the card and the edges of the editing panel. */
+    static constexpr int cardMargin = 8;
+
+    /** Where the card goes in a box whose editing panel covers `panelArea` (box coordinates):
+        its usual place while that lies inside the area inset by the margin, else moved the
+        shortest way inside it. */
+    static juce::Rectangle<int> cardPlace (juce::Rectangle<int> panelArea);
 
 private:
     void refresh();
+    /** Moves the card and everything on it to `cardPlace` of the editing panel's current area. */
+    void placeCard();
+    /** The card's offset from its usual place (cardX, cardY). */
+    juce::Point<int> cardShift;
 
     JUCE_DECLARE_NON_COPYABLE (KivSerialAndParallelPanelFramingA)
 };

@@ -420,6 +420,45 @@ TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
     EXPECT_EQ (env.popup, nullptr);
 }
 
+// The routing card keeps its usual place while the editing panel has room for it and a margin
+// round it, and otherwise moves inside the panel with everything on it.
+TEST_F (OstraPanel, RoutingCardStaysInsideTheEditingPanel)
+{
+    using Box = KivSerialAndParallelPanelOstra;
+    const juce::Rectangle<int> usual (Box::cardX, Box::cardY, Box::cardW, Box::cardH);
+    EXPECT_EQ (Box::cardPlace ({ 0, 0, 1200, 900 }), usual);
+    struct Case { const char* what; juce::Rectangle<int> panel; };
+    const Case cases[] = { { "window layout", { 246, 33, 734, 735 } }, { "narrow panel", { 246, 33, 600, 735 } },
+                           { "short panel", { 246, 33, 734, 450 } } };
+    for (auto& c : cases)
+    {
+        const auto card = Box::cardPlace (c.panel);
+        EXPECT_TRUE (c.panel.reduced (Box::cardMargin).contains (card)) << c.what << " " << card.toString();
+        EXPECT_EQ (card.withZeroOrigin(), usual.withZeroOrigin()) << c.what;
+    }
+
+    // Opened from a panel that ends 100 pixels short of the window's right edge.
+    ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    env.magnifier.addAndMakeVisible (*panel);
+    panel->setTopLeftPosition (146, 33);
+    Mouse::click (*panel, centreOf (*panel->routingMark0));
+    auto* box = dynamic_cast<Box*> (env.popup.get());
+    ASSERT_NE (box, nullptr);
+    pumpFor (20);
+    const auto card = box->card.getBounds();
+    EXPECT_TRUE (panel->getBounds().reduced (Box::cardMargin).contains (card)) << card.toString();
+    for (auto* c : std::initializer_list<juce::Component*> { &box->diagramImage, &box->serialButton, &box->parallelButton,
+                                                            &box->noteLabel, &box->leftIconImage, &box->middleIconImage,
+                                                            &box->rightIconImage })
+        EXPECT_TRUE (card.contains (c->getBounds())) << c->getBounds().toString();
+    // The choices still answer where they are drawn.
+    Mouse::click (*box, centreOf (box->parallelButton));
+    EXPECT_EQ (env.sceneByte (env.traits.mirror().traits.scene.routing) & 0x03, 0x01);
+    EXPECT_EQ (env.popup.get(), box);
+    env.magnifier.removeChildComponent (panel.get());
+}
+
 TEST_F (OstraPanel, DeferredStepsDoNotTouchADestroyedPanel)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
