@@ -12,9 +12,6 @@
 
 namespace
 {
-// USB vendor and product ids of the supported devices, for hot-plug events.
-constexpr std::pair<int, int> usbDevices[] { { 0x3a4b, 0x0101 }, { 0x3a4b, 0x0102 }, { 0x3a4b, 0x0103 } };
-
 juce::String portNameFor (const juce::StringArray& names, const juce::String& identifier)
 {
     // The backend identifies a port by its name; an identifier no longer listed has no name.
@@ -42,8 +39,8 @@ MainWindow::MainWindow()
         midiIO->addAutoConnectMidiDevcie (KivDevcieNameList[i], KivDevcieNameList[i]);
     midiIO->portListeners.addIfNotAlreadyThere (this);
     midiIO->startAutoConnect();
-    for (auto [vendor, product] : usbDevices)
-        midiIO->addUSBListener (vendor, product);
+    for (auto ids : juce::KivLibUSBManager::supportedDevices)
+        midiIO->addUSBListener (ids.vendorId, ids.productId);
 
     juce::KivMessageManager::getInstance()->addListener (this);
     setSize (980, 735);
