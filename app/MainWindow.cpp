@@ -55,12 +55,7 @@ MainWindow::~MainWindow()
     if (auto& midiIO = juce::KIV_MIDI_IO_Manager::sharedMidiIO)
         midiIO->portListeners.remove (this);
 
-    if (editingPanel != nullptr)
-        removeChildComponent (editingPanel.get());
-    if (sidePanel != nullptr)
-        removeChildComponent (sidePanel.get());
-    editingPanel.reset();
-    sidePanel.reset();
+    removePanels();
 }
 
 void MainWindow::paint (juce::Graphics& g)
@@ -165,7 +160,7 @@ void MainWindow::postAfterReadBurstLater (int type)
     juce::Timer::callAfterDelay (1, [] { buspost::afterReadBurst(); });
 }
 
-void MainWindow::loadPanel()
+void MainWindow::removePanels()
 {
     if (editingPanel != nullptr)
         removeChildComponent (editingPanel.get());
@@ -173,6 +168,11 @@ void MainWindow::loadPanel()
         removeChildComponent (sidePanel.get());
     editingPanel.reset();
     sidePanel.reset();
+}
+
+void MainWindow::loadPanel()
+{
+    removePanels();
 
     const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
     if (shell::modelForDeviceId (deviceId) != nullptr)

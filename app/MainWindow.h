@@ -43,6 +43,9 @@ public:
     const shell::ModelRow* getConnectedModel() const noexcept { return connection.model; }
 
 private:
+    /** Removes and deletes the editing panel and the side panel, where present. */
+    void removePanels();
+
     void connectModel (const shell::ModelRow& model, const juce::String& inputName);
     void performPortLoss();
     static void postAfterReadBurstLater (int type);
