@@ -54,11 +54,11 @@ KivMultiPatchLevelComponent::KivMultiPatchLevelComponent (const Layout& l)
         track.addThumb (*thumbs.back());
     }
 
-    for (const auto& spec : layout.labels)
+    for (const auto& labelSpec : layout.labels)
     {
-        labels.push_back (makeLabel (*this, spec.name, spec.textKey, { spec.x, spec.y, 100, 23 },
+        labels.push_back (makeLabel (*this, labelSpec.name, labelSpec.textKey, { labelSpec.x, labelSpec.y, 100, 23 },
                                      juce::Justification::centredLeft));
-        if (layout.toggleEntry >= 0 && juce::String (spec.name) == "VOL_LEVEL")
+        if (layout.toggleEntry >= 0 && juce::String (labelSpec.name) == "VOL_LEVEL")
         {
             prePostToggle = std::make_unique<KivToggleLanguage>();
             addAndMakeVisible (*prePostToggle);

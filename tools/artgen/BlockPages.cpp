@@ -335,26 +335,26 @@ void drawAmpPage (Canvas& c, const PictureSpec& p)
 
 static const Registration blockPictures ([] (Registry& r)
 {
-    for (const auto& spec : docgen::artworkList())
+    for (const auto& pictureSpec : docgen::artworkList())
     {
-        r.add (spec.name, spec.width, spec.height, [&spec] (Canvas& c)
+        r.add (pictureSpec.name, pictureSpec.width, pictureSpec.height, [&pictureSpec] (Canvas& c)
         {
-            switch (spec.kind)
+            switch (pictureSpec.kind)
             {
-                case PictureKind::pedalPage: drawPedalPage (c, spec); break;
-                case PictureKind::rackPage: drawRackPage (c, spec); break;
-                case PictureKind::ampPage: drawAmpPage (c, spec); break;
-                case PictureKind::chainIcon: drawChainIcon (c, spec); break;
-                case PictureKind::comboAmp: drawComboAmp (c, spec); break;
-                case PictureKind::ampHead: drawAmpHead (c, spec); break;
-                case PictureKind::cabinet: drawCabinet (c, spec); break;
-                case PictureKind::irCabinet: drawIrCabinet (c, spec); break;
-                case PictureKind::microphone: drawMicrophone (c, spec); break;
-                case PictureKind::knobStrip: drawKnobStrip (c, spec); break;
-                case PictureKind::footSwitch: drawFootSwitch (c, spec); break;
-                case PictureKind::miniToggle: drawMiniToggle (c, spec); break;
-                case PictureKind::tubeFrame: drawTubeFrame (c, spec); break;
-                case PictureKind::pilotLamp: drawLamp (c, spec); break;
+                case PictureKind::pedalPage: drawPedalPage (c, pictureSpec); break;
+                case PictureKind::rackPage: drawRackPage (c, pictureSpec); break;
+                case PictureKind::ampPage: drawAmpPage (c, pictureSpec); break;
+                case PictureKind::chainIcon: drawChainIcon (c, pictureSpec); break;
+                case PictureKind::comboAmp: drawComboAmp (c, pictureSpec); break;
+                case PictureKind::ampHead: drawAmpHead (c, pictureSpec); break;
+                case PictureKind::cabinet: drawCabinet (c, pictureSpec); break;
+                case PictureKind::irCabinet: drawIrCabinet (c, pictureSpec); break;
+                case PictureKind::microphone: drawMicrophone (c, pictureSpec); break;
+                case PictureKind::knobStrip: drawKnobStrip (c, pictureSpec); break;
+                case PictureKind::footSwitch: drawFootSwitch (c, pictureSpec); break;
+                case PictureKind::miniToggle: drawMiniToggle (c, pictureSpec); break;
+                case PictureKind::tubeFrame: drawTubeFrame (c, pictureSpec); break;
+                case PictureKind::pilotLamp: drawLamp (c, pictureSpec); break;
             }
         });
     }

@@ -105,21 +105,21 @@ class Pictures
 public:
     /** Registers a picture and returns its resource name ("..._png"). A name taken by a
         different drawing gets a letter suffix, so one name always means one picture. */
-    juce::String add (PictureSpec spec)
+    juce::String add (PictureSpec pictureSpec)
     {
-        auto base = spec.name;
+        auto base = pictureSpec.name;
         for (int attempt = 0;; ++attempt)
         {
-            spec.name = attempt == 0 ? base : base + "_" + juce::String::charToString ((juce::juce_wchar) ('A' + attempt));
-            auto it = byName.find (spec.name);
+            pictureSpec.name = attempt == 0 ? base : base + "_" + juce::String::charToString ((juce::juce_wchar) ('A' + attempt));
+            auto it = byName.find (pictureSpec.name);
             if (it == byName.end())
             {
-                byName.emplace (spec.name, list.size());
-                list.push_back (spec);
-                return spec.name + "_png";
+                byName.emplace (pictureSpec.name, list.size());
+                list.push_back (pictureSpec);
+                return pictureSpec.name + "_png";
             }
-            if (list[it->second].sameDrawingAs (spec))
-                return spec.name + "_png";
+            if (list[it->second].sameDrawingAs (pictureSpec))
+                return pictureSpec.name + "_png";
         }
     }
 
@@ -195,7 +195,7 @@ constexpr int harmonyW = 51, harmonyH = 79, tubeW = 24, tubeH = 48, lampSize = 1
 /** Size and place of a control on its page, before binding. */
 struct Placed
 {
-    ControlSpec spec;
+    ControlSpec controlSpec;
     juce::Rectangle<int> area;
 };
 
@@ -322,16 +322,16 @@ private:
     Element controlElement (const Placed& c, int block, bool amp) const
     {
         Element e;
-        e.type = c.spec.kind;
+        e.type = c.controlSpec.kind;
         e.x = c.area.getX(), e.y = c.area.getY(), e.width = c.area.getWidth(), e.height = c.area.getHeight();
-        e.languageKey = c.spec.languageKey;
-        e.midiCC = binding (block, c.spec.parameter);
-        switch (c.spec.kind)
+        e.languageKey = c.controlSpec.languageKey;
+        e.midiCC = binding (block, c.controlSpec.parameter);
+        switch (c.controlSpec.kind)
         {
             case kindKnob:
                 e.image1 = amp ? controls.ampKnob : controls.pedalKnob;
                 e.startAngle = 30.0f, e.endAngle = 330.0f;
-                e.parameter1 = c.spec.minimum, e.parameter2 = c.spec.maximum, e.parameter3 = c.spec.defaultValue;
+                e.parameter1 = c.controlSpec.minimum, e.parameter2 = c.controlSpec.maximum, e.parameter3 = c.controlSpec.defaultValue;
                 break;
             case kindToggle:
                 e.image1 = controls.toggleOn, e.image2 = controls.toggleOff;
@@ -339,7 +339,7 @@ private:
                 break;
             case kindFader:
                 e.image1 = controls.fader, e.image2 = controls.faderDisabled;
-                e.parameter1 = c.spec.minimum, e.parameter2 = c.spec.maximum, e.parameter3 = c.spec.defaultValue;
+                e.parameter1 = c.controlSpec.minimum, e.parameter2 = c.controlSpec.maximum, e.parameter3 = c.controlSpec.defaultValue;
                 break;
             case kindHarmonyLed:
             default:
@@ -353,7 +353,7 @@ private:
     {
         std::vector<Socket> s;
         for (auto& c : l.controls)
-            s.push_back ({ c.spec.kind, c.area });
+            s.push_back ({ c.controlSpec.kind, c.area });
         if (withSwitch)
             s.push_back ({ kindSwitch, l.blockSwitch });
         if (! l.tube.isEmpty())
