@@ -156,6 +156,11 @@ void KivSerialAndParallelPanelFramingA::refresh()
             targets[i]->setImage (sources[i]->getImage(), juce::RectanglePlacement::stretchToFit);
             targets[i]->setSize (sources[i]->getWidth(), sources[i]->getHeight());
         }
+        // The parallel diagrams stack icons 55 px apart: taller ones shrink, keeping their shape and centre.
+        if (b0 != 0 || b1 != 0)
+            for (auto* im : targets)
+                if (im->getHeight() > stackedIconHeight)
+                    im->setSize (juce::jmax (1, im->getWidth() * stackedIconHeight / im->getHeight()), stackedIconHeight);
         const auto d = cardShift;
         auto centreAt = [d] (KivImage& im, int cx, int cy) { im.setTopLeftPosition (cx - im.getWidth() / 2 + d.x, cy - im.getHeight() / 2 + d.y); };
         if (b0 == 0 && b1 == 0)

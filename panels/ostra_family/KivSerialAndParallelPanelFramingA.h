@@ -42,6 +42,8 @@ public:
     static constexpr int cardX = 696, cardY = 195, cardW = 279, cardH = 336;
     /** Least gap between the card and the edges of the editing panel. */
     static constexpr int cardMargin = 8;
+    /** Largest icon height in the parallel diagrams, whose stacked icons are 55 px apart. */
+    static constexpr int stackedIconHeight = 48;
 
     /** Where the card goes in a box whose editing panel covers `panelArea` (box coordinates):
         its usual place while that lies inside the area inset by the margin, else moved the

@@ -414,6 +414,28 @@ TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
     EXPECT_EQ (sent[0][18] & 0x03, 0x01);
     EXPECT_FLOAT_EQ (panel->routingMark0->imageAlpha, 1.0f);
 
+    // Every parallel diagram: the icons sit on their centres without overlapping one another.
+    struct Diagram { int routing; juce::Point<int> centres[3]; };
+    const Diagram diagrams[] = { { 1, { { 793, 298 }, { 793, 353 }, { 897, 298 } } },
+                                 { 2, { { 776, 298 }, { 881, 298 }, { 881, 353 } } },
+                                 { 3, { { 836, 272 }, { 836, 327 }, { 836, 382 } } } };
+    const int routingByte = env.traits.mirror().traits.scene.routing;
+    const auto keep = env.sceneByte (routingByte);
+    const auto shift = box->card.getPosition() - juce::Point<int> (KivSerialAndParallelPanelOstra::cardX, KivSerialAndParallelPanelOstra::cardY);
+    for (auto& diagram : diagrams)
+    {
+        env.setSceneByte (routingByte, (uint8_t) ((keep & ~0x03) | diagram.routing), false);
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        const juce::Component* icons[3] = { &box->leftIconImage, &box->middleIconImage, &box->rightIconImage };
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_LE (icons[i]->getBounds().getCentre().getDistanceFrom (diagram.centres[i] + shift), 1) << diagram.routing << " " << i;
+            for (int j = i + 1; j < 3; ++j)
+                EXPECT_FALSE (icons[i]->getBounds().intersects (icons[j]->getBounds())) << diagram.routing << " " << i << j;
+        }
+    }
+    env.setSceneByte (routingByte, keep, false);
+
     Mouse::click (*box, { 10, 10 });   // outside the card
     EXPECT_TRUE (env.closedPopup);
     pumpFor (10);

@@ -92,11 +92,26 @@ void registerToolbarButtons (Registry& r)
           } },
         { "Capture", [] (juce::Graphics& g, juce::Rectangle<float> b, juce::Colour c)
           {
+              // An amp head with a carrying handle, a waveform on its front and a capture dot.
               g.setColour (c);
-              g.drawRoundedRectangle (b.reduced (1.5f, 4.0f), 2.0f, 1.6f);
-              for (int i = 0; i < 3; ++i)
-                  g.fillEllipse (b.getX() + 4.0f + (float) i * 5.0f, b.getY() + 7.0f, 3.0f, 3.0f);
-              g.fillRect (b.getX() + 4.0f, b.getBottom() - 8.0f, b.getWidth() - 8.0f, 1.5f);
+              const float x = b.getX(), y = b.getY();
+              juce::Path handle;
+              handle.startNewSubPath (x + 7.0f, y + 5.5f);
+              handle.lineTo (x + 7.0f, y + 2.5f);
+              handle.lineTo (x + 13.0f, y + 2.5f);
+              handle.lineTo (x + 13.0f, y + 5.5f);
+              g.strokePath (handle, juce::PathStrokeType (1.6f));
+              g.drawRoundedRectangle ({ x + 1.5f, y + 5.5f, 17.0f, 12.0f }, 2.0f, 1.6f);
+              juce::Path wave;
+              for (int i = 0; i <= 16; ++i)
+              {
+                  const float t = (float) i / 16.0f;
+                  const juce::Point<float> pt (x + 4.0f + t * 8.0f,
+                                               y + 11.5f - 2.5f * std::sin (t * juce::MathConstants<float>::twoPi));
+                  i == 0 ? wave.startNewSubPath (pt) : wave.lineTo (pt);
+              }
+              g.strokePath (wave, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+              g.fillEllipse (x + 13.2f, y + 9.7f, 3.6f, 3.6f);
           } },
     };
 
