@@ -25,17 +25,6 @@ Registry& registry()
     return r;
 }
 
-/** Closes the open toolbar panel on the next turn of the loop: the caller may be a handler of
-    the panel that is about to be deleted. */
-void closeToolbarPanelLater()
-{
-    juce::MessageManager::callAsync ([]
-    {
-        if (auto* common = CommonCode::getInstanceWithoutCreating())
-            if (auto* window = common->getStandaloneFilterWindow())
-                window->closePanel();
-    });
-}
 
 /** Stand-in editing panel: the model's name over the content area. */
 class StandInEditingPanel final : public juce::Component
@@ -113,6 +102,16 @@ private:
     juce::Array<juce::Label*> cells;   // owned by the viewed container
 };
 } // namespace
+
+void closeToolbarPanelLater()
+{
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* common = CommonCode::getInstanceWithoutCreating())
+            if (auto* window = common->getStandaloneFilterWindow())
+                window->closePanel();
+    });
+}
 
 const char* toolbarPanelName (ToolbarPanel kind)
 {
@@ -294,35 +293,33 @@ void SaveDropDown::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-StandInPanel::StandInPanel (juce::String panelTitle, bool ownsItself)
-    : title (std::move (panelTitle)), deletesItself (ownsItself)
+KivOverlayPanel::KivOverlayPanel (Ownership owner, juce::Rectangle<int> cardBounds)
+    : ownership (owner), card (cardBounds)
 {
     setSize (980, 768);
+    setWantsKeyboardFocus (true);
+    juce::KivMessageManager::getInstance()->addListener (this);
 }
 
-juce::Rectangle<int> StandInPanel::getCardBounds() const
+KivOverlayPanel::~KivOverlayPanel()
 {
-    return { 290, 250, 400, 160 };
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
 }
 
-void StandInPanel::paint (juce::Graphics& g)
+void KivOverlayPanel::setCardBounds (juce::Rectangle<int> newCard)
 {
-    g.fillAll (juce::Colour (0x70000000));
-    auto card = getCardBounds().toFloat();
-    g.setColour (juce::Colour (0xff2f393f));
-    g.fillRoundedRectangle (card, 10.0f);
-    g.setColour (juce::Colour (0xff81ecc0));
-    g.drawRoundedRectangle (card.reduced (0.5f), 10.0f, 1.0f);
-    g.setFont (juce::Font (22.0f, juce::Font::bold));
-    g.drawText (juce::translate (title), card.toNearestInt().removeFromTop (90), juce::Justification::centred);
+    card = newCard;
+    repaint();
 }
 
-void StandInPanel::mouseUp (const juce::MouseEvent& e)
+void KivOverlayPanel::closeOverlay()
 {
-    if (getCardBounds().contains (e.getPosition()))
+    if (closing)
         return;
 
-    if (! deletesItself)
+    closing = true;
+    if (ownership == Ownership::toolbarSlot)
     {
         closeToolbarPanelLater();
         return;
@@ -332,5 +329,65 @@ void StandInPanel::mouseUp (const juce::MouseEvent& e)
     {
         delete self.getComponent();
     });
+}
+
+void KivOverlayPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    paintCard (g, card.toFloat());
+}
+
+void KivOverlayPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+{
+    g.setColour (juce::Colour (0xff2f393f));
+    g.fillRoundedRectangle (cardArea, 10.0f);
+    g.setColour (juce::Colour (0xff81ecc0));
+    g.drawRoundedRectangle (cardArea.reduced (0.5f), 10.0f, 1.0f);
+}
+
+void KivOverlayPanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (outsideClickCloses && e.eventComponent == this && ! card.contains (e.getPosition()))
+        closeOverlay();
+}
+
+bool KivOverlayPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    closeOverlay();
+    return true;
+}
+
+void KivOverlayPanel::handleNotification (int id, void* data, int size)
+{
+    if (id == NOTIFY_CONNECTION_STATE && data != nullptr && size >= 1
+        && *static_cast<const juce::uint8*> (data) == 0)
+    {
+        connectionLost();
+        // The window empties its toolbar slots itself on a lost connection; a panel that owns
+        // itself has nobody else to close it.
+        if (ownership == Ownership::self)
+            closeOverlay();
+        return;
+    }
+
+    overlayNotification (id, data, size);
+}
+
+//==============================================================================
+StandInPanel::StandInPanel (juce::String panelTitle, bool ownsItself)
+    : KivOverlayPanel (ownsItself ? Ownership::self : Ownership::toolbarSlot),
+      title (std::move (panelTitle))
+{
+}
+
+void StandInPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+{
+    KivOverlayPanel::paintCard (g, cardArea);
+    g.setColour (juce::Colour (0xff81ecc0));
+    g.setFont (juce::Font (22.0f, juce::Font::bold));
+    g.drawText (juce::translate (title), cardArea.toNearestInt().removeFromTop (90), juce::Justification::centred);
 }
 } // namespace shell

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "link/link.h"
 
 /** The panels the shell opens by device id: the toolbar's panels, the single-preset import
     panel, the all-presets import, and the editing panel and side preset list of the main
@@ -63,25 +64,77 @@ public:
     static void reset();
 };
 
+/** Closes the window's open toolbar panel on the next turn of the message loop (the caller may
+    be a handler of the panel that is about to be deleted). */
+void closeToolbarPanelLater();
+
+/** The base of every overlay panel that covers the content area (980 x 768): the toolbar's
+    panels, the import panel and the MIDI panels opened from the settings. It dims what lies
+    beneath and draws a card; a click outside the card or Escape closes the panel, and a lost
+    connection closes it without its cancel step.
+
+    Who owns it decides how it closes: a panel held by one of the window's toolbar slots asks the
+    window to empty that slot; a panel that owns itself (an import panel, a sub-panel) deletes
+    itself. Either way the deletion runs on the next turn of the message loop through a
+    SafePointer, so a handler may call closeOverlay() and return normally. Subclasses place their
+    controls inside getCardBounds() and may draw their own card in paintCard. Message thread. */
+class KivOverlayPanel : public ToolbarSettingsPanel,
+                        private juce::KivMessageManagerListener
+{
+public:
+    enum class Ownership { toolbarSlot, self };
+
+    explicit KivOverlayPanel (Ownership ownership = Ownership::toolbarSlot,
+                              juce::Rectangle<int> cardBounds = { 290, 250, 400, 160 });
+    ~KivOverlayPanel() override;
+
+    /** Restores what the panel last showed and sends it back (settings panels). Nothing here. */
+    void logicCancel() override {}
+
+    juce::Rectangle<int> getCardBounds() const noexcept { return card; }
+    void setCardBounds (juce::Rectangle<int> newCard);
+
+    /** Closes the panel on the next turn of the loop (see the class note); safe to call twice. */
+    void closeOverlay();
+    bool isClosing() const noexcept { return closing; }
+    Ownership getOwnership() const noexcept { return ownership; }
+
+    /** Whether a click outside the card closes the panel (true by default). */
+    void setClosesOnOutsideClick (bool shouldClose) noexcept { outsideClickCloses = shouldClose; }
+
+    void paint (juce::Graphics&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+protected:
+    /** Draws the card; the default is a dark rounded card with a thin accent rim. */
+    virtual void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea);
+    /** Bus notifications for subclasses (message thread); connection loss is handled here first. */
+    virtual void overlayNotification (int /*id*/, void* /*data*/, int /*size*/) {}
+    /** Called once when the connection drops, before the panel closes (no cancel step runs). */
+    virtual void connectionLost() {}
+
+private:
+    void handleNotification (int id, void* data, int size) override;
+
+    Ownership ownership;
+    juce::Rectangle<int> card;
+    bool closing = false;
+    bool outsideClickCloses = true;
+};
+
 /** The shell's stand-in overlay for a panel kind whose class is not part of the program yet: a
-    card with the panel's name over the dimmed content. A click outside the card closes the
-    open toolbar panel, or, for a panel that no slot holds (import), deletes the panel itself;
-    both deferred to the next turn of the message loop. */
-class StandInPanel : public ToolbarSettingsPanel
+    card with the panel's name over the dimmed content. */
+class StandInPanel : public KivOverlayPanel
 {
 public:
     explicit StandInPanel (juce::String title, bool deletesItself = false);
 
-    void logicCancel() override {}   // nothing was shown, nothing to restore
-    void paint (juce::Graphics&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-
-    juce::Rectangle<int> getCardBounds() const;
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
     const juce::String& getTitle() const noexcept { return title; }
 
 private:
     juce::String title;
-    bool deletesItself;
 };
 /** The save drop-down of Ostra and OstraPlus, built by the toolbar: an item area with the
     "Save" and "Save As" labels, which ignore the mouse so that the panel gets the clicks.
