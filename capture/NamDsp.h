@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+/** The loader and runner of neural amp model files (".nam", format version 0.5.x) that the
+    capture conversion measures: WaveNet and LSTM models, run in float32, streaming (one sample
+    in, one sample out, state kept from call to call, no latency).
+
+    A file this runner cannot read (another version, another architecture, a configuration whose
+    shapes do not fit, a wrong number of weights) is refused with nam::ModelError and a message
+    that says why. Any thread; one model is used by one thread at a time. */
+namespace nam
+{
+/** Why a model file was refused. */
+class ModelError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class DSP
+{
+public:
+    virtual ~DSP() = default;
+
+    /** Records the host rate (nothing is resampled), sets the largest block a process call may
+        take and then prewarms: feeds blocks of silence until the model's settling length has
+        passed, so that silence leaves the state it leaves in steady use. Does not restore any
+        stored initial state. */
+    void Reset (double sampleRate, int maxBufferSize);
+
+    /** Runs `frames` samples. `input` is left unchanged; a call longer than the maximum block is
+        run in pieces of the maximum block. */
+    void process (const float* input, float* output, int frames);
+
+    /** The rate the model was trained for, in Hz, or -1 when the file names none. */
+    double GetExpectedSampleRate() const noexcept { return expectedSampleRate; }
+
+    /** The three metadata values a host may use (absent when the file gives none or null). */
+    std::optional<double> loudness, inputLevelDbu, outputLevelDbu;
+
+    double getHostSampleRate() const noexcept { return hostSampleRate; }
+    int getMaxBufferSize() const noexcept { return maxBlock; }
+
+    /** The samples of silence a prewarm must feed at least. */
+    virtual long prewarmSamples() const = 0;
+
+protected:
+    explicit DSP (double expectedRate) : expectedSampleRate (expectedRate) {}
+
+    /** Runs one block of at most getMaxBufferSize() frames. */
+    virtual void processBlock (const float* input, float* output, int frames) = 0;
+    /** Sizes the working buffers for blocks of up to `maxBufferSize` frames. */
+    virtual void setMaxBlock (int maxBufferSize) = 0;
+
+    void prewarm();
+    /** Sets the maximum block (at least 1) and sizes the buffers. */
+    void applyMaxBlock (int maxBufferSize);
+
+private:
+    double expectedSampleRate = -1.0;
+    double hostSampleRate = -1.0;
+    int maxBlock = 0;
+
+    friend std::unique_ptr<DSP> get_dsp (const nlohmann::json&);
+};
+
+/** Builds and prewarms (blocks of 4096) the model of a ".nam" file. Throws ModelError when the
+    file cannot be read or is not a model this runner accepts. */
+std::unique_ptr<DSP> get_dsp (const std::filesystem::path& modelFile);
+
+/** The same from a parsed document. */
+std::unique_ptr<DSP> get_dsp (const nlohmann::json& document);
+} // namespace nam

@@ -1,0 +1,158 @@
+#include "capture/NamDsp.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+using json = nlohmann::json;
+
+namespace
+{
+std::vector<float> readFloats (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    EXPECT_TRUE (file.loadFileAsData (data)) << file.getFullPathName();
+    std::vector<float> v (data.getSize() / 4);
+    std::memcpy (v.data(), data.getData(), v.size() * 4);
+    return v;
+}
+
+std::vector<float> run (nam::DSP& model, const std::vector<float>& input, int block)
+{
+    std::vector<float> out (input.size());
+    for (size_t i = 0; i < input.size(); i += (size_t) block)
+        model.process (input.data() + i, out.data() + i, (int) std::min<size_t> ((size_t) block, input.size() - i));
+    return out;
+}
+
+float maxDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float worst = 0.0f;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        worst = std::max (worst, std::fabs (a[i] - b[i]));
+    return worst;
+}
+
+juce::File fixture (const char* name) { return lumen::test::fixturesDir().getChildFile ("nam").getChildFile (name); }
+
+/** A one-array, one-channel WaveNet with kernel 2, dilation 1 and the chosen weights. */
+json oneChannelWaveNet (bool gated)
+{
+    json arr = { { "input_size", 1 }, { "condition_size", 1 }, { "channels", 1 }, { "kernel_size", 2 },
+                 { "dilations", { 1 } }, { "activation", "ReLU" }, { "gated", gated }, { "head_bias", true },
+                 { "head_size", 1 } };
+    // rechannel 2; conv taps (oldest, current) 0.5, 1; bias 0.1; mixin 0.25; 1x1 3, bias 1;
+    // head 1.5, bias -0.2; head_scale 0.5. Gated: the gate row has taps 0, 0, bias ln 3 (sigmoid 0.75).
+    std::vector<double> w = gated ? std::vector<double> { 2, 0.5, 1, 0, 0, 0.1, std::log (3.0), 0.25, 0, 3, 1, 1.5, -0.2, 0.5 }
+                                  : std::vector<double> { 2, 0.5, 1, 0.1, 0.25, 3, 1, 1.5, -0.2, 0.5 };
+    return { { "version", "0.5.2" }, { "architecture", "WaveNet" },
+             { "config", { { "layers", { arr } }, { "head", nullptr }, { "head_scale", 0.5 } } },
+             { "weights", w }, { "sample_rate", 48000 } };
+}
+} // namespace
+
+TEST (NamRunner, FixturesMatchTheReferenceOutputs)
+{
+    const auto input = readFloats (fixture ("input_48k.f32"));
+    ASSERT_EQ (input.size(), 48000u);
+    for (const char* name : { "wavenet", "lstm" })
+    {
+        SCOPED_TRACE (name);
+        auto model = nam::get_dsp (std::filesystem::path (fixture ((std::string (name) + ".nam").c_str()).getFullPathName().toStdString()));
+        EXPECT_EQ (model->GetExpectedSampleRate(), 48000.0);
+        model->Reset (48000.0, 4096);
+        const auto expected = readFloats (fixture ((std::string (name) + ".out.f32").c_str()));
+        EXPECT_LT (maxDifference (run (*model, input, 4096), expected), 1e-5f);
+    }
+}
+
+TEST (NamRunner, OutputDoesNotDependOnTheBlockSize)
+{
+    const auto input = readFloats (fixture ("input_48k.f32"));
+    const auto path = std::filesystem::path (fixture ("wavenet_a1_standard.nam").getFullPathName().toStdString());
+    auto a = nam::get_dsp (path), b = nam::get_dsp (path);
+    EXPECT_EQ (a->GetExpectedSampleRate(), -1.0);
+    a->Reset (48000.0, 4096);
+    b->Reset (48000.0, 64);
+    const std::vector<float> part (input.begin(), input.begin() + 12000);
+    // 1000-sample calls on a model whose maximum is 64 are run in pieces.
+    EXPECT_LT (maxDifference (run (*a, part, 4096), run (*b, part, 1000)), 1e-5f);
+}
+
+TEST (NamRunner, HandMadeWaveNetsGiveTheirWorkedOutputs)
+{
+    // After prewarm the history is silence (h = 0). For x = 1, 0.5:
+    //   ungated: z = 0.1 + 0.5 h[t-1] + 1 h[t] + 0.25 x, h = 2x; y = 0.5 (1.5 relu(z) - 0.2)
+    //   gated:   the same z times sigmoid(ln 3) = 0.75 before the head.
+    struct Case { bool gated; float silence, first, second; };
+    const Case cases[] = {
+        { false, 0.5f * (1.5f * 0.1f - 0.2f), 0.5f * (1.5f * 2.35f - 0.2f), 0.5f * (1.5f * 2.225f - 0.2f) },
+        { true, 0.5f * (1.5f * 0.075f - 0.2f), 0.5f * (1.5f * 0.75f * 2.35f - 0.2f), 0.5f * (1.5f * 0.75f * 2.225f - 0.2f) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gated ? "gated" : "not gated");
+        auto model = nam::get_dsp (oneChannelWaveNet (c.gated));
+        model->Reset (48000.0, 16);
+        const std::vector<float> in { 0.0f, 1.0f, 0.5f };
+        const auto out = run (*model, in, 16);
+        EXPECT_NEAR (out[0], c.silence, 1e-6f);
+        EXPECT_NEAR (out[1], c.first, 1e-6f);
+        EXPECT_NEAR (out[2], c.second, 1e-6f);
+    }
+}
+
+TEST (NamRunner, ZeroLstmGivesItsHeadBias)
+{
+    const int H = 2;
+    std::vector<double> w ((size_t) (4 * H * (1 + H) + 4 * H + 2 * H + H), 0.0);
+    w.push_back (0.7);
+    auto model = nam::get_dsp (json { { "version", "0.5.0" }, { "architecture", "LSTM" },
+                                      { "config", { { "input_size", 1 }, { "hidden_size", H }, { "num_layers", 1 } } },
+                                      { "weights", w } });
+    model->Reset (44100.0, 8);
+    const auto out = run (*model, { 0.3f, -1.0f, 0.9f }, 8);
+    for (float y : out)
+        EXPECT_FLOAT_EQ (y, 0.7f);
+}
+
+TEST (NamRunner, RefusesFilesItCannotRun)
+{
+    const auto good = oneChannelWaveNet (false);
+    auto with = [&good] (const char* key, json value) { auto d = good; d[key] = std::move (value); return d; };
+    auto layerWith = [&good] (const char* key, json value) { auto d = good; d["config"]["layers"][0][key] = std::move (value); return d; };
+    auto weights = good["weights"];
+    auto oneMore = weights;
+    oneMore.push_back (1.0);
+    auto oneLess = weights;
+    oneLess.erase (oneLess.end() - 1);
+
+    const std::pair<json, const char*> cases[] = {
+        { with ("version", "0.5"), "Malformed model version" },
+        { with ("version", "0.6.0"), "Unsupported model version 0.6.0" },
+        { with ("architecture", "Linear"), "Unsupported model architecture \"Linear\"" },
+        { with ("weights", oneMore), "more weights" },
+        { with ("weights", oneLess), "fewer weights" },
+        { layerWith ("activation", "tanh"), "Unknown activation \"tanh\"" },
+        { layerWith ("head_size", 2), "head_size 1" },
+        { with ("config", json { { "layers", json::array() } }), "non-empty" },
+        { [&] { auto d = good; d.erase ("weights"); return d; }(), "not a valid model" },
+    };
+    for (const auto& [doc, text] : cases)
+    {
+        try
+        {
+            nam::get_dsp (doc);
+            ADD_FAILURE() << "accepted: " << text;
+        }
+        catch (const nam::ModelError& e)
+        {
+            EXPECT_NE (std::string (e.what()).find (text), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW (nam::get_dsp (std::filesystem::path ("/nonexistent/model.nam")), nam::ModelError);
+}
