@@ -4,6 +4,7 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/FramingAReplies.h"
+#include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
 
@@ -15,12 +16,6 @@ using SendData = juce::KIV_MIDI_IO::SendData;
 framingA::ByteView viewOf (const juce::MidiMessage& m)
 {
     return { m.getRawData(), (size_t) m.getRawDataSize() };
-}
-
-bool isFramingB (const juce::MidiMessage& m)
-{
-    auto v = viewOf (m);
-    return v.size >= 6 && v[0] == 0xF0 && v[1] == 0x00 && v[2] == 0x11 && v[3] == 0x22 && v[4] == 0x66;
 }
 
 uint8_t requestByte (const SendData* request, int index)
@@ -36,8 +31,8 @@ void completeCurrentPreset (const SendData* request)
         request->completion (2, nullptr, 0);
 }
 
-/** The stand-in of a model whose protocol object is not part of the program yet (Borel,
-    Elvar, Cindra, BorelPlus): it claims
+/** The stand-in of a framing-A model whose protocol object is not part of the program yet
+    (Elvar, Cindra, BorelPlus): it claims
     each connect reply by its command bytes and keeps nothing of it, except the editor lock
     (set on a refusal, with NOTIFY_VERSION_REFUSED 1 ms later) and the completion of the
     current-preset read. */
@@ -63,16 +58,6 @@ public:
 
     Check checkFor (ConnectReply reply) override
     {
-        if (row.framing == shell::Framing::B)
-            return [reply] (const juce::MidiMessage& m, const SendData* request)
-            {
-                if (! isFramingB (m))
-                    return juce::SEND_CHECK_NOT_MINE;
-                if (reply == ConnectReply::currentPreset)
-                    completeCurrentPreset (request);
-                return juce::SEND_CHECK_DONE;
-            };
-
         const bool threeParts = row.threePartCurrentPreset;
         return [reply, threeParts] (const juce::MidiMessage& m, const SendData* request)
         {
@@ -179,12 +164,52 @@ private:
     KivMidiTransmissionFramingA& object;
 };
 
+/** Borel: its mirror, its listener registration and its own reply checks. It has no rename
+    message (a name reaches the device with the preset it is saved in). */
+class BorelConnectTarget final : public ConnectTarget
+{
+public:
+    explicit BorelConnectTarget (KivMidiTransmissionBorel& protocolObject) : object (protocolObject) {}
+
+    void prepareMirror (const juce::String&) override { object.prepareConnect(); }
+    void registerListener() override { object.registerListener(); }
+
+    shell::ConnectCounts counts() override
+    {
+        shell::ConnectCounts c;
+        const juce::ScopedLock sl (object.mirror.getLock());
+        c.presetSlots = object.mirror.totalPresetCount;
+        c.presetParts = 1;
+        return c;
+    }
+
+    Check checkFor (ConnectReply reply) override
+    {
+        if (auto check = KivMidiTransmissionBorel::checkFor (reply))
+            return [&o = object, check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
+        return nullptr;
+    }
+
+    Failed failedFor (ConnectReply reply) override
+    {
+        if (reply != ConnectReply::currentPreset)
+            return nullptr;
+        return [&o = object] (const SendData& dropped) { o.requestDropped (dropped); };
+    }
+
+    Check renameCheck() override { return nullptr; }
+
+private:
+    KivMidiTransmissionBorel& object;
+};
+
 std::shared_ptr<ConnectTarget> makeConnectTarget (const shell::ModelRow& row)
 {
     switch (row.deviceId)
     {
         case DEVICE_ID_OSTRA:     return std::make_shared<FramingAConnectTarget> (*KivMidiTransmissionOstra::GetInstancePtr());
         case DEVICE_ID_OSTRAPLUS: return std::make_shared<FramingAConnectTarget> (*KivMidiTransmissionOstraPlus::GetInstancePtr());
+        case DEVICE_ID_BOREL:     return std::make_shared<BorelConnectTarget> (*KivMidiTransmissionBorel::GetInstancePtr());
         default:                  return std::make_shared<StandInConnectTarget> (row);
     }
 }

@@ -53,6 +53,8 @@ public:
             case Failure::fileWriteFailed:     return LUMENFOLD_FILE_WRITE_FAILED;
             case Failure::irReadIncomplete:    return LUMENFOLD_IR_READ_INCOMPLETE;
             case Failure::irFileSilent:        return LUMENFOLD_IR_SILENT_FILE;
+            case Failure::presetWrongProduct:  return LUMENFOLD_PRESET_ERROR_PRODUCT;
+            case Failure::presetWrongVersion:  return LUMENFOLD_PRESET_ERROR_VERSION;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

@@ -2,6 +2,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/FramingAReplies.h"
+#include "protocol/IRWavExport.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
@@ -909,22 +910,7 @@ void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCou
             ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
             return;
         }
-        const auto initial = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
-                                 .getChildFile (juce::String (irfile::safeFileName (irName.toStdString())) + ".wav");
-        ProtocolHost::get().chooseFileToSave ("Save As IR File", initial, "*.wav", [samples] (juce::File chosen) {
-            if (chosen == juce::File())
-            {
-                buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
-                return;
-            }
-            if (! chosen.getFileName().endsWithIgnoreCase (".wav"))
-                chosen = chosen.withFileExtension ("wav");
-            const auto bytes = irfile::wavFileBytes (samples.data());
-            if (presetfile::writeFileReplacing (chosen, bytes.data(), bytes.size()))
-                buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
-            else
-                ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
-        });
+        irwav::saveAs (samples, irName);
     });
 }
 

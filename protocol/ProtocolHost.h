@@ -40,8 +40,10 @@ public:
         presetImportStopped, ///< a bulk import ended early: a write was refused or not answered
         fileWriteFailed,     ///< an exported preset or IR file could not be written
         irReadIncomplete,    ///< an IR read back for export missed chunks the device never sent
-        irFileSilent         ///< an IR file refused by the import as silent or non-finite
+        irFileSilent,        ///< an IR file refused by the import as silent or non-finite
                              ///  (the IR panels report irimport::silentFileError with it)
+        presetWrongProduct,  ///< a preset file of another product
+        presetWrongVersion   ///< a preset file of an unknown version
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

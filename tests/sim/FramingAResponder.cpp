@@ -73,9 +73,12 @@ void putFloat (Bytes& b, size_t at, float f)
 }
 } // namespace
 
+std::unique_ptr<SimResponder> makeFramingBResponder (const SimModelTraits& traits);
+
 std::unique_ptr<SimResponder> makeResponder (const SimModelTraits& traits)
 {
-    // Framing B (Borel) gets its own responder when that model is built.
+    if (traits.framing == SimFraming::b)
+        return makeFramingBResponder (traits);
     return std::make_unique<FramingAResponder> (traits);
 }
 

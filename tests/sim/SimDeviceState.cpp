@@ -1,4 +1,5 @@
 #include "tests/sim/SimDeviceState.h"
+#include "tests/sim/FramingBResponder.h"
 
 #include <cmath>
 #include <cstring>
@@ -147,6 +148,8 @@ SimIr factoryIr (const SimModelTraits& t, uint32_t seed, int slot, bool library)
 
 SimDeviceState seedState (const SimModelTraits& t, uint32_t seed)
 {
+    if (t.framing == SimFraming::b)
+        return borel::seedState (t, seed);
     SimDeviceState s;
     Rng rng (seed);
     s.firmwareVersion = t.firmwareVersion;

@@ -69,14 +69,29 @@ constexpr SimModelTraits ostra = makeOstraFamily ("Ostra", "KIV OSTRA", "OSTRA",
 constexpr SimModelTraits ostraPlus = makeOstraFamily ("OstraPlus", "KIV OSTRA PLUS", "OSTRA+", 126, 89, -1, 131,
                                                       ostraPlusCcRows, (int) (sizeof (ostraPlusCcRows) / sizeof (ostraPlusCcRows[0])),
                                                       ostraPlusBlockModels);
+
+// Borel: block bytes 0..10 (1..8 the blocks, 9 the cabinet); its presets are seeded by the
+// framing-B side, not from a template.
+constexpr uint8_t borelTemplate[103] = {};
+constexpr uint8_t borelBlockModels[11] = { 1, 10, 10, 10, 10, 10, 10, 10, 10, 26, 3 };
+
+constexpr SimModelTraits borel {
+    "Borel", "KIV DOVAN", SimFraming::b,
+    "V1.0.8", "DOVAN",
+    72, 1, 103, 1, borelTemplate,
+    68, 18, -1, -1, 100, -1, -1, 0, -1, -1, 11, borelBlockModels,
+    7, 5, 0, nullptr, 0,
+    0, 2048, 0, 0, 0, 0,
+};
 } // namespace
 
 const SimModelTraits& ostraTraits() { return ostra; }
+const SimModelTraits& borelTraits() { return borel; }
 const SimModelTraits& ostraPlusTraits() { return ostraPlus; }
 
 const SimModelTraits* findSimModel (const std::string& name)
 {
-    for (const auto* t : { &ostra, &ostraPlus })
+    for (const auto* t : { &ostra, &ostraPlus, &borel })
         if (name == t->modelName || name == t->portName)
             return t;
     return nullptr;

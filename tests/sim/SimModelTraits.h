@@ -12,7 +12,7 @@ namespace lumen::sim
 enum class SimFraming
 {
     a, ///< F0 43 58 70 cmd op ... F7, pair packing, seven-bit long messages
-    b  ///< the older F0 00 11 22 66 00 70 cmd ... F7 framing (responder not built yet)
+    b  ///< the older F0 00 11 22 66 00 70 cmd ... F7 framing of Borel
 };
 
 /** Where a CC-table entry lands on the device when a control change arrives. */
@@ -82,6 +82,9 @@ struct SimModelTraits
 /** The tables of the built models. */
 const SimModelTraits& ostraTraits();
 const SimModelTraits& ostraPlusTraits();
+/** Borel: 72 presets of 103 bytes in one "scene", the 7-byte global parameter block as its
+    system settings, no CC table (its control changes are fixed), one IR per preset. */
+const SimModelTraits& borelTraits();
 
 /** The table of a built model by its name ("Ostra", "OstraPlus") or port name ("KIV OSTRA");
     null when no simulated edition of that model exists. For harnesses that pick the model at

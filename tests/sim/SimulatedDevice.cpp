@@ -1,6 +1,7 @@
 #include "tests/sim/SimulatedDevice.h"
 
 #include "tests/sim/SimResponder.h"
+#include "tests/sim/FramingBResponder.h"
 
 #include <array>
 #include <condition_variable>
@@ -500,5 +501,61 @@ juce::String SimulatedDevice::dumpLog (int lastEntries) const
         text << "\n";
     }
     return text;
+}
+} // namespace lumen::sim
+
+//==============================================================================
+namespace lumen::sim
+{
+void SimulatedBorel::turnKnob (uint8_t cc, uint8_t value)
+{
+    withState ([&] (SimDeviceState& s) { borel::applyControlChange (s, cc, value); });
+    sendControlChange (cc, value);
+}
+
+void SimulatedBorel::choosePresetByControl (int slot)
+{
+    if (withState ([&] (SimDeviceState& s) { return borel::selectPreset (s, slot); }))
+        sendControlChange (60, (uint8_t) slot);
+}
+
+void SimulatedBorel::storePresetHere (int slot)
+{
+    Bytes preset;
+    const bool ok = withState ([&] (SimDeviceState& s) {
+        if (slot < 0 || slot >= (int) s.presets.size())
+            return false;
+        s.presets[(size_t) slot] = s.editBuffer;
+        borel::selectPreset (s, slot);
+        preset = s.editBuffer;
+        return true;
+    });
+    if (! ok)
+        return;
+    Bytes data { (uint8_t) slot };
+    data.insert (data.end(), preset.begin(), preset.end());
+    send (borel::frame (0x0E, data));
+}
+
+void SimulatedBorel::changeBorelTempo (int bpm)
+{
+    const auto high = (uint8_t) (bpm >> 4), low = (uint8_t) (bpm & 0x0F);
+    withState ([&] (SimDeviceState& s) {
+        s.editBuffer[borel::tempoHigh] = high;
+        s.editBuffer[borel::tempoLow] = low;
+    });
+    send (borel::frame (0x17, { 0x00, high, low }));
+}
+
+void SimulatedBorel::changeBlock (int block, uint8_t blockByte, const Bytes& group)
+{
+    withState ([&] (SimDeviceState& s) {
+        s.editBuffer[(size_t) block] = blockByte;
+        std::copy (group.begin(), group.begin() + 7, s.editBuffer.begin() + 11 + 7 * (block - 1));
+        s.systemSettings[3] = (uint8_t) block;
+    });
+    Bytes data { 0x00, (uint8_t) block, blockByte };
+    data.insert (data.end(), group.begin(), group.begin() + 7);
+    send (borel::frame (0x2B, data));
 }
 } // namespace lumen::sim

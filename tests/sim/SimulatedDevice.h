@@ -162,4 +162,23 @@ class SimulatedOstraPlus final : public SimulatedDevice
 public:
     explicit SimulatedOstraPlus (uint32_t seed = 1) : SimulatedDevice (ostraPlusTraits(), seed) {}
 };
+
+/** Borel, with the user actions of its own framing (the framing-A actions of the base do
+    nothing useful on it). */
+class SimulatedBorel final : public SimulatedDevice
+{
+public:
+    explicit SimulatedBorel (uint32_t seed = 1) : SimulatedDevice (borelTraits(), seed) {}
+
+    /** Turns a control: the fixed control change is applied, then sent. */
+    void turnKnob (uint8_t cc, uint8_t value);
+    /** Chooses a preset on the device: it becomes current, then control change 60 is sent. */
+    void choosePresetByControl (int slot);
+    /** Stores the edit buffer into `slot`, which becomes current; the 113-byte notice 0E follows. */
+    void storePresetHere (int slot);
+    /** Sets the tempo (BPM); the 12-byte tempo notice follows. */
+    void changeBorelTempo (int bpm);
+    /** Sets block `block`'s byte and group; the 19-byte block notice follows. */
+    void changeBlock (int block, uint8_t blockByte, const Bytes& group7);
+};
 } // namespace lumen::sim

@@ -1,0 +1,546 @@
+#include "protocol/KivMidiTransmissionBorel.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/ProtocolHost.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/NotificationId.h"
+
+#include <cstring>
+
+using namespace framingB;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+namespace
+{
+View view (const juce::MidiMessage& m) { return { m.getRawData(), (size_t) m.getRawDataSize() }; }
+
+/** Byte `i` of a queued request, or -1. */
+int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
+{
+    if (head == nullptr || i >= head->message.getRawDataSize())
+        return -1;
+    return head->message.getRawData()[i];
+}
+
+void postAll (std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        buspost::now (id);
+}
+} // namespace
+
+KivMidiTransmissionBorel::KivMidiTransmissionBorel() : mirror (*UserDataBorel::GetInstancePtr())
+{
+    exportRecordMap.assign ((size_t) borelfile::userSlots, borelfile::defaultRecord());
+    importRecords.assign ((size_t) borelfile::userSlots, borelfile::defaultRecord());
+    irReceiveBuffer.assign ((size_t) irReceiveBufferSize, 0);
+}
+
+KivMidiTransmissionBorel::~KivMidiTransmissionBorel() = default;
+
+void KivMidiTransmissionBorel::registerListener() { KivMidi::GetInstancePtr()->addListener (this); }
+void KivMidiTransmissionBorel::prepareConnect() { mirror.prepareConnect(); }
+
+void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends)
+{
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->midiIO == nullptr)
+        return;
+    SendData::Check bound;
+    if (check != nullptr)
+        bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
+    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
+                                            waitMs, std::move (failed), maxSends);
+}
+
+void KivMidiTransmissionBorel::queue (const Bytes& bytes, Check check, Completion completion, Failed failed, int waitMs, int maxSends)
+{
+    submit (bytes, check, std::move (completion), waitMs, std::move (failed), maxSends);
+}
+
+KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingA::ConnectStep step)
+{
+    using S = framingA::ConnectStep;
+    using T = KivMidiTransmissionBorel;
+    switch (step)
+    {
+        case S::version:         return &T::getVersionCheck;
+        case S::globalParameter: return &T::getGlobleParameterCheck;
+        case S::onePreset:       return &T::getOnePresetCheck;
+        case S::currentPreset:   return &T::getCurrentPresetCheck;
+        default:                 return nullptr;
+    }
+}
+
+void KivMidiTransmissionBorel::queueConnectRequests (Completion lastCompletion)
+{
+    int count;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        count = mirror.totalPresetCount;
+    }
+    for (auto& r : connectBurst (count))
+    {
+        if (r.carriesCompletion)
+            queue (r.bytes, checkFor (r.step), lastCompletion, [this] (const SendData& d) { requestDropped (d); });
+        else
+            queue (r.bytes, checkFor (r.step));
+    }
+}
+
+void KivMidiTransmissionBorel::requestDropped (const SendData& dropped)
+{
+    if (requestByte (&dropped, 7) == SYXB_GET_CURRENT_PRESET && dropped.completion)
+        dropped.completion (2, nullptr, 0);
+}
+
+//==============================================================================
+// Requests.
+
+void KivMidiTransmissionBorel::getVersion() { queue (request::versionQuery(), &KivMidiTransmissionBorel::getVersionCheck); }
+void KivMidiTransmissionBorel::getGlobleParameter() { queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck); }
+
+void KivMidiTransmissionBorel::getOnePreset (int slot)
+{
+    if (slot >= 0 && slot < 128)
+        queue (request::getPreset ((uint8_t) slot), &KivMidiTransmissionBorel::getOnePresetCheck);
+}
+
+void KivMidiTransmissionBorel::getAllPreset()
+{
+    int count;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        count = mirror.totalPresetCount;
+    }
+    for (int slot = 0; slot < count; ++slot)
+        getOnePreset (slot);
+}
+
+void KivMidiTransmissionBorel::getCurrentPreset (Completion completion)
+{
+    queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, std::move (completion),
+           [this] (const SendData& d) { requestDropped (d); });
+}
+
+void KivMidiTransmissionBorel::sendSavePreset (const Preset& preset, int slot, bool writeOnly, Completion completion)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    queue (request::writePreset ((uint8_t) slot, preset), &KivMidiTransmissionBorel::sendSavePresetCheck, std::move (completion));
+    if (writeOnly)
+        return;
+
+    uint8_t irLength, current;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        irLength = mirror.editBuffer[preset::irNameLengthByte];
+        current = mirror.globalParameters[0];
+    }
+    if (irLength > UserDataBorel::irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
+        return;
+    queue (request::savePreset (current, (uint8_t) slot), nullptr);
+}
+
+void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    mirror.setCurrentPreset (preset);
+    queue (request::writePreset ((uint8_t) slot, preset), &KivMidiTransmissionBorel::sendLoadPresetCheck, {},
+           [this] (const SendData&) { importStepFailed(); });
+}
+
+void KivMidiTransmissionBorel::switchPreset (int a, int b)
+{
+    if (a < 0 || b < 0 || a >= 128 || b >= 128)
+        return;
+    queue (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck);
+}
+
+void KivMidiTransmissionBorel::setTempo (int bpm)
+{
+    bpm = juce::jlimit (UserDataBorel::bpmMin, UserDataBorel::bpmMax, bpm);
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.editBuffer[preset::tempoHigh] = (uint8_t) (bpm >> 4);
+        mirror.editBuffer[preset::tempoLow] = (uint8_t) (bpm & 0x0F);
+    }
+    queue (request::tempo (bpm), nullptr);
+}
+
+void KivMidiTransmissionBorel::selectPreset (int slot)
+{
+    if (mirror.changeCurrentPreset (slot))
+        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
+            midi->midiIO->addControllerEvent (60, slot, 20);
+}
+
+void KivMidiTransmissionBorel::setIRName (const juce::String& name, int slot, bool store)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    const auto codes = encodeIrName (name.toStdString());
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        std::copy (codes.begin(), codes.end(), mirror.editBuffer.begin() + preset::irNameLengthByte);
+        if (store && slot < (int) mirror.presetTable.size())
+            std::copy (codes.begin(), codes.end(), mirror.presetTable[(size_t) slot].begin() + preset::irNameLengthByte);
+    }
+    queue (request::irName ((uint8_t) slot, codes, store), nullptr);
+    buspost::now (NOTIFY_IR_NAME_CHANGED);
+}
+
+void KivMidiTransmissionBorel::queueUpload (const uint8_t* ir, int slot, Check check, bool partOfImport)
+{
+    if (ir == nullptr || slot < 0 || slot >= 128)
+        return;
+    const auto train = irUploadTrain (ir, (uint8_t) slot);
+    for (size_t i = 0; i < train.size(); ++i)
+    {
+        const bool last = i + 1 == train.size();
+        Failed failed;
+        if (partOfImport)
+            failed = [this] (const SendData&) { importStepFailed(); };
+        queue (train[i], check, {}, std::move (failed), last && ! partOfImport ? finalPacketWaitMs : requestWaitMs);
+    }
+}
+
+void KivMidiTransmissionBorel::importIRSilent (const uint8_t* irData, int slot)
+{
+    if (irData != nullptr)
+        queueUpload (irData + 100, slot, &KivMidiTransmissionBorel::importIRSilent_Check, true);
+}
+
+void KivMidiTransmissionBorel::importIR (const uint8_t* ir, int slot)
+{
+    queueUpload (ir, slot, &KivMidiTransmissionBorel::importIR_Check, false);
+}
+
+void KivMidiTransmissionBorel::exportIR (Completion completion, int slot)
+{
+    startIRRead (slot, std::move (completion), [this] { exportIRWavFile(); });
+}
+
+void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std::function<void()> step)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    {
+        // The step is in place before the read is queued: the device may end the read at once.
+        const juce::ScopedLock sl (stateLock);
+        pendingStep = std::move (step);
+        std::fill (irReceiveBuffer.begin(), irReceiveBuffer.end(), 0);
+        irReadSlot = slot;
+    }
+    // The device ends the read with its own message; a device that stops sending has the read
+    // dropped after its sendings like any other request.
+    queue (request::irRead ((uint8_t) slot), &KivMidiTransmissionBorel::exportIR_Check, std::move (completion),
+           [this] (const SendData&) { irReadFailed(); }, irReadWaitMs, irReadSends);
+}
+
+void KivMidiTransmissionBorel::irReadFailed()
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingStep = nullptr;
+        transferSlot = -1;
+        exportQueue.clear();
+    }
+    buspost::later ([] {
+        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+    });
+}
+
+//==============================================================================
+// Reply checks.
+
+int KivMidiTransmissionBorel::getVersionCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto v = reply::version (view (m));
+    if (! v)
+        return SEND_CHECK_NOT_MINE;
+    if (v->valid)
+    {
+        mirror.setName (juce::String (v->name.c_str()));
+        mirror.setVersion (juce::String (v->firmware.c_str()));
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto g = reply::globalParameter (view (m));
+    if (! g)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.globalParameters = *g;
+    mirror.bankFlag = mirror.bankFlagOf ((*g)[0]);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto d = reply::presetData (view (m), { SYXB_PRESET_DATA });
+    // A reply naming another slot than the read at the head answers an earlier read.
+    if (! d || (requestByte (head, 8) >= 0 && requestByte (head, 8) != d->slot))
+        return SEND_CHECK_NOT_MINE;
+    mirror.setStoredPreset (d->slot, d->preset);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
+    if (! d)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setCurrentPreset (d->preset);
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    if (! reply::switchEcho (view (m)))
+        return SEND_CHECK_NOT_MINE;
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (! reply::writeAck (view (m)))
+        return SEND_CHECK_NOT_MINE;
+    if (head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED,
+                         NOTIFY_SIDE_LIST_SCROLL });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    if (! reply::writeAck (view (m)))
+        return SEND_CHECK_NOT_MINE;
+    buspost::afterDelay (300, [this] {
+        postAll ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        std::function<void()> step;
+        bool single;
+        {
+            const juce::ScopedLock sl (stateLock);
+            single = singleImport == 1;
+            if (! single)
+                std::swap (step, pendingStep);
+        }
+        if (single)
+        {
+            buspost::now (NOTIFY_CURRENT_PRESET_LOADED);
+            ProtocolHost::get().showLoadPresetHint();
+            return;
+        }
+        if (step)
+            step();
+        ProtocolHost::get().addPresetProgress();
+    });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::importIRSilent_Check (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::irUploadReply (view (m)) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionBorel::importIR_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto r = reply::irUploadReply (view (m));
+    if (! r)
+        return SEND_CHECK_NOT_MINE;
+    if (*r == 'v')
+        buspost::laterIds ({ NOTIFY_PRESET_IR_UPLOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::exportIR_Check (const juce::MidiMessage& m, const SendData*)
+{
+    if (! reply::irReadEnd (view (m)))
+        return SEND_CHECK_NOT_MINE;
+    runPendingStep();
+    return SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionBorel::runPendingStep()
+{
+    std::function<void()> step;
+    {
+        const juce::ScopedLock sl (stateLock);
+        std::swap (step, pendingStep);
+    }
+    // The steps write files and open dialogs: they run on the message thread.
+    if (step)
+        buspost::later (std::move (step));
+}
+
+std::vector<uint8_t> KivMidiTransmissionBorel::receivedIR()
+{
+    const juce::ScopedLock sl (stateLock);
+    return { irReceiveBuffer.begin(), irReceiveBuffer.begin() + irBytes };
+}
+
+//==============================================================================
+// Device messages.
+
+void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    const auto v = view (message);
+    if (v.size == 3 && (v[0] & 0xF0) == 0xB0)
+    {
+        const int cc = v[1] & 0x7F, value = v[2] & 0x7F;
+        buspost::later ([this, cc, value] { applyControlChange (cc, value); });
+        return;
+    }
+
+    if (reply::irReadEnd (v))
+    {
+        runPendingStep();
+        return;
+    }
+    if (const auto d = reply::irData (v))
+    {
+        if (d->sumMatches && d->offset != endOffset && d->offset + packetDataBytes <= (uint32_t) irReceiveBufferSize)
+        {
+            const juce::ScopedLock sl (stateLock);
+            std::copy (d->bytes.begin(), d->bytes.end(), irReceiveBuffer.begin() + d->offset);
+        }
+        return;
+    }
+    if (v.size == 113)
+    {
+        if (const auto d = reply::presetData (v, { SYXB_WRITE_PRESET, SYXB_CURRENT_PRESET_DATA }))
+            presetNotice (*d);
+        return;
+    }
+    if (const auto t = reply::tempoNotice (v))
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.editBuffer[preset::tempoHigh] = (*t)[0];
+            mirror.editBuffer[preset::tempoLow] = (*t)[1];
+        }
+        buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+        return;
+    }
+    if (const auto n = reply::blockNotice (v))
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            const int b = n->block;
+            mirror.globalParameters[3] = n->block;
+            if (b == 1 || b == 2 || (b >= 4 && b <= 8))
+            {
+                mirror.editBuffer[(size_t) b] = n->blockByte;
+                std::copy (n->group.begin(), n->group.end(), mirror.editBuffer.begin() + 11 + 7 * (b - 1));
+            }
+            if (n->blockByte != 0 && b <= 10)
+                mirror.blockUseFlags[(size_t) b] = 2;
+        }
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        return;
+    }
+    if (const auto a = reply::ampNotice (v))
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            auto& e = mirror.editBuffer;
+            mirror.globalParameters[3] = 3;
+            e[3] = a->ampBlock;
+            e[preset::cabinet] = a->cabinet;
+            e[10] = a->byte10;
+            std::copy (a->group.begin(), a->group.end(), e.begin() + 25);
+            e[preset::ampRelated] = a->byte67;
+            if (a->ampBlock != 0)
+                mirror.blockUseFlags[3] = 2;
+        }
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+    }
+}
+
+void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
+{
+    if (d.command == SYXB_WRITE_PRESET)
+    {
+        // A slot outside the table is not stored, but the preset still becomes current.
+        mirror.setStoredPreset (d.slot, d.preset);
+    }
+    else
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.globalParameters[0] = d.slot;
+        mirror.bankFlag = mirror.bankFlagOf (d.slot);
+    }
+    mirror.setCurrentPreset (d.preset);
+    buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
+                         NOTIFY_SIDE_LIST_SCROLL });
+}
+
+void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
+{
+    const auto v = (uint8_t) value;
+    bool presetChanged = false;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        auto& e = mirror.editBuffer;
+        auto& g = mirror.globalParameters;
+        if (cc <= 10)
+        {
+            e[(size_t) cc] = v;
+            if (cc == 3 && v == 0)
+                e[preset::cabinet] = 0;
+        }
+        else if (cc <= 58)
+            mirror.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
+        else if (cc == 59) e[preset::ampRelated] = v;
+        else if (cc == 62) g[1] = v;
+        else if (cc == 66) g[3] = v;
+        else if (cc >= 67 && cc <= 69) g[(size_t) (cc - 63)] = v;
+        else if (cc == 71) e[preset::irLevel] = v;
+        else if (cc == 73) e[preset::cc73] = v;
+        else if (cc == 74) e[preset::cc74] = v;
+        else if (cc == 72)
+        {
+            auto& table = mirror.presetTable;
+            for (int i = mirror.userPresetCount; i < mirror.totalPresetCount && i < (int) table.size(); ++i)
+                table[(size_t) (i - mirror.userPresetCount)] = table[(size_t) i];
+            g[0] = 0xFF;
+            mirror.bankFlag = 2;
+        }
+    }
+    if (cc == 60)
+        presetChanged = mirror.changeCurrentPreset (value);
+    if (presetChanged)
+        postAll ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+                   NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+    buspost::nowInt (NOTIFY_DEVICE_CC, cc << 8 | value);
+}
+
+//==============================================================================
+// Bulk-import failure.
+
+void KivMidiTransmissionBorel::importStepFailed()
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! bulkImportRunning)
+            return;
+        bulkImportRunning = false;
+        pendingStep = nullptr;
+        transferSlot = -1;
+    }
+    buspost::later ([] {
+        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
+    });
+}
