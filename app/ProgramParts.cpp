@@ -6,10 +6,19 @@
 #else
  #define LUMEN_HAVE_PANELS 0
 #endif
+#if __has_include("panels/capture/CapturePanelWiring.h")
+ #include "panels/capture/CapturePanelWiring.h"
+ #define LUMEN_HAVE_CAPTURE_PANELS 1
+#else
+ #define LUMEN_HAVE_CAPTURE_PANELS 0
+#endif
 
 void registerProgramParts()
 {
    #if LUMEN_HAVE_PANELS
     registerEditingPanels();
+   #endif
+   #if LUMEN_HAVE_CAPTURE_PANELS
+    registerCapturePanels();
    #endif
 }

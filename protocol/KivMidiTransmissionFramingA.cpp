@@ -376,6 +376,11 @@ void KivMidiTransmissionFramingA::loadBlackBox (uint8_t headerByte, uint8_t slot
         queue (packet, &KivMidiTransmissionFramingA::loadBlackBox_Check);
 }
 
+void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot)
+{
+    queue (request::deleteBlackBox (headerByte, slot), &KivMidiTransmissionFramingA::deleteBlackBox_Check);
+}
+
 void KivMidiTransmissionFramingA::afterMidiDataComming (int type, void*, unsigned long)
 {
     if (type != 2)

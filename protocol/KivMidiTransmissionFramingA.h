@@ -93,6 +93,8 @@ public:
     void resetAllBlackBoxName();
     void setBlackBoxInfo (uint8_t headerByte, uint8_t slot, const uint8_t* info128);
     void loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2);
+    /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check). */
+    void deleteBlackBox (uint8_t headerByte, uint8_t slot);
 
     //==============================================================================
     // IR upload, import and deletion (message thread). Slots outside the model's tables

@@ -6,7 +6,8 @@
 //   --screenshot DIR   waits until the connect sequence has settled, writes DIR/LumenfoldSim.png
 //                      of the whole window, walks the editing panel (one DIR/<model>_<state>.png
 //                      per state: each block page, the amp chooser, the routing box, a scene
-//                      change) and quits
+//                      change), then the capture panel (opened, a slot chosen, an error, a
+//                      conversion and its upload) and quits
 //   --midi-log FILE    writes every message that crossed the virtual port, in order, one per
 //                      line: "> " program to device, "< " device to program, upper-case hex
 
@@ -15,6 +16,7 @@
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
 #include "panels/common/PanelWalk.h"
+#include "panels/capture/CaptureWalk.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <iostream>
@@ -114,8 +116,12 @@ private:
 
             walked = ok && device != nullptr && w->isConnected();
             if (walked)
+            {
                 for (auto& shot : ostrafamily::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                for (auto& shot : capturepanel::walkCapturePanel (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+            }
         }
         setApplicationReturnValue (ok ? 0 : 1);
         quit();

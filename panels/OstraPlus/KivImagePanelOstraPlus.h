@@ -1,0 +1,11 @@
+#pragma once
+
+#include "panels/capture/KivImagePanel.h"
+#include "panels/ostra_family/OstraPanelTraits.h"
+
+/** The capture-slot panel of model OstraPlus. */
+class KivImagePanelOstraPlus final : public KivImagePanel
+{
+public:
+    KivImagePanelOstraPlus() : KivImagePanel (makeFramingACaptureSlots (panelTraits::ostraPlus.mirror(), panelTraits::ostraPlus.protocol())) {}
+};

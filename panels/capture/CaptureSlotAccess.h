@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <memory>
+
+class UserDataFramingA;
+class KivMidiTransmissionFramingA;
+
+/** What the capture-slot panel uses of a model's data mirror and protocol object. Each model
+    family gives one edition; reads take the mirror's lock. Message thread. */
+class CaptureSlotAccess
+{
+public:
+    virtual ~CaptureSlotAccess() = default;
+
+    /** The capture-slot count the device reported (0 before it did). */
+    virtual int slotCount() const = 0;
+    /** The names received since the last name request, index = slot (empty: not yet answered). */
+    virtual juce::StringArray names() const = 0;
+    virtual int selectedSlot() const = 0;
+    virtual void setSelectedSlot (int slot) = 0;
+    /** First byte of every capture packet header. */
+    virtual uint8_t headerByte() const = 0;
+    /** Slots the panel can show. */
+    virtual int maxSlots() const = 0;
+
+    /** Queues the 128-byte info record of a slot. */
+    virtual void setInfo (uint8_t slot, const uint8_t* record128) = 0;
+    /** Queues the capture data: 1024 floats of each filter (or weights in their place). */
+    virtual void loadCapture (uint8_t slot, uint8_t type, const float* g1, const float* g2) = 0;
+    /** Queues the deletion of a slot. */
+    virtual void deleteCapture (uint8_t slot) = 0;
+    /** Empties the names and requests every slot's name again. */
+    virtual void resetAllNames() = 0;
+};
+
+/** The edition over a framing-A mirror and protocol object. */
+std::unique_ptr<CaptureSlotAccess> makeFramingACaptureSlots (UserDataFramingA& mirror, KivMidiTransmissionFramingA& protocol);

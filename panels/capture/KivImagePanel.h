@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/ShellPanels.h"
+#include "panels/capture/CaptureSlotAccess.h"
+#include "widgets/KivButtonLanguage.h"
+
+#include <array>
+#include <memory>
+
+/** The capture-slot panel: lists the device's capture slots by name, keeps the selected slot in
+    the data mirror, fills it from a capture image file or a neural amp model file (Import) and
+    empties it (Delete). One implementation for every model with capture slots; the per-model
+    classes (KivImagePanelOstra, ...) only hand it their model's CaptureSlotAccess.
+
+    An import runs with the panel disabled (slot choice, both buttons and closing by a click
+    outside or Escape): a capture image file and a lite-family model are sent inside the click;
+    any other ".nam" model is converted on the conversion worker (the notice with its progress
+    shows meanwhile) and sent when its filters arrive. Every failure enables the panel again and
+    shows its reason under the slots.
+
+    The capture-file code hands its results to static functions, which reach the open panel
+    through `s_instance` and drop results while no panel (or not the one that asked) is open.
+    Message thread. */
+class KivImagePanel : public shell::KivOverlayPanel,
+                      private juce::Button::Listener
+{
+public:
+    explicit KivImagePanel (std::unique_ptr<CaptureSlotAccess> access);
+    ~KivImagePanel() override;
+
+    /** Shows the received slot names (index for a slot not answered yet) and marks the selected slot. */
+    void updateSlotName();
+    /** Back to ready: slot choice and both buttons enabled. */
+    void enablePanel();
+
+    /** Imports a chosen file into the selected slot (what the chooser's answer starts). */
+    void importFile (const juce::File& file);
+    /** Empties the selected slot; the panel is ready again 1000 ms later. */
+    void deleteSelected();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    // Read by tests and the harness.
+    bool isPanelEnabled() const noexcept { return panelEnabled; }
+    bool isConverting() const noexcept { return awaitingConversion; }
+    juce::Label* getSlotLabel (int slot) const { return juce::isPositiveAndBelow (slot, (int) slotLabelsOwned.size()) ? slotLabelsOwned[(size_t) slot].get() : nullptr; }
+    juce::Label& getTitleLabel() const { return *titleLabel; }
+    juce::Label& getErrorLabel() const { return *errorLabel; }
+    juce::Label& getImportLabel() const { return *importLabel; }
+    juce::Button& getImportButton() const { return *importButton; }
+    juce::Button& getDeleteButton() const { return *deleteButton; }
+    juce::Component& getItemBg() const { return *itemBg; }
+    CaptureSlotAccess& getAccess() const { return *access; }
+
+    static KivImagePanel* s_instance;
+
+    // The result receivers registered with NFileUtility.
+    static void infoCallback (char* info);
+    static void dataCallBack (float* g1, float* g2, float* factor);
+    static void namInfoCallback (char* info);
+    static void namDataCallBack (float* g1, float* g2, float* factor);
+    static void namProgressCallback (float done);
+    static void namErrorCallback (const char* message);
+
+protected:
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
+    void overlayNotification (int id, void* data, int size) override;
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    void disablePanel();
+    void showImportNotice (bool show);
+    /** Ends an import that failed: ready again, the reason shown. */
+    void importFailed (const juce::String& reason);
+    /** Sends the record, the capture data and the name requests, then is ready again. */
+    void upload (const uint8_t* record128, uint8_t type);
+    void importImage (const juce::File& file);
+    void importModel (const juce::File& file);
+    uint8_t targetSlot() const { return (uint8_t) (access->selectedSlot() & 0xFF); }
+    int shownSlots() const;
+
+    std::unique_ptr<CaptureSlotAccess> access;
+
+    bool panelEnabled = true;
+    bool awaitingConversion = false;
+    juce::Label* pressedSlotLabel = nullptr;
+    juce::Array<juce::Label*> slotLabels;
+    juce::Array<bool> slotSelected;
+    std::array<uint8_t, 112> captureInfo {};
+    std::array<float, 1024> captureG1 {}, captureG2 {};
+    double conversionProgress = 0.0;
+
+    std::unique_ptr<juce::Component> itemBg;
+    std::unique_ptr<juce::Label> titleLabel;
+    std::array<std::unique_ptr<juce::Label>, 10> slotLabelsOwned;
+    std::unique_ptr<KivButtonLanguage> importButton, deleteButton;
+    std::unique_ptr<juce::Label> errorLabel;
+    std::unique_ptr<juce::ImageComponent> importBackground;
+    std::unique_ptr<juce::Label> importLabel;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KivImagePanel)
+    JUCE_DECLARE_NON_COPYABLE (KivImagePanel)
+};
