@@ -1,0 +1,282 @@
+#include "PanelFixture.h"
+#include "capture/NFileUtility.h"
+#include "panels/Ostra/KivImagePanelOstra.h"
+#include "panels/OstraPlus/KivImagePanelOstraPlus.h"
+#include "panels/capture/CaptureWalk.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace lumen::test;
+using lumen::sim::Bytes;
+using lumen::sim::SimRequest;
+
+namespace
+{
+struct CaptureModel
+{
+    const char* name;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+    const OstraPanelTraits& traits;
+    std::function<std::unique_ptr<KivImagePanel>()> panel;
+};
+
+const CaptureModel captureModels[] = {
+    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra,
+      [] { return std::make_unique<KivImagePanelOstra>(); } },
+    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus,
+      [] { return std::make_unique<KivImagePanelOstraPlus>(); } },
+};
+
+/** A lite-family ".nam" text of `channels` channels, weight i = i / 1000 (one weight may be replaced). */
+std::string liteModelText (int channels)
+{
+    nlohmann::json layer = { { "kernel_sizes", { 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 15, 15, 6, 6, 6, 6, 6, 6, 6 } },
+                             { "dilations", { 1, 3, 7, 17, 41, 101, 239, 1, 3, 7, 17, 41, 101, 239, 1, 13, 1, 3, 7, 17, 41, 101, 239 } },
+                             { "head", { { "kernel_size", 16 }, { "out_channels", 1 }, { "bias", true } } },
+                             { "layer1x1", { { "active", true } } }, { "head1x1", { { "active", false } } },
+                             { "activation", { { "type", "LeakyReLU" }, { "negative_slope", 0.01 } } },
+                             { "channels", channels } };
+    std::vector<double> w (NFileUtility::liteWeightCount ((uint32_t) channels));
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] = (double) i / 1000.0;
+    return nlohmann::json { { "version", "0.5.4" }, { "architecture", "WaveNet" },
+                            { "config", { { "layers", { layer } } } }, { "weights", w } }.dump();
+}
+
+/** 9188 bytes whose word w holds the float w; optionally one word not a number. */
+std::vector<uint8_t> imageBytes (int nanWord = -1)
+{
+    std::vector<uint8_t> b (NFileUtility::imageFileSize);
+    for (int w = 0; w < 2297; ++w)
+    {
+        const float v = w == nanWord ? std::nanf ("") : (float) w;
+        std::memcpy (b.data() + 4 * w, &v, 4);
+    }
+    return b;
+}
+
+std::vector<uint8_t> nambBytes (uint32_t count, float firstWeight)
+{
+    std::vector<uint8_t> b (32 + 4 * (size_t) count, 0);
+    b[4] = 1;
+    b[12] = 32;
+    std::memcpy (b.data() + 16, &count, 4);
+    std::memcpy (b.data() + 32, &firstWeight, 4);
+    return b;
+}
+
+float floatAt (const Bytes& data, size_t index)
+{
+    float v;
+    std::memcpy (&v, data.data() + 4 * index, 4);
+    return v;
+}
+} // namespace
+
+class CapturePanel : public ::testing::TestWithParam<CaptureModel>
+{
+protected:
+    void SetUp() override
+    {
+        auto& m = env.traits.mirror();
+        slots = (int) device->getState().captures.size();
+        {
+            const juce::ScopedLock sl (m.getLock());
+            m.captureSlotCount = slots;
+            m.selectedCaptureSlot = 0;
+        }
+        m.resetCaptureNames (slots);
+        env.device.clearLog();
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        NFileUtility::stopConversion();
+    }
+
+    KivImagePanel& open()
+    {
+        panel = GetParam().panel();
+        return *panel;
+    }
+
+    /** Imports and waits until the panel is ready and everything queued has been answered. */
+    void importAndSettle (const juce::File& file)
+    {
+        panel->importFile (file);
+        ASSERT_TRUE (pumpUntil ([this] { return panel->isPanelEnabled() && ! panel->isConverting()
+                                                && env.io->getNumPendingMessages() == 0; }, 60000));
+        pumpFor (50);
+    }
+
+    juce::File write (const juce::String& name, const std::vector<uint8_t>& bytes)
+    {
+        auto f = files.dir.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+        return f;
+    }
+    juce::File write (const juce::String& name, const std::string& text) { return write (name, std::vector<uint8_t> (text.begin(), text.end())); }
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device = GetParam().device();
+    PanelEnvironment env { *device, GetParam().traits };
+    TempFolder files;
+    std::unique_ptr<KivImagePanel> panel;
+    int slots = 0;
+};
+
+TEST_P (CapturePanel, ListsTheSlotsAndKeepsTheChoiceInTheMirror)
+{
+    auto& m = env.traits.mirror();
+    {
+        const juce::ScopedLock sl (m.getLock());
+        m.captureSlotCount = 4;
+    }
+    m.resetCaptureNames (4);
+    m.setCaptureName (0, "Plexi");
+    m.setCaptureName (1, "Tweed");
+    m.setCaptureName (2, "Recto");
+    auto& p = open();
+
+    const juce::StringArray shown { "Plexi", "Tweed", "Recto", "3", "----", "----", "----", "----", "----", "----" };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (p.getSlotLabel (i)->getText(), shown[i]) << i;
+    const auto colourOf = [&p] (int i) { return p.getSlotLabel (i)->findColour (juce::Label::textColourId); };
+    EXPECT_EQ (colourOf (0), juce::Colour (0xfff4cc10));
+
+    Mouse::click (p, p.getSlotLabel (7)->getBounds().getCentre());
+    EXPECT_EQ (m.selectedCaptureSlot, 7);
+    EXPECT_EQ (colourOf (7), juce::Colour (0xfff4cc10));
+    EXPECT_EQ (colourOf (0), juce::Colour (0xff4a4a4a));
+    juce::KivMessageManager::postNotification (NOTIFY_CAPTURE_SLOT_INFO, nullptr, 0);
+    EXPECT_EQ (colourOf (7), juce::Colour (0xfff4cc10)) << "a slot beyond the count stays marked";
+
+    // Press on one slot, release on another: nothing chosen, the panel stays.
+    const auto at2 = p.getSlotLabel (2)->getBounds().getCentre(), at3 = p.getSlotLabel (3)->getBounds().getCentre();
+    p.mouseDown (Mouse::event (p, at2, at2, juce::ModifierKeys::leftButtonModifier));
+    p.mouseUp (Mouse::event (p, at3, at2, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (m.selectedCaptureSlot, 7);
+    EXPECT_FALSE (p.isClosing());
+
+    // Busy (a deletion runs): clicks and a release outside change nothing.
+    p.deleteSelected();
+    Mouse::click (p, at2);
+    Mouse::click (p, { 20, 20 });
+    EXPECT_EQ (m.selectedCaptureSlot, 7);
+    EXPECT_FALSE (p.isClosing());
+    ASSERT_TRUE (pumpUntil ([&p] { return p.isPanelEnabled(); }, 3000));
+    Mouse::click (p, { 20, 20 });
+    EXPECT_TRUE (p.isClosing());
+}
+
+TEST_P (CapturePanel, ImportsReachTheSelectedSlotOfTheDevice)
+{
+    auto& p = open();
+    Mouse::click (p, p.getSlotLabel (2)->getBounds().getCentre());
+    ASSERT_EQ (env.traits.mirror().selectedCaptureSlot, 2);
+
+    struct Case
+    {
+        juce::File file;
+        uint8_t type;
+        std::string name;
+        std::function<void (const Bytes& data)> checkData;
+    };
+    const Case cases[] = {
+        { write ("Upper Case.IMAGE", imageBytes()), CAPTURE_TYPE_IMAGE, "Upper Case",
+          [] (const Bytes& d) { EXPECT_EQ (floatAt (d, 1023), 144.0f); EXPECT_EQ (floatAt (d, 1024 + 767), 1164.0f); } },
+        { write ("ab.NAM", liteModelText (1)), CAPTURE_TYPE_LITE_MODEL, "ab",
+          [] (const Bytes& d) { EXPECT_EQ (floatAt (d, 266), 0.266f); EXPECT_EQ (floatAt (d, 267), 0.0f); EXPECT_EQ (floatAt (d, 1024), 0.0f); } },
+        { write ("three.nam", liteModelText (3)), CAPTURE_TYPE_LITE_MODEL, "three",
+          [] (const Bytes& d) { EXPECT_EQ (floatAt (d, 1024), 1.024f); EXPECT_EQ (floatAt (d, 1870), 1.870f); EXPECT_EQ (floatAt (d, 1871), 0.0f); } },
+        { write ("Walk Model.nam", capturepanel::smallWaveNetModelText().toStdString()), CAPTURE_TYPE_CONVERTED, "Walk Model",
+          [] (const Bytes& d) { for (size_t i = 0; i < 2048; ++i) ASSERT_TRUE (std::isfinite (floatAt (d, i))) << i; EXPECT_NE (floatAt (d, 1023), 0.0f); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        importAndSettle (c.file);
+        EXPECT_TRUE (p.getErrorLabel().getText().isEmpty()) << p.getErrorLabel().getText();
+        const auto state = device->getState();
+        const auto& slot = state.captures[2];
+        EXPECT_EQ (slot.name(), c.name);
+        EXPECT_EQ (slot.type, c.type);
+        std::array<uint8_t, 128> expectedRecord {};
+        const auto block = makeCaptureInfoBlock (c.file.getFullPathName().toStdString(), (_TECAPTTYPE_image) c.type,
+                                                 c.type == CAPTURE_TYPE_IMAGE ? 0u : captureFactorOne);
+        std::memcpy (expectedRecord.data(), block.data(), block.size());
+        if (c.type != CAPTURE_TYPE_IMAGE)
+            EXPECT_TRUE (std::equal (expectedRecord.begin(), expectedRecord.end(), slot.info.begin()));
+        EXPECT_TRUE (std::all_of (slot.info.begin() + 112, slot.info.end(), [] (uint8_t b) { return b == 0; }));
+        c.checkData (slot.data);
+        // The names were read again and the panel shows the new one.
+        EXPECT_EQ (p.getSlotLabel (2)->getText(), juce::String (c.name));
+    }
+}
+
+TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
+{
+    auto& p = open();
+    const std::pair<juce::File, juce::String> cases[] = {
+        { write ("notes.txt", std::string ("text")), ".image, .nam or .namb" },
+        { write ("short.image", std::vector<uint8_t> (9187, 0)), "9188 bytes" },
+        { write ("nan.image", imageBytes (144)), "not numbers" },
+        { write ("count.namb", nambBytes (268, 0.0f)), "Binary num_weights (268) does not match any lite-family architecture" },
+        { write ("nan.namb", nambBytes (267, std::nanf (""))), "not numbers" },
+        { write ("broken.nam", std::string ("{\"architecture\": ")), "JSON parse failed: " },
+        { files.dir.getChildFile ("missing.nam"), "Cannot open file: " },
+        { write ("four.nam", liteModelText (4)), "too many channels for a capture slot (at most 3): 4" },
+        { write ("future.nam", std::string ("{\"version\": \"0.7.0\", \"architecture\": \"WaveNet\", \"config\": {}, \"weights\": []}")),
+          "Unsupported model version 0.7.0" },
+        { write ("silent.nam", std::string ("{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", \"config\": "
+                                            "{\"input_size\": 1, \"hidden_size\": 1, \"num_layers\": 1}, \"weights\": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]}")),
+          "no output for the test tone" },
+    };
+    for (const auto& [file, reason] : cases)
+    {
+        SCOPED_TRACE (file.getFileName());
+        importAndSettle (file);
+        EXPECT_TRUE (p.isPanelEnabled());
+        EXPECT_TRUE (p.getImportButton().isEnabled());
+        EXPECT_FALSE (p.getImportLabel().isVisible());
+        EXPECT_TRUE (p.getErrorLabel().getText().contains (reason)) << p.getErrorLabel().getText();
+    }
+    EXPECT_EQ (device->requestCount (SimRequest::captureSetInfo), 0);
+    EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 0);
+}
+
+TEST_P (CapturePanel, DeleteSendsItsMessageThenReadsTheNamesTwice)
+{
+    auto& p = open();
+    Mouse::click (p, p.getSlotLabel (3)->getBounds().getCentre());
+    p.deleteSelected();
+    EXPECT_FALSE (p.isPanelEnabled());
+    const auto sent = env.received();
+    ASSERT_FALSE (sent.empty());
+    Bytes expected { 0xF0, 0x43, 0x58, 0x70, 0x58, 0x01, 0x00, 0x06, 0x18 };
+    expected.resize (176, 0x00);
+    expected.push_back (0xF7);
+    EXPECT_EQ (sent.front(), expected);
+    EXPECT_EQ (device->requestCount (SimRequest::captureInfoRead), 2 * slots);
+    EXPECT_TRUE (std::all_of (device->getState().captures[3].info.begin(), device->getState().captures[3].info.end(),
+                              [] (uint8_t b) { return b == 0; }));
+    EXPECT_TRUE (pumpUntil ([&p] { return p.isPanelEnabled(); }, 3000));
+}
+
+TEST_P (CapturePanel, AClosedPanelGetsNoConversionResultAndTheDeviceNothing)
+{
+    auto& p = open();
+    p.importFile (write ("Walk Model.nam", capturepanel::smallWaveNetModelText().toStdString()));
+    EXPECT_TRUE (p.isConverting());
+    EXPECT_TRUE (p.getImportLabel().isVisible());
+    EXPECT_EQ (KivImagePanel::s_instance, &p);
+    panel.reset();
+    EXPECT_EQ (KivImagePanel::s_instance, nullptr);
+    ASSERT_TRUE (pumpUntil ([] { return ! NFileUtility::isConverting(); }, 30000));
+    pumpFor (100);
+    EXPECT_EQ (device->requestCount (SimRequest::captureSetInfo), 0);
+    EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, CapturePanel, ::testing::ValuesIn (captureModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
