@@ -247,6 +247,8 @@ std::unique_ptr<nam::DSP>& NFileUtility::namModel()
 
 NamFileThread& NFileUtility::thread()
 {
+    // The model exists before the worker, so at exit the worker is stopped before the model goes.
+    namModel();
     static NamFileThread worker;
     return worker;
 }

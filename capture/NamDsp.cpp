@@ -440,6 +440,104 @@ private:
 };
 
 //==============================================================================
+class ConvNet final : public DSP
+{
+public:
+    ConvNet (const json& config, WeightReader& w, double rate) : DSP (rate)
+    {
+        channels = config.at ("channels").get<int>();
+        const auto dilations = config.at ("dilations").get<std::vector<int>>();
+        const bool batchnorm = config.at ("batchnorm").get<bool>();
+        activation = activationNamed (config.at ("activation").get<std::string>());
+        if (channels < 1 || dilations.empty())
+            refuse ("ConvNet channels and dilations must not be empty");
+        for (size_t b = 0; b < dilations.size(); ++b)
+        {
+            if (dilations[b] < 1)
+                refuse ("ConvNet dilations must be positive");
+            Block block;
+            block.dilation = dilations[b];
+            const int inputs = b == 0 ? 1 : channels;
+            block.older = Matrix (channels, inputs);
+            block.current = Matrix (channels, inputs);
+            // [out][in][tap], tap innermost; tap 0 takes the sample `dilation` back.
+            for (int o = 0; o < channels; ++o)
+                for (int i = 0; i < inputs; ++i)
+                {
+                    block.older (o, i) = w.next();
+                    block.current (o, i) = w.next();
+                }
+            if (batchnorm)
+            {
+                const Vector mean = w.vector (channels), var = w.vector (channels);
+                const Vector gamma = w.vector (channels), beta = w.vector (channels);
+                const float eps = w.next();
+                block.scale = gamma.array() / (var.array() + eps).sqrt();
+                block.offset = beta.array() - block.scale.array() * mean.array();
+            }
+            else
+            {
+                block.scale = Vector::Ones (channels);
+                block.offset = w.vector (channels);
+            }
+            blocks.push_back (std::move (block));
+            receptiveField += dilations[b];
+        }
+        headWeights = w.vector (channels);
+        headBias = w.next();
+        if (w.remaining() != 0)
+            refuse ("The model has more weights than its configuration needs");
+    }
+
+    long prewarmSamples() const override { return 1 + receptiveField; }
+
+protected:
+    void setMaxBlock (int maxBufferSize) override
+    {
+        for (size_t b = 0; b < blocks.size(); ++b)
+            blocks[b].input.configure (b == 0 ? 1 : channels, blocks[b].dilation, maxBufferSize);
+        last.resize (channels, maxBufferSize);
+    }
+
+    void processBlock (const float* input, float* output, int n) override
+    {
+        blocks.front().input.block (n) = Eigen::Map<const Eigen::RowVectorXf> (input, n);
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            auto& block = blocks[b];
+            auto out = last.leftCols (n);
+            out.noalias() = block.current * block.input.past (0, n);
+            out.noalias() += block.older * block.input.past (block.dilation, n);
+            out = (out.array().colwise() * block.scale.array()).matrix();
+            out.colwise() += block.offset;
+            activate (activation, out);
+            block.input.advance (n);
+            if (b + 1 < blocks.size())
+                blocks[b + 1].input.block (n) = out;
+        }
+        Eigen::Map<Eigen::RowVectorXf> y (output, n);
+        y.noalias() = headWeights.transpose() * last.leftCols (n);
+        y.array() += headBias;
+    }
+
+private:
+    struct Block
+    {
+        int dilation = 1;
+        Matrix older, current;     // C x inputs each
+        Vector scale, offset;      // batch normalisation folded in (scale 1 and the bias without it)
+        HistoryBuffer input;
+    };
+    int channels = 1;
+    Activation activation = Activation::tanh;
+    std::vector<Block> blocks;
+    Matrix last;
+    Vector headWeights;
+    float headBias = 0.0f;
+    long receptiveField = 0;
+};
+
+//==============================================================================
 void checkVersion (const json& doc)
 {
     if (! doc.contains ("version") || ! doc.at ("version").is_string())
@@ -493,8 +591,10 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
             model = std::make_unique<WaveNet> (config, reader, rate);
         else if (architecture == "LSTM")
             model = std::make_unique<Lstm> (config, reader, rate);
+        else if (architecture == "ConvNet")
+            model = std::make_unique<ConvNet> (config, reader, rate);
         else
-            refuse ("Unsupported model architecture \"" + architecture + "\" (WaveNet and LSTM are supported)");
+            refuse ("Unsupported model architecture \"" + architecture + "\" (WaveNet, LSTM and ConvNet are supported)");
 
         if (doc.contains ("metadata"))
         {

@@ -10,7 +10,7 @@
 
 /** The loader and runner of neural amp model files (".nam", format version 0.5.x) that the
     capture conversion measures: WaveNet and LSTM models, run in float32, streaming (one sample
-    in, one sample out, state kept from call to call, no latency).
+    in, one sample out, state kept from call to call, no latency); ConvNet models as well.
 
     A file this runner cannot read (another version, another architecture, a configuration whose
     shapes do not fit, a wrong number of weights) is refused with nam::ModelError and a message

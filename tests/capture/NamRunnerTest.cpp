@@ -106,6 +106,30 @@ TEST (NamRunner, HandMadeWaveNetsGiveTheirWorkedOutputs)
     }
 }
 
+TEST (NamRunner, HandMadeConvNetsGiveTheirWorkedOutputs)
+{
+    // One channel, dilation 1, ReLU: z = 0.5 h[t-1] + 2 h[t] then the bias 0.1, or a batch
+    // normalisation (mean 0.1, var 3, gamma 2, beta 0.5, eps 1: z - 0.1 + 0.5); y = 3 relu(z) - 0.2.
+    struct Case { bool batchnorm; std::vector<double> weights; float silence, first, second; };
+    const Case cases[] = {
+        { false, { 0.5, 2, 0.1, 3, -0.2 }, 3 * 0.1f - 0.2f, 3 * 2.1f - 0.2f, 3 * 1.6f - 0.2f },
+        { true, { 0.5, 2, 0.1, 3, 2, 0.5, 1, 3, -0.2 }, 3 * 0.4f - 0.2f, 3 * 2.4f - 0.2f, 3 * 1.9f - 0.2f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.batchnorm ? "batchnorm" : "bias");
+        auto model = nam::get_dsp (json { { "version", "0.5.1" }, { "architecture", "ConvNet" },
+                                          { "config", { { "channels", 1 }, { "dilations", { 1 } }, { "batchnorm", c.batchnorm },
+                                                        { "activation", "ReLU" } } },
+                                          { "weights", c.weights } });
+        model->Reset (48000.0, 2);
+        const auto out = run (*model, { 0.0f, 1.0f, 0.5f }, 2);
+        EXPECT_NEAR (out[0], c.silence, 1e-6f);
+        EXPECT_NEAR (out[1], c.first, 1e-6f);
+        EXPECT_NEAR (out[2], c.second, 1e-6f);
+    }
+}
+
 TEST (NamRunner, ZeroLstmGivesItsHeadBias)
 {
     const int H = 2;
