@@ -4,9 +4,8 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/FramingAReplies.h"
+#include "protocol/FramingAModels.h"
 #include "protocol/KivMidiTransmissionBorel.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
 
 namespace
 {
@@ -31,8 +30,7 @@ void completeCurrentPreset (const SendData* request)
         request->completion (2, nullptr, 0);
 }
 
-/** The stand-in of a framing-A model whose protocol object is not part of the program yet
-    (Elvar, Cindra, BorelPlus): it claims
+/** The stand-in of a model whose protocol object is not part of the program yet (Borel): it claims
     each connect reply by its command bytes and keeps nothing of it, except the editor lock
     (set on a refusal, with NOTIFY_VERSION_REFUSED 1 ms later) and the completion of the
     current-preset read. */
@@ -205,13 +203,11 @@ private:
 
 std::shared_ptr<ConnectTarget> makeConnectTarget (const shell::ModelRow& row)
 {
-    switch (row.deviceId)
-    {
-        case DEVICE_ID_OSTRA:     return std::make_shared<FramingAConnectTarget> (*KivMidiTransmissionOstra::GetInstancePtr());
-        case DEVICE_ID_OSTRAPLUS: return std::make_shared<FramingAConnectTarget> (*KivMidiTransmissionOstraPlus::GetInstancePtr());
-        case DEVICE_ID_BOREL:     return std::make_shared<BorelConnectTarget> (*KivMidiTransmissionBorel::GetInstancePtr());
-        default:                  return std::make_shared<StandInConnectTarget> (row);
-    }
+    if (row.deviceId == DEVICE_ID_BOREL)
+        return std::make_shared<BorelConnectTarget> (*KivMidiTransmissionBorel::GetInstancePtr());
+    if (auto* object = framingA::protocolObject (row.deviceId))
+        return std::make_shared<FramingAConnectTarget> (*object);
+    return std::make_shared<StandInConnectTarget> (row);
 }
 } // namespace
 

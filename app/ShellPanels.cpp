@@ -4,8 +4,7 @@
 #include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
 #include "catalogue/SharedFonts.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/FramingAModels.h"
 
 namespace shell
 {
@@ -91,10 +90,8 @@ public:
 private:
     static juce::String presetName (int deviceId, int slot)
     {
-        if (deviceId == DEVICE_ID_OSTRA)
-            return UserDataOstra::GetInstancePtr()->getUserPresetName (slot);
-        if (deviceId == DEVICE_ID_OSTRAPLUS)
-            return UserDataOstraPlus::GetInstancePtr()->getUserPresetName (slot);
+        if (auto* mirror = framingA::dataMirror (deviceId))
+            return mirror->getUserPresetName (slot);
         return {};
     }
 
@@ -197,12 +194,12 @@ bool PanelFactory::importAllPresets (int deviceId, juce::File file)
     }
 
     // The protocol objects that are part of the program import an all-patch file themselves.
-    switch (deviceId)
+    if (auto* object = framingA::protocolObject (deviceId))
     {
-        case DEVICE_ID_OSTRA:     KivMidiTransmissionOstra::GetInstancePtr()->importAllPresetList (file); return true;
-        case DEVICE_ID_OSTRAPLUS: KivMidiTransmissionOstraPlus::GetInstancePtr()->importAllPresetList (file); return true;
-        default:                  return false;
+        object->importAllPresetList (file);
+        return true;
     }
+    return false;
 }
 
 void PanelFactory::registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel)

@@ -13,8 +13,7 @@
 #include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/FramingAModels.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/WidgetServices.h"
 
@@ -45,12 +44,7 @@ int connectedDeviceId()
 /** The data mirror of a framing-A model that the program holds, or null. */
 UserDataFramingA* framingAMirror (int deviceId)
 {
-    switch (deviceId)
-    {
-        case DEVICE_ID_OSTRA: return UserDataOstra::GetInstancePtr();
-        case DEVICE_ID_OSTRAPLUS: return UserDataOstraPlus::GetInstancePtr();
-        default: return nullptr;
-    }
+    return framingA::dataMirror (deviceId);
 }
 
 /** Tempo, master volume and name of the current scene, read under the mirror's lock. */
@@ -280,12 +274,9 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     shell::uninstallServices();
     ModelerConfig::DestroyInstance();
     ConnectTargets::clear();
-    KivMidiTransmissionOstra::DestroyInstance();
-    KivMidiTransmissionOstraPlus::DestroyInstance();
+    framingA::destroyInstances();
     KivMidi::DestroyInstance();
     CommonCode::DestroyInstance();
-    UserDataOstra::DestroyInstance();
-    UserDataOstraPlus::DestroyInstance();
     LanguageManager::DestroyInstance();
 
     // 7. The bus last.
@@ -608,8 +599,8 @@ void StandaloneFilterWindow::setNameEditable (bool editable)
 
 void StandaloneFilterWindow::applyBankFlagEditability()
 {
-    // Borel, Elvar, Cindra and BorelPlus: a factory preset's name cannot be edited. Their data
-    // mirrors (and the bank flag) are not part of the program yet.
+    // Borel: a factory preset's name cannot be edited. Its data mirror (and the bank flag) is
+    // not part of the program yet.
 }
 
 void StandaloneFilterWindow::updateTempoVolume (bool withName)
@@ -632,7 +623,14 @@ void StandaloneFilterWindow::updateTempoVolume (bool withName)
         presetNameLabel->setText (values.name, juce::dontSendNotification);
         shownPresetName = presetNameLabel->getText();
     }
-    setNameEditable (true);
+    // Cindra, BorelPlus and Elvar: a factory preset's name cannot be edited (bank flag 2).
+    bool editable = true;
+    if (mirror->traits.factoryLabelsRepeat)
+    {
+        const juce::ScopedLock sl (mirror->getLock());
+        editable = mirror->bankFlag == 1;
+    }
+    setNameEditable (editable);
     masterVolume->setVolume ((float) values.volume);
 }
 

@@ -25,7 +25,8 @@ std::optional<std::vector<uint8_t>> rawBytes (ByteView m, uint8_t cmd, size_t n)
 
 std::optional<Version> version (ByteView m)
 {
-    if (m.size != 45)
+    // Recognised by its length and its header F0 43 58 00 .. F7, never by length alone.
+    if (m.size != 45 || m[0] != 0xF0 || m[1] != 0x43 || m[2] != 0x58 || m[3] != 0x00 || m[44] != 0xF7)
         return std::nullopt;
     return Version { textFrom (m.data + 36, 8), textFrom (m.data + 4, 32) };
 }
@@ -65,16 +66,20 @@ std::optional<std::vector<uint8_t>> systemSettings (ByteView m, size_t n)
     return block;
 }
 
-std::optional<Pedal> pedal (ByteView m)
+std::optional<Pedal> pedal (ByteView m, size_t n)
 {
-    if (! isReply (m, SYX_CMD_PEDAL_SET, SYX_OP_DATA, 18))
+    if (n != 5 && n != 9)
+        return std::nullopt;
+    if (! isReply (m, SYX_CMD_PEDAL_SET, SYX_OP_DATA, n == 9 ? 18 : 14))
         return std::nullopt;
     Pedal p;
     p.sceneBytes = { m[6], m[7], m[8],
                      // Only bit 0 of the high part becomes bit 4 of the assignment.
                      (uint8_t) (m[9] | ((m[10] << 4) & 0x10)),
-                     (uint8_t) (m[11] | ((m[12] << 4) & 0x10)),
-                     m[14], m[15], m[16], m[17] };
+                     (uint8_t) (m[11] | ((m[12] << 4) & 0x10)) };
+    if (n == 9)
+        for (size_t i = 0; i < 4; ++i)
+            p.sceneBytes[5 + i] = m[14 + i];
     p.state = m[13];
     return p;
 }
@@ -82,12 +87,13 @@ std::optional<Pedal> pedal (ByteView m)
 std::optional<std::vector<uint8_t>> loop (ByteView m) { return rawBytes (m, SYX_CMD_LOOP, 4); }
 std::optional<std::vector<uint8_t>> drum (ByteView m) { return rawBytes (m, SYX_CMD_DRUM, 8); }
 
-std::optional<PresetPart> presetPart (ByteView m, uint8_t cmd, size_t sceneSize)
+std::optional<PresetPart> presetPart (ByteView m, uint8_t cmd, size_t sceneSize, bool withPart)
 {
     const size_t groups = (sceneSize + 1) / 2;
-    if (! isReply (m, cmd, SYX_OP_DATA, 8 + 3 * groups))
+    const size_t dataAt = withPart ? 8 : 7;
+    if (! isReply (m, cmd, SYX_OP_DATA, dataAt + 3 * groups))
         return std::nullopt;
-    PresetPart p { m[6], m[7], pairUnpack (m.data + 8, groups) };
+    PresetPart p { m[6], withPart ? m[7] : (uint8_t) 0, pairUnpack (m.data + dataAt, groups) };
     p.scene.resize (sceneSize);
     return p;
 }
@@ -126,7 +132,7 @@ std::optional<IRChunk> irChunk (ByteView m, uint8_t cmd)
 
 std::optional<BlackBoxGen> blackBoxGen (ByteView m)
 {
-    if (m.size != 37)
+    if (m.size != 37 || m[0] != 0xF0 || m[1] != 0x43 || m[2] != 0x58 || m[3] != 0x60 || m[36] != 0xF7)
         return std::nullopt;
     return BlackBoxGen { m[28], m[29] };
 }

@@ -13,7 +13,7 @@
 */
 namespace framingA::reply
 {
-/** Version reply: any message of exactly 45 bytes. Zero bytes add nothing to the texts. */
+/** Version reply: a message of exactly 45 bytes, F0 43 58 00 .. F7. Zero bytes add nothing to the texts. */
 struct Version { std::string name, version; };
 std::optional<Version> version (ByteView m);
 
@@ -37,18 +37,20 @@ std::optional<std::vector<uint8_t>> ccTable (ByteView m, size_t n);
 /** 14 02: the pair-packed system settings block of n bytes. */
 std::optional<std::vector<uint8_t>> systemSettings (ByteView m, size_t n);
 
-/** 13 02: scene bytes 122..130 and the pedal state (byte 13, not stored). */
+/** 13 02: the model's `n` pedal bytes (9: Ostra family, 5: Elvar) and the pedal state
+    (byte 13, not stored). */
 struct Pedal { std::array<uint8_t, 9> sceneBytes {}; uint8_t state = 0; };
-std::optional<Pedal> pedal (ByteView m);
+std::optional<Pedal> pedal (ByteView m, size_t n = 9);
 
 /** 18 02 (4 bytes) and 19 02 (8 bytes) from byte 6. */
 std::optional<std::vector<uint8_t>> loop (ByteView m);
 std::optional<std::vector<uint8_t>> drum (ByteView m);
 
 /** 0B 02 (stored preset) or 0C 02 (current preset): slot byte 6 (0C: not meaningful), part
-    byte 7, one pair-packed scene from byte 8. */
+    byte 7, one pair-packed scene from byte 8; without part byte (one message per preset) the
+    scene starts at byte 7 and the part is 0. */
 struct PresetPart { uint8_t slot = 0, part = 0; std::vector<uint8_t> scene; };
-std::optional<PresetPart> presetPart (ByteView m, uint8_t cmd, size_t sceneSize);
+std::optional<PresetPart> presetPart (ByteView m, uint8_t cmd, size_t sceneSize, bool withPart = true);
 
 /** cmd 03 (or another reply op) with a status byte at `statusIndex`. */
 std::optional<uint8_t> ackStatus (ByteView m, uint8_t cmd, uint8_t op, size_t statusIndex);
@@ -63,7 +65,7 @@ std::optional<IRCrcAndName> irCrcAndName (ByteView m, uint8_t cmd);
 struct IRChunk { uint16_t slot = 0, offset = 0; std::array<uint8_t, 128> data {}; };
 std::optional<IRChunk> irChunk (ByteView m, uint8_t cmd);
 
-/** The capture-slot count reply: any message of exactly 37 bytes; bytes 28 and 29. */
+/** The capture-slot count reply: exactly 37 bytes, F0 43 58 60 .. F7; bytes 28 and 29. */
 struct BlackBoxGen { uint8_t slotCount = 0, extra = 0; };
 std::optional<BlackBoxGen> blackBoxGen (ByteView m);
 

@@ -56,14 +56,15 @@ SysexBytes setModuleLink (uint8_t flags, const uint8_t* order, size_t n)
 
 SysexBytes getPedalSet() { return shortGet (SYX_CMD_PEDAL_SET); }
 
-SysexBytes setPedalSet (const uint8_t* p)
+SysexBytes setPedalSet (const uint8_t* p, size_t n)
 {
-    // p[0] is scene byte 122.
+    // p[0] is the first pedal byte of the scene (122 on the Ostra family, 121 on Elvar).
     const uint8_t bytes[] = { p[0], p[1], p[2],
                               (uint8_t) (p[3] & 0x0F), (uint8_t) (p[3] >> 4),
                               (uint8_t) (p[4] & 0x0F), (uint8_t) (p[4] >> 4),
-                              0, p[5], p[6], p[7], p[8] };
-    return rawForm (SYX_CMD_PEDAL_SET, SYX_OP_SET, bytes, sizeof (bytes));
+                              0, n > 5 ? p[5] : (uint8_t) 0, n > 5 ? p[6] : (uint8_t) 0,
+                              n > 5 ? p[7] : (uint8_t) 0, n > 5 ? p[8] : (uint8_t) 0 };
+    return rawForm (SYX_CMD_PEDAL_SET, SYX_OP_SET, bytes, n > 5 ? sizeof (bytes) : 7);
 }
 
 SysexBytes getLoop() { return shortGet (SYX_CMD_LOOP); }
@@ -78,6 +79,11 @@ SysexBytes getCurrentPresetPart (uint8_t part) { return fixedForm (SYX_CMD_CURRE
 SysexBytes writePresetPart (uint8_t slot, uint8_t part, const uint8_t* scene, size_t sceneSize)
 {
     return packedForm (SYX_CMD_PRESET, SYX_OP_SET, { slot, part }, scene, sceneSize);
+}
+
+SysexBytes writePreset (uint8_t slot, const uint8_t* preset, size_t presetSize)
+{
+    return packedForm (SYX_CMD_PRESET, SYX_OP_SET, { slot }, preset, presetSize);
 }
 
 SysexBytes writeCurrentPresetPart (uint8_t preset, uint8_t part, const uint8_t* scene, size_t sceneSize)

@@ -26,8 +26,9 @@ SysexBytes getModuleLink();
 /** 0D 01 order[n] flags, raw form (20 bytes for a 12-block chain). */
 SysexBytes setModuleLink (uint8_t flags, const uint8_t* order, size_t n);
 SysexBytes getPedalSet();
-/** 13 01 from scene bytes 122..130 (nine bytes): expression assignments go as low, high nibble. */
-SysexBytes setPedalSet (const uint8_t* pedalBytes);
+/** 13 01 from the scene's `n` pedal bytes (9 from byte 122 on the Ostra family: 19 bytes;
+    5 from byte 121 on Elvar: 14 bytes): the two assignments go as low, high nibble. */
+SysexBytes setPedalSet (const uint8_t* pedalBytes, size_t n = 9);
 SysexBytes getLoop();
 SysexBytes setLoop (const uint8_t* loopBlock);   ///< four bytes, then four zero bytes
 SysexBytes getDrum();
@@ -38,6 +39,8 @@ SysexBytes getOnePresetPart (uint8_t slot, uint8_t part);
 SysexBytes getCurrentPresetPart (uint8_t part);
 /** 0B 01 slot part + the pair-packed scene. */
 SysexBytes writePresetPart (uint8_t slot, uint8_t part, const uint8_t* scene, size_t sceneSize);
+/** 0B 01 slot + the pair-packed preset (one message per preset, no part byte). */
+SysexBytes writePreset (uint8_t slot, const uint8_t* preset, size_t presetSize);
 /** 0C 01 preset part + the pair-packed scene (scene copy into the device's current preset). */
 SysexBytes writeCurrentPresetPart (uint8_t preset, uint8_t part, const uint8_t* scene, size_t sceneSize);
 SysexBytes saveAsPreset (uint8_t current, uint8_t target);

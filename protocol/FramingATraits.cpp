@@ -1,5 +1,7 @@
 #include "protocol/FramingATraits.h"
 
+#include <algorithm>
+
 namespace traits
 {
 namespace
@@ -75,6 +77,8 @@ constexpr SceneLayout ostraScene {
     -1,             // footswitch functions
 };
 
+constexpr ByteRange ostraFlagRange[] = { { 12, 88 } };
+
 constexpr CCTableLayout ostraCC {
     ostraAreas, sizeof (ostraAreas) / sizeof (ostraAreas[0]),
     77, 78, 79, 80, 81, 82, 83, 84, 85,
@@ -91,6 +95,7 @@ const FramingATraits ostra {
     ostraCC,
     ostraFlags, sizeof (ostraFlags) / sizeof (ostraFlags[0]),
     ostraTemplate,
+    { ".ostrapatch", "OstraAllPatch.ostrapatch", 128, false, true, OldPatchLayout::migratedScene, ostraFlagRange, 1 },
 };
 
 const FramingATraits ostraPlus {
@@ -102,7 +107,138 @@ const FramingATraits ostraPlus {
     { ostraAreas, sizeof (ostraAreas) / sizeof (ostraAreas[0]), 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 3 },
     ostraFlags, sizeof (ostraFlags) / sizeof (ostraFlags[0]),
     nullptr,
+    { ".ostrapluspatch", "OstraAllPatch.ostrapluspatch", 128, false, true, OldPatchLayout::migratedScene, ostraFlagRange, 1 },
 };
+
+//==============================================================================
+// Cindra, BorelPlus and Elvar.
+
+namespace
+{
+// Cindra and BorelPlus: one 126-byte scene layout. The parameter group of entries 72, 73
+// (send/return) has no block number of its own; block 10 is the patch level.
+constexpr uint8_t noBlock = 0xFF;
+constexpr ParamArea cindraAreas[] = {
+    { MODULE_WAH, 12, 2, 13 },  { MODULE_CMP, 14, 4, 16 }, { MODULE_EFX, 18, 6, 21 },
+    { MODULE_AMP, 24, 8, 28 },  { MODULE_EQ, 32, 12, 37 }, { MODULE_GATE, 44, 4, 50 },
+    { MODULE_MOD, 48, 6, 55 },  { MODULE_DLY, 54, 8, 62 }, { MODULE_RVB, 62, 4, 71 },
+    { MODULE_IR, 66, 6, 76 },   { noBlock, 72, 2, 83 },    { MODULE_SR, 74, 4, 86 },
+};
+// Elvar: the same groups up to the cabinet; the patch level (block 10) is reached through
+// entries 74 and 75, its master (entry 76) only by CC number.
+constexpr ParamArea elvarAreas[] = {
+    { MODULE_WAH, 12, 2, 13 },  { MODULE_CMP, 14, 4, 16 }, { MODULE_EFX, 18, 6, 21 },
+    { MODULE_AMP, 24, 8, 28 },  { MODULE_EQ, 32, 12, 37 }, { MODULE_GATE, 44, 4, 50 },
+    { MODULE_MOD, 48, 6, 55 },  { MODULE_DLY, 54, 8, 62 }, { MODULE_RVB, 62, 4, 71 },
+    { MODULE_IR, 66, 6, 76 },   { noBlock, 72, 2, 83 },    { MODULE_SR, 74, 2, 86 },
+};
+
+constexpr SilentSceneEntry cindraSilent[] = { { 79, 125 } };              // pedal control-1 assignment
+constexpr SilentSceneEntry elvarSilent[] = { { 76, 88 }, { 78, 125 } };   // patch master, pedal byte 125
+// Device control changes of entries 86..89 set system settings bytes.
+constexpr SettingsEntry cindraSettings[] = { { 86, 20 }, { 87, 4 }, { 88, 5 }, { 89, 6 } };
+
+constexpr ByteRange elvarFlagRanges[] = { { 12, 36 }, { 49, 87 } };
+
+constexpr SceneLayout cindraScene {
+    126, 12,
+    89,             // patch master
+    -1, 91, 92,     // tempo: high 7 bits, low 7 bits
+    -1,             // no routing flags
+    93,             // chain order, 12 bytes (carried unchanged on Cindra)
+    105,            // name, 16 bytes
+    124, 125,       // pedal settings
+    -1,
+};
+
+constexpr SceneLayout elvarScene {
+    140, 12,
+    88,             // patch master
+    89, 90, 91,     // tempo: third byte, high 7 bits, low 7 bits
+    92,             // chain flags
+    93,             // chain order, 12 bytes
+    105,            // name, 16 bytes
+    121, 125,       // pedal settings
+    -1,
+    134,            // scene block masks
+};
+
+FramingATraits cindraFamilyRow (const char* model, int deviceId, int libraryIRs, int customIR, int scenes,
+                                int systemSettings, bool captures, const char* extension, const char* allName)
+{
+    FramingATraits t {
+        model, deviceId,
+        36, 72, 16, 20, libraryIRs, captures ? 10 : 0, 40, 240, 0, 1, customIR, customIR, customIR + 1, 600, 12,
+        scenes, cindraScene,
+        92, systemSettings, 3,
+        4, false, captures, scenes > 1,
+        { cindraAreas, sizeof (cindraAreas) / sizeof (cindraAreas[0]), -1, 78, -1, scenes > 1 ? 80 : -1, 81, 82, 83, 84, 85, -1, 0 },
+        nullptr, 0,
+        nullptr,
+        { extension, allName, 36, true, false, OldPatchLayout::none, nullptr, 0 },
+    };
+    t.sceneStateByte = scenes > 1 ? 2 : -1;
+    t.userFactoryStateByte = -1;
+    const int8_t fromReply[5] = { 0, 1, (int8_t) (scenes > 1 ? 3 : -1), -1, -1 };
+    std::copy (fromReply, fromReply + 5, t.stateFromReply);
+    t.presetPartByte = scenes > 1;
+    t.presetIRReadsCurve = false;
+    t.libraryIRReadsCurve = false;
+    t.ccStorePostsEdited = scenes > 1;
+    t.presetChangePostsEdited = scenes > 1;
+    t.rereadsChainOnSwitch = false;
+    t.selectsEveryLoadedSlot = true;
+    t.settingsNoticeOp03 = true;
+    t.followsPedalNotice = false;
+    t.factoryLabelsRepeat = true;
+    t.pedalNoticeEntry = 79;
+    t.silentEntries = cindraSilent;
+    t.silentEntryCount = 1;
+    t.settingsEntries = cindraSettings;
+    t.settingsEntryCount = 4;
+    return t;
+}
+
+FramingATraits elvarRow()
+{
+    FramingATraits t {
+        "Elvar", 3,
+        64, 128, 16, 20, 12, 10, 40, 240, 0, 1, 26, 37, 38, 600, 12,
+        3, elvarScene,
+        85, 23, 3,
+        4, true, true, true,
+        { elvarAreas, sizeof (elvarAreas) / sizeof (elvarAreas[0]), -1, 77, -1, 79, 80, 81, 82, 83, 84, -1, 0 },
+        nullptr, 0,
+        nullptr,
+        { ".elvarpatch", "ElvarAllPatch.elvarpatch", 128, true, false, OldPatchLayout::copiedScene, elvarFlagRanges, 2 },
+    };
+    t.sceneStateByte = 2;
+    t.userFactoryStateByte = -1;
+    const int8_t fromReply[5] = { 0, 1, 3, -1, -1 };
+    std::copy (fromReply, fromReply + 5, t.stateFromReply);
+    t.presetIRReadsCurve = false;
+    t.ccStorePostsEdited = false;
+    t.rereadsChainOnSwitch = false;
+    t.selectsEveryLoadedSlot = true;
+    t.storeNoticeOp02 = false;
+    t.factoryLabelsRepeat = true;
+    t.silentEntries = elvarSilent;
+    t.silentEntryCount = 2;
+    return t;
+}
+} // namespace
+
+const FramingATraits cindra = cindraFamilyRow ("Cindra", 5, 12, 26, 1, 22, false, ".cindrapatch", "CindraAllPatch.cindrapatch");
+const FramingATraits borelPlus = cindraFamilyRow ("BorelPlus", 6, 24, 37, 3, 24, true, ".borelPluspatch", "BorelPlusAllPatch.borelPluspatch");
+const FramingATraits elvar = elvarRow();
+
+const FramingATraits* forDeviceId (int deviceId)
+{
+    for (const auto* t : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
+        if (t->deviceId == deviceId)
+            return t;
+    return nullptr;
+}
 
 uint8_t flagNibble (const FramingATraits& t, int block, int model, int param)
 {

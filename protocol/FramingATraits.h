@@ -60,6 +60,46 @@ struct SceneLayout
     int name;             ///< first of `presetNameLength` bytes
     int pedalFirst, pedalLast;
     int footswitchFirst;  ///< first footswitch function byte, -1 when the model has none
+    int sceneMasks = -1;  ///< three u16 block-on masks (one per scene), -1 when the model has none
+};
+
+/** A CC-table entry that stores into one byte of the current scene without announcing it. */
+struct SilentSceneEntry
+{
+    uint8_t entry, sceneByte;
+};
+
+/** A CC-table entry whose control change from the device sets a system settings byte. */
+struct SettingsEntry
+{
+    uint8_t entry, settingsByte;
+};
+
+/** Bytes of a scene whose stored flag nibble a preset-file migration drops (first..last). */
+struct ByteRange
+{
+    uint8_t first, last;
+};
+
+/** The older single-record layout a model's preset files may still hold. */
+enum class OldPatchLayout
+{
+    none,          ///< no older layout
+    migratedScene, ///< one 140-byte preset with scene masks, migrated into every scene (Ostra family)
+    copiedScene    ///< one scene, copied into every scene as it is (Elvar)
+};
+
+/** A model's preset files: names, sizes and migrations. */
+struct PatchFileLayout
+{
+    const char* extension;       ///< ".ostrapatch"
+    const char* allFileName;     ///< "OstraAllPatch.ostrapatch"
+    int recordsPerAllFile;       ///< records of an all-patch file (unused ones are zero)
+    bool userSlotsOnly;          ///< the all-patch file carries the user slots only (else every slot)
+    bool carriesCurve;           ///< the record keeps the cache record's display curve
+    OldPatchLayout oldLayout;
+    const ByteRange* flagRanges; ///< scene bytes whose flag nibble every import drops
+    size_t flagRangeCount;
 };
 
 /** CC-table entries with a meaning of their own. */
@@ -118,7 +158,36 @@ struct FramingATraits
     size_t flaggedParamCount;
     const uint8_t* presetTemplate; ///< one scene, or null: presets start all zero
 
+    PatchFileLayout patchFiles;
+
+    // Device state block: where the scene and the USER/FACTORY flag sit (-1: the model has
+    // none) and which data byte of the 15 02 reply (counted from byte 6) fills each state byte.
+    int sceneStateByte = 3;
+    int userFactoryStateByte = 4;
+    int8_t stateFromReply[5] = { 0, 1, 2, 3, 4 };
+
+    // Smaller differences of behaviour.
+    bool presetPartByte = true;        ///< preset messages carry a part byte (false: one message per preset)
+    bool presetIRReadsCurve = true;    ///< a preset IR read-back also reads the display curve
+    bool libraryIRReadsCurve = true;   ///< a library IR read-back also reads the display curve
+    bool ccStorePostsEdited = true;    ///< the CC and tempo setters post NOTIFY_PRESET_EDITED
+    bool presetChangePostsEdited = true;
+    bool rereadsChainOnSwitch = true;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
+    bool selectsEveryLoadedSlot = false; ///< an accepted load selects its slot (else only the last slot)
+    bool storeNoticeOp02 = true;       ///< the stored-preset notice 0B also comes with op 02
+    bool settingsNoticeOp03 = false;   ///< the settings notice 14 also comes with op 03
+    bool followsPedalNotice = true;    ///< reacts to the device notice 13 00
+    bool factoryLabelsRepeat = false;  ///< factory slots are labelled like the user slots ("1A" again)
+    int pedalNoticeEntry = -1;         ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS
+    const SilentSceneEntry* silentEntries = nullptr;
+    size_t silentEntryCount = 0;
+    const SettingsEntry* settingsEntries = nullptr;
+    size_t settingsEntryCount = 0;
+
     int groupSize() const { return scene.size * sceneCount; }
+    int pedalLength() const { return scene.pedalLast - scene.pedalFirst + 1; }
+    /** Preset slots an all-patch file carries (and a bulk import sends). */
+    int patchSlots() const { return patchFiles.userSlotsOnly ? userPresetCount : presetCount; }
     int lastPresetSlot() const { return presetCount - 1; }
 };
 
@@ -126,6 +195,12 @@ namespace traits
 {
 extern const FramingATraits ostra;
 extern const FramingATraits ostraPlus;
+extern const FramingATraits cindra;
+extern const FramingATraits borelPlus;
+extern const FramingATraits elvar;
+
+/** The row of a framing-A device id, or null. */
+const FramingATraits* forDeviceId (int deviceId);
 
 /** The flag nibble a parameter keeps (0 when it has none). */
 uint8_t flagNibble (const FramingATraits& t, int block, int model, int param);

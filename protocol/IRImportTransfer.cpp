@@ -104,8 +104,8 @@ void KivMidiTransmissionFramingA::setIRCrcAndName (uint8_t slot, const juce::Str
     if (slot >= traits.presetCount)
         return;
     const auto record = irimport::namedRecord (irName).toBytes();
+    // The new name is announced once the device has taken it (the check).
     queue (request::setIRCrcAndName (SYX_CMD_IR_CRC_NAME, slot, record.data()), &KivMidiTransmissionFramingA::setIRCrcAndNameCheck);
-    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED });
 }
 
 void KivMidiTransmissionFramingA::setCollectionIRCrcAndName (uint8_t slot, const juce::String& irName)
@@ -158,7 +158,13 @@ int KivMidiTransmissionFramingA::loadIRCurve_Check (const juce::MidiMessage& m, 
 
 int KivMidiTransmissionFramingA::loadIRCurve_Check_Silent (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_CURVE, SYX_OP_ACK); }
 int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK); }
-int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_CRC_NAME, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
+{
+    if (acknowledged (m, SYX_CMD_IR_CRC_NAME, SYX_OP_ACK) != SEND_CHECK_DONE)
+        return SEND_CHECK_NOT_MINE;
+    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED });
+    return SEND_CHECK_DONE;
+}
 int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CRC_NAME, SYX_OP_ACK); }
 
 int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, const SendData*)

@@ -44,6 +44,9 @@ struct LocalIRRecord
 };
 using _LocalIRData_Ostra = LocalIRRecord;
 using _LocalIRData_OstraPlus = LocalIRRecord;
+using _LocalIRData_Cindra = LocalIRRecord;
+using _LocalIRData_BorelPlus = LocalIRRecord;
+using _LocalIRData_Elvar = LocalIRRecord;
 
 namespace irfile
 {

@@ -99,8 +99,7 @@ void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
 {
     // The edit-buffer read completes on its last part; when that part is never answered the
     // caller's road still goes on (the edit buffer keeps what it had), so a connect ends.
-    if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && requestByte (&dropped, 7) == traits.sceneCount - 1
-        && dropped.completion)
+    if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && isLastPart (&dropped) && dropped.completion)
         dropped.completion (2, nullptr, 0);
 }
 
@@ -115,7 +114,7 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     shape.presetSlots = mirror.presetCount;
     shape.irLibrarySlots = mirror.collectionIRCount;
     shape.hasCaptures = traits.hasCaptureSlots;
-    shape.presetParts = traits.sceneCount;
+    shape.presetParts = traits.presetPartByte ? traits.sceneCount : 1;
     if (shape.hasCaptures)
     {
         {
@@ -194,7 +193,7 @@ void KivMidiTransmissionFramingA::setPedalSet()
     SysexBytes m;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        m = request::setPedalSet (mirror.currentScene + traits.scene.pedalFirst);
+        m = request::setPedalSet (mirror.currentScene + traits.scene.pedalFirst, (size_t) traits.pedalLength());
     }
     queue (m, &KivMidiTransmissionFramingA::setPedalSetCheck);
 }
@@ -237,6 +236,11 @@ void KivMidiTransmissionFramingA::getAllPreset()
 
 void KivMidiTransmissionFramingA::getCurrentPreset (const Completion& completion)
 {
+    if (! traits.presetPartByte)
+    {
+        queue (shortGet (SYX_CMD_CURRENT_PRESET), &KivMidiTransmissionFramingA::getCurrentPresetCheck, completion);
+        return;
+    }
     for (int part = 0; part < traits.sceneCount; ++part)
         queue (request::getCurrentPresetPart ((uint8_t) part), &KivMidiTransmissionFramingA::getCurrentPresetCheck, completion);
 }
@@ -246,12 +250,33 @@ void KivMidiTransmissionFramingA::getCurrentPreset()
     getCurrentPreset ([this] (int type, void* data, unsigned long size) { afterMidiDataComming (type, data, size); });
 }
 
-void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t slot)
+void KivMidiTransmissionFramingA::queuePresetWrite (const uint8_t* group, uint8_t slot, Check check)
 {
+    if (! traits.presetPartByte)
+    {
+        queue (request::writePreset (slot, group, (size_t) traits.groupSize()), check);
+        return;
+    }
     const auto sceneSize = (size_t) traits.scene.size;
     for (int part = 0; part < traits.sceneCount; ++part)
-        queue (request::writePresetPart (slot, (uint8_t) part, group + part * traits.scene.size, sceneSize),
-               &KivMidiTransmissionFramingA::sendSavePresetCheck);
+        queue (request::writePresetPart (slot, (uint8_t) part, group + part * traits.scene.size, sceneSize), check);
+}
+
+bool KivMidiTransmissionFramingA::isLastPart (const SendData* request) const
+{
+    // A model without part bytes writes and reads a preset in one message.
+    return ! traits.presetPartByte || requestByte (request, 7) == traits.sceneCount - 1;
+}
+
+int KivMidiTransmissionFramingA::sceneOfState() const
+{
+    const int at = traits.sceneStateByte;
+    return at >= 0 && mirror.deviceState[(size_t) at] < traits.sceneCount ? mirror.deviceState[(size_t) at] : 0;
+}
+
+void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t slot)
+{
+    queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendSavePresetCheck);
 }
 
 void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t slot)
@@ -259,15 +284,11 @@ void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t 
     {
         const juce::ScopedLock sl (mirror.getLock());
         std::memcpy (mirror.editBuffer.data(), group, (size_t) traits.groupSize());
-        const int scene = mirror.deviceState[3] < traits.sceneCount ? mirror.deviceState[3] : 0;
-        mirror.currentScene = mirror.editBuffer.data() + scene * traits.scene.size;
+        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
         if (slot < mirror.presetGroups.size())
             std::memcpy (mirror.presetGroups[slot].data(), group, (size_t) traits.groupSize());
     }
-    const auto sceneSize = (size_t) traits.scene.size;
-    for (int part = 0; part < traits.sceneCount; ++part)
-        queue (request::writePresetPart (slot, (uint8_t) part, group + part * traits.scene.size, sceneSize),
-               &KivMidiTransmissionFramingA::sendLoadPresetCheck);
+    queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
 }
 
 void KivMidiTransmissionFramingA::getIRCrcAndName (uint8_t slot)
@@ -311,7 +332,8 @@ void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
 void KivMidiTransmissionFramingA::startPresetReadback (uint8_t slot)
 {
     exportIR (slot, false);
-    queueIRChunks (SYX_CMD_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportIRCurve_Check);
+    if (traits.presetIRReadsCurve)
+        queueIRChunks (SYX_CMD_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportIRCurve_Check);
 }
 
 void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
@@ -321,7 +343,8 @@ void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
         exportIRSlot = slot;
     }
     queueIRChunks (SYX_CMD_COLLECTION_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportCollectionIR_Check);
-    queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);
+    if (traits.libraryIRReadsCurve)
+        queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);
 }
 
 bool KivMidiTransmissionFramingA::IRReadback::complete (int curveChunks) const
@@ -436,20 +459,32 @@ int KivMidiTransmissionFramingA::setSystemSetCheck (const juce::MidiMessage& m, 
 
 int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m, const SendData*)
 {
-    const auto state = reply::deviceState (view (m), (size_t) traits.deviceStateSize);
-    if (! state)
+    size_t replyBytes = 0;
+    for (int i = 0; i < traits.deviceStateSize; ++i)
+        replyBytes = std::max (replyBytes, (size_t) (traits.stateFromReply[i] + 1));
+    const auto reply = reply::deviceState (view (m), replyBytes);
+    if (! reply)
         return SEND_CHECK_NOT_MINE;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        auto s = *state;
-        // The device's slot and scene index tables here: values outside them are kept out.
-        if (s[0] >= traits.presetCount)
-            s[0] = mirror.deviceState[0];
-        mirror.deviceState = s;
-        if (s.size() > 3 && s[3] < traits.sceneCount)
-            mirror.currentScene = mirror.editBuffer.data() + s[3] * traits.scene.size;
+        for (int i = 0; i < traits.deviceStateSize; ++i)
+        {
+            const int from = traits.stateFromReply[i];
+            if (from < 0)
+                continue;
+            const uint8_t value = (*reply)[(size_t) from];
+            // The device's slot and scene index tables here: values outside them are kept out.
+            if (i == 0 && value >= traits.presetCount)
+                continue;
+            if (i == traits.sceneStateByte && value >= traits.sceneCount)
+                continue;
+            mirror.deviceState[(size_t) i] = value;
+        }
+        mirror.bankFlag = mirror.deviceState[0] < traits.userPresetCount ? 1 : 2;
+        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
     }
-    buspost::laterIds ({ NOTIFY_PRESET_EDITED });
+    if (traits.sceneStateByte >= 0)
+        buspost::laterIds ({ NOTIFY_PRESET_EDITED });
     return SEND_CHECK_DONE;
 }
 
@@ -483,6 +518,7 @@ int KivMidiTransmissionFramingA::getModuleLinkCheck (const juce::MidiMessage& m,
     if (! link)
         return SEND_CHECK_NOT_MINE;
     mirror.setCurrentPresetLink (link->order.data());
+    if (traits.scene.routing >= 0)
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.currentScene[traits.scene.routing] = link->flags;
@@ -511,12 +547,13 @@ int KivMidiTransmissionFramingA::setCMDCheck (const juce::MidiMessage& m, const 
 
 int KivMidiTransmissionFramingA::getPedalSetCheck (const juce::MidiMessage& m, const SendData*)
 {
-    const auto p = reply::pedal (view (m));
+    const auto n = (size_t) traits.pedalLength();
+    const auto p = reply::pedal (view (m), n);
     if (! p)
         return SEND_CHECK_NOT_MINE;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        std::memcpy (mirror.currentScene + traits.scene.pedalFirst, p->sceneBytes.data(), p->sceneBytes.size());
+        std::memcpy (mirror.currentScene + traits.scene.pedalFirst, p->sceneBytes.data(), std::min (n, p->sceneBytes.size()));
     }
     mirror.syncPresetGroup (SYNC_SCENE_PEDAL);
     const uint8_t state = p->state;
@@ -586,12 +623,12 @@ bool KivMidiTransmissionFramingA::assemble (Assembly& a, int slot, int part, con
 
 int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size);
+    const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
     if (! p)
         return SEND_CHECK_NOT_MINE;
     if (p->slot >= traits.presetCount || p->part >= traits.sceneCount)
         return SEND_CHECK_DONE;   // consumed, data dropped
-    if (! asked (head, 6, p->slot) || ! asked (head, 7, p->part))
+    if (! asked (head, 6, p->slot) || (traits.presetPartByte && ! asked (head, 7, p->part)))
         return SEND_CHECK_NOT_MINE;
 
     std::vector<uint8_t> group;
@@ -610,12 +647,12 @@ int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, 
 
 int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    const auto p = reply::presetPart (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size);
+    const auto p = reply::presetPart (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
     if (! p)
         return SEND_CHECK_NOT_MINE;
     if (p->part >= traits.sceneCount)
         return SEND_CHECK_DONE;
-    if (! asked (head, 7, p->part))
+    if (traits.presetPartByte && ! asked (head, 7, p->part))
         return SEND_CHECK_NOT_MINE;
 
     std::vector<uint8_t> group;
@@ -631,8 +668,7 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.editBuffer = group;
-        const int scene = mirror.deviceState[3] < traits.sceneCount ? mirror.deviceState[3] : 0;
-        mirror.currentScene = mirror.editBuffer.data() + scene * traits.scene.size;
+        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
     }
     // The caller's road goes on even when a part was missing: the edit buffer then keeps what it had.
     if (head != nullptr && head->completion)
@@ -663,14 +699,15 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         return SEND_CHECK_DONE;
     }
     // One write is one message per scene; only the acknowledgement of the last part reacts.
-    if (requestByte (head, 7) != traits.sceneCount - 1)
+    if (! isLastPart (head))
         return SEND_CHECK_DONE;
 
     if (! load)
     {
+        if (traits.userFactoryStateByte >= 0)
         {
             const juce::ScopedLock sl (mirror.getLock());
-            mirror.deviceState[4] = 0;
+            mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
         }
         buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED,
                              NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
@@ -680,7 +717,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     const int slot = view (m)[6];
     if (slot >= traits.presetCount)
         return SEND_CHECK_DONE;
-    if (slot == traits.lastPresetSlot())
+    if (traits.selectsEveryLoadedSlot || slot == traits.lastPresetSlot())
     {
         uint8_t block;
         {
@@ -693,6 +730,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         {
             const juce::ScopedLock sl (mirror.getLock());
             mirror.deviceState[0] = (uint8_t) slot;
+            mirror.bankFlag = slot < traits.userPresetCount ? 1 : 2;
         }
         buspost::now (NOTIFY_PRESET_LIST_CHANGED);
         buspost::now (NOTIFY_SIDE_LIST_SCROLL);
@@ -701,6 +739,8 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         {
             const juce::ScopedLock sl (stateLock);
             single = singleImport == 1;
+            // A single import ends with its acknowledgement: a later load must not show its hint.
+            singleImport = 0;
             if (! single)
                 std::swap (next, pendingContinuation);
         }
@@ -807,17 +847,23 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
     const auto c = reply::irChunk (view (m), cmd);
     if (! c)
         return SEND_CHECK_NOT_MINE;
-    if (c->offset > irSampleCount - 32)
-        return SEND_CHECK_DONE;
+    if (c->offset > irSampleCount - 32 || c->offset % 32 != 0)
+        return SEND_CHECK_DONE;   // no chunk of the block: consumed, dropped
     if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
         return SEND_CHECK_NOT_MINE;
 
     const bool library = cmd == SYX_CMD_COLLECTION_IR_DATA;
-    bool runExport = false, exportComplete = false;
+    if (c->slot >= (library ? traits.collectionIRCount : traits.presetCount))
+        return SEND_CHECK_DONE;
+    // A model that reads no curve of this kind finishes the read-back with its last sample chunk.
+    const bool endsWithSamples = ! (library ? traits.libraryIRReadsCurve : traits.presetIRReadsCurve);
+    bool runExport = false, exportComplete = false, saveRun = false;
+    IRReadback finished;
     std::array<float, irSampleCount> samples;
     {
         const juce::ScopedLock sl (stateLock);
-        auto& run = readbackFor (readbackKey (library, c->slot), c->offset);
+        const auto key = readbackKey (library, c->slot);
+        auto& run = readbackFor (key, c->offset);
         for (int i = 0; i < 32; ++i)
         {
             const uint32_t bits = readLE32 (c->data.data() + 4 * i);
@@ -836,7 +882,16 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
                 samples = run.samples;
             }
         }
+        // A WAV export's read-back only feeds the file; nothing of it goes into the cache.
+        if (endsWithSamples && ! runExport && c->offset == irSampleCount - 32)
+        {
+            saveRun = run.samplesSeen == ~uint64_t { 0 };
+            finished = run;
+            readbacks.erase (key);
+        }
     }
+    if (saveRun)
+        saveReadback (library, c->slot, finished, false);
     if (runExport)
     {
         juce::String irName;
@@ -859,7 +914,7 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
     if (! c)
         return SEND_CHECK_NOT_MINE;
     const int points = traits.irCurvePointCount;
-    if (c->offset >= points)
+    if (c->offset >= points || c->offset % 64 != 0)
         return SEND_CHECK_DONE;
     if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
         return SEND_CHECK_NOT_MINE;
@@ -868,8 +923,8 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
     if (c->slot >= limit)
         return SEND_CHECK_DONE;
 
-    LocalIRRecord record;
     const int lastOffset = (points - 1) / 64 * 64;   // 576
+    IRReadback finished;
     {
         const juce::ScopedLock sl (stateLock);
         const auto key = readbackKey (library, c->slot);
@@ -882,25 +937,35 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
         if (c->offset != lastOffset)
             return SEND_CHECK_DONE;
         const bool complete = run.complete ((points + 63) / 64);
-        record.irData = run.samples;
-        record.irCurve = run.curve;
+        finished = run;
         readbacks.erase (key);
         // A chunk the link dropped would leave zeros (or nothing of this IR) in the record; the
         // cache file stays removed instead, so the next connect reads the IR again.
         if (! complete)
             return SEND_CHECK_DONE;
     }
+    saveReadback (library, c->slot, finished, true);
+    return SEND_CHECK_DONE;
+}
 
-    record.irIndex = c->slot;
+void KivMidiTransmissionFramingA::saveReadback (bool library, int slot, const IRReadback& run, bool withCurve)
+{
+    LocalIRRecord record;
+    record.irData = run.samples;
+    if (withCurve)
+        record.irCurve = run.curve;
+    record.irIndex = slot;
     record.irValid = 1;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        record.irName = (library ? mirror.irLibraryTable : mirror.irInfoTable)[c->slot].name;
+        const auto& table = library ? mirror.irLibraryTable : mirror.irInfoTable;
+        if (slot < 0 || (size_t) slot >= table.size())
+            return;
+        record.irName = table[(size_t) slot].name;
     }
     const auto header = irfile::wavHeader();
     std::copy (header.begin(), header.end(), record.wavHeader.begin());
     library ? mirror.saveCollectionLocalIRData (record) : mirror.saveLocalIRData (record);
-    return SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionFramingA::exportIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_IR_CURVE, false); }
@@ -1054,7 +1119,8 @@ void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
             blockSwitch = true;
             // Switching the compressor, effect, modulation or reverb block can move blocks in
             // the chain: read the order again, once.
-            chainMayMove = chainMayMove || b == MODULE_CMP || b == MODULE_EFX || b == MODULE_MOD || b == MODULE_RVB;
+            chainMayMove = chainMayMove || (traits.rereadsChainOnSwitch
+                                            && (b == MODULE_CMP || b == MODULE_EFX || b == MODULE_MOD || b == MODULE_RVB));
         }
     if (blockSwitch)
         ProtocolHost::get().setLastBlockSwitchTime (juce::Time::currentTimeMillis());
@@ -1091,6 +1157,21 @@ void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
         const juce::ScopedLock sl (mirror.getLock());
         mirror.loopBlock[1] = (uint8_t) x;
     }
+    else if (entryIs (traits.pedalNoticeEntry))
+    {
+        buspost::now (NOTIFY_PEDAL_SETTINGS);
+    }
+    else
+    {
+        for (size_t i = 0; i < traits.settingsEntryCount; ++i)
+            if (entryIs (traits.settingsEntries[i].entry))
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                if (traits.settingsEntries[i].settingsByte < mirror.systemSettings.size())
+                    mirror.systemSettings[traits.settingsEntries[i].settingsByte] = (uint8_t) x;
+                break;
+            }
+    }
 
     buspost::nowInt (NOTIFY_DEVICE_CC, (c << 8) | x);
     buspost::nowInt (NOTIFY_PARAMETER_CC, (c << 8) | x);
@@ -1105,16 +1186,20 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
     switch (key)
     {
         case (SYX_CMD_BPM << 8) | 0x00: getBPM(); break;
-        case (SYX_CMD_PRESET << 8) | 0x00:
         case (SYX_CMD_PRESET << 8) | 0x02:
+            if (! traits.storeNoticeOp02)
+                break;
+            [[fallthrough]];
+        case (SYX_CMD_PRESET << 8) | 0x00:
         {
             {
                 const juce::ScopedLock sl (stateLock);
                 tempSavePresetID = d[0];
             }
+            if (traits.userFactoryStateByte >= 0)
             {
                 const juce::ScopedLock sl (mirror.getLock());
-                mirror.deviceState[4] = 0;
+                mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
             }
             reread (&KivMidiTransmissionFramingA::getCurrentPresetSavePreset);
             if (d[0] < traits.presetCount)
@@ -1129,9 +1214,10 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
         case (SYX_CMD_CURRENT_PRESET << 8) | 0x00:
             mirror.setTempResetPresetID (d[0]);
             mirror.setTempResetPresetIR (d[1] != 0);
+            if (traits.userFactoryStateByte >= 0)
             {
                 const juce::ScopedLock sl (mirror.getLock());
-                mirror.deviceState[4] = d[2] != 0 ? 1 : 0;
+                mirror.deviceState[(size_t) traits.userFactoryStateByte] = d[2] != 0 ? 1 : 0;
             }
             reread (&KivMidiTransmissionFramingA::getCurrentPresetResetPreset);
             break;
@@ -1139,7 +1225,14 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             if (traits.followsChainNotice)
                 getModuleLink();
             break;
-        case (SYX_CMD_PEDAL_SET << 8) | 0x00: getPedalSet(); break;
+        case (SYX_CMD_PEDAL_SET << 8) | 0x00:
+            if (traits.followsPedalNotice)
+                getPedalSet();
+            break;
+        case (SYX_CMD_SYSTEM_SET << 8) | 0x03:
+            if (! traits.settingsNoticeOp03)
+                break;
+            [[fallthrough]];
         case (SYX_CMD_SYSTEM_SET << 8) | 0x00: getSystemSet(); break;
         case (SYX_CMD_LOOP << 8) | 0x03:
         {

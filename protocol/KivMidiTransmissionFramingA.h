@@ -228,6 +228,12 @@ protected:
 private:
     void queue (const SysexBytes& bytes, Check check, Completion completion = {});
     void queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check);
+    void queuePresetWrite (const uint8_t* group, uint8_t slot, Check check);
+    /** Whether a queued preset message is the last (or only) one of its preset. */
+    bool isLastPart (const SendData* request) const;
+    /** The scene the device state names, 0 when it names none (mirror lock held). */
+    int sceneOfState() const;
+
     void startPresetReadback (uint8_t slot);
     void startCollectionReadback (uint8_t slot);
     void exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete);
@@ -273,6 +279,9 @@ private:
     static int readbackKey (bool library, int slot) { return (library ? 0x10000 : 0) + slot; }
     /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
     IRReadback& readbackFor (int key, int sampleOffset);
+    /** Writes the cache record of a finished read-back: its samples, and its curve or zeros
+        (MIDI input thread, no lock held). */
+    void saveReadback (bool library, int slot, const IRReadback& run, bool withCurve);
 
     juce::CriticalSection stateLock;
     Assembly storedRead, currentRead;

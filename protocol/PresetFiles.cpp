@@ -22,25 +22,53 @@ constexpr int flaggedFirst = 12, flaggedLast = 88;
 constexpr int blockOffBit = 0x40;
 } // namespace
 
-FileKind kindOfSize (juce::int64 size)
+namespace
 {
-    switch (size)
-    {
-        case (juce::int64) recordSize:     return FileKind::single;
-        case (juce::int64) oldRecordSize:  return FileKind::singleOld;
-        case (juce::int64) allFileSize:    return FileKind::all;
-        case (juce::int64) oldAllFileSize: return FileKind::allOld;
-        default:                           return FileKind::unknown;
-    }
+/** Bytes of the cache record's IR part a record carries (from the cache record's byte 4). */
+size_t irPartSize (const FramingATraits& t)
+{
+    constexpr size_t withoutCurve = 4 + 32 + 44 + 4 * irSampleCount;   // 8272
+    return t.patchFiles.carriesCurve ? LocalIRRecord::byteSize - 4 : withoutCurve;
 }
+} // namespace
+
+size_t recordSizeOf (const FramingATraits& t) { return groupOffset + (size_t) t.groupSize() + irPartSize (t); }
+size_t irOffsetOf (const FramingATraits& t) { return groupOffset + (size_t) t.groupSize(); }
+
+size_t oldRecordSizeOf (const FramingATraits& t)
+{
+    return t.patchFiles.oldLayout == OldPatchLayout::none ? 0 : groupOffset + oldPresetSize + irPartSize (t);
+}
+
+size_t allFileSizeOf (const FramingATraits& t) { return recordSizeOf (t) * (size_t) t.patchFiles.recordsPerAllFile; }
+
+size_t oldAllFileSizeOf (const FramingATraits& t)
+{
+    // Only the Ostra family ever wrote all-patch files of the older records.
+    return t.patchFiles.oldLayout == OldPatchLayout::migratedScene ? oldRecordSizeOf (t) * (size_t) t.patchFiles.recordsPerAllFile : 0;
+}
+
+FileKind kindOfSize (const FramingATraits& t, juce::int64 size)
+{
+    if (size <= 0)
+        return FileKind::unknown;
+    const auto n = (size_t) size;
+    if (n == recordSizeOf (t))      return FileKind::single;
+    if (n == oldRecordSizeOf (t))   return FileKind::singleOld;
+    if (n == allFileSizeOf (t))     return FileKind::all;
+    if (n == oldAllFileSizeOf (t))  return FileKind::allOld;
+    return FileKind::unknown;
+}
+
+FileKind kindOfSize (juce::int64 size) { return kindOfSize (traits::ostra, size); }
 
 std::vector<uint8_t> recordBytes (const FramingATraits& t, int32_t slot, const std::vector<uint8_t>& group, const LocalIRRecord& ir)
 {
-    std::vector<uint8_t> r (recordSize, 0);
+    std::vector<uint8_t> r (recordSizeOf (t), 0);
     framingA::writeLE32 (r.data(), (uint32_t) slot);
     std::memcpy (r.data() + groupOffset, group.data(), std::min (group.size(), (size_t) t.groupSize()));
     const auto irBytes = ir.toBytes();
-    std::memcpy (r.data() + irOffset, irBytes.data() + 4, LocalIRRecord::byteSize - 4);
+    std::memcpy (r.data() + irOffsetOf (t), irBytes.data() + 4, irPartSize (t));
     return r;
 }
 
@@ -50,7 +78,7 @@ PatchRecord parseRecord (const FramingATraits& t, const uint8_t* record)
     p.slot = (int32_t) framingA::readLE32 (record);
     p.group.assign (record + groupOffset, record + groupOffset + t.groupSize());
     std::vector<uint8_t> irBytes (LocalIRRecord::byteSize, 0);
-    std::memcpy (irBytes.data() + 4, record + irOffset, LocalIRRecord::byteSize - 4);
+    std::memcpy (irBytes.data() + 4, record + irOffsetOf (t), irPartSize (t));
     p.ir = LocalIRRecord::fromBytes (irBytes.data(), irBytes.size());
     return p;
 }
@@ -85,6 +113,14 @@ void preset_v4_to_v5 (const FramingATraits& t, uint8_t* old, uint8_t* scene, int
         scene[last + 1] = 0;
 }
 
+void dropFlagNibbles (const FramingATraits& t, uint8_t* scene)
+{
+    for (size_t k = 0; k < t.patchFiles.flagRangeCount; ++k)
+        for (int i = t.patchFiles.flagRanges[k].first; i <= t.patchFiles.flagRanges[k].last && i < t.scene.size; ++i)
+            if (scene[i] >= 128)
+                scene[i] &= 0x0F;
+}
+
 void preset_v5_to_v6 (uint8_t* scene)
 {
     for (int i = flaggedFirst; i <= flaggedLast; ++i)
@@ -92,54 +128,55 @@ void preset_v5_to_v6 (uint8_t* scene)
             scene[i] &= 0x0F;
 }
 
+void preset_v2_to_v3 (uint8_t* part) { dropFlagNibbles (traits::elvar, part); }
+
 std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* oldRecord)
 {
-    std::vector<uint8_t> r (recordSize, 0);
+    std::vector<uint8_t> r (recordSizeOf (t), 0);
     std::memcpy (r.data(), oldRecord, groupOffset);
     uint8_t oldPreset[oldPresetSize];
     std::memcpy (oldPreset, oldRecord + groupOffset, oldPresetSize);
     for (int s = 0; s < t.sceneCount; ++s)
-        preset_v4_to_v5 (t, oldPreset, r.data() + groupOffset + s * t.scene.size, s);
-    std::memcpy (r.data() + irOffset, oldRecord + oldIrOffset, oldRecordSize - oldIrOffset);
+    {
+        auto* scene = r.data() + groupOffset + s * t.scene.size;
+        if (t.patchFiles.oldLayout == OldPatchLayout::copiedScene)
+            std::memcpy (scene, oldPreset, std::min (oldPresetSize, (size_t) t.scene.size));
+        else
+            preset_v4_to_v5 (t, oldPreset, scene, s);
+    }
+    std::memcpy (r.data() + irOffsetOf (t), oldRecord + groupOffset + oldPresetSize, irPartSize (t));
     return r;
 }
 
 std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size)
 {
-    const auto kind = kindOfSize ((juce::int64) size);
+    const auto kind = kindOfSize (t, (juce::int64) size);
     if (kind == FileKind::unknown)
         return std::nullopt;
 
     const bool old = kind == FileKind::singleOld || kind == FileKind::allOld;
-    const size_t step = old ? oldRecordSize : recordSize;
+    const size_t step = old ? oldRecordSizeOf (t) : recordSizeOf (t);
+    // The Ostra family's older presets come out of their migration already in the new form.
+    const bool dropFlags = ! old || t.patchFiles.oldLayout != OldPatchLayout::migratedScene;
     std::vector<PatchRecord> records;
     for (size_t at = 0; at + step <= size; at += step)
     {
         std::vector<uint8_t> r;
         if (old)
-        {
             r = migrateOldRecord (t, data + at);
-        }
         else
-        {
-            r.assign (data + at, data + at + recordSize);
+            r.assign (data + at, data + at + step);
+        if (dropFlags)
             for (int s = 0; s < t.sceneCount; ++s)
-                preset_v5_to_v6 (r.data() + groupOffset + s * t.scene.size);
-        }
+                dropFlagNibbles (t, r.data() + groupOffset + s * t.scene.size);
         records.push_back (parseRecord (t, r.data()));
     }
     return records;
 }
 
-juce::String extension (const FramingATraits& t)
-{
-    return "." + juce::String (t.modelName).toLowerCase() + "patch";
-}
+juce::String extension (const FramingATraits& t) { return t.patchFiles.extension; }
 
-juce::String allPatchFileName (const FramingATraits& t)
-{
-    return "OstraAllPatch" + extension (t);
-}
+juce::String allPatchFileName (const FramingATraits& t) { return t.patchFiles.allFileName; }
 
 juce::String singlePatchFileName (const FramingATraits& t, const juce::String& bankLabel, const juce::String& presetName)
 {

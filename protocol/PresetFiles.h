@@ -10,23 +10,27 @@
 #include <string>
 #include <vector>
 
-/** Preset files of the framing-A models with three-scene presets (Ostra, OstraPlus).
+/** Preset files of the framing-A models.
 
     A file has no header, magic or version: its layout is told by its size alone. All integers
     are little-endian.
 
-    Patch record, 9902 bytes: int32 slot (0..3), the preset group (4..429), then bytes 4..9475
-    of the slot's local IR cache record (430..9901: IR word, 32-byte name, 44-byte WAV header,
-    2048 float32 samples last sample first, 600 int16 curve points). The older record, 9616
-    bytes, holds one 140-byte single-scene preset with three scene masks in place of the group.
+    Patch record: int32 slot, the preset group (the model's scenes back to back), then the IR
+    part of the slot's local IR cache record from its byte 4: IR word, 32-byte name, 44-byte
+    WAV header, 2048 float32 samples last sample first and, on the Ostra family only, the 600
+    int16 curve points. Ostra family 9902 bytes, Cindra 8402, BorelPlus 8654, Elvar 8696.
+    The older records hold one 140-byte preset in place of the group: the Ostra family's
+    (9616 bytes) is migrated into every scene, Elvar's (8416 bytes) copied into every scene.
 
-    Single-patch file: one record. All-patch file: 128 records back to back (a model with fewer
-    slots writes zero records after its last slot). Both sizes of both layouts are read.
+    Single-patch file: one record. All-patch file: the model's records back to back (128 on
+    the Ostra family and Elvar, 36 on Cindra and BorelPlus; records of slots the file does not
+    carry are zero).
 
     Everything here is pure: no port, timer, dialog or file, except writeFileReplacing.
 */
 namespace presetfile
 {
+// The Ostra family's sizes.
 constexpr size_t recordSize = 9902;
 constexpr size_t oldRecordSize = 9616;
 constexpr size_t oldPresetSize = 140;
@@ -41,7 +45,17 @@ constexpr size_t oldIrOffset = 144;       ///< the same IR part in the older rec
 
 enum class FileKind { unknown, single, singleOld, all, allOld };
 
-/** The layout a file of this many bytes holds; unknown for any other size. */
+/** The sizes of a model's records and files (0: the model has no such layout). */
+size_t recordSizeOf (const FramingATraits& t);
+size_t oldRecordSizeOf (const FramingATraits& t);
+size_t allFileSizeOf (const FramingATraits& t);
+size_t oldAllFileSizeOf (const FramingATraits& t);
+/** Offset of the IR word in a record of the model. */
+size_t irOffsetOf (const FramingATraits& t);
+
+/** The layout a file of this many bytes holds for the model; unknown for any other size. */
+FileKind kindOfSize (const FramingATraits& t, juce::int64 size);
+/** The same for the Ostra family. */
 FileKind kindOfSize (juce::int64 size);
 
 /** One patch record in the current layout. */
@@ -49,38 +63,46 @@ struct PatchRecord
 {
     int32_t slot = 0;              ///< the slot it was taken from (not used on import)
     std::vector<uint8_t> group;    ///< sceneCount * scene size bytes
-    LocalIRRecord ir;              ///< irIndex is not part of the record and stays 0
+    LocalIRRecord ir;              ///< irIndex is not part of the record and stays 0 (so does the
+                                   ///< curve of a model whose records carry none)
 
     bool hasIR() const { return ir.irValid != 0; }
 };
 
-/** The 9902 bytes of a record; `ir` contributes its bytes 4..9475. */
+/** The bytes of a record; `ir` contributes its bytes from 4 (up to the samples or the curve). */
 std::vector<uint8_t> recordBytes (const FramingATraits& t, int32_t slot, const std::vector<uint8_t>& group, const LocalIRRecord& ir);
-/** Reads a current-layout record (9902 readable bytes) as it is, without migration. */
+/** Reads a current-layout record (recordSizeOf readable bytes) as it is, without migration. */
 PatchRecord parseRecord (const FramingATraits& t, const uint8_t* record);
 
 /** Builds scene `scene` (0..2) of the current layout from an older single-scene preset.
     `oldPreset` (140 bytes) may be changed: a pedal mode byte of 24 or 26 becomes 40 or 42 in
     it on the first call. `newScene` (scene size bytes) must be zero on entry. */
 void preset_v4_to_v5 (const FramingATraits& t, uint8_t* oldPreset, uint8_t* newScene, int scene);
-/** Keeps only the low four bits of every byte of 128 or more at offsets 12..88 of one scene. */
+/** Keeps only the low four bits of every byte of 128 or more in the model's flag ranges of
+    one scene (Ostra family 12..88, Elvar 12..36 and 49..87; nothing elsewhere). */
+void dropFlagNibbles (const FramingATraits& t, uint8_t* scene);
+/** The Ostra family's migration: dropFlagNibbles over bytes 12..88. */
 void preset_v5_to_v6 (uint8_t* scene);
 inline void preset_v5_to_v6_OstraPlus (uint8_t* scene) { preset_v5_to_v6 (scene); }
+/** Elvar's migration of one 140-byte scene part: dropFlagNibbles over 12..36 and 49..87. */
+void preset_v2_to_v3 (uint8_t* part);
 
-/** An older 9616-byte record in the current layout: three migrated scenes, the IR part moved. */
+/** An older record in the current layout: every scene built from its one preset (migrated
+    or copied by the model's layout), the IR part moved. */
 std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* oldRecord);
 
-/** The records of a preset file of any accepted size, every one in the current layout and
-    migrated (older records with preset_v4_to_v5, current ones with preset_v5_to_v6); nothing
-    for any other size. A single-patch file gives one record, an all-patch file 128. */
+/** The records of a preset file of any size the model accepts, every one in the current
+    layout and migrated (older records by the model's old layout, every record's scenes by
+    its flag ranges, except the Ostra family's older ones); nothing for any other size. A
+    single-patch file gives one record, an all-patch file recordsPerAllFile. */
 std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size);
 
 //==============================================================================
 // Names.
 
-/** ".ostrapatch", ".ostrapluspatch": a dot, the model name in lower case and "patch". */
+/** ".ostrapatch", ".ostrapluspatch", ".cindrapatch", ".borelPluspatch", ".elvarpatch". */
 juce::String extension (const FramingATraits& t);
-/** "OstraAllPatch" and the model's extension. */
+/** "OstraAllPatch.ostrapatch", "CindraAllPatch.cindrapatch", ... */
 juce::String allPatchFileName (const FramingATraits& t);
 /** The bank label, a blank, the preset name and the extension, made safe as one file name:
     no path separator, reserved or control character survives and no leading dot, so the

@@ -45,15 +45,16 @@ struct NotAnsweringWatch : juce::KivMessageManagerListener
 };
 
 /** The file's bytes when it is a readable file of one of the accepted sizes. */
-std::optional<juce::MemoryBlock> readPresetFile (const juce::File& file, std::initializer_list<presetfile::FileKind> kinds)
+std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const juce::File& file,
+                                                std::initializer_list<presetfile::FileKind> kinds)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return std::nullopt;
-    const auto kind = presetfile::kindOfSize (file.getSize());
+    const auto kind = presetfile::kindOfSize (t, file.getSize());
     if (std::find (kinds.begin(), kinds.end(), kind) == kinds.end())
         return std::nullopt;
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || presetfile::kindOfSize ((juce::int64) bytes.getSize()) != kind)
+    if (! file.loadFileAsData (bytes) || presetfile::kindOfSize (t, (juce::int64) bytes.getSize()) != kind)
         return std::nullopt;
     return bytes;
 }
@@ -102,8 +103,9 @@ void KivMidiTransmissionFramingA::exportPresetLogic()
 
 bool KivMidiTransmissionFramingA::exportAllPresetLogic()
 {
-    std::vector<uint8_t> file (presetfile::allFileSize, 0);
-    for (int slot = 0; slot < traits.presetCount && slot < presetfile::recordsPerAllFile; ++slot)
+    std::vector<uint8_t> file (presetfile::allFileSizeOf (traits), 0);
+    const int slots = std::min (traits.patchSlots(), traits.patchFiles.recordsPerAllFile);
+    for (int slot = 0; slot < slots; ++slot)
     {
         std::vector<uint8_t> group;
         {
@@ -111,7 +113,7 @@ bool KivMidiTransmissionFramingA::exportAllPresetLogic()
             group = mirror.presetGroups[(size_t) slot];
         }
         const auto record = presetfile::recordBytes (traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
-        std::copy (record.begin(), record.end(), file.begin() + (std::ptrdiff_t) (presetfile::recordSize * (size_t) slot));
+        std::copy (record.begin(), record.end(), file.begin() + (std::ptrdiff_t) (record.size() * (size_t) slot));
     }
     const auto target = exportTarget (exportFolder, presetfile::allPatchFileName (traits));
     if (! presetfile::writeFileReplacing (target, file.data(), file.size()))
@@ -121,7 +123,7 @@ bool KivMidiTransmissionFramingA::exportAllPresetLogic()
         return false;
     }
     // The file is complete; the progress panel fills over the next moments.
-    for (int slot = 0; slot < traits.presetCount; ++slot)
+    for (int slot = 0; slot < slots; ++slot)
         buspost::afterDelay (slot * exportStepMs, [] { ProtocolHost::get().addPresetProgress(); });
     return true;
 }
@@ -140,7 +142,9 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
     mirror.setIRName (slot, irName);
     setIRCrcAndName (slot, irName);
     loadIR (slot, record.ir.irData.data());
-    loadIRCurve (slot, record.ir.irCurve.data(), true);
+    // Only records that carry the display curve send it; the others leave the device's curve.
+    if (traits.patchFiles.carriesCurve)
+        loadIRCurve (slot, record.ir.irCurve.data(), true);
     sendLoadPreset (record.group.data(), slot);
 
     // The cache keeps the name as the device now has it, so the next synchronisation finds
@@ -159,7 +163,7 @@ void KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
     }
     if (slot < 0 || slot >= traits.presetCount)
         return;
-    const auto bytes = readPresetFile (file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
+    const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
     if (! bytes)
         return;
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
@@ -171,16 +175,16 @@ void KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
 
 void KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
 {
-    const auto bytes = readPresetFile (file, { presetfile::FileKind::all, presetfile::FileKind::allOld });
+    const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::all, presetfile::FileKind::allOld });
     if (! bytes)
         return;
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
     if (! records)
         return;
 
-    ProtocolHost::get().showPresetProgressPanel (traits.presetCount, 1);
+    ProtocolHost::get().showPresetProgressPanel (traits.patchSlots(), 1);
     bulkImportRecords.clear();
-    bulkImportRecords.reserve (presetfile::allFileSize);
+    bulkImportRecords.reserve (presetfile::allFileSizeOf (traits));
     for (const auto& r : *records)
     {
         const auto b = presetfile::recordBytes (traits, r.slot, r.group, r.ir);
@@ -200,10 +204,11 @@ void KivMidiTransmissionFramingA::importAllPresetLogic()
         singleImport = 0;
         pendingContinuation = [this] { importAllPresetLogic(); };
     }
-    const int available = (int) (bulkImportRecords.size() / presetfile::recordSize);
-    while (bulkImportIndex >= 0 && bulkImportIndex < traits.presetCount && bulkImportIndex < available)
+    const auto recordSize = presetfile::recordSizeOf (traits);
+    const int available = (int) (bulkImportRecords.size() / recordSize);
+    while (bulkImportIndex >= 0 && bulkImportIndex < traits.patchSlots() && bulkImportIndex < available)
     {
-        const auto record = presetfile::parseRecord (traits, bulkImportRecords.data() + presetfile::recordSize * (size_t) bulkImportIndex);
+        const auto record = presetfile::parseRecord (traits, bulkImportRecords.data() + recordSize * (size_t) bulkImportIndex);
         ++bulkImportIndex;
         const int slot = record.slot & 0xFF;
         if (slot >= traits.presetCount)

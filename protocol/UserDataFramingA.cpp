@@ -14,6 +14,9 @@ constexpr const char* configFolder = "KIV";
 constexpr const char* configFileName = "com.kiv.lumenfold.cfg";
 
 void presetEditedLater() { buspost::laterIds ({ NOTIFY_PRESET_EDITED }); }
+
+/** Whether a block byte switches its block on (bit 0x40 clear). */
+bool blockOn (uint8_t blockByte) { return (blockByte & 0x40) == 0; }
 } // namespace
 
 UserDataFramingA::UserDataFramingA (const FramingATraits& t)
@@ -99,8 +102,12 @@ void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
 {
     {
         const juce::ScopedLock sl (lock);
-        deviceState[3] = scene;
-        pointCurrentScene (scene);
+        // A scene the device cannot have would later be taken as an index: it is not kept.
+        if (traits.sceneStateByte >= 0 && scene < traits.sceneCount)
+        {
+            deviceState[(size_t) traits.sceneStateByte] = scene;
+            pointCurrentScene (scene);
+        }
     }
     presetEditedLater();
 }
@@ -112,12 +119,16 @@ bool UserDataFramingA::changeCurrentPreset (int slot)
         if (slot < 0 || slot == deviceState[0] || (size_t) slot >= presetGroups.size())
             return false;
         deviceState[0] = (uint8_t) slot;
+        bankFlag = slot < userPresetCount ? 1 : 2;
         editBuffer = presetGroups[(size_t) slot];
-        deviceState[3] = 0;
+        if (traits.sceneStateByte >= 0)
+            deviceState[(size_t) traits.sceneStateByte] = 0;
         currentScene = editBuffer.data();
-        deviceState[4] = 0;
+        if (traits.userFactoryStateByte >= 0)
+            deviceState[(size_t) traits.userFactoryStateByte] = 0;
     }
-    presetEditedLater();
+    if (traits.presetChangePostsEdited)
+        presetEditedLater();
     return true;
 }
 
@@ -183,6 +194,12 @@ uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) con
         value = deviceState[2];
         fromParameter = false;
     }
+    for (size_t i = 0; i < traits.silentEntryCount; ++i)
+        if (entryIs (traits.silentEntries[i].entry))
+        {
+            value = currentScene[traits.silentEntries[i].sceneByte];
+            fromParameter = true;
+        }
     for (int k = 0; k < traits.cc.footswitchCount; ++k)
         if (entryIs (traits.cc.footswitchFirstEntry + k))
         {
@@ -203,9 +220,15 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
         const juce::ScopedLock sl (lock);
         auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc; };
 
+        bool blockSwitched = false;
         for (int b = 0; b < traits.scene.blockCount; ++b)
             if (entryIs (b))
+            {
                 currentScene[b] = value;
+                blockSwitched = true;
+            }
+        if (blockSwitched && traits.scene.sceneMasks >= 0)
+            refreshSceneMasks();
 
         for (size_t i = 0; i < traits.cc.areaCount; ++i)
         {
@@ -215,7 +238,7 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
                 if (! entryIs (a.firstEntry + p))
                     continue;
                 // The model as it is now: a block byte stored just above may have changed it.
-                const int model = currentScene[a.block] & 0xBF;
+                const int model = a.block < traits.scene.blockCount ? currentScene[a.block] & 0xBF : 0;
                 const auto stored = (uint8_t) (traits::flagNibble (traits, a.block, model, p) | value);
                 currentScene[a.firstSceneByte + p] = stored;
                 payloads.push_back ((cc << 8) | stored);
@@ -231,10 +254,35 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
         for (int k = 0; k < traits.cc.footswitchCount; ++k)
             if (entryIs (traits.cc.footswitchFirstEntry + k))
                 currentScene[traits.scene.footswitchFirst + k] = value;
+
+        for (size_t i = 0; i < traits.silentEntryCount; ++i)
+            if (entryIs (traits.silentEntries[i].entry))
+                currentScene[traits.silentEntries[i].sceneByte] = value;
     }
     for (int payload : payloads)
         buspost::nowInt (NOTIFY_PARAMETER_CC, payload);
-    presetEditedLater();
+    if (traits.ccStorePostsEdited)
+        presetEditedLater();
+}
+
+void UserDataFramingA::refreshSceneMasks()
+{
+    // Word s holds bit b for every block 1..10 that is on in scene s; bit 0 (block 0) is
+    // shared by the three scenes.
+    uint16_t mask = 0;
+    for (int b = 1; b <= 10 && b < traits.scene.blockCount; ++b)
+        if (blockOn (currentScene[b]))
+            mask = (uint16_t) (mask | (1u << b));
+    const int at = traits.scene.sceneMasks;
+    const int scene = traits.sceneStateByte >= 0 ? deviceState[(size_t) traits.sceneStateByte] : 0;
+    if (scene < traits.sceneCount)
+    {
+        currentScene[at + 2 * scene] = (uint8_t) (mask & 0xFF);
+        currentScene[at + 2 * scene + 1] = (uint8_t) (mask >> 8);
+    }
+    const bool firstOn = blockOn (currentScene[0]);
+    for (int s = 0; s < traits.sceneCount; ++s)
+        currentScene[at + 2 * s] = (uint8_t) (firstOn ? (currentScene[at + 2 * s] | 1) : (currentScene[at + 2 * s] & ~1));
 }
 
 void UserDataFramingA::setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t extra)
@@ -246,7 +294,8 @@ void UserDataFramingA::setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t e
         if (traits.tempoReplyHasExtra && traits.scene.tempoExtra >= 0)
             currentScene[traits.scene.tempoExtra] = extra;
     }
-    presetEditedLater();
+    if (traits.ccStorePostsEdited)
+        presetEditedLater();
 }
 
 void UserDataFramingA::setCurrentPresetMasterVolume (uint8_t volume)
@@ -274,6 +323,8 @@ void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool firs
 {
     {
         const juce::ScopedLock sl (lock);
+        if (traits.scene.routing < 0)
+            return;
         const uint8_t bit = first ? 0x01 : 0x02;
         auto& routing = currentScene[traits.scene.routing];
         routing = (uint8_t) ((set & 1) ? (routing | bit) : (routing & ~bit));
@@ -300,6 +351,8 @@ juce::String UserDataFramingA::getUserPresetName (int slot) const
 juce::String UserDataFramingA::getUserPresetIndexName (int slot) const
 {
     const int perBank = traits.presetsPerBank;
+    if (traits.factoryLabelsRepeat && slot >= userPresetCount)
+        slot -= userPresetCount;
     return juce::String::formatted ("%01d%c", slot / perBank + 1, (char) ('A' + slot % perBank));
 }
 

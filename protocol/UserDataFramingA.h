@@ -52,7 +52,9 @@ public:
     //==============================================================================
     // The edit buffer (current preset, all scenes) and the mapping of CC numbers to its bytes.
 
-    /** Device state byte 3 := scene; the current scene follows for 0 .. sceneCount - 1. */
+    /** The device state's scene byte := scene and the current scene follows, for 0 ..
+        sceneCount - 1; another value (or a model without scenes) changes nothing.
+        NOTIFY_PRESET_EDITED follows either way. */
     void setCurrentSceneIndex (uint8_t scene);
     /** Makes a stored preset current; false (nothing changed) when it is current already or no slot. */
     bool changeCurrentPreset (int slot);
@@ -127,7 +129,8 @@ public:
     bool tempResetPresetIR = false;
 
     std::vector<uint8_t> systemSettings;  ///< system settings block
-    std::vector<uint8_t> deviceState;     ///< 0 current slot, 1 selected block, 2 CC-79 value, 3 scene, 4 USER/FACTORY
+    std::vector<uint8_t> deviceState;     ///< 0 current slot, 1 selected block, then by model (traits: scene, USER/FACTORY)
+    int32_t bankFlag = 1;                 ///< 1: the current preset is a user preset, 2: a factory preset
     std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
     std::vector<uint8_t> drumBlock;       ///< on/off, style, level, bass, middle, treble, tempo high, low
     std::vector<uint8_t> loopBlock;       ///< level, state, record mode, mono/stereo
@@ -158,6 +161,7 @@ protected:
 
 private:
     void pointCurrentScene (int scene);   // lock held
+    void refreshSceneMasks();             // lock held
     static LocalIRRecord loadRecord (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
 

@@ -5,26 +5,31 @@
 #include "widgets/WidgetServices.h"
 #include "protocol/UserDataBorel.h"
 #include "catalogue/DeviceId.h"
+#include "protocol/FramingAModels.h"
 
 namespace
 {
-/** A framing-A data mirror seen through the widgets' seam. */
+/** A framing-A data mirror seen through the widgets' seam; the mirror is reached when used. */
 class FramingAWidgetMirror final : public WidgetDataMirror
 {
 public:
-    explicit FramingAWidgetMirror (const OstraPanelTraits& t) : traits (t) {}
+    explicit FramingAWidgetMirror (int modelDeviceId) : deviceId (modelDeviceId) {}
 
-    int getCCTableEntry (int index) const override { return juce::jmax (0, ostrafamily::ccEntry (traits.mirror(), index)); }
+    int getCCTableEntry (int index) const override { return juce::jmax (0, ostrafamily::ccEntry (mirror(), index)); }
     int getCurrentPresetMidiCC (int block, juce::uint8 parameter) const override
     {
-        return traits.mirror().getCurrentPresetMidiCC ((iMODULE) block, parameter);
+        return mirror().getCurrentPresetMidiCC ((iMODULE) block, parameter);
     }
-    int getCurrentPresetMidiCCValue (juce::uint8 cc) const override { return traits.mirror().getCurrentPresetMidiCCValue (cc, false); }
-    void setCurrentPresetMidiCCValue (juce::uint8 cc, juce::uint8 value) override { traits.mirror().setCurrentPresetMidiCCValue (cc, value); }
-    void setCurrentPresetMasterVolume (juce::uint8 value) override { traits.mirror().setCurrentPresetMasterVolume (value); }
+    int getCurrentPresetMidiCCValue (juce::uint8 cc) const override { return mirror().getCurrentPresetMidiCCValue (cc, false); }
+    void setCurrentPresetMidiCCValue (juce::uint8 cc, juce::uint8 value) override { mirror().setCurrentPresetMidiCCValue (cc, value); }
+    void setCurrentPresetMasterVolume (juce::uint8 value) override { mirror().setCurrentPresetMasterVolume (value); }
+
+    bool handles (int id) const { return id == deviceId; }
 
 private:
-    const OstraPanelTraits& traits;
+    UserDataFramingA& mirror() const { return *framingA::dataMirror (deviceId); }
+
+    const int deviceId;
 };
 
 /** Borel's data mirror seen through the widgets' seam. Borel has no CC table: its control
@@ -56,16 +61,18 @@ void registerEditingPanels()
     registerModel<KivInstrumentPanelOstra, KivSidePanelOstra> (panelTraits::ostra);
     registerModel<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (panelTraits::ostraPlus);
 
-    static FramingAWidgetMirror ostraMirror (panelTraits::ostra), ostraPlusMirror (panelTraits::ostraPlus);
+    // Every framing-A model's mirror, the compressor view's Elvar mirror among them.
+    static FramingAWidgetMirror mirrors[] { FramingAWidgetMirror (DEVICE_ID_OSTRA), FramingAWidgetMirror (DEVICE_ID_OSTRAPLUS),
+                                            FramingAWidgetMirror (DEVICE_ID_CINDRA), FramingAWidgetMirror (DEVICE_ID_BORELPLUS),
+                                            FramingAWidgetMirror (DEVICE_ID_ELVAR) };
     static BorelWidgetMirror borelMirror;
     auto& services = getWidgetServices();
     auto previous = services.getDataMirror;
     services.getDataMirror = [previous] (int deviceId) -> WidgetDataMirror*
     {
-        if (deviceId == panelTraits::ostra.deviceId)
-            return &ostraMirror;
-        if (deviceId == panelTraits::ostraPlus.deviceId)
-            return &ostraPlusMirror;
+        for (auto& m : mirrors)
+            if (m.handles (deviceId))
+                return &m;
         if (deviceId == DEVICE_ID_BOREL)
             return &borelMirror;
         return previous ? previous (deviceId) : nullptr;

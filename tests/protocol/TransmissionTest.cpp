@@ -60,6 +60,15 @@ SysexBytes replyOf (uint8_t cmd, uint8_t op, std::vector<uint8_t> body)
     return m;
 }
 
+/** The 45-byte version reply: F0 43 58 00, 32 bytes of firmware text, 8 bytes of name, F7. */
+SysexBytes versionReply (const char* name)
+{
+    SysexBytes m (45, 0x41);
+    m[0] = 0xF0, m[1] = 0x43, m[2] = 0x58, m[3] = 0x00, m[44] = 0xF7;
+    std::memcpy (m.data() + 36, name, std::min<size_t> (8, std::strlen (name)));
+    return m;
+}
+
 /** A preset part reply as the device sends it. */
 SysexBytes presetReply (uint8_t cmd, uint8_t slot, uint8_t part, uint8_t fill)
 {
@@ -138,7 +147,8 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
         { "state foreign", &T::getDeviceStateCheck, replyOf (0x14, 2, { 9, 2, 40, 1, 1 }), SEND_CHECK_NOT_MINE },
         { "settings ack while read waits", &T::getSystemSetCheck, replyOf (0x14, 3, std::vector<uint8_t> (39, 0)), SEND_CHECK_NOT_MINE },
         { "cc table short", &T::getMidiParaCheck, replyOf (0x0F, 2, std::vector<uint8_t> (85, 1)), SEND_CHECK_NOT_MINE },
-        { "version any 45 bytes", &T::getVersionCheck, SysexBytes (45, 0x41), SEND_CHECK_DONE },
+        { "version 45 bytes", &T::getVersionCheck, versionReply ("AAAAAAAA"), SEND_CHECK_DONE },
+        { "45 bytes of another message", &T::getVersionCheck, SysexBytes (45, 0x41), SEND_CHECK_NOT_MINE },
         { "version 44 bytes", &T::getVersionCheck, SysexBytes (44, 0x41), SEND_CHECK_NOT_MINE },
         { "preset slot out of range", &T::getOnePresetCheck, presetReply (0x0B, 200, 2, 7), SEND_CHECK_DONE },
         { "preset part out of range", &T::getOnePresetCheck, presetReply (0x0B, 3, 3, 7), SEND_CHECK_DONE },
@@ -162,7 +172,7 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
     // A device state naming a slot or scene outside the tables keeps them out.
     EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 127, 2, 40, 3, 0 })), SEND_CHECK_DONE);
     EXPECT_EQ (mirror.deviceState[0], 127);
-    EXPECT_EQ (mirror.deviceState[3], 3);
+    EXPECT_EQ (mirror.deviceState[3], 1);
     EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 142);
 }
 
@@ -498,6 +508,7 @@ TEST_F (Fixture, EditorVersionGateAndCaptureNames)
     EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_VERSION_REFUSED });
 
     SysexBytes count (37, 0);
+    count[0] = 0xF0, count[1] = 0x43, count[2] = 0x58, count[3] = 0x60, count[36] = 0xF7;
     count[28] = 3;
     EXPECT_EQ (proto.offer (&T::getBlackBoxGen_Check, count), SEND_CHECK_DONE);
     proto.sent.clear();

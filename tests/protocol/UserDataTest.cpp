@@ -135,8 +135,8 @@ TEST (UserData, ScenesPresetsAndNames)
 
     m.setCurrentSceneIndex (2);
     EXPECT_EQ (m.currentScene, m.editBuffer.data() + 284);
-    m.setCurrentSceneIndex (5);
-    EXPECT_EQ (m.deviceState[3], 5);
+    m.setCurrentSceneIndex (5);   // no such scene: neither stored nor followed
+    EXPECT_EQ (m.deviceState[3], 2);
     EXPECT_EQ (m.currentScene, m.editBuffer.data() + 284);
 
     m.setCurrentPresetSerialAndParallel (1, false);

@@ -308,6 +308,7 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     cached.irIndex = 4;
     ASSERT_TRUE (mirror.saveCollectionLocalIRData (cached));
     mirror.setIRName (7, "Old");
+    bus.settle();
     bus.clear();
     EXPECT_EQ (proto.offer (&T::deleteIRCheck, replyOf (0x16, 2, { 7 })), SEND_CHECK_DONE);
     EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 4 })), SEND_CHECK_DONE);
@@ -343,13 +344,16 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     EXPECT_EQ (mirror.irLibraryTable, before);
 }
 
-TEST_F (IRImportOperations, NameWritesPostOnlyForPresetSlots)
+TEST_F (IRImportOperations, NameWritesPostOnlyForPresetSlotsOnceTheDeviceTookThem)
 {
     proto.setCollectionIRCrcAndName (2, "Lib");
+    proto.setIRCrcAndName (2, "Pre");
     bus.settle();
-    EXPECT_TRUE (bus.ids().empty());
-    proto.setIRCrcAndName (2, "Pre");   // posted even though nothing answers
+    EXPECT_TRUE (bus.ids().empty());   // nothing before the device answers
+    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x6C01, 0x0901 }));
+
+    EXPECT_EQ (proto.offer (&T::setCollectionIRCrcAndNameCheck, replyOf (0x6C, 3, {})), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::setIRCrcAndNameCheck, replyOf (0x09, 3, {})), SEND_CHECK_DONE);
     bus.settle();
     EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_IR_NAME_CHANGED });
-    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x6C01, 0x0901 }));
 }

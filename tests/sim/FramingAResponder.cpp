@@ -45,7 +45,7 @@ constexpr uint8_t blackBoxLoad = 1, blackBoxSetInfo = 3, blackBoxGetInfo = 4, bl
 constexpr int packetHeaderBytes = 12, packetChunkBytes = 136, captureInfoBytes = 128;
 
 constexpr int shortGet = 7, fixedForm = 15;
-constexpr int packedForm (int rawArgs, int blockBytes) { return 6 + rawArgs + blockBytes / 2 * 3 + 1; }
+constexpr int packedForm (int rawArgs, int blockBytes) { return 6 + rawArgs + (blockBytes + 1) / 2 * 3 + 1; }
 
 bool isFramingA (const Bytes& m)
 {
@@ -118,6 +118,8 @@ SimRequest FramingAResponder::classify (const Bytes& m) const
         {
             if (r.kind == SimRequest::bootPicture && t.bootPictureBytes == 0)
                 return SimRequest::unknown;
+            if ((r.kind == SimRequest::pedalRead || r.kind == SimRequest::pedalWrite) && t.pedalBytes == 0)
+                return SimRequest::unknown;
             return r.kind;
         }
     return SimRequest::unknown;
@@ -125,7 +127,7 @@ SimRequest FramingAResponder::classify (const Bytes& m) const
 
 int FramingAResponder::expectedLength (SimRequest kind) const
 {
-    const int scenePacked = packedForm (2, t.sceneSize);
+    const int scenePacked = packedForm (t.presetPartByte ? 2 : 1, t.sceneSize);
     const int chunkPacked = packedForm (0, 4 + 128); // u16 slot, u16 offset, 128 data bytes
     switch (kind)
     {
@@ -142,8 +144,8 @@ int FramingAResponder::expectedLength (SimRequest kind) const
         case SimRequest::loopRead:
         case SimRequest::drumRead:            return shortGet;
         case SimRequest::currentPresetRead:   return t.currentPresetParts > 1 ? fixedForm : shortGet;
-        case SimRequest::presetWrite:
-        case SimRequest::currentPresetWrite:  return scenePacked;
+        case SimRequest::presetWrite:         return scenePacked;
+        case SimRequest::currentPresetWrite:  return packedForm (2, t.sceneSize);
         case SimRequest::irRecordWrite:
         case SimRequest::libraryRecordWrite:  return packedForm (1, 36);
         case SimRequest::irSamplesWrite:
@@ -154,7 +156,7 @@ int FramingAResponder::expectedLength (SimRequest kind) const
         case SimRequest::chainWrite:          return 6 + t.chainLength + 1 + 1;
         case SimRequest::ccTableWrite:        return 6 + t.ccTableSize + 1;
         case SimRequest::rename:              return 6 + 1 + t.nameLength + 1;
-        case SimRequest::pedalWrite:          return 6 + 12 + 1;
+        case SimRequest::pedalWrite:          return 6 + (t.pedalBytes == 9 ? 12 : 7) + 1;
         case SimRequest::systemSettingsWrite: return packedForm (0, t.systemSettingsSize);
         case SimRequest::captureInfoRead:
         case SimRequest::captureLoad:
@@ -230,6 +232,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
 
         case SimRequest::systemSettingsWrite:
             s.systemSettings = pairUnpack (m.data() + 6, m.size() - 7);
+            s.systemSettings.resize ((size_t) t.systemSettingsSize);
             reply (fixedA (cmd, syx::opAck, { 1 }));
             break;
 
@@ -263,7 +266,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         case SimRequest::chainRead:
         {
             Bytes d (scene + t.chainOffset, scene + t.chainOffset + t.chainLength);
-            d.push_back (scene[t.routingOffset]);
+            d.push_back (t.routingOffset >= 0 ? scene[t.routingOffset] : (uint8_t) 0);
             reply (frameA (cmd, syx::opData, d));
             break;
         }
@@ -271,7 +274,8 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         case SimRequest::chainWrite:
             for (int sc = 0; sc < t.scenesPerPreset; ++sc)
                 std::memcpy (s.scene (s.editBuffer, sc, t) + t.chainOffset, m.data() + 6, (size_t) t.chainLength);
-            scene[t.routingOffset] = m[6 + (size_t) t.chainLength];
+            if (t.routingOffset >= 0)
+                scene[t.routingOffset] = m[6 + (size_t) t.chainLength];
             break;
 
         case SimRequest::ccTableRead:
@@ -284,19 +288,23 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
 
         case SimRequest::pedalRead:
         {
-            const uint8_t* p = scene + t.pedalOffset; // mode, two switches, two assignments, four limits
-            reply (frameA (cmd, syx::opData, { p[0], p[1], p[2], (uint8_t) (p[3] & 0x0F), (uint8_t) (p[3] >> 4),
-                                               (uint8_t) (p[4] & 0x0F), (uint8_t) (p[4] >> 4), s.pedalState,
-                                               p[5], p[6], p[7], p[8] }));
+            const uint8_t* p = scene + t.pedalOffset; // mode, two switches, two assignments, (four limits)
+            Bytes d { p[0], p[1], p[2], (uint8_t) (p[3] & 0x0F), (uint8_t) (p[3] >> 4),
+                      (uint8_t) (p[4] & 0x0F), (uint8_t) (p[4] >> 4), s.pedalState };
+            if (t.pedalBytes == 9)
+                d.insert (d.end(), { p[5], p[6], p[7], p[8] });
+            reply (frameA (cmd, syx::opData, d));
             break;
         }
 
         case SimRequest::pedalWrite:
         {
+            const bool nine = t.pedalBytes == 9;
             const uint8_t block[9] = { m[6], m[7], m[8], (uint8_t) ((m[9] & 0x0F) | (m[10] << 4)),
-                                       (uint8_t) ((m[11] & 0x0F) | (m[12] << 4)), m[14], m[15], m[16], m[17] };
+                                       (uint8_t) ((m[11] & 0x0F) | (m[12] << 4)), nine ? m[14] : (uint8_t) 0,
+                                       nine ? m[15] : (uint8_t) 0, nine ? m[16] : (uint8_t) 0, nine ? m[17] : (uint8_t) 0 };
             for (int sc = 0; sc < t.scenesPerPreset; ++sc)
-                std::memcpy (s.scene (s.editBuffer, sc, t) + t.pedalOffset, block, sizeof (block));
+                std::memcpy (s.scene (s.editBuffer, sc, t) + t.pedalOffset, block, (size_t) t.pedalBytes);
             reply (fixedA (cmd, syx::opAck, { 1 }));
             break;
         }
@@ -328,7 +336,10 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             if (slot >= t.presetCount || part >= t.scenesPerPreset)
                 return ignore ("slot " + std::to_string (slot) + " part " + std::to_string (part));
             const auto& group = current ? s.editBuffer : s.presets[(size_t) slot];
-            Bytes d { (uint8_t) slot, (uint8_t) part };
+            // One-message presets answer without a part byte.
+            Bytes d { (uint8_t) slot };
+            if (t.presetPartByte)
+                d.push_back ((uint8_t) part);
             const auto packed = pairPack (group.data() + (size_t) part * sceneBytes, sceneBytes);
             d.insert (d.end(), packed.begin(), packed.end());
             reply (frameA (cmd, syx::opData, d));
@@ -339,20 +350,23 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         case SimRequest::currentPresetWrite:
         {
             const bool current = r.kind == SimRequest::currentPresetWrite;
-            const int slot = m[6], part = m[7];
+            const bool withPart = current || t.presetPartByte;
+            const int slot = m[6], part = withPart ? m[7] : 0;
+            const size_t dataAt = withPart ? 8 : 7;
             if (slot >= t.presetCount || part >= t.scenesPerPreset)
                 return ignore ("slot " + std::to_string (slot) + " part " + std::to_string (part));
             if (! refuse)
             {
-                const auto sceneData = pairUnpack (m.data() + 8, m.size() - 9);
+                const auto sceneData = pairUnpack (m.data() + dataAt, m.size() - dataAt - 1);
                 auto& group = current ? s.editBuffer : s.presets[(size_t) slot];
                 std::memcpy (group.data() + (size_t) part * sceneBytes, sceneData.data(), sceneBytes);
                 if (! current && part == t.scenesPerPreset - 1)
                     selectPreset (s, t, slot);
             }
             const uint8_t status = refuse ? 0 : 1;
-            reply (current ? fixedA (cmd, syx::opAck, { (uint8_t) slot, (uint8_t) part, status })
-                           : fixedA (cmd, syx::opAck, { (uint8_t) slot, status, (uint8_t) part }));
+            reply (current    ? fixedA (cmd, syx::opAck, { (uint8_t) slot, (uint8_t) part, status })
+                   : withPart ? fixedA (cmd, syx::opAck, { (uint8_t) slot, status, (uint8_t) part })
+                              : fixedA (cmd, syx::opAck, { (uint8_t) slot, status }));
             break;
         }
 

@@ -58,9 +58,10 @@ constexpr SimModelTraits makeOstraFamily (const char* model, const char* port, c
         model, port, SimFraming::a,
         "V1.3.2 build 0412", deviceName,
         presets, 3, 142, 3, ostraSceneTemplate,
-        106, 16, 89, tempoExtra, 91, 93, 94, 12, 122, footswitch, 12, blockModels,
+        106, 16, 89, tempoExtra, 91, 93, 94, 12, 122, 9, footswitch, 12, blockModels,
         26, 5, ccEntries, rows, rowCount,
         24, 2048, 600, 10, 8192, 800 * 480 * 2,
+        true,
     };
 }
 
@@ -79,19 +80,124 @@ constexpr SimModelTraits borel {
     "Borel", "KIV DOVAN", SimFraming::b,
     "V1.0.8", "DOVAN",
     72, 1, 103, 1, borelTemplate,
-    68, 18, -1, -1, 100, -1, -1, 0, -1, -1, 11, borelBlockModels,
+    68, 18, -1, -1, 100, -1, -1, 0, -1, 0, -1, 11, borelBlockModels,
     7, 5, 0, nullptr, 0,
     0, 2048, 0, 0, 0, 0,
+    false,
+};
+
+//==============================================================================
+// Cindra, BorelPlus and Elvar. A scene of Cindra and BorelPlus is 126 bytes: block bytes 0..11,
+// twelve parameter groups from 12, tempo 91/92, chain order 93..104, name 105..120, pedal 124/125.
+// An Elvar scene is 140 bytes: the same groups up to 88, tempo 89 (third byte), 90/91, chain
+// flags 92, chain order 93..104, name 105..120, pedal 121..125, scene block masks 134..139.
+
+/** A factory scene: each parameter group's leading byte holds its parameter count, the
+    parameters sit mid-range, the chain runs 0..11. */
+struct SceneTemplate
+{
+    uint8_t bytes[140] {};
+
+    constexpr SceneTemplate (bool elvar)
+    {
+        const int groupStart[] = { 12, 15, 20, 27, 36, 49, 54, 61, 70, 75, 82, 85 };
+        const int groupCount[] = { 2, 4, 6, 8, 12, 4, 6, 8, 4, 6, 2, elvar ? 3 : 4 };
+        for (int g = 0; g < 12; ++g)
+        {
+            bytes[groupStart[g]] = (uint8_t) groupCount[g];
+            for (int p = 1; p <= groupCount[g]; ++p)
+                bytes[groupStart[g] + p] = (uint8_t) (20 + 5 * p);
+        }
+        for (int i = 0; i < 12; ++i)
+            bytes[93 + i] = (uint8_t) i;
+        bytes[elvar ? 89 : 90] = 1;
+        bytes[121] = 2;
+        bytes[125] = 3;
+    }
+};
+constexpr SceneTemplate cindraFamilyScene (false), elvarScene (true);
+
+// Entries of each block's model list, BYPASS included (for seeding only).
+constexpr uint8_t cindraBlockModels[12] = { 4, 4, 12, 30, 3, 2, 14, 9, 7, 28, 2, 2 };
+constexpr uint8_t borelPlusBlockModels[12] = { 4, 4, 12, 36, 3, 2, 14, 9, 7, 39, 2, 2 };
+constexpr uint8_t elvarBlockModels[12] = { 6, 4, 21, 45, 5, 2, 16, 9, 7, 39, 2, 2 };
+
+#define LUMEN_PARAMETER_ROWS                                                         \
+    { 0, 12, SimCcTarget::sceneByte, 0 },        /* block bytes */                  \
+    { 12, 2, SimCcTarget::sceneByte, 13 },  { 14, 4, SimCcTarget::sceneByte, 16 },  \
+    { 18, 6, SimCcTarget::sceneByte, 21 },  { 24, 8, SimCcTarget::sceneByte, 28 },  \
+    { 32, 12, SimCcTarget::sceneByte, 37 }, { 44, 4, SimCcTarget::sceneByte, 50 },  \
+    { 48, 6, SimCcTarget::sceneByte, 55 },  { 54, 8, SimCcTarget::sceneByte, 62 },  \
+    { 62, 4, SimCcTarget::sceneByte, 71 },  { 66, 6, SimCcTarget::sceneByte, 76 },  \
+    { 72, 2, SimCcTarget::sceneByte, 83 }        /* send/return */
+
+constexpr SimCcRow cindraCcRows[] = {
+    LUMEN_PARAMETER_ROWS,
+    { 74, 4, SimCcTarget::sceneByte, 86 },       // patch level
+    { 78, 1, SimCcTarget::deviceStateByte, 1 },  // selected block
+    { 79, 1, SimCcTarget::sceneByte, 125 },      // pedal control-1 assignment
+    { 81, 3, SimCcTarget::drumByte, 0 },
+    { 84, 2, SimCcTarget::loopByte, 0 },
+};
+constexpr SimCcRow borelPlusCcRows[] = {
+    LUMEN_PARAMETER_ROWS,
+    { 74, 4, SimCcTarget::sceneByte, 86 },
+    { 78, 1, SimCcTarget::deviceStateByte, 1 },
+    { 79, 1, SimCcTarget::sceneByte, 125 },
+    { 80, 1, SimCcTarget::sceneSelect, 3 },      // scene; the state reply carries it in byte 9
+    { 81, 3, SimCcTarget::drumByte, 0 },
+    { 84, 2, SimCcTarget::loopByte, 0 },
+};
+constexpr SimCcRow elvarCcRows[] = {
+    LUMEN_PARAMETER_ROWS,
+    { 74, 3, SimCcTarget::sceneByte, 86 },       // patch level minimum, maximum, master
+    { 77, 1, SimCcTarget::deviceStateByte, 1 },  // selected chain position
+    { 78, 1, SimCcTarget::sceneByte, 125 },
+    { 79, 1, SimCcTarget::sceneSelect, 3 },
+    { 80, 3, SimCcTarget::drumByte, 0 },
+    { 83, 2, SimCcTarget::loopByte, 0 },
+};
+#undef LUMEN_PARAMETER_ROWS
+
+template <size_t N>
+constexpr int rowCount (const SimCcRow (&)[N]) { return (int) N; }
+
+constexpr SimModelTraits cindra {
+    "Cindra", "KIV CINDRA", SimFraming::a, "V2.0.7 build 0918", "CINDRA",
+    72, 1, 126, 1, cindraFamilyScene.bytes,
+    105, 16, 89, -1, 91, -1, 93, 12, 124, 0, -1, 12, cindraBlockModels,
+    22, 4, 92, cindraCcRows, rowCount (cindraCcRows),
+    12, 2048, 600, 0, 8192, 0,
+    false,
+};
+constexpr SimModelTraits borelPlus {
+    "BorelPlus", "KIV BOREL PLUS", SimFraming::a, "V1.1.4 build 0603", "BOREL+",
+    72, 3, 126, 3, cindraFamilyScene.bytes,
+    105, 16, 89, -1, 91, -1, 93, 12, 124, 0, -1, 12, borelPlusBlockModels,
+    24, 4, 92, borelPlusCcRows, rowCount (borelPlusCcRows),
+    24, 2048, 600, 10, 8192, 0,
+    true,
+};
+constexpr SimModelTraits elvar {
+    "Elvar", "KIV ELVAR", SimFraming::a, "V3.2.0 build 1120", "ELVAR",
+    128, 3, 140, 3, elvarScene.bytes,
+    105, 16, 88, 89, 90, 92, 93, 12, 121, 5, -1, 12, elvarBlockModels,
+    23, 4, 85, elvarCcRows, rowCount (elvarCcRows),
+    12, 2048, 600, 10, 8192, 0,
+    true,
 };
 } // namespace
 
 const SimModelTraits& ostraTraits() { return ostra; }
 const SimModelTraits& borelTraits() { return borel; }
 const SimModelTraits& ostraPlusTraits() { return ostraPlus; }
+const SimModelTraits& cindraTraits() { return cindra; }
+const SimModelTraits& borelPlusTraits() { return borelPlus; }
+const SimModelTraits& elvarTraits() { return elvar; }
 
 const SimModelTraits* findSimModel (const std::string& name)
 {
-    for (const auto* t : { &ostra, &ostraPlus, &borel })
+    for (const auto* t : { &ostra, &ostraPlus, &borel, &cindra, &borelPlus, &elvar })
         if (name == t->modelName || name == t->portName)
             return t;
     return nullptr;

@@ -4,9 +4,8 @@
 #include <string>
 
 /** Per-model tables of the simulated devices. One device implementation serves every model;
-    what differs between models is data here. Models not built yet (Cindra, BorelPlus, Elvar
-    in framing A, Borel in framing B) are added as further tables (and, for framing B, a further
-    responder), without touching the device core. */
+    what differs between models is data here. Borel (framing B) is added as a further table and
+    a further responder, without touching the device core. */
 namespace lumen::sim
 {
 enum class SimFraming
@@ -58,7 +57,8 @@ struct SimModelTraits
     int routingOffset;        ///< routing flags byte (current scene only)
     int chainOffset;          ///< chain order, `chainLength` bytes, the same in all scenes
     int chainLength;
-    int pedalOffset;          ///< pedal mode byte; the pedal block is 9 bytes from here
+    int pedalOffset;          ///< pedal mode byte; the pedal block is `pedalBytes` bytes from here
+    int pedalBytes;           ///< 9 (Ostra models), 5 (Elvar), 0: the device has no pedal messages
     int footswitchOffset;     ///< first of three footswitch function bytes, -1 when absent
     int blockCount;           ///< block bytes 0 .. blockCount - 1 of a scene
     const uint8_t* blockModelCounts; ///< entries of each block's model list (BYPASS included), for seeding
@@ -77,6 +77,7 @@ struct SimModelTraits
     int captureSlots;         ///< 0: the model has no capture slots
     int captureDataBytes;     ///< bytes of one capture's filter pair
     int bootPictureBytes;     ///< 0: the model has no boot picture
+    bool presetPartByte;      ///< preset messages carry a part byte (false: one message per preset)
 };
 
 /** The tables of the built models. */
@@ -85,6 +86,9 @@ const SimModelTraits& ostraPlusTraits();
 /** Borel: 72 presets of 103 bytes in one "scene", the 7-byte global parameter block as its
     system settings, no CC table (its control changes are fixed), one IR per preset. */
 const SimModelTraits& borelTraits();
+const SimModelTraits& cindraTraits();
+const SimModelTraits& borelPlusTraits();
+const SimModelTraits& elvarTraits();
 
 /** The table of a built model by its name ("Ostra", "OstraPlus") or port name ("KIV OSTRA");
     null when no simulated edition of that model exists. For harnesses that pick the model at

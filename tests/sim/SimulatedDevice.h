@@ -181,4 +181,19 @@ public:
     /** Sets block `block`'s byte and group; the 19-byte block notice follows. */
     void changeBlock (int block, uint8_t blockByte, const Bytes& group7);
 };
+class SimulatedCindra final : public SimulatedDevice
+{
+public:
+    explicit SimulatedCindra (uint32_t seed = 1) : SimulatedDevice (cindraTraits(), seed) {}
+};
+class SimulatedBorelPlus final : public SimulatedDevice
+{
+public:
+    explicit SimulatedBorelPlus (uint32_t seed = 1) : SimulatedDevice (borelPlusTraits(), seed) {}
+};
+class SimulatedElvar final : public SimulatedDevice
+{
+public:
+    explicit SimulatedElvar (uint32_t seed = 1) : SimulatedDevice (elvarTraits(), seed) {}
+};
 } // namespace lumen::sim
