@@ -1,0 +1,231 @@
+// Cindra, BorelPlus and Elvar against their simulated devices over the virtual MIDI service:
+// the connect burst, following the device, live edits, preset files, IRs and capture slots.
+
+#include "SimConnection.h"
+#include "protocol/FramingAReplies.h"
+#include "protocol/PresetFiles.h"
+#include "protocol/ProtocolHost.h"
+
+using namespace lumen::test;
+using K = lumen::sim::SimRequest;
+
+namespace
+{
+struct Model
+{
+    const char* name;
+    const FramingATraits& traits;
+    const lumen::sim::SimModelTraits& (*sim)();
+};
+
+const Model models[] = {
+    { "BorelPlus", traits::borelPlus, &lumen::sim::borelPlusTraits },
+    { "Elvar", traits::elvar, &lumen::sim::elvarTraits },
+    { "Cindra", traits::cindra, &lumen::sim::cindraTraits },
+};
+
+struct FramingAModels : ::testing::TestWithParam<Model>
+{
+    lumen::sim::SimulatedDevice device { GetParam().sim() };
+    Connection c { device, GetParam().traits };
+    const FramingATraits& t = GetParam().traits;
+
+    int parts() const { return t.presetPartByte ? t.sceneCount : 1; }
+};
+} // namespace
+
+TEST_P (FramingAModels, ConnectBurstMirrorsTheDeviceCompletely)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    expectMirrorEqualsDevice (c);
+    EXPECT_EQ (device.requestCount (K::presetRead), t.presetCount * parts());
+    EXPECT_EQ (device.requestCount (K::irRecordRead), t.presetCount);
+    EXPECT_EQ (device.requestCount (K::libraryRecordRead), t.collectionIRCount);
+    EXPECT_EQ (device.requestCount (K::currentPresetRead), parts());
+    EXPECT_GT (device.requestCount (K::irSamplesRead), 0);
+    // These models read no preset IR curve; only Elvar reads its library curves.
+    EXPECT_EQ (device.requestCount (K::irCurveRead), 0);
+    EXPECT_EQ (device.requestCount (K::libraryCurveRead) > 0, t.libraryIRReadsCurve);
+    EXPECT_EQ (device.requestCount (K::captureInfoRead), t.hasCaptureSlots ? 10 : 0);
+
+    // The library cache holds what the device holds, a curve only where the model reads one.
+    const auto s = device.getState();
+    for (size_t i = 0; i < s.libraryIrs.size(); ++i)
+        if (s.libraryIrs[i].crc() != 0)
+        {
+            const auto cached = c.mirror.loadCollectionLocalIRData ((uint8_t) i);
+            EXPECT_EQ (std::vector<float> (cached.irData.begin(), cached.irData.end()), s.libraryIrs[i].samples) << i;
+            EXPECT_EQ (cached.irCurve[5], t.libraryIRReadsCurve ? s.libraryIrs[i].curve[5] : 0) << i;
+        }
+
+    // A second connection with the cache in place reads no IR back.
+    const int samplesBefore = device.requestCount (K::irSamplesRead) + device.requestCount (K::librarySamplesRead);
+    c.bus.clear();
+    c.mirror.initEffectorParameter ({});
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    EXPECT_EQ (device.requestCount (K::irSamplesRead) + device.requestCount (K::librarySamplesRead), samplesBefore);
+    expectMirrorEqualsDevice (c);
+}
+
+TEST_P (FramingAModels, FollowsTheDeviceAndSendsEdits)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+
+    // A preset chosen on the device.
+    const int target = (device.getState().currentPreset() + 40) % t.presetCount;
+    device.choosePreset (target);
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == target; }));
+    EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
+    {
+        const juce::ScopedLock sl (c.mirror.getLock());
+        EXPECT_EQ (c.mirror.bankFlag, target < t.userPresetCount ? 1 : 2);
+    }
+
+    // A scene chosen on the device (models with scenes).
+    if (t.sceneCount > 1)
+    {
+        device.chooseScene (2);
+        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneIndex() == 2; }));
+    }
+
+    // A knob turned here reaches the device's current scene.
+    const uint8_t cc = c.mirror.getCurrentPresetMidiCC (MODULE_DLY, 1);
+    c.mirror.setCurrentPresetMidiCCValue (cc, 33);
+    c.io->addControllerEvent (cc, 33, 5);
+    const size_t at = (size_t) (c.mirror.getCurrentSceneIndex() * t.scene.size + 63);
+    ASSERT_TRUE (pumpUntil ([&] { return device.getState().editBuffer[at] == 33; })) << device.dumpLog();
+
+    // A knob turned on the device reaches the mirror.
+    device.turnControl (24, 77);   // amp parameter 0
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneBytes()[28] == 77; }));
+
+    // A tempo changed on the device comes back through its notice.
+    device.changeTempo (133);
+    ASSERT_TRUE (pumpUntil ([&] {
+        auto s = c.mirror.getCurrentSceneBytes();
+        return s[(size_t) t.scene.tempoHigh] * 128 + s[(size_t) t.scene.tempoLow] == 133;
+    }));
+    EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
+
+    // A preset stored on the device lands in the mirror's table.
+    device.storePreset (5);
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == 5; }));
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }));
+    {
+        const juce::ScopedLock sl (c.mirror.getLock());
+        EXPECT_EQ (c.mirror.presetGroups[5], device.getState().presets[5]);
+    }
+}
+
+TEST_P (FramingAModels, PresetFileRoundTripThroughTheDevice)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+
+    // Slot 1 carries an IR on the simulated device: its record holds preset and IR.
+    c.proto.exportFolder = c.appData.root().getFullPathName();
+    c.proto.exportQueue = { 1 };
+    c.proto.exportPresetLogic();
+    const auto file = c.appData.root().getChildFile (presetfile::singlePatchFileName (t, c.mirror.getUserPresetIndexName (1),
+                                                                                    c.mirror.getUserPresetName (1)));
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ ((size_t) file.getSize(), presetfile::recordSizeOf (t));
+
+    // Imported into slot 9, the device holds the same preset and IR there.
+    c.proto.importPreset (9, file);
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && device.getState().presets[9] == device.getState().presets[1]; }))
+        << device.dumpLog();
+    const auto s = device.getState();
+    EXPECT_EQ (s.presetIrs[9].samples, s.presetIrs[1].samples);
+    EXPECT_EQ (s.presetIrs[9].name(), s.presetIrs[1].name());
+    EXPECT_EQ (device.requestCount (K::presetWrite), parts());
+    EXPECT_EQ (device.requestCount (K::irCurveWrite), 0);   // these records carry no curve
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == 9; }));
+}
+
+TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    c.proto.exportFolder = c.appData.root().getFullPathName();
+    ASSERT_TRUE (c.proto.exportAllPresetLogic());
+    const auto file = c.appData.root().getChildFile (t.patchFiles.allFileName);
+    ASSERT_EQ ((size_t) file.getSize(), presetfile::allFileSizeOf (t));
+
+    // The device forgets its user presets; the import brings them back, in bulk mode.
+    const auto before = device.getState();
+    device.withState ([&] (lumen::sim::SimDeviceState& s) {
+        for (int i = 0; i < t.userPresetCount; ++i)
+            std::fill (s.presets[(size_t) i].begin(), s.presets[(size_t) i].end(), (uint8_t) 0);
+    });
+    const int writesBefore = device.requestCount (K::presetWrite);
+    c.proto.importAllPresetList (file);
+    ASSERT_TRUE (pumpUntil ([&] { return c.proto.bulkImportIndex == -1 && c.io->getNumPendingMessages() == 0; }, 120000))
+        << device.dumpLog();
+    const auto after = device.getState();
+    for (int i = 0; i < t.userPresetCount; ++i)
+        EXPECT_EQ (after.presets[(size_t) i], before.presets[(size_t) i]) << "slot " << i;
+    EXPECT_EQ (device.requestCount (K::presetWrite) - writesBefore, t.userPresetCount * parts());
+    EXPECT_EQ (after.bulkMode, 0);
+}
+
+TEST_P (FramingAModels, IRTransfersReachTheDeviceAndTheCache)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+
+    // An IR and its name uploaded into preset slot 3; the name is announced once taken.
+    std::vector<float> block (irSampleCount);
+    for (int i = 0; i < irSampleCount; ++i)
+        block[(size_t) i] = (float) (i % 97) / 200.0f - 0.2f;
+    c.bus.clear();
+    c.proto.loadIR (3, block.data());
+    c.mirror.setIRName (3, "Uploaded");
+    c.proto.setIRCrcAndName (3, "Uploaded");
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && c.posts (NOTIFY_IR_NAME_CHANGED) == 1; }));
+    auto s = device.getState();
+    EXPECT_EQ (s.presetIrs[3].samples, block);
+    EXPECT_EQ (s.presetIrs[3].name(), "Uploaded");
+
+    // A read-back of slot 3 rewrites its cache: the samples, and no curve.
+    c.mirror.removeLocalIRData (3);
+    c.proto.getIRCrcAndName (3);
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && juce::File (c.mirror.getLocalIRDataFullPath (3)).existsAsFile(); }));
+    const auto cached = c.mirror.loadLocalIRData (3);
+    EXPECT_EQ (std::vector<float> (cached.irData.begin(), cached.irData.end()), block);
+    EXPECT_EQ (cached.nameText(), "Uploaded");
+    EXPECT_EQ (cached.irValid, 1u);
+
+    // A library slot applied on the device: the preset's record and cache follow it.
+    device.withState ([] (lumen::sim::SimDeviceState& st) { st.deviceState[0] = 3; });
+    {
+        const juce::ScopedLock sl (c.mirror.getLock());
+        c.mirror.deviceState[0] = 3;
+    }
+    c.proto.applyCollectionIR (0);
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getIRName (3) == juce::String (device.getState().libraryIrs[0].name()); }));
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.loadLocalIRData (3).nameText() == device.getState().libraryIrs[0].name(); }));
+}
+
+TEST_P (FramingAModels, CaptureUploadIsSixtyOnePacketsAndNamesGoByTheirSlot)
+{
+    if (! t.hasCaptureSlots)
+        GTEST_SKIP() << "no capture slots";
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    EXPECT_EQ (c.mirror.getCaptureNames()[0], "Plexi Capture");
+    EXPECT_EQ (c.mirror.getCaptureNames()[2], "Recto Capture");
+
+    std::vector<float> first (1024), second (1024);
+    for (int i = 0; i < 1024; ++i)
+        first[(size_t) i] = (float) i / 1024.0f, second[(size_t) i] = -(float) i / 2048.0f;
+    c.bus.clear();
+    c.proto.loadBlackBox (0, 4, 2, first.data(), second.data());
+    ASSERT_TRUE (pumpUntil ([&] { return c.posts (NOTIFY_CAPTURE_LOADED) == 1 && c.io->getNumPendingMessages() == 0; })) << device.dumpLog();
+    c.bus.settle();
+    EXPECT_EQ (c.posts (NOTIFY_CAPTURE_LOADED), 1);
+    EXPECT_EQ (device.requestCount (K::captureLoad), 61);
+    const auto s = device.getState();
+    EXPECT_EQ (std::memcmp (s.captures[4].data.data(), first.data(), 4096), 0);
+    EXPECT_EQ (std::memcmp (s.captures[4].data.data() + 4096, second.data(), 4096), 0);
+    EXPECT_EQ (s.captures[4].type, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, FramingAModels, ::testing::ValuesIn (models),
+                          [] (const ::testing::TestParamInfo<Model>& info) { return std::string (info.param.name); });
