@@ -1,7 +1,8 @@
 // LumenfoldSim: the real program, started over the virtual MIDI backend with a simulated device
 // of a chosen model plugged in. Shows how the program looks and talks without hardware.
 //
-//   --model NAME       Ostra or OstraPlus (default Ostra); "none" plugs nothing in
+//   --model NAME       Ostra, OstraPlus, Cindra, BorelPlus or Elvar (default Ostra); "none" plugs
+//                      nothing in
 //   --refuse-version   the device refuses the editor version
 //   --screenshot DIR   waits until the connect sequence has settled, writes DIR/LumenfoldSim.png
 //                      of the whole window, walks the editing panel (one DIR/<model>_<state>.png
