@@ -258,8 +258,10 @@ TEST_P (CapturePanel, DeleteSendsItsMessageThenReadsTheNamesTwice)
     expected.push_back (0xF7);
     EXPECT_EQ (sent.front(), expected);
     EXPECT_EQ (device->requestCount (SimRequest::captureInfoRead), 2 * slots);
-    EXPECT_TRUE (std::all_of (device->getState().captures[3].info.begin(), device->getState().captures[3].info.end(),
-                              [] (uint8_t b) { return b == 0; }));
+    EXPECT_TRUE (pumpUntil ([this] {
+        const auto info = device->getState().captures[3].info;
+        return std::all_of (info.begin(), info.end(), [] (uint8_t b) { return b == 0; });
+    }, 3000));
     EXPECT_TRUE (pumpUntil ([&p] { return p.isPanelEnabled(); }, 3000));
 }
 
