@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <ctime>
+#include <stdexcept>
+#include <stdlib.h>
 
 #include <sys/resource.h>
 
@@ -32,6 +34,17 @@ double threadCpuMs()
 double usbBytes (size_t midiBytes) { return (double) ((midiBytes + 2) / 3 * 4); }
 
 constexpr double usbFullSpeedBitsPerSecond = 12.0e6;
+
+/** A new folder in the temporary folder, its unique name taken atomically (mkdtemp), so that
+    two benchmark or test processes never share it. */
+static juce::File uniqueTempFolder()
+{
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("lumen-connect-bench-XXXXXX").getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary folder");
+    return juce::File (juce::String (pattern));
+}
 
 /** The program's side (port object, dispatcher, mirror, protocol object) on a fresh port object
     over the virtual MIDI service, with the simulated device plugged in and answering at once. */
@@ -96,8 +109,7 @@ struct Rig
     }
 
     lumen::sim::SimulatedDevice& device;
-    juce::File appData = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("lumen-connect-bench", "", false);
+    juce::File appData = uniqueTempFolder();
     std::shared_ptr<juce::VirtualMidiPortBackend> backend = std::make_shared<juce::VirtualMidiPortBackend>();
     std::unique_ptr<UserDataFramingA> mirror;
     std::unique_ptr<KivMidiTransmissionFramingA> proto;

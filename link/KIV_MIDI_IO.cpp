@@ -339,6 +339,7 @@ void KIV_MIDI_IO::addAutoConnectMidiDevcie (String inputName, String outputName)
 
 void KIV_MIDI_IO::startAutoConnect()
 {
+    polledInWindow = false;
     startTimer (MIDI_IO_TIMER_POLL_DELAY, timings.pollDelay);
     startTimer (MIDI_IO_TIMER_POLL_WINDOW, timings.pollDelay + timings.pollWindow);
 }
@@ -522,6 +523,7 @@ void KIV_MIDI_IO::handleAsyncUpdate()
 
     if (isInputOpen() && isOutputOpen())
     {
+        polledInWindow = false;
         startTimer (MIDI_IO_TIMER_HOTPLUG_DISCONNECT, timings.hotPlugDelay);
         startTimer (MIDI_IO_TIMER_HOTPLUG_WINDOW, timings.hotPlugDelay + timings.hotPlugWindow);
     }
@@ -533,6 +535,7 @@ void KIV_MIDI_IO::handleAsyncUpdate()
 
 void KIV_MIDI_IO::pollTick()
 {
+    polledInWindow = true;
     const bool inputWasOpen = isInputOpen(), outputWasOpen = isOutputOpen();
 
     // Both sides every tick: an output listed a tick after its input is still found, and a
@@ -567,6 +570,10 @@ void KIV_MIDI_IO::timerCallback (int timerId)
 
         case MIDI_IO_TIMER_POLL_WINDOW:
         case MIDI_IO_TIMER_HOTPLUG_WINDOW:
+            // A message thread held up (a busy machine) can reach the window's end before its
+            // first period: every window looks at the ports at least once.
+            if (! polledInWindow)
+                pollTick();
             stopTimer (MIDI_IO_TIMER_POLL);
             stopTimer (timerId);
             break;

@@ -163,7 +163,8 @@ public:
     /** Adds a pair of names (no duplicate check). */
     void addAutoConnectMidiDevcie (String inputName, String outputName);
 
-    /** Starts a polling window: polls every pollInterval from pollDelay to pollDelay + pollWindow. */
+    /** Starts a polling window: polls every pollInterval from pollDelay to pollDelay + pollWindow,
+        and at least once before the window closes. */
     void startAutoConnect();
 
     /** Examines one side: a lost open port is closed; a closed port is opened when a listed
@@ -255,6 +256,7 @@ private:
     String inputIdentifier, outputIdentifier;                // message thread
 
     Timings timings;
+    bool polledInWindow = false; // a poll ran since the current polling window began (message thread)
     std::unique_ptr<SendThread> sendThread;
 
     JUCE_DECLARE_NON_COPYABLE (KIV_MIDI_IO)

@@ -178,3 +178,18 @@ TEST_F (SettingsContainer, RefusedSaveLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "keep.cfg and folder.cfg only";
 }
 } // namespace
+
+// Test programs run in parallel: each must keep its files to a folder of its own.
+TEST (TestIsolation, DefaultRootsLieInThisProcessFolderAndTempFoldersAreUnique)
+{
+    const auto own = lumen::test::processFolder();
+    ASSERT_TRUE (own.isDirectory());
+    EXPECT_TRUE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (own));
+    EXPECT_TRUE (juce::File::getSpecialLocation (juce::File::tempDirectory).isAChildOf (own));
+    EXPECT_TRUE (ConfigLoader::getApplicationDataRoot().isAChildOf (own));
+
+    lumen::test::TempFolder a, b;
+    EXPECT_TRUE (a.dir.isDirectory() && b.dir.isDirectory());
+    EXPECT_NE (a.dir, b.dir);
+    EXPECT_TRUE (a.dir.isAChildOf (own));
+}

@@ -59,9 +59,9 @@ TEST_F (ShellFixture, ProtocolHostOpensProgressRestoreAndSaveChooser)
     ProtocolHost::get().showRestorePanelEnd();
     EXPECT_EQ (ends, 1);
 
-    chooser->answer = juce::File ("/tmp/x.wav");
+    chooser->answer = lumen::test::processFolder().getChildFile ("x.wav");
     juce::File chosen;
-    ProtocolHost::get().chooseFileToSave ("Save As IR File", juce::File ("/tmp/a.wav"), "*.wav",
+    ProtocolHost::get().chooseFileToSave ("Save As IR File", lumen::test::processFolder().getChildFile ("a.wav"), "*.wav",
                                           [&chosen] (juce::File f) { chosen = f; });
     lumen::test::pumpUntil ([&chosen] { return chosen != juce::File(); }, 2000);
     EXPECT_EQ (chosen, chooser->answer);

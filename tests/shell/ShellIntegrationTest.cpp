@@ -68,7 +68,9 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
     EXPECT_EQ (toolbar().tempo->getText(),
                juce::String (device.withState ([this] (auto& s) { return s.tempo (device.traits()); })));
 
-    // A repeated "MIDI Device Change" for the same ports queues nothing again.
+    // A repeated "MIDI Device Change" for the same ports queues nothing again. The IR read-backs
+    // that the connect queued for a fresh cache may still run: let them end first.
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }, 20000));
     juce::KivMessageManager::postNotification (juce::String (NOTIFY_NAME_MIDI_DEVICE_CHANGE), nullptr, 0);
     lumen::test::pumpFor (50);
     EXPECT_EQ (KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages(), 0);

@@ -2,10 +2,22 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/TestSupport.h"
+
 // The test thread is JUCE's message thread: tests post, then pump the loop with a cap.
+// Before anything else the process takes a folder of its own and points HOME and TMPDIR into it,
+// so test programs running in parallel never share a file or touch the user's folders.
 int main (int argc, char** argv)
 {
+    if (! lumen::test::isolateProcess())
+        return 1;
+
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        result = RUN_ALL_TESTS();
+    }
+    lumen::test::removeProcessFolder();
+    return result;
 }

@@ -1,5 +1,12 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -22,14 +29,85 @@ void pumpFor (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-TempFolder::TempFolder()
-    : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("lumen-test", "", false))
+namespace
 {
-    dir.createDirectory();
+juce::File& processFolderStorage()
+{
+    static juce::File folder;
+    return folder;
 }
 
-TempFolder::~TempFolder() { dir.deleteRecursively(); }
+/** The shared temp folder as the process found it (TMPDIR, else /tmp). */
+juce::File sharedTempFolder()
+{
+    const auto* env = std::getenv ("TMPDIR");
+    return juce::File (env != nullptr && *env != 0 && juce::File::isAbsolutePath (env) ? juce::String (env) : juce::String ("/tmp"));
+}
+} // namespace
+
+juce::File createUniqueFolder (const juce::File& parent, const juce::String& prefix)
+{
+    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+    std::vector<char> buffer (pattern.begin(), pattern.end());
+    buffer.push_back (0);
+
+    if (::mkdtemp (buffer.data()) == nullptr)
+        return {};
+
+    return juce::File (juce::String (buffer.data()));
+}
+
+juce::File processFolder() { return processFolderStorage(); }
+
+bool isolateProcess()
+{
+    auto folder = createUniqueFolder (sharedTempFolder(), "lumen-test-");
+
+    if (folder == juce::File())
+    {
+        std::fprintf (stderr, "cannot create a folder for the test process in %s\n", sharedTempFolder().getFullPathName().toRawUTF8());
+        return false;
+    }
+
+    processFolderStorage() = folder;
+    const auto home = folder.getChildFile ("home");
+    const auto temp = folder.getChildFile ("tmp");
+
+    if (! home.getChildFile (".config").createDirectory().wasOk() || ! temp.createDirectory().wasOk())
+        return false;
+
+    // The X server's cookie is found through HOME unless XAUTHORITY names it: keep it reachable.
+    if (std::getenv ("XAUTHORITY") == nullptr)
+        if (const auto* realHome = std::getenv ("HOME"))
+            ::setenv ("XAUTHORITY", (std::string (realHome) + "/.Xauthority").c_str(), 1);
+
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TMPDIR", temp.getFullPathName().toRawUTF8(), 1);
+    return true;
+}
+
+void removeProcessFolder()
+{
+    auto& folder = processFolderStorage();
+
+    if (folder != juce::File() && std::getenv ("LUMEN_KEEP_TEST_FILES") == nullptr)
+        folder.deleteRecursively();
+
+    folder = juce::File();
+}
+
+TempFolder::TempFolder()
+    : dir (createUniqueFolder (processFolder() != juce::File() ? processFolder() : sharedTempFolder(), "folder-"))
+{
+    if (dir == juce::File())
+        ADD_FAILURE() << "cannot create a temporary folder";
+}
+
+TempFolder::~TempFolder()
+{
+    if (dir != juce::File())
+        dir.deleteRecursively();
+}
 
 juce::File fixturesDir()
 {

@@ -14,13 +14,35 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000);
 /** Pumps the message loop for about `ms` milliseconds. */
 void pumpFor (int ms);
 
-/** A fresh temporary folder, removed when the object goes. */
+/** The folder this test process owns: created uniquely and atomically by the shared main
+    before anything else runs, and removed when the process ends (kept when the environment
+    variable LUMEN_KEEP_TEST_FILES is set). The main points HOME (so the application-data root,
+    ~/.config/KIV) and TMPDIR (so juce::File::tempDirectory and juce::TemporaryFile) inside it:
+    no test reads or writes the user's real folders or a fixed name in the shared temp folder. */
+juce::File processFolder();
+
+/** A fresh temporary folder inside processFolder(), created atomically with a unique name and
+    removed when the object goes. Use one for every file a test writes; point the
+    application-data root at `dir.getChildFile ("KIV")` when a test needs a root of its own. */
 struct TempFolder
 {
     TempFolder();
     ~TempFolder();
+    TempFolder (const TempFolder&) = delete;
+    TempFolder& operator= (const TempFolder&) = delete;
     juce::File dir;
 };
+
+/** Creates a new folder with a unique name beginning with `prefix` inside `parent`, atomically
+    (mkdtemp), so two processes or threads never get the same one. Returns File() on failure. */
+juce::File createUniqueFolder (const juce::File& parent, const juce::String& prefix);
+
+/** Called once by the shared main before JUCE starts: makes the process folder and points HOME
+    and TMPDIR into it. Returns false (with a message on stderr) when that fails. */
+bool isolateProcess();
+
+/** Called once by the shared main after the tests: removes the process folder. */
+void removeProcessFolder();
 
 /** The shared fixtures folder (../shared/fixtures next to the checkout). */
 juce::File fixturesDir();
