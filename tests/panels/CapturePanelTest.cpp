@@ -2,6 +2,9 @@
 #include "capture/NFileUtility.h"
 #include "panels/Ostra/KivImagePanelOstra.h"
 #include "panels/OstraPlus/KivImagePanelOstraPlus.h"
+#include "panels/BorelPlus/KivImagePanelBorelPlus.h"
+#include "panels/Elvar/KivImagePanelElvar.h"
+#include "catalogue/DeviceId.h"
 #include "panels/capture/CaptureWalk.h"
 
 #include <nlohmann/json.hpp>
@@ -20,11 +23,28 @@ struct CaptureModel
     std::function<std::unique_ptr<KivImagePanel>()> panel;
 };
 
+/** Rows for the models whose editing panels are not Ostra-family ones: only the mirror and the
+    protocol object matter to the capture panel and its environment. */
+template <typename Mirror, typename Protocol>
+OstraPanelTraits captureOnlyRow (const char* name, int deviceId)
+{
+    return { name, deviceId,
+             [] () -> UserDataFramingA& { return *Singleton<Mirror>::GetInstancePtr(); },
+             [] () -> KivMidiTransmissionFramingA& { return *Singleton<Protocol>::GetInstancePtr(); },
+             0, 0, 0, 0, false };
+}
+const OstraPanelTraits borelPlusRow = captureOnlyRow<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS);
+const OstraPanelTraits elvarRow = captureOnlyRow<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR);
+
 const CaptureModel captureModels[] = {
     { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra,
       [] { return std::make_unique<KivImagePanelOstra>(); } },
     { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus,
       [] { return std::make_unique<KivImagePanelOstraPlus>(); } },
+    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, borelPlusRow,
+      [] { return std::make_unique<KivImagePanelBorelPlus>(); } },
+    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, elvarRow,
+      [] { return std::make_unique<KivImagePanelElvar>(); } },
 };
 
 /** A lite-family ".nam" text of `channels` channels, weight i = i / 1000 (one weight may be replaced). */
