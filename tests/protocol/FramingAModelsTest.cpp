@@ -140,6 +140,8 @@ TEST_P (FramingAModels, PresetFileRoundTripThroughTheDevice)
     EXPECT_EQ (device.requestCount (K::presetWrite), parts());
     EXPECT_EQ (device.requestCount (K::irCurveWrite), 0);   // these records carry no curve
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == 9; }));
+    // The import ends 300 ms after the device's acknowledgement, with its hint.
+    ASSERT_TRUE (pumpUntil ([&] { return c.proto.singleImport == 0; }));
 }
 
 TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
