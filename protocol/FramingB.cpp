@@ -151,7 +151,7 @@ std::optional<Version> version (View m)
     if (m.data == nullptr || m.size != 48)
         return std::nullopt;
     Version v;
-    v.valid = m[6] == 10;
+    v.valid = m[6] == 0x10;
     if (v.valid)
     {
         for (size_t i = 7; i <= 38; ++i)

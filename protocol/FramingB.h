@@ -106,7 +106,7 @@ namespace reply
 {
 struct Version
 {
-    bool valid = false;          ///< byte 6 is 10: the texts are the device's
+    bool valid = false;          ///< byte 6 is 10 (hex): the texts are the device's
     std::string name, firmware;  ///< zero bytes skipped
 };
 /** Any 48-byte message answers the version query. */

@@ -131,7 +131,7 @@ public:
 
     /** Wait of every request and of one sending of the IR read, ms. */
     static constexpr int requestWaitMs = 1000;
-    static constexpr int irReadWaitMs = 4000;
+    int irReadWaitMs = 4000;          ///< tests shorten it
     static constexpr int irReadSends = 2;
     static constexpr int finalPacketWaitMs = 10000;
 

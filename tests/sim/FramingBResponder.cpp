@@ -186,8 +186,11 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool)
         {
             if (! expect (21) || ! presetSlotOk (t, m[8]))
                 return ignore ("wrong length or slot");
-            auto& p = m[7] == cmdIrName ? s.presets[m[8]] : s.editBuffer;
-            std::copy (m.begin() + 9, m.begin() + 20, p.begin() + borel::irNameLengthByte);
+            // The stored name of the current slot is the edit buffer's too.
+            if (m[7] == cmdIrName)
+                std::copy (m.begin() + 9, m.begin() + 20, s.presets[m[8]].begin() + borel::irNameLengthByte);
+            if (m[7] == cmdCurrentIrName || m[8] == s.currentPreset())
+                std::copy (m.begin() + 9, m.begin() + 20, s.editBuffer.begin() + borel::irNameLengthByte);
             return r;
         }
         case SimRequest::irSamplesRead:

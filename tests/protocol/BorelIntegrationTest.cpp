@@ -1,0 +1,354 @@
+// The Borel protocol object against the simulated Borel over the virtual MIDI service: the
+// connect burst, device messages, edits, IR upload and read, and the preset files.
+
+#include "ProtocolTestSupport.h"
+#include "protocol/BorelPresetFiles.h"
+#include "protocol/BusPost.h"
+#include "protocol/IRRecords.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/ProtocolHost.h"
+#include "link/ConfigLoader.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "tests/sim/FramingBResponder.h"
+#include "tests/sim/SimulatedDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace lumen::test;
+using K = lumen::sim::SimRequest;
+namespace borel = lumen::sim::borel;
+
+namespace
+{
+struct Host : ProtocolHost
+{
+    std::vector<Failure> failures;
+    int progress = 0, closes = 0, loadHints = 0;
+    juce::File saveTo;
+    void showFailure (Failure f) override { failures.push_back (f); }
+    void addPresetProgress() override { ++progress; }
+    void closePopupPanel() override { ++closes; }
+    void showLoadPresetHint() override { ++loadHints; }
+    void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+    {
+        done (saveTo);
+    }
+};
+
+/** The real port object and dispatcher, the Borel protocol object, the simulated Borel. */
+struct BorelLink
+{
+    explicit BorelLink (lumen::sim::SimulatedBorel& d) : device (d)
+    {
+        static auto backend = [] {
+            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
+            juce::MidiPortBackend::setDefault (b);
+            return b;
+        }();
+        ProtocolHost::set (host);
+        device.plugInto (backend);
+        auto* midi = KivMidi::GetInstancePtr();
+        midi->removeAllListeners();
+        io = midi->midiIO;
+        EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
+        EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+        proto.registerListener();
+    }
+
+    ~BorelLink()
+    {
+        KivMidi::GetInstancePtr()->removeAllListeners();
+        io->removeAllMsgInList();
+        device.unplug();
+        pumpFor (20);
+        ProtocolHost::set (nullptr);
+    }
+
+    bool connect()
+    {
+        proto.prepareConnect();
+        proto.queueConnectRequests ([] (int type, void*, unsigned long) {
+            if (type == 2)
+                buspost::laterIds ({ NOTIFY_CONNECTION_STATE });
+        });
+        return pumpUntil ([this] { return posts (NOTIFY_CONNECTION_STATE) > 0 && io->getNumPendingMessages() == 0; }, 20000);
+    }
+
+    bool drained (int timeoutMs = 20000)
+    {
+        return pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, timeoutMs);
+    }
+
+    int posts (int id) const
+    {
+        const auto ids = bus.ids();
+        return (int) std::count (ids.begin(), ids.end(), id);
+    }
+
+    void expectMirrorEqualsDevice()
+    {
+        const auto s = device.getState();
+        auto& m = proto.mirror;
+        const juce::ScopedLock sl (m.getLock());
+        EXPECT_EQ (m.deviceName.toStdString(), s.deviceName);
+        EXPECT_EQ (m.firmwareVersion.toStdString(), s.firmwareVersion);
+        EXPECT_EQ (lumen::sim::Bytes (m.globalParameters.begin(), m.globalParameters.end()), s.systemSettings);
+        ASSERT_EQ (m.presetTable.size(), s.presets.size());
+        for (size_t i = 0; i < s.presets.size(); ++i)
+            EXPECT_EQ (lumen::sim::Bytes (m.presetTable[i].begin(), m.presetTable[i].end()), s.presets[i]) << "slot " << i;
+        EXPECT_EQ (lumen::sim::Bytes (m.editBuffer.begin(), m.editBuffer.end()), s.editBuffer);
+    }
+
+    lumen::sim::SimulatedBorel& device;
+    TempAppData appData;
+    BusRecorder bus;
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    KivMidiTransmissionBorel proto;
+    juce::KIV_MIDI_IO* io = nullptr;
+};
+
+struct LinkTeardown : ::testing::Environment
+{
+    void TearDown() override
+    {
+        juce::KIV_MIDI_IO_Manager::sharedMidiIO.reset();
+        KivMidi::DestroyInstance();
+    }
+};
+const auto* const borelTeardown = ::testing::AddGlobalTestEnvironment (new LinkTeardown);
+
+std::vector<uint8_t> irOf (const lumen::sim::SimDeviceState& s, int slot) { return borel::irBytes (s.presetIrs[(size_t) slot].samples); }
+} // namespace
+
+TEST (BorelLink, ConnectMirrorsTheDevice)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    EXPECT_EQ (device.requestCount (K::presetRead), 72);
+    EXPECT_EQ (device.requestCount (K::currentPresetRead), 1);
+    link.expectMirrorEqualsDevice();
+    EXPECT_EQ (link.proto.mirror.getCurrentPresetName().toStdString(), borel::presetName (device.getState().editBuffer));
+    EXPECT_EQ (link.proto.mirror.getUserPresetName (5), "Eighteen Chars Max");
+}
+
+TEST (BorelLink, DeviceMessagesReachTheMirrorAndTheBus)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    auto& m = link.proto.mirror;
+
+    link.bus.clear();
+    device.turnKnob (17, 77);
+    device.turnKnob (3, 0);   // the amp off takes the cabinet with it
+    device.changeBorelTempo (133);
+    device.changeBlock (6, 4, { 1, 2, 3, 4, 5, 6, 7 });
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_DEVICE_CC) == 2 && link.posts (NOTIFY_CURRENT_PRESET_LOADED) == 1; }));
+    EXPECT_EQ (m.getTempo(), 133);
+    EXPECT_EQ (link.posts (NOTIFY_TEMPO_VOLUME_CHANGED), 1);
+    EXPECT_EQ (m.getGlobalParameters()[3], 6);
+    link.expectMirrorEqualsDevice();
+
+    // The device chooses a preset with control change 60; the same choice again changes nothing.
+    link.bus.clear();
+    device.choosePresetByControl (30);
+    device.choosePresetByControl (30);
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_DEVICE_CC) == 2; }));
+    link.bus.settle();
+    EXPECT_EQ (m.getCurrentPresetSlot(), 30);
+    EXPECT_EQ (link.posts (NOTIFY_CURRENT_PRESET_LOADED), 1);
+    link.expectMirrorEqualsDevice();
+
+    // A preset stored on the device arrives with its slot.
+    device.turnKnob (11, 5);
+    device.storePresetHere (7);
+    ASSERT_TRUE (pumpUntil ([&] { return m.getCurrentPresetSlot() == 7 && m.getStoredPreset (7)->at (12) == 5; }));
+    link.expectMirrorEqualsDevice();
+}
+
+TEST (BorelLink, EditsReachTheDevice)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    auto& m = link.proto.mirror;
+
+    link.proto.selectPreset (9);
+    link.proto.setTempo (250);   // held to 240
+    link.proto.setIRName ("new cab", 9, true);
+    ASSERT_TRUE (link.drained());
+    pumpFor (50);
+    EXPECT_EQ (device.getState().currentPreset(), 9);
+    EXPECT_EQ (m.getTempo(), 240);
+    EXPECT_EQ (borel::irName (device.getState().presets[9]), "NEW CAB");
+    EXPECT_EQ (link.posts (NOTIFY_IR_NAME_CHANGED), 1);
+    link.expectMirrorEqualsDevice();
+
+    // Saving writes the preset and, with an IR name, tells the device to keep it.
+    auto edited = m.getEditBuffer();
+    edited[20] = 42;
+    int acknowledged = 0;
+    link.bus.clear();
+    link.proto.sendSavePreset (edited, 12, false, [&] (int type, void*, unsigned long) { acknowledged = type; });
+    ASSERT_TRUE (link.drained());
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_PRESET_LIST_CHANGED) == 1; }));
+    EXPECT_EQ (acknowledged, 1);
+    EXPECT_EQ (device.getState().presets[12][20], 42);
+    EXPECT_EQ (device.requestCount (K::saveAs), 1);
+
+    // Swapping two presets is echoed.
+    link.bus.clear();
+    link.proto.switchPreset (2, 3);
+    ASSERT_TRUE (link.drained());
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_PRESET_NAMES_CHANGED) == 1; }));
+    EXPECT_EQ (device.requestCount (K::swap), 1);
+}
+
+TEST (BorelLink, AnUploadedIrIsTheDevicesAndReadsBackTheSame)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+
+    // Bytes up to 0xFF make packet sums above 14 bits.
+    std::vector<uint8_t> ir (8192);
+    for (size_t i = 0; i < ir.size(); ++i)
+        ir[i] = (uint8_t) (0xC0 + i % 64);
+    link.bus.clear();
+    link.proto.importIR (ir.data(), 4);
+    ASSERT_TRUE (link.drained());
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_PRESET_IR_UPLOADED) == 1; })) << device.dumpLog();
+    EXPECT_EQ (irOf (device.getState(), 4), ir);
+    EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
+
+    // Read back as a WAV file: the samples come out in playing order.
+    TempFolder folder;
+    link.host->saveTo = folder.dir.getChildFile ("back");   // no extension: it gets ".wav"
+    link.bus.clear();
+    link.proto.exportIR ({}, 4);
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_CABINET_PARAMS_CHANGED) == 1; }, 10000));
+    const auto wav = folder.dir.getChildFile ("back.wav");
+    ASSERT_TRUE (wav.existsAsFile());
+    EXPECT_EQ (wav.getSize(), 6188);
+    std::vector<float> samples (2048);
+    std::memcpy (samples.data(), ir.data(), 8192);
+    juce::MemoryBlock data;
+    wav.loadFileAsData (data);
+    const auto expected = irfile::wavFileBytes (samples.data());
+    EXPECT_EQ (std::vector<uint8_t> ((const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize()), expected);
+}
+
+TEST (BorelLink, AnIrReadTheDeviceNeverEndsStopsWithAHint)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    link.proto.irReadWaitMs = 100;
+    device.setFault (K::irSamplesRead, lumen::sim::SimFault::silence());
+    link.proto.exportIR ({}, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }, 5000));
+    link.bus.settle();
+    EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::irReadIncomplete });
+    EXPECT_EQ (device.requestCount (K::irSamplesRead), KivMidiTransmissionBorel::irReadSends);
+    EXPECT_EQ (link.posts (NOTIFY_CABINET_PARAMS_CHANGED), 1);
+    EXPECT_EQ (link.io->getNumPendingMessages(), 0);
+}
+
+TEST (BorelLink, PresetFilesRoundTripThroughTheDevice)
+{
+    TempFolder folder;
+    const auto exportFolder = folder.dir.getFullPathName() + "/";
+    lumen::sim::SimDeviceState original;
+
+    {
+        lumen::sim::SimulatedBorel device (3);
+        BorelLink link (device);
+        ASSERT_TRUE (link.connect());
+        original = device.getState();
+
+        // Into one file: every user slot, the IRs read from the device.
+        link.proto.exportFolder = exportFolder;
+        for (int slot = 0; slot < 36; ++slot)
+            link.proto.exportQueue.add (slot);
+        link.proto.exportAllPresetLogic();
+        ASSERT_TRUE (pumpUntil ([&] { return link.host->progress == 36; }, 20000)) << device.dumpLog();
+        ASSERT_TRUE (folder.dir.getChildFile ("BorelAllPreset.kivpreset").existsAsFile());
+        EXPECT_EQ (folder.dir.getChildFile ("BorelAllPreset.kivpreset").getSize(), 300709);
+        EXPECT_EQ (device.requestCount (K::irSamplesRead), 9);   // slots 1, 5, .. 33 carry an IR
+
+        // Single files of two presets of one name keep both, highest slot first.
+        const auto sameName = link.proto.mirror.getStoredPreset (1);
+        link.proto.mirror.setStoredPreset (2, *sameName);
+        link.proto.exportQueue = { 1, 2 };
+        link.host->progress = 0;
+        link.proto.exportPresetLogic();
+        ASSERT_TRUE (pumpUntil ([&] { return link.host->progress == 2; }, 10000));
+        const auto name = link.proto.mirror.getUserPresetName (1);
+        EXPECT_TRUE (folder.dir.getChildFile ("1B " + name + ".kivpreset").existsAsFile());
+        EXPECT_TRUE (folder.dir.getChildFile ("1C " + name + ".kivpreset").existsAsFile());
+        EXPECT_EQ (folder.dir.getChildFile ("1B " + name + ".kivpreset").getSize(), 8381);
+    }
+
+    // Into another device: every preset and IR of the user slots arrives.
+    lumen::sim::SimulatedBorel device (9);
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    link.proto.importAllPresetList (folder.dir.getChildFile ("BorelAllPreset.kivpreset"));
+    ASSERT_TRUE (pumpUntil ([&] { return link.host->progress == 36; }, 30000)) << device.dumpLog();
+    ASSERT_TRUE (link.drained());
+    const auto after = device.getState();
+    for (int slot = 0; slot < 36; ++slot)
+    {
+        EXPECT_EQ (after.presets[(size_t) slot], original.presets[(size_t) slot]) << slot;
+        if (borel::irName (original.presets[(size_t) slot]).size() > 0)
+            EXPECT_EQ (irOf (after, slot), irOf (original, slot)) << slot;
+    }
+    EXPECT_EQ (after.presets[40], lumen::sim::borel::factoryPreset (9, 40));
+    EXPECT_TRUE (link.host->failures.empty());
+
+    // A single file into slot 20, with its IR; its acknowledgement shows the success hint.
+    link.proto.importPreset (20, folder.dir.getChildFile ("1B " + link.proto.mirror.getUserPresetName (1) + ".kivpreset"));
+    ASSERT_TRUE (pumpUntil ([&] { return link.host->loadHints == 1; }, 10000));
+    EXPECT_EQ (device.getState().presets[20], original.presets[1]);
+    EXPECT_EQ (irOf (device.getState(), 20), irOf (original, 1));
+}
+
+TEST (BorelLink, FilesOfAnotherProductOrVersionAreRefusedUnsent)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    TempFolder folder;
+
+    auto record = borelfile::buildRecord (0, {}, nullptr);
+    // Offsets in a record and in the all-preset file's head.
+    const struct { int at, allAt; uint8_t value; ProtocolHost::Failure failure; } cases[] = {
+        { 8, 4, 101, ProtocolHost::Failure::presetWrongProduct },
+        { 0, 0, 2, ProtocolHost::Failure::presetWrongVersion },
+    };
+    for (const auto& c : cases)
+    {
+        auto bad = record;
+        bad[(size_t) c.at] = c.value;
+        const auto file = folder.dir.getChildFile ("bad.kivpreset");
+        ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, bad.data(), (int) bad.size(), file.getFullPathName()));
+        link.host->failures.clear();
+        link.proto.importPreset (3, file);
+
+        std::vector<borelfile::Record> records (36, bad);
+        auto payload = borelfile::allPayload (records);
+        payload[(size_t) c.allAt] = c.value;
+        const auto all = folder.dir.getChildFile ("all.kivpreset");
+        ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), all.getFullPathName()));
+        link.proto.importAllPresetList (all);
+        EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> (2, c.failure));
+    }
+    pumpFor (50);
+    EXPECT_EQ (device.requestCount (K::presetWrite), 0);
+    EXPECT_EQ (device.requestCount (K::irSamplesWrite), 0);
+}

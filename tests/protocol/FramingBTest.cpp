@@ -1,0 +1,460 @@
+// Framing B of Borel: golden bytes of the requests and the connect burst, names in device
+// codes, the IR upload train, the preset records and files, and the data mirror's mappings.
+
+#include "ProtocolTestSupport.h"
+#include "protocol/BorelPresetFiles.h"
+#include "protocol/FramingB.h"
+#include "protocol/UserDataBorel.h"
+#include "link/ConfigLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+using namespace framingB;
+using framingA::ConnectStep;
+
+namespace
+{
+Bytes hex (const char* text)
+{
+    Bytes b;
+    for (const char* p = text; *p != 0;)
+    {
+        while (*p == ' ')
+            ++p;
+        if (*p == 0)
+            break;
+        b.push_back ((uint8_t) std::strtoul (std::string (p, 2).c_str(), nullptr, 16));
+        p += 2;
+    }
+    return b;
+}
+
+View viewOf (const Bytes& b) { return { b.data(), b.size() }; }
+
+Preset counting()
+{
+    Preset p {};
+    for (int i = 0; i < presetSize; ++i)
+        p[(size_t) i] = (uint8_t) (i % 100);
+    return p;
+}
+
+uint32_t pieces (const Bytes& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v << 7 | b[at + (size_t) i];
+    return v;
+}
+} // namespace
+
+TEST (FramingB, RequestsHaveTheirExactBytes)
+{
+    std::array<uint8_t, 11> irName {};
+    irName[0] = 2;
+    irName[1] = 12;
+    irName[2] = 1;
+    const struct { const char* what; Bytes built; const char* expected; } cases[] = {
+        { "version", request::versionQuery(), "F0 00 11 22 66 00 00 00 00 F7" },
+        { "global", request::getGlobalParameter(), "F0 00 11 22 66 00 70 19 00 F7" },
+        { "preset 71", request::getPreset (71), "F0 00 11 22 66 00 70 07 47 F7" },
+        { "current", request::getCurrentPreset(), "F0 00 11 22 66 00 70 13 00 F7" },
+        { "save", request::savePreset (3, 9), "F0 00 11 22 66 00 70 29 03 09 F7" },
+        { "switch", request::switchPreset (2, 35), "F0 00 11 22 66 00 70 2C 02 23 F7" },
+        { "tempo 120", request::tempo (120), "F0 00 11 22 66 00 70 17 00 07 08 F7" },
+        { "IR name", request::irName (4, irName, true), "F0 00 11 22 66 00 70 23 04 02 0C 01 00 00 00 00 00 00 00 00 F7" },
+        { "current IR name", request::irName (4, irName, false), "F0 00 11 22 66 00 70 26 04 02 0C 01 00 00 00 00 00 00 00 00 F7" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.built, hex (c.expected)) << c.what;
+
+    const auto write = request::writePreset (7, counting());
+    ASSERT_EQ (write.size(), 113u);
+    EXPECT_EQ (Bytes (write.begin(), write.begin() + 9), hex ("F0 00 11 22 66 00 70 0E 07"));
+    EXPECT_EQ (write[9 + 102], 2);
+    EXPECT_EQ (write.back(), 0xF7);
+
+    const auto read = request::irRead (5);
+    ASSERT_EQ (read.size(), 128u);
+    EXPECT_EQ (Bytes (read.begin(), read.begin() + 12), hex ("F0 00 11 22 66 00 70 59 7F 7F 7F 05"));
+    EXPECT_TRUE (std::all_of (read.begin() + 12, read.end() - 1, [] (uint8_t b) { return b == 0; }));
+}
+
+TEST (FramingB, TheConnectBurstIsVersionGlobalSeventyTwoPresetsAndTheCurrentPreset)
+{
+    const auto burst = connectBurst (72);
+    ASSERT_EQ (burst.size(), 75u);
+    EXPECT_EQ (burst[0].step, ConnectStep::version);
+    EXPECT_EQ (burst[1].step, ConnectStep::globalParameter);
+    for (int slot = 0; slot < 72; ++slot)
+    {
+        EXPECT_EQ (burst[(size_t) slot + 2].step, ConnectStep::onePreset);
+        EXPECT_EQ (burst[(size_t) slot + 2].bytes, request::getPreset ((uint8_t) slot));
+    }
+    EXPECT_EQ (burst.back().step, ConnectStep::currentPreset);
+    EXPECT_EQ (burst.back().bytes, request::getCurrentPreset());
+    EXPECT_EQ (std::count_if (burst.begin(), burst.end(), [] (auto& r) { return r.carriesCompletion; }), 1);
+    EXPECT_TRUE (burst.back().carriesCompletion);
+}
+
+TEST (FramingB, RepliesAreToldByLengthThenCommand)
+{
+    Bytes version (48, 0);
+    version[0] = 0xF0;
+    version[6] = 0x10;
+    std::memcpy (version.data() + 7, "V1.2", 4);
+    std::memcpy (version.data() + 39, "DOVAN", 5);
+    version[47] = 0xF7;
+    auto v = reply::version (viewOf (version));
+    ASSERT_TRUE (v && v->valid);
+    EXPECT_EQ (v->firmware, "V1.2");
+    EXPECT_EQ (v->name, "DOVAN");
+
+    version[6] = 10;   // decimal 10: taken, but its texts are not the device's
+    v = reply::version (viewOf (version));
+    ASSERT_TRUE (v);
+    EXPECT_FALSE (v->valid);
+    EXPECT_TRUE (v->name.empty());
+
+    const auto global = hex ("F0 00 11 22 66 00 70 18 00 05 01 02 03 04 05 06 F7");
+    EXPECT_EQ (reply::globalParameter (viewOf (global)), (GlobalParameters { 5, 1, 2, 3, 4, 5, 6 }));
+    auto wrongCommand = global;
+    wrongCommand[7] = 0x19;
+    EXPECT_FALSE (reply::globalParameter (viewOf (wrongCommand)));
+
+    Bytes preset = hex ("F0 00 11 22 66 00 70 06 21");
+    const auto p = counting();
+    preset.insert (preset.end(), p.begin(), p.end());
+    preset.push_back (0xF7);
+    const auto d = reply::presetData (viewOf (preset), { SYXB_PRESET_DATA });
+    ASSERT_TRUE (d);
+    EXPECT_EQ (d->slot, 0x21);
+    EXPECT_EQ (d->preset, p);
+    EXPECT_FALSE (reply::presetData (viewOf (preset), { SYXB_CURRENT_PRESET_DATA }));
+    preset.pop_back();
+    EXPECT_FALSE (reply::presetData (viewOf (preset), { SYXB_PRESET_DATA }));
+
+    EXPECT_TRUE (reply::writeAck (viewOf (hex ("F0 00 11 22 66 00 70 0E 00 F7"))));
+    EXPECT_TRUE (reply::switchEcho (viewOf (hex ("F0 00 11 22 66 00 70 2C 01 02 F7"))));
+    EXPECT_EQ (reply::irUploadReply (viewOf (hex ("F0 00 11 22 66 00 70 58 00 00 00 76 F7"))), 'v');
+    EXPECT_FALSE (reply::irUploadReply (viewOf (hex ("F0 00 11 22 66 00 70 58 00 00 00 65 F7"))));
+}
+
+TEST (FramingB, NamesEncodeAndDecodeWithinTheirFields)
+{
+    const auto a = encodePresetName ("Ab 1");
+    std::array<uint8_t, 19> expected {};
+    expected[0] = 4;
+    expected[1] = 0;
+    expected[2] = 27;
+    expected[3] = 62;
+    expected[4] = 53;
+    EXPECT_EQ (a, expected);
+
+    const auto all = encodePresetName (presetAlphabet);
+    EXPECT_EQ (all[0], 18);
+    EXPECT_EQ (decodePresetName (all[0], all.data() + 1), std::string (presetAlphabet).substr (0, 18));
+    EXPECT_EQ (decodePresetName (a[0], a.data() + 1), "Ab 1");
+
+    // A length byte from the device is held to the field, and codes outside the alphabet
+    // give no character.
+    std::array<uint8_t, 64> wild {};
+    wild.fill (200);
+    wild[0] = 0;
+    wild[1] = 25;
+    EXPECT_EQ (decodePresetName (255, wild.data()), "AZ");
+
+    const auto ir = encodeIrName ("my_cab-2.wav");
+    EXPECT_EQ (ir[0], 10);
+    EXPECT_EQ (decodeIrName (ir[0], ir.data() + 1), "MY-CAB-2.W");
+    EXPECT_EQ (decodeIrName (20, ir.data() + 1), "");
+    EXPECT_EQ (decodeIrName (0, ir.data() + 1), "");
+}
+
+//==============================================================================
+TEST (FramingBIrTrain, EightySevenPacketsOfTheirForm)
+{
+    std::vector<uint8_t> ir (irBytes, 0);
+    const auto train = irUploadTrain (ir.data(), 5);
+    ASSERT_EQ (train.size(), 87u);
+    for (const auto& p : train)
+    {
+        ASSERT_EQ (p.size(), 128u);
+        EXPECT_EQ (Bytes (p.begin(), p.begin() + 7), hex ("F0 00 11 22 66 00 70"));
+        EXPECT_EQ (p.back(), 0xF7);
+    }
+    EXPECT_EQ (Bytes (train[0].begin() + 7, train[0].begin() + 12), hex ("50 00 00 00 05"));
+    EXPECT_TRUE (std::all_of (train[0].begin() + 12, train[0].end() - 1, [] (uint8_t b) { return b == 0; }));
+
+    const struct { size_t packet; const char* offset; const char* number; } data[] = {
+        { 1, "00 00 00", "00 00" }, { 2, "00 00 62", "00 01" }, { 3, "00 01 44", "00 02" }, { 84, "00 3F 46", "00 53" },
+    };
+    for (const auto& d : data)
+    {
+        EXPECT_EQ (train[d.packet][7], 0x58);
+        EXPECT_EQ (Bytes (train[d.packet].begin() + 8, train[d.packet].begin() + 11), hex (d.offset)) << d.packet;
+        EXPECT_EQ (Bytes (train[d.packet].begin() + 125, train[d.packet].begin() + 127), hex (d.number)) << d.packet;
+        EXPECT_TRUE (std::all_of (train[d.packet].begin() + 11, train[d.packet].begin() + 125, [] (uint8_t b) { return b == 0; }));
+    }
+
+    const auto& end = train[85];
+    EXPECT_EQ (Bytes (end.begin() + 7, end.begin() + 15), hex ("58 7F 7F 7F 00 00 00 00"));
+    EXPECT_EQ (end[25], 5);
+    EXPECT_EQ (Bytes (end.begin() + 125, end.begin() + 127), hex ("00 54"));
+    EXPECT_EQ (Bytes (train[86].begin() + 7, train[86].begin() + 11), hex ("50 7F 7F 7F"));
+    EXPECT_TRUE (std::all_of (train[86].begin() + 11, train[86].end() - 1, [] (uint8_t b) { return b == 0; }));
+}
+
+TEST (FramingBIrTrain, PackingSumsAndTotals)
+{
+    // Group 0 of the first data packet, and its high-bit byte.
+    std::vector<uint8_t> ir (irBytes, 0);
+    const uint8_t group[] = { 0x80, 0x01, 0xFF, 0x7F, 0x00, 0xC3, 0x02 };
+    std::copy (std::begin (group), std::end (group), ir.begin());
+    auto train = irUploadTrain (ir.data(), 0);
+    EXPECT_EQ (train[1][11], 0x52);
+    EXPECT_EQ (Bytes (train[1].begin() + 25, train[1].begin() + 32), hex ("00 01 7F 7F 00 43 02"));
+
+    // The bytes 0..97 in order: sum 4753 = 25 11.
+    std::iota (ir.begin(), ir.begin() + 98, 0);
+    train = irUploadTrain (ir.data(), 0);
+    EXPECT_EQ (Bytes (train[1].begin() + 123, train[1].begin() + 125), hex ("25 11"));
+
+    // 98 bytes of 1 in packet 1 only: sum 00 62, and T = 735.
+    std::fill (ir.begin(), ir.end(), 0);
+    std::fill (ir.begin() + 98, ir.begin() + 196, 1);
+    train = irUploadTrain (ir.data(), 0);
+    EXPECT_EQ (Bytes (train[2].begin() + 123, train[2].begin() + 125), hex ("00 62"));
+    EXPECT_EQ (pieces (train[85], 11, 4), 735u);
+
+    // A packet of 0xFF bytes sums to 24990, above 14 bits: every piece stays below 0x80, so
+    // the message stays a valid system-exclusive message.
+    std::fill (ir.begin(), ir.end(), 0xFF);
+    train = irUploadTrain (ir.data(), 127);
+    for (const auto& p : train)
+        EXPECT_TRUE (std::all_of (p.begin() + 1, p.end() - 1, [] (uint8_t b) { return b < 0x80; }));
+    EXPECT_EQ (pieces (train[1], 123, 2), 24990u & 0x3FFF);
+}
+
+TEST (FramingBIrTrain, ThePackerAppendsToItsBuffer)
+{
+    std::vector<char> ir (irBytes, 3);
+    auto buffer = std::make_unique<_DataBuffer>();
+    buffer->length = 5;
+    std::memset (buffer->bytes, 0xAA, 5);
+    IR_DataList::GetInstancePtr()->ChangeWaveData2Cabinet (buffer.get(), ir.data(), 9);
+    EXPECT_EQ (buffer->length, 5 + 87 * 128);
+    EXPECT_TRUE (std::all_of (buffer->bytes, buffer->bytes + 5, [] (uint8_t b) { return b == 0xAA; }));
+    const auto train = irUploadTrain (reinterpret_cast<const uint8_t*> (ir.data()), 9);
+    EXPECT_TRUE (std::equal (train[1].begin(), train[1].end(), buffer->bytes + 5 + 128));
+
+    // No room for a second train: nothing is appended.
+    buffer->length = 8000;
+    IR_DataList::GetInstancePtr()->ChangeWaveData2Cabinet (buffer.get(), ir.data(), 9);
+    EXPECT_EQ (buffer->length, 8000);
+}
+
+TEST (FramingBIrTrain, TheDeviceReadPacketDecodesAndChecksItsSum)
+{
+    // A device packet carries the same packing as an upload packet.
+    std::vector<uint8_t> ir (irBytes, 0);
+    for (size_t i = 0; i < ir.size(); ++i)
+        ir[i] = (uint8_t) (i * 37);
+    auto packet = irUploadTrain (ir.data(), 0)[3];
+    const auto d = reply::irData (viewOf (packet));
+    ASSERT_TRUE (d);
+    EXPECT_EQ (d->offset, 196u);
+    EXPECT_TRUE (d->sumMatches);
+    EXPECT_TRUE (std::equal (d->bytes.begin(), d->bytes.end(), ir.begin() + 196));
+
+    packet[40] ^= 1;
+    EXPECT_FALSE (reply::irData (viewOf (packet))->sumMatches);
+    EXPECT_TRUE (reply::irReadEnd (viewOf (irUploadTrain (ir.data(), 0)[86])));
+    EXPECT_FALSE (reply::irReadEnd (viewOf (irUploadTrain (ir.data(), 0)[0])));
+}
+
+//==============================================================================
+TEST (BorelPresetFiles, RecordsHoldTheirFields)
+{
+    std::vector<uint8_t> ir (irBytes);
+    for (size_t i = 0; i < ir.size(); ++i)
+        ir[i] = (uint8_t) (i * 7);
+    const auto p = counting();
+
+    const auto withIr = borelfile::buildRecord (9, p, ir.data());
+    ASSERT_EQ (withIr.size(), 8352u);
+    EXPECT_EQ (Bytes (withIr.begin(), withIr.begin() + 13), hex ("01 00 00 00 09 00 00 00 66 00 00 00 01"));
+    EXPECT_TRUE (std::equal (p.begin(), p.end(), withIr.begin() + 13));
+    Bytes header (44, 0);
+    const uint8_t fields[] = { 0, 0, 0, 0, 0x24, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0,
+                               0x80, 0xBB, 0, 0, 0x80, 0x32, 0x02, 0, 3, 0, 24, 0, 0, 0, 0, 0, 0, 0x18, 0, 0 };
+    std::copy (std::begin (fields), std::end (fields), header.begin());
+    EXPECT_EQ (Bytes (withIr.begin() + 116, withIr.begin() + 160), header);
+    EXPECT_TRUE (std::equal (ir.begin(), ir.end(), withIr.begin() + 160));
+
+    const auto noIr = borelfile::buildRecord (3, p, nullptr);
+    EXPECT_EQ (noIr[12], 0);
+    EXPECT_TRUE (std::all_of (noIr.begin() + 116, noIr.end(), [] (uint8_t b) { return b == 0; }));
+
+    const auto blank = borelfile::defaultRecord();
+    EXPECT_EQ (borelfile::fields (blank.data()).slot, -1);
+    EXPECT_EQ (std::string ((const char*) blank.data() + 116, 4), "RIFF");
+    EXPECT_EQ (std::string ((const char*) blank.data() + 124, 8), "WAVEfmt ");
+    EXPECT_EQ (std::string ((const char*) blank.data() + 152, 4), "data");
+}
+
+TEST (BorelPresetFiles, OlderRecordsMoveUpOneByte)
+{
+    Bytes old (8351, 0);
+    old[0] = 1;
+    old[4] = 2;
+    old[8] = 102;
+    old[12] = 1;
+    for (int i = 0; i < 102; ++i)
+        old[(size_t) (13 + i)] = (uint8_t) (i + 1);
+    old[13 + preset::cabinet] = 26;
+    for (size_t i = 115; i < old.size(); ++i)
+        old[i] = (uint8_t) (i % 251);
+
+    const auto r = borelfile::migrateRecord (old.data());
+    ASSERT_EQ (r.size(), 8352u);
+    auto head = Bytes (old.begin(), old.begin() + 115);
+    head[13 + preset::cabinet] = 100;
+    EXPECT_EQ (Bytes (r.begin(), r.begin() + 115), head);
+    EXPECT_EQ (r[115], 50);
+    EXPECT_TRUE (std::equal (old.begin() + 115, old.end(), r.begin() + 116));
+
+    old[13 + preset::cabinet] = 12;
+    EXPECT_EQ (borelfile::migrateRecord (old.data())[13 + preset::cabinet], 12);
+}
+
+TEST (BorelPresetFiles, ContainersAreByteExact)
+{
+    lumen::test::TempFolder folder;
+    const auto record = borelfile::buildRecord (4, counting(), nullptr);
+    const auto single = folder.dir.getChildFile ("one.kivpreset");
+    ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, record.data(), (int) record.size(), single.getFullPathName()));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (single.loadFileAsData (bytes));
+    ASSERT_EQ (bytes.getSize(), 8381u);
+    const auto* b = static_cast<const uint8_t*> (bytes.getData());
+    EXPECT_EQ (Bytes (b, b + 12), hex ("BD 20 00 00 11 00 00 00 43 76 66 7A"));
+    EXPECT_EQ (std::string ((const char*) b + 8, 17), "Cvfzg Omivan Evax");
+    EXPECT_EQ (Bytes (b + 25, b + 29), hex ("A0 20 00 00"));
+    EXPECT_TRUE (std::equal (record.begin(), record.end(), b + 29));
+
+    std::vector<borelfile::Record> records;
+    for (int slot = 0; slot < 36; ++slot)
+        records.push_back (borelfile::buildRecord (slot, counting(), nullptr));
+    const auto payload = borelfile::allPayload (records);
+    ASSERT_EQ (payload.size(), 300680u);
+    EXPECT_EQ (Bytes (payload.begin(), payload.begin() + 8), hex ("01 00 00 00 66 00 00 00"));
+    const auto all = folder.dir.getChildFile (borelfile::allPresetFileName);
+    ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), all.getFullPathName()));
+    EXPECT_EQ (all.getSize(), 300709);
+
+    const auto back = borelfile::readAll (payload.data(), payload.size());
+    ASSERT_TRUE (back);
+    EXPECT_EQ (back->records, records);
+    EXPECT_FALSE (borelfile::readAll (payload.data(), payload.size() - 1));
+    EXPECT_FALSE (borelfile::readSingle (record.data(), 8000));
+}
+
+TEST (BorelPresetFiles, SingleFileNamesCarryTheSlotLabelAndStayInTheirFolder)
+{
+    EXPECT_EQ (borelfile::singleFileName ("2C", "Lead: Hot!"), "2C Lead_ Hot!.kivpreset");
+    EXPECT_NE (borelfile::singleFileName ("1A", "Same"), borelfile::singleFileName ("1B", "Same"));
+    EXPECT_EQ (borelfile::singleFileName ("1A", "../up").find ('/'), std::string::npos);
+}
+
+//==============================================================================
+struct BorelMirror : ::testing::Test
+{
+    void SetUp() override
+    {
+        m.prepareConnect();
+        for (int slot = 0; slot < 72; ++slot)
+        {
+            auto p = counting();
+            p[0] = (uint8_t) slot;
+            m.setStoredPreset (slot, p);
+        }
+        const juce::ScopedLock sl (m.getLock());
+        m.globalParameters = {};
+        m.editBuffer = {};
+    }
+    lumen::test::TempAppData appData;
+    UserDataBorel& m = *UserDataBorel::GetInstancePtr();
+};
+
+TEST_F (BorelMirror, ParameterControlChangesAddressTheirBytes)
+{
+    const struct { uint8_t cc; int byte; } cases[] = { { 11, 12 }, { 17, 19 }, { 58, 66 }, { 74, 102 } };
+    for (const auto& c : cases)
+    {
+        m.setCurrentPresetMidiCCValue (c.cc, 64);
+        EXPECT_EQ (m.getEditBuffer()[(size_t) c.byte], 64) << (int) c.cc;
+        EXPECT_EQ (m.getCurrentPresetMidiCCValue (c.cc), 64);
+    }
+    const auto before = m.getEditBuffer();
+    for (uint8_t cc : { 0, 10, 59, 60, 75, 127 })
+    {
+        m.setCurrentPresetMidiCCValue (cc, 99);
+        EXPECT_EQ (m.getCurrentPresetMidiCCValue (cc), 0);
+    }
+    EXPECT_EQ (m.getEditBuffer(), before);
+}
+
+TEST_F (BorelMirror, PresetsChangeOnlyForAnotherStoredSlot)
+{
+    EXPECT_FALSE (m.changeCurrentPreset (0));    // already current
+    EXPECT_FALSE (m.changeCurrentPreset (72));
+    EXPECT_FALSE (m.changeCurrentPreset (-1));
+    ASSERT_TRUE (m.changeCurrentPreset (40));
+    EXPECT_EQ (m.getCurrentPresetSlot(), 40);
+    EXPECT_EQ (m.bankFlag, 2);
+    EXPECT_EQ (m.getEditBuffer()[0], 40);
+
+    EXPECT_EQ (m.getUserPresetIndexName (0), "1A");
+    EXPECT_EQ (m.getUserPresetIndexName (39), "1D");
+    EXPECT_EQ (m.getUserPresetIndexName (35), "9D");
+}
+
+TEST_F (BorelMirror, SavingClearsBlocksNotInUse)
+{
+    auto p = counting();
+    p[2] = 5;
+    p[4] = 7;
+    m.setCurrentPreset (p);
+    {
+        const juce::ScopedLock sl (m.getLock());
+        m.blockUseFlags[2] = 1;   // switched off in the editor
+    }
+    m.saveAsCurrentPreset (12);
+    const auto stored = *m.getStoredPreset (12);
+    EXPECT_EQ (stored[2], 0);
+    EXPECT_EQ (stored[4], 7);
+    EXPECT_EQ (stored[0], 0);   // block byte 0 was 0: flag 0, stored as 0
+    EXPECT_EQ (m.getCurrentPresetSlot(), 12);
+}
+
+TEST_F (BorelMirror, NamesReadFromTheRecord)
+{
+    uint8_t codes[19];
+    UserDataBorel::asciiTransOrboTbl ("Warm Lead", codes);
+    m.setCurrentPresetName (codes);
+    EXPECT_EQ (m.getCurrentPresetName(), "Warm Lead");
+
+    auto p = counting();
+    const auto irName = encodeIrName ("CAB 1");
+    std::copy (irName.begin(), irName.end(), p.begin() + preset::irNameLengthByte);
+    m.setStoredPreset (3, p);
+    EXPECT_EQ (m.getUserPresetIRName (3), "CAB 1");
+    p[preset::irNameLengthByte] = UserDataBorel::irNameEmptyMarker;
+    m.setStoredPreset (3, p);
+    EXPECT_EQ (m.getUserPresetIRName (3), "");
+    EXPECT_EQ (m.getUserPresetName (99), "");
+}
