@@ -1,7 +1,7 @@
 // The Borel protocol object against the simulated Borel over the virtual MIDI service: the
 // connect burst, device messages, edits, IR upload and read, and the preset files.
 
-#include "ProtocolTestSupport.h"
+#include "SimConnection.h"
 #include "protocol/BorelPresetFiles.h"
 #include "protocol/BusPost.h"
 #include "protocol/IRRecords.h"
@@ -44,11 +44,7 @@ struct BorelLink
 {
     explicit BorelLink (lumen::sim::SimulatedBorel& d) : device (d)
     {
-        static auto backend = [] {
-            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
-            juce::MidiPortBackend::setDefault (b);
-            return b;
-        }();
+        auto backend = virtualBackend();
         ProtocolHost::set (host);
         device.plugInto (backend);
         auto* midi = KivMidi::GetInstancePtr();
@@ -110,16 +106,6 @@ struct BorelLink
     KivMidiTransmissionBorel proto;
     juce::KIV_MIDI_IO* io = nullptr;
 };
-
-struct LinkTeardown : ::testing::Environment
-{
-    void TearDown() override
-    {
-        juce::KIV_MIDI_IO_Manager::sharedMidiIO.reset();
-        KivMidi::DestroyInstance();
-    }
-};
-const auto* const borelTeardown = ::testing::AddGlobalTestEnvironment (new LinkTeardown);
 
 std::vector<uint8_t> irOf (const lumen::sim::SimDeviceState& s, int slot) { return borel::irBytes (s.presetIrs[(size_t) slot].samples); }
 } // namespace

@@ -13,6 +13,19 @@
 
 namespace lumen::test
 {
+/** The virtual MIDI service of this test program: the installed default when it is one (the
+    port object keeps the service it was made with), else a new one installed as the default. */
+inline std::shared_ptr<juce::VirtualMidiPortBackend> virtualBackend()
+{
+    auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
+    if (backend == nullptr)
+    {
+        backend = std::make_shared<juce::VirtualMidiPortBackend>();
+        juce::MidiPortBackend::setDefault (backend);
+    }
+    return backend;
+}
+
 /** The program's side over the virtual MIDI service: the real port object and dispatcher, a
     mirror and protocol object of the model, connected to the simulated device's ports. */
 struct Connection
@@ -20,11 +33,7 @@ struct Connection
     explicit Connection (lumen::sim::SimulatedDevice& d, const FramingATraits& t)
         : device (d), mirror (t), proto (t, mirror)
     {
-        static auto backend = [] {
-            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
-            juce::MidiPortBackend::setDefault (b);
-            return b;
-        }();
+        auto backend = virtualBackend();
         device.plugInto (backend);
         io = KivMidi::GetInstancePtr()->midiIO;
         EXPECT_TRUE (openPorts());
