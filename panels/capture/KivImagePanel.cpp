@@ -92,10 +92,13 @@ KivImagePanel::KivImagePanel (std::unique_ptr<CaptureSlotAccess> slots)
     importBackground->setImage (picture, juce::RectanglePlacement::centred);
     importBackground->setSize (picture.getWidth() / 2, picture.getHeight() / 2);
 
+    // Slot names are the device's (Latin); the title and the error text are translated, so
+    // they take the language's font.
+    const auto language = LanguageManager::GetInstancePtr()->getType();
     for (auto& label : slotLabelsOwned)
         label->setFont (fontPlain.withHeight (16.0f));
-    errorLabel->setFont (fontPlain.withHeight (14.0f));
-    titleLabel->setFont (fontBold.withHeight (18.0f));
+    errorLabel->setFont (LanguageManager::getLabelFont (language, false).withHeight (14.0f));
+    titleLabel->setFont (LanguageManager::getLabelFont (language, true).withHeight (18.0f));
     importLabel->setFont (fontBold.withHeight (18.0f));
 
     for (auto& label : slotLabelsOwned)
@@ -271,7 +274,7 @@ void KivImagePanel::buttonClicked (juce::Button* button)
 
     if (NFileUtility::isConverting())
     {
-        errorLabel->setText (TRANS ("A model is being converted; import again when it has finished"), juce::dontSendNotification);
+        errorLabel->setText (TRANS ("A model is being converted; import again when it has finished."), juce::dontSendNotification);
         return;
     }
     const auto last = CommonCode::GetInstancePtr()->getLastFileChooserDirectory();
@@ -300,7 +303,7 @@ void KivImagePanel::importFile (const juce::File& file)
     else if (extension == ".nam" || extension == ".namb")
         importModel (file);
     else
-        importFailed (TRANS ("This file cannot be imported: choose a .image, .nam or .namb file"));
+        importFailed (TRANS ("This file cannot be imported: choose a .image, .nam or .namb file."));
 }
 
 void KivImagePanel::importImage (const juce::File& file)
@@ -308,9 +311,9 @@ void KivImagePanel::importImage (const juce::File& file)
     NFileUtility::imageInfoCallBackFunc = &KivImagePanel::infoCallback;
     NFileUtility::imageCallBackFunc = &KivImagePanel::dataCallBack;
     if (! NFileUtility::loadImageFile (file.getFullPathName().toWideCharPointer()))
-        return importFailed (TRANS ("The capture image file cannot be read: it must be a file of 9188 bytes"));
+        return importFailed (TRANS ("The capture image file cannot be read: it must be a file of 9188 bytes."));
     if (! allFinite (captureG1.data(), captureG1.size()) || ! allFinite (captureG2.data(), captureG2.size()))
-        return importFailed (TRANS ("The capture image file holds values that are not numbers"));
+        return importFailed (TRANS ("The capture image file holds values that are not numbers."));
     upload (blackboxinfo_t_image::fromInfoBlock (captureInfo.data()).bytes.data(), CAPTURE_TYPE_IMAGE);
 }
 
@@ -324,7 +327,7 @@ void KivImagePanel::importModel (const juce::File& file)
             return importFailed (TRANS ("This model has too many channels for a capture slot (at most 3): CHANNELS")
                                      .replace ("CHANNELS", juce::String (result.channels)));
         if (! allFinite (result.weights.data(), result.weights.size()))
-            return importFailed (TRANS ("The model holds weights that are not numbers"));
+            return importFailed (TRANS ("The model holds weights that are not numbers."));
         for (size_t i = 0; i < result.weights.size(); ++i)
             (i < (size_t) filterTaps ? captureG1[i] : captureG2[i - filterTaps]) = result.weights[i];
         const auto info = makeCaptureInfoBlock (path.toStdString(), CAPTURE_TYPE_LITE_MODEL, captureFactorOne);
@@ -408,7 +411,7 @@ void KivImagePanel::namDataCallBack (float* g1, float* g2, float* factor)
     panel->awaitingConversion = false;
     dataCallBack (g1, g2, factor);
     if (! allFinite (panel->captureG1.data(), filterTaps) || ! allFinite (panel->captureG2.data(), filterTaps))
-        return panel->importFailed (TRANS ("The conversion gave filter values that are not numbers"));
+        return panel->importFailed (TRANS ("The conversion gave filter values that are not numbers."));
     panel->upload (blackboxinfo_t_image::fromInfoBlock (panel->captureInfo.data()).bytes.data(), CAPTURE_TYPE_CONVERTED);
     panel->showImportNotice (false);
 }
