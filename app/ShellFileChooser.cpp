@@ -38,6 +38,15 @@ std::shared_ptr<ShellFileChooser>& installed()
 }
 } // namespace
 
+void ShellFileChooser::chooseFolder (const juce::String& title, const juce::File& initialLocation,
+                                     std::function<void (juce::File)> done)
+{
+    static std::unique_ptr<juce::FileChooser> chooser;
+    chooser = std::make_unique<juce::FileChooser> (title, initialLocation, juce::String(), true);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                          [done = std::move (done)] (const juce::FileChooser& fc) { done (fc.getResult()); });
+}
+
 ShellFileChooser& ShellFileChooser::get()
 {
     auto& c = installed();

@@ -21,6 +21,11 @@ public:
     virtual void chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
                                    const juce::String& pattern, std::function<void (juce::File)> done) = 0;
 
+    /** Asks for one folder. `done` runs later on the message thread with the chosen folder, or
+        with File() when the user cancelled. The default opens the system's native chooser. */
+    virtual void chooseFolder (const juce::String& title, const juce::File& initialLocation,
+                               std::function<void (juce::File)> done);
+
     /** The installed edition (the native one unless replaced). Message thread. */
     static ShellFileChooser& get();
     /** Installs an edition; null restores the native one. */

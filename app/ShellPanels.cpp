@@ -312,6 +312,11 @@ void KivOverlayPanel::setCardBounds (juce::Rectangle<int> newCard)
 
 void KivOverlayPanel::closeOverlay()
 {
+    if (ownership == Ownership::hiddenByOwner)
+    {
+        setVisible (false);
+        return;
+    }
     if (closing)
         return;
 

@@ -76,13 +76,15 @@ void closeToolbarPanelLater();
     Who owns it decides how it closes: a panel held by one of the window's toolbar slots asks the
     window to empty that slot; a panel that owns itself (an import panel, a sub-panel) deletes
     itself. Either way the deletion runs on the next turn of the message loop through a
-    SafePointer, so a handler may call closeOverlay() and return normally. Subclasses place their
+    SafePointer, so a handler may call closeOverlay() and return normally. A panel kept by an
+    owner that shows it again later (the cabinet sub-panels) is only hidden, at once, and
+    leaves a lost connection to its owner. Subclasses place their
     controls inside getCardBounds() and may draw their own card in paintCard. Message thread. */
 class KivOverlayPanel : public ToolbarSettingsPanel,
                         private juce::KivMessageManagerListener
 {
 public:
-    enum class Ownership { toolbarSlot, self };
+    enum class Ownership { toolbarSlot, self, hiddenByOwner };
 
     explicit KivOverlayPanel (Ownership ownership = Ownership::toolbarSlot,
                               juce::Rectangle<int> cardBounds = { 290, 250, 400, 160 });

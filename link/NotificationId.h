@@ -99,7 +99,10 @@ enum NotificationId : int
 
     /** No payload. A request that waits for a reply got none after its last send and was
         dropped; the queue went on. The shell shows a hint. Posted on the message thread. */
-    NOTIFY_DEVICE_NOT_ANSWERING = 51
+    NOTIFY_DEVICE_NOT_ANSWERING = 51,
+    /** No payload. The device acknowledged the last curve message of an IR library upload:
+        the slot holds the whole IR. Posted on the message thread. */
+    NOTIFY_LIBRARY_IR_UPLOADED = 52
 };
 
 /** The one named notification, posted by the device link when a port opens or closes.

@@ -157,7 +157,15 @@ int KivMidiTransmissionFramingA::loadIRCurve_Check (const juce::MidiMessage& m, 
 }
 
 int KivMidiTransmissionFramingA::loadIRCurve_Check_Silent (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_CURVE, SYX_OP_ACK); }
-int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK, 6);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    if (*status == 3)   // the slot holds the whole IR
+        buspost::laterIds ({ NOTIFY_LIBRARY_IR_UPLOADED });
+    return SEND_CHECK_DONE;
+}
 int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
 {
     if (acknowledged (m, SYX_CMD_IR_CRC_NAME, SYX_OP_ACK) != SEND_CHECK_DONE)

@@ -5,7 +5,7 @@
 #include <limits>
 
 LogFrequencyDrawer::LogFrequencyDrawer()
-    : magnitudes ((size_t) binCount, -std::numeric_limits<float>::infinity()),
+    : magnitudes ((size_t) binCount, KivSpectrumComponent::floorDb),
       typeface (juce::Font (14.0f).getTypefacePtr())
 {
 }
@@ -71,6 +71,9 @@ juce::Array<juce::int16> LogFrequencyDrawer::getCurveData (juce::Rectangle<int> 
     for (int i = last + 1; i < n; ++i)
         values[(size_t) i] = values[(size_t) last];
 
+    // A response whose levels differ by less than this is flat (a unit impulse differs only by
+    // rounding): it gives zeros rather than rounding noise stretched over the whole height.
+    constexpr float flatSpanDb = 0.01f;
     float mx = 0.0f, mn = 0.0f;
     for (auto v : values)
     {
@@ -78,7 +81,7 @@ juce::Array<juce::int16> LogFrequencyDrawer::getCurveData (juce::Rectangle<int> 
         mn = juce::jmin (mn, v);
     }
     for (auto v : values)
-        heights.add (mx > mn ? (juce::int16) ((v - mn) / (mx - mn) * (float) displayCurveHeight) : (juce::int16) 0);
+        heights.add (mx - mn > flatSpanDb ? (juce::int16) ((v - mn) / (mx - mn) * (float) displayCurveHeight) : (juce::int16) 0);
     return heights;
 }
 
@@ -121,7 +124,10 @@ void KivSpectrumComponent::updateSpectrum (const float* input)
     for (int i = 0; i < LogFrequencyDrawer::binCount; ++i)
     {
         const float re = spectrum[2 * i], im = spectrum[2 * i + 1];
-        drawer.magnitudes[(size_t) i] = 20.0f * std::log10 (std::sqrt (re * re + im * im));
+        const float magnitude = std::sqrt (re * re + im * im);
+        drawer.magnitudes[(size_t) i] = magnitude > 0.0f && std::isfinite (magnitude)
+                                            ? juce::jmax (floorDb, 20.0f * std::log10 (magnitude))
+                                            : floorDb;
         if (re != 0.0f || im != 0.0f)
             maxDb = juce::jmax (maxDb, drawer.magnitudes[(size_t) i]);
     }
@@ -143,6 +149,7 @@ void KivSpectrumComponent::resized()
         curve->clearQuick();
         curve->insertMultiple (0, 0.0f, drawer.drawArea.getWidth());
     }
+    overlayRowsLoaded = false;
     labelFont.setHeight (juce::jlimit (0.1f, 10000.0f, drawer.drawArea.getHeight() < 8 ? 0.1f : (float) (drawer.drawArea.getHeight() / 8)));
 }
 

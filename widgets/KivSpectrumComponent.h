@@ -64,6 +64,13 @@ public:
     juce::Font labelFont { 14.0f };
     juce::Colour curveColour { 0xff44db97 };
     juce::uint8 levelValue = 0, lowCutValue = 0, highCutValue = 0;
+    /** Whether the cut curves hold the rows of lowCutValue and highCutValue; layout clears the
+        curves and this flag, so the owner copies the rows again. */
+    bool overlayRowsLoaded = false;
+
+    /** Floor of a bin's level in dB: a zero bin is drawn and measured at this level instead of
+        minus infinity. */
+    static constexpr float floorDb = -200.0f;
 
     /** The points of the last painted curve (one per plot column that holds a bin). */
     const std::vector<juce::Point<float>>& getCurvePoints() const noexcept { return curvePoints; }

@@ -2,6 +2,9 @@
 #include "app/ShellPanels.h"
 #include "panels/Ostra/KivInstrumentPanelOstra.h"
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
+#include "panels/Ostra/KivIRPanelsOstra.h"
+#include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
+#include "panels/ir/IRPanelRegistration.h"
 #include "widgets/WidgetServices.h"
 #include "protocol/UserDataBorel.h"
 #include "catalogue/DeviceId.h"
@@ -60,6 +63,10 @@ void registerEditingPanels()
 {
     registerModel<KivInstrumentPanelOstra, KivSidePanelOstra> (panelTraits::ostra);
     registerModel<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (panelTraits::ostraPlus);
+    registerCabinetSubPanels<KivCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstra,
+                             KivCustomCabinetCollectionPanelOstra> (panelTraits::ostra.deviceId);
+    registerCabinetSubPanels<KivCabinetParameterPanelOstraPlus, KivCustomCabinetParameterPanelOstraPlus,
+                             KivCustomCabinetCollectionPanelOstraPlus> (panelTraits::ostraPlus.deviceId);
 
     // Every framing-A model's mirror, the compressor view's Elvar mirror among them.
     static FramingAWidgetMirror mirrors[] { FramingAWidgetMirror (DEVICE_ID_OSTRA), FramingAWidgetMirror (DEVICE_ID_OSTRAPLUS),

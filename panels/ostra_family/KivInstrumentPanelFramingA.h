@@ -153,6 +153,11 @@ public:
     std::array<KivImage*, 12> icons {};
     std::array<juce::Label*, 12> labels {};
 
+    /** What a click on the cabinet picture does: shows the sub-panel of the current scene's
+        cabinet type (preset IR, IR library or the stock cabinet's tuning), created on first use
+        over the magnifier. */
+    void showCabinetSubPanel();
+
 private:
     juce::Array<juce::Component*> chainRow() const;
     std::vector<ostrafamily::ChainIcon> rowOf (const juce::Array<juce::Component*>& list) const;
@@ -163,7 +168,6 @@ private:
     void clearBlockPage();
     void setAmpPageInteractive (bool interactive);
     void hideSubPanels();
-    void showCabinetSubPanel();
     void openModelChooser (juce::Point<int> position);
     void headerButtonReleased (juce::Button* button);
     void copyScene (int fromScene, int row);

@@ -41,6 +41,10 @@ void PanelServices::reset()
     };
     closePopupPanel = [] { CommonCode::GetInstancePtr()->closePopupPanel(); };
     currentPopupPanel = [] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel(); };
+    showHint = [] (int kind) { CommonCode::GetInstancePtr()->showHints ((HintType) kind); };
+    showError = [] (int code) { CommonCode::GetInstancePtr()->showHints ((LumenfoldCode) code); };
+    lastChooserFolder = [] { return CommonCode::GetInstancePtr()->getLastFileChooserDirectory(); };
+    setLastChooserFolder = [] (juce::String folder) { CommonCode::GetInstancePtr()->setLastFileChooserDirectory (folder); };
 }
 
 PanelServices& getPanelServices()

@@ -34,6 +34,12 @@ struct PanelServices
     std::function<void (std::unique_ptr<juce::Component>)> openPopupPanel;
     std::function<void()> closePopupPanel;
     std::function<juce::Component*()> currentPopupPanel;
+    /** A success hint (HintType) and an error hint (LumenfoldCode). */
+    std::function<void (int)> showHint;
+    std::function<void (int)> showError;
+    /** The folder the next file chooser opens in (kept in memory for the whole program). */
+    std::function<juce::String()> lastChooserFolder;
+    std::function<void (juce::String)> setLastChooserFolder;
 
     /** Back to the real services. */
     void reset();

@@ -1,0 +1,179 @@
+#include "panels/ir/IRPanelSupport.h"
+
+#include "panels/ir/CabinetFilterTables.h"
+#include "panels/ostra_family/OstraPanelTraits.h"
+#include "panels/ostra_family/PanelServices.h"
+#include "widgets/WidgetServices.h"
+#include "link/KIV_MIDI_IO.h"
+
+// Built on first use from the editing panels' rows, which are initialised in another file.
+const IRPanelTraits& irPanelTraits::ostra()
+{
+    static const IRPanelTraits t { panelTraits::ostra.modelName, panelTraits::ostra.deviceId, panelTraits::ostra.mirror, panelTraits::ostra.protocol };
+    return t;
+}
+
+const IRPanelTraits& irPanelTraits::ostraPlus()
+{
+    static const IRPanelTraits t { panelTraits::ostraPlus.modelName, panelTraits::ostraPlus.deviceId, panelTraits::ostraPlus.mirror, panelTraits::ostraPlus.protocol };
+    return t;
+}
+
+namespace irpanel
+{
+juce::String importNameFor (const juce::File& file, int maxLength)
+{
+    const auto name = file.getFileName();
+    const int dot = name.lastIndexOfChar ('.');
+    const auto stem = dot > 0 ? name.substring (0, dot) : juce::String();
+    juce::String filtered;
+    for (auto p = stem.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto low = (juce::juce_wchar) (*p & 0xFF);
+        if (low >= 0x20 && low <= 0x7E)
+            filtered += juce::String::charToString (low);
+    }
+    return filtered.substring (0, juce::jmax (0, maxLength));
+}
+
+bool hasWavExtension (const juce::String& path)
+{
+    return juce::File (path).getFileExtension().equalsIgnoreCase (".wav");
+}
+
+void sendControlChange (int cc, int value)
+{
+    if (cc < 0)
+        return;
+    if (auto* port = getPanelServices().port())
+        port->addControllerEvent (cc, value, 5);
+}
+
+std::unique_ptr<juce::Label> makeLabel (const juce::String& componentName, const juce::String& text,
+                                        juce::Colour colour, juce::Justification justification, juce::Font font)
+{
+    auto l = std::make_unique<juce::Label> (componentName, text);
+    l->setEditable (false, false, false);
+    l->setColour (juce::Label::textColourId, colour);
+    l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    l->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    l->setJustificationType (justification);
+    l->setFont (font);
+    return l;
+}
+
+//==============================================================================
+IROverlayPanel::IROverlayPanel (const IRPanelTraits& t, Ownership ownership, juce::Rectangle<int> card)
+    : KivOverlayPanel (ownership, card), traits (t)
+{
+}
+
+int IROverlayPanel::currentPreset() const { return ostrafamily::currentSlot (mirror()); }
+
+void IROverlayPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+{
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (cardArea, 5.0f);
+}
+
+bool IROverlayPanel::englishInterface()
+{
+    auto& services = getPanelServices();
+    return ! services.languageType || services.languageType() == 1;
+}
+
+//==============================================================================
+CabinetFaders::CabinetFaders (juce::Component& parent, const Layout& l, KivIRFaderComponent::Listener* listener)
+{
+    const auto bold = getWidgetServices().fontBold().boldened();
+    const auto plain = getWidgetServices().fontPlain().withHeight (16.0f);
+    const char* names[] = { "Level", "Low Cut", "High Cut" };
+    const char* ends[] = { "-12dB", "12dB", "20Hz", "1kHz", "5kHz", "20kHz" };
+    const char* initial[] = { "12dB", "1kHz", "20kHz" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const int y = l.firstY + 48 * i;
+        captions[(size_t) i] = makeLabel (names[i], juce::translate (names[i]), unchooseColour, juce::Justification::centred, bold.withHeight (18.0f));
+        captions[(size_t) i]->setBounds (l.captionX, y, l.captionWidth, 23);
+        for (int e = 0; e < 2; ++e)
+        {
+            auto& end = scaleEnds[(size_t) (2 * i + e)];
+            end = makeLabel ({}, ends[2 * i + e], scaleColour, juce::Justification::centred, plain);
+            end->setBounds (e == 0 ? l.scaleLeftX : l.scaleRightX, y + 21, 50, 18);
+        }
+        values[(size_t) i] = makeLabel ({}, initial[i], unchooseColour, juce::Justification::centredLeft, bold.withHeight (14.0f));
+        values[(size_t) i]->setBounds (l.valueX, y, 60, 18);
+        auto& f = faders[(size_t) i];
+        f = std::make_unique<KivIRFaderComponent>();
+        f->setBounds (l.faderX, y + 1, 280, 18);
+        f->setRange (0.0f, 100.0f);
+        f->addListener (listener);
+    }
+    faders[2]->setBarStyle (1);   // the High Cut bar fills from the thumb to the right end
+
+    for (auto& c : captions) parent.addAndMakeVisible (c.get());
+    for (auto& e : scaleEnds) parent.addAndMakeVisible (e.get());
+    for (auto& v : values) parent.addAndMakeVisible (v.get());
+    for (auto& f : faders) parent.addAndMakeVisible (f.get());
+}
+
+int CabinetFaders::indexOf (const KivIRFaderComponent* fader) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (faders[(size_t) i].get() == fader)
+            return i;
+    return -1;
+}
+
+void CabinetFaders::updateLabel (int i)
+{
+    const int v = value (i);
+    const auto text = i == 0 ? cabinetfilter::levelText (v) : i == 1 ? cabinetfilter::lowCutText (v) : cabinetfilter::highCutText (v);
+    values[(size_t) i]->setText (text, juce::dontSendNotification);
+}
+
+void CabinetFaders::loadFromEditBuffer (UserDataFramingA& m)
+{
+    const int bytes[] = { levelByte, lowCutByte, highCutByte };
+    for (int i = 0; i < 3; ++i)
+    {
+        faders[(size_t) i]->setValue (cabinetfilter::clampSetting (ostrafamily::sceneByte (m, bytes[i])));
+        updateLabel (i);
+    }
+}
+
+int CabinetFaders::followDeviceCC (UserDataFramingA& m, int payload)
+{
+    const int cc = (payload >> 8) & 0xFF, v = payload & 0xFF;
+    const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
+    for (int i = 0; i < 3; ++i)
+        if (ostrafamily::ccEntry (m, entries[i]) == cc)
+        {
+            faders[(size_t) i]->setValue (cabinetfilter::clampSetting (v));
+            updateLabel (i);
+            return i;
+        }
+    return -1;
+}
+
+void CabinetFaders::userMoved (UserDataFramingA& m, int i)
+{
+    updateLabel (i);
+    const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
+    const int cc = ostrafamily::ccEntry (m, entries[i]);
+    if (cc < 0)
+        return;
+    const int v = cabinetfilter::clampSetting (value (i));
+    m.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) v);
+    sendControlChange (cc, v);
+}
+
+void CabinetFaders::setActive (bool active)
+{
+    for (auto& f : faders)
+    {
+        f->setActive (active);
+        f->repaint();
+    }
+}
+} // namespace irpanel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/ShellPanels.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/UserDataFramingA.h"
+#include "widgets/KivIRFaderComponent.h"
+
+#include <array>
+#include <memory>
+
+/** What the IR panels of one model need to know: its device id and its data mirror and
+    protocol object. Counts (library slots, presets, name length) come from the mirror; the
+    layout of the library panel follows the slot count. */
+struct IRPanelTraits
+{
+    const char* modelName;
+    int deviceId;
+    UserDataFramingA& (*mirror)();
+    KivMidiTransmissionFramingA& (*protocol)();
+};
+
+namespace irPanelTraits
+{
+const IRPanelTraits& ostra();
+const IRPanelTraits& ostraPlus();
+} // namespace irPanelTraits
+
+/** Shared pieces of the IR panels. Message thread only. */
+namespace irpanel
+{
+/** Text colours of list rows: the row's state. */
+const juce::Colour chooseColour { 0xfff4cc10 };       ///< chosen, ticked or under the pointer
+const juce::Colour unchooseColour { 0xff4a4a4a };     ///< not chosen (also titles and captions)
+const juce::Colour normalRowColour { 0xff333333 };    ///< unticked or cleared
+const juce::Colour disabledColour { 0xffb4b4b4 };     ///< not selectable
+const juce::Colour scaleColour { 0xff999999 };        ///< scale ends of the faders
+const juce::Colour curveColour { 0xfffedd46 };
+
+/** Cabinet settings in the current scene of the edit buffer, and their CC-table entries. */
+constexpr int levelByte = 78, lowCutByte = 79, highCutByte = 80;
+constexpr int librarySlotEntry = 66, levelEntry = 68, lowCutEntry = 69, highCutEntry = 70;
+
+/** The IR name a file gives: the part of its name before the last "." (empty when there is no
+    "." or the name starts with its only "."), of each character only its low byte when that is
+    printable ASCII (0x20..0x7E), others dropped; at most `maxLength` characters. */
+juce::String importNameFor (const juce::File& file, int maxLength);
+
+/** Whether a dropped or chosen path names a WAV file by its extension (".wav", any case). */
+bool hasWavExtension (const juce::String& path);
+
+/** Queues a control change on the port object (nothing while there is none). */
+void sendControlChange (int cc, int value);
+
+/** A plain, non-editable label with a text colour, justification and font. */
+std::unique_ptr<juce::Label> makeLabel (const juce::String& componentName, const juce::String& text,
+                                        juce::Colour colour, juce::Justification justification, juce::Font font);
+
+/** The base of the IR panels and their dialogs: an overlay over 980 x 768 that dims what lies
+    below and paints a white card (corner radius 5) at the card bounds. The model's traits,
+    its mirror and protocol object are at hand. */
+class IROverlayPanel : public shell::KivOverlayPanel
+{
+public:
+    IROverlayPanel (const IRPanelTraits& traits, Ownership ownership, juce::Rectangle<int> card);
+
+    const IRPanelTraits& traits;
+    UserDataFramingA& mirror() const { return traits.mirror(); }
+    KivMidiTransmissionFramingA& protocol() const { return traits.protocol(); }
+
+    /** The current preset slot, or -1 outside the preset tables. */
+    int currentPreset() const;
+
+protected:
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
+    /** Whether the interface language is English. */
+    static bool englishInterface();
+};
+
+/** The three cabinet tuning faders (Level, Low Cut, High Cut) with their captions, scale ends
+    and value labels, at one panel's positions. Rows lie 48 pixels apart. */
+class CabinetFaders
+{
+public:
+    struct Layout
+    {
+        int captionX, captionWidth, scaleLeftX, scaleRightX, faderX, valueX, firstY;
+    };
+
+    CabinetFaders (juce::Component& parent, const Layout& layout, KivIRFaderComponent::Listener* listener);
+
+    std::array<std::unique_ptr<juce::Label>, 3> captions, values;
+    std::array<std::unique_ptr<juce::Label>, 6> scaleEnds;
+    std::array<std::unique_ptr<KivIRFaderComponent>, 3> faders;
+
+    /** 0 Level, 1 Low Cut, 2 High Cut, -1 another fader. */
+    int indexOf (const KivIRFaderComponent* fader) const;
+    int value (int index) const { return faders[(size_t) index]->getValue(); }
+    void updateLabel (int index);
+    /** Sets the faders from the current scene's cabinet bytes (without notification) and
+        writes their labels. */
+    void loadFromEditBuffer (UserDataFramingA& mirror);
+    /** A device control change: when its number is one of the three CC-table entries (first
+        match in the order Level, Low Cut, High Cut) the fader takes the value (clamped to
+        0..100) and its label follows. Returns the fader's index or -1. Stores and sends nothing. */
+    int followDeviceCC (UserDataFramingA& mirror, int payload);
+    /** A user's drag step: label, store into the edit buffer, then queue the control change. */
+    void userMoved (UserDataFramingA& mirror, int index);
+    void setActive (bool active);
+};
+} // namespace irpanel

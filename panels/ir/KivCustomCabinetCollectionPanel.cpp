@@ -1,0 +1,375 @@
+#include "panels/ir/KivCustomCabinetCollectionPanel.h"
+
+#include "panels/ir/CabinetFilterTables.h"
+#include "panels/ir/IRPictures.h"
+#include "panels/ir/KivCustomCabinetExportPanel.h"
+#include "panels/ostra_family/OstraPanelTraits.h"
+#include "panels/ostra_family/PanelServices.h"
+#include "app/KivHintPanel.h"
+#include "app/LanguageManager.h"
+#include "app/ShellFileChooser.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/IRImport.h"
+#include "widgets/WidgetServices.h"
+
+using namespace irpanel;
+
+namespace
+{
+constexpr int rowsPerColumn = 12;
+constexpr const char* emptyName = "--------";
+
+juce::Point<int> rowOrigin (int slot) { return { 334 * (slot / rowsPerColumn), 20 * (slot % rowsPerColumn) }; }
+
+std::unique_ptr<juce::ImageButton> slotButton (const char* action, juce::Button::Listener* listener, juce::Rectangle<int> bounds)
+{
+    auto b = std::make_unique<juce::ImageButton>();
+    auto& s = getPanelServices();
+    setKivImageButtonImages (*b, s.getImage (irart::slotButton (action, 'N')), s.getImage (irart::slotButton (action, 'O')),
+                             s.getImage (irart::slotButton (action, 'D')));
+    b->addListener (listener);
+    b->setBounds (bounds);
+    return b;
+}
+} // namespace
+
+KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelTraits& t)
+    : IROverlayPanel (t, Ownership::hiddenByOwner, { 166, 84, 650, 600 })
+{
+    const int count = juce::jlimit (0, 2 * rowsPerColumn, mirror().collectionIRCount);
+    for (int i = 0; i < count; ++i)
+        slotNames.add ({});
+
+    const auto plain = getWidgetServices().fontPlain().withHeight (16.0f);
+    title = makeLabel ("COLLECTION", juce::translate ("COLLECTION"), unchooseColour, juce::Justification::centred,
+                       getWidgetServices().fontBold().boldened().withHeight (18.0f));
+    addAndMakeVisible (title.get());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto o = rowOrigin (i);
+        nameLabels.push_back (makeLabel ({}, juce::translate ("----"), unchooseColour, juce::Justification::centredLeft, plain));
+        numberLabels.push_back (makeLabel ({}, juce::translate (juce::String (i + 1).paddedLeft ('0', 2)), unchooseColour,
+                                          juce::Justification::centredLeft, plain));
+        importButtons.push_back (slotButton ("Import", this, { 404 + o.x, 439 + o.y, 13, 13 }));
+        deleteButtons.push_back (slotButton ("Delete", this, { 424 + o.x, 439 + o.y, 13, 13 }));
+        applyButtons.push_back (slotButton ("Apply", this, { 444 + o.x, 439 + o.y, 13, 13 }));
+        // The name passes clicks to the panel, which chooses the slot.
+        nameLabels.back()->setInterceptsMouseClicks (false, false);
+    }
+    // Number labels lie over the names' first pixels.
+    for (int i = 0; i < count; ++i)
+    {
+        addAndMakeVisible (nameLabels[(size_t) i].get());
+        addAndMakeVisible (importButtons[(size_t) i].get());
+        addAndMakeVisible (deleteButtons[(size_t) i].get());
+        addAndMakeVisible (applyButtons[(size_t) i].get());
+    }
+    for (auto& n : numberLabels)
+        addAndMakeVisible (n.get());
+
+    exportButton = std::make_unique<juce::ImageButton>();
+    auto& s = getPanelServices();
+    setKivImageButtonImages (*exportButton, s.getImage (irart::exportButton ('N')), s.getImage (irart::exportButton ('O')),
+                             s.getImage (irart::exportButton ('D')));
+    exportButton->addListener (this);
+    exportButton->setBounds (774, 93, 30, 26);
+    addAndMakeVisible (exportButton.get());
+
+    setSize (980, 768);
+    resized();   // the base already has this size, so setSize alone lays nothing out
+
+    responseView = std::make_unique<KivSpectrumComponent>();
+    responseView->setBounds (190, 115, 600, 305);
+    responseView->textColour = unchooseColour;
+    responseView->curveColour = curveColour;
+    responseView->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
+    responseView->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (responseView.get());
+
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+}
+
+KivCustomCabinetCollectionPanel::~KivCustomCabinetCollectionPanel()
+{
+    responseView.reset();
+    delete exportPanel.getComponent();
+    if (LanguageManager::getInstanceWithoutCreating() != nullptr)
+        LanguageManager::GetInstancePtr()->removeChildLabel (this);
+}
+
+void KivCustomCabinetCollectionPanel::resized()
+{
+    title->setBounds (juce::roundToInt (getWidth() * 0.5) - 225, 94, 450, 23);
+    for (size_t i = 0; i < nameLabels.size(); ++i)
+    {
+        const auto o = rowOrigin ((int) i);
+        numberLabels[i]->setBounds (188 + o.x, 436 + o.y, 30, 20);
+        nameLabels[i]->setBounds (214 + o.x, 436 + o.y, 180, 20);
+    }
+}
+
+void KivCustomCabinetCollectionPanel::setVisible (bool shouldBeVisible)
+{
+    juce::Component::setVisible (shouldBeVisible);
+    if (! shouldBeVisible)
+        return;
+
+    updateSlotName();
+    updateSlot();
+    int slot = 0;
+    if (const int preset = currentPreset(); preset >= 0)
+    {
+        const auto presetName = mirror().getIRName ((uint8_t) preset);
+        const int found = slotNames.indexOf (presetName);
+        slot = juce::jmax (0, found);
+    }
+    displayIR (slot, true);
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+}
+
+void KivCustomCabinetCollectionPanel::updateSlotName()
+{
+    auto& m = mirror();
+    const juce::ScopedLock sl (m.getLock());
+    for (int i = 0; i < slotNames.size(); ++i)
+    {
+        const auto& name = m.irLibraryTable[(size_t) i].name;
+        slotNames.set (i, irimport::nameFieldText (name.data(), name.size()));
+    }
+}
+
+void KivCustomCabinetCollectionPanel::updateSlot()
+{
+    const int limit = mirror().irNameLength;
+    const auto free = emptySlots();
+    for (int i = 0; i < slotNames.size(); ++i)
+    {
+        // A slot without an IR (crc word 0) is empty whatever its name field holds.
+        const bool empty = slotNames[i] == emptyName || free.contains (i);
+        nameLabels[(size_t) i]->setText (empty ? juce::String (emptyName) : slotNames[i].substring (0, limit), juce::dontSendNotification);
+        deleteButtons[(size_t) i]->setEnabled (! empty);
+        applyButtons[(size_t) i]->setEnabled (! empty);
+    }
+}
+
+juce::Array<int> KivCustomCabinetCollectionPanel::emptySlots() const
+{
+    juce::Array<int> slots;
+    auto& m = mirror();
+    const juce::ScopedLock sl (m.getLock());
+    for (int i = 0; i < slotCount() && i < (int) m.irLibraryTable.size(); ++i)
+        if (m.irLibraryTable[(size_t) i].crc == 0)
+            slots.add (i);
+    return slots;
+}
+
+int KivCustomCabinetCollectionPanel::selectedSlot() const
+{
+    for (size_t i = 0; i < nameLabels.size(); ++i)
+        if (nameLabels[i]->findColour (juce::Label::textColourId) == chooseColour)
+            return (int) i;
+    return -1;
+}
+
+void KivCustomCabinetCollectionPanel::displayIR (int slot, bool show, bool send)
+{
+    if (slot < 0 || slot >= slotCount())
+        return;
+
+    if (const int cc = ostrafamily::ccEntry (mirror(), librarySlotEntry); cc >= 0)
+    {
+        mirror().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) slot);
+        if (send)
+            sendControlChange (cc, slot);
+    }
+    for (size_t i = 0; i < nameLabels.size(); ++i)
+        nameLabels[i]->setColour (juce::Label::textColourId, (int) i == slot ? chooseColour : unchooseColour);
+
+    if (! show)
+        return;
+    const auto record = mirror().loadCollectionLocalIRData ((uint8_t) slot);
+    if (record.irValid != 0)
+        responseView->setNewDataRaw (record.irData.data());
+    else
+    {
+        const std::array<float, irSampleCount> silence {};
+        responseView->setNewDataRaw (silence.data());
+    }
+    cabinetfilter::setNeutralOverlay (*responseView);
+}
+
+void KivCustomCabinetCollectionPanel::mouseDown (const juce::MouseEvent& e)
+{
+    for (size_t i = 0; i < nameLabels.size(); ++i)
+        if (nameLabels[i]->getBounds().contains (e.getPosition()))
+            displayIR ((int) i, true);
+}
+
+void KivCustomCabinetCollectionPanel::overlayNotification (int id, void* data, int size)
+{
+    switch (id)
+    {
+        case NOTIFY_LIBRARY_IR_IMPORTED:
+            if (data != nullptr && size >= (int) (irSampleCount * sizeof (float)))
+                libraryIRImported (static_cast<const float*> (data));
+            break;
+
+        case NOTIFY_LIBRARY_IR_UPLOADED:
+            if (getPanelServices().showHint)
+                getPanelServices().showHint (HINT_IR_UPDATE);
+            break;
+
+        case NOTIFY_LIBRARY_IR_DELETED:
+            if (data != nullptr && size >= 1)
+            {
+                updateSlotName();
+                updateSlot();
+                displayIR (*static_cast<const juce::uint8*> (data), true);
+            }
+            break;
+
+        case NOTIFY_DEVICE_CC:
+            if (data != nullptr && size >= (int) sizeof (int))
+            {
+                const int payload = *static_cast<const int*> (data);
+                // The device chose the slot: follow it without sending it back; a value
+                // beyond the library chooses nothing.
+                if (((payload >> 8) & 0xFF) == ostrafamily::ccEntry (mirror(), librarySlotEntry))
+                    displayIR (payload & 0xFF, true, false);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+void KivCustomCabinetCollectionPanel::libraryIRImported (const float* block)
+{
+    auto& m = mirror();
+    m.removeCollectionLocalIRData ((uint8_t) importSlot);
+    responseView->setNewDataRaw (block);
+    cabinetfilter::setNeutralOverlay (*responseView);
+
+    LocalIRRecord record;
+    record.irIndex = importSlot;
+    record.irValid = 1;
+    record.irName = irimport::nameField (importName);
+    const auto header = irfile::wavHeader();
+    for (size_t i : { 4, 5, 6, 7, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43 })
+        record.wavHeader[i] = header[i];
+    std::copy (block, block + irSampleCount, record.irData.begin());
+    record.irCurve = irimport::displayCurve (block);
+    m.saveCollectionLocalIRData (record);
+}
+
+bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& file)
+{
+    if (slot < 0 || slot >= slotCount())
+        return false;
+    importSlot = slot;
+    importName = importNameFor (file, mirror().irNameLength);
+
+    auto& proto = protocol();
+    const auto error = proto.importCollectionIR ((uint8_t) slot, file);
+    if (error.isNotEmpty())
+    {
+        if (getPanelServices().showError)
+            getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
+        return false;
+    }
+    mirror().setCollectionIRName ((uint8_t) slot, importName);
+    proto.setCollectionIRCrcAndName ((uint8_t) slot, importName);
+    const auto curve = irimport::displayCurve (responseView->samples);
+    proto.loadCollectionIRCurve ((uint8_t) slot, curve.data());
+    updateSlotName();
+    updateSlot();
+    displayIR (slot, false);
+    return true;
+}
+
+void KivCustomCabinetCollectionPanel::chooseAndImport (int slot)
+{
+    auto& s = getPanelServices();
+    const auto folder = s.lastChooserFolder ? s.lastChooserFolder() : juce::String();
+    ShellFileChooser::get().chooseFileToOpen ("Choose a wav file to load.", folder.isNotEmpty() ? juce::File (folder) : juce::File(), "*.wav",
+                                              [self = SafePointer<KivCustomCabinetCollectionPanel> (this), slot] (juce::File file)
+    {
+        if (self == nullptr || file == juce::File())
+            return;
+        if (auto& services = getPanelServices(); services.setLastChooserFolder)
+            services.setLastChooserFolder (file.getParentDirectory().getFullPathName());
+        self->importFile (slot, file);
+    });
+}
+
+bool KivCustomCabinetCollectionPanel::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& f : files)
+        if (! hasWavExtension (f))
+            return false;
+    return files.size() <= emptySlots().size();
+}
+
+void KivCustomCabinetCollectionPanel::filesDropped (const juce::StringArray& files, int, int)
+{
+    const auto slots = emptySlots();
+    if (files.isEmpty() || files.size() > slots.size())
+        return;
+    for (int k = 0; k < files.size(); ++k)
+        importFile (slots[k], juce::File (files[k]));
+}
+
+void KivCustomCabinetCollectionPanel::deleteSlot (int slot) { protocol().deleteCollectionIR ((uint8_t) slot); }
+
+void KivCustomCabinetCollectionPanel::applySlot (int slot)
+{
+    const int preset = currentPreset();
+    protocol().applyCollectionIR ((uint8_t) slot);
+    if (preset < 0)
+        return;
+    auto& m = mirror();
+    {
+        const juce::ScopedLock sl (m.getLock());
+        if ((size_t) slot < m.irLibraryTable.size() && (size_t) preset < m.irInfoTable.size())
+            m.irInfoTable[(size_t) preset] = m.irLibraryTable[(size_t) slot];
+    }
+    auto record = m.loadCollectionLocalIRData ((uint8_t) slot);
+    record.irIndex = preset;
+    m.saveLocalIRData (record);
+}
+
+void KivCustomCabinetCollectionPanel::buttonClicked (juce::Button* b)
+{
+    if (b == exportButton.get())
+    {
+        addExportPanel();
+        return;
+    }
+    for (int i = 0; i < slotCount(); ++i)
+    {
+        if (b == importButtons[(size_t) i].get())
+            return chooseAndImport (i);
+        if (b == deleteButtons[(size_t) i].get())
+            return deleteSlot (i);
+        if (b == applyButtons[(size_t) i].get())
+            return applySlot (i);
+    }
+}
+
+void KivCustomCabinetCollectionPanel::addExportPanel()
+{
+    delete exportPanel.getComponent();
+    auto* dialog = new KivCustomCabinetExportPanel (traits);
+    exportPanel = dialog;
+    addAndMakeVisible (dialog);
+    dialog->setBounds (0, 0, 980, 768);
+    dialog->toFront (true);
+}
+
+KivCustomCabinetExportPanel* KivCustomCabinetCollectionPanel::getExportPanel() const
+{
+    return dynamic_cast<KivCustomCabinetExportPanel*> (exportPanel.getComponent());
+}

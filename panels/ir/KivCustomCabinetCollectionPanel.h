@@ -1,0 +1,73 @@
+#pragma once
+
+#include "panels/ir/IRPanelSupport.h"
+#include "widgets/KivSpectrumComponent.h"
+
+class KivCustomCabinetExportPanel;
+
+/** The IR library overlay: the model's library slots (12 per column) with their names and an
+    import, delete and apply button each, the response view of the chosen slot's cached IR, and
+    the export button that opens the export dialog.
+
+    Choosing a slot (a click on its name, a device control change of CC-table entry 66, an
+    import) stores it as the current preset's library slot; a choice made here is also sent to
+    the device, a device's own choice is not echoed. Imports come from the file chooser or from
+    WAV files dropped on the panel; the success hint follows the device's acknowledgement of
+    the upload's last message. Kept by the editing panel; a click outside the card hides it.
+    Message thread only. */
+class KivCustomCabinetCollectionPanel : public irpanel::IROverlayPanel,
+                                        public juce::FileDragAndDropTarget,
+                                        private juce::Button::Listener
+{
+public:
+    explicit KivCustomCabinetCollectionPanel (const IRPanelTraits& traits);
+    ~KivCustomCabinetCollectionPanel() override;
+
+    /** Showing refreshes the rows and chooses the first slot whose name is the current preset's
+        IR name (slot 0 when none is), then sends that choice. */
+    void setVisible (bool shouldBeVisible) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** Makes `slot` the current preset's library slot in the edit buffer, marks its row and,
+        with `show`, displays its cached IR (zeros without a valid cache record). `send` queues
+        its control change. A slot outside the library is ignored. */
+    void displayIR (int slot, bool show, bool send = true);
+    void updateSlotName();
+    void updateSlot();
+    /** The slot whose name row is marked, or -1. */
+    int selectedSlot() const;
+
+    /** Imports one audio file into a slot (the import road without the chooser); false after
+        an error hint. */
+    bool importFile (int slot, const juce::File& file);
+    /** Opens the export dialog (replacing an open one). */
+    void addExportPanel();
+    KivCustomCabinetExportPanel* getExportPanel() const;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    int slotCount() const { return (int) nameLabels.size(); }
+    /** The empty library slots (crc word 0), ascending. */
+    juce::Array<int> emptySlots() const;
+
+    std::unique_ptr<juce::Label> title;
+    std::unique_ptr<KivSpectrumComponent> responseView;
+    std::unique_ptr<juce::ImageButton> exportButton;
+    std::vector<std::unique_ptr<juce::Label>> numberLabels, nameLabels;
+    std::vector<std::unique_ptr<juce::ImageButton>> importButtons, deleteButtons, applyButtons;
+    juce::StringArray slotNames;
+    int importSlot = 0;
+    juce::String importName;
+
+private:
+    void overlayNotification (int id, void* data, int size) override;
+    void buttonClicked (juce::Button*) override;
+    void chooseAndImport (int slot);
+    void deleteSlot (int slot);
+    void applySlot (int slot);
+    void libraryIRImported (const float* block);
+
+    juce::Component::SafePointer<juce::Component> exportPanel;
+};

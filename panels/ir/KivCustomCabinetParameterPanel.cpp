@@ -1,0 +1,258 @@
+#include "panels/ir/KivCustomCabinetParameterPanel.h"
+
+#include "panels/ir/CabinetFilterTables.h"
+#include "panels/ir/KivCustomCabinetPasteToPanel.h"
+#include "panels/ostra_family/PanelServices.h"
+#include "app/KivHintPanel.h"
+#include "app/LanguageManager.h"
+#include "app/ShellFileChooser.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/IRImport.h"
+#include "widgets/WidgetServices.h"
+
+using namespace irpanel;
+
+namespace
+{
+std::unique_ptr<KivButtonLanguage> wordButton (const juce::String& base, juce::Button::Listener* listener, juce::Rectangle<int> bounds)
+{
+    auto b = std::make_unique<KivButtonLanguage>();
+    b->setBounds (bounds);
+    b->addListener (listener);
+    const int language = getPanelServices().languageType ? getPanelServices().languageType() : 1;
+    b->setImages (base + "_N", base + "_O", base + "_D", LanguageManager::getSuffix (language) + "_png");
+    return b;
+}
+} // namespace
+
+KivCustomCabinetParameterPanel::KivCustomCabinetParameterPanel (const IRPanelTraits& t)
+    : IROverlayPanel (t, Ownership::hiddenByOwner, { 210, 99, 560, 570 }),
+      faders (*this, { 216, 144, 346, 610, 362, 665, 468 }, this)
+{
+    // The title shows the IR's name, so it carries no name for the language manager: the panel
+    // rebuilds it on every name and language change.
+    title = makeLabel ({}, juce::translate ("IR"), unchooseColour, juce::Justification::centred,
+                       getWidgetServices().fontBold().boldened().withHeight (18.0f));
+    addAndMakeVisible (title.get());
+
+    importButton = wordButton ("UI_Button_Import", this, { 235, 619, 111, 30 });
+    exportButton = wordButton ("UI_Button_Export", this, { 367, 619, 111, 30 });
+    deleteButton = wordButton ("UI_Button_Delete", this, { 501, 619, 111, 30 });
+    pasteToButton = wordButton ("UI_Button_PasteTo", this, { 632, 619, 111, 30 });
+    for (auto* b : { importButton.get(), exportButton.get(), deleteButton.get(), pasteToButton.get() })
+        addAndMakeVisible (b);
+
+    setSize (980, 768);
+    resized();   // the base already has this size, so setSize alone lays nothing out
+
+    responseView = std::make_unique<KivSpectrumComponent>();
+    responseView->setBounds (240, 140, 500, 305);
+    responseView->textColour = unchooseColour;
+    responseView->curveColour = curveColour;
+    responseView->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
+    responseView->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (responseView.get());
+
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+    juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+}
+
+KivCustomCabinetParameterPanel::~KivCustomCabinetParameterPanel()
+{
+    responseView.reset();
+    delete pasteTo.getComponent();
+    if (LanguageManager::getInstanceWithoutCreating() != nullptr)
+        LanguageManager::GetInstancePtr()->removeChildLabel (this);
+}
+
+void KivCustomCabinetParameterPanel::resized()
+{
+    title->setBounds (juce::roundToInt ((float) getWidth() * 0.5f) - 190, juce::roundToInt ((float) getHeight() * 0.1582f) - 11, 380, 23);
+}
+
+bool KivCustomCabinetParameterPanel::presetHasIR() const
+{
+    const int preset = currentPreset();
+    if (preset < 0)
+        return false;
+    auto& m = mirror();
+    const juce::ScopedLock sl (m.getLock());
+    return (size_t) preset < m.irInfoTable.size() && m.irInfoTable[(size_t) preset].crc != 0;
+}
+
+juce::String KivCustomCabinetParameterPanel::irTitleText() const
+{
+    const int preset = currentPreset();
+    return "IR THIRD-PARTY (" + (preset >= 0 ? mirror().getIRName ((uint8_t) preset) : juce::String()) + ")";
+}
+
+void KivCustomCabinetParameterPanel::setVisible (bool shouldBeVisible)
+{
+    juce::Component::setVisible (shouldBeVisible);
+    juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
+    juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+    if (! shouldBeVisible)
+        return;
+
+    const int preset = currentPreset();
+    const auto record = preset >= 0 ? mirror().loadLocalIRData ((uint8_t) preset) : LocalIRRecord();
+    if (record.irValid != 0)
+    {
+        responseView->setNewDataRaw (record.irData.data());
+        cabinetfilter::setOverlay (*responseView, faders.value (0), faders.value (1), faders.value (2));
+    }
+    else
+        responseView->cleanSpectrum();
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+}
+
+void KivCustomCabinetParameterPanel::updateSpectrum()
+{
+    const int preset = currentPreset();
+    if (preset >= 0 && mirror().loadLocalIRData ((uint8_t) preset).irValid != 0)
+        cabinetfilter::setOverlay (*responseView, faders.value (0), faders.value (1), faders.value (2));
+    else
+        cabinetfilter::setOverlay (*responseView, 0, 0, 0);
+}
+
+void KivCustomCabinetParameterPanel::overlayNotification (int id, void* data, int size)
+{
+    switch (id)
+    {
+        case NOTIFY_CABINET_PARAMS_CHANGED:
+            if (isVisible())
+            {
+                const bool has = presetHasIR();
+                for (auto* b : { exportButton.get(), deleteButton.get(), pasteToButton.get() })
+                    b->setEnabled (has);
+                faders.setActive (has);
+                faders.loadFromEditBuffer (mirror());
+            }
+            break;
+
+        case NOTIFY_PRESET_IR_SAMPLES:
+            if (data != nullptr && size >= (int) (irSampleCount * sizeof (float)))
+            {
+                responseView->setNewDataRaw (static_cast<const float*> (data));
+                cabinetfilter::setOverlay (*responseView, faders.value (0), faders.value (1), faders.value (2));
+            }
+            break;
+
+        case NOTIFY_PRESET_IR_DELETED:
+            responseView->cleanSpectrum();
+            break;
+
+        case NOTIFY_PRESET_IR_UPLOADED:
+            uploadCompleted();
+            break;
+
+        case NOTIFY_IR_NAME_CHANGED:
+        case NOTIFY_LANGUAGE_REFRESH:
+            title->setText (irTitleText(), juce::dontSendNotification);
+            break;
+
+        case NOTIFY_DEVICE_CC:
+            if (data != nullptr && size >= (int) sizeof (int) && faders.followDeviceCC (mirror(), *static_cast<const int*> (data)) >= 0)
+                updateSpectrum();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void KivCustomCabinetParameterPanel::irFaderValueChanged (KivIRFaderComponent* fader)
+{
+    const int i = faders.indexOf (fader);
+    if (i < 0)
+        return;
+    faders.updateLabel (i);
+    updateSpectrum();
+    faders.userMoved (mirror(), i);
+}
+
+bool KivCustomCabinetParameterPanel::importFile (const juce::File& file)
+{
+    const int slot = currentPreset();
+    if (slot < 0)
+        return false;
+    auto& proto = protocol();
+    irimport::Block block;
+    const auto error = proto.readIRFromAudioFile (file, block.data());
+    if (error.isNotEmpty())
+    {
+        if (getPanelServices().showError)
+            getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
+        return false;
+    }
+    juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, block.data(), (int) (block.size() * sizeof (float)));
+    proto.loadIR ((uint8_t) slot, block.data());
+
+    importName = importNameFor (file, mirror().irNameLength);
+    importSlot = slot;
+    mirror().setIRName ((uint8_t) slot, importName);
+    proto.setIRCrcAndName ((uint8_t) slot, importName);
+    const auto curve = irimport::displayCurve (block.data());
+    proto.loadIRCurve ((uint8_t) slot, curve.data(), false);
+    return true;
+}
+
+void KivCustomCabinetParameterPanel::uploadCompleted()
+{
+    if (importSlot < 0)
+        return;   // not an upload of this panel's
+    const int slot = importSlot;
+    importSlot = -1;
+    if (getPanelServices().showHint)
+        getPanelServices().showHint (HINT_IR_UPDATE);
+    juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
+
+    LocalIRRecord record;
+    record.irIndex = slot;
+    record.irValid = 1;
+    record.irName = irimport::nameField (importName);
+    const auto header = irfile::wavHeader();
+    for (size_t i : { 4, 5, 6, 7, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43 })
+        record.wavHeader[i] = header[i];
+    std::copy (std::begin (responseView->samples), std::end (responseView->samples), record.irData.begin());
+    record.irCurve = irimport::displayCurve (record.irData.data());
+    mirror().saveLocalIRData (record);
+}
+
+void KivCustomCabinetParameterPanel::openPasteTo()
+{
+    delete pasteTo.getComponent();
+    auto* dialog = new KivCustomCabinetPasteToPanel (traits);
+    pasteTo = dialog;
+    dialog->setBounds (0, 0, getWidth(), getHeight());
+    addAndMakeVisible (dialog);
+}
+
+void KivCustomCabinetParameterPanel::buttonClicked (juce::Button* b)
+{
+    const int preset = currentPreset();
+    if (b == importButton.get())
+    {
+        auto& s = getPanelServices();
+        const auto folder = s.lastChooserFolder ? s.lastChooserFolder() : juce::String();
+        ShellFileChooser::get().chooseFileToOpen ("Choose a wav file to load.", folder.isNotEmpty() ? juce::File (folder) : juce::File(), "*.wav",
+                                                  [self = SafePointer<KivCustomCabinetParameterPanel> (this)] (juce::File file)
+        {
+            if (self == nullptr || file == juce::File())
+                return;
+            if (auto& services = getPanelServices(); services.setLastChooserFolder)
+                services.setLastChooserFolder (file.getParentDirectory().getFullPathName());
+            self->importFile (file);
+        });
+    }
+    else if (b == exportButton.get() && preset >= 0)
+    {
+        exportButton->setEnabled (false);
+        protocol().exportIR ((uint16_t) preset, true);
+    }
+    else if (b == deleteButton.get() && preset >= 0)
+        protocol().deleteIR ((uint8_t) preset);
+    else if (b == pasteToButton.get())
+        openPasteTo();
+}

@@ -1,0 +1,130 @@
+#include "panels/ir/KivCustomCabinetPasteToPanel.h"
+
+#include "panels/ir/IRPictures.h"
+#include "panels/ostra_family/PanelServices.h"
+#include "app/KivHintPanel.h"
+#include "app/LanguageManager.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "widgets/WidgetServices.h"
+
+using namespace irpanel;
+
+namespace
+{
+constexpr int labelsPerColumn = 32;
+constexpr int columnX[] = { 199, 342, 501, 644 };
+
+bool selectable (const juce::Label& l) { return l.findColour (juce::Label::textColourId) != disabledColour; }
+} // namespace
+
+KivCustomCabinetPasteToPanel::KivCustomCabinetPasteToPanel (const IRPanelTraits& t)
+    : IROverlayPanel (t, Ownership::self, { 165, 15, 650, 700 })
+{
+    title = makeLabel ("ir paste to other preset", juce::translate ("ir paste to other preset"), unchooseColour,
+                       juce::Justification::centred, getWidgetServices().fontBold().boldened().withHeight (18.0f));
+    addAndMakeVisible (title.get());
+
+    const auto plain = getWidgetServices().fontPlain().withHeight (14.0f);
+    const int count = juce::jlimit (0, 4 * labelsPerColumn, mirror().presetCount);
+    for (int i = 0; i < count; ++i)
+    {
+        auto l = makeLabel ({}, juce::translate ("01 Preset Name"), i % labelsPerColumn == 0 ? unchooseColour : normalRowColour,
+                            juce::Justification::centredLeft, plain);
+        l->setBounds (columnX[i / labelsPerColumn], 62 + 20 * (i % labelsPerColumn), 140, 18);
+        l->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (l.get());
+        presetLabels.push_back (std::move (l));
+    }
+
+    divider = std::make_unique<juce::ImageComponent>();
+    divider->setImage (getPanelServices().getImage (irart::divider), juce::RectanglePlacement::stretchToFit);
+    divider->setBounds (480, 72, 1, 622);
+    divider->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (divider.get());
+
+    setSize (980, 768);
+    resized();   // the base already has this size, so setSize alone lays nothing out
+    fillLabels();
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+}
+
+KivCustomCabinetPasteToPanel::~KivCustomCabinetPasteToPanel()
+{
+    if (LanguageManager::getInstanceWithoutCreating() != nullptr)
+        LanguageManager::GetInstancePtr()->removeChildLabel (this);
+}
+
+void KivCustomCabinetPasteToPanel::resized()
+{
+    const int m = juce::roundToInt ((float) getWidth() * 0.5f);
+    setCardBounds ({ m - 325, 15, 650, 700 });
+    title->setBounds (m - 250, 25, 500, 25);
+}
+
+void KivCustomCabinetPasteToPanel::fillLabels()
+{
+    auto& mir = mirror();
+    const int current = currentPreset();
+    for (int i = 0; i < (int) presetLabels.size(); ++i)
+    {
+        auto& l = *presetLabels[(size_t) i];
+        l.setText (mir.getUserPresetIndexName (i) + " " + mir.getUserPresetName (i), juce::dontSendNotification);
+        if (i == current)
+            l.setColour (juce::Label::textColourId, disabledColour);
+    }
+}
+
+int KivCustomCabinetPasteToPanel::labelAt (juce::Point<int> p) const
+{
+    for (size_t i = 0; i < presetLabels.size(); ++i)
+        if (presetLabels[i]->getBounds().contains (p))
+            return (int) i;
+    return -1;
+}
+
+void KivCustomCabinetPasteToPanel::mouseMove (const juce::MouseEvent& e)
+{
+    for (auto& l : presetLabels)
+        if (selectable (*l))
+            l->setColour (juce::Label::textColourId, l->getBounds().contains (e.getPosition()) ? chooseColour : normalRowColour);
+}
+
+void KivCustomCabinetPasteToPanel::mouseDown (const juce::MouseEvent& e)
+{
+    pressed = nullptr;
+    const int i = labelAt (e.getPosition());
+    if (i >= 0 && selectable (*presetLabels[(size_t) i]))
+        pressed = presetLabels[(size_t) i].get();
+}
+
+void KivCustomCabinetPasteToPanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != this)
+        return;
+    const int i = labelAt (e.getPosition());
+    if (i >= 0 && presetLabels[(size_t) i].get() == pressed)
+    {
+        pressed->setColour (juce::Label::textColourId, normalRowColour);
+        const int current = currentPreset();
+        if (current >= 0 && i != current)
+            protocol().pasteToIR ((uint8_t) current, (uint8_t) i);
+        return;
+    }
+    if (getCardBounds().contains (e.getPosition()))
+        return;
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    closeOverlay();
+}
+
+void KivCustomCabinetPasteToPanel::overlayNotification (int id, void*, int)
+{
+    if (id == NOTIFY_PRESET_NAMES_CHANGED)
+        fillLabels();
+    else if (id == NOTIFY_IR_PASTED && ! isClosing())
+    {
+        if (getPanelServices().showHint)
+            getPanelServices().showHint (HINT_PASTE_IR);
+        closeOverlay();
+    }
+}

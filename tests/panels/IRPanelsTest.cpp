@@ -1,0 +1,600 @@
+#include "PanelFixture.h"
+#include "panels/Ostra/KivIRPanelsOstra.h"
+#include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
+#include "panels/ir/CabinetFilterTables.h"
+#include "panels/common/PanelWiring.h"
+#include "app/KivHintPanel.h"
+#include "app/ShellFileChooser.h"
+#include "protocol/IRImport.h"
+
+#include <cmath>
+
+using namespace lumen::test;
+using lumen::sim::Bytes;
+
+namespace
+{
+//==============================================================================
+// Generated audio files.
+
+/** Writes a WAV file: `frames` frames of a decaying two-tone at `rate`, `channels` and `bits`
+    (all zero when `silent`). */
+juce::File writeWav (const juce::File& file, double rate, int channels, int bits, int frames, bool silent = false)
+{
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (ch, i, silent ? 0.0f
+                                            : (float) (0.6 * std::exp (-i / 300.0) * (std::sin (i * 0.21) + 0.4 * std::sin (i * 1.3 + ch))));
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), rate, (unsigned) channels, bits, {}, 0));
+    if (writer == nullptr)
+        return {};
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    return file;
+}
+
+/** Answers the next file or folder request with a fixed path (File() = cancelled). */
+struct FixedChooser final : ShellFileChooser
+{
+    juce::File answer;
+    juce::String lastTitle, lastPattern;
+    juce::File lastStart;
+    void chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern, std::function<void (juce::File)> done) override
+    {
+        lastTitle = title;
+        lastStart = start;
+        lastPattern = pattern;
+        done (answer);
+    }
+    void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern, std::function<void (juce::File)> done) override
+    {
+        chooseFileToOpen (title, start, pattern, std::move (done));
+    }
+    void chooseFolder (const juce::String& title, const juce::File& start, std::function<void (juce::File)> done) override
+    {
+        chooseFileToOpen (title, start, {}, std::move (done));
+    }
+};
+
+struct Model
+{
+    const char* name;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+    const OstraPanelTraits& panel;
+    const IRPanelTraits& (*ir)();
+};
+
+const Model models[] = {
+    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra, irPanelTraits::ostra },
+    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus, irPanelTraits::ostraPlus },
+};
+
+std::string modelName (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
+
+bool isCommand (const Bytes& b, uint8_t cmd, uint8_t op) { return b.size() > 5 && b[0] == 0xF0 && b[4] == cmd && b[5] == op; }
+int countOf (const std::vector<Bytes>& sent, uint8_t cmd, uint8_t op)
+{
+    return (int) std::count_if (sent.begin(), sent.end(), [=] (const Bytes& b) { return isCommand (b, cmd, op); });
+}
+} // namespace
+
+//==============================================================================
+// Filter tables and value labels.
+
+TEST (CabinetFilterTables, TellingEntriesAndTheRuleAgree)
+{
+    struct Entry { bool low; int setting, column; double db; };
+    const Entry entries[] = {
+        { true, 0, 0, -3.0103 },   { true, 0, 299, -0.0040 },  { true, 50, 0, -17.0759 }, { true, 50, 299, -0.1950 },
+        { true, 100, 0, -33.9935 }, { true, 100, 449, -0.2787 }, { true, 100, 599, -0.0003 },
+        { false, 0, 449, -1.9382 }, { false, 0, 599, -27.0045 }, { false, 50, 599, -19.9559 }, { false, 100, 599, -7.1116 },
+        { false, 100, 299, -0.0006 },
+    };
+    for (const auto& e : entries)
+    {
+        const auto& row = e.low ? cabinetfilter::lowCutDBRow (e.setting) : cabinetfilter::highCutDBRow (e.setting);
+        EXPECT_NEAR (row[(size_t) e.column], e.db, 5e-5) << e.low << " " << e.setting << " " << e.column;
+    }
+
+    // Every entry is the rule's value to single precision (checked against the rule written out).
+    const double pi = juce::MathConstants<double>::pi;
+    for (int v : { 0, 13, 50, 77, 100 })
+        for (int p : { 0, 1, 300, 598, 599 })
+        {
+            const double f = 20.0 * std::pow (1100.0, p / 599.0);
+            const double lo = 20.0 * std::pow (50.0, v / 100.0), hi = 5000.0 * std::pow (4.0, v / 100.0);
+            const double rl = std::tan (pi * lo / 48000.0) / std::tan (pi * f / 48000.0);
+            const double rh = std::tan (pi * f / 48000.0) / std::tan (pi * hi / 48000.0);
+            EXPECT_NEAR (cabinetfilter::lowCutDBRow (v)[(size_t) p], -10.0 * std::log10 (1.0 + rl * rl), 1e-5);
+            EXPECT_NEAR (cabinetfilter::highCutDBRow (v)[(size_t) p], -10.0 * std::log10 (1.0 + rh * rh), 1e-5);
+        }
+    EXPECT_NEAR (cabinetfilter::columnHz (599), 22000.0, 1e-6);
+}
+
+TEST (CabinetFilterTables, LabelsReadTheTablesAndClampDeviceValues)
+{
+    struct Case { int v; const char* level; const char* low; const char* high; };
+    const Case cases[] = {
+        { 0, "-12.00dB", "20Hz", "5000Hz" },    { 1, "-11.76dB", "20Hz", "5069Hz" },
+        { 25, "-6.00dB", "53Hz", "7071Hz" },    { 50, "0.00dB", "141Hz", "10000Hz" },
+        { 100, "12.00dB", "1000Hz", "20000Hz" }, { 127, "12.00dB", "1000Hz", "20000Hz" },   // device values above 100
+        { -3, "-12.00dB", "20Hz", "5000Hz" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (cabinetfilter::levelText (c.v), c.level) << c.v;
+        EXPECT_EQ (cabinetfilter::lowCutText (c.v), c.low) << c.v;
+        EXPECT_EQ (cabinetfilter::highCutText (c.v), c.high) << c.v;
+    }
+    // A row beyond the table is the last row, not memory past it.
+    EXPECT_EQ (&cabinetfilter::lowCutDBRow (127), &cabinetfilter::lowCutDBRow (100));
+}
+
+TEST (CabinetFilterTables, OverlayCopiesRowsOnCutChangesAndAgainAfterALayout)
+{
+    KivSpectrumComponent view;
+    view.setSize (500, 305);
+    const int n = view.lowCutCurve.size();
+    ASSERT_GT (n, 100);
+
+    cabinetfilter::setOverlay (view, 50, 0, 100);   // a fresh layout: the rows come in even though 0 and 100 ...
+    EXPECT_FLOAT_EQ (view.lowCutCurve[0], cabinetfilter::lowCutDBRow (0)[0]);
+    EXPECT_FLOAT_EQ (view.highCutCurve[n - 1], cabinetfilter::highCutDBRow (100)[(size_t) n - 1]);
+
+    view.lowCutCurve.set (0, 99.0f);                  // a marker: a level change alone copies nothing
+    cabinetfilter::setOverlay (view, 80, 0, 100);
+    EXPECT_EQ (view.levelValue, 80);
+    EXPECT_EQ (view.lowCutCurve[0], 99.0f);
+
+    cabinetfilter::setOverlay (view, 80, 0, 40);      // one cut changed: both rows again
+    EXPECT_FLOAT_EQ (view.lowCutCurve[0], cabinetfilter::lowCutDBRow (0)[0]);
+    EXPECT_FLOAT_EQ (view.highCutCurve[n - 1], cabinetfilter::highCutDBRow (40)[(size_t) n - 1]);
+
+    view.setSize (560, 305);                          // ... a new layout zeroes the curves; the same values copy again
+    cabinetfilter::setOverlay (view, 80, 0, 40);
+    EXPECT_FLOAT_EQ (view.highCutCurve[view.highCutCurve.size() - 1], cabinetfilter::highCutDBRow (40)[(size_t) view.highCutCurve.size() - 1]);
+}
+
+TEST (ResponseView, SilentAndFlatBlocksGiveFiniteLevelsAndAFlatCurve)
+{
+    std::array<float, irSampleCount> silent {}, impulse {};
+    impulse[0] = 1.0f;
+    for (const auto* block : { silent.data(), impulse.data() })
+    {
+        KivSpectrumComponent view;
+        view.setSize (500, 305);
+        view.setNewDataRaw (block);
+        for (float m : view.drawer.magnitudes)
+            ASSERT_TRUE (std::isfinite (m));
+        const auto curve = view.drawer.getCurveData ({ irCurvePoints, 305, 0, 0 });
+        ASSERT_EQ (curve.size(), irCurvePoints);
+        for (auto h : curve)
+            ASSERT_EQ (h, 0);
+    }
+}
+
+TEST (IRPanelHelpers, ImportNamesAndDropExtensions)
+{
+    struct Case { const char* file; const char* name; };
+    const Case cases[] = {
+        { "Cab 1.wav", "Cab 1" }, { "Studio.B.wav", "Studio.B" }, { ".wav", "" }, { "NoDot", "" },
+        { "A very long impulse response name.wav", "A very long impulse " },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (irpanel::importNameFor (juce::File::getCurrentWorkingDirectory().getChildFile (c.file), 20), c.name) << c.file;
+    // Characters outside printable ASCII: kept as their low byte when that is printable, else dropped.
+    EXPECT_EQ (irpanel::importNameFor (juce::File ("/x/" + juce::String (juce::CharPointer_UTF8 ("\xc5\x81" "a\xc3\xa9" "b.wav"))), 20), "Aab");
+
+    for (auto [path, wav] : { std::pair { "a.wav", true }, { "b.WAV", true }, { "c.Wav", true }, { "d.wave", false }, { "e", false } })
+        EXPECT_EQ (irpanel::hasWavExtension (path), wav) << path;
+}
+
+//==============================================================================
+class IRPanels : public ::testing::TestWithParam<Model>
+{
+protected:
+    void SetUp() override
+    {
+        auto& s = getPanelServices();
+        s.showHint = [this] (int k) { hints.push_back (k); };
+        s.showError = [this] (int k) { errors.push_back (k); };
+        s.lastChooserFolder = [this] { return lastFolder; };
+        s.setLastChooserFolder = [this] (juce::String f) { lastFolder = f; };
+        ShellFileChooser::set (chooser);
+    }
+    void TearDown() override { ShellFileChooser::set (nullptr); }
+
+    UserDataFramingA& mirror() { return GetParam().panel.mirror(); }
+    /** Waits until the device has answered everything queued; returns what it received. */
+    std::vector<Bytes> settle()
+    {
+        auto sent = env.received();
+        pumpFor (30);
+        env.device.clearLog();
+        return sent;
+    }
+    juce::File wav (const char* name, double rate = 48000.0, int channels = 1, int bits = 24, int frames = 3000, bool silent = false)
+    {
+        return writeWav (files.dir.getChildFile (name), rate, channels, bits, frames, silent);
+    }
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device = GetParam().device();
+    PanelEnvironment env { *device, GetParam().panel };
+    TempFolder files;
+    std::shared_ptr<FixedChooser> chooser = std::make_shared<FixedChooser>();
+    std::vector<int> hints, errors;
+    juce::String lastFolder;
+};
+
+TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOnItsAcknowledgement)
+{
+    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    settle();
+    env.device.clearLog();
+
+    struct File { juce::File file; int slot; bool ok; };
+    const File cases[] = {
+        { wav ("Cab 1.wav", 44100.0, 2, 24), 3, true },        // 44.1 kHz stereo: converted
+        { wav ("Hall 96k.wav", 96000.0, 1, 24), 4, true },
+        { wav ("Sixteen.wav", 48000.0, 1, 16), 5, true },
+        { wav ("Short.wav", 48000.0, 1, 24, 200), 6, true },    // shorter than 2048: zero-filled
+        { wav ("Silent.wav", 48000.0, 1, 24, 3000, true), 7, false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.file.existsAsFile());
+        hints.clear();
+        errors.clear();
+        const auto before = device->getState().libraryIrs[(size_t) c.slot];
+        EXPECT_EQ (panel.importFile (c.slot, c.file), c.ok) << c.file.getFileName();
+        EXPECT_TRUE (hints.empty()) << "no success before the device answered";
+        const auto sent = settle();
+        const auto after = device->getState().libraryIrs[(size_t) c.slot];
+        if (! c.ok)
+        {
+            EXPECT_EQ (errors, std::vector<int> { LUMENFOLD_IR_SILENT_FILE });
+            EXPECT_TRUE (sent.empty());
+            EXPECT_EQ (after.record, before.record);
+            continue;
+        }
+        const auto name = irpanel::importNameFor (c.file, 20);
+        EXPECT_EQ (hints, std::vector<int> { HINT_IR_UPDATE }) << c.file.getFileName();
+        EXPECT_EQ (countOf (sent, 0x6A, 0x01), 64);
+        EXPECT_EQ (countOf (sent, 0x6C, 0x01), 1);
+        EXPECT_EQ (countOf (sent, 0x6B, 0x01), 10);
+        EXPECT_EQ (sent.back(), PanelEnvironment::controlChange (env.cc (66), c.slot));
+        EXPECT_EQ (after.crc(), 1u);
+        EXPECT_EQ (after.name(), name.toStdString());
+        for (float x : after.samples)
+            ASSERT_TRUE (std::isfinite (x));
+        EXPECT_NE (std::count (after.samples.begin(), after.samples.end(), 0.0f), (long) after.samples.size());
+        // Mirror, row and cache record agree.
+        EXPECT_EQ (mirror().irLibraryTable[(size_t) c.slot].nameText(), name.toStdString());
+        EXPECT_EQ (panel.nameLabels[(size_t) c.slot]->getText(), name);
+        EXPECT_EQ (panel.selectedSlot(), c.slot);
+        const auto record = mirror().loadCollectionLocalIRData ((uint8_t) c.slot);
+        EXPECT_EQ (record.irValid, 1u);
+        EXPECT_EQ (record.irIndex, c.slot);
+        EXPECT_EQ (record.nameText(), name.toStdString());
+        EXPECT_EQ (std::vector<float> (record.irData.begin(), record.irData.end()), after.samples);
+    }
+    // No temporary file named after a source is left in the shared temporary folder.
+    EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Cab 1").exists());
+}
+
+TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
+{
+    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    settle();
+
+    // Chooser: cancelled changes nothing; a choice remembers its folder and imports.
+    chooser->answer = juce::File();
+    panel.importButtons[2]->triggerClick();
+    pumpFor (10);
+    EXPECT_EQ (lastFolder, "");
+    chooser->answer = wav ("Chosen.wav");
+    panel.importButtons[2]->triggerClick();
+    settle();
+    EXPECT_EQ (chooser->lastTitle, "Choose a wav file to load.");
+    EXPECT_EQ (chooser->lastPattern, "*.wav");
+    EXPECT_EQ (lastFolder, files.dir.getFullPathName());
+    EXPECT_EQ (device->getState().libraryIrs[2].name(), "Chosen");
+
+    // Drag acceptance and drop into the empty slots in order.
+    const auto empty = panel.emptySlots();
+    ASSERT_GE (empty.size(), 2);
+    const auto a = wav ("a.wav"), b = wav ("b.WAV");
+    EXPECT_TRUE (panel.isInterestedInFileDrag ({ a.getFullPathName(), b.getFullPathName() }));
+    EXPECT_FALSE (panel.isInterestedInFileDrag ({ a.getFullPathName(), files.dir.getChildFile ("c.aiff").getFullPathName() }));
+    juce::StringArray tooMany;
+    for (int i = 0; i <= empty.size(); ++i)
+        tooMany.add (a.getFullPathName());
+    EXPECT_FALSE (panel.isInterestedInFileDrag (tooMany));
+    const auto silent = wav ("s.wav", 48000.0, 1, 24, 3000, true);
+    panel.filesDropped ({ a.getFullPathName(), silent.getFullPathName(), b.getFullPathName() }, 0, 0);
+    settle();
+    auto state = device->getState();
+    EXPECT_EQ (state.libraryIrs[(size_t) empty[0]].name(), "a");
+    EXPECT_EQ (state.libraryIrs[(size_t) empty[1]].crc(), 0u) << "the failed file leaves its slot empty";
+    EXPECT_EQ (state.libraryIrs[(size_t) empty[2]].name(), "b");
+    EXPECT_EQ (panel.selectedSlot(), empty[2]);
+
+    // Apply copies the slot's record and cache into the current preset at once.
+    const int preset = ostrafamily::currentSlot (mirror());
+    env.device.clearLog();
+    panel.applyButtons[2]->triggerClick();
+    pumpFor (5);
+    EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Chosen");
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irIndex, preset);
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irData, mirror().loadCollectionLocalIRData (2).irData);
+    const auto applied = settle();
+    ASSERT_FALSE (applied.empty());
+    EXPECT_EQ (applied[0], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x6E, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0xF7 }));
+
+    // Delete: the row keeps its name until the device answers.
+    panel.deleteButtons[2]->triggerClick();
+    settle();
+    EXPECT_EQ (panel.nameLabels[2]->getText(), "--------");
+    EXPECT_FALSE (panel.deleteButtons[2]->isEnabled());
+    EXPECT_FALSE (panel.applyButtons[2]->isEnabled());
+    EXPECT_TRUE (panel.importButtons[2]->isEnabled());
+    EXPECT_EQ (mirror().loadCollectionLocalIRData (2).irValid, 0u);
+
+    // The device's own slot choice is followed, not echoed; a value beyond the library is ignored.
+    env.device.clearLog();
+    const int cc66 = env.cc (66);
+    int payload = (cc66 << 8) | 5;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
+    EXPECT_EQ (panel.selectedSlot(), 5);
+    payload = (cc66 << 8) | 100;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
+    EXPECT_EQ (panel.selectedSlot(), 5);
+    EXPECT_TRUE (settle().empty());
+
+    // A click on a name chooses its slot and sends it; a release outside the card hides the panel.
+    Mouse::click (panel, panel.nameLabels[7]->getBounds().getCentre());
+    EXPECT_EQ (panel.selectedSlot(), 7);
+    EXPECT_EQ (settle(), std::vector<Bytes> { PanelEnvironment::controlChange (cc66, 7) });
+    Mouse::click (panel, { 20, 20 });
+    EXPECT_FALSE (panel.isVisible());
+}
+
+TEST_P (IRPanels, LibraryShowingChoosesTheSlotNamedLikeThePresetsIR)
+{
+    const int preset = ostrafamily::currentSlot (mirror());
+    mirror().setCollectionIRName (9, "Matching");
+    mirror().setCollectionIRName (11, "Matching");
+    mirror().setIRName ((uint8_t) preset, "Matching");
+    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    EXPECT_EQ (panel.selectedSlot(), 9);
+    EXPECT_EQ (settle(), std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (66), 9) });
+
+    mirror().setIRName ((uint8_t) preset, "Nothing like it");
+    panel.setVisible (false);
+    panel.setVisible (true);
+    EXPECT_EQ (panel.selectedSlot(), 0);
+
+    // Layout of the rows: slot 0 at the top left, slot 23 at the bottom right.
+    EXPECT_EQ (panel.nameLabels[0]->getBounds(), juce::Rectangle<int> (214, 436, 180, 20));
+    EXPECT_EQ (panel.nameLabels[23]->getBounds(), juce::Rectangle<int> (548, 656, 180, 20));
+    EXPECT_EQ (panel.applyButtons[23]->getBounds(), juce::Rectangle<int> (778, 659, 13, 13));
+    EXPECT_EQ (panel.title->getBounds(), juce::Rectangle<int> (265, 94, 450, 23));
+    EXPECT_EQ (panel.responseView->getBounds(), juce::Rectangle<int> (190, 115, 600, 305));
+}
+
+TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
+{
+    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    ASSERT_TRUE (panel.importFile (0, wav ("First.wav")));
+    ASSERT_TRUE (panel.importFile (1, wav ("Second.wav")));
+    settle();
+    mirror().setCollectionIRName (1, "../evil/name");
+
+    panel.addExportPanel();
+    auto* dialog = panel.getExportPanel();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (dialog->exportButton->isEnabled());
+    // Tick slot 0 and an uncached slot by clicks, slot 1 by hand through Select All.
+    Mouse::click (*dialog, dialog->rows[0]->getBounds().getCentre());
+    Mouse::click (*dialog, dialog->rows[15]->getBounds().getCentre());
+    EXPECT_TRUE (dialog->isTicked (0));
+    EXPECT_TRUE (dialog->exportButton->isEnabled());
+    dialog->selectAll->triggerClick();
+    pumpFor (5);
+    EXPECT_TRUE (dialog->isTicked (1));
+
+    const auto out = files.dir.getChildFile ("export");
+    out.createDirectory();
+    out.getChildFile ("First.wav").replaceWithText ("an older file");
+    chooser->answer = out;
+    dialog->exportButton->triggerClick();
+    pumpFor (10);
+
+    const auto first = out.getChildFile ("First.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (first.loadFileAsData (bytes));
+    ASSERT_EQ (bytes.getSize(), 6188u);
+    const auto expected = irfile::wavFileBytes (mirror().loadCollectionLocalIRData (0).irData.data());
+    EXPECT_EQ (std::memcmp (bytes.getData(), expected.data(), expected.size()), 0);
+    // The device's text became a legal name inside the chosen folder; nothing else was written.
+    juce::Array<juce::File> written;
+    for (const auto& entry : juce::RangedDirectoryIterator (out, false, "*", juce::File::findFilesAndDirectories))
+        written.add (entry.getFile());
+    EXPECT_EQ (written.size(), 2);
+    for (const auto& f : written)
+        EXPECT_EQ (f.getSize(), 6188) << f.getFileName();
+    EXPECT_FALSE (files.dir.getChildFile ("evil").exists());
+    // Reset after the export.
+    EXPECT_FALSE (dialog->isTicked (0));
+    EXPECT_FALSE (dialog->exportButton->isEnabled());
+
+    // A release outside the card closes (deletes) the dialog.
+    Mouse::click (*dialog, { 10, 10 });
+    pumpFor (10);
+    EXPECT_EQ (panel.getExportPanel(), nullptr);
+}
+
+TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
+{
+    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    settle();
+    const int preset = ostrafamily::currentSlot (mirror());
+    const int other = preset == 0 ? 1 : 0;
+
+    ASSERT_TRUE (panel.importFile (wav ("Room 1.wav", 44100.0, 2, 16)));
+    // The device has not answered yet: the view shows the IR, no success, no cache record.
+    EXPECT_TRUE (hints.empty());
+    EXPECT_EQ (panel.importSlot, preset);
+    // The user moves to another preset before the acknowledgement arrives.
+    ostrafamily::setDeviceStateByte (mirror(), 0, other);
+    const auto sent = settle();
+    EXPECT_EQ (countOf (sent, 0x10, 0x01), 64);
+    EXPECT_EQ (countOf (sent, 0x09, 0x01), 1);
+    EXPECT_EQ (countOf (sent, 0x11, 0x01), 10);
+    EXPECT_EQ (hints, std::vector<int> { HINT_IR_UPDATE });
+    EXPECT_EQ (device->getState().presetIrs[(size_t) preset].name(), "Room 1");
+    const auto record = mirror().loadLocalIRData ((uint8_t) preset);
+    EXPECT_EQ (record.irValid, 1u);
+    EXPECT_EQ (record.irIndex, preset);
+    EXPECT_EQ (record.nameText(), "Room 1");
+    EXPECT_EQ (std::vector<float> (record.irData.begin(), record.irData.end()), device->getState().presetIrs[(size_t) preset].samples);
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) other).irValid, 0u) << "not under the preset current at the acknowledgement";
+    ostrafamily::setDeviceStateByte (mirror(), 0, preset);
+
+    // Title survives a language refresh.
+    juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+    EXPECT_EQ (panel.title->getText(), "IR THIRD-PARTY (Room 1)");
+    env.language = 5;
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    EXPECT_EQ (panel.title->getText(), "IR THIRD-PARTY (Room 1)");
+
+    // Paste to the other slot: the dialog closes on the device's confirmation.
+    panel.setVisible (true);
+    panel.openPasteTo();
+    auto* dialog = dynamic_cast<KivCustomCabinetPasteToPanel*> (panel.getPasteToDialog());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->presetLabels[(size_t) preset]->findColour (juce::Label::textColourId), irpanel::disabledColour);
+    EXPECT_EQ (dialog->presetLabels[0]->getText(), mirror().getUserPresetIndexName (0) + " " + mirror().getUserPresetName (0));
+    hints.clear();
+    Mouse::click (*dialog, dialog->presetLabels[(size_t) preset]->getBounds().getCentre());   // the current preset: nothing
+    Mouse::click (*dialog, dialog->presetLabels[(size_t) other]->getBounds().getCentre());
+    const auto pasted = settle();
+    EXPECT_EQ (pasted, (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, (uint8_t) preset, (uint8_t) other, 0, 0, 0, 0, 0, 0, 0xF7 } }));
+    EXPECT_EQ (hints, std::vector<int> { HINT_PASTE_IR });
+    EXPECT_EQ (panel.getPasteToDialog(), nullptr);
+    EXPECT_EQ (device->getState().presetIrs[(size_t) other].name(), "Room 1");
+    EXPECT_EQ (mirror().getIRName ((uint8_t) other), "Room 1");
+
+    // Delete: the title follows the device's answer.
+    panel.deleteButton->triggerClick();
+    settle();
+    EXPECT_EQ (panel.title->getText(), "IR THIRD-PARTY (--------)");
+    EXPECT_FALSE (panel.deleteButton->isEnabled());
+    EXPECT_TRUE (panel.importButton->isEnabled());
+    EXPECT_EQ (device->getState().presetIrs[(size_t) preset].crc(), 0u);
+
+    // A file no format reads: error hint, nothing sent.
+    errors.clear();
+    const auto junk = files.dir.getChildFile ("junk.wav");
+    junk.replaceWithText ("not audio");
+    EXPECT_FALSE (panel.importFile (junk));
+    EXPECT_EQ (errors, std::vector<int> { LUMENFOLD_IR_SAMPLING_RATE_ERROR });
+    EXPECT_TRUE (settle().empty());
+}
+
+TEST_P (IRPanels, CabinetFadersStoreSendAndFollowTheDevice)
+{
+    env.setSceneByte (78, 50);
+    env.setSceneByte (79, 50);
+    env.setSceneByte (80, 50);
+    KivCabinetParameterPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    EXPECT_EQ (panel.faders.values[0]->getText(), "0.00dB");
+    EXPECT_EQ (panel.faders.values[1]->getText(), "141Hz");
+    EXPECT_EQ (panel.faders.values[2]->getText(), "10000Hz");
+    EXPECT_EQ (panel.getCardBounds(), juce::Rectangle<int> (480, 539, 482, 192));
+    EXPECT_EQ (panel.faders.faders[2]->getBounds(), juce::Rectangle<int> (617, 682, 280, 18));
+    settle();
+    env.device.clearLog();
+
+    // Drag the High Cut fader to its left end.
+    auto& hc = *panel.faders.faders[2];
+    Mouse::drag (hc, { hc.getWidth() / 2, 9 }, { -50, 9 });
+    EXPECT_EQ (panel.faders.values[2]->getText(), "5000Hz");
+    EXPECT_EQ (env.sceneByte (80), 0);
+    const auto sent = settle();
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.back(), PanelEnvironment::controlChange (env.cc (70), 0));
+
+    // A device change of Low Cut moves the fader while hidden, clamped, and sends nothing back.
+    panel.setVisible (false);
+    env.device.clearLog();
+    int payload = (env.cc (69) << 8) | 127;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
+    EXPECT_EQ (panel.faders.value (1), 100);
+    EXPECT_EQ (panel.faders.values[1]->getText(), "1000Hz");
+    EXPECT_TRUE (settle().empty());
+}
+
+TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
+{
+    static const bool registered = [] { registerEditingPanels(); return true; }();
+    ASSERT_TRUE (registered);
+    auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
+    ASSERT_NE (editing, nullptr);
+    struct Case { int cabinet; const char* kind; };
+    for (const auto& c : { Case { 25, "library" }, Case { 20, "presetIR" }, Case { 3, "stock" } })
+    {
+        env.setSceneByte (MODULE_IR, (uint8_t) c.cabinet);
+        auto panelIn = [&] () -> juce::Component*
+        {
+            for (auto* child : env.magnifier.getChildren())
+                if (child->isVisible()
+                    && ((c.cabinet == 25 && dynamic_cast<KivCustomCabinetCollectionPanel*> (child) != nullptr)
+                        || (c.cabinet == 20 && dynamic_cast<KivCustomCabinetParameterPanel*> (child) != nullptr)
+                        || (c.cabinet == 3 && dynamic_cast<KivCabinetParameterPanel*> (child) != nullptr)))
+                    return child;
+            return nullptr;
+        };
+        auto* framingA = dynamic_cast<KivInstrumentPanelFramingA*> (editing.get());
+        ASSERT_NE (framingA, nullptr);
+        framingA->showCabinetSubPanel();
+        EXPECT_NE (panelIn(), nullptr) << c.kind;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, IRPanels, ::testing::ValuesIn (models), modelName);
+
+//==============================================================================
+TEST (IRPanelRender, EveryPanelDrawsItsCardAndACurve)
+{
+    lumen::sim::SimulatedOstra device;
+    PanelEnvironment env (device, panelTraits::ostra);
+    TempFolder files;
+    getPanelServices().showHint = [] (int) {};
+    getPanelServices().showError = [] (int) {};
+
+    KivCustomCabinetCollectionPanel library (irPanelTraits::ostra());
+    library.setVisible (true);
+    ASSERT_TRUE (library.importFile (0, writeWav (files.dir.getChildFile ("Render.wav"), 48000.0, 1, 24, 3000)));
+    auto image = library.createComponentSnapshot (library.getLocalBounds());
+    keepSnapshot (image, "IRLibraryPanel");
+    // White card, dimmed surround, and the curve's colour somewhere in the response view.
+    EXPECT_EQ (image.getPixelAt (400, 90).getARGB(), 0xffffffffu);
+    EXPECT_NE (image.getPixelAt (20, 20).getARGB(), 0xffffffffu);
+    EXPECT_FALSE (library.responseView->getCurvePoints().empty());
+    bool curveSeen = false;
+    for (int x = 200; x < 780 && ! curveSeen; ++x)
+        for (int y = 120; y < 415 && ! curveSeen; ++y)
+            curveSeen = image.getPixelAt (x, y).getRed() > 0xe0 && image.getPixelAt (x, y).getGreen() > 0xb0 && image.getPixelAt (x, y).getBlue() < 0x90;
+    EXPECT_TRUE (curveSeen);
+    env.received();
+}
