@@ -2,6 +2,12 @@
 #include "panels/ostra_family/KivInstrumentPanelFramingA.h"
 #include "panels/ostra_family/KivSerialAndParallelPanelFramingA.h"
 #include "panels/ostra_family/PanelServices.h"
+#include "panels/ir/KivCustomCabinetCollectionPanel.h"
+#include "panels/ir/KivCustomCabinetExportPanel.h"
+#include "panels/ir/KivCustomCabinetParameterPanel.h"
+#include "link/KIV_MIDI_IO.h"
+
+#include <cmath>
 
 namespace ostrafamily
 {
@@ -21,6 +27,34 @@ void settle (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+/** Runs the loop until the port's queue is empty (at most `limitMs`). */
+void settleQueue (int limitMs)
+{
+    auto* port = getPanelServices().port();
+    for (int waited = 0; waited < limitMs && port != nullptr && port->getNumPendingMessages() > 0; waited += 20)
+        settle (20);
+    settle (60);
+}
+
+/** A short room-like impulse response as a 48 kHz, 24-bit mono WAV file, so that the IR panels
+    show a real curve. */
+void writeDemoIR (const juce::File& file)
+{
+    constexpr int frames = 2048;
+    juce::AudioBuffer<float> buffer (1, frames);
+    for (int i = 0; i < frames; ++i)
+        buffer.setSample (0, i, (float) (0.7 * std::exp (-i / 180.0) * (std::sin (i * 0.19) + 0.5 * std::sin (i * 0.83) + 0.3 * std::sin (i * 2.1))));
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+    if (out == nullptr)
+        return;
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 48000.0, 1, 24, {}, 0));
+    if (writer == nullptr)
+        return;
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+}
+
 constexpr const char* blockTags[12] = { "WAH", "CMP", "EFX", "AMP", "EQ", "GATE", "MOD", "DLY", "RVB", "IR", "SR", "VOL" };
 } // namespace
 
@@ -28,6 +62,70 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
 {
     target.mouseDown (syntheticEvent (target, at, at, buttons));
     target.mouseUp (syntheticEvent (target, at, at, buttons));
+}
+
+void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<void (const juce::String&)>& shot)
+{
+    auto& m = panel.mirror();
+    auto setCabinet = [&m] (int type)
+    {
+        const juce::ScopedLock sl (m.getLock());
+        if (m.currentScene != nullptr)
+            m.currentScene[MODULE_IR] = (uint8_t) type;
+    };
+    const int savedCabinet = sceneByte (m, MODULE_IR);
+    // The IR file gets a name of its own, in a folder of its own.
+    juce::TemporaryFile demoFolder;
+    demoFolder.getFile().createDirectory();
+    const auto demo = demoFolder.getFile().getChildFile ("Demo Room.wav");
+    writeDemoIR (demo);
+    // Waits for the upload and for the success hint to go (it is shown for 2000 ms).
+    auto afterImport = [] { settleQueue (4000); settle (2100); };
+
+    // The IR library with a freshly imported IR in its first empty slot, then its export dialog.
+    setCabinet (m.libraryIRCabinetIndex);
+    panel.showCabinetSubPanel();
+    if (auto* library = dynamic_cast<KivCustomCabinetCollectionPanel*> (panel.irLibraryPanel.get()))
+    {
+        const auto empty = library->emptySlots();
+        library->importFile (empty.isEmpty() ? 0 : empty[0], demo);
+        afterImport();
+        shot ("irLibrary");
+        library->addExportPanel();
+        if (auto* dialog = library->getExportPanel())
+        {
+            dialog->selectAll->setToggleState (true, juce::sendNotificationSync);
+            shot ("irLibraryExport");
+            clickAt (*dialog, { 5, 5 });
+        }
+        library->setVisible (false);
+    }
+
+    // The preset's own IR with the same file, then its paste-to dialog.
+    setCabinet (m.customIRCabinetIndex);
+    panel.showCabinetSubPanel();
+    if (auto* presetIR = dynamic_cast<KivCustomCabinetParameterPanel*> (panel.customIRPanel.get()))
+    {
+        presetIR->importFile (demo);
+        afterImport();
+        shot ("presetIR");
+        presetIR->openPasteTo();
+        shot ("irPasteTo");
+        if (auto* dialog = presetIR->getPasteToDialog())
+            clickAt (*dialog, { 5, 5 });
+        presetIR->setVisible (false);
+    }
+
+    // A built-in cabinet's tuning.
+    setCabinet (3);
+    panel.showCabinetSubPanel();
+    shot ("cabinet");
+    if (panel.cabinetParameterPanel != nullptr)
+        panel.cabinetParameterPanel->setVisible (false);
+
+    setCabinet (savedCabinet);
+    demoFolder.getFile().deleteRecursively();
+    settle (20);
 }
 
 juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::Component& shotRoot,
@@ -90,6 +188,10 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
             settle (20);
         }
     }
+    if (alive == nullptr)
+        return written;
+
+    walkCabinetPanels (*panel, shot);
     if (alive == nullptr)
         return written;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+class KivInstrumentPanelFramingA;
 
 namespace ostrafamily
 {
@@ -15,13 +18,19 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
     block before it closed (a block without a page shows none); "ampChooser" with the model
     chooser open on the amp block; "routing" and "routingParallel" with the routing box of the
     first pair open before and after its PARALLEL choice, when the preset has that pair;
-    "scene2" after a click on the second scene. `shotRoot` is what each picture shows (the
+    "irLibrary" (a generated IR imported into the first empty library slot), "irLibraryExport",
+    "presetIR" (the same IR imported as the current preset's), "irPasteTo" and "cabinet" (a
+    built-in cabinet's tuning), each with the cabinet type set for it in the edit buffer and
+    restored afterwards; "scene2" after a click on the second scene. `shotRoot` is what each picture shows (the
     window, or the component that holds the panel and its popups).
 
     The walk edits the connected device like a user would (block selection, routing, scene).
     Runs the message loop between steps, so it is called on the message thread from a place
     where a nested loop is allowed (a timer callback, a test). Returns the files written, none
     when `editingPanel` is not an Ostra-family editing panel. */
+/** The cabinet sub-panels' part of the walk (see walkEditingPanel); `shot` writes one picture. */
+void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<void (const juce::String&)>& shot);
+
 juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::Component& shotRoot,
                                           const juce::File& folder, const juce::String& prefix);
 } // namespace ostrafamily

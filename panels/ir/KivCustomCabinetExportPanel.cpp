@@ -2,6 +2,7 @@
 
 #include "panels/ir/IRPictures.h"
 #include "panels/ostra_family/PanelServices.h"
+#include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
@@ -139,6 +140,7 @@ juce::String KivCustomCabinetExportPanel::fileNameFor (const juce::String& rowTe
 juce::Array<juce::File> KivCustomCabinetExportPanel::exportTo (const juce::File& folder)
 {
     juce::Array<juce::File> written;
+    bool failed = false;
     if (! folder.isDirectory())
         folder.createDirectory();
     for (int s = 0; s < (int) rows.size(); ++s)
@@ -154,7 +156,11 @@ juce::Array<juce::File> KivCustomCabinetExportPanel::exportTo (const juce::File&
         juce::TemporaryFile temp (target);
         if (temp.getFile().replaceWithData (bytes.data(), bytes.size()) && temp.overwriteTargetFileWithTemporary())
             written.add (target);
+        else
+            failed = true;
     }
+    if (failed && getPanelServices().showError)
+        getPanelServices().showError (LUMENFOLD_FILE_WRITE_FAILED);
     // Every tick is cleared, as after Select All switched off.
     selectAll->setToggleState (false, juce::dontSendNotification);
     selectAllChanged();

@@ -7,7 +7,8 @@
     columns, ticked by a click or by Select All, and the export button, which asks for a folder
     and writes one 6188-byte WAV file per ticked slot whose IR is cached, named after the slot
     (made a legal file name). Each file is written to a temporary file beside it and then
-    replaces an existing one, so a failed write leaves the old file whole. A release outside the
+    replaces an existing one, so a failed write leaves the old file whole (and shows the
+    file-write error hint). A release outside the
     card closes the dialog, which deletes itself. Message thread only. */
 class KivCustomCabinetExportPanel : public irpanel::IROverlayPanel,
                                     private juce::Button::Listener

@@ -47,10 +47,11 @@ KivCustomCabinetParameterPanel::KivCustomCabinetParameterPanel (const IRPanelTra
     resized();   // the base already has this size, so setSize alone lays nothing out
 
     responseView = std::make_unique<KivSpectrumComponent>();
+    // The typeface first: the layout measures the axis labels in it.
+    responseView->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
     responseView->setBounds (240, 140, 500, 305);
     responseView->textColour = unchooseColour;
     responseView->curveColour = curveColour;
-    responseView->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
     responseView->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (responseView.get());
 

@@ -1,12 +1,13 @@
 // Renders the panels with the program's own display documents, artwork and translations into
 // PNG files through the panel walk the harness uses: every block page, the amp chooser, the
-// routing box, a scene change; English and one language with longer words. Runs only when
+// routing box, the cabinet's IR panels, a scene change; English and one language with longer words. Runs only when
 // LUMEN_PANEL_WALK_DIR names a folder (for looking at the panels, not for the suite).
 
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
 #include "panels/common/PanelWalk.h"
+#include "panels/common/PanelWiring.h"
 #include "widgets/WidgetServices.h"
 
 using namespace lumen::test;
@@ -29,8 +30,9 @@ void walk (PanelEnvironment& env, const juce::File& folder, const juce::String& 
     pumpFor (20);
 
     const auto files = ostrafamily::walkEditingPanel (&panel, env.magnifier, folder, prefix);
-    // One picture per chain icon plus loaded, chooser, routing (two) and scene.
-    EXPECT_EQ (files.size(), panel.chainIcons.size() + 5) << prefix;
+    // One picture per chain icon plus loaded, chooser, routing (two), the five cabinet panels
+    // and scene.
+    EXPECT_EQ (files.size(), panel.chainIcons.size() + 10) << prefix;
     for (auto& f : files)
         EXPECT_GT (f.getSize(), 0) << f.getFileName();
     env.magnifier.removeAllChildren();
@@ -43,6 +45,7 @@ TEST (PanelWalk, RendersEveryStateWithTheProgramsDocuments)
     if (dir.isEmpty())
         GTEST_SKIP() << "set LUMEN_PANEL_WALK_DIR to render the walk";
     connectWidgetServices();   // the widgets' own pictures, as in the program
+    registerEditingPanels();   // and the cabinet sub-panels
     const juce::File folder (dir);
     auto* languages = LanguageManager::GetInstancePtr();
     for (auto [language, tag] : { std::pair { 1, "" }, std::pair { 5, "_de" } })
