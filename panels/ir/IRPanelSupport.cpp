@@ -4,7 +4,9 @@
 #include "panels/ostra_family/OstraPanelTraits.h"
 #include "panels/ostra_family/PanelServices.h"
 #include "widgets/WidgetServices.h"
+#include "app/ShellFileChooser.h"
 #include "link/KIV_MIDI_IO.h"
+#include "protocol/IRImport.h"
 
 // Built on first use from the editing panels' rows, which are initialised in another file.
 const IRPanelTraits& irPanelTraits::ostra()
@@ -39,6 +41,48 @@ juce::String importNameFor (const juce::File& file, int maxLength)
 bool hasWavExtension (const juce::String& path)
 {
     return juce::File (path).getFileExtension().equalsIgnoreCase (".wav");
+}
+
+std::unique_ptr<KivSpectrumComponent> makeResponseView (juce::Component& parent, juce::Rectangle<int> bounds)
+{
+    auto view = std::make_unique<KivSpectrumComponent>();
+    // The typeface first: the layout measures the axis labels in it.
+    view->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
+    view->setBounds (bounds);
+    view->textColour = unchooseColour;
+    view->curveColour = curveColour;
+    view->setInterceptsMouseClicks (false, false);
+    parent.addAndMakeVisible (view.get());
+    return view;
+}
+
+LocalIRRecord cacheRecord (int slot, const juce::String& name, const float* block)
+{
+    LocalIRRecord record;
+    record.irIndex = slot;
+    record.irValid = 1;
+    record.irName = irimport::nameField (name);
+    const auto header = irfile::wavHeader();
+    for (size_t i : { 4, 5, 6, 7, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43 })
+        record.wavHeader[i] = header[i];
+    std::copy (block, block + irSampleCount, record.irData.begin());
+    record.irCurve = irimport::displayCurve (block);
+    return record;
+}
+
+void chooseWavFile (juce::Component& owner, std::function<void (const juce::File&)> chosen)
+{
+    auto& s = getPanelServices();
+    const auto folder = s.lastChooserFolder ? s.lastChooserFolder() : juce::String();
+    ShellFileChooser::get().chooseFileToOpen ("Choose a wav file to load.", folder.isNotEmpty() ? juce::File (folder) : juce::File(), "*.wav",
+                                              [alive = juce::Component::SafePointer<juce::Component> (&owner), chosen] (juce::File file)
+    {
+        if (alive == nullptr || file == juce::File())
+            return;
+        if (auto& services = getPanelServices(); services.setLastChooserFolder)
+            services.setLastChooserFolder (file.getParentDirectory().getFullPathName());
+        chosen (file);
+    });
 }
 
 void sendControlChange (int cc, int value)

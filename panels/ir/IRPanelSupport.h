@@ -4,6 +4,7 @@
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/UserDataFramingA.h"
 #include "widgets/KivIRFaderComponent.h"
+#include "widgets/KivSpectrumComponent.h"
 
 #include <array>
 #include <memory>
@@ -47,6 +48,20 @@ juce::String importNameFor (const juce::File& file, int maxLength);
 
 /** Whether a dropped or chosen path names a WAV file by its extension (".wav", any case). */
 bool hasWavExtension (const juce::String& path);
+
+/** The response view of an IR panel at its bounds, with the panels' colours and typeface,
+    added to `parent`; it passes clicks to the panel. */
+std::unique_ptr<KivSpectrumComponent> makeResponseView (juce::Component& parent, juce::Rectangle<int> bounds);
+
+/** The local cache record of an IR the editor prepared for `slot`: valid word 1, the name, the
+    samples (last sample first), their display curve and the WAV header's format fields (the
+    chunk tags stay zero). */
+LocalIRRecord cacheRecord (int slot, const juce::String& name, const float* block);
+
+/** Asks for a WAV file to import ("Choose a wav file to load.", "*.wav") starting in the last
+    chooser folder; a chosen file's folder becomes the last chooser folder and `chosen` runs
+    with it while `owner` still exists. A cancelled chooser changes nothing. */
+void chooseWavFile (juce::Component& owner, std::function<void (const juce::File&)> chosen);
 
 /** Queues a control change on the port object (nothing while there is none). */
 void sendControlChange (int cc, int value);

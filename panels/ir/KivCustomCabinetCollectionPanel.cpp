@@ -80,14 +80,7 @@ KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelT
     setSize (980, 768);
     resized();   // the base already has this size, so setSize alone lays nothing out
 
-    responseView = std::make_unique<KivSpectrumComponent>();
-    // The typeface first: the layout measures the axis labels in it.
-    responseView->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
-    responseView->setBounds (190, 115, 600, 305);
-    responseView->textColour = unchooseColour;
-    responseView->curveColour = curveColour;
-    responseView->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (responseView.get());
+    responseView = makeResponseView (*this, { 190, 115, 600, 305 });
 
     LanguageManager::GetInstancePtr()->addChildLabel (this);
 }
@@ -254,16 +247,7 @@ void KivCustomCabinetCollectionPanel::libraryIRImported (const float* block)
     responseView->setNewDataRaw (block);
     cabinetfilter::setNeutralOverlay (*responseView);
 
-    LocalIRRecord record;
-    record.irIndex = importSlot;
-    record.irValid = 1;
-    record.irName = irimport::nameField (importName);
-    const auto header = irfile::wavHeader();
-    for (size_t i : { 4, 5, 6, 7, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43 })
-        record.wavHeader[i] = header[i];
-    std::copy (block, block + irSampleCount, record.irData.begin());
-    record.irCurve = irimport::displayCurve (block);
-    m.saveCollectionLocalIRData (record);
+    m.saveCollectionLocalIRData (cacheRecord (importSlot, importName, block));
 }
 
 bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& file)
@@ -293,17 +277,7 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
 
 void KivCustomCabinetCollectionPanel::chooseAndImport (int slot)
 {
-    auto& s = getPanelServices();
-    const auto folder = s.lastChooserFolder ? s.lastChooserFolder() : juce::String();
-    ShellFileChooser::get().chooseFileToOpen ("Choose a wav file to load.", folder.isNotEmpty() ? juce::File (folder) : juce::File(), "*.wav",
-                                              [self = SafePointer<KivCustomCabinetCollectionPanel> (this), slot] (juce::File file)
-    {
-        if (self == nullptr || file == juce::File())
-            return;
-        if (auto& services = getPanelServices(); services.setLastChooserFolder)
-            services.setLastChooserFolder (file.getParentDirectory().getFullPathName());
-        self->importFile (slot, file);
-    });
+    chooseWavFile (*this, [this, slot] (const juce::File& file) { importFile (slot, file); });
 }
 
 bool KivCustomCabinetCollectionPanel::isInterestedInFileDrag (const juce::StringArray& files)

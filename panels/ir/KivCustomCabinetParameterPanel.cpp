@@ -46,14 +46,7 @@ KivCustomCabinetParameterPanel::KivCustomCabinetParameterPanel (const IRPanelTra
     setSize (980, 768);
     resized();   // the base already has this size, so setSize alone lays nothing out
 
-    responseView = std::make_unique<KivSpectrumComponent>();
-    // The typeface first: the layout measures the axis labels in it.
-    responseView->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
-    responseView->setBounds (240, 140, 500, 305);
-    responseView->textColour = unchooseColour;
-    responseView->curveColour = curveColour;
-    responseView->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (responseView.get());
+    responseView = makeResponseView (*this, { 240, 140, 500, 305 });
 
     LanguageManager::GetInstancePtr()->addChildLabel (this);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
@@ -209,16 +202,7 @@ void KivCustomCabinetParameterPanel::uploadCompleted()
         getPanelServices().showHint (HINT_IR_UPDATE);
     juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
 
-    LocalIRRecord record;
-    record.irIndex = slot;
-    record.irValid = 1;
-    record.irName = irimport::nameField (importName);
-    const auto header = irfile::wavHeader();
-    for (size_t i : { 4, 5, 6, 7, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43 })
-        record.wavHeader[i] = header[i];
-    std::copy (std::begin (responseView->samples), std::end (responseView->samples), record.irData.begin());
-    record.irCurve = irimport::displayCurve (record.irData.data());
-    mirror().saveLocalIRData (record);
+    mirror().saveLocalIRData (cacheRecord (slot, importName, responseView->samples));
 }
 
 void KivCustomCabinetParameterPanel::openPasteTo()
@@ -235,17 +219,7 @@ void KivCustomCabinetParameterPanel::buttonClicked (juce::Button* b)
     const int preset = currentPreset();
     if (b == importButton.get())
     {
-        auto& s = getPanelServices();
-        const auto folder = s.lastChooserFolder ? s.lastChooserFolder() : juce::String();
-        ShellFileChooser::get().chooseFileToOpen ("Choose a wav file to load.", folder.isNotEmpty() ? juce::File (folder) : juce::File(), "*.wav",
-                                                  [self = SafePointer<KivCustomCabinetParameterPanel> (this)] (juce::File file)
-        {
-            if (self == nullptr || file == juce::File())
-                return;
-            if (auto& services = getPanelServices(); services.setLastChooserFolder)
-                services.setLastChooserFolder (file.getParentDirectory().getFullPathName());
-            self->importFile (file);
-        });
+        chooseWavFile (*this, [this] (const juce::File& file) { importFile (file); });
     }
     else if (b == exportButton.get() && preset >= 0)
     {
