@@ -7,6 +7,8 @@
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "link/KIV_MIDI_IO.h"
 
+#include <map>
+
 #include <cmath>
 
 namespace ostrafamily
@@ -64,9 +66,9 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
     target.mouseUp (syntheticEvent (target, at, at, buttons));
 }
 
-void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<void (const juce::String&)>& shot)
+void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* (CabinetSubPanel)>& show,
+                      const std::function<void (const juce::String&)>& shot)
 {
-    auto& m = panel.mirror();
     auto setCabinet = [&m] (int type)
     {
         const juce::ScopedLock sl (m.getLock());
@@ -84,8 +86,7 @@ void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<v
 
     // The IR library with a freshly imported IR in its first empty slot, then its export dialog.
     setCabinet (m.libraryIRCabinetIndex);
-    panel.showCabinetSubPanel();
-    if (auto* library = dynamic_cast<KivCustomCabinetCollectionPanel*> (panel.irLibraryPanel.get()))
+    if (auto* library = dynamic_cast<KivCustomCabinetCollectionPanel*> (show (CabinetSubPanel::irLibrary)))
     {
         const auto empty = library->emptySlots();
         library->importFile (empty.isEmpty() ? 0 : empty[0], demo);
@@ -103,8 +104,7 @@ void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<v
 
     // The preset's own IR with the same file, then its paste-to dialog.
     setCabinet (m.customIRCabinetIndex);
-    panel.showCabinetSubPanel();
-    if (auto* presetIR = dynamic_cast<KivCustomCabinetParameterPanel*> (panel.customIRPanel.get()))
+    if (auto* presetIR = dynamic_cast<KivCustomCabinetParameterPanel*> (show (CabinetSubPanel::presetIR)))
     {
         presetIR->importFile (demo);
         afterImport();
@@ -118,14 +118,65 @@ void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<v
 
     // A built-in cabinet's tuning.
     setCabinet (3);
-    panel.showCabinetSubPanel();
-    shot ("cabinet");
-    if (panel.cabinetParameterPanel != nullptr)
-        panel.cabinetParameterPanel->setVisible (false);
+    if (auto* stock = show (CabinetSubPanel::cabinetParameters))
+    {
+        shot ("cabinet");
+        stock->setVisible (false);
+    }
 
     setCabinet (savedCabinet);
     demoFolder.getFile().deleteRecursively();
     settle (20);
+}
+
+void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<void (const juce::String&)>& shot)
+{
+    walkIRSubPanels (panel.mirror(), [&panel] (CabinetSubPanel kind) -> juce::Component*
+    {
+        panel.showCabinetSubPanel();
+        return kind == CabinetSubPanel::irLibrary ? panel.irLibraryPanel.get()
+             : kind == CabinetSubPanel::presetIR ? panel.customIRPanel.get() : panel.cabinetParameterPanel.get();
+    }, shot);
+}
+
+juce::Array<juce::File> walkIRPanels (const juce::String& modelName, juce::Component& holder, juce::Component& shotRoot,
+                                      const juce::File& folder, const juce::String& prefix)
+{
+    juce::Array<juce::File> written;
+    const IRPanelTraits* row = nullptr;
+    for (auto* r : { &irPanelTraits::ostra(), &irPanelTraits::ostraPlus(), &irPanelTraits::cindra(), &irPanelTraits::borelPlus(), &irPanelTraits::elvar() })
+        if (modelName == r->modelName)
+            row = r;
+    if (row == nullptr)
+        return written;
+    const int deviceId = row->deviceId;
+    folder.createDirectory();
+    std::map<CabinetSubPanel, std::unique_ptr<juce::Component>> panels;
+    walkIRSubPanels (row->mirror(), [&] (CabinetSubPanel kind) -> juce::Component*
+    {
+        auto& p = panels[kind];
+        if (p == nullptr)
+        {
+            p = CabinetSubPanels::create (kind, deviceId);
+            if (p == nullptr)
+                return nullptr;
+            holder.addAndMakeVisible (p.get());
+            p->setBounds (holder.getLocalBounds());
+        }
+        p->setVisible (true);
+        p->toFront (false);
+        return p.get();
+    }, [&] (const juce::String& state)
+    {
+        settle (60);
+        const auto file = folder.getChildFile (prefix + "_" + state + ".png");
+        file.deleteFile();
+        const auto image = shotRoot.createComponentSnapshot (shotRoot.getLocalBounds(), true);
+        juce::FileOutputStream out (file);
+        if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+            written.add (file);
+    });
+    return written;
 }
 
 juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::Component& shotRoot,

@@ -31,6 +31,13 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
 /** The cabinet sub-panels' part of the walk (see walkEditingPanel); `shot` writes one picture. */
 void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<void (const juce::String&)>& shot);
 
+/** The same cabinet panels of a model (by its name) without an Ostra-family editing panel, created from the
+    sub-panel registry over `holder` (the window's zoom holder) and shot from `shotRoot`: the
+    files "<prefix>_irLibrary.png" and so on, none when the model has no IR panels. Runs the
+    message loop like walkEditingPanel. */
+juce::Array<juce::File> walkIRPanels (const juce::String& modelName, juce::Component& holder, juce::Component& shotRoot,
+                                      const juce::File& folder, const juce::String& prefix);
+
 juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::Component& shotRoot,
                                           const juce::File& folder, const juce::String& prefix);
 } // namespace ostrafamily

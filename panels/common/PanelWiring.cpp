@@ -4,6 +4,9 @@
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
 #include "panels/Ostra/KivIRPanelsOstra.h"
 #include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
+#include "panels/BorelPlus/KivIRPanelsBorelPlus.h"
+#include "panels/Cindra/KivIRPanelsCindra.h"
+#include "panels/Elvar/KivIRPanelsElvar.h"
 #include "panels/ir/IRPanelRegistration.h"
 #include "widgets/WidgetServices.h"
 #include "protocol/UserDataBorel.h"
@@ -67,6 +70,12 @@ void registerEditingPanels()
                              KivCustomCabinetCollectionPanelOstra> (panelTraits::ostra.deviceId);
     registerCabinetSubPanels<KivCabinetParameterPanelOstraPlus, KivCustomCabinetParameterPanelOstraPlus,
                              KivCustomCabinetCollectionPanelOstraPlus> (panelTraits::ostraPlus.deviceId);
+    registerCabinetSubPanels<KivCabinetParameterPanelCindra, KivCustomCabinetParameterPanelCindra,
+                             KivCustomCabinetCollectionPanelCindra> (irPanelTraits::cindra().deviceId);
+    registerCabinetSubPanels<KivCabinetParameterPanelBorelPlus, KivCustomCabinetParameterPanelBorelPlus,
+                             KivCustomCabinetCollectionPanelBorelPlus> (irPanelTraits::borelPlus().deviceId);
+    registerCabinetSubPanels<KivCabinetParameterPanelElvar, KivCustomCabinetParameterPanelElvar,
+                             KivCustomCabinetCollectionPanelElvar> (irPanelTraits::elvar().deviceId);
 
     // Every framing-A model's mirror, the compressor view's Elvar mirror among them.
     static FramingAWidgetMirror mirrors[] { FramingAWidgetMirror (DEVICE_ID_OSTRA), FramingAWidgetMirror (DEVICE_ID_OSTRAPLUS),

@@ -5,7 +5,11 @@
 #include "panels/ostra_family/PanelServices.h"
 #include "widgets/WidgetServices.h"
 #include "app/ShellFileChooser.h"
+#include "catalogue/DeviceId.h"
 #include "link/KIV_MIDI_IO.h"
+#include "protocol/KivMidiTransmissionBorelPlus.h"
+#include "protocol/KivMidiTransmissionCindra.h"
+#include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/IRImport.h"
 
 // Built on first use from the editing panels' rows, which are initialised in another file.
@@ -19,6 +23,42 @@ const IRPanelTraits& irPanelTraits::ostraPlus()
 {
     static const IRPanelTraits t { panelTraits::ostraPlus.modelName, panelTraits::ostraPlus.deviceId, panelTraits::ostraPlus.mirror, panelTraits::ostraPlus.protocol };
     return t;
+}
+
+namespace
+{
+UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
+UserDataFramingA& borelPlusMirror() { return *Singleton<UserDataBorelPlus>::GetInstancePtr(); }
+UserDataFramingA& elvarMirror() { return *Singleton<UserDataElvar>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& cindraProtocol() { return *Singleton<KivMidiTransmissionCindra>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& borelPlusProtocol() { return *Singleton<KivMidiTransmissionBorelPlus>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmissionElvar>::GetInstancePtr(); }
+} // namespace
+
+const IRPanelTraits& irPanelTraits::cindra()
+{
+    static const IRPanelTraits t { "Cindra", DEVICE_ID_CINDRA, cindraMirror, cindraProtocol };
+    return t;
+}
+
+const IRPanelTraits& irPanelTraits::borelPlus()
+{
+    static const IRPanelTraits t { "BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol };
+    return t;
+}
+
+const IRPanelTraits& irPanelTraits::elvar()
+{
+    static const IRPanelTraits t { "Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol };
+    return t;
+}
+
+const IRPanelTraits* irPanelTraits::forDevice (int deviceId)
+{
+    for (auto* row : { &ostra(), &ostraPlus(), &cindra(), &borelPlus(), &elvar() })
+        if (row->deviceId == deviceId)
+            return row;
+    return nullptr;
 }
 
 namespace irpanel

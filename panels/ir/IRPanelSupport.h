@@ -24,6 +24,11 @@ namespace irPanelTraits
 {
 const IRPanelTraits& ostra();
 const IRPanelTraits& ostraPlus();
+const IRPanelTraits& cindra();
+const IRPanelTraits& borelPlus();
+const IRPanelTraits& elvar();
+/** The row of a device id, or null for a model without these panels. */
+const IRPanelTraits* forDevice (int deviceId);
 } // namespace irPanelTraits
 
 /** Shared pieces of the IR panels. Message thread only. */

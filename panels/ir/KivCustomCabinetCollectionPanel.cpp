@@ -17,10 +17,26 @@ using namespace irpanel;
 
 namespace
 {
-constexpr int rowsPerColumn = 12;
 constexpr const char* emptyName = "--------";
 
-juce::Point<int> rowOrigin (int slot) { return { 334 * (slot / rowsPerColumn), 20 * (slot % rowsPerColumn) }; }
+/** Where the panel's parts lie: a library of 24 slots in two columns of 12 fills a tall card; one
+    of 12 slots, in two columns of 6, a shorter card lower down. */
+struct LibraryLayout
+{
+    int rowsPerColumn;
+    juce::Rectangle<int> card, view, exportButton;
+    float titleTopFactor;   ///< title top = round (height * factor) - 11; 0: fixed at 94
+    int firstRowY;
+
+    juce::Point<int> rowOrigin (int slot) const { return { 334 * (slot / rowsPerColumn), firstRowY - 436 + 20 * (slot % rowsPerColumn) }; }
+};
+
+const LibraryLayout& layoutFor (int slots)
+{
+    static const LibraryLayout tall { 12, { 166, 84, 650, 600 }, { 190, 115, 600, 305 }, { 774, 93, 30, 26 }, 0.0f, 436 };
+    static const LibraryLayout shortCard { 6, { 166, 134, 650, 500 }, { 190, 175, 600, 305 }, { 773, 146, 30, 26 }, 0.2077f, 495 };
+    return slots <= 12 ? shortCard : tall;
+}
 
 std::unique_ptr<juce::ImageButton> slotButton (const char* action, juce::Button::Listener* listener, juce::Rectangle<int> bounds)
 {
@@ -35,9 +51,10 @@ std::unique_ptr<juce::ImageButton> slotButton (const char* action, juce::Button:
 } // namespace
 
 KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelTraits& t)
-    : IROverlayPanel (t, Ownership::hiddenByOwner, { 166, 84, 650, 600 })
+    : IROverlayPanel (t, Ownership::hiddenByOwner, layoutFor (t.mirror().collectionIRCount).card)
 {
-    const int count = juce::jlimit (0, 2 * rowsPerColumn, mirror().collectionIRCount);
+    const auto& layout = layoutFor (mirror().collectionIRCount);
+    const int count = juce::jlimit (0, 2 * layout.rowsPerColumn, mirror().collectionIRCount);
     for (int i = 0; i < count; ++i)
         slotNames.add ({});
 
@@ -48,7 +65,7 @@ KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelT
 
     for (int i = 0; i < count; ++i)
     {
-        const auto o = rowOrigin (i);
+        const auto o = layout.rowOrigin (i);
         nameLabels.push_back (makeLabel ({}, juce::translate ("----"), unchooseColour, juce::Justification::centredLeft, plain));
         numberLabels.push_back (makeLabel ({}, juce::translate (juce::String (i + 1).paddedLeft ('0', 2)), unchooseColour,
                                           juce::Justification::centredLeft, plain));
@@ -74,13 +91,13 @@ KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelT
     setKivImageButtonImages (*exportButton, s.getImage (irart::exportButton ('N')), s.getImage (irart::exportButton ('O')),
                              s.getImage (irart::exportButton ('D')));
     exportButton->addListener (this);
-    exportButton->setBounds (774, 93, 30, 26);
+    exportButton->setBounds (layout.exportButton);
     addAndMakeVisible (exportButton.get());
 
     setSize (980, 768);
     resized();   // the base already has this size, so setSize alone lays nothing out
 
-    responseView = makeResponseView (*this, { 190, 115, 600, 305 });
+    responseView = makeResponseView (*this, layout.view);
 
     LanguageManager::GetInstancePtr()->addChildLabel (this);
 }
@@ -95,10 +112,12 @@ KivCustomCabinetCollectionPanel::~KivCustomCabinetCollectionPanel()
 
 void KivCustomCabinetCollectionPanel::resized()
 {
-    title->setBounds (juce::roundToInt (getWidth() * 0.5) - 225, 94, 450, 23);
+    const auto& layout = layoutFor (mirror().collectionIRCount);
+    const int titleTop = layout.titleTopFactor > 0.0f ? juce::roundToInt ((float) getHeight() * layout.titleTopFactor) - 11 : 94;
+    title->setBounds (juce::roundToInt (getWidth() * 0.5) - 225, titleTop, 450, 23);
     for (size_t i = 0; i < nameLabels.size(); ++i)
     {
-        const auto o = rowOrigin ((int) i);
+        const auto o = layout.rowOrigin ((int) i);
         numberLabels[i]->setBounds (188 + o.x, 436 + o.y, 30, 20);
         nameLabels[i]->setBounds (214 + o.x, 436 + o.y, 180, 20);
     }

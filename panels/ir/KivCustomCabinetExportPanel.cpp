@@ -12,9 +12,24 @@
 
 using namespace irpanel;
 
+namespace
+{
+/** A library of 24 slots lists them in two columns of 12 on a tall card; one of 12 in two
+    columns of 6 on a card 63 pixels lower and 110 shorter. */
+struct ExportLayout
+{
+    int rowsPerColumn, halfCardHeight;
+    float titleFactor;
+    int dy;   ///< offset of the controls and rows from the tall layout's
+};
+
+ExportLayout layoutFor (int slots) { return slots <= 12 ? ExportLayout { 6, 110, 0.39f, 63 } : ExportLayout { 12, 165, 0.3079f, 0 }; }
+} // namespace
+
 KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t)
     : IROverlayPanel (t, Ownership::self, { 265, 219, 450, 330 })
 {
+    const auto layout = layoutFor (mirror().collectionIRCount);
     const auto bold = getWidgetServices().fontBold().boldened().withHeight (18.0f);
     const auto plain = getWidgetServices().fontPlain().withHeight (16.0f);
     title = makeLabel ("COLLECTION EXPORT", juce::translate ("COLLECTION EXPORT"), unchooseColour, juce::Justification::centred, bold);
@@ -41,7 +56,7 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
     setKivImageButtonImages (*exportButton, s.getImage (irart::exportButton ('N')), s.getImage (irart::exportButton ('O')),
                              s.getImage (irart::exportButton ('D')));
     exportButton->addListener (this);
-    exportButton->setBounds (672, 256, 30, 26);
+    exportButton->setBounds (672, 256 + layout.dy, 30, 26);
     exportButton->setEnabled (false);
     addAndMakeVisible (exportButton.get());
 
@@ -50,11 +65,11 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
     selectAll->setImages (s.getImage (irart::selectAllOff), s.getImage (irart::selectAllOn));
     selectAll->setClickingTogglesState (true);
     selectAll->addListener (this);
-    selectAll->setBounds (291, 257, 25, 25);
+    selectAll->setBounds (291, 257 + layout.dy, 25, 25);
     addAndMakeVisible (selectAll.get());
 
     selectAllCaption = makeLabel ("Select All", juce::translate ("Select All"), unchooseColour, juce::Justification::centredLeft, bold);
-    selectAllCaption->setBounds (316, 258, 110, 23);
+    selectAllCaption->setBounds (316, 258 + layout.dy, 110, 23);
     addAndMakeVisible (selectAllCaption.get());
 
     setSize (980, 768);
@@ -71,10 +86,12 @@ KivCustomCabinetExportPanel::~KivCustomCabinetExportPanel()
 void KivCustomCabinetExportPanel::resized()
 {
     const int cx = juce::roundToInt ((float) getWidth() * 0.5f), cy = juce::roundToInt ((float) getHeight() * 0.5f);
-    setCardBounds ({ cx - 225, cy - 165, 450, 330 });
-    title->setBounds (cx - 125, juce::roundToInt ((float) getHeight() * 0.3079f) - 11, 250, 23);
+    const auto layout = layoutFor (mirror().collectionIRCount);
+    setCardBounds ({ cx - 225, cy - layout.halfCardHeight, 450, 2 * layout.halfCardHeight });
+    title->setBounds (cx - 125, juce::roundToInt ((float) getHeight() * layout.titleFactor) - 11, 250, 23);
+    const int perColumn = layout.rowsPerColumn;
     for (size_t s = 0; s < rows.size(); ++s)
-        rows[s]->setBounds (s < 12 ? 286 : 518, 290 + 20 * (int) (s % 12), 180, 20);
+        rows[s]->setBounds ((int) s < perColumn ? 286 : 518, 290 + layout.dy + 20 * ((int) s % perColumn), 180, 20);
 }
 
 int KivCustomCabinetExportPanel::rowAt (juce::Point<int> p) const
@@ -141,6 +158,13 @@ juce::Array<juce::File> KivCustomCabinetExportPanel::exportTo (const juce::File&
 {
     juce::Array<juce::File> written;
     bool failed = false;
+    if (folder.existsAsFile())
+    {
+        // Not a folder: nothing is created or deleted there.
+        if (getPanelServices().showError)
+            getPanelServices().showError (LUMENFOLD_FILE_WRITE_FAILED);
+        return written;
+    }
     if (! folder.isDirectory())
         folder.createDirectory();
     for (int s = 0; s < (int) rows.size(); ++s)

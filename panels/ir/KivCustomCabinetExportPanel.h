@@ -22,7 +22,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
     /** Writes the ticked, cached slots into `folder` (created when missing), then clears every
-        tick. Returns the files written. */
+        tick. Returns the files written. A path naming a file is left alone and reported. */
     juce::Array<juce::File> exportTo (const juce::File& folder);
     /** The file name of a slot's row text: a legal name followed by ".wav". */
     static juce::String fileNameFor (const juce::String& rowText);

@@ -65,11 +65,24 @@ struct Model
     std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
     const OstraPanelTraits& panel;
     const IRPanelTraits& (*ir)();
+    bool hasEditingPanel;
 };
 
+/** The panel environment's row of a model without an Ostra-family editing panel: only its
+    mirror, protocol object and id are used. */
+template <const IRPanelTraits& (*Row)()>
+const OstraPanelTraits& environmentRow()
+{
+    static const OstraPanelTraits row { Row().modelName, Row().deviceId, Row().mirror, Row().protocol, 0, 0, 0, 0, false };
+    return row;
+}
+
 const Model models[] = {
-    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra, irPanelTraits::ostra },
-    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus, irPanelTraits::ostraPlus },
+    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra, irPanelTraits::ostra, true },
+    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus, irPanelTraits::ostraPlus, true },
+    { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, environmentRow<irPanelTraits::cindra>(), irPanelTraits::cindra, false },
+    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, environmentRow<irPanelTraits::borelPlus>(), irPanelTraits::borelPlus, false },
+    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, environmentRow<irPanelTraits::elvar>(), irPanelTraits::elvar, false },
 };
 
 std::string modelName (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
@@ -380,12 +393,25 @@ TEST_P (IRPanels, LibraryShowingChoosesTheSlotNamedLikeThePresetsIR)
     panel.setVisible (true);
     EXPECT_EQ (panel.selectedSlot(), 0);
 
-    // Layout of the rows: slot 0 at the top left, slot 23 at the bottom right.
-    EXPECT_EQ (panel.nameLabels[0]->getBounds(), juce::Rectangle<int> (214, 436, 180, 20));
-    EXPECT_EQ (panel.nameLabels[23]->getBounds(), juce::Rectangle<int> (548, 656, 180, 20));
-    EXPECT_EQ (panel.applyButtons[23]->getBounds(), juce::Rectangle<int> (778, 659, 13, 13));
-    EXPECT_EQ (panel.title->getBounds(), juce::Rectangle<int> (265, 94, 450, 23));
-    EXPECT_EQ (panel.responseView->getBounds(), juce::Rectangle<int> (190, 115, 600, 305));
+    // Layout: slot 0 at the top left, the last slot at the bottom right; 12 slots lie on a
+    // shorter card lower down.
+    struct Layout { int slots; juce::Rectangle<int> first, last, lastApply, title, view, card; };
+    const Layout layouts[] = {
+        { 24, { 214, 436, 180, 20 }, { 548, 656, 180, 20 }, { 778, 659, 13, 13 }, { 265, 94, 450, 23 }, { 190, 115, 600, 305 }, { 166, 84, 650, 600 } },
+        { 12, { 214, 495, 180, 20 }, { 548, 595, 180, 20 }, { 778, 598, 13, 13 }, { 265, 149, 450, 23 }, { 190, 175, 600, 305 }, { 166, 134, 650, 500 } },
+    };
+    const int count = mirror().collectionIRCount;
+    ASSERT_EQ (panel.slotCount(), count);
+    for (const auto& l : layouts)
+        if (l.slots == count)
+        {
+            EXPECT_EQ (panel.nameLabels[0]->getBounds(), l.first);
+            EXPECT_EQ (panel.nameLabels[(size_t) count - 1]->getBounds(), l.last);
+            EXPECT_EQ (panel.applyButtons[(size_t) count - 1]->getBounds(), l.lastApply);
+            EXPECT_EQ (panel.title->getBounds(), l.title);
+            EXPECT_EQ (panel.responseView->getBounds(), l.view);
+            EXPECT_EQ (panel.getCardBounds(), l.card);
+        }
 }
 
 TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
@@ -403,7 +429,7 @@ TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
     EXPECT_FALSE (dialog->exportButton->isEnabled());
     // Tick slot 0 and an uncached slot by clicks, slot 1 by hand through Select All.
     Mouse::click (*dialog, dialog->rows[0]->getBounds().getCentre());
-    Mouse::click (*dialog, dialog->rows[15]->getBounds().getCentre());
+    Mouse::click (*dialog, dialog->rows.back()->getBounds().getCentre());   // an uncached slot
     EXPECT_TRUE (dialog->isTicked (0));
     EXPECT_TRUE (dialog->exportButton->isEnabled());
     dialog->selectAll->triggerClick();
@@ -434,6 +460,17 @@ TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
     // Reset after the export.
     EXPECT_FALSE (dialog->isTicked (0));
     EXPECT_FALSE (dialog->exportButton->isEnabled());
+
+    // A chosen path that names a file: nothing is created there or deleted, and it is reported.
+    errors.clear();
+    const auto notAFolder = files.dir.getChildFile ("plain file");
+    notAFolder.replaceWithText ("keep me");
+    Mouse::click (*dialog, dialog->rows[0]->getBounds().getCentre());
+    chooser->answer = notAFolder;
+    dialog->exportButton->triggerClick();
+    pumpFor (10);
+    EXPECT_EQ (notAFolder.loadFileAsString(), "keep me");
+    EXPECT_EQ (errors, std::vector<int> { LUMENFOLD_FILE_WRITE_FAILED });
 
     // A release outside the card closes (deletes) the dialog.
     Mouse::click (*dialog, { 10, 10 });
@@ -546,6 +583,8 @@ TEST_P (IRPanels, CabinetFadersStoreSendAndFollowTheDevice)
 
 TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
 {
+    if (! GetParam().hasEditingPanel)
+        GTEST_SKIP() << "no editing panel for this model yet";
     static const bool registered = [] { registerEditingPanels(); return true; }();
     ASSERT_TRUE (registered);
     auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);

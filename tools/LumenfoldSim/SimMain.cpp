@@ -17,6 +17,7 @@
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
 #include "panels/common/PanelWalk.h"
+#include "panels/ostra_family/PanelServices.h"
 #include "panels/capture/CaptureWalk.h"
 #include "tests/sim/SimulatedDevice.h"
 
@@ -118,7 +119,12 @@ private:
             walked = ok && device != nullptr && w->isConnected();
             if (walked)
             {
-                for (auto& shot : ostrafamily::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model))
+                auto shots = ostrafamily::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
+                // A model whose editing panel is not built yet: its IR panels on their own.
+                if (shots.isEmpty())
+                    if (auto* holder = getPanelServices().magnifier())
+                        shots = ostrafamily::walkIRPanels (model, *holder, *w, folder, model);
+                for (auto& shot : shots)
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : capturepanel::walkCapturePanel (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
