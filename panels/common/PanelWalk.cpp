@@ -29,6 +29,17 @@ void settle (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+/** Lets the picture settle, then writes `root` as a PNG into `file` and lists the file. */
+void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written)
+{
+    settle (60);
+    file.deleteFile();
+    const auto image = root.createComponentSnapshot (root.getLocalBounds(), true);
+    juce::FileOutputStream out (file);
+    if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+        written.add (file);
+}
+
 /** Runs the loop until the port's queue is empty (at most `limitMs`). */
 void settleQueue (int limitMs)
 {
@@ -166,16 +177,7 @@ juce::Array<juce::File> walkIRPanels (const juce::String& modelName, juce::Compo
         p->setVisible (true);
         p->toFront (false);
         return p.get();
-    }, [&] (const juce::String& state)
-    {
-        settle (60);
-        const auto file = folder.getChildFile (prefix + "_" + state + ".png");
-        file.deleteFile();
-        const auto image = shotRoot.createComponentSnapshot (shotRoot.getLocalBounds(), true);
-        juce::FileOutputStream out (file);
-        if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
-            written.add (file);
-    });
+    }, [&] (const juce::String& state) { writeShot (shotRoot, folder.getChildFile (prefix + "_" + state + ".png"), written); });
     return written;
 }
 
@@ -189,16 +191,7 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     folder.createDirectory();
     const juce::Component::SafePointer<KivInstrumentPanelFramingA> alive (panel);
 
-    auto shot = [&] (const juce::String& state)
-    {
-        settle (60);
-        const auto file = folder.getChildFile (prefix + "_" + state + ".png");
-        file.deleteFile();
-        const auto image = shotRoot.createComponentSnapshot (shotRoot.getLocalBounds(), true);
-        juce::FileOutputStream out (file);
-        if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
-            written.add (file);
-    };
+    auto shot = [&] (const juce::String& state) { writeShot (shotRoot, folder.getChildFile (prefix + "_" + state + ".png"), written); };
     // A press on the shade of an open page closes it; the point lies left of the cabinet view.
     auto closePage = [&] { clickAt (*panel, { 20, panel->getHeight() - 35 }); };
 
