@@ -6,6 +6,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/IRWavExport.h"
+#include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/ConfigLoader.h"
 #include "link/NotificationId.h"
@@ -17,13 +18,6 @@ using namespace framingB;
 namespace
 {
 constexpr int exportStepMs = 5;
-
-juce::File exportTarget (const juce::String& folder, const juce::String& fileName)
-{
-    if (! juce::File::isAbsolutePath (folder))
-        return {};
-    return juce::File (folder).getChildFile (fileName);
-}
 
 /** The payload of a container under the preset key, when its length is one of `lengths`. */
 std::optional<std::vector<uint8_t>> readContainer (const juce::File& file, std::initializer_list<size_t> lengths)
@@ -75,7 +69,7 @@ void KivMidiTransmissionBorel::writeSingleFile (const borelfile::Record& record,
 {
     const auto name = borelfile::singleFileName (mirror.getUserPresetIndexName (slot).toStdString(),
                                                  mirror.getUserPresetName (slot).toStdString());
-    const auto target = exportTarget (exportFolder, juce::String::fromUTF8 (name.c_str()));
+    const auto target = presetfile::exportTarget (exportFolder, juce::String::fromUTF8 (name.c_str()));
     if (target == juce::File()
         || ! juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, record.data(), (int) record.size(), target.getFullPathName()))
     {
@@ -84,8 +78,7 @@ void KivMidiTransmissionBorel::writeSingleFile (const borelfile::Record& record,
             exportQueue.clear();
             transferSlot = -1;
         }
-        ProtocolHost::get().closePopupPanel();
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
+        ProtocolHost::get().exportWriteFailed();
         return;
     }
     buspost::afterDelay (exportStepMs, [this] {
@@ -164,12 +157,11 @@ void KivMidiTransmissionBorel::exportAllPresetLogic()
             const juce::ScopedLock sl (stateLock);
             payload = borelfile::allPayload (exportRecordMap);
         }
-        const auto target = exportTarget (exportFolder, borelfile::allPresetFileName);
+        const auto target = presetfile::exportTarget (exportFolder, borelfile::allPresetFileName);
         if (target == juce::File()
             || ! juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), target.getFullPathName()))
         {
-            ProtocolHost::get().closePopupPanel();
-            ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
+            ProtocolHost::get().exportWriteFailed();
         }
         return;
     }

@@ -58,13 +58,6 @@ std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const 
         return std::nullopt;
     return bytes;
 }
-
-juce::File exportTarget (const juce::String& folder, const juce::String& fileName)
-{
-    if (! juce::File::isAbsolutePath (folder))
-        return {};
-    return juce::File (folder).getChildFile (fileName);
-}
 } // namespace
 
 //==============================================================================
@@ -85,13 +78,12 @@ void KivMidiTransmissionFramingA::exportPresetLogic()
             group = mirror.presetGroups[(size_t) slot];
         }
         const auto record = presetfile::recordBytes (traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
-        const auto target = exportTarget (exportFolder, presetfile::singlePatchFileName (traits, mirror.getUserPresetIndexName (slot),
+        const auto target = presetfile::exportTarget (exportFolder, presetfile::singlePatchFileName (traits, mirror.getUserPresetIndexName (slot),
                                                                                          mirror.getUserPresetName (slot)));
         if (! presetfile::writeFileReplacing (target, record.data(), record.size()))
         {
             exportQueue.clear();
-            ProtocolHost::get().closePopupPanel();
-            ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
+            ProtocolHost::get().exportWriteFailed();
             return;
         }
     }
@@ -115,11 +107,10 @@ bool KivMidiTransmissionFramingA::exportAllPresetLogic()
         const auto record = presetfile::recordBytes (traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
         std::copy (record.begin(), record.end(), file.begin() + (std::ptrdiff_t) (record.size() * (size_t) slot));
     }
-    const auto target = exportTarget (exportFolder, presetfile::allPatchFileName (traits));
+    const auto target = presetfile::exportTarget (exportFolder, presetfile::allPatchFileName (traits));
     if (! presetfile::writeFileReplacing (target, file.data(), file.size()))
     {
-        ProtocolHost::get().closePopupPanel();
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
+        ProtocolHost::get().exportWriteFailed();
         return false;
     }
     // The file is complete; the progress panel fills over the next moments.

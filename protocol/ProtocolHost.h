@@ -47,6 +47,12 @@ public:
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }
+    /** An export file could not be written: the progress panel closes and the hint shows. */
+    void exportWriteFailed()
+    {
+        closePopupPanel();
+        showFailure (Failure::fileWriteFailed);
+    }
     /** Asks where to save a file; calls `done` with the chosen file, or File() when cancelled. */
     virtual void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                                    std::function<void (juce::File)> done)

@@ -44,23 +44,14 @@ struct BorelLink
 {
     explicit BorelLink (lumen::sim::SimulatedBorel& d) : device (d)
     {
-        auto backend = virtualBackend();
         ProtocolHost::set (host);
-        device.plugInto (backend);
-        auto* midi = KivMidi::GetInstancePtr();
-        midi->removeAllListeners();
-        io = midi->midiIO;
-        EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
-        EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+        io = plugAndOpen (device);
         proto.registerListener();
     }
 
     ~BorelLink()
     {
-        KivMidi::GetInstancePtr()->removeAllListeners();
-        io->removeAllMsgInList();
-        device.unplug();
-        pumpFor (20);
+        closeAndUnplug (device, io);
         ProtocolHost::set (nullptr);
     }
 

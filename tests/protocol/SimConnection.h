@@ -26,6 +26,27 @@ inline std::shared_ptr<juce::VirtualMidiPortBackend> virtualBackend()
     return backend;
 }
 
+/** Plugs the device into the virtual service and opens its ports with the real port object,
+    the dispatcher listening; returns the port object. */
+inline juce::KIV_MIDI_IO* plugAndOpen (lumen::sim::SimulatedDevice& device)
+{
+    device.plugInto (virtualBackend());
+    auto* midi = KivMidi::GetInstancePtr();
+    midi->removeAllListeners();
+    const auto name = device.getPortName();
+    EXPECT_TRUE (midi->midiIO->setMidiInput (name, midi) && midi->midiIO->setMidiOutput (name));
+    return midi->midiIO;
+}
+
+/** Drops the listeners and the queue, then unplugs the device. */
+inline void closeAndUnplug (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io)
+{
+    KivMidi::GetInstancePtr()->removeAllListeners();
+    io->removeAllMsgInList();
+    device.unplug();
+    pumpFor (20);
+}
+
 /** The program's side over the virtual MIDI service: the real port object and dispatcher, a
     mirror and protocol object of the model, connected to the simulated device's ports. */
 struct Connection
@@ -39,13 +60,7 @@ struct Connection
         EXPECT_TRUE (openPorts());
     }
 
-    ~Connection()
-    {
-        KivMidi::GetInstancePtr()->removeAllListeners();
-        io->removeAllMsgInList();
-        device.unplug();
-        pumpFor (20);
-    }
+    ~Connection() { closeAndUnplug (device, io); }
 
     /** Opens the device's ports by name and registers the protocol object, as the shell does
         when it recognises the model on the ports. */

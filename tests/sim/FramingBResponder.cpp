@@ -1,4 +1,5 @@
 #include "tests/sim/FramingBResponder.h"
+#include "tests/sim/SimRng.h"
 
 #include <algorithm>
 #include <cmath>
@@ -298,21 +299,6 @@ namespace borel
 {
 namespace
 {
-struct Rng
-{
-    uint32_t s;
-    explicit Rng (uint32_t seed) : s (seed * 2246822519u + 0x85EBCA6Bu) { if (s == 0) s = 1; }
-    uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int below (int n) { return (int) (next() % (uint32_t) n); }
-    float unit() { return (float) (next() >> 8) / 16777216.0f; }
-};
-
 const char* const names[] = { "Clean Glass", "Crunch 800", "Lead: Hot!", "Ambient, Wide", "Blues & Tweed", "Drop-D Riff" };
 } // namespace
 
@@ -369,7 +355,7 @@ Bytes irBytes (const std::vector<float>& samples)
 
 Bytes factoryPreset (uint32_t seed, int slot)
 {
-    Rng rng (seed * 131u + (uint32_t) slot * 977u + 7u);
+    Rng rng (seed * 131u + (uint32_t) slot * 977u + 7u + 0x5A5Au);
     Bytes p ((size_t) presetSize, 0);
     // Block bytes 1..8 hold a model, a quarter of them switched off; the cabinet a built-in one.
     for (int b = 1; b <= 8; ++b)
