@@ -289,7 +289,9 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
             auto* head = msgList.front().get();
             const auto sequence = head->sequence;
 
-            if (head->check)
+            // A request that has not gone out yet answers nothing: a late duplicate of the
+            // previous request's reply must not be taken for its answer.
+            if (head->check && head->sendCount > 0)
             {
                 // The check may queue follow-up requests; the lock is recursive.
                 const int result = head->check (message, head);

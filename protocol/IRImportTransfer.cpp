@@ -20,6 +20,21 @@ ByteView view (const juce::MidiMessage& m)
     return { m.getRawData(), (size_t) m.getRawDataSize() };
 }
 
+/** Whether a reply names the same slots as the request it would answer: the bytes at
+    `positions` agree (a request not at hand, or bytes beyond either message, are not compared).
+    A late reply to an earlier request for another slot is thus not taken for this one. */
+bool echoesRequest (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head, std::initializer_list<int> positions)
+{
+    if (head == nullptr)
+        return true;
+    const auto* r = m.getRawData();
+    const auto* q = head->message.getRawData();
+    for (int p : positions)
+        if (p < m.getRawDataSize() && p < head->message.getRawDataSize() && r[p] != q[p])
+            return false;
+    return true;
+}
+
 /** The check of a write whose acknowledgement carries nothing that is read. */
 int acknowledged (const juce::MidiMessage& m, uint8_t cmd, uint8_t op)
 {
@@ -175,10 +190,10 @@ int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& 
 }
 int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CRC_NAME, SYX_OP_ACK); }
 
-int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const auto slot = reply::ackStatus (view (m), SYX_CMD_DELETE_IR, SYX_OP_DATA, 6);
-    if (! slot)
+    if (! slot || ! echoesRequest (m, head, { 6 }))
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.presetCount)
         return SEND_CHECK_DONE;
@@ -191,10 +206,10 @@ int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, cons
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const auto slot = reply::ackStatus (view (m), SYX_CMD_DELETE_COLLECTION_IR, SYX_OP_DATA, 6);
-    if (! slot)
+    if (! slot || ! echoesRequest (m, head, { 6 }))
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.collectionIRCount)
         return SEND_CHECK_DONE;
@@ -208,12 +223,15 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA); }
+int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    return echoesRequest (m, head, { 6 }) ? acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA) : SEND_CHECK_NOT_MINE;
+}
 
-int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const auto v = view (m);
-    if (! isReply (v, SYX_CMD_PASTE_IR, SYX_OP_DATA, 8))
+    if (! isReply (v, SYX_CMD_PASTE_IR, SYX_OP_DATA, 8) || ! echoesRequest (m, head, { 6, 7 }))
         return SEND_CHECK_NOT_MINE;
     const uint8_t source = v[6], target = v[7];
     if (source >= traits.presetCount || target >= traits.presetCount)

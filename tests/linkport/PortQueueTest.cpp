@@ -151,6 +151,34 @@ TEST (PortQueue, ReplyCheckResultsDecideTheHeadAndTheMessage)
     }
 }
 
+TEST (PortQueue, ARequestNotYetSentIsNotOfferedTheRepliesThatArrive)
+{
+    PortHarness h;
+    CountingListener listener;
+    h.connect (&listener);
+
+    // Two requests answered by the same reply; the device repeats the first answer at once,
+    // before the second request can have gone out.
+    std::atomic<int> offeredUnsent { 0 }, offered { 0 };
+    queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE));
+    queue (*h.io, request, [&] (const juce::MidiMessage& m, const KIV_MIDI_IO::SendData* head)
+    {
+        ++offered;
+        if (head->sendCount == 0)
+            ++offeredUnsent;
+        return lumen::test::bytesOf (m) == reply ? juce::SEND_CHECK_DONE : juce::SEND_CHECK_NOT_MINE;
+    });
+    ASSERT_TRUE (h.output.waitForCount (1));
+    for (int i = 0; i < 3; ++i)
+        h.backend->sendToInput (PortHarness::deviceName, juce::MidiMessage (reply.data(), (int) reply.size()));
+    h.backend->waitUntilInputIdle();
+    EXPECT_EQ (offeredUnsent.load(), 0);
+    // The second request went out and took a later reply (or waits for one); a reply it was not
+    // offered reached the listeners.
+    ASSERT_TRUE (h.output.waitForCount (2));
+    EXPECT_EQ (listener.received.load() + offered.load(), 2);
+}
+
 TEST (PortQueue, UnansweredRequestIsDroppedAfterItsSendsAndTheQueueMovesOn)
 {
     PortHarness h;

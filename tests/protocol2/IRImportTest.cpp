@@ -310,6 +310,22 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     mirror.setIRName (7, "Old");
     bus.settle();
     bus.clear();
+    // A late answer naming another slot than the request at the head changes nothing.
+    struct Late { T::Check check; uint8_t cmd; std::vector<uint8_t> asked, answered; };
+    const Late lates[] = {
+        { &T::deleteIRCheck, 0x16, { 8 }, { 7 } },          { &T::deleteCollectionIRCheck, 0x6D, { 5 }, { 4 } },
+        { &T::pasteToIRCheck, 0x08, { 7, 9 }, { 7, 8 } },   { &T::appleCollectionIRCheck, 0x6E, { 2 }, { 1 } },
+    };
+    for (const auto& l : lates)
+    {
+        auto request = replyOf (l.cmd, 1, l.asked);
+        EXPECT_EQ (proto.offer (l.check, replyOf (l.cmd, 2, l.answered), request), SEND_CHECK_NOT_MINE) << (int) l.cmd;
+        EXPECT_EQ (proto.offer (l.check, replyOf (l.cmd, 2, l.asked), request), SEND_CHECK_DONE) << (int) l.cmd;
+    }
+    EXPECT_EQ (mirror.getIRName (7), "Old");
+    EXPECT_EQ (juce::File (mirror.getCollectionLocalIRDataFullPath (4)).exists(), true);
+    bus.settle();
+    bus.clear();
     EXPECT_EQ (proto.offer (&T::deleteIRCheck, replyOf (0x16, 2, { 7 })), SEND_CHECK_DONE);
     EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 4 })), SEND_CHECK_DONE);
     EXPECT_EQ (mirror.irInfoTable[7].crc, 0u);
