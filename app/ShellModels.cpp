@@ -1,4 +1,5 @@
 #include "ShellModels.h"
+#include "protocol/FramingB.h"
 #include "CommonCode.h"
 
 #include <climits>
@@ -113,7 +114,7 @@ std::optional<TempoEdit> tempoEditFor (int deviceId, const juce::String& labelTe
     {
         edit.high = (uint8_t) ((edit.value & 0xFF) >> 4);
         edit.low = (uint8_t) (edit.value & 0x0F);
-        edit.message = { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x17, 0x00, edit.high, edit.low, 0xF7 };
+        edit.message = framingB::request::tempo (edit.value);
     }
     else
     {

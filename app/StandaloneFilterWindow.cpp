@@ -14,6 +14,7 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/FramingAModels.h"
+#include "protocol/KivMidiTransmissionBorel.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/WidgetServices.h"
 
@@ -599,8 +600,21 @@ void StandaloneFilterWindow::setNameEditable (bool editable)
 
 void StandaloneFilterWindow::applyBankFlagEditability()
 {
-    // Borel: a factory preset's name cannot be edited. Its data mirror (and the bank flag) is
-    // not part of the program yet.
+    // Borel: a factory preset's name cannot be edited (bank flag 2).
+    if (connectedDeviceId() != DEVICE_ID_BOREL)
+        return;
+    auto& borel = *UserDataBorel::GetInstancePtr();
+    int bankFlag, volume;
+    {
+        const juce::ScopedLock sl (borel.getLock());
+        bankFlag = borel.bankFlag;
+        volume = borel.globalParameters[2];
+    }
+    tempoLabel->setText (juce::String (borel.getTempo()), juce::dontSendNotification);
+    presetNameLabel->setText (borel.getCurrentPresetName(), juce::dontSendNotification);
+    shownPresetName = presetNameLabel->getText();
+    setNameEditable (bankFlag == 1);
+    masterVolume->setVolume ((float) volume);
 }
 
 void StandaloneFilterWindow::updateTempoVolume (bool withName)
@@ -840,6 +854,12 @@ void StandaloneFilterWindow::applyTempoEdit()
         auto* row = shell::modelForDeviceId (deviceId);
         mirror->setCurrentPresetBpm (edit->high, edit->low, (uint8_t) row->tempo.markerValue);
     }
+    else if (deviceId == DEVICE_ID_BOREL)
+    {
+        // Stored in the edit buffer and sent by the protocol object.
+        KivMidiTransmissionBorel::GetInstancePtr()->setTempo (edit->value);
+        return;
+    }
 
     auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
     midiIO->addOutputMessageFromData (edit->message.data(), (int) edit->message.size(), nullptr, nullptr, 1000);
@@ -872,6 +892,14 @@ void StandaloneFilterWindow::applyNameEdit()
         const auto message = shell::renameMessage (presetNumber, name, row->nameLength);
         KivMidi::GetInstancePtr()->midiIO->addOutputMessageFromData (
             message.data(), (int) message.size(), ConnectTargets::forDevice (deviceId)->renameCheck(), nullptr, 1000);
+    }
+
+    // Borel keeps the name in its edit buffer until the preset is saved.
+    if (deviceId == DEVICE_ID_BOREL)
+    {
+        uint8_t codes[UserDataBorel::presetNameLength + 1];
+        UserDataBorel::asciiTransOrboTbl (name, codes);
+        UserDataBorel::GetInstancePtr()->setCurrentPresetName (codes);
     }
 
     juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAME_EDITED, nullptr, 0);
