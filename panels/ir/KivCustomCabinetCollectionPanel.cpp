@@ -230,8 +230,13 @@ void KivCustomCabinetCollectionPanel::overlayNotification (int id, void* data, i
             break;
 
         case NOTIFY_LIBRARY_IR_UPLOADED:
-            if (getPanelServices().showHint)
+            if (uploadPending && getPanelServices().showHint)
                 getPanelServices().showHint (HINT_IR_UPDATE);
+            uploadPending = false;
+            break;
+
+        case NOTIFY_DEVICE_NOT_ANSWERING:
+            uploadPending = false;   // a message of the upload went unanswered: no success
             break;
 
         case NOTIFY_LIBRARY_IR_DELETED:
@@ -284,6 +289,7 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
             getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
         return false;
     }
+    uploadPending = true;
     mirror().setCollectionIRName ((uint8_t) slot, importName);
     proto.setCollectionIRCrcAndName ((uint8_t) slot, importName);
     const auto curve = irimport::displayCurve (responseView->samples);

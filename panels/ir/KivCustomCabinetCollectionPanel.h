@@ -70,4 +70,7 @@ private:
     void libraryIRImported (const float* block);
 
     juce::Component::SafePointer<juce::Component> exportPanel;
+    /** An upload queued by this panel whose end has not been acknowledged, with no request
+        dropped since. */
+    bool uploadPending = false;
 };

@@ -141,6 +141,12 @@ void KivCustomCabinetParameterPanel::overlayNotification (int id, void* data, in
             uploadCompleted();
             break;
 
+        case NOTIFY_DEVICE_NOT_ANSWERING:
+            // A message of the upload went unanswered: the device does not hold the IR the
+            // panel prepared, so no success and no cache record follow.
+            importSlot = -1;
+            break;
+
         case NOTIFY_IR_NAME_CHANGED:
         case NOTIFY_LANGUAGE_REFRESH:
             title->setText (irTitleText(), juce::dontSendNotification);

@@ -37,7 +37,8 @@ public:
     std::unique_ptr<KivButtonLanguage> importButton, exportButton, deleteButton, pasteToButton;
     std::unique_ptr<KivSpectrumComponent> responseView;
 
-    /** The pending import: its name and the preset slot it was made for (-1: none). */
+    /** The pending import: its name and the preset slot it was made for (-1: none, also after
+        a request went unanswered meanwhile). */
     juce::String importName;
     int importSlot = -1;
 

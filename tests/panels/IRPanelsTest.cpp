@@ -547,6 +547,24 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_TRUE (settle().empty());
 }
 
+TEST_P (IRPanels, AnUploadWithADroppedMessageShowsNoSuccessAndCachesNothing)
+{
+    if (std::string (GetParam().name) != "Ostra")
+        GTEST_SKIP() << "one model is enough: the road is the same (and takes the link's five waits)";
+    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    settle();
+    const int preset = ostrafamily::currentSlot (mirror());
+    mirror().removeLocalIRData ((uint8_t) preset);
+    device->setFault (lumen::sim::SimRequest::irRecordWrite, lumen::sim::SimFault::silence());
+    ASSERT_TRUE (panel.importFile (wav ("Dropped.wav")));
+    ASSERT_TRUE (pumpUntil ([&] { return env.io->getNumPendingMessages() == 0; }, 15000));
+    pumpFor (50);
+    EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::irCurveWrite), 10) << "the curve still went out";
+    EXPECT_TRUE (hints.empty());
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irValid, 0u);
+}
+
 TEST_P (IRPanels, CabinetFadersStoreSendAndFollowTheDevice)
 {
     env.setSceneByte (78, 50);
