@@ -1,4 +1,5 @@
 #include "StandaloneFilterWindow.h"
+#include "IdleWindowPeer.h"
 #include "CommonCode.h"
 #include "ConnectTarget.h"
 #include "KivHintPanel.h"
@@ -73,8 +74,12 @@ const char* const panelButtonStems[] { "Settings", "Save", "Import", "Export", "
 
 //==============================================================================
 StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, bool onDesktop)
-    : DocumentWindow (title, backgroundColour, 0, onDesktop)
+    : DocumentWindow (title, backgroundColour, 0, false)
 {
+    // The window goes on the desktop here, not in the base class, so that createNewPeer is ours.
+    if (onDesktop)
+        addToDesktop();
+
     zoomMenu = std::make_unique<KivCustomMenu>();
     juce::KivMessageManager::getInstance()->addListener (this);
 
@@ -903,4 +908,11 @@ void StandaloneFilterWindow::applyNameEdit()
     }
 
     juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAME_EDITED, nullptr, 0);
+}
+
+juce::ComponentPeer* StandaloneFilterWindow::createNewPeer (int styleFlags, void* nativeWindowToAttachTo)
+{
+    if (auto* peer = lumen::createIdleWindowPeer (*this, styleFlags, nativeWindowToAttachTo))
+        return peer;
+    return juce::DocumentWindow::createNewPeer (styleFlags, nativeWindowToAttachTo);
 }

@@ -89,6 +89,10 @@ public:
     /** The toolbar's children (owned by the window). */
     Toolbar getToolbar() const;
 
+protected:
+    /** The program's window stops its repaint timer while nothing changes on screen. */
+    juce::ComponentPeer* createNewPeer (int styleFlags, void* nativeWindowToAttachTo) override;
+
 private:
     void buildToolbar();
     void showDisconnectedLook();

@@ -68,7 +68,8 @@ void KivLibUSBManager::run()
     if (! source->hasHotPlug())
         return;
 
+    // Stopping interrupts the wait, so the thread may sleep long between events.
     while (! threadShouldExit())
-        source->handleEvents (500);
+        source->handleEvents (60000);
 }
 } // namespace juce
