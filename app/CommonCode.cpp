@@ -266,6 +266,12 @@ void CommonCode::removeTips (KivTipsComponent* tips)
         deleteLater (std::move (tipsComponent));
 }
 
+void CommonCode::removeGlobalTips()
+{
+    if (tipsComponent != nullptr)
+        removeTips (tipsComponent.get());
+}
+
 void CommonCode::showGlobalTips (juce::Component* target, const juce::String& text, int placement)
 {
     if (text.isEmpty() || text == "nan")
@@ -290,9 +296,10 @@ void CommonCode::showGlobalTips (juce::Component* target, unsigned char cc, int 
     if (controlTipsSuppressed())
         return;
 
-    ControlTipState state;
-    if (controlValueSource != nullptr)
-        state = controlValueSource->readControlTip (cc);
+    auto read = controlValueSource != nullptr ? controlValueSource->readControlTip (cc) : std::nullopt;
+    if (! read)
+        return;
+    const auto& state = *read;
 
     // A device id without a tip format would only show an empty bubble.
     auto text = ValueTips::controlTipText (services::currentDeviceId(), cc, state);
@@ -307,9 +314,10 @@ void CommonCode::showGlobalTips_Borel (juce::Component* target, unsigned char cc
     if (controlTipsSuppressed())
         return;
 
-    BorelTipState state;
-    if (controlValueSource != nullptr)
-        state = controlValueSource->readBorelTip (cc);
+    auto read = controlValueSource != nullptr ? controlValueSource->readBorelTip (cc) : std::nullopt;
+    if (! read)
+        return;
+    const auto& state = *read;
 
     showTipText (getTipsFor (target, placement), target, ValueTips::borelTipText (state));
 }
@@ -338,7 +346,15 @@ juce::Image CommonCode::getImageFromMemory (const juce::String& name) const
     auto* data = services::getNamedResource (name.toRawUTF8(), size);
     if (data == nullptr || size <= 0)
         return {};
-    return juce::ImageCache::getFromMemory (data, size);
+
+    // Pictures nothing else holds any more leave the cache at the next look-up.
+    for (auto it = decodedImages.begin(); it != decodedImages.end();)
+        it = it->second.getReferenceCount() <= 1 ? decodedImages.erase (it) : std::next (it);
+
+    auto& image = decodedImages[data];
+    if (! image.isValid())
+        image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    return image;
 }
 
 juce::String CommonCode::getCurrentLanguageSuffix() const

@@ -112,6 +112,8 @@ public:
     void showGlobalTips_Borel (juce::Component* target, unsigned char cc, int placement);
     /** The value bubble on screen, or null. */
     KivTipsComponent* getTipsComponent() const { return tipsComponent.get(); }
+    /** Deletes the value bubble (a drag takes it away); the next tip makes a new one. */
+    void removeGlobalTips();
 
     /** Where the control-change tips read the data mirror (set by the protocol subsystems). */
     void setControlValueSource (ControlValueSource* source) { controlValueSource = source; }
@@ -127,8 +129,9 @@ public:
     void addPresetProgress();
 
     //==============================================================================
-    /** The picture of an embedded resource, decoded once through the image cache; a null
-        image when no resource has that name. */
+    /** The picture of an embedded resource, decoded once while anything shows it; a null
+        image when no resource has that name. (Not the framework's image cache: its timer
+        would wake the program every two seconds for as long as a picture is on screen.) */
     juce::Image getImageFromMemory (const juce::String& name) const;
 
     /** The current language's picture suffix followed by "_png". */
@@ -198,6 +201,7 @@ private:
     ControlValueSource* controlValueSource = nullptr;
     std::map<std::pair<PopupKind, int>, PopupCreator> popupCreators;
     std::map<int, ModelDisplayMaps> displayMaps;
+    mutable std::map<const void*, juce::Image> decodedImages;   // by resource data
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CommonCode)
     JUCE_DECLARE_NON_COPYABLE (CommonCode)

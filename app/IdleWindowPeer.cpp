@@ -52,7 +52,14 @@ private:
         auto& timer = repaintTimerOf (*this);
         interval = timer.getTimerInterval();
         if (Time::getMillisecondCounter() - lastRequest > (uint32) lumen::idleStopMs)
+        {
             timer.stopTimer();
+            // The window manager's focus poll doubles its period up to 1.7 s and then polls
+            // for ever; focus events start it again (at 10 ms), so an idle program can do
+            // without it. Its timer is a private base: a C-style cast may name it.
+            if (auto* windows = TopLevelWindowManager::getInstanceWithoutCreating())
+                ((Timer*) windows)->stopTimer();
+        }
     }
 
     uint32 lastRequest = 0;

@@ -1,4 +1,5 @@
 #include "KivHintPanel.h"
+#include "CommonCode.h"
 #include "ServicesStandIns.h"
 
 namespace
@@ -31,6 +32,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_FILE_WRITE_FAILED:      return "File Write Failed";
         case LUMENFOLD_IR_READ_INCOMPLETE:     return "IR Read Incomplete";
         case LUMENFOLD_IR_SILENT_FILE:         return "IR Silent File";
+        case LUMENFOLD_NOT_A_PRESET_FILE:      return "Not A Preset File";
     }
     return nullptr;
 }
@@ -46,9 +48,7 @@ KivHintPanel::KivHintPanel()
     textLabel.setText (juce::translate ("Preset saved successfully!"), juce::dontSendNotification);
     addAndMakeVisible (textLabel);
 
-    int size = 0;
-    if (auto* data = services::getNamedResource (successIconName, size))
-        icon.setImage (juce::ImageCache::getFromMemory (data, size));
+    icon.setImage (CommonCode::GetInstancePtr()->getImageFromMemory (successIconName));
     addAndMakeVisible (icon);
 
     setBounds (0, 0, 980, 768);

@@ -22,7 +22,8 @@ enum LumenfoldCode : int
     LUMENFOLD_PRESET_IMPORT_STOPPED = 5,   ///< a bulk import ended at a refused or unanswered write
     LUMENFOLD_FILE_WRITE_FAILED = 6,       ///< an exported preset or IR file could not be written
     LUMENFOLD_IR_READ_INCOMPLETE = 7,      ///< an IR read back for export missed chunks
-    LUMENFOLD_IR_SILENT_FILE = 8           ///< an IR file refused as silent
+    LUMENFOLD_IR_SILENT_FILE = 8,          ///< an IR file refused as silent
+    LUMENFOLD_NOT_A_PRESET_FILE = 9        ///< a file to import whose size is no preset file's
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

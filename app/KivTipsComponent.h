@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
 
 class CommonCode;
 
@@ -22,14 +23,14 @@ struct BorelTipState
     int presetByte4 = 0;      // byte 4 of the current preset record
 };
 
-/** Reads the data mirror of the connected model for the value tips. The protocol subsystems
-    implement it over their mirrors; message thread. */
+/** Reads the data mirror of the connected model for the value tips; nothing when the program
+    holds no mirror of that model (no tip is shown then). Message thread. */
 class ControlValueSource
 {
 public:
     virtual ~ControlValueSource() = default;
-    virtual ControlTipState readControlTip (unsigned char cc) = 0;
-    virtual BorelTipState readBorelTip (unsigned char cc) = 0;
+    virtual std::optional<ControlTipState> readControlTip (unsigned char cc) = 0;
+    virtual std::optional<BorelTipState> readBorelTip (unsigned char cc) = 0;
 };
 
 namespace ValueTips

@@ -6,6 +6,8 @@
 #include "StandaloneFilterWindow.h"
 #include "catalogue/SharedFonts.h"
 
+#include <cstdlib>
+
 LumenApplication::LumenApplication() = default;
 
 LumenApplication::~LumenApplication()
@@ -19,6 +21,11 @@ const juce::String LumenApplication::getApplicationVersion() { return shell::app
 
 juce::String LumenApplication::systemLanguageTag()
 {
+   #if JUCE_LINUX || JUCE_BSD
+    auto locale = shell::posixMessagesLocale (std::getenv ("LC_ALL"), std::getenv ("LC_MESSAGES"), std::getenv ("LANG"));
+    if (locale.isNotEmpty() && locale != "C" && locale != "POSIX")
+        return locale;
+   #endif
     auto language = juce::SystemStats::getUserLanguage();
     auto region = juce::SystemStats::getUserRegion();
     return region.isEmpty() ? language : language + "_" + region;

@@ -24,7 +24,9 @@ public:
 
     StandaloneFilterWindow* getWindow() const noexcept { return window.get(); }
 
-    /** The system's first preferred language tag as JUCE reports it ("zh-TW", "en-US"). */
+    /** The system's preferred language: on Linux the messages locale of the environment
+        ("zh_TW.UTF-8"), elsewhere (or when the environment names none) the language and region
+        the framework reports. */
     static juce::String systemLanguageTag();
 
 protected:

@@ -72,11 +72,24 @@ int startupLanguageForTag (const juce::String& tag)
     auto locale = tag.upToFirstOccurrenceOf (".", false, false)
                      .upToFirstOccurrenceOf ("@", false, false)
                      .replaceCharacter ('-', '_');
-    if (locale == "zh_TW" || locale == "zh_HK" || locale == "zh_MO")
+    // The framework reads a Linux locale as the language's and the territory's English names.
+    static const juce::StringArray traditional { "zh_TW", "zh_HK", "zh_MO", "Chinese_Taiwan", "Chinese_Hong Kong",
+                                                 "Chinese_Hong Kong SAR", "Chinese_Macao", "Chinese_Macau",
+                                                 "Chinese_Macao SAR" };
+    static const juce::StringArray simplified { "zh_CN", "zh_SG", "Chinese_China", "Chinese_Singapore" };
+    if (traditional.contains (locale))
         return 3;
-    if (locale == "zh_CN" || locale == "zh_SG")
+    if (simplified.contains (locale))
         return 2;
     return 1;
+}
+
+juce::String posixMessagesLocale (const char* lcAll, const char* lcMessages, const char* lang)
+{
+    for (const char* value : { lcAll, lcMessages, lang })
+        if (value != nullptr && *value != 0)
+            return juce::String::fromUTF8 (value);
+    return {};
 }
 
 int parseLeadingInt (const juce::String& text)

@@ -73,9 +73,14 @@ const ModelRow* recogniseModel (const juce::String& inputName, const juce::Strin
 //==============================================================================
 /** The interface language at start-up from the system's preferred language tag: script tags
     "-Hant-" and "-Hans-" as the platform's list gives them, and on Linux the locale forms
-    zh_TW, zh_HK, zh_MO (Traditional Chinese, 3) and zh_CN, zh_SG (Simplified Chinese, 2).
+    zh_TW, zh_HK, zh_MO (Traditional Chinese, 3) and zh_CN, zh_SG (Simplified Chinese, 2), also
+    as the framework's English names of them ("Chinese_Taiwan", "Chinese_Hong Kong", ...).
     Anything else, or an empty tag, gives English (1). */
 int startupLanguageForTag (const juce::String& tag);
+
+/** The locale that decides the language of messages on a POSIX system: the first of LC_ALL,
+    LC_MESSAGES and LANG that is set and not empty ("zh_TW.UTF-8"); empty when none is. */
+juce::String posixMessagesLocale (const char* lcAll, const char* lcMessages, const char* lang);
 
 //==============================================================================
 /** Reads a decimal integer as the toolbar does: leading white space and one sign accepted,

@@ -6,10 +6,37 @@
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/FramingAModels.h"
 #include "widgets/WidgetServices.h"
 
 namespace
 {
+/** The value tips' reading of the connected model's data mirror (the models whose mirror the
+    program holds). Message thread. */
+class MirrorValueSource final : public ControlValueSource
+{
+public:
+    std::optional<ControlTipState> readControlTip (unsigned char cc) override
+    {
+        ControlTipState state;
+        auto* mirror = framingA::dataMirror (services::currentDeviceId());
+        if (mirror == nullptr)
+            return std::nullopt;
+        state.value = mirror->getCurrentPresetMidiCCValue (cc, false);
+        const juce::ScopedLock sl (mirror->getLock());
+        auto byteAt = [] (const std::vector<uint8_t>& table, size_t i, int otherwise)
+        { return i < table.size() ? (int) table[i] : otherwise; };
+        state.selectedModule = byteAt (mirror->deviceState, 1, 0);
+        if (mirror->currentScene != nullptr && MODULE_EQ < mirror->traits.scene.blockCount)
+            state.equaliserModel = mirror->currentScene[MODULE_EQ] & ~0x40;
+        state.ccTable32 = byteAt (mirror->ccTable, 32, -1);
+        state.ccTable43 = byteAt (mirror->ccTable, 43, -1);
+        return state;
+    }
+
+    std::optional<BorelTipState> readBorelTip (unsigned char) override { return std::nullopt; }
+};
+
 /** What the protocol objects ask of the shell. */
 class ShellProtocolHost final : public ProtocolHost
 {
@@ -74,6 +101,9 @@ void installServices()
     };
 
     ProtocolHost::set (std::make_shared<ShellProtocolHost>());
+
+    static MirrorValueSource valueSource;
+    CommonCode::GetInstancePtr()->setControlValueSource (&valueSource);
 }
 
 void uninstallServices()
@@ -85,5 +115,7 @@ void uninstallServices()
     services.reset();
     services.getDataMirror = std::move (mirrors);
     ProtocolHost::set (nullptr);
+    if (auto* common = Singleton<CommonCode>::getInstanceWithoutCreating())
+        common->setControlValueSource (nullptr);
 }
 } // namespace shell

@@ -832,6 +832,7 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
             break;
 
         case shell::ImportAction::ignore:
+            CommonCode::GetInstancePtr()->showHints (LUMENFOLD_NOT_A_PRESET_FILE);
             break;
     }
 }

@@ -16,19 +16,38 @@ target_link_libraries(lumen_juce
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp PROPERTIES HEADER_FILE_ONLY ON)
 target_sources(lumen_juce PRIVATE ${PROJECT_SOURCE_DIR}/app/IdleWindowPeer.cpp)
 
-# The framework's timer thread wakes every 100 ms even when no timer is due, which keeps an idle
-# program busy. The events module is compiled from a copy whose timer thread sleeps until the
-# next timer is due (at most a second with no timer). Its other sources are the installed ones.
+# An idle program should sleep. The framework's timer thread wakes every 100 ms even when no
+# timer runs at all, and its Linux message loop every 2 s without a message. The events module is
+# compiled from a copy whose two sources below sleep until there is something to do (the
+# thread and the loop are woken when a timer starts or a message arrives); its other sources
+# are the installed ones.
 set(LUMEN_EVENTS_DIR ${CMAKE_BINARY_DIR}/lumen_juce_events)
-file(READ ${JUCE_MODULES_DIR}/juce_events/timers/juce_Timer.cpp LUMEN_TIMER_SOURCE)
-set(LUMEN_TIMER_WAIT "wait (jlimit (1, 100, timeUntilFirstTimer));")
-string(FIND "${LUMEN_TIMER_SOURCE}" "${LUMEN_TIMER_WAIT}" LUMEN_TIMER_WAIT_AT)
-if(LUMEN_TIMER_WAIT_AT LESS 0)
-  message(FATAL_ERROR "The framework's timer thread no longer reads as expected: review cmake/LumenJuce.cmake")
-endif()
-string(REPLACE "${LUMEN_TIMER_WAIT}" "wait (jmax (1, timeUntilFirstTimer));" LUMEN_TIMER_SOURCE "${LUMEN_TIMER_SOURCE}")
-file(WRITE ${LUMEN_EVENTS_DIR}/timers/juce_Timer.cpp.new "${LUMEN_TIMER_SOURCE}")
-file(COPY_FILE ${LUMEN_EVENTS_DIR}/timers/juce_Timer.cpp.new ${LUMEN_EVENTS_DIR}/timers/juce_Timer.cpp ONLY_IF_DIFFERENT)
+function(lumen_patch_events_source relative)
+  file(READ ${JUCE_MODULES_DIR}/juce_events/${relative} text)
+  # Pairs of texts (the sources hold semicolons, so the arguments are read one by one).
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last} 2)
+    math(EXPR j "${i} + 1")
+    set(old "${ARGV${i}}")
+    set(new "${ARGV${j}}")
+    string(FIND "${text}" "${old}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "juce_events/${relative} no longer reads as expected: review cmake/LumenJuce.cmake")
+    endif()
+    string(REPLACE "${old}" "${new}" text "${text}")
+  endforeach()
+  file(WRITE ${LUMEN_EVENTS_DIR}/${relative}.new "${text}")
+  file(COPY_FILE ${LUMEN_EVENTS_DIR}/${relative}.new ${LUMEN_EVENTS_DIR}/${relative} ONLY_IF_DIFFERENT)
+endfunction()
+# With no timer at all the thread sleeps until a timer starts, and counts the countdowns from
+# its waking, so that the time it slept is not taken off the new timer.
+lumen_patch_events_source(timers/juce_Timer.cpp
+  "if (timers.empty())\n            return 1000;"
+  "if (timers.empty())\n            return std::numeric_limits<int>::max();"
+  "wait (jlimit (1, 100, timeUntilFirstTimer));"
+  "if (timeUntilFirstTimer == std::numeric_limits<int>::max())\n            {\n                wait (60000);\n                lastTime = Time::getMillisecondCounter();\n            }\n            else\n            {\n                wait (jlimit (1, 100, timeUntilFirstTimer));\n            }")
+lumen_patch_events_source(native/juce_linux_Messaging.cpp
+  "runLoop->sleepUntilNextEvent (2000);" "runLoop->sleepUntilNextEvent (60000);")
 file(COPY_FILE ${JUCE_MODULES_DIR}/juce_events/juce_events.cpp ${LUMEN_EVENTS_DIR}/juce_events.cpp ONLY_IF_DIFFERENT)
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_events/juce_events.cpp PROPERTIES HEADER_FILE_ONLY ON)
 target_sources(lumen_juce PRIVATE ${LUMEN_EVENTS_DIR}/juce_events.cpp)

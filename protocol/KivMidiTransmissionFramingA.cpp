@@ -765,9 +765,41 @@ int KivMidiTransmissionFramingA::sendSaveAsPresetCheck (const juce::MidiMessage&
     return reply::ack (view (m), SYX_CMD_SAVE_AS_PRESET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
 }
 
-int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMessage& m, const SendData* request)
 {
-    return reply::ack (view (m), SYX_CMD_PRESET_NAME, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+    if (! reply::ack (view (m), SYX_CMD_PRESET_NAME, SYX_OP_ACK))
+        return SEND_CHECK_NOT_MINE;
+
+    // The device renamed the slot the message named: its stored preset takes the name too, so
+    // the preset lists show it.
+    if (request != nullptr)
+    {
+        const auto* bytes = request->message.getRawData();
+        const int size = request->message.getRawDataSize();
+        const int nameAt = 7, length = mirror.presetNameLength;
+        if (size >= nameAt + length + 1)
+        {
+            const int slot = bytes[6];
+            bool stored = false;
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                if (slot < (int) mirror.presetGroups.size())
+                {
+                    auto& group = mirror.presetGroups[(size_t) slot];
+                    for (int scene = 0; scene < traits.sceneCount; ++scene)
+                    {
+                        const size_t at = (size_t) (scene * traits.scene.size + traits.scene.name);
+                        if (at + (size_t) length <= group.size())
+                            std::memcpy (group.data() + at, bytes + nameAt, (size_t) length);
+                    }
+                    stored = true;
+                }
+            }
+            if (stored)
+                buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
+        }
+    }
+    return SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData*)

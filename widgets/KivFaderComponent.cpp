@@ -33,7 +33,7 @@ float KivFaderComponent::valueForThumbY (const juce::NormalisableRange<float>& r
 
 void KivFaderComponent::showThumbForState()
 {
-    const auto& picture = isEnabled() ? thumbImage : thumbDisabledImage;
+    const auto& picture = isEnabled() && ! dimmed ? thumbImage : thumbDisabledImage;
     if (thumb.getImage() != picture)
         thumb.setImage (picture);
     thumb.setSize (picture.isValid() ? picture.getWidth() / 2 : 0, picture.isValid() ? picture.getHeight() / 2 : 0);
@@ -51,9 +51,14 @@ void KivFaderComponent::resetDisplay (int width, int height, juce::Image normal,
     maxThumbY = (float) (height - thumb.getHeight());
 }
 
-void KivFaderComponent::setEnabled (bool shouldBeEnabled)
+void KivFaderComponent::setDimmed (bool shouldBeDimmed)
 {
-    juce::Component::setEnabled (shouldBeEnabled);
+    dimmed = shouldBeDimmed;
+    showThumbForState();
+}
+
+void KivFaderComponent::enablementChanged()
+{
     showThumbForState();
 }
 

@@ -3,7 +3,9 @@
 #include "widgets/KivListenerList.h"
 
 /** A vertical fader whose thumb is a picture child. Value 'end' puts the thumb at the top.
-    A disabled fader shows its disabled thumb and changes nothing. Message thread only. */
+    A disabled fader (the framework's enablement: editor locked, nothing connected) shows its
+    disabled thumb and changes nothing. A dimmed fader (its block is off) shows the same thumb
+    but still follows drags, the wheel and double-clicks. Message thread only. */
 class KivFaderComponent : public juce::Component
 {
 public:
@@ -20,8 +22,9 @@ public:
 
     /** Stores both thumb pictures and resizes the fader; the thumb goes to (0, 0). */
     void resetDisplay (int width, int height, juce::Image thumbNormal, juce::Image thumbDisabled);
-    /** Enables or disables the fader and shows the matching thumb picture. */
-    void setEnabled (bool shouldBeEnabled);
+    /** Dims the fader (disabled thumb picture) without taking its input away. */
+    void setDimmed (bool shouldBeDimmed);
+    bool isDimmed() const noexcept { return dimmed; }
     /** Stores the value unchanged; only the thumb is limited to its travel. */
     void setValue (float newValue, bool notify);
     float getValue() const noexcept { return value; }
@@ -41,11 +44,12 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void enablementChanged() override;
 
 private:
     void showThumbForState();
 
-    bool isDragging = false;
+    bool isDragging = false, dimmed = false;
     float thumbX = 0, thumbY = 0, minThumbY = 0, maxThumbY = 104;
     double defaultValue = 0;
     float value = 0;

@@ -90,3 +90,8 @@ void KivHarmonyLEDComponent::buttonClicked (juce::Button* button)
     if (auto* mirror = widgetServices::connectedMirror())
         mirror->setCurrentPresetMidiCCValue ((juce::uint8) ccNumber, (juce::uint8) currentIndex);
 }
+
+void KivHarmonyLEDComponent::enablementChanged()
+{
+    ledImage.setVisible (isEnabled());
+}

@@ -19,8 +19,12 @@ public:
     void updatePlistIndex (int index);
     int getCurrentIndex() const noexcept { return currentIndex; }
     bool isShowingKey() const { return ledImage.getImage().isValid(); }
+    /** True while a key is on the display and the digit is lit. */
+    bool isDigitLit() const { return isShowingKey() && ledImage.isVisible(); }
 
     void buttonClicked (juce::Button*) override;
+    /** The digit is lit only while the display counts as enabled (it and its parents). */
+    void enablementChanged() override;
 
     juce::Button& getDownButton() noexcept { return downButton; }
     juce::Button& getUpButton() noexcept { return upButton; }

@@ -56,9 +56,13 @@ KivParaEQComponent::KivParaEQComponent()
     spectrumAnalyzer.setHzTextColour (juce::Colour (0xff4aa5c5));
     spectrumAnalyzer.setGridLineColour (juce::Colour (0xff4c4c4c));
 
-    // Until the preset is read every band sits flat in the middle of its span.
+    // Until the preset is read every band sits flat in the middle of its span, its point on the
+    // flat curve.
     for (int b = 0; b < 3; ++b)
+    {
         applyBand (b, { 50, 50, 50 }, false);
+        placePoint (b);
+    }
 }
 
 KivParaEQComponent::~KivParaEQComponent() = default;
@@ -121,12 +125,17 @@ void KivParaEQComponent::applyBand (int band, std::array<int, 3> newValues, bool
     spectrumAnalyzer.showSpectrum ((EQ_DBData) band, { frequencies[(size_t) band], (float) current[GAIN], getBandQ (band) });
 }
 
-void KivParaEQComponent::placePoint (int band)
+juce::Point<float> KivParaEQComponent::exactPointPosition (int band) const
 {
     const auto& span = spanOf (band);
-    const float x = span.convertFrom0to1 ((float) bandCC[(size_t) band][FREQUENCY] / 100.0f);
-    const float y = yRange.convertFrom0to1 (1.0f - (float) bandCC[(size_t) band][GAIN] / 100.0f);
-    points[(size_t) band]->setTopLeftPosition ((int) x, (int) y);
+    return { span.convertFrom0to1 ((float) bandCC[(size_t) band][FREQUENCY] / 100.0f),
+             yRange.convertFrom0to1 (1.0f - (float) bandCC[(size_t) band][GAIN] / 100.0f) };
+}
+
+void KivParaEQComponent::placePoint (int band)
+{
+    const auto p = exactPointPosition (band);
+    points[(size_t) band]->setTopLeftPosition ((int) p.x, (int) p.y);
 }
 
 void KivParaEQComponent::updateQPosition (int band)
@@ -239,6 +248,7 @@ void KivParaEQComponent::mouseDown (const juce::MouseEvent& e)
         if (points[(size_t) b]->getBounds().contains (pos))
         {
             draggedComponent = points[(size_t) b].get();
+            dragOffset = e.position - exactPointPosition (b);
             points[(size_t) b]->setImage (pointOverImages[(size_t) b]);
             showBracket (b);
             return;
@@ -261,8 +271,9 @@ void KivParaEQComponent::mouseDrag (const juce::MouseEvent& e)
         if (&point != draggedComponent)
             continue;
         const auto& span = spanOf (b);
-        const float x = juce::jlimit (span.start, span.end, (float) (e.x - point.getWidth() / 2));
-        const float y = juce::jlimit (yRange.start, yRange.end, (float) (e.y - point.getHeight() / 2));
+        const auto at = e.position - dragOffset;
+        const float x = juce::jlimit (span.start, span.end, at.x);
+        const float y = juce::jlimit (yRange.start, yRange.end, at.y);
         auto values = bandCC[(size_t) b];
         values[FREQUENCY] = ccForProportion (span.convertTo0to1 (x));
         values[GAIN] = ccForProportion (1.0f - yRange.convertTo0to1 (y));

@@ -58,6 +58,8 @@ private:
     /** Stores new CC values of a band, sends the ones that changed (Ostra models), updates the view. */
     void applyBand (int band, std::array<int, 3> newValues, bool send);
     void placePoint (int band);
+    /** The top-left corner of a band's point for its CC values, before rounding to pixels. */
+    juce::Point<float> exactPointPosition (int band) const;
     void updateQPosition (int band);
     void showBracket (int band);
     void hideBracket();
@@ -68,6 +70,9 @@ private:
 
     std::array<juce::Image, 3> qSideImages, qAreaImages, pointNormalImages, pointOverImages;
     juce::Component* draggedComponent = nullptr;
+    /** Pointer minus the dragged point's exact position at the press, so a drag moves the
+        point from its value and a press without movement changes nothing. */
+    juce::Point<float> dragOffset;
     std::array<juce::NormalisableRange<float>, 3> xRanges { juce::NormalisableRange<float> (55.0f, 283.25f),
                                                             juce::NormalisableRange<float> (252.0f, 466.442f),
                                                             juce::NormalisableRange<float> (359.15f, 500.978f) };

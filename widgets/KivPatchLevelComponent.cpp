@@ -56,7 +56,9 @@ void KivPatchLevelComponent::mouseDrag (const juce::MouseEvent& e)
 {
     if (! isEnabled() || track.drag (e.getPosition()) < 0)
         return;
-    const float v = 100.0f * track.proportionOf (0);
+    // The nearest whole level: the thumb stands on whole pixels, so a press and a drag in place
+    // reads back the level it shows.
+    const auto v = (float) juce::roundToInt (100.0f * ThumbTrack::clamp01 (track.proportionOf (0)));
     if ((int) v != (int) value)
     {
         value = v;

@@ -4,8 +4,8 @@
 #include "widgets/KivListenerList.h"
 #include "widgets/ThumbTrack.h"
 
-/** Borel's one-thumb patch-level slider (484 x 280): it reports the level (0..100, not
-    snapped) to its listener, which sends it. Message thread only. */
+/** Borel's one-thumb patch-level slider (484 x 280): it reports the level (0..100, a
+    whole number after a drag) to its listener, which sends it. Message thread only. */
 class KivPatchLevelComponent : public juce::Component
 {
 public:

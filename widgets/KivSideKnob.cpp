@@ -21,6 +21,11 @@ void KivSideKnob::setKnobImage (const juce::Image& filmstrip)
     repaint();
 }
 
+void KivSideKnob::setDefaultValue (double newDefault)
+{
+    defaultValue = juce::jlimit (dragState.range.start, dragState.range.end, newDefault);
+}
+
 int KivSideKnob::getCurrentFrame() const
 {
     const int frame = FilmstripDrag::frameFor (dragState.range, frameRange, value);

@@ -23,6 +23,9 @@ public:
     void setMidiValue (int newValue, bool notify);
     int getMidiValue() const noexcept { return value; }
     void setKnobImage (const juce::Image& filmstrip);
+    /** The value a double-click restores, limited to the drag range (0..100). */
+    void setDefaultValue (double newDefault);
+    double getDefaultValue() const noexcept { return defaultValue; }
     void addListener (Listener* listener) { listeners.add (listener); }
 
     /** Frame 0..49 shown for the current value. */

@@ -252,4 +252,10 @@ std::vector<SceneCopyRow> sceneCopyRows (int currentScene)
             rows.push_back ({ t, "Scene:" + juce::String (t + 1) });
     return rows;
 }
+juce::String knobValueText (float value)
+{
+    if (value == std::floor (value) && std::abs (value) < 1.0e9f)
+        return juce::String ((long long) value);
+    return juce::String (value, 6).trimCharactersAtEnd ("0");
+}
 } // namespace ostrafamily

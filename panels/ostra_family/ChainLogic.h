@@ -104,4 +104,8 @@ struct SceneCopyRow
     juce::String text;
 };
 std::vector<SceneCopyRow> sceneCopyRows (int currentScene);
+
+/** A knob's value for its tip: the plain decimal number, whole values without a fraction
+    ("30", "0", "-12"), others in their shortest form ("2.5"). */
+juce::String knobValueText (float value);
 } // namespace ostrafamily

@@ -47,12 +47,6 @@ juce::Rectangle<int> halfSize (const juce::Image& im)
     return im.isValid() ? juce::Rectangle<int> (im.getWidth() / 2, im.getHeight() / 2) : juce::Rectangle<int>();
 }
 
-/** A knob value written as a plain number (whole values without a fraction). */
-juce::String valueText (float v)
-{
-    return juce::String (v, v == std::floor (v) ? 0 : 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-}
-
 bool popupClick (const juce::MouseEvent& e)
 {
     return (e.mods.getRawFlags() & popupModifiers) != 0;
@@ -594,6 +588,7 @@ void KivInstrumentPanelFramingA::buildElement (const ElementDisplayConfig& e, in
             {
                 s->setComponentID (parameterId);
                 s->setMidiValue (v, false);
+                s->setDefaultValue (defaultFor (0.0, 100.0));
             }
             widget.reset (s);
             break;
@@ -702,11 +697,13 @@ void KivInstrumentPanelFramingA::updateElementEnabled()
     const int block = selectedBlock (mirror());
     if (block < 0)
         return;
+    // A fader of a block that is off is dimmed but keeps following the user: people set up a
+    // bypassed effect before switching it on.
     const bool on = (sceneByte (mirror(), block) & 0x40) == 0;
     for (auto* c : blockPageControls)
     {
         if (auto* f = dynamic_cast<KivFaderComponent*> (c))
-            f->setEnabled (on);
+            f->setDimmed (! on);
         else if (auto* h = dynamic_cast<KivHarmonyLEDComponent*> (c))
             h->setEnabled (on);
     }
@@ -1258,14 +1255,15 @@ void KivInstrumentPanelFramingA::mouseDown (const juce::MouseEvent& e)
         }
 
     swapHoldArmed = false;
+    const int token = ++pressToken;
     for (int block : { 1, 2, 6, 8 })
         if (iconOfBlock (block)->getBounds().contains (p))
         {
             swapHoldArmed = true;
-            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivInstrumentPanelFramingA> (this), block]
+            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivInstrumentPanelFramingA> (this), block, token]
             {
                 if (safe != nullptr)
-                    safe->holdTask (block);
+                    safe->holdTask (block, token);
             });
             break;
         }
@@ -1274,9 +1272,9 @@ void KivInstrumentPanelFramingA::mouseDown (const juce::MouseEvent& e)
     dragMoved = false;
 }
 
-void KivInstrumentPanelFramingA::holdTask (int block)
+void KivInstrumentPanelFramingA::holdTask (int block, int token)
 {
-    if (! swapHoldArmed)
+    if (! swapHoldArmed || token != pressToken)
         return;
     auto& m = mirror();
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
@@ -1638,7 +1636,7 @@ void KivInstrumentPanelFramingA::kivKnobValueChanged (KivKnob* knob)
         return;
     const int cc = resolveControlId (knob->getComponentID());
     sendValue (cc, (int) knob->getValue());
-    showNamedTip (knob, valueText (knob->getValue()), cc, 2, false);
+    showNamedTip (knob, knobValueText (knob->getValue()), cc, 2, false);
 }
 
 void KivInstrumentPanelFramingA::kivFaderValueChanged (KivFaderComponent* fader)
@@ -1670,7 +1668,7 @@ void KivInstrumentPanelFramingA::kivSideKnobValueChanged (KivSideKnob* knob)
 void KivInstrumentPanelFramingA::kivKnobMouseEnter (KivKnob* knob)
 {
     const bool eq = selectedBlock (mirror()) == MODULE_EQ;
-    showNamedTip (knob, valueText (knob->getValue()), resolveControlId (knob->getComponentID()), 2, ! eq);
+    showNamedTip (knob, knobValueText (knob->getValue()), resolveControlId (knob->getComponentID()), 2, ! eq);
 }
 
 void KivInstrumentPanelFramingA::kivToggleMouseEnter (KivToggle* toggle)

@@ -112,6 +112,8 @@ public:
     // State.
     juce::String irNameText;
     bool swapHoldArmed = false;
+    /** Counts presses: a hold task runs only for the press that started it. */
+    int pressToken = 0;
     bool dragFirstEvent = false;
     bool dragMoved = false;
     juce::Component* pressedIcon = nullptr;
@@ -173,7 +175,7 @@ private:
     void copyScene (int fromScene, int row);
     void showStompMenu (KivImageButton* button);
     void dropChain();
-    void holdTask (int block);
+    void holdTask (int block, int token);
     void handleDeviceCC (int cc, int value);
     void refreshCaptureLabels();
     void updateTitle();

@@ -51,7 +51,8 @@ void KivPopupMenuFramingA::updateCustomMenu (const juce::StringArray& items, int
     toFront (false);
 
     const int count = juce::jmin (items.size(), itemLabels.size());
-    itemBg.setBounds (x, y, itemBg.getWidth() > 0 ? itemBg.getWidth() : rowWidth, count * rowHeight + 18);
+    const bool keepWidth = ! traits.listMenuTakesRowWidth && itemBg.getWidth() > 0;
+    itemBg.setBounds (x, y, keepWidth ? itemBg.getWidth() : rowWidth, count * rowHeight + 18);
     for (auto* row : itemLabels)
         row->setVisible (false);
     for (int k = 0; k < count; ++k)

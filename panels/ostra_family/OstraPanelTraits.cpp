@@ -19,6 +19,7 @@ const OstraPanelTraits ostra {
     49,    // 39 amps + 10 capture rows
     54,
     10,
+    false,
     false
 };
 
@@ -28,6 +29,7 @@ const OstraPanelTraits ostraPlus {
     55,
     54,
     5,
+    true,
     true
 };
 

@@ -27,6 +27,9 @@ struct OstraPanelTraits
     int headerButtonY;
     /** The three footswitch-function buttons of the header. */
     bool hasFootswitches;
+    /** The list menus (scene copy, footswitch functions) take one row's width each time they
+        open; otherwise they keep the width of the card shown before. */
+    bool listMenuTakesRowWidth;
 };
 
 namespace panelTraits

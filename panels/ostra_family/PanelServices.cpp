@@ -19,11 +19,7 @@ void PanelServices::reset()
     {
         CommonCode::GetInstancePtr()->showGlobalTips (c, (unsigned char) cc, placement);
     };
-    clearTips = []
-    {
-        if (auto* tips = CommonCode::GetInstancePtr()->getTipsComponent())
-            tips->setVisible (false);
-    };
+    clearTips = [] { CommonCode::GetInstancePtr()->removeGlobalTips(); };
     languageType = [] { return (int) LanguageManager::GetInstancePtr()->getType(); };
     magnifier = []() -> juce::Component*
     {

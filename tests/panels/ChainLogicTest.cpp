@@ -171,3 +171,11 @@ TEST (SceneCopy, RowsNameTheOtherTwoScenes)
         EXPECT_EQ (targets, c.targets) << c.current;
     }
 }
+
+TEST (ValueTips, KnobValuesReadAsPlainDecimals)
+{
+    const std::pair<float, const char*> cases[] = { { 0.0f, "0" }, { 30.0f, "30" }, { 70.0f, "70" }, { 100.0f, "100" },
+                                                     { -12.0f, "-12" }, { 2.5f, "2.5" }, { 0.25f, "0.25" } };
+    for (auto [value, text] : cases)
+        EXPECT_EQ (knobValueText (value), text) << value;
+}

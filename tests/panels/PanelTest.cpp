@@ -3,6 +3,7 @@
 #include "protocol/KivMidiTransmissionOstraPlus.h"
 #include "widgets/KivFaderComponent.h"
 #include "widgets/KivKnob.h"
+#include "app/CommonCode.h"
 
 using namespace lumen::test;
 using lumen::sim::Bytes;
@@ -193,14 +194,20 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
     EXPECT_EQ (panel->blockPageControls.size(), 3);
     EXPECT_FALSE (panel->ampPageControls[0]->isEnabled());
 
-    // The delay block is off: one millisecond later its page's fader is disabled.
     env.setSceneByte (MODULE_DLY, 0x43);
     panel->showElement (MODULE_DLY, panel->modelNameOfBlock (MODULE_DLY));
     pumpFor (20);
+    // The delay block is off: its fader is dimmed and still follows the user.
     auto* fader = dynamic_cast<KivFaderComponent*> (panel->blockPageControls[2]);
     ASSERT_NE (fader, nullptr);
-    EXPECT_FALSE (fader->isEnabled());
+    EXPECT_TRUE (fader->isDimmed());
+    EXPECT_TRUE (fader->isEnabled());
+    env.device.clearLog();
+    fader->mouseDoubleClick (Mouse::event (*fader, { 1, 1 }, { 1, 1 }));
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (
+                                   env.traits.mirror().getCurrentPresetMidiCC (MODULE_DLY, 1), (int) fader->getDefaultValue()) }));
     EXPECT_TRUE (panel->blockPageControls[0]->isEnabled());
+    env.device.clearLog();
 
     Mouse::click (*panel, { 20, 700 });   // on the shade, outside the page picture
     EXPECT_FALSE (panel->pageShade->isVisible());
@@ -213,7 +220,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
     Mouse::click (*panel, centreOf (*panel->irIcon));
     const auto sel = [&] (int block) { return PanelEnvironment::controlChange (env.cc (78), block); };
     const auto sent = env.received();
-    EXPECT_TRUE (sent == (std::vector<Bytes> { sel (7), sel (3), sel (9) }) || sent == (std::vector<Bytes> { sel (7), sel (9) }))
+    EXPECT_TRUE (sent == (std::vector<Bytes> { sel (3), sel (9) }) || sent == (std::vector<Bytes> { sel (9) }))
         << "sent " << sent.size() << " messages";
 }
 
@@ -507,6 +514,59 @@ TEST_F (OstraPanel, HoldingASwapSlotMovesItToTheOtherCategory)
     EXPECT_EQ (sent[0], PanelEnvironment::controlChange (env.cc (MODULE_EFX), own));
 }
 
+TEST_F (OstraPanel, AHoldTaskBelongsToThePressThatStartedIt)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    const int routing = env.traits.mirror().traits.scene.routing;
+    const auto before = env.sceneByte (routing);
+    const auto efx = centreOf (*panel->efxIcon), cmp = centreOf (*panel->cmpIcon);
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    panel->mouseDown (Mouse::event (*panel, efx, efx, left));
+    panel->mouseUp (Mouse::event (*panel, efx, efx, left));
+    pumpFor (600);
+    // A second press is held while the first press's task comes due, and released before its own.
+    panel->mouseDown (Mouse::event (*panel, cmp, cmp, left));
+    pumpFor (600);
+    panel->mouseUp (Mouse::event (*panel, cmp, cmp, left));
+    pumpFor (600);
+    EXPECT_EQ (env.sceneByte (routing), before);
+    for (auto& message : env.received())   // the clicks select their blocks, nothing more
+        EXPECT_EQ (message[1], env.cc (78));
+}
+
+TEST_F (OstraPanel, ADragTakesTheValueTipAwayAndTheNextTipShows)
+{
+    auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
+    auto& s = getPanelServices();
+    PanelServices real;
+    real.reset();
+    s.showTipText = real.showTipText;
+    s.clearTips = real.clearTips;
+    juce::Component window;
+    window.setSize (980, 768);
+    window.addAndMakeVisible (env.magnifier);
+    env.magnifier.addAndMakeVisible (*panel);
+    auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    ASSERT_NE (knob, nullptr);
+    auto* services = CommonCode::GetInstancePtr();
+
+    knob->mouseEnter (Mouse::event (*knob, { 1, 1 }, { 1, 1 }));
+    ASSERT_NE (services->getTipsComponent(), nullptr);
+    Mouse::drag (*panel, { 20, 700 }, { 200, 700 });
+    EXPECT_EQ (services->getTipsComponent(), nullptr);
+
+    knob->setValue (30.0f, false);
+    knob->mouseEnter (Mouse::event (*knob, { 1, 1 }, { 1, 1 }));
+    auto* tips = services->getTipsComponent();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_TRUE (tips->isVisible());
+    EXPECT_EQ (tips->getText(), "30");
+    services->removeGlobalTips();
+    env.magnifier.removeChildComponent (panel.get());
+    window.removeChildComponent (&env.magnifier);
+    pumpFor (10);
+}
+
 TEST_F (OstraPanel, DeviceStateIndexesOutsideTheTablesAreIgnored)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
@@ -532,6 +592,14 @@ TEST_F (OstraPlusPanel, FootswitchMenuStoresAndSendsTheFunction)
     Mouse::click (chooser, centreOf (*chooser.itemLabels[1]));
     EXPECT_EQ (ostrafamily::ccEntryValue (env.traits.mirror(), 87), 1);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (87), 1) }));
+
+    // After the two-column amp chooser the footswitch menu takes one row's width again.
+    Mouse::click (*panel, centreOf (*panel->ampIcon), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_GT (chooser.itemBg.getWidth(), KivPopupMenuFramingA::rowWidth);
+    Mouse::click (chooser, { 1, 1 });
+    Mouse::click (*panel, centreOf (*panel->footswitchButtonB));
+    EXPECT_EQ (chooser.itemBg.getWidth(), KivPopupMenuFramingA::rowWidth);
+    Mouse::click (chooser, { 1, 1 });
 }
 
 //==============================================================================

@@ -257,6 +257,12 @@ TEST_F (ServicesTest, ControlTipsStaySilentAfterABlockChangeOrWithAnOverlayOpen)
     top.setSize (300, 200);
     knob.setBounds (10, 10, 40, 40);
     top.addAndMakeVisible (knob);
+    struct Source : ControlValueSource
+    {
+        std::optional<ControlTipState> readControlTip (unsigned char) override { return std::nullopt; }
+        std::optional<BorelTipState> readBorelTip (unsigned char) override { return BorelTipState { 33, 0, 0 }; }
+    } source;
+    services->setControlValueSource (&source);
 
     services->lastBlockChangeTime = juce::Time::currentTimeMillis();
     services->showGlobalTips (&knob, (unsigned char) 20, 2);
@@ -274,9 +280,12 @@ TEST_F (ServicesTest, ControlTipsStaySilentAfterABlockChangeOrWithAnOverlayOpen)
     EXPECT_EQ (services->getTipsComponent(), nullptr);
 
     services->closePopupPanel();
+    services->showGlobalTips (&knob, (unsigned char) 20, 2);   // no mirror of the model: no tip
+    EXPECT_EQ (services->getTipsComponent(), nullptr);
     services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
     ASSERT_NE (services->getTipsComponent(), nullptr);
-    EXPECT_EQ (services->getTipsComponent()->getText(), "0");
+    EXPECT_EQ (services->getTipsComponent()->getText(), "33");
+    services->setControlValueSource (nullptr);
 }
 
 TEST (ValueTips, TextByModelAndEqualiser)

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "ShellModels.h"
+#include "protocol/UserDataOstra.h"
 #include "tests/sim/SimulatedDevice.h"
 
 using lumen::sim::SimRequest;
@@ -90,6 +91,17 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
     }));
     EXPECT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }));
     EXPECT_EQ (device.requestCount (SimRequest::rename), 1);
+    // Once the device confirmed it, the stored preset has the new name and the preset lists hear of it.
+    const int namesBefore = bus.ids.size();
+    EXPECT_TRUE (lumen::test::pumpUntil ([current] {
+        return UserDataOstra::GetInstancePtr()->getUserPresetName (current) == "Clean Tone";
+    }));
+    EXPECT_TRUE (lumen::test::pumpUntil ([&bus, namesBefore] {
+        for (int i = namesBefore; i < bus.ids.size(); ++i)
+            if (bus.ids[i] == NOTIFY_PRESET_NAMES_CHANGED)
+                return true;
+        return false;
+    }));
 
     device.unplug();
     ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected(); }, 5000));

@@ -44,9 +44,22 @@ TEST (ShellModels, StartupLanguageFromTheSystemTag)
         { "zh_TW", 3 }, { "zh_HK.UTF-8", 3 }, { "zh_MO", 3 }, { "zh-TW", 3 },
         { "zh_CN", 2 }, { "zh_SG@pinyin", 2 }, { "zh", 1 },
         { "fr_FR", 1 }, { "ko_KR", 1 }, { "en_US", 1 }, { "", 1 },
+        // What the framework reports on Linux: the English names of language and territory.
+        { "Chinese_Taiwan", 3 }, { "Chinese_Hong Kong", 3 }, { "Chinese_Macao", 3 }, { "Chinese_China", 2 },
+        { "Chinese_Singapore", 2 }, { "Chinese", 1 }, { "English_United States", 1 },
     };
     for (auto& [tag, expected] : cases)
         EXPECT_EQ (startupLanguageForTag (tag), expected) << tag;
+
+    // The messages locale of the environment: LC_ALL before LC_MESSAGES before LANG, empty ones skipped.
+    struct Env { const char* all; const char* messages; const char* lang; int expected; };
+    const Env environments[] = {
+        { nullptr, nullptr, "zh_TW.UTF-8", 3 }, { "", "zh_CN.UTF-8", "en_US.UTF-8", 2 },
+        { "en_US.UTF-8", "zh_HK.UTF-8", "zh_TW", 1 }, { nullptr, "", "zh_SG.GB2312", 2 }, { nullptr, nullptr, nullptr, 1 },
+    };
+    for (auto& e : environments)
+        EXPECT_EQ (startupLanguageForTag (posixMessagesLocale (e.all, e.messages, e.lang)), e.expected)
+            << (e.lang != nullptr ? e.lang : "");
 }
 
 TEST (ShellModels, TempoIsParsedLimitedAndEncodedPerModel)

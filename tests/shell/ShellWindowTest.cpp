@@ -201,13 +201,24 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
     const std::pair<int, std::pair<int, int>> cases[] = {
         { 9902, { 1, 0 } }, { 9903, { 1, 0 } }, { 1267456, { 1, 1 } }, { 9616, { 2, 1 } },
     };
+    auto hintText = []
+    {
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        return hint != nullptr ? hint->getTextLabel().getText() : juce::String();
+    };
     for (auto& [size, expected] : cases)
     {
+        const auto before = std::make_pair (singles.size(), alls.size());
         chooser->answer = fileOfSize (size);
         window->buttonClicked (toolbar().importButton);
         lumen::test::pumpFor (20);
         EXPECT_EQ (singles.size(), expected.first) << size;
         EXPECT_EQ (alls.size(), expected.second) << size;
+        // A file of no preset file's size is refused with a word to the user.
+        if (before == std::make_pair (singles.size(), alls.size()))
+            EXPECT_EQ (hintText(), juce::translate ("Not A Preset File")) << size;
+        else if (size == 9902)
+            EXPECT_TRUE (hintText().isEmpty());
     }
     EXPECT_EQ (chooser->lastPattern, "*.ostrapatch");
     EXPECT_EQ (CommonCode::GetInstancePtr()->getLastFileChooserDirectory(), temp.dir.getFullPathName());
@@ -218,6 +229,23 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
     lumen::test::pumpFor (20);
     EXPECT_EQ (singles.size(), 2);
     EXPECT_EQ (alls.size(), 1);
+}
+
+TEST_F (ShellFixture, ValueTipsShowTheConnectedModelsStoredValue)
+{
+    connectAs (DEVICE_ID_OSTRA);
+    auto* mirror = UserDataOstra::GetInstancePtr();
+    const auto cc = mirror->getCurrentPresetMidiCC (MODULE_AMP, 0);
+    ASSERT_NE (cc, 0);
+    mirror->setCurrentPresetMidiCCValue (cc, 63);
+    juce::Component knob;
+    knob.setSize (40, 40);
+    auto* services = CommonCode::GetInstancePtr();
+    services->lastBlockChangeTime = 0;
+    services->showGlobalTips (&knob, cc, 2);
+    ASSERT_NE (services->getTipsComponent(), nullptr);
+    EXPECT_EQ (services->getTipsComponent()->getText(), "63");
+    services->removeGlobalTips();
 }
 
 TEST_F (ShellFixture, EditsOfTempoAndNameReachTheMirror)

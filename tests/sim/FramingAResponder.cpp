@@ -397,9 +397,11 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             const int slot = m[6];
             if (slot >= t.presetCount)
                 return ignore ("preset slot " + std::to_string (slot));
-            auto& group = slot == s.currentPreset() ? s.editBuffer : s.presets[(size_t) slot];
-            for (int sc = 0; sc < t.scenesPerPreset; ++sc)
-                std::memcpy (s.scene (group, sc, t) + t.nameOffset, m.data() + 7, (size_t) t.nameLength);
+            // The slot is renamed; the current preset's edit buffer shows the new name too.
+            for (auto* group : { &s.presets[(size_t) slot], slot == s.currentPreset() ? &s.editBuffer : nullptr })
+                if (group != nullptr)
+                    for (int sc = 0; sc < t.scenesPerPreset; ++sc)
+                        std::memcpy (s.scene (*group, sc, t) + t.nameOffset, m.data() + 7, (size_t) t.nameLength);
             reply (fixedA (cmd, syx::opAck, { (uint8_t) slot }));
             break;
         }

@@ -43,6 +43,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     const double startMs;
     mutable std::mutex logMutex;
     std::vector<LogEntry> log;
+    std::function<void (const LogEntry&)> logObserver;
 
     // Ports.
     mutable std::mutex portMutex;
@@ -64,6 +65,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     {
         std::lock_guard<std::mutex> l (logMutex);
         log.push_back ({ now(), fromDevice, bytes, kind, std::move (note) });
+        if (logObserver)
+            logObserver (log.back());
     }
 
     /** Sends one message to the program now (any thread). */
@@ -478,6 +481,20 @@ void SimulatedDevice::clearLog()
 {
     std::lock_guard<std::mutex> l (impl->logMutex);
     impl->log.clear();
+}
+
+void SimulatedDevice::setLogObserver (std::function<void (const LogEntry&)> observer)
+{
+    std::lock_guard<std::mutex> l (impl->logMutex);
+    impl->logObserver = std::move (observer);
+}
+
+juce::String SimulatedDevice::logLine (const LogEntry& entry)
+{
+    juce::StringArray bytes;
+    for (auto b : entry.bytes)
+        bytes.add (juce::String::toHexString ((int) b).paddedLeft ('0', 2).toUpperCase());
+    return (entry.fromDevice ? "< " : "> ") + bytes.joinIntoString (" ");
 }
 
 juce::String SimulatedDevice::dumpLog (int lastEntries) const

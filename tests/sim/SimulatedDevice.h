@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tests/sim/SimDeviceState.h"
 #include "tests/sim/SimRequest.h"
 
@@ -138,6 +140,12 @@ public:
 
     std::vector<LogEntry> getLog() const;
     void clearLog();
+    /** Called with every entry as it is logged, in log order, on the thread that logs it (under
+        the log's lock: keep it short, and do not call back into the device). Null stops it. */
+    void setLogObserver (std::function<void (const LogEntry&)> observer);
+    /** One entry as a line: "> " program to device, "< " device to program, then the bytes in
+        upper-case hex ("> F0 43 58 F7"). */
+    static juce::String logLine (const LogEntry& entry);
     /** The last `lastEntries` entries, one per line: time, direction, kind, bytes (cut to 24). */
     juce::String dumpLog (int lastEntries = 40) const;
 

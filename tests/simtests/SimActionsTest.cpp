@@ -1,4 +1,6 @@
 #include "SimFixture.h"
+#include "support/TestSupport.h"
+#include "tests/sim/SimMidiLogFile.h"
 
 namespace lumen::sim::test
 {
@@ -83,6 +85,28 @@ TEST_P (Actions, TheLogRecordsBothDirectionsInOrder)
     device.unplug();
     device.send ({ 0xC0, 1 });
     EXPECT_EQ (device.getLog().back().note, "dropped: unplugged");
+}
+
+TEST_P (Actions, TheLogFileGrowsLineByLineAsMessagesCross)
+{
+    lumen::test::TempFolder temp;
+    const auto file = temp.dir.getChildFile ("midi.log");
+    {
+        SimMidiLogFile writer (device, file);
+        ASSERT_TRUE (writer.isOpen());
+        ask (shortGet (0x14));
+        device.choosePreset (3);
+        backend->waitUntilInputIdle();
+        // Read while the session still runs.
+        const auto lines = juce::StringArray::fromLines (file.loadFileAsString().trimEnd());
+        ASSERT_EQ (lines.size(), 3);
+        EXPECT_TRUE (lines[0].startsWith ("> F0 ")) << lines[0];
+        EXPECT_TRUE (lines[1].startsWith ("< F0 ")) << lines[1];
+        EXPECT_EQ (lines[2], "< C0 03");
+    }
+    device.choosePreset (4);   // the writer has left
+    backend->waitUntilInputIdle();
+    EXPECT_EQ (juce::StringArray::fromLines (file.loadFileAsString().trimEnd()).size(), 3);
 }
 
 TEST_P (Actions, PortsComeAndGoWithThePlug)

@@ -176,14 +176,17 @@ TEST_P (Writes, PresetSlotOperations)
     EXPECT_EQ (s.presets[1], beforeSwap.presets[2]);
     EXPECT_EQ (s.presetIrs[2].record, beforeSwap.presetIrs[1].record);
 
-    // Rename of the current preset: the name in all three scenes of the edit buffer.
+    // Rename of the current preset: the name in all three scenes of the slot and of the edit buffer.
     Bytes rename { current };
     const std::string name = "Sixteen Letters!";
     rename.insert (rename.end(), name.begin(), name.end());
     EXPECT_EQ (ask (frameA (0x12, 0x01, rename))[5], 0x03);
     s = state();
     for (int scene = 0; scene < 3; ++scene)
+    {
         EXPECT_EQ (std::memcmp (s.editBuffer.data() + scene * t.sceneSize + t.nameOffset, name.data(), 16), 0);
+        EXPECT_EQ (std::memcmp (s.presets[current].data() + scene * t.sceneSize + t.nameOffset, name.data(), 16), 0);
+    }
 
     // Device-state write selects a preset and a block; the answer is 15 02 with the new state.
     const auto stateAck = ask (fixedA (0x15, 0x01, { 4, 8 }));

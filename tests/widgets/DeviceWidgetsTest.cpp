@@ -211,6 +211,26 @@ TEST (KivHarmonyLEDComponent, StepsStayInRangeAndNeedACC)
     EXPECT_EQ (services.sent.back().second, 0);
 }
 
+TEST (KivHarmonyLEDComponent, DigitIsLitOnlyWhileTheDisplayIsEnabled)
+{
+    FakeServices services (WidgetDeviceIds::ostra);
+    for (int k = 0; k < 12; ++k)
+        services.addImage (juce::String::formatted ("Widget_Harmony_KeyA_%02d_png", k), 85, 65);
+    juce::Component page;
+    KivHarmonyLEDComponent led (WidgetDeviceIds::ostra);
+    page.addAndMakeVisible (led);
+    led.updatePlistIndex (4);
+    EXPECT_TRUE (led.isDigitLit());
+    led.setEnabled (false);   // its block is off
+    EXPECT_FALSE (led.isDigitLit());
+    led.setEnabled (true);
+    EXPECT_TRUE (led.isDigitLit());
+    page.setEnabled (false);   // a disabled parent counts too
+    EXPECT_FALSE (led.isDigitLit());
+    page.setEnabled (true);
+    EXPECT_TRUE (led.isDigitLit());
+}
+
 TEST (PatchLevel, EveryLevelRoundTripsThroughTheThumb)
 {
     FakeServices services (WidgetDeviceIds::ostra);
@@ -292,6 +312,29 @@ TEST (PatchLevel, OneThumbSliderNotifiesOnWholeChanges)
     slider.mouseDrag (mouseAt (slider, 244, 130));
     ASSERT_EQ (listener.values.size(), 2u);
     EXPECT_EQ ((int) listener.values.back(), 51);
+}
+
+TEST (PatchLevel, OneThumbSliderKeepsEveryLevelOnAPressAndDragInPlace)
+{
+    FakeServices services (WidgetDeviceIds::borel);
+    KivPatchLevelComponent slider;
+    struct Listener : KivPatchLevelComponent::Listener
+    {
+        void kivPatchLevelChanged (KivPatchLevelComponent*) override { ++changes; }
+        int changes = 0;
+    } listener;
+    slider.addListener (&listener);
+    for (int v = 0; v <= 100; ++v)
+    {
+        slider.setValue ((float) v, false);
+        auto& thumb = slider.getThumb();
+        const auto centre = thumb.getBounds().getCentre().toFloat();
+        slider.mouseDown (mouseAt (slider, centre.x, centre.y));
+        slider.mouseDrag (mouseAt (slider, centre.x, centre.y));
+        slider.mouseUp (mouseAt (slider, centre.x, centre.y));
+        EXPECT_EQ (slider.getValue(), (float) v);
+    }
+    EXPECT_EQ (listener.changes, 0);
 }
 
 TEST (SendReturn, LevelsTipsAndRoutingSwitch)

@@ -142,6 +142,50 @@ TEST (DisabledControls, ChangeNothing)
     EXPECT_EQ (side.getMidiValue(), 7);
 }
 
+TEST (KivFaderComponent, DimmedFaderShowsTheDisabledThumbAndStillFollowsTheUser)
+{
+    FakeServices services;
+    juce::Component parent;
+    KivFaderComponent fader;
+    parent.addAndMakeVisible (fader);
+    fader.setRange (0, 100);
+    fader.setDefaultValue (30);
+    fader.resetDisplay (28, 120, services.addImage ("n", 56, 32), services.addImage ("d", 56, 32, juce::Colours::grey));
+    fader.setValue (50, false);
+
+    fader.setDimmed (true);
+    EXPECT_TRUE (fader.isEnabled());
+    EXPECT_TRUE (fader.getThumb().getImage() == services.images["d"]);
+    pressAndDrag (fader, { 5, (float) fader.getThumb().getY() + 2 }, { 5, 0 });
+    EXPECT_EQ (fader.getValue(), 100.0f);
+    fader.mouseWheelMove (mouseAt (fader, 1, 1), wheel (-1.0f));
+    EXPECT_EQ (fader.getValue(), 99.0f);
+    fader.mouseDoubleClick (mouseAt (fader, 1, 1));
+    EXPECT_EQ (fader.getValue(), 30.0f);
+
+    fader.setDimmed (false);
+    EXPECT_TRUE (fader.getThumb().getImage() == services.images["n"]);
+    // The framework's enablement is separate: a disabled parent shows the disabled thumb, and
+    // enabling it again brings the normal one back.
+    parent.setEnabled (false);
+    EXPECT_TRUE (fader.getThumb().getImage() == services.images["d"]);
+    parent.setEnabled (true);
+    EXPECT_TRUE (fader.getThumb().getImage() == services.images["n"]);
+}
+
+TEST (KivSideKnob, DoubleClickRestoresItsDefault)
+{
+    FakeServices services;
+    KivSideKnob knob;
+    knob.setDefaultValue (40);
+    knob.setMidiValue (90, false);
+    knob.mouseDoubleClick (mouseAt (knob, 1, 1));
+    EXPECT_EQ (knob.getMidiValue(), 40);
+    knob.setDefaultValue (150);
+    knob.mouseDoubleClick (mouseAt (knob, 1, 1));
+    EXPECT_EQ (knob.getMidiValue(), 100);
+}
+
 TEST (KivSideKnob, FramesDragAndWheel)
 {
     FakeServices services;

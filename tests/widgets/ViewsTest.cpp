@@ -142,6 +142,39 @@ TEST (KivParaEQComponent, DragsSendOnlyWhatChanged)
     EXPECT_GT (f.services.sent.back().second, 50);
 }
 
+TEST (KivParaEQComponent, EveryBandValueSurvivesAStillDrag)
+{
+    EqFixture f;
+    for (int band = 0; band < 3; ++band)
+        for (int v = 0; v <= 100; ++v)
+        {
+            const int frequencyCC = 33 + 3 * band, gainCC = frequencyCC + 1;
+            f.mirror.values[frequencyCC] = v;
+            f.mirror.values[gainCC] = 100 - v;
+            f.editor.updateMidiCCValue ((unsigned char) frequencyCC);
+            auto& point = f.editor.getPoint (band);
+            const auto centre = point.getBounds().getCentre().toFloat();
+            f.editor.mouseDown (mouseAt (f.editor, centre.x, centre.y));
+            f.editor.mouseDrag (mouseAt (f.editor, centre.x, centre.y));
+            f.editor.mouseUp (mouseAt (f.editor, centre.x, centre.y));
+            EXPECT_EQ (f.editor.getBandCC (band, KivParaEQComponent::FREQUENCY), v) << "band " << band;
+            EXPECT_EQ (f.editor.getBandCC (band, KivParaEQComponent::GAIN), 100 - v) << "band " << band;
+        }
+    EXPECT_TRUE (f.services.sent.empty());
+}
+
+TEST (KivParaEQComponent, PointsStartOnTheFlatCurve)
+{
+    FakeServices services (WidgetDeviceIds::cindra);
+    KivParaEQComponent editor;
+    for (int band = 0; band < 3; ++band)
+    {
+        EXPECT_EQ (editor.getBandCC (band, KivParaEQComponent::GAIN), 50);
+        // 0 dB is the middle of the gain travel 61..220 (the point's top edge).
+        EXPECT_EQ (editor.getPoint (band).getY(), 140) << band;
+    }
+}
+
 TEST (KivParaEQComponent, QSidesAndBracketGeometry)
 {
     const float c = 100.0f;

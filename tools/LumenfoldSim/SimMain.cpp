@@ -9,8 +9,9 @@
 //                      per state: each block page, the amp chooser, the routing box, a scene
 //                      change), then the capture panel (opened, a slot chosen, an error, a
 //                      conversion and its upload) and quits
-//   --midi-log FILE    writes every message that crossed the virtual port, in order, one per
-//                      line: "> " program to device, "< " device to program, upper-case hex
+//   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
+//                      order, one per line: "> " program to device, "< " device to program,
+//                      upper-case hex (a running session can be watched with tail -f)
 
 #include "LumenApplication.h"
 #include "MainWindow.h"
@@ -19,6 +20,7 @@
 #include "panels/common/PanelWalk.h"
 #include "panels/ostra_family/PanelServices.h"
 #include "panels/capture/CaptureWalk.h"
+#include "tests/sim/SimMidiLogFile.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <iostream>
@@ -31,13 +33,6 @@ juce::String optionValue (const juce::StringArray& args, const juce::String& nam
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String();
 }
 
-juce::String hexLine (const lumen::sim::SimulatedDevice::LogEntry& entry)
-{
-    juce::StringArray bytes;
-    for (auto b : entry.bytes)
-        bytes.add (juce::String::toHexString ((int) b).paddedLeft ('0', 2).toUpperCase());
-    return (entry.fromDevice ? "< " : "> ") + bytes.joinIntoString (" ");
-}
 } // namespace
 
 class LumenfoldSimApplication final : public LumenApplication,
@@ -70,6 +65,14 @@ public:
 
         LumenApplication::initialise (commandLine);
 
+        if (device != nullptr && midiLogFile.isNotEmpty())
+        {
+            midiLog = std::make_unique<lumen::sim::SimMidiLogFile> (
+                *device, juce::File::getCurrentWorkingDirectory().getChildFile (midiLogFile));
+            if (! midiLog->isOpen())
+                std::cerr << "LumenfoldSim: cannot write the MIDI log " << midiLogFile << "\n";
+        }
+
         if (device != nullptr)
             device->plugInto (backend);
 
@@ -79,8 +82,8 @@ public:
 
     void shutdown() override
     {
-        writeMidiLog();
         LumenApplication::shutdown();
+        midiLog.reset();
     }
 
 private:
@@ -138,18 +141,9 @@ private:
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
     }
 
-    void writeMidiLog()
-    {
-        if (midiLogFile.isEmpty() || device == nullptr)
-            return;
-        juce::StringArray lines;
-        for (auto& entry : device->getLog())
-            lines.add (hexLine (entry));
-        juce::File::getCurrentWorkingDirectory().getChildFile (midiLogFile).replaceWithText (lines.joinIntoString ("\n") + "\n");
-    }
-
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
     std::unique_ptr<lumen::sim::SimulatedDevice> device;
+    std::unique_ptr<lumen::sim::SimMidiLogFile> midiLog;
     juce::String model, screenshotFolder, midiLogFile;
     int elapsedMs = 0, quietMs = 0;
 };
