@@ -85,6 +85,7 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
 
     // A rename goes to the device's current preset and is acknowledged.
     const int current = device.withState ([] (auto& s) { return s.currentPreset(); });
+    const int namesBefore = bus.ids.size();
     toolbar().presetName->setText ("Clean Tone", juce::sendNotificationSync);
     EXPECT_TRUE (lumen::test::pumpUntil ([this, current] {
         return logHas (device, shell::renameMessage ((uint8_t) current, "Clean Tone", 16));
@@ -92,7 +93,6 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
     EXPECT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }));
     EXPECT_EQ (device.requestCount (SimRequest::rename), 1);
     // Once the device confirmed it, the stored preset has the new name and the preset lists hear of it.
-    const int namesBefore = bus.ids.size();
     EXPECT_TRUE (lumen::test::pumpUntil ([current] {
         return UserDataOstra::GetInstancePtr()->getUserPresetName (current) == "Clean Tone";
     }));
