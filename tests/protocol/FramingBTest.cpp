@@ -4,6 +4,7 @@
 #include "ProtocolTestSupport.h"
 #include "protocol/BorelPresetFiles.h"
 #include "protocol/FramingB.h"
+#include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/UserDataBorel.h"
 #include "link/ConfigLoader.h"
 
@@ -457,4 +458,68 @@ TEST_F (BorelMirror, NamesReadFromTheRecord)
     m.setStoredPreset (3, p);
     EXPECT_EQ (m.getUserPresetIRName (3), "");
     EXPECT_EQ (m.getUserPresetName (99), "");
+}
+
+//==============================================================================
+namespace
+{
+/** The Borel protocol object with its requests kept instead of sent. */
+struct OfflineBorel : KivMidiTransmissionBorel
+{
+    std::vector<Bytes> sent;
+    void submit (const Bytes& bytes, Check, Completion, int, Failed, int) override { sent.push_back (bytes); }
+
+    int offer (Check check, const Bytes& message, const Bytes& head = {})
+    {
+        juce::KIV_MIDI_IO::SendData data;
+        if (! head.empty())
+            data.message = juce::MidiMessage (head.data(), (int) head.size());
+        return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head.empty() ? nullptr : &data);
+    }
+    void deliver (const Bytes& message) { handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size())); }
+};
+
+Bytes presetMessage (uint8_t command, uint8_t slot, const Preset& p)
+{
+    Bytes m = hex ("F0 00 11 22 66 00 70");
+    m.push_back (command);
+    m.push_back (slot);
+    m.insert (m.end(), p.begin(), p.end());
+    m.push_back (0xF7);
+    return m;
+}
+} // namespace
+
+TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
+{
+    OfflineBorel proto;
+    proto.prepareConnect();
+    const auto before = m.presetTable;
+    auto p = counting();
+    p[1] = 77;
+
+    // A reply to the read of slot 4 that names slot 5 answers an earlier read: not taken.
+    EXPECT_EQ (proto.offer (&OfflineBorel::getOnePresetCheck, presetMessage (0x06, 5, p), request::getPreset (4)), juce::SEND_CHECK_NOT_MINE);
+    // A slot outside the table is taken and stores nothing.
+    EXPECT_EQ (proto.offer (&OfflineBorel::getOnePresetCheck, presetMessage (0x06, 100, p), request::getPreset (100)), juce::SEND_CHECK_DONE);
+    EXPECT_EQ (m.presetTable, before);
+
+    // A preset stored on the device in a slot outside the table becomes the edit buffer only.
+    proto.deliver (presetMessage (0x0E, 120, p));
+    EXPECT_EQ (m.getEditBuffer(), p);
+    EXPECT_EQ (m.presetTable, before);
+    EXPECT_NE (m.getCurrentPresetSlot(), 120);
+
+    // A block notice naming a block outside the preset changes no preset byte.
+    const auto edit = m.getEditBuffer();
+    proto.deliver (hex ("F0 00 11 22 66 00 70 2B 00 7F 05 01 02 03 04 05 06 07 F7"));
+    EXPECT_EQ (m.getEditBuffer(), edit);
+
+    // An IR packet whose offset lies beyond the receive buffer stores nothing.
+    std::vector<uint8_t> ir (irBytes, 0x11);
+    auto packet = irUploadTrain (ir.data(), 0)[1];
+    packet[8] = 0x7E;   // offset 0x1F8000
+    proto.deliver (packet);
+    const juce::ScopedLock sl (proto.getStateLock());
+    EXPECT_TRUE (std::all_of (proto.irReceiveBuffer.begin(), proto.irReceiveBuffer.end(), [] (uint8_t b) { return b == 0; }));
 }
