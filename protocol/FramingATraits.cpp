@@ -118,20 +118,17 @@ namespace
 // Cindra and BorelPlus: one 126-byte scene layout. The parameter group of entries 72, 73
 // (send/return) has no block number of its own; block 10 is the patch level.
 constexpr uint8_t noBlock = 0xFF;
-constexpr ParamArea cindraAreas[] = {
-    { MODULE_WAH, 12, 2, 13 },  { MODULE_CMP, 14, 4, 16 }, { MODULE_EFX, 18, 6, 21 },
-    { MODULE_AMP, 24, 8, 28 },  { MODULE_EQ, 32, 12, 37 }, { MODULE_GATE, 44, 4, 50 },
-    { MODULE_MOD, 48, 6, 55 },  { MODULE_DLY, 54, 8, 62 }, { MODULE_RVB, 62, 4, 71 },
-    { MODULE_IR, 66, 6, 76 },   { noBlock, 72, 2, 83 },    { MODULE_SR, 74, 4, 86 },
-};
-// Elvar: the same groups up to the cabinet; the patch level (block 10) is reached through
-// entries 74 and 75, its master (entry 76) only by CC number.
-constexpr ParamArea elvarAreas[] = {
-    { MODULE_WAH, 12, 2, 13 },  { MODULE_CMP, 14, 4, 16 }, { MODULE_EFX, 18, 6, 21 },
-    { MODULE_AMP, 24, 8, 28 },  { MODULE_EQ, 32, 12, 37 }, { MODULE_GATE, 44, 4, 50 },
-    { MODULE_MOD, 48, 6, 55 },  { MODULE_DLY, 54, 8, 62 }, { MODULE_RVB, 62, 4, 71 },
-    { MODULE_IR, 66, 6, 76 },   { noBlock, 72, 2, 83 },    { MODULE_SR, 74, 2, 86 },
-};
+// The parameter groups up to the cabinet are the Ostra family's.
+#define LUMEN_CINDRA_FAMILY_AREAS                                                      \
+    { MODULE_WAH, 12, 2, 13 },  { MODULE_CMP, 14, 4, 16 }, { MODULE_EFX, 18, 6, 21 },  \
+    { MODULE_AMP, 24, 8, 28 },  { MODULE_EQ, 32, 12, 37 }, { MODULE_GATE, 44, 4, 50 }, \
+    { MODULE_MOD, 48, 6, 55 },  { MODULE_DLY, 54, 8, 62 }, { MODULE_RVB, 62, 4, 71 },  \
+    { MODULE_IR, 66, 6, 76 },   { noBlock, 72, 2, 83 }
+constexpr ParamArea cindraAreas[] = { LUMEN_CINDRA_FAMILY_AREAS, { MODULE_SR, 74, 4, 86 } };
+// Elvar: the patch level (block 10) is reached through entries 74 and 75, its master (entry
+// 76) only by CC number.
+constexpr ParamArea elvarAreas[] = { LUMEN_CINDRA_FAMILY_AREAS, { MODULE_SR, 74, 2, 86 } };
+#undef LUMEN_CINDRA_FAMILY_AREAS
 
 constexpr SilentSceneEntry cindraSilent[] = { { 79, 125 } };              // pedal control-1 assignment
 constexpr SilentSceneEntry elvarSilent[] = { { 76, 88 }, { 78, 125 } };   // patch master, pedal byte 125

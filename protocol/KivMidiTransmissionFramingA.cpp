@@ -282,6 +282,10 @@ void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t 
 void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t slot)
 {
     {
+        const juce::ScopedLock sl (stateLock);
+        refusedLoadSlot = -1;
+    }
+    {
         const juce::ScopedLock sl (mirror.getLock());
         std::memcpy (mirror.editBuffer.data(), group, (size_t) traits.groupSize());
         mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
@@ -693,9 +697,19 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         return SEND_CHECK_NOT_MINE;
     if (*status != 1)
     {
-        // A refused write of a bulk import ends it; the import checks on the message thread.
-        if (load)
-            buspost::later ([this] { stopBulkImport(); });
+        const int slot = view (m)[6];
+        if (! load || slot >= traits.presetCount)
+            return SEND_CHECK_DONE;
+        // The load changed the mirror before the device refused it: once per write, the import
+        // ends (with its hint) and the slot and the current preset are read back from the device.
+        {
+            const juce::ScopedLock sl (stateLock);
+            if (refusedLoadSlot == slot)
+                return SEND_CHECK_DONE;
+            refusedLoadSlot = slot;
+            singleImport = 0;
+        }
+        buspost::later ([this, slot] { refusedLoad ((uint8_t) slot); });
         return SEND_CHECK_DONE;
     }
     // One write is one message per scene; only the acknowledgement of the last part reacts.

@@ -206,6 +206,7 @@ public:
     int32_t tempSavePresetID = 0;
     std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
     uint8_t singleImport = 0;
+    int refusedLoadSlot = -1;   ///< the load whose refusal was dealt with (one reaction per write)
     int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
     uint8_t captureUploadAcks = 0, captureUploadTarget = 0;
 
@@ -248,6 +249,9 @@ private:
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
     /** A preset write of the bulk import was refused or went unanswered: the import ends. */
     void stopBulkImport();
+    /** The device refused a load into `slot`: a running import ends (or the single import
+        reports it), and the slot and the edit buffer are read again. Message thread. */
+    void refusedLoad (uint8_t slot);
     void endBulkImport (bool failed);
     bool bulkImportRunning = false;   // message thread
     std::unique_ptr<juce::KivMessageManagerListener> bulkImportWatch;

@@ -216,6 +216,19 @@ void KivMidiTransmissionFramingA::importAllPresetLogic()
     endBulkImport (false);
 }
 
+void KivMidiTransmissionFramingA::refusedLoad (uint8_t slot)
+{
+    if (bulkImportRunning)
+        stopBulkImport();
+    else
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
+    getOnePreset (slot);
+    getCurrentPreset ([] (int type, void*, unsigned long) {
+        if (type == 2)
+            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    });
+}
+
 void KivMidiTransmissionFramingA::stopBulkImport()
 {
     if (! bulkImportRunning)

@@ -31,6 +31,16 @@ struct FramingAModels : ::testing::TestWithParam<Model>
     const FramingATraits& t = GetParam().traits;
 
     int parts() const { return t.presetPartByte ? t.sceneCount : 1; }
+
+    /** Writes the single-patch file of `slot` into the test's folder and gives its path. */
+    juce::File exportSlot (int slot)
+    {
+        c.proto.exportFolder = c.appData.root().getFullPathName();
+        c.proto.exportQueue = { slot };
+        c.proto.exportPresetLogic();
+        return c.appData.root().getChildFile (presetfile::singlePatchFileName (t, c.mirror.getUserPresetIndexName (slot),
+                                                                             c.mirror.getUserPresetName (slot)));
+    }
 };
 } // namespace
 
@@ -122,11 +132,7 @@ TEST_P (FramingAModels, PresetFileRoundTripThroughTheDevice)
     ASSERT_TRUE (c.connect()) << device.dumpLog();
 
     // Slot 1 carries an IR on the simulated device: its record holds preset and IR.
-    c.proto.exportFolder = c.appData.root().getFullPathName();
-    c.proto.exportQueue = { 1 };
-    c.proto.exportPresetLogic();
-    const auto file = c.appData.root().getChildFile (presetfile::singlePatchFileName (t, c.mirror.getUserPresetIndexName (1),
-                                                                                    c.mirror.getUserPresetName (1)));
+    const auto file = exportSlot (1);
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ ((size_t) file.getSize(), presetfile::recordSizeOf (t));
 
@@ -142,6 +148,27 @@ TEST_P (FramingAModels, PresetFileRoundTripThroughTheDevice)
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == 9; }));
     // The import ends 300 ms after the device's acknowledgement, with its hint.
     ASSERT_TRUE (pumpUntil ([&] { return c.proto.singleImport == 0; }));
+}
+
+TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const auto file = exportSlot (2);
+    ASSERT_TRUE (file.existsAsFile());
+
+    // Every part of the write is refused: the mirror, changed by the load, comes back to the device's.
+    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse());
+    const int readsBefore = device.requestCount (K::presetRead);
+    c.proto.importPreset (9, file);
+    ASSERT_TRUE (pumpUntil ([&] { return device.requestCount (K::presetRead) > readsBefore && c.io->getNumPendingMessages() == 0; }))
+        << device.dumpLog();
+    c.bus.settle();
+    EXPECT_EQ (device.requestCount (K::presetRead) - readsBefore, parts());   // the slot, read once
+    const auto s = device.getState();
+    const juce::ScopedLock sl (c.mirror.getLock());
+    EXPECT_EQ (c.mirror.presetGroups[9], s.presets[9]);
+    EXPECT_EQ (c.mirror.editBuffer, s.editBuffer);
+    EXPECT_EQ (c.proto.singleImport, 0);
 }
 
 TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
