@@ -697,7 +697,8 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         return SEND_CHECK_NOT_MINE;
     if (*status != 1)
     {
-        const int slot = view (m)[6];
+        // The slot written is the request's; the reply's is taken only without a request.
+        const int slot = requestByte (head, 6) >= 0 ? requestByte (head, 6) : view (m)[6];
         if (! load || slot >= traits.presetCount)
             return SEND_CHECK_DONE;
         // The load changed the mirror before the device refused it: once per write, the import

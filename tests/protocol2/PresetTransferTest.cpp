@@ -233,8 +233,16 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
         EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
         EXPECT_EQ (host->popupCloses, 1);
-        ASSERT_EQ (proto.sent.size(), 8u);
-        EXPECT_EQ (proto.sent.back().bytes, framingA::request::setBulkMode (0));
+        // A refusal also reads the refused slot and the edit buffer back, which the load had changed.
+        const bool refused = std::string (e.how) == "refused";
+        ASSERT_EQ (proto.sent.size(), refused ? 14u : 8u);
+        EXPECT_EQ (proto.sent[7].bytes, framingA::request::setBulkMode (0));
+        if (refused)
+        {
+            const auto kinds = proto.kinds();
+            EXPECT_EQ (std::vector<int> (kinds.begin() + 8, kinds.end()), (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x0C00, 0x0C00, 0x0C00 }));
+            EXPECT_EQ (proto.sent[8].bytes[6], proto.sent[1].bytes[6]);   // the refused request's slot
+        }
         EXPECT_EQ (proto.bulkImportIndex, -1);
         EXPECT_FALSE (proto.pendingContinuation);
 
@@ -242,7 +250,7 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[6].bytes);
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
         pumpFor (400);
-        EXPECT_EQ (proto.sent.size(), 8u);
+        EXPECT_EQ (proto.sent.size(), refused ? 14u : 8u);
         EXPECT_EQ (host->failures.size(), 1u);
     }
 }
