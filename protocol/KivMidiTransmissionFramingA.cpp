@@ -95,8 +95,23 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
                                             requestWaitMs, std::move (failed));
 }
 
+void KivMidiTransmissionFramingA::submitProgramChange (int program)
+{
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
+        midi->midiIO->addProgramChange (program & 0x7F);
+}
+
 void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
 {
+    // A message of a preset save that ran out of sends ends its transfer as failed.
+    const int cmd = requestByte (&dropped, 4);
+    if ((cmd == SYX_CMD_PRESET || cmd == SYX_CMD_SAVE_AS_PRESET) && requestByte (&dropped, 5) == SYX_OP_SET
+        && dropped.completion)
+    {
+        dropped.completion (-1, nullptr, 0);
+        return;
+    }
+
     // The edit-buffer read completes on its last part; when that part is never answered the
     // caller's road still goes on (the edit buffer keeps what it had), so a connect ends.
     if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && isLastPart (&dropped) && dropped.completion)

@@ -121,6 +121,37 @@ public:
     void pasteToIR (uint8_t source, uint8_t target);
 
     //==============================================================================
+    // Storing a preset from the editor (message thread).
+
+    /** What a save stores and what follows it on the device. */
+    struct PresetSave
+    {
+        std::vector<uint8_t> group;  ///< groupSize() bytes: the preset to store, its name included
+        int target = 0;              ///< the slot it goes into
+        int copyFrom = -1;           ///< save under a new name: the device first copies this slot
+                                     ///  (its IR with it) into the target; -1 for none
+        bool selectAfter = false;    ///< the device then switches to the target (Program Change)
+    };
+
+    /** Stores a preset as one transfer: the save-as copy when asked, then the scene writes,
+        each message sent only after the device accepted the one before, then the Program
+        Change. Only when the device accepted every message does the mirror take the preset
+        (the stored group; the edit buffer when the target is or becomes current; the IR record
+        and cache of copyFrom; the USER/FACTORY flag cleared), are NOTIFY_PRESET_NAMES_CHANGED,
+        NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED and NOTIFY_SIDE_LIST_SCROLL
+        posted and is `done (true)` called. A refused or unanswered message, or a port that
+        closes meanwhile, ends the transfer there: nothing more is sent, the mirror keeps what
+        the device has and `done (false)` is called. Returns false (nothing queued, `done` not
+        called) for a target outside the slots, a group of the wrong size, or while another save
+        runs. */
+    bool savePreset (PresetSave save, std::function<void (bool)> done);
+    /** True while a savePreset transfer runs. */
+    bool isSavingPreset() const noexcept { return activeSave != nullptr; }
+    /** How long one message of a save may stay unanswered in all before the save fails, ms
+        (every send of the link and a margin). */
+    static constexpr int saveStepLimitMs = 1000 * juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1500;
+
+    //==============================================================================
     // Preset files (message thread).
 
     /** Writes the single-patch file of the last slot in exportQueue and, 5 ms later, runs
@@ -130,8 +161,10 @@ public:
     /** Writes the all-patch file into exportFolder; false (progress closed, failure reported)
         when it could not be written. */
     bool exportAllPresetLogic();
-    /** Imports a single-patch file of either layout into `slot`. */
-    void importPreset (int slot, const juce::File& file);
+    /** Imports a single-patch file of either layout into `slot`. False (nothing sent, nothing
+        changed) when the slot does not exist or the file cannot be read as one preset. A preset
+        without an IR also deletes the slot's IR (device, record and cache). */
+    bool importPreset (int slot, const juce::File& file);
     /** Reads an all-patch file of either layout and starts the bulk import. */
     void importAllPresetList (const juce::File& file);
     /** One step of the bulk import, run from the acknowledgement of the previous write. */
@@ -190,6 +223,8 @@ public:
     int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int pasteToIRCheck (const juce::MidiMessage&, const SendData*);
+    /** One message of a savePreset transfer: hands 1 (accepted) or 0 (refused) to its completion. */
+    int savePresetStepCheck (const juce::MidiMessage&, const SendData*);
 
     /** The `failed` callable of a request with a completion, dropped unanswered (send thread):
         a dropped last part of the current-preset read still calls its completion with type 2,
@@ -225,6 +260,8 @@ public:
 protected:
     /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
     virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
+    /** Queues a Program Change on MIDI channel 1. Overridden by tests. */
+    virtual void submitProgramChange (int program);
 
 private:
     void queue (const SysexBytes& bytes, Check check, Completion completion = {});
@@ -254,6 +291,12 @@ private:
     void refusedLoad (uint8_t slot);
     void endBulkImport (bool failed);
     bool bulkImportRunning = false;   // message thread
+
+    struct SaveRun;
+    std::shared_ptr<SaveRun> activeSave;   // message thread
+    void sendSaveStep (const std::shared_ptr<SaveRun>& run);
+    void saveStepAnswered (const std::shared_ptr<SaveRun>& run, int step, bool accepted);
+    void finishSave (const std::shared_ptr<SaveRun>& run, bool accepted);
     std::unique_ptr<juce::KivMessageManagerListener> bulkImportWatch;
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started

@@ -146,22 +146,34 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
     mirror.saveLocalIRData (cache);
 }
 
-void KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file)
+bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file)
 {
+    if (slot < 0 || slot >= traits.presetCount)
+        return false;
+    const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
+    if (! bytes)
+        return false;
+    const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
+    if (! records || records->size() != 1)
+        return false;
     {
         const juce::ScopedLock sl (stateLock);
         singleImport = 1;
     }
-    if (slot < 0 || slot >= traits.presetCount)
-        return;
-    const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
-    if (! bytes)
-        return;
-    const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    if (! records || records->size() != 1)
-        return;
     mirror.removeLocalIRData ((uint8_t) slot);
+    if (! records->front().hasIR())
+    {
+        // The preset comes without an IR: the slot's IR goes on the device and in the mirror
+        // too, so that device, record and cache agree.
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            if ((size_t) slot < mirror.irInfoTable.size())
+                mirror.irInfoTable[(size_t) slot] = _IRCrcAndName();
+        }
+        deleteIR ((uint8_t) slot);
+    }
     sendPatchRecord ((uint8_t) slot, records->front());
+    return true;
 }
 
 void KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)

@@ -24,7 +24,8 @@ public:
     virtual void setLastBlockSwitchTime (juce::int64 /*msSinceEpoch*/) {}
     virtual void showRestorePanel() {}
     virtual void showRestorePanelEnd() {}
-    /** Closes the toolbar panel that is open. */
+    /** Closes the toolbar panel that is open, without a settings panel's cancel step (which
+        would send settings to a device that is busy restoring its presets). */
     virtual void closeToolbarPanel() {}
     /** Closes the panel in the shared popup slot. */
     virtual void closePopupPanel() {}

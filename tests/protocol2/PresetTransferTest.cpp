@@ -150,7 +150,7 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
     const auto record = patchRecord (traits::ostra, 5, 0x11, "Room");
     ASSERT_TRUE (withIR.replaceWithData (record.data(), record.size()));
 
-    proto.importPreset (9, withIR);
+    EXPECT_TRUE (proto.importPreset (9, withIR));
     std::vector<int> expected { 0x0901 };
     expected.insert (expected.end(), 64, 0x1001);
     expected.insert (expected.end(), 10, 0x1101);
@@ -172,23 +172,27 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
     EXPECT_EQ (cache.irData[2047], 0.75f);
     EXPECT_EQ (proto.singleImport, 1);
 
-    // Without an IR only the preset goes, and the slot's old cache file goes away.
+    // Without an IR the slot's IR is deleted on the device, in the record and in the cache,
+    // so the three agree, and then the preset goes.
     const auto bare = files.dir.getChildFile ("b.ostrapatch");
     const auto bareRecord = patchRecord (traits::ostra, 5, 0x22, nullptr);
     ASSERT_TRUE (bare.replaceWithData (bareRecord.data(), bareRecord.size()));
     proto.sent.clear();
-    proto.importPreset (9, bare);
-    EXPECT_EQ (proto.kinds(), (std::vector<int> (3, 0x0B01)));
+    EXPECT_TRUE (proto.importPreset (9, bare));
+    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x1601, 0x0B01, 0x0B01, 0x0B01 }));
+    EXPECT_EQ (proto.sent[0].bytes[6], 9);
     EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (9)).exists());
-    EXPECT_EQ (mirror.getIRName (9), "Room");
+    EXPECT_EQ (mirror.getIRName (9), "");
 
-    // Other sizes, folders and slots outside the model import nothing.
+    // Other sizes, folders, unreadable files and slots outside the model import nothing and
+    // say so.
     proto.sent.clear();
     const auto odd = files.dir.getChildFile ("c.ostrapatch");
     ASSERT_TRUE (odd.replaceWithData (record.data(), record.size() - 1));
-    proto.importPreset (9, odd);
-    proto.importPreset (9, files.dir);
-    proto.importPreset (128, withIR);
+    EXPECT_FALSE (proto.importPreset (9, odd));
+    EXPECT_FALSE (proto.importPreset (9, files.dir));
+    EXPECT_FALSE (proto.importPreset (128, withIR));
+    EXPECT_FALSE (proto.importPreset (9, files.dir.getChildFile ("missing.ostrapatch")));
     EXPECT_TRUE (proto.sent.empty());
 }
 

@@ -1,0 +1,178 @@
+#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/BusPost.h"
+#include "protocol/FramingAReplies.h"
+#include "link/NotificationId.h"
+
+// Storing a preset from the editor: one transfer whose messages go out one after another, each
+// only once the device accepted the previous one, and whose result reaches the mirror only when
+// the device accepted all of them.
+
+using namespace framingA;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+namespace
+{
+enum StepAnswer { stepDropped = -1, stepRefused = 0, stepAccepted = 1 };
+
+int headByte (const juce::KIV_MIDI_IO::SendData* head, int i)
+{
+    if (head == nullptr || i >= head->message.getRawDataSize())
+        return -1;
+    return head->message.getRawData()[i];
+}
+} // namespace
+
+struct KivMidiTransmissionFramingA::SaveRun
+{
+    PresetSave save;
+    std::vector<SysexBytes> messages;
+    std::function<void (bool)> done;
+    int next = 0;   ///< index of the message that is out (or goes out next)
+};
+
+bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (bool)> done)
+{
+    if (activeSave != nullptr || save.target < 0 || save.target >= traits.presetCount
+        || save.copyFrom >= traits.presetCount || (int) save.group.size() != traits.groupSize())
+        return false;
+
+    auto run = std::make_shared<SaveRun>();
+    run->done = std::move (done);
+    if (save.copyFrom >= 0)
+        run->messages.push_back (request::saveAsPreset ((uint8_t) save.copyFrom, (uint8_t) save.target));
+    for (int part = 0; part < traits.sceneCount; ++part)
+        run->messages.push_back (request::writePresetPart ((uint8_t) save.target, (uint8_t) part,
+                                                           save.group.data() + part * traits.scene.size,
+                                                           (size_t) traits.scene.size));
+    run->save = std::move (save);
+    activeSave = run;
+    sendSaveStep (run);
+    return true;
+}
+
+void KivMidiTransmissionFramingA::sendSaveStep (const std::shared_ptr<SaveRun>& run)
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    if (midi == nullptr || midi->midiIO == nullptr || ! midi->midiIO->isOutputOpen() || ! midi->midiIO->isInputOpen())
+    {
+        // A closed port drops the message unsent; the save cannot go on.
+        buspost::later ([this, run, step = run->next] { saveStepAnswered (run, step, false); });
+        return;
+    }
+
+    const int step = run->next;
+    queue (run->messages[(size_t) step], &KivMidiTransmissionFramingA::savePresetStepCheck,
+           [this, run, step] (int answer, void*, unsigned long)
+           {
+               // MIDI input thread (answer) or send thread (dropped): continue on the message thread.
+               buspost::later ([this, run, step, answer] { saveStepAnswered (run, step, answer == stepAccepted); });
+           });
+
+    // The link drops an unanswered message after its sends and a closing port drops it unsent
+    // without a word; either way this step must not wait for ever.
+    // Only a run that is still held (by this object) is looked at, so the call is harmless
+    // after the run ended.
+    buspost::afterDelay (saveStepLimitMs, [this, weak = std::weak_ptr<SaveRun> (run), step]
+    {
+        if (auto held = weak.lock())
+            saveStepAnswered (held, step, false);
+    });
+}
+
+void KivMidiTransmissionFramingA::saveStepAnswered (const std::shared_ptr<SaveRun>& run, int step, bool accepted)
+{
+    // Late, duplicate and time-limit calls of a step that is already past change nothing.
+    if (activeSave != run || run->next != step)
+        return;
+
+    if (! accepted)
+    {
+        finishSave (run, false);
+        return;
+    }
+
+    if (++run->next < (int) run->messages.size())
+        sendSaveStep (run);
+    else
+        finishSave (run, true);
+}
+
+void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& run, bool accepted)
+{
+    activeSave.reset();
+    run->next = (int) run->messages.size() + 1;   // no later answer counts
+
+    if (accepted)
+    {
+        const auto& save = run->save;
+        const auto target = (size_t) save.target;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            const bool isCurrent = mirror.deviceState[0] == save.target;
+            if (target < mirror.presetGroups.size())
+                mirror.presetGroups[target] = save.group;
+            if (save.copyFrom >= 0 && (size_t) save.copyFrom < mirror.irInfoTable.size() && target < mirror.irInfoTable.size())
+                mirror.irInfoTable[target] = mirror.irInfoTable[(size_t) save.copyFrom];
+            if (isCurrent || save.selectAfter)
+            {
+                const auto sceneOffset = mirror.currentScene != nullptr ? mirror.currentScene - mirror.editBuffer.data() : 0;
+                mirror.editBuffer = save.group;   // same size: the scene pointer stays valid
+                mirror.currentScene = mirror.editBuffer.data() + sceneOffset;
+                mirror.deviceState[0] = (uint8_t) save.target;
+            }
+            mirror.deviceState[4] = 0;
+        }
+
+        // The device copied the IR of the source slot along with it; the cache follows.
+        if (save.copyFrom >= 0 && save.copyFrom != save.target)
+        {
+            auto record = mirror.loadLocalIRData ((uint8_t) save.copyFrom);
+            if (record.irValid != 0)
+            {
+                record.irIndex = save.target;
+                mirror.saveLocalIRData (record);
+            }
+            else
+            {
+                mirror.removeLocalIRData ((uint8_t) save.target);
+            }
+        }
+
+        if (save.selectAfter)
+            submitProgramChange (save.target);
+
+        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
+            buspost::now (id);
+    }
+
+    if (run->done)
+        run->done (accepted);
+}
+
+int KivMidiTransmissionFramingA::savePresetStepCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const ByteView v { m.getRawData(), (size_t) m.getRawDataSize() };
+    int answer = stepRefused;
+    if (headByte (head, 4) == SYX_CMD_SAVE_AS_PRESET)
+    {
+        if (! reply::ack (v, SYX_CMD_SAVE_AS_PRESET, SYX_OP_ACK))
+            return SEND_CHECK_NOT_MINE;
+        answer = stepAccepted;
+    }
+    else
+    {
+        // 0B 03 slot status part: an acknowledgement of another slot or part is not this one's.
+        const auto status = reply::ackStatus (v, SYX_CMD_PRESET, SYX_OP_ACK, 7);
+        if (! status)
+            return SEND_CHECK_NOT_MINE;
+        if ((headByte (head, 6) >= 0 && v[6] != headByte (head, 6))
+            || (headByte (head, 7) >= 0 && v.size > 9 && v[8] != headByte (head, 7)))
+            return SEND_CHECK_NOT_MINE;
+        answer = *status == 1 ? stepAccepted : stepRefused;
+    }
+
+    if (head != nullptr && head->completion)
+        head->completion (answer, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
