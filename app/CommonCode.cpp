@@ -24,12 +24,14 @@ void deleteLater (std::unique_ptr<juce::Component> component)
 template <typename Fn>
 juce::String filter (const juce::String& text, Fn&& passes)
 {
+    // A character outside the set is dropped whole: taking its low byte would turn a letter
+    // like U+0141 into an unrelated one ("A").
     juce::String result;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        auto low = (juce::juce_wchar) ((juce::uint32) *p & 0xffu);
-        if (low != 0 && passes (low))
-            result << juce::String::charToString (low);
+        const auto c = *p;
+        if (c > 0 && c <= 0xff && passes (c))
+            result << juce::String::charToString (c);
     }
     return result;
 }
@@ -104,6 +106,20 @@ void CommonCode::registerPopupPanel (PopupKind kind, int deviceId, PopupCreator 
     popupCreators[{ kind, deviceId }] = std::move (creator);
 }
 
+namespace
+{
+std::map<std::pair<CommonCode::PopupKind, int>, CommonCode::PopupCreator>& defaultPopupCreators()
+{
+    static std::map<std::pair<CommonCode::PopupKind, int>, CommonCode::PopupCreator> creators;
+    return creators;
+}
+} // namespace
+
+void CommonCode::registerDefaultPopupPanel (PopupKind kind, int deviceId, PopupCreator creator)
+{
+    defaultPopupCreators()[{ kind, deviceId }] = std::move (creator);
+}
+
 void CommonCode::discardPopupPanel()
 {
     deleteLater (std::move (currentPopupPanel));
@@ -145,6 +161,9 @@ void CommonCode::showPopupFromTable (PopupKind kind, std::initializer_list<int> 
         auto creator = popupCreators.find ({ kind, id });
         if (creator != popupCreators.end() && creator->second)
             openPopupPanel (creator->second(), showBlackStrip);
+        else if (auto fallback = defaultPopupCreators().find ({ kind, id });
+                 fallback != defaultPopupCreators().end() && fallback->second)
+            openPopupPanel (fallback->second(), showBlackStrip);
         return;
     }
 }
@@ -215,12 +234,15 @@ void CommonCode::showHintWithKey (const char* key, const char* iconResource)
     if (auto* magnifier = overlayHost != nullptr ? overlayHost->getMagnifier() : nullptr)
         magnifier->addAndMakeVisible (hintPanel.get());
 
-    // Every hint schedules its own removal, which takes down whatever hint is current then.
+    // Every hint schedules its own removal; a newer hint has another token, so an older
+    // hint's timer leaves it alone.
+    const auto token = ++hintToken;
     juce::WeakReference<CommonCode> weakThis (this);
-    juce::Timer::callAfterDelay (2000, [weakThis]
+    juce::Timer::callAfterDelay (2000, [weakThis, token]
     {
         if (auto* services = weakThis.get())
-            services->removeHint();
+            if (services->hintToken == token)
+                services->removeHint();
     });
 }
 

@@ -71,6 +71,10 @@ public:
     /** Registers the panel class that a factory builds for one model. The panels' subsystems
         register their classes; a factory whose model has no registered class creates nothing. */
     void registerPopupPanel (PopupKind kind, int deviceId, PopupCreator creator);
+    /** Registers a panel class for every CommonCode of the process (the program's parts register
+        theirs once at start-up, before the window creates the services); a class registered on
+        the instance takes precedence. */
+    static void registerDefaultPopupPanel (PopupKind kind, int deviceId, PopupCreator creator);
 
     void showBootUpPicturePanel();
     void showMidiSettingPanel();
@@ -192,6 +196,7 @@ private:
 
     std::unique_ptr<KivTipsComponent> tipsComponent;
     std::unique_ptr<KivHintPanel> hintPanel;
+    juce::uint32 hintToken = 0;   ///< counts the hints shown; the removal timer of each knows its own
     std::unique_ptr<juce::Component> currentPopupPanel;
     std::atomic<bool> lockApp { false };
     juce::String lastFileChooserDirectory;

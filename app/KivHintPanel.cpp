@@ -33,6 +33,8 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_IR_READ_INCOMPLETE:     return "IR Read Incomplete";
         case LUMENFOLD_IR_SILENT_FILE:         return "IR Silent File";
         case LUMENFOLD_NOT_A_PRESET_FILE:      return "Not A Preset File";
+        case LUMENFOLD_PRESET_SAVE_FAILED:     return "Preset Save Failed";
+        case LUMENFOLD_PRESET_FILE_UNREADABLE: return "Preset File Unreadable";
     }
     return nullptr;
 }

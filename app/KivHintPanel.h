@@ -23,7 +23,9 @@ enum LumenfoldCode : int
     LUMENFOLD_FILE_WRITE_FAILED = 6,       ///< an exported preset or IR file could not be written
     LUMENFOLD_IR_READ_INCOMPLETE = 7,      ///< an IR read back for export missed chunks
     LUMENFOLD_IR_SILENT_FILE = 8,          ///< an IR file refused as silent
-    LUMENFOLD_NOT_A_PRESET_FILE = 9        ///< a file to import whose size is no preset file's
+    LUMENFOLD_NOT_A_PRESET_FILE = 9,       ///< a file to import whose size is no preset file's
+    LUMENFOLD_PRESET_SAVE_FAILED = 10,     ///< the device refused or did not answer a preset save
+    LUMENFOLD_PRESET_FILE_UNREADABLE = 11  ///< a preset file could not be read; nothing was sent
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

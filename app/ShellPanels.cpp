@@ -326,6 +326,14 @@ void KivOverlayPanel::closeOverlay()
         closeToolbarPanelLater();
         return;
     }
+    if (ownership == Ownership::popupSlot)
+    {
+        // The slot lets go of the panel now and deletes it on the next turn of the loop.
+        // A panel that is not (or no longer) in the slot has another owner, who deletes it.
+        if (auto* common = CommonCode::getInstanceWithoutCreating(); common != nullptr && common->getCurrentPopupPanel() == this)
+            common->closePopupPanel();
+        return;
+    }
 
     juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (this)]
     {

@@ -84,7 +84,10 @@ class KivOverlayPanel : public ToolbarSettingsPanel,
                         private juce::KivMessageManagerListener
 {
 public:
-    enum class Ownership { toolbarSlot, self, hiddenByOwner };
+    /** toolbarSlot: one of the window's toolbar slots holds it; self: it deletes itself;
+        hiddenByOwner: its owner keeps it and closing only hides it; popupSlot: CommonCode's popup
+        slot holds it (dialogs and messages over a toolbar panel). */
+    enum class Ownership { toolbarSlot, self, hiddenByOwner, popupSlot };
 
     explicit KivOverlayPanel (Ownership ownership = Ownership::toolbarSlot,
                               juce::Rectangle<int> cardBounds = { 290, 250, 400, 160 });

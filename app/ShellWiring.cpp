@@ -47,7 +47,7 @@ public:
     void closeToolbarPanel() override
     {
         if (auto* window = CommonCode::GetInstancePtr()->getStandaloneFilterWindow())
-            window->closePanel();
+            window->closePanelWithoutCancel();
     }
     void closePopupPanel() override { CommonCode::GetInstancePtr()->closePopupPanel(); }
     void showLoadPresetHint() override { CommonCode::GetInstancePtr()->showHints (HINT_LOAD_PRESET); }

@@ -781,6 +781,11 @@ void StandaloneFilterWindow::closePanel()
     deleteToolbarPanels (true);
 }
 
+void StandaloneFilterWindow::closePanelWithoutCancel()
+{
+    deleteToolbarPanels (false);
+}
+
 bool StandaloneFilterWindow::havePanel() const
 {
     for (auto& slot : panelSlots)

@@ -53,6 +53,9 @@ public:
     /** Closes the open toolbar panel: the settings panel's cancel step first, then the others
         are deleted. Safe to call from a panel's own handler only through a deferred call. */
     void closePanel();
+    /** Deletes the toolbar panels like closePanel, without the settings panel's cancel step:
+        nothing is sent back to the device (it is busy with work of its own, a factory restore). */
+    void closePanelWithoutCancel();
     /** Closes the open toolbar panel and opens the connected model's save-as grid. */
     void showPresetSaveAsPanel();
     /** True while one of the eight toolbar panel slots is occupied. */

@@ -31,9 +31,9 @@ TEST (NameFilters, KeepOnlyTheirOwnCharacterSets)
         { "tilde and plus", "x~+y", "xy", "x~+y", "xy" },
         { "punctuation of the plain set", "Hi!',.:?@-", "Hi!',.:?@-", "Hi!',.:?@-", "Hi.:-" },
         { "latin-1 letters dropped", chars ({ 'C', 0xe4, 'f', 0xe9 }), "Cf", "Cf", "Cf" },
-        { "low byte of wide characters", chars ({ 0x141, 0x4e2d }), "A-", "A-", "A-" },
+        { "wide characters dropped whole", chars ({ 'L', 0x141, 0x4e2d, 'x' }), "Lx", "Lx", "Lx" },
         { "control characters", chars ({ 'a', 0x09, 'b', 0x0a, 'c', 0x7f }), "abc", "abc", "abc" },
-        { "low byte zero is dropped", chars ({ 'a', 0x100, 'b' }), "ab", "ab", "ab" },
+        { "wide character with a zero low byte", chars ({ 'a', 0x100, 'b' }), "ab", "ab", "ab" },
         { "brackets and slash", "(a)/[b]", "ab", "(a)/[b]", "ab" },
     };
 
