@@ -1,5 +1,6 @@
 #include "PanelWiring.h"
 #include "app/ShellPanels.h"
+#include "panels/presets/PresetPanels.h"
 #include "panels/Ostra/KivInstrumentPanelOstra.h"
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
 #include "panels/Ostra/KivIRPanelsOstra.h"
@@ -76,6 +77,7 @@ void registerEditingPanels()
                              KivCustomCabinetCollectionPanelBorelPlus> (irPanelTraits::borelPlus().deviceId);
     registerCabinetSubPanels<KivCabinetParameterPanelElvar, KivCustomCabinetParameterPanelElvar,
                              KivCustomCabinetCollectionPanelElvar> (irPanelTraits::elvar().deviceId);
+    presetpanels::registerPresetPanels();
 
     // Every framing-A model's mirror, the compressor view's Elvar mirror among them.
     static FramingAWidgetMirror mirrors[] { FramingAWidgetMirror (DEVICE_ID_OSTRA), FramingAWidgetMirror (DEVICE_ID_OSTRAPLUS),

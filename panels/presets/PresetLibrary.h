@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <memory>
+
+/** What the preset overlays need of a model's data mirror and protocol object: slot names,
+    recalling, storing, and preset files. One interface, one edition per protocol family (the
+    framing-A models share one, parameterised by their traits row); the overlays hold no model
+    code. Message thread only. */
+class PresetLibrary
+{
+public:
+    virtual ~PresetLibrary() = default;
+
+    virtual int presetCount() const = 0;
+    /** Slots 0 .. userPresetCount() - 1 are user presets; later ones are factory presets. */
+    virtual int userPresetCount() const = 0;
+    virtual int nameLength() const = 0;
+    /** "1A", "2B", ... */
+    virtual juce::String indexName (int slot) const = 0;
+    virtual juce::String presetName (int slot) const = 0;
+    virtual int currentSlot() const = 0;
+    /** The name of the preset being edited (the edit buffer). */
+    virtual juce::String currentName() const = 0;
+
+    bool isUserSlot (int slot) const { return slot >= 0 && slot < userPresetCount(); }
+
+    /** Makes a stored preset current, selects it on the device and announces it; false (nothing
+        sent) when it is current already or not stored. */
+    virtual bool recall (int slot) = 0;
+
+    /** Stores the edit buffer, named `name`, into user slot `target`: in place (`asNew` false,
+        the target being the current slot) or under a new name. `done (true)` only once the
+        device accepted every message; `done (false)` when it refused or did not answer, and the
+        mirror then still holds what the device has. False (nothing sent, `done` not called) for a
+        target that is not a user slot or while a save runs. */
+    virtual bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) = 0;
+    virtual bool isSaving() const = 0;
+
+    //==========================================================================
+    // Preset files.
+
+    /** The file name pattern of the model's single-preset files ("*.ostrapatch"). */
+    virtual juce::String filePattern() const = 0;
+    /** The legal file name of slot's single-preset file: slot label, blank, name, extension. */
+    virtual juce::String presetFileName (int slot) const = 0;
+    /** The all-presets file name, or empty when the model has none. */
+    virtual juce::String allPresetsFileName() const = 0;
+    /** The bytes of slot's single-preset file (preset and its IR), empty for no such slot. */
+    virtual juce::MemoryBlock presetFileBytes (int slot) const = 0;
+    /** The bytes of the all-presets file. */
+    virtual juce::MemoryBlock allPresetsFileBytes() const = 0;
+
+    /** Sends a single-preset file into `slot`. "" when it was read and queued; otherwise why
+        nothing was sent. */
+    virtual juce::String importPresetFile (int slot, const juce::File& file) = 0;
+
+    //==========================================================================
+    /** The library of a device id, or null when no edition is registered for it. */
+    static PresetLibrary* forDevice (int deviceId);
+    /** Registers the library of a model (program start-up, message thread). */
+    static void registerLibrary (int deviceId, std::function<PresetLibrary*()> accessor);
+};

@@ -1,0 +1,134 @@
+#include "PresetLibraryFramingA.h"
+#include "protocol/PresetFiles.h"
+#include "link/KivMidi.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+
+#include <map>
+
+PresetLibraryFramingA::PresetLibraryFramingA (UserDataFramingA& m, KivMidiTransmissionFramingA& p,
+                                              int users, SaveStrategy s)
+    : mirror (m), protocol (p), userPresets (users), strategy (s)
+{
+}
+
+int PresetLibraryFramingA::presetCount() const { return mirror.presetCount; }
+int PresetLibraryFramingA::nameLength() const { return mirror.presetNameLength; }
+juce::String PresetLibraryFramingA::indexName (int slot) const { return mirror.getUserPresetIndexName (slot); }
+juce::String PresetLibraryFramingA::presetName (int slot) const { return mirror.getUserPresetName (slot); }
+int PresetLibraryFramingA::currentSlot() const { return mirror.getCurrentPresetSlot(); }
+
+juce::String PresetLibraryFramingA::currentName() const
+{
+    const auto scene = mirror.getCurrentSceneBytes();
+    juce::String name;
+    const int first = mirror.traits.scene.name;
+    for (int i = first; i < first + mirror.presetNameLength && i < (int) scene.size(); ++i)
+        if (scene[(size_t) i] != 0)
+            name << juce::String::charToString ((juce::juce_wchar) scene[(size_t) i]);
+    return name;
+}
+
+bool PresetLibraryFramingA::recall (int slot)
+{
+    if (! mirror.changeCurrentPreset (slot))
+        return false;
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
+        midi->midiIO->addProgramChange (slot);
+    for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
+        juce::KivMessageManager::postNotification (id, nullptr, 0);
+    return true;
+}
+
+std::vector<uint8_t> PresetLibraryFramingA::namedEditBuffer (const juce::String& name) const
+{
+    auto group = mirror.getEditBuffer();
+    const auto& t = mirror.traits;
+    for (int scene = 0; scene < t.sceneCount; ++scene)
+        for (int i = 0; i < mirror.presetNameLength; ++i)
+        {
+            const auto at = (size_t) (scene * t.scene.size + t.scene.name + i);
+            if (at < group.size())
+                group[at] = i < name.length() ? (uint8_t) name[i] : 0;
+        }
+    return group;
+}
+
+bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)
+{
+    if (! isUserSlot (target) || protocol.isSavingPreset())
+        return false;
+
+    KivMidiTransmissionFramingA::PresetSave request;
+    request.group = namedEditBuffer (name);
+    request.target = target;
+    if (asNew)
+    {
+        request.copyFrom = strategy.copyCurrentFirst ? currentSlot() : -1;
+        request.selectAfter = strategy.selectTargetAfter;
+    }
+    return protocol.savePreset (std::move (request), std::move (done));
+}
+
+bool PresetLibraryFramingA::isSaving() const { return protocol.isSavingPreset(); }
+
+juce::String PresetLibraryFramingA::filePattern() const { return "*" + presetfile::extension (mirror.traits); }
+
+juce::String PresetLibraryFramingA::presetFileName (int slot) const
+{
+    return presetfile::singlePatchFileName (mirror.traits, indexName (slot), presetName (slot));
+}
+
+juce::String PresetLibraryFramingA::allPresetsFileName() const { return presetfile::allPatchFileName (mirror.traits); }
+
+juce::MemoryBlock PresetLibraryFramingA::presetFileBytes (int slot) const
+{
+    if (slot < 0 || slot >= presetCount())
+        return {};
+    std::vector<uint8_t> group;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        group = mirror.presetGroups[(size_t) slot];
+    }
+    const auto record = presetfile::recordBytes (mirror.traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
+    return { record.data(), record.size() };
+}
+
+juce::MemoryBlock PresetLibraryFramingA::allPresetsFileBytes() const
+{
+    juce::MemoryBlock file (presetfile::allFileSize, true);
+    for (int slot = 0; slot < presetCount() && slot < presetfile::recordsPerAllFile; ++slot)
+    {
+        const auto record = presetFileBytes (slot);
+        file.copyFrom (record.getData(), (int) (presetfile::recordSize * (size_t) slot), record.getSize());
+    }
+    return file;
+}
+
+juce::String PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
+{
+    if (! isUserSlot (slot))
+        return "Preset File Unreadable";
+    return protocol.importPreset (slot, file) ? juce::String() : juce::String ("Preset File Unreadable");
+}
+
+//==============================================================================
+namespace
+{
+std::map<int, std::function<PresetLibrary*()>>& libraries()
+{
+    static std::map<int, std::function<PresetLibrary*()>> table;
+    return table;
+}
+} // namespace
+
+PresetLibrary* PresetLibrary::forDevice (int deviceId)
+{
+    auto found = libraries().find (deviceId);
+    return found != libraries().end() && found->second ? found->second() : nullptr;
+}
+
+void PresetLibrary::registerLibrary (int deviceId, std::function<PresetLibrary*()> accessor)
+{
+    libraries()[deviceId] = std::move (accessor);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
+
+/** Layout data of the preset overlays (list, save-as grid, export, import) of every model, and
+    the pure arithmetic over it. One row of data per model and overlay kind; the panels have no
+    per-model code of their own. All coordinates are in the 980 x 768 overlay. */
+namespace presetpanels
+{
+/** The overlays that show one text row per preset slot. */
+enum class GridKind { list, saveAs, exportPresets, importPreset };
+
+/** Where the rows of one overlay stand. Row r lies in group r / groupSize (user presets, then
+    factory presets), at place k = r % groupSize of it, in column k / rowsPerColumn of the group
+    and line k % rowsPerColumn of that column. */
+struct GridLayout
+{
+    juce::Rectangle<int> card;           ///< the light card; a release outside it closes the overlay
+    int rows = 0;                        ///< rows shown: slots 0 .. rows - 1
+    int groupSize = 0;                   ///< rows per group (the user preset count on models with a factory bank)
+    int rowsPerColumn = 0;
+    std::vector<int> columnX;            ///< x of every column, the columns of group 0 first
+    int firstRowY = 0, rowStep = 20;
+    int rowWidth = 140, rowHeight = 18;
+    std::vector<juce::Rectangle<int>> separators;  ///< thin grey lines between column groups
+    std::vector<juce::Rectangle<int>> groupIcons;  ///< user and factory icons (models with a factory bank)
+    std::vector<int> headRows;           ///< rows drawn in the darker head colour until the first hover
+};
+
+/** The layout of an overlay kind for a device id; null for an unknown model. */
+const GridLayout* gridLayout (GridKind kind, int deviceId);
+
+/** The bounds of row r (0 .. rows - 1). */
+juce::Rectangle<int> rowBounds (const GridLayout& layout, int row);
+
+/** The row whose bounds hold the point (left and top edges inside, right and bottom outside),
+    or -1. */
+int rowAt (const GridLayout& layout, juce::Point<int> point);
+
+/** Cards of the other overlays. */
+struct DialogLayout
+{
+    juce::Rectangle<int> saveDropDownCard { 825, 0, 111, 60 };
+    juce::Rectangle<int> saveLabel { 825, 8, 111, 18 }, saveAsLabel { 825, 32, 111, 18 };
+    juce::Rectangle<int> saveDialogCard { 290, 209, 400, 275 };
+    juce::Rectangle<int> restoreCard { 290, 281, 400, 130 };
+    juce::Rectangle<int> restoreLabel { 353, 281, 275, 130 };
+    float restoreFontHeight = 21.0f;
+    bool restoreCentred = false;        ///< centred text (else left-aligned, so the dots grow to the right)
+};
+const DialogLayout& dialogLayout (int deviceId);
+
+//==============================================================================
+/** A preset name as the device can store it: characters outside printable ASCII (0x20 to 0x7E)
+    are dropped whole, then the name is cut to `maxLength` characters. */
+juce::String filterPresetName (const juce::String& text, int maxLength);
+
+/** The name the save dialog keeps after an edit: the filtered text, or `lastAccepted` when
+    nothing is left of it. */
+juce::String acceptedPresetName (const juce::String& typed, const juce::String& lastAccepted, int maxLength);
+
+/** The dots of the factory-restore message after `tick` timer ticks: "", ".", "..", "...",
+    then "." again. */
+juce::String restoreDots (int tick);
+} // namespace presetpanels

@@ -1,0 +1,682 @@
+#include "PresetPanels.h"
+#include "app/LanguageManager.h"
+#include "app/ShellFileChooser.h"
+#include "app/StandaloneFilterWindow.h"
+#include "catalogue/DeviceId.h"
+#include "catalogue/ModelerConfig.h"
+#include "catalogue/SharedFonts.h"
+#include "link/NotificationId.h"
+#include "protocol/PresetFiles.h"
+
+#include <set>
+
+namespace presetpanels
+{
+namespace
+{
+StandaloneFilterWindow* window()
+{
+    auto* common = CommonCode::getInstanceWithoutCreating();
+    return common != nullptr ? common->getStandaloneFilterWindow() : nullptr;
+}
+
+void styleRow (juce::Label& row)
+{
+    row.setJustificationType (juce::Justification::centredLeft);
+    row.setEditable (false, false, false);
+    row.setInterceptsMouseClicks (false, false);
+    row.setFont (fontPlain.withHeight (14.0f));
+    row.setColour (juce::Label::textColourId, juce::Colour (rowColour));
+}
+
+void setButtonPictures (KivButtonLanguage& button, const juce::String& stem)
+{
+    const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
+    button.setImages (stem + "_N", stem + "_O", stem + "_D", suffix);
+}
+
+/** A small glyph beside each bank: a person for the user presets, a house for the factory ones. */
+void paintGroupIcon (juce::Graphics& g, juce::Rectangle<float> r, bool user)
+{
+    g.setColour (juce::Colour (rowColour));
+    if (user)
+    {
+        const auto head = r.withSizeKeepingCentre (r.getHeight() * 0.45f, r.getHeight() * 0.45f).withY (r.getY());
+        g.fillEllipse (head);
+        g.fillRoundedRectangle (r.withTrimmedTop (r.getHeight() * 0.5f), r.getHeight() * 0.25f);
+        return;
+    }
+    juce::Path house;
+    house.addTriangle (r.getX(), r.getCentreY(), r.getCentreX(), r.getY(), r.getRight(), r.getCentreY());
+    house.addRectangle (r.getX() + r.getWidth() * 0.15f, r.getCentreY(), r.getWidth() * 0.7f, r.getHeight() * 0.5f);
+    g.fillPath (house);
+}
+
+const GridLayout& layoutOrEmpty (GridKind kind, int deviceId)
+{
+    static const GridLayout empty;
+    auto* found = gridLayout (kind, deviceId);
+    return found != nullptr ? *found : empty;
+}
+} // namespace
+
+//==============================================================================
+PresetGridPanel::PresetGridPanel (GridKind kind, int deviceId, Ownership owner)
+    : KivOverlayPanel (owner), layout (layoutOrEmpty (kind, deviceId)), library (PresetLibrary::forDevice (deviceId))
+{
+    setCardBounds (layout.card);
+    // The rows follow what the model has; the layout never shows more than it has places for.
+    const int count = library != nullptr ? juce::jmin (layout.rows, library->presetCount()) : 0;
+    for (int r = 0; r < count; ++r)
+    {
+        auto* row = rows.add (new juce::Label ({}, juce::translate ("01 Preset Name")));
+        styleRow (*row);
+        if (std::find (layout.headRows.begin(), layout.headRows.end(), r) != layout.headRows.end())
+            row->setColour (juce::Label::textColourId, juce::Colour (rowHeadColour));
+        row->setBounds (rowBounds (layout, r));
+        addAndMakeVisible (row);
+    }
+    relabel();
+}
+
+PresetGridPanel::~PresetGridPanel() = default;
+
+void PresetGridPanel::relabel()
+{
+    if (library == nullptr)
+        return;
+    const int current = library->currentSlot();
+    for (int r = 0; r < rows.size(); ++r)
+    {
+        rows[r]->setText (library->indexName (r) + " " + library->presetName (r), juce::dontSendNotification);
+        rows[r]->setFont ((marksCurrent() && r == current ? fontBold : fontPlain).withHeight (14.0f));
+    }
+}
+
+void PresetGridPanel::overlayNotification (int id, void*, int)
+{
+    if (id == NOTIFY_PRESET_NAMES_CHANGED)
+        relabel();
+}
+
+void PresetGridPanel::mouseMove (const juce::MouseEvent& e)
+{
+    if (! hoverColours())
+        return;
+    const int over = rowAt (layout, e.getPosition());
+    for (int r = 0; r < rows.size(); ++r)
+        rows[r]->setColour (juce::Label::textColourId, juce::Colour (r == over ? rowHoverColour : rowColour));
+}
+
+void PresetGridPanel::mouseDown (const juce::MouseEvent& e)
+{
+    pressedRow = rowAt (layout, e.getPosition());
+    if (pressedRow >= rows.size())
+        pressedRow = -1;
+}
+
+void PresetGridPanel::mouseUp (const juce::MouseEvent& e)
+{
+    int released = rowAt (layout, e.getPosition());
+    if (released >= rows.size())
+        released = -1;
+    if (rowReleased (pressedRow, released))
+        return;
+    if (! getCardBounds().contains (e.getPosition()))
+        closeOverlay();
+}
+
+void PresetGridPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+{
+    g.setColour (juce::Colour (cardColour));
+    g.fillRoundedRectangle (cardArea, 5.0f);
+    g.setColour (juce::Colour (lineColour));
+    for (auto& line : layout.separators)
+        g.fillRect (line);
+    for (size_t i = 0; i < layout.groupIcons.size(); ++i)
+        paintGroupIcon (g, layout.groupIcons[i].toFloat(), i == 0);
+}
+
+//==============================================================================
+PresetListPanel::PresetListPanel (int deviceId) : PresetGridPanel (GridKind::list, deviceId, Ownership::toolbarSlot)
+{
+    relabel();
+}
+
+bool PresetListPanel::rowReleased (int pressed, int released)
+{
+    if (pressed < 0 || released < 0 || library == nullptr)
+        return false;
+    rows[released]->setColour (juce::Label::textColourId, juce::Colour (rowColour));
+    if (! library->recall (released))
+        return false;
+    closeOverlay();
+    return true;
+}
+
+//==============================================================================
+PresetSaveAsPanel::PresetSaveAsPanel (int deviceId) : PresetGridPanel (GridKind::saveAs, deviceId, Ownership::toolbarSlot)
+{
+}
+
+bool PresetSaveAsPanel::rowReleased (int pressed, int released)
+{
+    // Only the user slots are rows here, so every target the dialog gets is one.
+    if (pressed >= 0 && pressed == released && library != nullptr && library->isUserSlot (released))
+        PresetSaveDialog::show (ModelerConfig::GetInstancePtr()->getDeviceID(), released);
+    return false;
+}
+
+//==============================================================================
+PresetExportPanel::PresetExportPanel (int deviceId)
+    : PresetGridPanel (GridKind::exportPresets, deviceId, Ownership::toolbarSlot)
+{
+    selected.insertMultiple (0, false, rows.size());
+
+    selectAll.setButtonText (juce::translate ("Select All"));
+    selectAll.setName ("Select All");
+    selectAll.setColour (juce::ToggleButton::textColourId, juce::Colour (rowHeadColour));
+    selectAll.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xfffad734));
+    selectAll.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff999999));
+    selectAll.setBounds (layout.card.getX() + 24, layout.card.getY() + 6, 180, 30);
+    selectAll.addListener (this);
+    addAndMakeVisible (selectAll);
+
+    setButtonPictures (exportButton, "UI_Button_Export");
+    exportButton.setBounds (layout.card.getRight() - 138, layout.card.getY() + 4, 124, 33);
+    exportButton.addListener (this);
+    addAndMakeVisible (exportButton);
+    updateButtons();
+}
+
+PresetExportPanel::~PresetExportPanel()
+{
+    selectAll.removeListener (this);
+    exportButton.removeListener (this);
+}
+
+juce::Array<int> PresetExportPanel::getSelection() const
+{
+    juce::Array<int> slots;
+    for (int i = 0; i < selected.size(); ++i)
+        if (selected[i])
+            slots.add (i);
+    return slots;
+}
+
+void PresetExportPanel::toggleRow (int slot)
+{
+    if (slot < 0 || slot >= selected.size())
+        return;
+    selected.set (slot, ! selected[slot]);
+    rows[slot]->setColour (juce::Label::textColourId, juce::Colour (selected[slot] ? rowHoverColour : rowColour));
+    updateButtons();
+}
+
+void PresetExportPanel::updateButtons()
+{
+    const int count = getSelection().size();
+    selectAll.setToggleState (count == selected.size() && count > 0, juce::dontSendNotification);
+    exportButton.setEnabled (count > 0 && ! choosing);
+}
+
+bool PresetExportPanel::rowReleased (int pressed, int released)
+{
+    if (pressed >= 0 && pressed == released)
+        toggleRow (released);
+    return false;
+}
+
+void PresetExportPanel::buttonClicked (juce::Button* button)
+{
+    if (button == &selectAll)
+    {
+        const bool on = selectAll.getToggleState();
+        for (int i = 0; i < selected.size(); ++i)
+        {
+            selected.set (i, on);
+            rows[i]->setColour (juce::Label::textColourId, juce::Colour (on ? rowHoverColour : rowColour));
+        }
+        updateButtons();
+        return;
+    }
+
+    if (button != &exportButton || choosing || getSelection().isEmpty())
+        return;
+
+    // One folder request at a time: a second click while the chooser is open does nothing.
+    choosing = true;
+    updateButtons();
+    ShellFileChooser::get().chooseFolder ("Export the Preset data.", {},
+        [safe = juce::Component::SafePointer<PresetExportPanel> (this)] (juce::File folder)
+        {
+            if (safe == nullptr)
+                return;
+            safe->choosing = false;
+            safe->updateButtons();
+            if (folder == juce::File())
+                return;
+            if (! safe->exportTo (folder).isEmpty())
+                safe->closeOverlay();
+        });
+}
+
+juce::Array<juce::File> PresetExportPanel::exportTo (const juce::File& folder)
+{
+    juce::Array<juce::File> written;
+    const auto slots = getSelection();
+    if (library == nullptr || slots.isEmpty() || ! folder.isDirectory())
+    {
+        if (library != nullptr && ! slots.isEmpty())
+            CommonCode::GetInstancePtr()->showHints (LUMENFOLD_FILE_WRITE_FAILED);
+        return {};
+    }
+
+    struct Item { juce::String name; juce::MemoryBlock bytes; };
+    std::vector<Item> items;
+    const bool everything = slots.size() == library->presetCount();
+    if (everything && library->allPresetsFileName().isNotEmpty())
+    {
+        items.push_back ({ library->allPresetsFileName(), library->allPresetsFileBytes() });
+    }
+    else
+    {
+        // Two presets of one export never share a file: a repeated name gets a number.
+        std::set<juce::String> taken;
+        for (int slot : slots)
+        {
+            auto name = library->presetFileName (slot);
+            const auto stem = juce::File::createLegalFileName (name).upToLastOccurrenceOf (".", false, false);
+            const auto extension = name.fromLastOccurrenceOf (".", true, false);
+            for (int n = 2; taken.count (name.toLowerCase()) != 0; ++n)
+                name = stem + " (" + juce::String (n) + ")" + extension;
+            taken.insert (name.toLowerCase());
+            items.push_back ({ name, library->presetFileBytes (slot) });
+        }
+    }
+
+    auto* common = CommonCode::GetInstancePtr();
+    common->showPresetProgressPanel ((short) items.size(), KivPresetProgressPanel::exportToFiles);
+    for (auto& item : items)
+    {
+        const auto target = folder.getChildFile (item.name);
+        if (target.getParentDirectory() != folder
+            || ! presetfile::writeFileReplacing (target, item.bytes.getData(), item.bytes.getSize()))
+        {
+            common->closePopupPanel();
+            common->showHints (LUMENFOLD_FILE_WRITE_FAILED);
+            return {};
+        }
+        written.add (target);
+        common->addPresetProgress();
+    }
+
+    selectAll.setToggleState (false, juce::sendNotificationSync);
+    return written;
+}
+
+//==============================================================================
+PresetImportPanel::PresetImportPanel (int deviceId, juce::File chosen)
+    : PresetGridPanel (GridKind::importPreset, deviceId, Ownership::self), file (std::move (chosen))
+{
+    title.setName ("Please Choose The Slot For Patch Storage");
+    title.setText (juce::translate (title.getName()), juce::dontSendNotification);
+    title.setJustificationType (juce::Justification::centred);
+    title.setColour (juce::Label::textColourId, juce::Colour (rowHeadColour));
+    title.setFont (fontBold.withHeight (18.0f));
+    addAndMakeVisible (title);
+
+    setButtonPictures (importButton, "UI_Button_Import");
+    setButtonPictures (cancelButton, "UI_Button_Cancel");
+    for (auto* b : { &importButton, &cancelButton })
+    {
+        b->addListener (this);
+        addAndMakeVisible (b);
+    }
+    importButton.setEnabled (false);
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+    resized();
+}
+
+PresetImportPanel::~PresetImportPanel()
+{
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeChildLabel (this);
+    importButton.removeListener (this);
+    cancelButton.removeListener (this);
+}
+
+void PresetImportPanel::resized()
+{
+    const auto card = layout.card;
+    title.setBounds (card.getCentreX() - 275, card.getY() + 4, 550, 25);
+    const int buttonsY = card.getBottom() - 40;
+    importButton.setBounds (card.getCentreX() - 160, buttonsY, 124, 33);
+    cancelButton.setBounds (card.getCentreX() + 36, buttonsY, 124, 33);
+}
+
+bool PresetImportPanel::rowReleased (int pressed, int)
+{
+    // Only user slots can be written; a press anywhere else clears the choice.
+    target = library != nullptr && library->isUserSlot (pressed) ? pressed : -1;
+    for (int r = 0; r < rows.size(); ++r)
+        rows[r]->setColour (juce::Label::textColourId, juce::Colour (r == target ? rowHoverColour : rowColour));
+    importButton.setEnabled (target >= 0);
+    return true;   // a release outside the card does not close the import panel
+}
+
+void PresetImportPanel::buttonClicked (juce::Button* button)
+{
+    if (button == &importButton && target >= 0 && library != nullptr)
+    {
+        const auto error = library->importPresetFile (target, file);
+        if (error.isNotEmpty())
+            CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PRESET_FILE_UNREADABLE);
+        closeOverlay();
+    }
+    else if (button == &cancelButton)
+    {
+        closeOverlay();
+    }
+}
+
+//==============================================================================
+PresetSaveDropDown::PresetSaveDropDown (int id) : KivOverlayPanel (Ownership::toolbarSlot), deviceId (id)
+{
+    const auto& d = dialogLayout (deviceId);
+    setCardBounds (d.saveDropDownCard);
+    auto setUp = [this] (juce::Label& label, const char* key, juce::Rectangle<int> bounds)
+    {
+        label.setName (key);
+        label.setText (juce::translate (key), juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centred);
+        label.setEditable (false, false, false);
+        label.setColour (juce::Label::textColourId, juce::Colour (rowColour));
+        label.setFont (fontPlain.withHeight (16.0f));
+        label.setInterceptsMouseClicks (false, false);
+        label.setBounds (bounds);
+        addAndMakeVisible (label);
+    };
+    setUp (saveLabel, "Save", d.saveLabel);
+    setUp (saveAsLabel, "Save As", d.saveAsLabel);
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+}
+
+PresetSaveDropDown::~PresetSaveDropDown()
+{
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeChildLabel (this);
+}
+
+void PresetSaveDropDown::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+{
+    // The light card keeps the dark entries readable over whatever lies beneath.
+    g.setColour (juce::Colour (cardColour));
+    g.fillRoundedRectangle (cardArea, 5.0f);
+}
+
+void PresetSaveDropDown::mouseMove (const juce::MouseEvent& e)
+{
+    for (auto* label : { &saveLabel, &saveAsLabel })
+        label->setColour (juce::Label::textColourId,
+                          juce::Colour (label->getBounds().contains (e.getPosition()) ? rowHoverColour : rowColour));
+}
+
+void PresetSaveDropDown::mouseDown (const juce::MouseEvent& e)
+{
+    pressed = nullptr;
+    for (auto* label : { &saveLabel, &saveAsLabel })
+        if (label->getBounds().contains (e.getPosition()))
+            pressed = label;
+}
+
+void PresetSaveDropDown::mouseUp (const juce::MouseEvent& e)
+{
+    if (pressed != nullptr && pressed->getBounds().contains (e.getPosition()))
+    {
+        pressed->setColour (juce::Label::textColourId, juce::Colour (rowColour));
+        if (pressed == &saveLabel)
+            saveInPlace();
+        else if (auto* w = window())
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<StandaloneFilterWindow> (w)]
+            {
+                if (safe != nullptr)
+                    safe->showPresetSaveAsPanel();
+            });
+        return;
+    }
+    if (! getCardBounds().contains (e.getPosition()))
+        closeOverlay();
+}
+
+void PresetSaveDropDown::saveInPlace()
+{
+    auto* library = PresetLibrary::forDevice (deviceId);
+    if (library == nullptr)
+    {
+        closeOverlay();
+        return;
+    }
+
+    // The bank is read at the click: a factory preset cannot be stored in place, so the user
+    // picks a user slot instead.
+    const int current = library->currentSlot();
+    if (! library->isUserSlot (current))
+    {
+        juce::MessageManager::callAsync ([]
+        {
+            if (auto* w = window())
+                w->showPresetSaveAsPanel();
+        });
+        return;
+    }
+
+    const bool started = library->save (current, false, library->currentName(), [] (bool accepted)
+    {
+        if (auto* common = CommonCode::getInstanceWithoutCreating())
+            accepted ? common->showHints (HINT_SAVED_PRESET) : common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+    });
+    if (! started)
+        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+    closeOverlay();
+}
+
+//==============================================================================
+PresetSaveDialog::PresetSaveDialog (int id, int targetSlot)
+    : KivOverlayPanel (Ownership::popupSlot, dialogLayout (id).saveDialogCard), deviceId (id), target (targetSlot)
+{
+    setClosesOnOutsideClick (false);
+    auto text = [this] (juce::Label& label, const char* key, float height)
+    {
+        label.setName (key);
+        label.setText (juce::translate (key), juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centred);
+        label.setColour (juce::Label::textColourId, juce::Colour (rowColour));
+        label.setFont (fontPlain.withHeight (height));
+        addAndMakeVisible (label);
+    };
+    text (title, "Save Preset", 22.0f);
+    text (caption, "name", 18.0f);
+    text (question, "Do you want to save the new preset", 18.0f);
+    caption.setJustificationType (juce::Justification::centredRight);
+
+    // The first name is the preset being edited; typed text, its box and its selection are
+    // drawn in distinct colours so that what is typed stays readable.
+    auto* library = PresetLibrary::forDevice (deviceId);
+    lastAccepted = library != nullptr ? library->currentName() : juce::String();
+    nameField.setText (lastAccepted, juce::dontSendNotification);
+    nameField.setEditable (true, true, false);
+    nameField.setFont (fontPlain.withHeight (18.0f));
+    nameField.setJustificationType (juce::Justification::centredLeft);
+    nameField.setColour (juce::Label::textColourId, juce::Colour (rowColour));
+    nameField.setColour (juce::Label::backgroundColourId, juce::Colours::white);
+    nameField.setColour (juce::Label::outlineColourId, juce::Colour (lineColour));
+    nameField.setColour (juce::TextEditor::textColourId, juce::Colour (rowColour));
+    nameField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+    nameField.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x66f4cc10));
+    nameField.setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
+    nameField.setColour (juce::CaretComponent::caretColourId, juce::Colour (rowColour));
+    nameField.addListener (this);
+    addAndMakeVisible (nameField);
+
+    setButtonPictures (cancelButton, "UI_Button_Cancel");
+    setButtonPictures (okButton, "UI_Button_OK");
+    for (auto* b : { &cancelButton, &okButton })
+    {
+        b->addListener (this);
+        addAndMakeVisible (b);
+    }
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+    resized();
+}
+
+PresetSaveDialog::~PresetSaveDialog()
+{
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeChildLabel (this);
+    nameField.removeListener (this);
+    cancelButton.removeListener (this);
+    okButton.removeListener (this);
+}
+
+void PresetSaveDialog::show (int deviceId, int targetSlot)
+{
+    CommonCode::GetInstancePtr()->openPopupPanel (std::make_unique<PresetSaveDialog> (deviceId, targetSlot), false);
+}
+
+void PresetSaveDialog::resized()
+{
+    const int w = getWidth();
+    auto at = [] (float v) { return juce::roundToInt (v); };
+    nameField.setBounds (at ((float) w * 0.527f) - 117, 298, 235, 29);
+    title.setBounds (at ((float) w * 0.5f) - 175, 248, 350, 24);
+    caption.setBounds (getCardBounds().getX() + 5, 300, 100, 24);
+    question.setBounds (at ((float) w * 0.5f) - 190, 365, 380, 24);
+    cancelButton.setBounds (330, 418, 124, 33);
+    okButton.setBounds (526, 418, 124, 33);
+}
+
+void PresetSaveDialog::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+{
+    g.setColour (juce::Colour (cardColour));
+    g.fillRoundedRectangle (cardArea, 5.0f);
+}
+
+void PresetSaveDialog::labelTextChanged (juce::Label* label)
+{
+    if (label != &nameField)
+        return;
+    auto* library = PresetLibrary::forDevice (deviceId);
+    lastAccepted = acceptedPresetName (nameField.getText(), lastAccepted, library != nullptr ? library->nameLength() : 16);
+    nameField.setText (lastAccepted, juce::dontSendNotification);
+}
+
+void PresetSaveDialog::buttonClicked (juce::Button* button)
+{
+    if (button == &cancelButton)
+    {
+        if (! waiting)
+            closeOverlay();
+        return;
+    }
+    if (button != &okButton || waiting)
+        return;
+
+    auto* library = PresetLibrary::forDevice (deviceId);
+    const auto name = filterPresetName (nameField.getText(), library != nullptr ? library->nameLength() : 16);
+    const bool started = library != nullptr
+        && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this)] (bool accepted)
+           {
+               if (safe != nullptr)
+                   safe->saveFinished (accepted);
+               else if (auto* common = CommonCode::getInstanceWithoutCreating())
+                   accepted ? common->showHints (HINT_SAVED_PRESET) : common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+           });
+    if (! started)
+    {
+        saveFinished (false);
+        return;
+    }
+
+    // Until the device has answered, the dialog stays and takes no second OK.
+    waiting = true;
+    okButton.setEnabled (false);
+    cancelButton.setEnabled (false);
+    nameField.setEditable (false, false, false);
+}
+
+void PresetSaveDialog::saveFinished (bool accepted)
+{
+    waiting = false;
+    auto* common = CommonCode::GetInstancePtr();
+    closeOverlay();
+    if (! accepted)
+    {
+        common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+        return;
+    }
+    common->showHints (HINT_SAVED_PRESET);
+    if (auto* w = window())
+        w->closePanel();
+}
+
+//==============================================================================
+RestoreMessagePanel::RestoreMessagePanel (int deviceId)
+    : KivOverlayPanel (Ownership::popupSlot, dialogLayout (deviceId).restoreCard), dialog (dialogLayout (deviceId))
+{
+    setClosesOnOutsideClick (false);
+    label.setName ("Restore All Preset To Factory");
+    label.setText (juce::translate ("Restore All Preset To Factory"), juce::dontSendNotification);
+    label.setJustificationType (dialog.restoreCentred ? juce::Justification::centred : juce::Justification::centredLeft);
+    label.setEditable (false, false, false);
+    label.setColour (juce::Label::textColourId, juce::Colour (rowColour));
+    label.setInterceptsMouseClicks (false, false);
+
+    auto font = fontBold;
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+    {
+        switch (languages->getType())
+        {
+            case 1:  break;
+            case 7:  font = fontPlainSY_Korean; break;
+            case 9:  font = fontPlainSY_Thai; break;
+            default: font = fontBoldSY; break;
+        }
+    }
+    label.setFont (font.withHeight (dialog.restoreFontHeight));
+    addAndMakeVisible (label);
+    resized();
+    startTimer (333);
+}
+
+RestoreMessagePanel::~RestoreMessagePanel()
+{
+    stopTimer();
+}
+
+void RestoreMessagePanel::resized()
+{
+    label.setBounds (dialog.restoreLabel);
+}
+
+void RestoreMessagePanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+{
+    g.setColour (juce::Colour (cardColour));
+    g.fillRoundedRectangle (cardArea, 5.0f);
+}
+
+void RestoreMessagePanel::timerCallback()
+{
+    if (finished)
+        return;
+    ++ticks;
+    label.setText (juce::translate ("Restore All Preset To Factory") + restoreDots (ticks), juce::dontSendNotification);
+}
+
+void RestoreMessagePanel::restoreEnd()
+{
+    stopTimer();
+    finished = true;
+    label.setText (juce::translate ("Restore All Preset To Finised"), juce::dontSendNotification);
+}
+} // namespace presetpanels

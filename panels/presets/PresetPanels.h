@@ -1,0 +1,243 @@
+#pragma once
+
+#include "PresetLibrary.h"
+#include "PresetPanelLayout.h"
+#include "app/CommonCode.h"
+#include "app/ShellPanels.h"
+#include "widgets/KivButtonLanguage.h"
+
+/** The preset overlays of every model: the preset list, the save drop-down, the save-as grid,
+    the save dialog, the factory-restore message, the export panel and the import panel. Each is
+    one class; what differs between the models is the layout data (PresetPanelLayout) and the
+    model's PresetLibrary. All of them run on the message thread. */
+namespace presetpanels
+{
+/** Row text colours of every preset overlay. */
+constexpr juce::uint32 rowColour = 0xff333333, rowHoverColour = 0xfff4cc10, rowHeadColour = 0xff4a4a4a,
+                       cardColour = 0xffebebebu, lineColour = 0xffddddddu;
+
+/** An overlay with one text row per preset slot. Rows and card let the mouse through; the panel
+    hit-tests the rows itself. A release outside the card closes the panel. */
+class PresetGridPanel : public shell::KivOverlayPanel
+{
+public:
+    PresetGridPanel (GridKind kind, int deviceId, Ownership ownership);
+    ~PresetGridPanel() override;
+
+    const GridLayout& getLayout() const noexcept { return layout; }
+    PresetLibrary* getLibrary() const noexcept { return library; }
+    juce::Label* getRow (int slot) const { return rows[slot]; }
+    int getNumRows() const noexcept { return rows.size(); }
+
+    /** Sets every row's text from the library ("1A Name"); bold marks the current preset when
+        the panel shows it. */
+    void relabel();
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+protected:
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
+    void overlayNotification (int id, void* data, int size) override;
+
+    /** A release on row `released` after a press on row `pressed` (either may be -1). Returns
+        true when the panel is done with the release (it may have asked to close). */
+    virtual bool rowReleased (int pressed, int released) = 0;
+    /** Whether moves colour the row under the pointer. */
+    virtual bool hoverColours() const { return true; }
+    /** Whether the current preset's row is bold. */
+    virtual bool marksCurrent() const { return false; }
+
+    GridLayout layout;
+    PresetLibrary* library = nullptr;
+    juce::OwnedArray<juce::Label> rows;
+    int pressedRow = -1;
+};
+
+/** The overlay list of every preset; a click recalls one. */
+class PresetListPanel final : public PresetGridPanel
+{
+public:
+    explicit PresetListPanel (int deviceId);
+
+protected:
+    bool rowReleased (int pressed, int released) override;
+    bool marksCurrent() const override { return true; }
+};
+
+/** The grid of user slots from which a save under a new name picks its target. */
+class PresetSaveAsPanel final : public PresetGridPanel
+{
+public:
+    explicit PresetSaveAsPanel (int deviceId);
+
+protected:
+    bool rowReleased (int pressed, int released) override;
+};
+
+/** The export panel: presets are selected by a click (or all at once) and written to files in
+    a chosen folder. */
+class PresetExportPanel final : public PresetGridPanel,
+                                private juce::Button::Listener
+{
+public:
+    explicit PresetExportPanel (int deviceId);
+    ~PresetExportPanel() override;
+
+    juce::ToggleButton& getSelectAll() noexcept { return selectAll; }
+    juce::Button& getExportButton() noexcept { return exportButton; }
+    bool isSelected (int slot) const { return selected[slot]; }
+    juce::Array<int> getSelection() const;
+    /** Selects or deselects a slot as a click on its row does. */
+    void toggleRow (int slot);
+
+    /** Writes the selection into `folder` (message thread, at once). One preset: its own file;
+        every preset: the all-presets file where the model has one, else one file each. Files go
+        to a temporary file first and then replace any file of that name; two presets of one
+        export never share a file name. Returns the files written, or an empty array and shows
+        the failure hint when one could not be written (the files written before it stay). */
+    juce::Array<juce::File> exportTo (const juce::File& folder);
+
+protected:
+    bool rowReleased (int pressed, int released) override;
+    bool hoverColours() const override { return false; }
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void updateButtons();
+
+    juce::Array<bool> selected;
+    juce::ToggleButton selectAll;
+    KivButtonLanguage exportButton;
+    bool choosing = false;
+};
+
+/** The import panel for one single-preset file: the user picks the target slot. It owns
+    itself and closes when the connection drops. */
+class PresetImportPanel final : public PresetGridPanel,
+                                private juce::Button::Listener
+{
+public:
+    PresetImportPanel (int deviceId, juce::File file);
+    ~PresetImportPanel() override;
+
+    int getTarget() const noexcept { return target; }
+    juce::Button& getImportButton() noexcept { return importButton; }
+    juce::Button& getCancelButton() noexcept { return cancelButton; }
+    const juce::File& getFile() const noexcept { return file; }
+
+protected:
+    bool rowReleased (int pressed, int released) override;
+    bool hoverColours() const override { return false; }
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void resized() override;
+
+    juce::File file;
+    juce::Label title;
+    KivButtonLanguage importButton, cancelButton;
+    int target = -1;
+};
+
+//==============================================================================
+/** The save drop-down under the toolbar's save button: "Save" stores the edit buffer into the
+    current user slot (a factory preset opens the save-as grid instead), "Save As" opens the
+    save-as grid. */
+class PresetSaveDropDown final : public shell::KivOverlayPanel
+{
+public:
+    explicit PresetSaveDropDown (int deviceId);
+    ~PresetSaveDropDown() override;
+
+    juce::Label& getSaveLabel() noexcept { return saveLabel; }
+    juce::Label& getSaveAsLabel() noexcept { return saveAsLabel; }
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    /** The "Save" entry. */
+    void saveInPlace();
+
+protected:
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
+
+private:
+    int deviceId;
+    juce::Label saveLabel, saveAsLabel;
+    juce::Label* pressed = nullptr;
+};
+
+/** The save dialog: a name for the edit buffer and OK to store it into the chosen slot. It
+    sits in CommonCode's popup slot, over the save-as grid. The save counts only once the
+    device has accepted it: then the success hint shows and the toolbar panels close; a refused
+    or unanswered save shows the failure hint and leaves the grid open. */
+class PresetSaveDialog final : public shell::KivOverlayPanel,
+                               private juce::Label::Listener,
+                               private juce::Button::Listener
+{
+public:
+    PresetSaveDialog (int deviceId, int targetSlot);
+    ~PresetSaveDialog() override;
+
+    /** Builds the dialog for the connected model and puts it into the popup slot. */
+    static void show (int deviceId, int targetSlot);
+
+    juce::Label& getNameField() noexcept { return nameField; }
+    juce::Button& getOkButton() noexcept { return okButton; }
+    juce::Button& getCancelButton() noexcept { return cancelButton; }
+    int getTarget() const noexcept { return target; }
+    const juce::String& getLastAcceptedName() const noexcept { return lastAccepted; }
+    bool isWaitingForDevice() const noexcept { return waiting; }
+
+    void resized() override;
+
+protected:
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
+
+private:
+    void labelTextChanged (juce::Label*) override;
+    void buttonClicked (juce::Button*) override;
+    void saveFinished (bool accepted);
+
+    int deviceId, target;
+    juce::String lastAccepted;
+    juce::Label title, caption, question, nameField;
+    KivButtonLanguage cancelButton, okButton;
+    bool waiting = false;
+};
+
+/** The factory-restore message: covers the window while the device restores its presets, with
+    dots that grow every 333 ms, and the finished text at the end. It cannot be dismissed. */
+class RestoreMessagePanel final : public shell::KivOverlayPanel,
+                                  public CommonCode::RestoreMessage,
+                                  private juce::Timer
+{
+public:
+    explicit RestoreMessagePanel (int deviceId);
+    ~RestoreMessagePanel() override;
+
+    void restoreEnd() override;
+    juce::Label& getLabel() noexcept { return label; }
+    bool isFinished() const noexcept { return finished; }
+    /** One tick of the dot timer (tests call it directly). */
+    void timerCallback() override;
+
+    bool keyPressed (const juce::KeyPress&) override { return true; }
+    void resized() override;
+
+protected:
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
+
+private:
+    juce::Label label;
+    int ticks = 0;
+    bool finished = false;
+    const DialogLayout& dialog;
+};
+
+/** Registers every overlay above for the models that have a PresetLibrary. */
+void registerPresetPanels();
+} // namespace presetpanels
