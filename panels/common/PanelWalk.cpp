@@ -29,17 +29,6 @@ void settle (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-/** Lets the picture settle, then writes `root` as a PNG into `file` and lists the file. */
-void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written)
-{
-    settle (60);
-    file.deleteFile();
-    const auto image = root.createComponentSnapshot (root.getLocalBounds(), true);
-    juce::FileOutputStream out (file);
-    if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
-        written.add (file);
-}
-
 /** Runs the loop until the port's queue is empty (at most `limitMs`). */
 void settleQueue (int limitMs)
 {
@@ -70,6 +59,16 @@ void writeDemoIR (const juce::File& file)
 
 constexpr const char* blockTags[12] = { "WAH", "CMP", "EFX", "AMP", "EQ", "GATE", "MOD", "DLY", "RVB", "IR", "SR", "VOL" };
 } // namespace
+
+void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written)
+{
+    settle (60);
+    file.deleteFile();
+    const auto image = root.createComponentSnapshot (root.getLocalBounds(), true);
+    juce::FileOutputStream out (file);
+    if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+        written.add (file);
+}
 
 void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys buttons)
 {

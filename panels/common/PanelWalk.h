@@ -7,6 +7,10 @@ class KivInstrumentPanelFramingA;
 
 namespace ostrafamily
 {
+/** Lets the picture settle, then writes `root` as a PNG into `file` and lists the file in
+    `written` (nothing listed when it could not be written). Message thread. */
+void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written);
+
 /** Presses and releases the left button (or the given buttons) at `at` in `target`'s
     coordinates by calling its mouse handlers directly, as a click through the window would
     reach a panel whose children ignore the mouse. Message thread only. */

@@ -24,16 +24,18 @@ GridLayout ostraList()
     return g;
 }
 
-/** OstraPlus: three presets a bank, so whole banks of 33 rows a column; no separator. */
-GridLayout ostraPlusList()
+/** An Ostra overlay as OstraPlus has it: three presets a bank, so 126 rows in whole banks of
+    33 a column, and no separator. */
+GridLayout threePerBank (GridLayout g, R card)
 {
-    auto g = ostraList();
-    g.card = { 368, 0, 610, 674 };
+    g.card = card;
     g.rows = g.groupSize = 126;
     g.rowsPerColumn = 33;
     g.separators.clear();
     return g;
 }
+
+GridLayout ostraPlusList() { return threePerBank (ostraList(), { 368, 0, 610, 674 }); }
 
 /** The models with a user and a factory bank: two columns a bank, a line between the banks. */
 GridLayout bankedList (R card, int userPresets, int rowsPerColumn, std::vector<int> xs, int rowWidth,
@@ -127,12 +129,8 @@ GridLayout ostraImport()
 
 GridLayout ostraPlusImport()
 {
-    auto g = ostraImport();
-    g.card = { 163, 4, 655, 726 };
-    g.rows = g.groupSize = 126;
-    g.rowsPerColumn = 33;
+    auto g = threePerBank (ostraImport(), { 163, 4, 655, 726 });
     g.firstRowY = 29;
-    g.separators.clear();
     return g;
 }
 

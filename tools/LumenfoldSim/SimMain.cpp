@@ -7,8 +7,9 @@
 //   --screenshot DIR   waits until the connect sequence has settled, writes DIR/LumenfoldSim.png
 //                      of the whole window, walks the editing panel (one DIR/<model>_<state>.png
 //                      per state: each block page, the amp chooser, the routing box, a scene
-//                      change), then the capture panel (opened, a slot chosen, an error, a
-//                      conversion and its upload) and quits
+//                      change), the capture panel (opened, a slot chosen, an error, a
+//                      conversion and its upload) and the preset overlays (list, save drop-down,
+//                      save-as grid, save dialog, export, import, factory-restore message) and quits
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
@@ -21,6 +22,7 @@
 #include "panels/ostra_family/PanelServices.h"
 #include "panels/capture/CaptureWalk.h"
 #include "tests/sim/SimMidiLogFile.h"
+#include "panels/presets/PresetPanelWalk.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <iostream>
@@ -130,6 +132,8 @@ private:
                 for (auto& shot : shots)
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : capturepanel::walkCapturePanel (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                for (auto& shot : presetpanels::walkPresetPanels (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
         }

@@ -1,0 +1,82 @@
+#include "PresetPanelWalk.h"
+#include "PresetPanels.h"
+#include "app/StandaloneFilterWindow.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/KivMidi.h"
+#include "panels/common/PanelWalk.h"
+
+namespace presetpanels
+{
+juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+{
+    juce::Array<juce::File> written;
+    const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
+    if (PresetLibrary::forDevice (deviceId) == nullptr)
+        return written;
+    folder.createDirectory();
+    const juce::Component::SafePointer<StandaloneFilterWindow> alive (&window);
+
+    auto settle = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+    auto shot = [&] (const juce::String& state)
+    {
+        if (alive != nullptr)
+            ostrafamily::writeShot (window, folder.getChildFile (prefix + "_" + state + ".png"), written);
+    };
+    // The editing walk before this one leaves re-reads of the current preset behind, whose end
+    // closes any popup panel: let them finish first.
+    for (int waited = 0; waited < 5000 && KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() > 0; waited += 100)
+        settle (100);
+    settle (300);
+
+    auto toolbar = window.getToolbar();
+    auto* common = CommonCode::GetInstancePtr();
+
+    window.buttonClicked (toolbar.preset);
+    shot ("presetList");
+    window.closePanel();
+
+    window.buttonClicked (toolbar.save);
+    shot ("saveDropDown");
+    window.closePanel();
+
+    window.showPresetSaveAsPanel();
+    shot ("saveAs");
+    PresetSaveDialog::show (deviceId, 1);
+    shot ("saveDialog");
+    common->closePopupPanel();
+    window.closePanel();
+
+    window.buttonClicked (toolbar.exportButton);
+    if (auto* exportPanel = dynamic_cast<PresetExportPanel*> (window.getToolbarPanel (shell::ToolbarPanel::exportPanel)))
+        for (int slot : { 0, 2, 5 })
+            exportPanel->toggleRow (slot);
+    shot ("exportPresets");
+    window.closePanel();
+
+    // The import panel for a file that the walk never reads.
+    if (auto panel = shell::PanelFactory::createImportPanel (deviceId, folder.getChildFile ("walk.preset")))
+    {
+        if (auto* magnifier = window.getMagnifier())
+        {
+            magnifier->addAndMakeVisible (panel.get());
+            panel->setBounds (magnifier->getLocalBounds());
+            if (auto* grid = dynamic_cast<PresetGridPanel*> (panel.get()))
+                ostrafamily::clickAt (*grid, rowBounds (grid->getLayout(), 3).getCentre());
+            shot ("importPreset");
+        }
+    }
+
+    common->showRestorePanel();
+    if (auto* restore = dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()))
+    {
+        restore->timerCallback();
+        restore->timerCallback();
+        shot ("restore");
+        restore->restoreEnd();
+        shot ("restoreFinished");
+    }
+    common->closePopupPanel();
+    settle (50);
+    return written;
+}
+} // namespace presetpanels

@@ -1,0 +1,108 @@
+#include "panels/presets/PresetPanelLayout.h"
+#include "catalogue/DeviceId.h"
+
+#include <gtest/gtest.h>
+
+using namespace presetpanels;
+
+namespace
+{
+TEST (PresetLayout, RowsStandWhereEachModelsOverlayPutsThem)
+{
+    struct Case { const char* label; GridKind kind; int deviceId; int row; juce::Rectangle<int> bounds; };
+    const Case cases[] = {
+        { "Ostra list, first row", GridKind::list, DEVICE_ID_OSTRA, 0, { 387, 8, 140, 18 } },
+        { "Ostra list, top of column 2", GridKind::list, DEVICE_ID_OSTRA, 32, { 530, 8, 140, 18 } },
+        { "Ostra list, last row", GridKind::list, DEVICE_ID_OSTRA, 127, { 832, 628, 140, 18 } },
+        { "OstraPlus list, last of column 1", GridKind::list, DEVICE_ID_OSTRAPLUS, 32, { 387, 648, 140, 18 } },
+        { "OstraPlus list, 34A", GridKind::list, DEVICE_ID_OSTRAPLUS, 99, { 832, 8, 140, 18 } },
+        { "OstraPlus list, last row", GridKind::list, DEVICE_ID_OSTRAPLUS, 125, { 832, 528, 140, 18 } },
+        { "Ostra export", GridKind::exportPresets, DEVICE_ID_OSTRA, 33, { 531, 61, 140, 18 } },
+        { "OstraPlus export, last row", GridKind::exportPresets, DEVICE_ID_OSTRAPLUS, 125, { 833, 561, 140, 18 } },
+        { "Ostra import", GridKind::importPreset, DEVICE_ID_OSTRA, 64, { 501, 45, 140, 18 } },
+        { "OstraPlus import", GridKind::importPreset, DEVICE_ID_OSTRAPLUS, 1, { 199, 49, 140, 18 } },
+        { "Cindra list, first factory row", GridKind::list, DEVICE_ID_CINDRA, 36, { 685, 8, 125, 18 } },
+        { "BorelPlus list, last row", GridKind::list, DEVICE_ID_BORELPLUS, 71, { 825, 416, 125, 18 } },
+        { "Borel list, row 19", GridKind::list, DEVICE_ID_BOREL, 19, { 520, 32, 110, 18 } },
+        { "Elvar list, user column 3", GridKind::list, DEVICE_ID_ELVAR, 44, { 443, 8, 110, 18 } },
+        { "Elvar list, first factory row", GridKind::list, DEVICE_ID_ELVAR, 64, { 608, 8, 110, 18 } },
+        { "Elvar list, last row", GridKind::list, DEVICE_ID_ELVAR, 127, { 848, 464, 110, 18 } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto* layout = gridLayout (c.kind, c.deviceId);
+        ASSERT_NE (layout, nullptr);
+        EXPECT_EQ (rowBounds (*layout, c.row), c.bounds);
+        EXPECT_TRUE (layout->card.contains (c.bounds));
+    }
+}
+
+TEST (PresetLayout, EveryRowOfEveryOverlayLiesOnItsCardWithoutOverlap)
+{
+    for (int id : { DEVICE_ID_OSTRA, DEVICE_ID_OSTRAPLUS, DEVICE_ID_CINDRA, DEVICE_ID_BORELPLUS, DEVICE_ID_BOREL, DEVICE_ID_ELVAR })
+        for (auto kind : { GridKind::list, GridKind::saveAs, GridKind::exportPresets, GridKind::importPreset })
+        {
+            SCOPED_TRACE (juce::String (id) + " kind " + juce::String ((int) kind));
+            auto* layout = gridLayout (kind, id);
+            ASSERT_NE (layout, nullptr);
+            juce::RectangleList<int> taken;
+            for (int r = 0; r < layout->rows; ++r)
+            {
+                const auto b = rowBounds (*layout, r);
+                ASSERT_FALSE (b.isEmpty()) << r;
+                EXPECT_TRUE (layout->card.contains (b)) << r;
+                EXPECT_FALSE (taken.intersects (b)) << r;
+                taken.add (b);
+                EXPECT_EQ (rowAt (*layout, b.getPosition()), r);
+            }
+        }
+    // The save-as grid offers the user bank only.
+    EXPECT_EQ (gridLayout (GridKind::saveAs, DEVICE_ID_ELVAR)->rows, 64);
+    EXPECT_EQ (gridLayout (GridKind::saveAs, DEVICE_ID_CINDRA)->rows, 36);
+    EXPECT_EQ (gridLayout (GridKind::saveAs, DEVICE_ID_OSTRA)->rows, 128);
+    EXPECT_EQ (gridLayout (GridKind::list, 99), nullptr);
+}
+
+TEST (PresetLayout, HitTestTakesLeftAndTopEdgesOnly)
+{
+    const auto& l = *gridLayout (GridKind::saveAs, DEVICE_ID_OSTRA);
+    EXPECT_EQ (rowAt (l, { 387, 8 }), 0);
+    EXPECT_EQ (rowAt (l, { 527, 8 }), -1);    // right edge
+    EXPECT_EQ (rowAt (l, { 387, 26 }), -1);   // the gap under row 0
+    EXPECT_EQ (rowAt (l, { 387, 28 }), 1);
+    EXPECT_EQ (rowAt (l, { 300, 300 }), -1);
+}
+
+TEST (PresetNames, OnlyPrintableAsciiSurvivesAndTheNameIsCut)
+{
+    struct Case { const char* label; juce::String typed; juce::String last; juce::String kept; };
+    const auto wide = [] (std::initializer_list<juce::juce_wchar> codes) {
+        juce::String s;
+        for (auto c : codes)
+            s << juce::String::charToString (c);
+        return s;
+    };
+    const Case cases[] = {
+        { "plain", "Lead", "Old", "Lead" },
+        { "cut to sixteen", "Twenty Two Chars Long!", "Old", "Twenty Two Chars" },
+        { "wide letter dropped, not reduced to its low byte", wide ({ 'L', 0x141, 'x' }), "Old", "Lx" },
+        { "control characters and DEL dropped", wide ({ 'a', 0x09, 'b', 0x7f, 'c' }), "Old", "abc" },
+        { "nothing left keeps the last name", wide ({ 0x4e2d, 0x6587 }), "Old", "Old" },
+        { "empty keeps the last name", "", "Old", "Old" },
+        { "sixteen exactly", "0123456789ABCDEF", "Old", "0123456789ABCDEF" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (acceptedPresetName (c.typed, c.last, 16), c.kept);
+    }
+}
+
+TEST (RestoreMessage, DotsGrowEveryTickAndStartAgainAfterThree)
+{
+    const char* expected[] = { "", ".", "..", "...", ".", "..", "...", "." };
+    for (int tick = 0; tick < 8; ++tick)
+        EXPECT_EQ (restoreDots (tick), juce::String (expected[tick])) << tick;
+}
+} // namespace

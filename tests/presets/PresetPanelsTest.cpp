@@ -1,0 +1,403 @@
+#include "tests/shell/ShellFixture.h"
+#include "panels/presets/PresetPanels.h"
+#include "panels/common/PanelWalk.h"
+#include "panels/presets/PresetLibraryFramingA.h"
+#include "protocol/KivMidiTransmissionOstra.h"
+#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/PresetFiles.h"
+#include "link/ConfigLoader.h"
+#include "tests/sim/SimulatedDevice.h"
+
+using lumen::sim::SimFault;
+using lumen::sim::SimRequest;
+using lumen::test::pumpFor;
+using lumen::test::pumpUntil;
+using namespace presetpanels;
+
+namespace
+{
+struct ModelCase
+{
+    const char* name;
+    int deviceId;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
+    std::function<UserDataFramingA*()> mirror;
+};
+
+void PrintTo (const ModelCase& c, std::ostream* os) { *os << c.name; }
+
+const ModelCase models[] = {
+    { "Ostra", DEVICE_ID_OSTRA, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
+      [] { return (UserDataFramingA*) UserDataOstra::GetInstancePtr(); } },
+    { "OstraPlus", DEVICE_ID_OSTRAPLUS, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
+      [] { return (UserDataFramingA*) UserDataOstraPlus::GetInstancePtr(); } },
+};
+
+/** The program's bytes sent to the device since the log was cleared, as cmd << 8 | op for
+    system-exclusive messages and 0xC000 | program for program changes. */
+std::vector<int> sentKinds (lumen::sim::SimulatedDevice& device)
+{
+    std::vector<int> kinds;
+    for (auto& e : device.getLog())
+    {
+        if (e.fromDevice || e.bytes.empty())
+            continue;
+        if (e.bytes[0] == 0xF0 && e.bytes.size() > 5)
+            kinds.push_back (e.bytes[4] << 8 | e.bytes[5]);
+        else if ((e.bytes[0] & 0xF0) == 0xC0 && e.bytes.size() == 2)
+            kinds.push_back (0xC000 | e.bytes[1]);
+    }
+    return kinds;
+}
+
+/** The whole program connected to a simulated device of the model, with its preset overlays. */
+class PresetPanels : public ShellFixture, public ::testing::WithParamInterface<ModelCase>
+{
+protected:
+    lumen::test::TempFolder appData;
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+
+    void SetUp() override
+    {
+        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        ShellFixture::SetUp();
+        registerPresetPanels();
+        device = GetParam().makeDevice();
+        device->plugInto (backend);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << device->dumpLog();
+        device->clearLog();
+    }
+
+    void TearDown() override
+    {
+        device->unplug();
+        ShellFixture::TearDown();
+    }
+
+    static bool idle() { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }
+    PresetLibrary& library() { return *PresetLibrary::forDevice (GetParam().deviceId); }
+    UserDataFramingA& mirror() { return *GetParam().mirror(); }
+    int id() const { return GetParam().deviceId; }
+
+    std::vector<uint8_t> storedGroup (int slot)
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        return mirror().presetGroups[(size_t) slot];
+    }
+
+    template <typename Panel>
+    Panel* openToolbarPanel (shell::ToolbarPanel kind)
+    {
+        auto tb = toolbar();
+        if (kind == shell::ToolbarPanel::saveAs)
+            window->showPresetSaveAsPanel();
+        else
+            window->buttonClicked (kind == shell::ToolbarPanel::presetList ? tb.preset
+                                   : kind == shell::ToolbarPanel::exportPanel ? tb.exportButton : tb.save);
+        return dynamic_cast<Panel*> (window->getToolbarPanel (kind));
+    }
+
+    /** Opens the save dialog for `target` from the save-as grid, as a click on its row does. */
+    PresetSaveDialog* openSaveDialog (int target)
+    {
+        auto* grid = openToolbarPanel<PresetSaveAsPanel> (shell::ToolbarPanel::saveAs);
+        if (grid == nullptr)
+            return nullptr;
+        ostrafamily::clickAt (*grid, rowBounds (grid->getLayout(), target).getCentre());
+        return dynamic_cast<PresetSaveDialog*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
+    }
+
+    juce::String hintText()
+    {
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        return hint != nullptr ? hint->getTextLabel().getText() : juce::String();
+    }
+};
+
+//==============================================================================
+TEST_P (PresetPanels, SaveAsCopiesWritesAndSelectsTheTargetThenReportsSuccess)
+{
+    const int current = mirror().getCurrentPresetSlot();
+    const int target = 5;
+    auto* dialog = openSaveDialog (target);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);   // the grid stays beneath
+    EXPECT_EQ (dialog->getNameField().getText(), library().currentName());
+
+    // A name with a character outside printable ASCII and more than sixteen characters.
+    dialog->getNameField().setText (juce::String (juce::CharPointer_UTF8 ("Crunch \xc5\x81" "ead Extra Long")), juce::sendNotificationSync);
+    EXPECT_EQ (dialog->getNameField().getText(), "Crunch ead Extra");
+    dialog->getOkButton().triggerClick();
+    pumpUntil ([&] { return ! dialog->isWaitingForDevice() || CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 200);
+
+    // Nothing counts before the device answered.
+    ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 5000));
+    pumpFor (50);
+
+    std::vector<int> expected { 0x0701, 0x0B01, 0x0B01, 0x0B01, 0xC000 | target };
+    EXPECT_EQ (sentKinds (*device), expected) << device->dumpLog();
+    auto state = device->getState();
+    EXPECT_EQ (state.currentPreset(), target);
+    EXPECT_EQ (mirror().getCurrentPresetSlot(), target);
+    EXPECT_EQ (storedGroup (target), state.presets[(size_t) target]);
+    EXPECT_EQ (library().presetName (target), "Crunch ead Extra");
+    EXPECT_NE (current, target);
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
+}
+
+TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
+{
+    struct Case { const char* label; SimFault fault; int timeoutMs; };
+    const Case cases[] = {
+        { "refused", SimFault::refuse(), 10000 },
+        { "unanswered", SimFault::silence(), 20000 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const int target = 7;
+        const auto before = storedGroup (target);
+        const int current = mirror().getCurrentPresetSlot();
+        device->clearLog();
+        device->setFault (SimRequest::presetWrite, c.fault);
+
+        auto* dialog = openSaveDialog (target);
+        ASSERT_NE (dialog, nullptr);
+        dialog->getNameField().setText ("Never Stored", juce::sendNotificationSync);
+        dialog->getOkButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, c.timeoutMs));
+
+        EXPECT_EQ (hintText(), juce::translate ("Preset Save Failed"));
+        EXPECT_EQ (storedGroup (target), before);
+        EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
+        EXPECT_NE (library().presetName (target), "Never Stored");
+        // The transfer ended at the first write: no later part and no Program Change went out.
+        for (int kind : sentKinds (*device))
+        {
+            EXPECT_NE (kind & 0xF000, 0xC000);
+            if ((kind >> 8) == 0x0B)
+                EXPECT_EQ (kind, 0x0B01);
+        }
+        std::set<int> partsSent;
+        for (auto& e : device->getLog())
+            if (! e.fromDevice && e.bytes.size() > 7 && e.bytes[4] == 0x0B && e.bytes[5] == 0x01)
+                partsSent.insert (e.bytes[7]);
+        EXPECT_EQ (partsSent, std::set<int> { 0 });
+        // The grid stays open for another try.
+        EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
+        device->clearFaults();
+        window->closePanel();
+        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 8000));
+    }
+}
+
+TEST_P (PresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlot)
+{
+    const int current = mirror().getCurrentPresetSlot();
+    {
+        // An edit the stored preset does not have yet.
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().editBuffer[0] ^= 0x01;
+    }
+    const auto edited = mirror().getEditBuffer();
+    auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+    ASSERT_NE (dropDown, nullptr);
+    ostrafamily::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([this] { return hintText().isNotEmpty(); }, 10000));
+
+    EXPECT_EQ (sentKinds (*device), (std::vector<int> { 0x0B01, 0x0B01, 0x0B01 }));
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    EXPECT_EQ (storedGroup (current), edited);
+    EXPECT_EQ (device->getState().presets[(size_t) current], edited);
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
+}
+
+TEST_P (PresetPanels, AClickInTheListRecallsThatPresetAndClosesTheList)
+{
+    const int slot = 9;
+    auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getNumRows(), library().presetCount());
+    EXPECT_EQ (list->getRow (slot)->getText(), library().indexName (slot) + " " + library().presetName (slot));
+
+    // A release on the card beside the rows does nothing; one on a row recalls it.
+    const auto row = rowBounds (list->getLayout(), slot);
+    ostrafamily::clickAt (*list, { row.getRight(), row.getY() });
+    EXPECT_EQ (mirror().getCurrentPresetSlot(), 0);
+    ostrafamily::clickAt (*list, row.getCentre());
+    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 3000));
+    pumpFor (50);
+    EXPECT_EQ (sentKinds (*device), (std::vector<int> { 0xC000 | slot }));
+    EXPECT_EQ (mirror().getCurrentPresetSlot(), slot);
+    EXPECT_EQ (device->getState().currentPreset(), slot);
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
+}
+
+TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
+{
+    lumen::test::TempFolder out;
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_FALSE (panel->getExportButton().isEnabled());
+    for (int slot : { 2, 3 })
+        ostrafamily::clickAt (*panel, rowBounds (panel->getLayout(), slot).getCentre());
+    EXPECT_TRUE (panel->getExportButton().isEnabled());
+
+    const auto files = panel->exportTo (out.dir);
+    ASSERT_EQ (files.size(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        const int slot = 2 + i;
+        EXPECT_EQ (files[i].getFileName(), library().presetFileName (slot));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (files[i].loadFileAsData (bytes));
+        EXPECT_EQ (bytes, library().presetFileBytes (slot));
+    }
+
+    // Slot 3's file into slot 8, through the import panel.
+    auto* importPanel = new PresetImportPanel (id(), files[1]);   // owns itself, as the window's import road leaves it
+    window->getMagnifier()->addAndMakeVisible (importPanel);
+    juce::Component::SafePointer<juce::Component> alive (importPanel);
+    ostrafamily::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
+    EXPECT_EQ (importPanel->getTarget(), 8);
+    importPanel->getImportButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 30000)) << device->dumpLog();
+    pumpFor (400);
+    // A file's scenes are taken through the file format's migration on the way in.
+    auto expected = device->getState().presets[3];
+    for (int scene = 0; scene < mirror().traits.sceneCount; ++scene)
+        presetfile::preset_v5_to_v6 (expected.data() + scene * mirror().traits.scene.size);
+    EXPECT_EQ (device->getState().presets[8], expected);
+    EXPECT_EQ (storedGroup (8), expected);
+}
+
+TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
+{
+    lumen::test::TempFolder out;
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    panel->getSelectAll().triggerClick();
+    pumpFor (20);
+    EXPECT_EQ (panel->getSelection().size(), library().presetCount());
+    const auto files = panel->exportTo (out.dir);
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0].getFileName(), library().allPresetsFileName());
+    EXPECT_EQ (files[0].getSize(), (juce::int64) presetfile::allFileSize);
+    // The selection is cleared once the files are written.
+    EXPECT_TRUE (panel->getSelection().isEmpty());
+}
+
+TEST_P (PresetPanels, HostileNamesStayInsideTheFolderAndDoNotOverwriteEachOther)
+{
+    lumen::test::TempFolder out;
+    const char* names[] = { "../../evil", "a/b\\c:d*e?", "..", "", "dots..." };
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        auto& group = mirror().presetGroups[(size_t) slot];
+        for (int i = 0; i < mirror().presetNameLength; ++i)
+            group[(size_t) (mirror().traits.scene.name + i)] = (uint8_t) names[slot][juce::jmin (i, (int) strlen (names[slot]))];
+    }
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    for (int slot = 0; slot < 5; ++slot)
+        panel->toggleRow (slot);
+    const auto files = panel->exportTo (out.dir);
+    ASSERT_EQ (files.size(), 5);
+    std::set<juce::String> distinct;
+    for (auto& f : files)
+    {
+        EXPECT_EQ (f.getParentDirectory(), out.dir) << f.getFullPathName();
+        EXPECT_TRUE (f.existsAsFile());
+        EXPECT_FALSE (f.getFileName().startsWithChar ('.'));
+        distinct.insert (f.getFileName());
+    }
+    EXPECT_EQ (distinct.size(), 5u);
+    EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFiles), 5);
+}
+
+TEST_P (PresetPanels, AnExportThatCannotBeWrittenReportsTheFailureAndLosesNothing)
+{
+    // Two ways a folder refuses the file: it is read-only (not for the super-user, who may
+    // write anyway), or a folder of the file's name stands in the way.
+    for (const bool readOnly : { true, false })
+    {
+        SCOPED_TRACE (readOnly ? "read-only folder" : "name taken by a folder");
+        lumen::test::TempFolder out;
+        const auto target = out.dir.getChildFile (library().presetFileName (1));
+        const auto older = readOnly ? target : target.getChildFile ("older export");
+        ASSERT_TRUE (older.getParentDirectory().createDirectory());
+        ASSERT_TRUE (older.replaceWithText ("older export"));
+        if (readOnly)
+        {
+            ASSERT_TRUE (out.dir.setReadOnly (true));
+            if (out.dir.getChildFile ("probe").create())
+            {
+                out.dir.setReadOnly (false);
+                continue;
+            }
+        }
+
+        auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+        ASSERT_NE (panel, nullptr);
+        panel->toggleRow (1);
+        EXPECT_TRUE (panel->exportTo (out.dir).isEmpty());
+        out.dir.setReadOnly (false);
+        EXPECT_EQ (older.loadFileAsString(), "older export");
+        EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);   // no temporary file left
+        EXPECT_EQ (hintText(), juce::translate ("File Write Failed"));
+        EXPECT_EQ (panel->getSelection(), juce::Array<int> { 1 });   // the selection stays for another try
+        window->closePanel();
+    }
+}
+
+TEST_P (PresetPanels, AnUnreadableImportFileSendsNothingAndSaysSo)
+{
+    lumen::test::TempFolder in;
+    const auto bad = in.dir.getChildFile ("bad" + library().filePattern().fromFirstOccurrenceOf ("*", false, false));
+    ASSERT_TRUE (bad.replaceWithData ("short", 5));
+    auto* panel = new PresetImportPanel (id(), bad);   // owns itself, as the window's import road leaves it
+    window->getMagnifier()->addAndMakeVisible (panel);
+    juce::Component::SafePointer<juce::Component> alive (panel);
+    ostrafamily::clickAt (*panel, rowBounds (panel->getLayout(), 4).getCentre());
+    panel->getImportButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
+    pumpFor (100);
+    EXPECT_TRUE (sentKinds (*device).empty());
+    EXPECT_EQ (hintText(), juce::translate ("Preset File Unreadable"));
+}
+
+TEST_P (PresetPanels, TheImportPanelClosesWhenTheDeviceGoesAway)
+{
+    lumen::test::TempFolder in;
+    auto* panel = new PresetImportPanel (id(), in.dir.getChildFile ("x.preset"));
+    window->getMagnifier()->addAndMakeVisible (panel);
+    juce::Component::SafePointer<juce::Component> alive (panel);
+    device->unplug();
+    EXPECT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 10000));
+}
+
+TEST_P (PresetPanels, AFactoryRestoreIsFollowedFromStartToEnd)
+{
+    device->startFactoryRestore();
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<RestoreMessagePanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel()) != nullptr; }, 3000));
+    auto* message = dynamic_cast<RestoreMessagePanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
+    const auto base = juce::translate ("Restore All Preset To Factory");
+    EXPECT_EQ (message->getLabel().getText(), base);
+    for (auto dots : { ".", "..", "...", "." })
+    {
+        message->timerCallback();
+        EXPECT_EQ (message->getLabel().getText(), base + dots);
+    }
+    device->finishFactoryRestore();
+    ASSERT_TRUE (pumpUntil ([&] { return message->isFinished(); }, 3000));
+    EXPECT_EQ (message->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
+    message->timerCallback();
+    EXPECT_EQ (message->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, PresetPanels, ::testing::ValuesIn (models), [] (const auto& info) { return std::string (info.param.name); });
+} // namespace
