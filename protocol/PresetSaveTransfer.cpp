@@ -41,10 +41,13 @@ bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<voi
     run->done = std::move (done);
     if (save.copyFrom >= 0)
         run->messages.push_back (request::saveAsPreset ((uint8_t) save.copyFrom, (uint8_t) save.target));
-    for (int part = 0; part < traits.sceneCount; ++part)
-        run->messages.push_back (request::writePresetPart ((uint8_t) save.target, (uint8_t) part,
-                                                           save.group.data() + part * traits.scene.size,
-                                                           (size_t) traits.scene.size));
+    if (! traits.presetPartByte)
+        run->messages.push_back (request::writePreset ((uint8_t) save.target, save.group.data(), (size_t) traits.groupSize()));
+    else
+        for (int part = 0; part < traits.sceneCount; ++part)
+            run->messages.push_back (request::writePresetPart ((uint8_t) save.target, (uint8_t) part,
+                                                               save.group.data() + part * traits.scene.size,
+                                                               (size_t) traits.scene.size));
     run->save = std::move (save);
     activeSave = run;
     sendSaveStep (run);
@@ -121,7 +124,8 @@ void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& ru
                 mirror.currentScene = mirror.editBuffer.data() + sceneOffset;
                 mirror.deviceState[0] = (uint8_t) save.target;
             }
-            mirror.deviceState[4] = 0;
+            if (traits.userFactoryStateByte >= 0 && (size_t) traits.userFactoryStateByte < mirror.deviceState.size())
+                mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
         }
 
         // The device copied the IR of the source slot along with it; the cache follows.
@@ -167,7 +171,7 @@ int KivMidiTransmissionFramingA::savePresetStepCheck (const juce::MidiMessage& m
         if (! status)
             return SEND_CHECK_NOT_MINE;
         if ((headByte (head, 6) >= 0 && v[6] != headByte (head, 6))
-            || (headByte (head, 7) >= 0 && v.size > 9 && v[8] != headByte (head, 7)))
+            || (traits.presetPartByte && headByte (head, 7) >= 0 && v.size > 9 && v[8] != headByte (head, 7)))
             return SEND_CHECK_NOT_MINE;
         answer = *status == 1 ? stepAccepted : stepRefused;
     }

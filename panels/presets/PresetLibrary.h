@@ -51,6 +51,8 @@ public:
     virtual juce::MemoryBlock presetFileBytes (int slot) const = 0;
     /** The bytes of the all-presets file. */
     virtual juce::MemoryBlock allPresetsFileBytes() const = 0;
+    /** The slots the all-presets file carries: 0 .. allPresetsFileSlots() - 1. */
+    virtual int allPresetsFileSlots() const = 0;
 
     /** Sends a single-preset file into `slot`. "" when it was read and queued; otherwise why
         nothing was sent. */

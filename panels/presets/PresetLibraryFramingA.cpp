@@ -94,13 +94,19 @@ juce::MemoryBlock PresetLibraryFramingA::presetFileBytes (int slot) const
     return { record.data(), record.size() };
 }
 
+int PresetLibraryFramingA::allPresetsFileSlots() const
+{
+    return juce::jmin (mirror.traits.patchSlots(), mirror.traits.patchFiles.recordsPerAllFile);
+}
+
 juce::MemoryBlock PresetLibraryFramingA::allPresetsFileBytes() const
 {
-    juce::MemoryBlock file (presetfile::allFileSize, true);
-    for (int slot = 0; slot < presetCount() && slot < presetfile::recordsPerAllFile; ++slot)
+    // Record i at i record sizes; the records after the last slot the file carries stay zero.
+    juce::MemoryBlock file (presetfile::allFileSizeOf (mirror.traits), true);
+    for (int slot = 0; slot < allPresetsFileSlots(); ++slot)
     {
         const auto record = presetFileBytes (slot);
-        file.copyFrom (record.getData(), (int) (presetfile::recordSize * (size_t) slot), record.getSize());
+        file.copyFrom (record.getData(), (int) (record.getSize() * (size_t) slot), record.getSize());
     }
     return file;
 }

@@ -38,6 +38,7 @@ public:
     juce::String allPresetsFileName() const override;
     juce::MemoryBlock presetFileBytes (int slot) const override;
     juce::MemoryBlock allPresetsFileBytes() const override;
+    int allPresetsFileSlots() const override;
     juce::String importPresetFile (int slot, const juce::File& file) override;
 
     /** The edit buffer with `name` in the name bytes of every scene (zero-padded). */

@@ -1,8 +1,9 @@
 #include "PresetPanels.h"
 #include "PresetLibraryFramingA.h"
 #include "app/ShellModels.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/FramingAModels.h"
+
+#include <map>
 
 namespace presetpanels
 {
@@ -10,22 +11,29 @@ namespace
 {
 /** The library of a framing-A model over its current singletons; rebuilt when the program made
     new ones (each window makes its own). */
-template <typename Mirror, typename Protocol>
 PresetLibrary* framingALibrary (int deviceId, PresetLibraryFramingA::SaveStrategy strategy)
 {
-    static std::unique_ptr<PresetLibraryFramingA> library;
-    static const void* builtFor[2] = { nullptr, nullptr };
-    auto* mirror = Mirror::GetInstancePtr();
-    auto* protocol = Protocol::GetInstancePtr();
-    if (library == nullptr || builtFor[0] != mirror || builtFor[1] != protocol)
+    struct Built
+    {
+        std::unique_ptr<PresetLibraryFramingA> library;
+        const void* mirror = nullptr;
+        const void* protocol = nullptr;
+    };
+    static std::map<int, Built> built;
+    auto* mirror = framingA::dataMirror (deviceId);
+    auto* protocol = framingA::protocolObject (deviceId);
+    if (mirror == nullptr || protocol == nullptr)
+        return nullptr;
+    auto& b = built[deviceId];
+    if (b.library == nullptr || b.mirror != mirror || b.protocol != protocol)
     {
         auto* row = shell::modelForDeviceId (deviceId);
-        library = std::make_unique<PresetLibraryFramingA> (*mirror, *protocol, row != nullptr ? row->userPresets : mirror->presetCount,
-                                                           strategy);
-        builtFor[0] = mirror;
-        builtFor[1] = protocol;
+        b.library = std::make_unique<PresetLibraryFramingA> (*mirror, *protocol, row != nullptr ? row->userPresets : mirror->presetCount,
+                                                             strategy);
+        b.mirror = mirror;
+        b.protocol = protocol;
     }
-    return library.get();
+    return b.library.get();
 }
 
 void registerOverlays (int deviceId)
@@ -43,17 +51,15 @@ void registerOverlays (int deviceId)
 
 void registerPresetPanels()
 {
-    // Ostra and OstraPlus: the device copies the current preset (and its IR) into the target
-    // before the edit buffer is written there.
-    const PresetLibraryFramingA::SaveStrategy copyThenWrite { true, true };
-    PresetLibrary::registerLibrary (DEVICE_ID_OSTRA, [copyThenWrite] {
-        return framingALibrary<UserDataOstra, KivMidiTransmissionOstra> (DEVICE_ID_OSTRA, copyThenWrite);
-    });
-    PresetLibrary::registerLibrary (DEVICE_ID_OSTRAPLUS, [copyThenWrite] {
-        return framingALibrary<UserDataOstraPlus, KivMidiTransmissionOstraPlus> (DEVICE_ID_OSTRAPLUS, copyThenWrite);
-    });
-
-    for (int id : { (int) DEVICE_ID_OSTRA, (int) DEVICE_ID_OSTRAPLUS })
+    // Ostra and OstraPlus have the device copy the current preset (and its IR) into the target
+    // before the edit buffer is written there; Cindra, BorelPlus and Elvar write the edit buffer
+    // into the target only. Every model then selects the target, so later edits land in it.
+    const PresetLibraryFramingA::SaveStrategy copyThenWrite { true, true }, writeOnly { false, true };
+    for (int id : { (int) DEVICE_ID_OSTRA, (int) DEVICE_ID_OSTRAPLUS, (int) DEVICE_ID_CINDRA, (int) DEVICE_ID_BORELPLUS, (int) DEVICE_ID_ELVAR })
+    {
+        const auto strategy = id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS ? copyThenWrite : writeOnly;
+        PresetLibrary::registerLibrary (id, [id, strategy] { return framingALibrary (id, strategy); });
         registerOverlays (id);
+    }
 }
 } // namespace presetpanels

@@ -213,6 +213,16 @@ void PresetExportPanel::toggleRow (int slot)
     updateButtons();
 }
 
+void PresetExportPanel::selectEverything (bool on)
+{
+    for (int i = 0; i < selected.size(); ++i)
+    {
+        selected.set (i, on);
+        rows[i]->setColour (juce::Label::textColourId, juce::Colour (on ? rowHoverColour : rowColour));
+    }
+    updateButtons();
+}
+
 void PresetExportPanel::updateButtons()
 {
     const int count = getSelection().size();
@@ -231,13 +241,7 @@ void PresetExportPanel::buttonClicked (juce::Button* button)
 {
     if (button == &selectAll)
     {
-        const bool on = selectAll.getToggleState();
-        for (int i = 0; i < selected.size(); ++i)
-        {
-            selected.set (i, on);
-            rows[i]->setColour (juce::Label::textColourId, juce::Colour (on ? rowHoverColour : rowColour));
-        }
-        updateButtons();
+        selectEverything (selectAll.getToggleState());
         return;
     }
 
@@ -274,7 +278,9 @@ juce::Array<juce::File> PresetExportPanel::exportTo (const juce::File& folder)
 
     struct Item { juce::String name; juce::MemoryBlock bytes; };
     std::vector<Item> items;
-    const bool everything = slots.size() == library->presetCount();
+    // The all-presets file when the selection is exactly what it carries.
+    const int fileSlots = library->allPresetsFileSlots();
+    const bool everything = fileSlots > 0 && slots.size() == fileSlots && slots.getFirst() == 0 && slots.getLast() == fileSlots - 1;
     if (everything && library->allPresetsFileName().isNotEmpty())
     {
         items.push_back ({ library->allPresetsFileName(), library->allPresetsFileBytes() });
@@ -311,7 +317,7 @@ juce::Array<juce::File> PresetExportPanel::exportTo (const juce::File& folder)
         common->addPresetProgress();
     }
 
-    selectAll.setToggleState (false, juce::sendNotificationSync);
+    selectEverything (false);
     return written;
 }
 

@@ -106,6 +106,7 @@ protected:
 private:
     void buttonClicked (juce::Button*) override;
     void updateButtons();
+    void selectEverything (bool on);
 
     juce::Array<bool> selected;
     juce::ToggleButton selectAll;

@@ -5,6 +5,7 @@
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
 #include "protocol/PresetFiles.h"
+#include "protocol/FramingAModels.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
 
@@ -31,7 +32,15 @@ const ModelCase models[] = {
       [] { return (UserDataFramingA*) UserDataOstra::GetInstancePtr(); } },
     { "OstraPlus", DEVICE_ID_OSTRAPLUS, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
       [] { return (UserDataFramingA*) UserDataOstraPlus::GetInstancePtr(); } },
+    { "Cindra", DEVICE_ID_CINDRA, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
+      [] { return framingA::dataMirror (DEVICE_ID_CINDRA); } },
+    { "BorelPlus", DEVICE_ID_BORELPLUS, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
+      [] { return framingA::dataMirror (DEVICE_ID_BORELPLUS); } },
+    { "Elvar", DEVICE_ID_ELVAR, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
+      [] { return framingA::dataMirror (DEVICE_ID_ELVAR); } },
 };
+
+bool copiesBeforeSaveAs (int deviceId) { return deviceId == DEVICE_ID_OSTRA || deviceId == DEVICE_ID_OSTRAPLUS; }
 
 /** The program's bytes sent to the device since the log was cleared, as cmd << 8 | op for
     system-exclusive messages and 0xC000 | program for program changes. */
@@ -75,6 +84,8 @@ protected:
     }
 
     static bool idle() { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }
+    /** The preset writes of one stored preset: one per scene, or one in all. */
+    std::vector<int> presetWrites() { return std::vector<int> ((size_t) (mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1), 0x0B01); }
     PresetLibrary& library() { return *PresetLibrary::forDevice (GetParam().deviceId); }
     UserDataFramingA& mirror() { return *GetParam().mirror(); }
     int id() const { return GetParam().deviceId; }
@@ -135,7 +146,12 @@ TEST_P (PresetPanels, SaveAsCopiesWritesAndSelectsTheTargetThenReportsSuccess)
     ASSERT_TRUE (pumpUntil ([] { return idle(); }, 5000));
     pumpFor (50);
 
-    std::vector<int> expected { 0x0701, 0x0B01, 0x0B01, 0x0B01, 0xC000 | target };
+    std::vector<int> expected;
+    if (copiesBeforeSaveAs (id()))
+        expected.push_back (0x0701);
+    for (int w : presetWrites())
+        expected.push_back (w);
+    expected.push_back (0xC000 | target);
     EXPECT_EQ (sentKinds (*device), expected) << device->dumpLog();
     auto state = device->getState();
     EXPECT_EQ (state.currentPreset(), target);
@@ -184,7 +200,8 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
         for (auto& e : device->getLog())
             if (! e.fromDevice && e.bytes.size() > 7 && e.bytes[4] == 0x0B && e.bytes[5] == 0x01)
                 partsSent.insert (e.bytes[7]);
-        EXPECT_EQ (partsSent, std::set<int> { 0 });
+        if (mirror().traits.presetPartByte)
+            EXPECT_EQ (partsSent, std::set<int> { 0 });
         // The grid stays open for another try.
         EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
         device->clearFaults();
@@ -207,7 +224,7 @@ TEST_P (PresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlot)
     ostrafamily::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([this] { return hintText().isNotEmpty(); }, 10000));
 
-    EXPECT_EQ (sentKinds (*device), (std::vector<int> { 0x0B01, 0x0B01, 0x0B01 }));
+    EXPECT_EQ (sentKinds (*device), presetWrites());
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_EQ (storedGroup (current), edited);
     EXPECT_EQ (device->getState().presets[(size_t) current], edited);
@@ -266,10 +283,20 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
     ASSERT_TRUE (pumpUntil ([] { return idle(); }, 30000)) << device->dumpLog();
     pumpFor (400);
-    // A file's scenes are taken through the file format's migration on the way in.
-    auto expected = device->getState().presets[3];
-    for (int scene = 0; scene < mirror().traits.sceneCount; ++scene)
-        presetfile::preset_v5_to_v6 (expected.data() + scene * mirror().traits.scene.size);
+    // The device holds the preset as the file gives it back (a file's presets are taken through
+    // the format's migration on the way in).
+    juce::MemoryBlock fileBytes;
+    ASSERT_TRUE (files[1].loadFileAsData (fileBytes));
+    const auto records = presetfile::readRecords (mirror().traits, (const uint8_t*) fileBytes.getData(), fileBytes.getSize());
+    ASSERT_TRUE (records.has_value());
+    const auto expected = records->front().group;
+    if (id() == DEVICE_ID_OSTRA)
+    {
+        auto migrated = device->getState().presets[3];
+        for (int scene = 0; scene < mirror().traits.sceneCount; ++scene)
+            presetfile::preset_v5_to_v6 (migrated.data() + scene * mirror().traits.scene.size);
+        EXPECT_EQ (expected, migrated);
+    }
     EXPECT_EQ (device->getState().presets[8], expected);
     EXPECT_EQ (storedGroup (8), expected);
 }
@@ -282,10 +309,18 @@ TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
     panel->getSelectAll().triggerClick();
     pumpFor (20);
     EXPECT_EQ (panel->getSelection().size(), library().presetCount());
+    panel->getSelectAll().triggerClick();   // off again: nothing selected
+    pumpFor (20);
+    EXPECT_TRUE (panel->getSelection().isEmpty());
+    for (int slot = 0; slot < library().allPresetsFileSlots(); ++slot)
+        panel->toggleRow (slot);
     const auto files = panel->exportTo (out.dir);
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0].getFileName(), library().allPresetsFileName());
-    EXPECT_EQ (files[0].getSize(), (juce::int64) presetfile::allFileSize);
+    EXPECT_EQ (files[0].getSize(), (juce::int64) presetfile::allFileSizeOf (mirror().traits));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (files[0].loadFileAsData (bytes));
+    EXPECT_EQ (bytes, library().allPresetsFileBytes());
     // The selection is cleared once the files are written.
     EXPECT_TRUE (panel->getSelection().isEmpty());
 }
