@@ -74,6 +74,25 @@ KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& 
 
 KivMidiTransmissionFramingA::~KivMidiTransmissionFramingA() = default;
 
+namespace
+{
+std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void()> fn)
+{
+    // Checked and run on the message thread, where the object is also destroyed.
+    return [owner = std::move (owner), f = std::move (fn)] {
+        if (owner.lock() != nullptr)
+            f();
+    };
+}
+} // namespace
+
+void KivMidiTransmissionFramingA::later (std::function<void()> fn) { buspost::later (whileAlive (lifetime, std::move (fn))); }
+
+void KivMidiTransmissionFramingA::afterDelay (int ms, std::function<void()> fn)
+{
+    buspost::afterDelay (ms, whileAlive (lifetime, std::move (fn)));
+}
+
 void KivMidiTransmissionFramingA::registerListener()
 {
     KivMidi::GetInstancePtr()->addListener (this);
@@ -725,7 +744,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
             refusedLoadSlot = slot;
             singleImport = 0;
         }
-        buspost::later ([this, slot] { refusedLoad ((uint8_t) slot); });
+        later ([this, slot] { refusedLoad ((uint8_t) slot); });
         return SEND_CHECK_DONE;
     }
     // One write is one message per scene; only the acknowledgement of the last part reacts.
@@ -756,7 +775,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         }
         setDeviceState ((uint8_t) slot, block);
     }
-    buspost::afterDelay (300, [this, slot] {
+    afterDelay (300, [this, slot] {
         {
             const juce::ScopedLock sl (mirror.getLock());
             mirror.deviceState[0] = (uint8_t) slot;
@@ -1058,7 +1077,7 @@ int KivMidiTransmissionFramingA::loadBootUpPicture_Check (const juce::MidiMessag
     if (*status == 2 || *status == 3)
     {
         const int id = *status == 2 ? NOTIFY_BOOT_PICTURE_PROGRESS : NOTIFY_BOOT_PICTURE_DONE;
-        buspost::later ([this, id] { buspost::nowInt (id, bootPictureAcked.load()); });
+        later ([this, id] { buspost::nowInt (id, bootPictureAcked.load()); });
     }
     return SEND_CHECK_DONE;
 }
@@ -1073,7 +1092,7 @@ int KivMidiTransmissionFramingA::getBlackBoxGen_Check (const juce::MidiMessage& 
         mirror.captureSlotCount = gen->slotCount;
         mirror.captureGenExtra = gen->extra;
     }
-    buspost::later ([this] {
+    later ([this] {
         buspost::now (NOTIFY_CAPTURE_SLOT_COUNT);
         resetAllBlackBoxName();
     });
@@ -1135,13 +1154,13 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
     if (size == 2 && raw[0] == 0xC0)
     {
         const int program = raw[1];
-        buspost::later ([this, program] { applyProgramChange (program); });
+        later ([this, program] { applyProgramChange (program); });
         return;
     }
     if (size == 3 && (raw[0] & 0xF0) == 0xB0)
     {
         const int controller = raw[1], value = raw[2];
-        buspost::later ([this, controller, value] { applyControlChange (controller, value); });
+        later ([this, controller, value] { applyControlChange (controller, value); });
         return;
     }
     if (const auto n = reply::notice (view (message)))

@@ -330,6 +330,13 @@ private:
         (MIDI input thread, no lock held). */
     void saveReadback (bool library, int slot, const IRReadback& run, bool withCurve);
 
+    /** Work handed to the message thread that uses this object (any thread): it does
+        nothing once this object is gone, which can happen before a delay or the queue ends. */
+    void later (std::function<void()> fn);
+    void afterDelay (int ms, std::function<void()> fn);
+    /** Expires with this object; what later() and afterDelay() hand over holds it weakly. */
+    std::shared_ptr<char> lifetime = std::make_shared<char> (0);
+
     juce::CriticalSection stateLock;
     Assembly storedRead, currentRead;
     std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock

@@ -87,7 +87,7 @@ void KivMidiTransmissionFramingA::exportPresetLogic()
             return;
         }
     }
-    buspost::afterDelay (exportStepMs, [this] {
+    afterDelay (exportStepMs, [this] {
         exportPresetLogic();
         ProtocolHost::get().addPresetProgress();
     });
@@ -195,7 +195,7 @@ void KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
     }
     bulkImportIndex = 0;
     bulkImportRunning = true;
-    bulkImportWatch = std::make_unique<NotAnsweringWatch> ([this] { buspost::later ([this] { stopBulkImport(); }); });
+    bulkImportWatch = std::make_unique<NotAnsweringWatch> ([this] { later ([this] { stopBulkImport(); }); });
     setCMD (1);
     importAllPresetLogic();
 }

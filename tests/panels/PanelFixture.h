@@ -160,7 +160,11 @@ struct PanelEnvironment
         KivMidi::GetInstancePtr()->removeAllListeners();
         io->removeAllMsgInList();
         device.unplug();
-        pumpFor (20);
+        // A message still being delivered, and what it handed to the message thread, must
+        // end here, not inside the next test.
+        if (auto b = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault()))
+            b->waitUntilInputIdle (10000);
+        EXPECT_TRUE (drainMessageThread());
         getPanelServices().reset();
         juce::ConfigLoader::setApplicationDataRoot ({});
     }

@@ -38,13 +38,23 @@ inline juce::KIV_MIDI_IO* plugAndOpen (lumen::sim::SimulatedDevice& device)
     return midi->midiIO;
 }
 
-/** Drops the listeners and the queue, then unplugs the device. */
+/** Unplugs the device from `backend` and waits until nothing of it is left in flight: a
+    message the service is delivering may still be inside a listener or a reply check, and
+    what that handed to the message thread has not run yet. Objects the listeners and checks
+    use may go only after this. */
+inline void unplugAndSettle (lumen::sim::SimulatedDevice& device, juce::VirtualMidiPortBackend& backend)
+{
+    device.unplug();
+    backend.waitUntilInputIdle (10000);
+    EXPECT_TRUE (drainMessageThread());
+}
+
+/** Drops the listeners and the queue, then unplugs the device and lets what was in flight end. */
 inline void closeAndUnplug (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io)
 {
     KivMidi::GetInstancePtr()->removeAllListeners();
     io->removeAllMsgInList();
-    device.unplug();
-    pumpFor (20);
+    unplugAndSettle (device, *virtualBackend());
 }
 
 /** The program's side over the virtual MIDI service: the real port object and dispatcher, a

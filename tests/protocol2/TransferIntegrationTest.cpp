@@ -33,13 +33,8 @@ struct Link
 {
     Link (lumen::sim::SimulatedDevice& d, const FramingATraits& t) : device (d), mirror (t), proto (t, mirror)
     {
-        static auto backend = [] {
-            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
-            juce::MidiPortBackend::setDefault (b);
-            return b;
-        }();
         pumpFor (20);
-        device.plugInto (backend);
+        device.plugInto (backendPtr());
         auto* midi = KivMidi::GetInstancePtr();
         midi->removeAllListeners();
         io = midi->midiIO;
@@ -48,12 +43,25 @@ struct Link
         proto.registerListener();
     }
 
+    static std::shared_ptr<juce::VirtualMidiPortBackend> backendPtr()
+    {
+        static auto backend = [] {
+            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
+            juce::MidiPortBackend::setDefault (b);
+            return b;
+        }();
+        return backend;
+    }
+    static juce::VirtualMidiPortBackend& backend() { return *backendPtr(); }
+
     ~Link()
     {
         KivMidi::GetInstancePtr()->removeAllListeners();
         io->removeAllMsgInList();
+        // What is still in flight uses this link's objects: let it end before they go.
         device.unplug();
-        pumpFor (20);
+        backend().waitUntilInputIdle (10000);
+        EXPECT_TRUE (drainMessageThread());
     }
 
     bool drained (int timeoutMs = 20000)

@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <stdlib.h>
 #include <string>
@@ -27,6 +29,14 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 void pumpFor (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+bool drainMessageThread (int timeoutMs)
+{
+    // The message queue is FIFO: once this marker has run, so has everything posted before it.
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return pumpUntil ([reached] { return reached->load(); }, timeoutMs);
 }
 
 namespace

@@ -14,6 +14,10 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000);
 /** Pumps the message loop for about `ms` milliseconds. */
 void pumpFor (int ms);
 
+/** Pumps the message loop until everything posted to it before this call has run (or
+    `timeoutMs` passes). Returns false on the timeout. Call on the message thread. */
+bool drainMessageThread (int timeoutMs = 10000);
+
 /** The folder this test process owns: created uniquely and atomically by the shared main
     before anything else runs, and removed when the process ends (kept when the environment
     variable LUMEN_KEEP_TEST_FILES is set). The main points HOME (so the application-data root,
