@@ -60,7 +60,7 @@ void KivMidiTransmissionFramingA::sendSaveStep (const std::shared_ptr<SaveRun>& 
     if (midi == nullptr || midi->midiIO == nullptr || ! midi->midiIO->isOutputOpen() || ! midi->midiIO->isInputOpen())
     {
         // A closed port drops the message unsent; the save cannot go on.
-        buspost::later ([this, run, step = run->next] { saveStepAnswered (run, step, false); });
+        later ([this, run, step = run->next] { saveStepAnswered (run, step, false); });
         return;
     }
 
@@ -69,14 +69,14 @@ void KivMidiTransmissionFramingA::sendSaveStep (const std::shared_ptr<SaveRun>& 
            [this, run, step] (int answer, void*, unsigned long)
            {
                // MIDI input thread (answer) or send thread (dropped): continue on the message thread.
-               buspost::later ([this, run, step, answer] { saveStepAnswered (run, step, answer == stepAccepted); });
+               later ([this, run, step, answer] { saveStepAnswered (run, step, answer == stepAccepted); });
            });
 
     // The link drops an unanswered message after its sends and a closing port drops it unsent
     // without a word; either way this step must not wait for ever.
     // Only a run that is still held (by this object) is looked at, so the call is harmless
     // after the run ended.
-    buspost::afterDelay (saveStepLimitMs, [this, weak = std::weak_ptr<SaveRun> (run), step]
+    afterDelay (saveStepLimitMs, [this, weak = std::weak_ptr<SaveRun> (run), step]
     {
         if (auto held = weak.lock())
             saveStepAnswered (held, step, false);
