@@ -15,6 +15,17 @@ bool isTargetForm (const AudioFormatReader& reader)
         && reader.bitsPerSample == (unsigned int) AudioFormatHelper::targetBitsPerSample
         && ! reader.usesFloatingPointData;
 }
+/** True when an uncompressed (WAV or AIFF) file's header claims more sample frames than the
+    file's bytes can hold: reading it would invent the rest. */
+bool claimsMoreThanItHolds (const AudioFormatReader& reader, const File& file)
+{
+    const bool uncompressed = reader.getFormatName() == WavAudioFormat().getFormatName()
+                           || reader.getFormatName() == AiffAudioFormat().getFormatName();
+    if (! uncompressed)
+        return false;
+    const auto bytesPerFrame = (int64) reader.numChannels * (int64) jmax (1u, reader.bitsPerSample / 8);
+    return reader.lengthInSamples < 0 || reader.lengthInSamples > file.getSize() / jmax ((int64) 1, bytesPerFrame);
+}
 } // namespace
 
 AudioFormatHelper::AudioFormatHelper()
@@ -57,7 +68,12 @@ bool AudioFormatHelper::convertAudioToWaveFormat (const String& inputPath, const
         if (named == nullptr || named->getFormatName() != reader->getFormatName())
             return false;
 
-        if (isTargetForm (*reader))
+        if (claimsMoreThanItHolds (*reader, input))
+            return false;
+
+        const bool withinLimit = maxOutputSamples < 0 || reader->lengthInSamples <= maxOutputSamples;
+
+        if (isTargetForm (*reader) && withinLimit)
         {
             reader.reset();
             TemporaryFile temp (output);
@@ -80,7 +96,9 @@ bool AudioFormatHelper::writeConverted (std::unique_ptr<AudioFormatReader> reade
 
     // Samples out: the source length in samples at the target rate, truncated. Computed as
     // length * 48000 / rate rather than length / ratio so that whole-second files land exactly.
-    const auto total = (int64) ((double) reader->lengthInSamples * targetSampleRate / reader->sampleRate);
+    auto total = (int64) ((double) reader->lengthInSamples * targetSampleRate / reader->sampleRate);
+    if (maxOutputSamples >= 0)
+        total = jmin (total, maxOutputSamples);
     const auto ratio = reader->sampleRate / targetSampleRate;
 
     // One channel through the resampler: only the source's first channel reaches the output.

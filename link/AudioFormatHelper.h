@@ -30,7 +30,8 @@ public:
 
         Returns true when the output holds the converted file. Returns false when the input path
         is empty, missing or a folder (the output is not touched), and when the input cannot be
-        read or written out (then no file is left at the output path).
+        read or written out, or is a WAV or AIFF file whose header claims more sample data than
+        the file holds (then no file is left at the output path).
 
         The last three arguments describe the target form; the output always has the form above
         and every caller passes 48000, 1 and 24.
@@ -40,10 +41,16 @@ public:
                                    int numChannels = targetChannels,
                                    int bitsPerSample = targetBitsPerSample);
 
+    /** Limits every later conversion's output to its first `samples` samples at 48000 Hz
+        (a negative value: no limit), so a caller that uses only the start of a file reads and
+        writes only that much. */
+    void setMaxOutputSamples (int64 samples) { maxOutputSamples = samples; }
+
 private:
     bool writeConverted (std::unique_ptr<AudioFormatReader> reader, const File& destination);
 
     AudioFormatManager formats;
+    int64 maxOutputSamples = -1;
 
     JUCE_DECLARE_NON_COPYABLE (AudioFormatHelper)
 };

@@ -74,9 +74,9 @@ std::optional<Pedal> pedal (ByteView m, size_t n)
         return std::nullopt;
     Pedal p;
     p.sceneBytes = { m[6], m[7], m[8],
-                     // Only bit 0 of the high part becomes bit 4 of the assignment.
-                     (uint8_t) (m[9] | ((m[10] << 4) & 0x10)),
-                     (uint8_t) (m[11] | ((m[12] << 4) & 0x10)) };
+                     // Each assignment comes as low and high nibble, as the write sends it.
+                     (uint8_t) ((m[9] & 0x0F) | ((m[10] & 0x0F) << 4)),
+                     (uint8_t) ((m[11] & 0x0F) | ((m[12] & 0x0F) << 4)) };
     if (n == 9)
         for (size_t i = 0; i < 4; ++i)
             p.sceneBytes[5 + i] = m[14 + i];
@@ -139,11 +139,15 @@ std::optional<BlackBoxGen> blackBoxGen (ByteView m)
 
 std::optional<BlackBoxInfo> blackBoxInfo (ByteView m)
 {
-    constexpr size_t packetBytes = 12 + 136;
-    const size_t packedBytes = sevenBitPackedSize (packetBytes);   // 170
-    if (! isReply (m, SYX_CMD_BLACKBOX, SYX_OP_DATA, 6 + packedBytes))
+    // The header and the 128-byte record are what is read (160 packed bytes, a 167-byte
+    // reply); the device may send up to 8 bytes more, which are not used.
+    constexpr size_t recordEnd = 12 + 128, packetBytes = 12 + 136;
+    if (! isReply (m, SYX_CMD_BLACKBOX, SYX_OP_DATA, 6 + sevenBitPackedSize (recordEnd)))
         return std::nullopt;
-    const auto packet = sevenBitUnpack (m.data + 6, packedBytes, packetBytes);
+    const size_t available = std::min (m.size - 7, sevenBitPackedSize (packetBytes));
+    const auto packet = sevenBitUnpack (m.data + 6, available, packetBytes);
+    if (packet.size() < recordEnd)
+        return std::nullopt;
     BlackBoxInfo info;
     info.header = request::PacketHeader::fromBytes (packet.data());
     std::copy (packet.begin() + 12, packet.begin() + 140, info.info.begin());

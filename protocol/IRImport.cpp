@@ -78,6 +78,7 @@ juce::String readIRFromAudioFile (const juce::File& file, float* block, KivFFT& 
     juce::MemoryBlock bytes;
     {
         juce::AudioFormatHelper helper;
+        helper.setMaxOutputSamples (irSampleCount);   // the import uses the first block only
         if (helper.convertAudioToWaveFormat (file.getFullPathName(), converted.getFile().getFullPathName()))
             converted.getFile().loadFileAsData (bytes);
     }

@@ -122,13 +122,77 @@ std::vector<uint8_t> wavFileBytes (const float* samplesLastFirst)
     return out;
 }
 
+namespace
+{
+/** The code points of `name` when it is valid UTF-8 (no overlong forms, no surrogates). */
+std::optional<std::vector<uint32_t>> utf8CodePoints (const std::string& name)
+{
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < name.size();)
+    {
+        const auto b = (unsigned char) name[i];
+        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + (size_t) extra >= name.size())
+            return std::nullopt;
+        uint32_t c = extra == 0 ? b : (uint32_t) (b & (0x7F >> (extra + 1)));
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto cont = (unsigned char) name[i + (size_t) k];
+            if ((cont & 0xC0) != 0x80)
+                return std::nullopt;
+            c = (c << 6) | (cont & 0x3F);
+        }
+        static constexpr uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
+        if (c < smallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return std::nullopt;
+        out.push_back (c);
+        i += (size_t) extra + 1;
+    }
+    return out;
+}
+
+void appendUtf8 (std::string& s, uint32_t c)
+{
+    if (c < 0x80)
+        s += (char) c;
+    else if (c < 0x800)
+    {
+        s += (char) (0xC0 | (c >> 6));
+        s += (char) (0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        s += (char) (0xE0 | (c >> 12));
+        s += (char) (0x80 | ((c >> 6) & 0x3F));
+        s += (char) (0x80 | (c & 0x3F));
+    }
+    else
+    {
+        s += (char) (0xF0 | (c >> 18));
+        s += (char) (0x80 | ((c >> 12) & 0x3F));
+        s += (char) (0x80 | ((c >> 6) & 0x3F));
+        s += (char) (0x80 | (c & 0x3F));
+    }
+}
+} // namespace
+
 std::string safeFileName (const std::string& name)
 {
-    std::string s;
-    for (unsigned char c : name)
+    // Names come from the device and from files: valid UTF-8 keeps its characters, any other
+    // byte is read as Latin-1, so the result is always UTF-8. Control characters (C0, DEL and
+    // C1, U+0080..U+009F) and the characters no file system takes become '_'.
+    auto points = utf8CodePoints (name);
+    if (! points)
     {
-        const bool reserved = c < 0x20 || c == 0x7F || std::strchr ("/\\:*?\"<>|", (char) c) != nullptr;
-        s += reserved ? '_' : (char) c;
+        points.emplace();
+        for (unsigned char c : name)
+            points->push_back (c);
+    }
+    std::string s;
+    for (const auto c : *points)
+    {
+        const bool reserved = c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c < 0x80 && std::strchr ("/\\:*?\"<>|", (char) c) != nullptr);
+        appendUtf8 (s, reserved ? (uint32_t) '_' : c);
     }
     const auto first = s.find_first_not_of (". ");
     s = first == std::string::npos ? std::string() : s.substr (first);

@@ -60,7 +60,8 @@ std::array<uint8_t, wavHeaderSize> wavHeader();
 int32_t sampleTo24 (float x);
 /** The exported WAV file of an IR sample block (held last sample first): 6188 bytes in playing order. */
 std::vector<uint8_t> wavFileBytes (const float* samplesLastFirst);
-/** A name made safe as a file name: path separators, control and reserved characters become
-    '_', leading dots and spaces are dropped; an empty result becomes "IR". */
+/** A name made safe as a file name, in UTF-8: path separators, reserved characters and
+    control characters (C0, DEL, C1) become '_', leading dots and spaces are dropped; an empty
+    result becomes "IR". A name that is not valid UTF-8 is read as Latin-1. */
 std::string safeFileName (const std::string& name);
 } // namespace irfile

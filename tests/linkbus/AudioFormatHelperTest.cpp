@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -165,3 +167,45 @@ TEST_F (WavConversion, MissingInputFailsAndLeavesTheOutputAlone)
     EXPECT_EQ (before, after);
 }
 } // namespace
+
+// The header's data length is a claim: a file that holds less is refused, whatever its form.
+TEST_F (WavConversion, AHeaderClaimingMoreDataThanTheFileHoldsIsRefused)
+{
+    for (const bool targetForm : { false, true })
+    {
+        SCOPED_TRACE (targetForm ? "target form" : "converted");
+        const auto file = in (targetForm ? "claim48.wav" : "claim44.wav");
+        writeWav (file, targetForm ? 48000.0 : 44100.0, 1, 24, 86);   // 258 bytes of samples
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        auto* b = static_cast<uint8_t*> (bytes.getData());
+        const auto* found = std::search (b, b + bytes.getSize(), "data", "data" + 4);
+        ASSERT_LT (found + 8, b + bytes.getSize());
+        const auto at = (size_t) (found - b) + 4;
+        const uint32_t claim = 2u << 20;   // 2 MiB
+        for (size_t i = 0; i < 4; ++i)
+            b[at + i] = (uint8_t) (claim >> (8 * i));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        EXPECT_FALSE (convert (file));
+        EXPECT_FALSE (out().exists());
+    }
+}
+
+// A caller that needs only the start of a file gets only that much.
+TEST_F (WavConversion, TheOutputLimitBoundsWhatIsReadAndWritten)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto file = in ("long.wav");
+        writeWav (file, rate, 1, 24, 48000);
+        juce::AudioFormatHelper helper;
+        helper.setMaxOutputSamples (2048);
+        ASSERT_TRUE (helper.convertAudioToWaveFormat (file.getFullPathName(), out().getFullPathName()));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out().createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 2048);
+    }
+}

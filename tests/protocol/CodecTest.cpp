@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace framingA;
 
 namespace
@@ -192,8 +194,13 @@ TEST (Replies, AcceptOnlyTheirOwnWellFormedMessages)
 
     const auto p = reply::pedal (replyOf (SYX_CMD_PEDAL_SET, { 1, 2, 3, 5, 3, 4, 0, 2, 10, 20, 30, 40 }));
     ASSERT_TRUE (p);
-    EXPECT_EQ (p->sceneBytes[3], 0x15);   // only bit 0 of byte 10 becomes bit 4
+    EXPECT_EQ (p->sceneBytes[3], 0x35);   // the whole high nibble, as the write sends it
     EXPECT_EQ (p->sceneBytes[4], 0x04);
+    // Assignments whose high nibble is 2 or more read back as written.
+    const auto high = reply::pedal (replyOf (SYX_CMD_PEDAL_SET, { 1, 8, 9, 0x5, 0x2, 0x5, 0x7, 0, 0, 0, 0, 0 }));
+    ASSERT_TRUE (high);
+    EXPECT_EQ (high->sceneBytes[3], 0x25);
+    EXPECT_EQ (high->sceneBytes[4], 0x75);
     EXPECT_EQ (p->state, 2);
     EXPECT_EQ (p->sceneBytes[8], 40);
 
@@ -271,4 +278,29 @@ TEST (Replies, DeviceNoticesAreExactlyFifteenBytes)
     EXPECT_TRUE (reply::notice (loopNotice));
     EXPECT_TRUE (reply::ack (loopAck, SYX_CMD_LOOP, SYX_OP_ACK));
     EXPECT_FALSE (reply::ack (loopNotice, SYX_CMD_LOOP, SYX_OP_ACK));
+}
+
+// A capture info reply is read from its header and 128-byte record; the shortest reply that
+// holds them (167 bytes) is accepted as well as the full 177-byte one.
+TEST (Replies, CaptureInfoNeedsOnlyItsHeaderAndRecord)
+{
+    std::vector<uint8_t> packet (148, 0);
+    std::memcpy (packet.data() + 12, "Plexi", 5);
+    auto replyOfLength = [&] (size_t packedBytes) {
+        const auto packed = sevenBitPack (packet.data(), packet.size());
+        SysexBytes m { 0xF0, 0x43, 0x58, 0x70, SYX_CMD_BLACKBOX, SYX_OP_DATA };
+        m.insert (m.end(), packed.begin(), packed.begin() + (long) packedBytes);
+        m.push_back (0xF7);
+        return m;
+    };
+    for (const size_t packed : { sevenBitPackedSize (148), sevenBitPackedSize (140) })
+    {
+        const auto m = replyOfLength (packed);
+        SCOPED_TRACE (m.size());
+        const auto info = reply::blackBoxInfo (m);
+        ASSERT_TRUE (info);
+        EXPECT_EQ (std::string (info->name.begin(), info->name.end()), "Plexi");
+    }
+    EXPECT_EQ (replyOfLength (sevenBitPackedSize (140)).size(), 167u);
+    EXPECT_FALSE (reply::blackBoxInfo (replyOfLength (sevenBitPackedSize (140) - 1)));
 }

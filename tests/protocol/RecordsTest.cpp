@@ -96,6 +96,9 @@ TEST (WavExport, SafeFileNames)
     const Case cases[] = {
         { "My IR", "My IR" }, { "../../etc/passwd", "_.._etc_passwd" }, { "a/b\\c:d", "a_b_c_d" },
         { "", "IR" }, { "..", "IR" }, { "  .hidden", "hidden" },
+        // Name bytes 0x80..0x9F are C1 controls when read as Latin-1, and so is U+0085 in UTF-8.
+        { "A\x85" "B\x9F" "C", "A_B_C" }, { "A\xC2\x85" "B", "A_B" },
+        { "Caf\xC3\xA9", "Caf\xC3\xA9" }, { "Caf\xE9", "Caf\xC3\xA9" }, { "\xE6\x88\xBF", "\xE6\x88\xBF" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (irfile::safeFileName (c.in), c.out) << c.in;
