@@ -131,7 +131,7 @@ bool modelHasToolbarPanel (ToolbarPanel kind, int deviceId)
     auto* row = modelForDeviceId (deviceId);
     switch (kind)
     {
-        case ToolbarPanel::settings:
+        case ToolbarPanel::settings:     return row != nullptr;
         case ToolbarPanel::saveAs:
         case ToolbarPanel::presetList:
         case ToolbarPanel::exportPanel:  return true;

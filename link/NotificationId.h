@@ -102,7 +102,10 @@ enum NotificationId : int
     NOTIFY_DEVICE_NOT_ANSWERING = 51,
     /** No payload. The device acknowledged the last curve message of an IR library upload:
         the slot holds the whole IR. Posted on the message thread. */
-    NOTIFY_LIBRARY_IR_UPLOADED = 52
+    NOTIFY_LIBRARY_IR_UPLOADED = 52,
+    /** int (4): bytes acknowledged before it stopped. The boot picture upload ended without
+        completing: a message went unanswered after its last send. */
+    NOTIFY_BOOT_PICTURE_FAILED = 53
 };
 
 /** The one named notification, posted by the device link when a port opens or closes.

@@ -8,6 +8,7 @@
 #include "link/NotificationId.h"
 
 #include <cstring>
+#include <limits>
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -1068,18 +1069,103 @@ void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCou
 //==============================================================================
 // Boot picture and capture slots.
 
-int KivMidiTransmissionFramingA::loadBootUpPicture_Check (const juce::MidiMessage& m, const SendData*)
+bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
 {
-    const auto status = reply::ackStatus (view (m), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
-    if (! status)
-        return SEND_CHECK_NOT_MINE;
-    bootPictureAcked += 128;
-    if (*status == 2 || *status == 3)
+    constexpr size_t chunk = 128;
+    auto* midi = KivMidi::GetInstancePtr();
+    if (data.empty() || data.size() % chunk != 0 || data.size() > (size_t) std::numeric_limits<int32_t>::max()
+        || midi == nullptr || midi->midiIO == nullptr || ! midi->midiIO->isInputOpen() || ! midi->midiIO->isOutputOpen())
+        return false;
+
+    int token = 0;
     {
-        const int id = *status == 2 ? NOTIFY_BOOT_PICTURE_PROGRESS : NOTIFY_BOOT_PICTURE_DONE;
-        later ([this, id] { buspost::nowInt (id, bootPictureAcked.load()); });
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != 0)
+            return false;
+        static int lastToken = 0;
+        token = ++lastToken;
+        bootUpload = { std::make_shared<const std::vector<uint8_t>> (std::move (data)), token, 0 };
+        bootPictureAcked = 0;
+        bootPictureTotal = (int32_t) bootUpload.data->size();
     }
-    return SEND_CHECK_DONE;
+    queueBootChunk (token, 0);
+    buspost::nowInt (NOTIFY_BOOT_PICTURE_START, bootPictureTotal.load());
+    return true;
+}
+
+bool KivMidiTransmissionFramingA::isBootPictureUploading() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return bootUpload.token != 0;
+}
+
+void KivMidiTransmissionFramingA::cancelBootPicture()
+{
+    const juce::ScopedLock sl (stateLock);
+    bootUpload = {};
+}
+
+void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
+{
+    std::shared_ptr<const std::vector<uint8_t>> data;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != token)
+            return;
+        data = bootUpload.data;
+    }
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->midiIO == nullptr)
+        return;
+
+    const uint32_t offset = (uint32_t) index * 128u;
+    const auto bytes = request::bootPictureChunk (offset, data->data() + offset);
+    const int chunks = (int) (data->size() / 128);
+
+    // The acknowledgement names no chunk: the check of chunk `index` counts one answer, once,
+    // and only while this upload runs; a late or repeated acknowledgement finds the chunk
+    // already counted and is taken without counting again.
+    auto check = [this, token, index, chunks] (const juce::MidiMessage& m, const SendData* head) -> int
+    {
+        const auto status = reply::ackStatus (view (m), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
+        // An acknowledgement that arrives before this chunk went out answers an earlier one.
+        if (! status || head == nullptr || head->sendCount == 0)
+            return SEND_CHECK_NOT_MINE;
+        bool last = false;
+        {
+            const juce::ScopedLock sl (stateLock);
+            if (bootUpload.token != token || bootUpload.answered != index)
+                return SEND_CHECK_DONE;
+            bootUpload.answered = index + 1;
+            bootPictureAcked = (int32_t) (index + 1) * 128;
+            last = *status == 3 || index + 1 == chunks;
+            if (last)
+                bootUpload = {};
+        }
+        const int acked = (index + 1) * 128;
+        if (last)
+            buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_DONE, acked); });
+        else
+        {
+            if (*status == 2)
+                buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
+            queueBootChunk (token, index + 1);
+        }
+        return SEND_CHECK_DONE;
+    };
+    auto failed = [this, token] (const SendData&)
+    {
+        int acked = 0;
+        {
+            const juce::ScopedLock sl (stateLock);
+            if (bootUpload.token != token)
+                return;
+            acked = bootUpload.answered * 128;
+            bootUpload = {};
+        }
+        buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
+    };
+    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, 1000, std::move (failed));
 }
 
 int KivMidiTransmissionFramingA::getBlackBoxGen_Check (const juce::MidiMessage& m, const SendData*)

@@ -152,6 +152,22 @@ public:
     static constexpr int saveStepLimitMs = 1000 * juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1500;
 
     //==============================================================================
+    // Boot picture (message thread).
+
+    /** Uploads boot picture data (`bootDataBytes`, 128 bytes per message) as one transfer:
+        one message at a time, the next queued when the device acknowledged the previous one,
+        each acknowledged chunk counted once. Posts NOTIFY_BOOT_PICTURE_START (total) at once,
+        then PROGRESS per acknowledgement (status 2) and DONE at the end (status 3, or the last
+        chunk answered); a chunk that goes unanswered after its last send ends the transfer
+        with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
+        port is closed, the data is not a whole number of chunks, or an upload runs. */
+    bool uploadBootPicture (std::vector<uint8_t> data);
+    /** True from uploadBootPicture until its DONE or FAILED (or cancelBootPicture). */
+    bool isBootPictureUploading() const;
+    /** Forgets the running upload: chunks still answered are ignored, nothing more is queued. */
+    void cancelBootPicture();
+
+    //==============================================================================
     // Preset files (message thread).
 
     /** Writes the single-patch file of the last slot in exportQueue and, 5 ms later, runs
@@ -206,7 +222,6 @@ public:
     int exportIRCurve_Check (const juce::MidiMessage&, const SendData*);
     int exportCollectionIR_Check (const juce::MidiMessage&, const SendData*);
     int exportCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
-    int loadBootUpPicture_Check (const juce::MidiMessage&, const SendData*);
     int getBlackBoxGen_Check (const juce::MidiMessage&, const SendData*);
     int getBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
     int loadBlackBox_Check (const juce::MidiMessage&, const SendData*);
@@ -283,6 +298,16 @@ private:
     int storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
     int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
     void queueTrain (const std::vector<SysexBytes>& train, Check check);
+    /** Queues chunk `index` of the boot picture upload `token`. Any thread (the reply check
+        queues the next chunk on the MIDI input thread). */
+    void queueBootChunk (int token, int index);
+
+    struct BootUpload
+    {
+        std::shared_ptr<const std::vector<uint8_t>> data;
+        int token = 0;        ///< identity of the running upload; 0 none
+        int answered = 0;     ///< chunks acknowledged
+    } bootUpload;             // stateLock
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
     /** A preset write of the bulk import was refused or went unanswered: the import ends. */
     void stopBulkImport();

@@ -173,6 +173,16 @@ uint8_t UserDataFramingA::getCurrentPresetMidiCC (iMODULE module, uint8_t parame
     return entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : 0;
 }
 
+uint8_t UserDataFramingA::getEntrySceneByte (int entry) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto* area = traits::areaOfEntry (traits, entry);
+    if (area == nullptr || currentScene == nullptr)
+        return 0;
+    const int byte = area->firstSceneByte + (entry - area->firstEntry);
+    return byte >= 0 && byte < traits.scene.size ? currentScene[byte] : 0;
+}
+
 uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const
 {
     const juce::ScopedLock sl (lock);

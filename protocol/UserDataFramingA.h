@@ -69,6 +69,9 @@ public:
         the calling thread, for every stored parameter (so call it on the message thread), and
         NOTIFY_PRESET_EDITED later in every case. */
     void setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value);
+    /** The current scene's raw byte of the block parameter that CC-table entry `entry`
+        addresses (by the entry, whatever CC number it carries); 0 for any other entry. */
+    uint8_t getEntrySceneByte (int entry) const;
     void setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t extra);
     void setCurrentPresetMasterVolume (uint8_t volume);
     void setCurrentPresetLink (const uint8_t* order);

@@ -78,6 +78,7 @@ void registerEditingPanels()
     registerCabinetSubPanels<KivCabinetParameterPanelElvar, KivCustomCabinetParameterPanelElvar,
                              KivCustomCabinetCollectionPanelElvar> (irPanelTraits::elvar().deviceId);
     presetpanels::registerPresetPanels();
+    registerSettingsPanels();
 
     // Every framing-A model's mirror, the compressor view's Elvar mirror among them.
     static FramingAWidgetMirror mirrors[] { FramingAWidgetMirror (DEVICE_ID_OSTRA), FramingAWidgetMirror (DEVICE_ID_OSTRAPLUS),

@@ -20,7 +20,8 @@ const OstraPanelTraits ostra {
     54,
     10,
     false,
-    false
+    false,
+    true, false, 165, 173   // pedal panel: mode row, 133 names
 };
 
 const OstraPanelTraits ostraPlus {
@@ -30,7 +31,8 @@ const OstraPanelTraits ostraPlus {
     54,
     5,
     true,
-    true
+    true,
+    false, true, 151, 159   // pedal panel: no mode row, 139 names
 };
 
 const OstraPanelTraits* forDevice (int deviceId)

@@ -30,6 +30,13 @@ struct OstraPanelTraits
     /** The list menus (scene copy, footswitch functions) take one row's width each time they
         open; otherwise they keep the width of the card shown before. */
     bool listMenuTakesRowWidth;
+
+    /** The pedal panel's mode row (the mode switch byte of the pedal settings). */
+    bool pedalModeRow;
+    /** The pedal name table's six further amp models (OstraPlus's longer amp list). */
+    bool pedalAmpExtra;
+    /** Top edges of the pedal panel's device drawing and pedal-state picture. */
+    int pedalDeviceY, pedalStateY;
 };
 
 namespace panelTraits

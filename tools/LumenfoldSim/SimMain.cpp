@@ -9,7 +9,9 @@
 //                      per state: each block page, the amp chooser, the routing box, a scene
 //                      change), the capture panel (opened, a slot chosen, an error, a
 //                      conversion and its upload) and the preset overlays (list, save drop-down,
-//                      save-as grid, save dialog, export, import, factory-restore message) and quits
+//                      save-as grid, save dialog, export, import, factory-restore message) and the
+//                      device-settings screens (settings, boot picture with crop and upload,
+//                      custom MIDI map and picker, pedals with menu and range editor) and quits
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
@@ -23,6 +25,7 @@
 #include "panels/capture/CaptureWalk.h"
 #include "tests/sim/SimMidiLogFile.h"
 #include "panels/presets/PresetPanelWalk.h"
+#include "panels/settings/SettingsWalk.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <iostream>
@@ -134,6 +137,8 @@ private:
                 for (auto& shot : capturepanel::walkCapturePanel (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : presetpanels::walkPresetPanels (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                for (auto& shot : settingspanels::walkSettingsPanels (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
         }

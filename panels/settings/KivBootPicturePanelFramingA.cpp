@@ -1,0 +1,434 @@
+#include "KivBootPicturePanelFramingA.h"
+#include "SettingsLogic.h"
+
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "app/ShellFileChooser.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "panels/ostra_family/PanelServices.h"
+
+#include <cmath>
+
+using namespace settingslogic;
+
+namespace
+{
+/** A fraction of a size, in single precision, to the nearest integer (halves to even). */
+int nearest (float fraction, int size) { return (int) std::nearbyint (fraction * (float) size); }
+
+juce::Image artwork (const char* name) { return getPanelServices().getImage (juce::String (name) + "_png"); }
+
+juce::Font labelFont (float height, bool bold)
+{
+    return LanguageManager::getLabelFont (LanguageManager::GetInstancePtr()->getType(), bold).withHeight (height);
+}
+
+std::unique_ptr<juce::Label> makeLabel (const char* key, const char* text, float height, bool bold, juce::Colour colour,
+                                        juce::Justification just)
+{
+    auto l = std::make_unique<juce::Label> (key, juce::translate (text));
+    l->setEditable (false, false, false);
+    l->setFont (labelFont (height, bold));
+    l->setColour (juce::Label::textColourId, colour);
+    l->setJustificationType (just);
+    return l;
+}
+
+const juce::Colour darkText (0xff4a4a4a), greyText (0xff999999);
+} // namespace
+
+KivCustomBootUpPicturePanelFramingA::KivCustomBootUpPicturePanelFramingA (const OstraPanelTraits& modelTraits)
+    : traits (modelTraits)
+{
+    juce::KivMessageManager::getInstance()->addListener (this);
+
+    cardArea = std::make_unique<juce::Component>();
+    addAndMakeVisible (*cardArea);
+    titleLabel = makeLabel ("Boot Up Picture", "Boot-Up Picture", 21.0f, true, juce::Colour (0xff333333), juce::Justification::centred);
+    defaultPictureLabel = makeLabel ("Default Picture", "Default Picture", 18.0f, false, darkText, juce::Justification::centredRight);
+    userPictureLabel = makeLabel ("User Picture", "User Picture", 18.0f, false, greyText, juce::Justification::centredLeft);
+    for (auto* l : { titleLabel.get(), defaultPictureLabel.get(), userPictureLabel.get() })
+        addAndMakeVisible (*l);
+    pictureToggle = std::make_unique<KivToggle>();
+    addAndMakeVisible (*pictureToggle);
+    progressLabel = makeLabel ("", "100.00%", 18.0f, false, darkText, juce::Justification::centred);
+    importHintLabel = makeLabel ("Boot Up Note", "Please import the photo larger than 800*480 in PNG/JPEG format.", 18.0f, true,
+                                 juce::Colour (0xff333333), juce::Justification::centred);
+    addAndMakeVisible (*progressLabel);
+    addAndMakeVisible (*importHintLabel);
+    cancelButton = std::make_unique<KivButtonLanguage>();
+    importButton = std::make_unique<KivButtonLanguage>();
+    cancelButton->setBounds (330, 408, 124, 33);
+    importButton->setBounds (526, 408, 124, 33);
+    addAndMakeVisible (*cancelButton);
+    addAndMakeVisible (*importButton);
+
+    pictureToggle->addListener (this);
+    pictureToggle->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
+    pictureToggle->setImages (artwork ("Boot_Toggle_Off"), artwork ("Boot_Toggle_On"));
+    progressTrackImage = artwork ("UI_Progress_Track");
+    barFullWidth = progressTrackImage.isValid() ? progressTrackImage.getWidth() / 2 : 0;
+    progressLabel->setVisible (false);
+
+    const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
+    cancelButton->addListener (this);
+    importButton->addListener (this);
+    cancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
+    importButton->setImages ("UI_Button_Import_N", "UI_Button_Import_O", "UI_Button_Import_D", suffix);
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+
+    setSize (980, 768);
+    cardArea->setInterceptsMouseClicks (false, false);
+    handleNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
+}
+
+KivCustomBootUpPicturePanelFramingA::~KivCustomBootUpPicturePanelFramingA()
+{
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+    if (auto* lm = LanguageManager::getInstanceWithoutCreating())
+        lm->removeChildLabel (this);
+}
+
+void KivCustomBootUpPicturePanelFramingA::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    cardArea->setBounds (nearest (0.5f, w) - 200, nearest (0.4505f, h) - 120, 400, 240);
+    titleLabel->setBounds (nearest (0.5184f, w) - 125, 249, 250, 24);
+    // The picture switch and its two labels sit on the card, between the title and the note.
+    defaultPictureLabel->setBounds (nearest (0.3704f, w) - 80, 282, 160, 24);
+    userPictureLabel->setBounds (nearest (0.6296f, w) - 80, 282, 160, 24);
+    pictureToggle->setBounds (nearest (0.4995f, w) - 27, 280, 55, 28);
+    progressLabel->setBounds (nearest (0.5f, w) - 55, nearest (0.4505f, h) - 12, 110, 24);
+    importHintLabel->setBounds (nearest (0.5f, w) - 150, 318, 300, 50);
+}
+
+int KivCustomBootUpPicturePanelFramingA::barWidth() const
+{
+    if (uploadTotal <= 0 && uploadAcked <= 0)
+        return 0;
+    const float share = uploadTotal > 0 ? juce::jlimit (0.0f, 1.0f, (float) uploadAcked / (float) uploadTotal) : 0.0f;
+    return (int) juce::jmax (15.0f, (float) barFullWidth * share);
+}
+
+juce::String KivCustomBootUpPicturePanelFramingA::percentText() const
+{
+    const float p = uploadTotal > 0 ? (float) uploadAcked / (float) uploadTotal * 100.0f : 0.0f;
+    return juce::String::formatted ("%.2f%%", (double) p);
+}
+
+void KivCustomBootUpPicturePanelFramingA::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colour (0xffebebeb));
+    g.fillRoundedRectangle ((float) (nearest (0.5f, w) - 200), (float) (nearest (0.45f, h) - 112), 400.0f, 225.0f, 5.0f);
+    if (! uploading)
+        return;
+    const int x0 = nearest (0.5f, w) - 128, y0 = nearest (0.45f, h) - 13;
+    g.drawImage (progressTrackImage, juce::Rectangle<float> ((float) x0, (float) y0, progressTrackImage.getWidth() / 2.0f,
+                                                             progressTrackImage.getHeight() / 2.0f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc8f5b1), 0.0f, (float) y0 + 8.0f, juce::Colour (0xff52e6cb), 0.0f,
+                                             (float) y0 + 20.0f, false));
+    g.fillRoundedRectangle ((float) x0, (float) y0, (float) barWidth(), 26.0f, 13.0f);
+}
+
+void KivCustomBootUpPicturePanelFramingA::handleNotification (int id, void* data, int size)
+{
+    const int value = data != nullptr && size >= (int) sizeof (int) ? *static_cast<const int*> (data) : 0;
+    switch (id)
+    {
+        case NOTIFY_SYSTEM_SETTINGS:
+        {
+            auto& m = traits.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            if ((int) m.systemSettings.size() > bootPictureByte)
+                pictureToggle->setToggleState (m.systemSettings[bootPictureByte] != 0, juce::dontSendNotification);
+            break;
+        }
+        case NOTIFY_BOOT_PICTURE_START:
+            if (! uploading)
+                return;
+            uploadTotal = value;
+            uploadAcked = 0;
+            cancelButton->setEnabled (false);
+            importButton->setEnabled (false);
+            repaint();
+            break;
+        case NOTIFY_BOOT_PICTURE_PROGRESS:
+            if (! uploading)
+                return;
+            uploadAcked = value;
+            lastProgressTime = juce::Time::getMillisecondCounter();
+            progressLabel->setText (percentText(), juce::dontSendNotification);
+            juce::Timer::callAfterDelay (50, [safe = juce::Component::SafePointer<juce::Component> (this)]
+            {
+                if (safe != nullptr)
+                    safe->repaint();
+            });
+            break;
+        case NOTIFY_BOOT_PICTURE_DONE:
+            if (! uploading)
+                return;
+            stopTimer();
+            uploadAcked = uploadTotal;
+            cancelButton->setEnabled (true);
+            importButton->setEnabled (true);
+            progressLabel->setText (juce::String::formatted ("%.2f%%", 100.0), juce::dontSendNotification);
+            juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> (this)]
+            {
+                if (safe == nullptr)
+                    return;
+                safe->leaveUploadMode();
+                CommonCode::GetInstancePtr()->showHints (HINT_PICTURE);
+            });
+            break;
+        case NOTIFY_BOOT_PICTURE_FAILED:
+            if (uploading)
+                uploadFailed (false);
+            break;
+        default:
+            break;
+    }
+}
+
+void KivCustomBootUpPicturePanelFramingA::leaveUploadMode()
+{
+    stopTimer();
+    uploading = false;
+    for (auto* c : { static_cast<juce::Component*> (defaultPictureLabel.get()), static_cast<juce::Component*> (userPictureLabel.get()),
+                     static_cast<juce::Component*> (importHintLabel.get()), static_cast<juce::Component*> (pictureToggle.get()) })
+        c->setVisible (true);
+    progressLabel->setVisible (false);
+    cancelButton->setEnabled (true);
+    importButton->setEnabled (true);
+    repaint();
+}
+
+void KivCustomBootUpPicturePanelFramingA::uploadFailed (bool announce)
+{
+    traits.protocol().cancelBootPicture();
+    leaveUploadMode();
+    // A message dropped by the link was announced by the link itself.
+    if (announce)
+        juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
+}
+
+void KivCustomBootUpPicturePanelFramingA::timerCallback()
+{
+    // No acknowledgement for stallMs: the device went silent or its ports closed and the
+    // queue dropped the transfer unannounced.
+    if (uploading && juce::Time::getMillisecondCounter() - lastProgressTime > (juce::uint32) stallMs)
+        uploadFailed (true);
+}
+
+void KivCustomBootUpPicturePanelFramingA::buttonClicked (juce::Button* b)
+{
+    if (b == pictureToggle.get())
+    {
+        const bool user = pictureToggle->getToggleState();
+        defaultPictureLabel->setColour (juce::Label::textColourId, user ? greyText : darkText);
+        userPictureLabel->setColour (juce::Label::textColourId, user ? darkText : greyText);
+        {
+            auto& m = traits.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            if ((int) m.systemSettings.size() > bootPictureByte)
+                m.systemSettings[bootPictureByte] = user ? 1 : 0;
+        }
+        traits.protocol().setSystemSet();
+    }
+    else if (b == importButton.get())
+        importPicture();
+    else if (b == cancelButton.get())
+    {
+        getPanelServices().closePopupPanel();
+        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    }
+}
+
+void KivCustomBootUpPicturePanelFramingA::importPicture()
+{
+    auto* common = CommonCode::GetInstancePtr();
+    ShellFileChooser::get().chooseFileToOpen ("Import the Startup Picture", juce::File (common->getLastFileChooserDirectory()),
+                                              "*.jpg;*.jpeg;*.png",
+                                              [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> (this)] (juce::File file)
+    {
+        if (file != juce::File())
+        {
+            CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
+            juce::FileInputStream in (file);
+            if (safe != nullptr && in.openedOk())
+                safe->takePicture (juce::ImageFileFormat::loadFrom (in));
+        }
+        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    });
+}
+
+void KivCustomBootUpPicturePanelFramingA::takePicture (const juce::Image& newPicture)
+{
+    picture = newPicture;
+    const int w = picture.isValid() ? picture.getWidth() : 0, h = picture.isValid() ? picture.getHeight() : 0;
+    switch (classifyPicture (w, h))
+    {
+        case PictureFit::refused:
+            CommonCode::GetInstancePtr()->showHints (LUMENFOLD_BOOT_UP_PICTURE_ERROR);
+            break;
+        case PictureFit::exact:
+            loadCutImageToDevice (0, 0);
+            break;
+        case PictureFit::crop:
+        {
+            auto* editor = new KivCustomBootUpPictureEditorPanelFramingA();   // deletes itself
+            editor->setSize (getWidth(), getHeight());
+            editor->setImage (picture);
+            addAndMakeVisible (editor);
+            break;
+        }
+    }
+}
+
+void KivCustomBootUpPicturePanelFramingA::loadCutImageToDevice (int x, int y)
+{
+    auto data = bootPictureData (picture, x, y);
+    if (! data || uploading)
+        return;
+
+    uploading = true;
+    uploadTotal = uploadAcked = 0;
+    for (auto* c : { static_cast<juce::Component*> (defaultPictureLabel.get()), static_cast<juce::Component*> (userPictureLabel.get()),
+                     static_cast<juce::Component*> (importHintLabel.get()), static_cast<juce::Component*> (pictureToggle.get()) })
+        c->setVisible (false);
+    progressLabel->setVisible (true);
+    progressLabel->setText (juce::String::formatted ("%.2f%%", 0.0), juce::dontSendNotification);
+    lastProgressTime = juce::Time::getMillisecondCounter();
+
+    // START arrives synchronously from the protocol object; a refused start (ports closed, an
+    // upload already running) returns the panel to its idle state with the error hint.
+    if (! traits.protocol().uploadBootPicture (std::move (*data)))
+    {
+        uploadFailed (true);
+        return;
+    }
+    startTimer (500);
+    repaint();
+}
+
+void KivCustomBootUpPicturePanelFramingA::mouseUp (const juce::MouseEvent& e)
+{
+    if (uploading || cardArea->getBounds().contains (e.getPosition())
+        || (! cancelButton->isEnabled() && ! importButton->isEnabled()))
+        return;
+    getPanelServices().closePopupPanel();
+}
+
+//==============================================================================
+KivCustomBootUpPictureEditorPanelFramingA::KivCustomBootUpPictureEditorPanelFramingA()
+{
+    cropViewport = std::make_unique<juce::Viewport>();
+    addAndMakeVisible (*cropViewport);
+    cropFrame = std::make_unique<juce::ImageComponent>();
+    cropFrame->setImage (artwork ("Boot_Crop_Frame"));
+    cropFrame->setSize (bootWidth, bootHeight);
+    cropFrame->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*cropFrame);
+    cropHintLabel = makeLabel ("Drag the control to crop the picture", "Drag the control to crop the picture", 18.0f, true,
+                               juce::Colour (0xff333333), juce::Justification::centredLeft);
+    addAndMakeVisible (*cropHintLabel);
+    cropCancelButton = std::make_unique<KivButtonLanguage>();
+    cropOkButton = std::make_unique<KivButtonLanguage>();
+    cropCancelButton->setBounds (604, 610, 124, 33);
+    cropOkButton->setBounds (751, 610, 124, 33);
+    addAndMakeVisible (*cropCancelButton);
+    addAndMakeVisible (*cropOkButton);
+    cropCancelButton->addListener (this);
+    cropOkButton->addListener (this);
+    const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
+    cropCancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
+    cropOkButton->setImages ("UI_Button_OK_N", "UI_Button_OK_O", "UI_Button_OK_D", suffix);
+    imageRoot = std::make_unique<ImageRoot> (*this);
+    cropViewport->setViewedComponent (imageRoot.get(), false);
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+    setSize (980, 768);
+}
+
+KivCustomBootUpPictureEditorPanelFramingA::~KivCustomBootUpPictureEditorPanelFramingA()
+{
+    if (auto* lm = LanguageManager::getInstanceWithoutCreating())
+        lm->removeChildLabel (this);
+    cropViewport->setViewedComponent (nullptr, false);
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::resized()
+{
+    const int x = nearest (0.0878f, getWidth()), y = nearest (0.1523f, getHeight());
+    cropViewport->setBounds (x, y, 808, 488);
+    cropFrame->setBounds (x, y, bootWidth, bootHeight);
+    cropHintLabel->setBounds (x, 616, 320, 25);
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::setImage (const juce::Image& pic)
+{
+    const int w = pic.isValid() ? pic.getWidth() : 0, h = pic.isValid() ? pic.getHeight() : 0;
+    imageRoot->pictureComponent.setImage (pic, juce::RectanglePlacement::centred);
+    imageRoot->pictureComponent.setBounds (0, 0, w, h);
+    imageRoot->setBounds (0, 0, w, h);
+    const auto layout = cropLayout (w, h, cropViewport->getPosition(), cropViewport->getScrollBarThickness());
+    cropViewport->setBounds (layout.viewport);
+    cropFrame->setBounds (layout.frame);
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colour (0xffebebeb));
+    g.fillRoundedRectangle ((float) (nearest (0.5f, getWidth()) - 415), (float) (nearest (0.5f, getHeight()) - 275), 830.0f, 550.0f, 5.0f);
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::mouseDown (const juce::MouseEvent&)
+{
+    closeEditor();
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::buttonClicked (juce::Button* b)
+{
+    if (b == cropOkButton.get())
+    {
+        auto* panel = dynamic_cast<KivCustomBootUpPicturePanelFramingA*> (getParentComponent());
+        if (panel == nullptr)
+            return;
+        const auto view = cropViewport->getViewPosition();
+        closeEditor();
+        panel->loadCutImageToDevice (view.x, view.y);
+    }
+    else if (b == cropCancelButton.get())
+        closeEditor();
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::closeEditor()
+{
+    if (closing)
+        return;
+    closing = true;
+    setVisible (false);
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (this)] { delete safe.getComponent(); });
+}
+
+KivCustomBootUpPictureEditorPanelFramingA::ImageRoot::ImageRoot (KivCustomBootUpPictureEditorPanelFramingA& owner) : editor (owner)
+{
+    pictureComponent.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (pictureComponent);
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::ImageRoot::mouseDown (const juce::MouseEvent&)
+{
+    dragStartViewPosition = editor.cropViewport->getViewPosition();
+}
+
+void KivCustomBootUpPictureEditorPanelFramingA::ImageRoot::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto delta = (e.position - e.mouseDownPosition);
+    const juce::Point<int> d ((int) std::nearbyint (delta.x), (int) std::nearbyint (delta.y));
+    const auto p = clampCropView (dragStartViewPosition, d, getWidth(), getHeight());
+    editor.cropViewport->setViewPosition (p);
+}

@@ -1,0 +1,288 @@
+#include "KivMidiSettingPanelFramingA.h"
+#include "SettingsCatalogue.h"
+#include "SettingsLogic.h"
+
+#include "app/CommonCode.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "panels/ostra_family/PanelServices.h"
+#include "protocol/FramingARequests.h"
+
+#include <cmath>
+
+using namespace settingslogic;
+
+namespace
+{
+int nearest (float fraction, int size) { return (int) std::nearbyint (fraction * (float) size); }
+juce::Image artwork (const char* name) { return getPanelServices().getImage (juce::String (name) + "_png"); }
+} // namespace
+
+//==============================================================================
+KivMidiSettingPanelCellFramingA::KivMidiSettingPanelCellFramingA (const OstraPanelTraits& modelTraits) : traits (modelTraits)
+{
+    juce::KivMessageManager::getInstance()->addListener (this);
+    addAndMakeVisible (backgroundImage);
+    backgroundImage.setImage (artwork ("Midi_Row"), juce::RectanglePlacement::stretchToFit);
+    for (auto* l : { &idLabel, &nameLabel, &defaultCcLabel, &newCcLabel, &rangeLabel })
+    {
+        l->setFont (juce::Font (15.0f));
+        l->setJustificationType (juce::Justification::centred);
+        l->setEditable (false, false, false);
+        l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
+        l->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+        addAndMakeVisible (l);
+    }
+    setInterceptsMouseClicks (false, false);
+    setSize (645, 23);
+}
+
+KivMidiSettingPanelCellFramingA::~KivMidiSettingPanelCellFramingA()
+{
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+}
+
+void KivMidiSettingPanelCellFramingA::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int lh = nearest (0.8696f, h), top = nearest (0.5217f, h) - lh / 2;
+    backgroundImage.setBounds (getLocalBounds());
+    idLabel.setBounds (nearest (0.0202f, w), top, nearest (0.093f, w), lh);
+    nameLabel.setBounds (nearest (0.138f, w), top, nearest (0.2093f, w), lh);
+    defaultCcLabel.setBounds (nearest (0.4016f, w), top, nearest (0.093f, w), lh);
+    newCcLabel.setBounds (nearest (0.5519f, w), top, 155, lh);
+    rangeLabel.setBounds (nearest (0.8341f, w), top, nearest (0.124f, w), lh);
+}
+
+void KivMidiSettingPanelCellFramingA::updateInfo (int index, unsigned char cc)
+{
+    entry = index;
+    ccNumber = cc;
+    idLabel.setText (juce::String (index + 1), juce::dontSendNotification);
+    defaultCcLabel.setText (juce::String (index), juce::dontSendNotification);
+    nameLabel.setText (midiFunctionName (index), juce::dontSendNotification);
+    newCcLabel.setText (ccText (cc), juce::dontSendNotification);
+    updateRange();
+}
+
+void KivMidiSettingPanelCellFramingA::updateRange()
+{
+    // By the row's function: the field the entry addresses, whatever CC number it carries.
+    rangeLabel.setText (rangeTextForEntry (entry, catalogueBlockCounts(), traits.mirror().getEntrySceneByte (entry)),
+                        juce::dontSendNotification);
+}
+
+void KivMidiSettingPanelCellFramingA::handleNotification (int id, void* data, int size)
+{
+    if (id == NOTIFY_DEVICE_CC && data != nullptr && size >= (int) sizeof (int)
+        && ((*static_cast<const int*> (data) >> 8) & 0xFF) == ccNumber)
+        updateRange();
+}
+
+//==============================================================================
+KivMidiSettingPanelFramingA::KivMidiSettingPanelFramingA (const OstraPanelTraits& modelTraits) : traits (modelTraits)
+{
+    setLookAndFeel (&lookAndFeel);
+    cardArea = std::make_unique<juce::Component>();
+    addAndMakeVisible (*cardArea);
+    scrollTrack = std::make_unique<juce::ImageComponent>();
+    addAndMakeVisible (*scrollTrack);
+    viewport = std::make_unique<juce::Viewport>();
+    viewport->setScrollBarsShown (true, false, true, false);
+    viewport->setScrollBarThickness (11);
+    addAndMakeVisible (*viewport);
+    titleImage = std::make_unique<KivImageLanguage>();
+    addAndMakeVisible (*titleImage);
+    defaultButton = std::make_unique<KivButtonLanguage>();
+    applyButton = std::make_unique<KivButtonLanguage>();
+    cancelButton = std::make_unique<KivButtonLanguage>();
+    defaultButton->setBounds (405, 668, 124, 33);
+    applyButton->setBounds (540, 668, 124, 33);
+    cancelButton->setBounds (675, 668, 124, 33);
+    for (auto* b : { defaultButton.get(), applyButton.get(), cancelButton.get() })
+    {
+        addAndMakeVisible (*b);
+        b->addListener (this);
+    }
+    setSize (980, 768);
+    scrollTrack->setImage (artwork ("Midi_Scroll_Track"), juce::RectanglePlacement::stretchToFit);
+
+    const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
+    defaultButton->setImages ("UI_Button_Default_N", "UI_Button_Default_O", "UI_Button_Default_D", suffix);
+    applyButton->setImages ("UI_Button_Apply_N", "UI_Button_Apply_O", "UI_Button_Apply_D", suffix);
+    cancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
+    titleImage->setImage ("UI_MIDI_Image_Title", suffix);
+
+    {
+        auto& m = traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        workingTable = m.ccTable;
+    }
+    workingTable.resize ((size_t) traits.mirror().traits.ccTableSize, 0);
+
+    cellRoot = std::make_unique<CellRoot> (*this);
+    for (int i = 0; i < midiMapRows; ++i)
+    {
+        auto* row = cellRoot->cells.add (new KivMidiSettingPanelCellFramingA (traits));
+        row->updateInfo (i, i < (int) workingTable.size() ? workingTable[(size_t) i] : 0);
+        row->setTopLeftPosition (0, 23 * i);
+        cellRoot->addAndMakeVisible (row);
+    }
+    cellRoot->setSize (getWidth(), midiMapRows * 23);
+    viewport->setViewedComponent (cellRoot.get(), false);
+    resized();
+}
+
+KivMidiSettingPanelFramingA::~KivMidiSettingPanelFramingA()
+{
+    viewport->setViewedComponent (nullptr, false);
+    setLookAndFeel (nullptr);
+}
+
+void KivMidiSettingPanelFramingA::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    auto centred = [] (int cx, int cy, int cw, int ch) { return juce::Rectangle<int> (cx - cw / 2, cy - ch / 2, cw, ch); };
+    cardArea->setBounds (centred (nearest (0.4995f, w), nearest (0.5156f, h), nearest (0.6602f, w), nearest (0.8099f, h)));
+    scrollTrack->setBounds (nearest (0.8133f, w), nearest (0.1419f, h), nearest (0.0143f, w), 552);
+    viewport->setBounds (centred (nearest (0.5005f, w), nearest (0.5013f, h), nearest (0.6582f, w), nearest (0.7188f, h)));
+    titleImage->setBounds (168, 86, 645, 24);
+}
+
+void KivMidiSettingPanelFramingA::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (0x70000000));
+    const int cw = nearest (0.6582f, w), ch = nearest (0.7812f, h);
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle ((float) (nearest (0.5005f, w) - cw / 2), (float) (nearest (0.526f, h) - ch / 2), (float) cw, (float) ch, 5.0f);
+}
+
+void KivMidiSettingPanelFramingA::updateRows()
+{
+    for (int i = 0; i < cellRoot->cells.size(); ++i)
+        cellRoot->cells[i]->updateInfo (i, i < (int) workingTable.size() ? workingTable[(size_t) i] : 0);
+}
+
+void KivMidiSettingPanelFramingA::buttonClicked (juce::Button* b)
+{
+    if (b == defaultButton.get())
+    {
+        for (size_t i = 0; i < workingTable.size(); ++i)
+            workingTable[i] = (uint8_t) i;
+        updateRows();
+    }
+    else if (b == applyButton.get())
+    {
+        apply();
+        getPanelServices().closePopupPanel();
+    }
+    else if (b == cancelButton.get())
+        getPanelServices().closePopupPanel();
+}
+
+void KivMidiSettingPanelFramingA::apply()
+{
+    {
+        auto& m = traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        m.ccTable = workingTable;
+    }
+    const auto message = framingA::request::setMidiPara (workingTable.data(), workingTable.size());
+    if (auto* io = getPanelServices().port())
+        io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
+}
+
+void KivMidiSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
+{
+    if (! cardArea->getBounds().contains (e.getEventRelativeTo (this).getPosition()))
+        getPanelServices().closePopupPanel();
+}
+
+void KivMidiSettingPanelFramingA::openPicker (int row)
+{
+    auto* picker = new KivMidiSettingValuePanelFramingA (*this, row);   // deletes itself
+    picker->setBounds (getLocalBounds());
+    addAndMakeVisible (picker);
+}
+
+void KivMidiSettingPanelFramingA::CellRoot::mouseUp (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i]->newCcLabel.getBounds().translated (cells[i]->getX(), cells[i]->getY()).contains (p))
+        {
+            panel.openPicker (i);
+            return;
+        }
+}
+
+//==============================================================================
+KivMidiSettingValuePanelFramingA::KivMidiSettingValuePanelFramingA (KivMidiSettingPanelFramingA& owner, int row)
+    : rowIndex (row), panel (owner)
+{
+    for (auto [image, name] : std::initializer_list<std::pair<juce::ImageComponent*, const char*>> { { &gridImage, "Midi_Grid" },
+                                                                                                     { &numbersImage, "Midi_Numbers" } })
+    {
+        addAndMakeVisible (image);
+        image->setImage (artwork (name), juce::RectanglePlacement::stretchToFit);
+        image->setInterceptsMouseClicks (false, false);
+    }
+    setSize (owner.getWidth(), owner.getHeight());
+    // Free over the whole table, the entries without a row included, so no choice can give a
+    // second entry a number already in use.
+    const auto itemPicture = artwork ("Midi_Item");
+    for (int cc : freeControllers (owner.workingTable))
+    {
+        auto* item = items.add (new juce::ImageComponent());
+        item->setImage (itemPicture, juce::RectanglePlacement::stretchToFit);
+        item->setBounds (pickerItemBounds (cc));
+        item->setComponentID (juce::String (cc));
+        item->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (item);
+    }
+    numbersImage.toFront (false);
+}
+
+void KivMidiSettingValuePanelFramingA::resized()
+{
+    const int w = nearest (0.6357f, getWidth()), h = nearest (0.6263f, getHeight());
+    const juce::Rectangle<int> r (nearest (0.4995f, getWidth()) - w / 2, nearest (0.5006f, getHeight()) - h / 2, w, h);
+    gridImage.setBounds (r);
+    numbersImage.setBounds (r);
+}
+
+void KivMidiSettingValuePanelFramingA::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xbf000000));
+    const int w = nearest (0.6357f, getWidth()), h = nearest (0.6263f, getHeight());
+    g.setColour (juce::Colour (0xffebebeb));
+    g.fillRoundedRectangle ((float) (nearest (0.5f, getWidth()) - w / 2), (float) (nearest (0.5f, getHeight()) - h / 2), (float) w, (float) h, 5.0f);
+}
+
+void KivMidiSettingValuePanelFramingA::mouseUp (const juce::MouseEvent& e)
+{
+    if (closing)
+        return;
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    for (auto* item : items)
+        if (item->getBounds().contains (p))
+        {
+            if (rowIndex >= 0 && rowIndex < (int) panel.workingTable.size())
+                panel.workingTable[(size_t) rowIndex] = (uint8_t) item->getComponentID().getIntValue();
+            panel.updateRows();
+            close();
+            return;
+        }
+    if (! gridImage.getBounds().contains (p))
+        close();
+}
+
+void KivMidiSettingValuePanelFramingA::close()
+{
+    closing = true;
+    setVisible (false);
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (this)] { delete safe.getComponent(); });
+}

@@ -1,0 +1,508 @@
+#include "KivSettingPanelFramingA.h"
+#include "SettingsLogic.h"
+
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "app/ShellConstants.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "panels/ostra_family/PanelServices.h"
+
+using namespace settingslogic;
+
+namespace
+{
+const juce::Colour normalLinkColour (0xff333333);   // Kiv_Label_Normal_Preset_User_Colour
+const juce::Colour chosenLinkColour (0xfff4cc10);   // Kiv_Label_Choose_Colour
+
+bool portsOpen()
+{
+    auto* io = getPanelServices().port();
+    return io != nullptr && io->isInputOpen() && io->isOutputOpen();
+}
+
+juce::Font styledFont (float height, bool bold)
+{
+    return LanguageManager::getLabelFont (LanguageManager::GetInstancePtr()->getType(), bold).withHeight (height);
+}
+} // namespace
+
+KivSettingPanelFramingA::KivSettingPanelFramingA (const OstraPanelTraits& modelTraits)
+    : KivOverlayPanel (Ownership::toolbarSlot, { 178, 54, 625, 630 }), traits (modelTraits)
+{
+    setClosesOnOutsideClick (false);   // a release outside the card cancels (mouseUp)
+
+    auto label = [this] (std::unique_ptr<juce::Label>& l, const char* key, juce::Rectangle<int> bounds, float height, bool bold,
+                         juce::Justification just = juce::Justification::centredLeft)
+    {
+        l = std::make_unique<juce::Label> (key, juce::translate (key));
+        l->setEditable (false, false, false);
+        l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
+        l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        l->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        l->setJustificationType (just);
+        l->setFont (styledFont (height, bold));
+        l->setBounds (bounds);
+        addAndMakeVisible (*l);
+    };
+    auto toggle = [this] (std::unique_ptr<KivToggle>& t, juce::Rectangle<int> bounds, int group)
+    {
+        t = std::make_unique<KivToggle>();
+        addAndMakeVisible (*t);
+        t->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
+        auto& s = getPanelServices();
+        t->setImages (s.getImage ("Setting_Toggle_Off_png"), s.getImage ("Setting_Toggle_On_png"));
+        t->setRadioGroupId (group);
+        t->setBounds (bounds);
+    };
+    auto icon = [this] (std::unique_ptr<juce::ImageComponent>& ic, const char* picture, juce::Rectangle<int> bounds)
+    {
+        ic = std::make_unique<juce::ImageComponent>();
+        ic->setImage (getPanelServices().getImage (picture));
+        ic->setBounds (bounds);
+        ic->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (*ic);
+    };
+
+    cardArea = std::make_unique<juce::Component>();
+    addAndMakeVisible (*cardArea);
+    recordLevelValue = std::make_unique<juce::Label> (juce::String(), juce::translate ("0dB"));
+    playbackLevelValue = std::make_unique<juce::Label> (juce::String(), juce::translate ("0dB"));
+    for (auto [l, y] : std::initializer_list<std::pair<juce::Label*, int>> { { recordLevelValue.get(), 135 }, { playbackLevelValue.get(), 170 } })
+    {
+        l->setBounds (700, y, 50, 25);
+        l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
+        l->setFont (juce::Font (14.0f));
+        addAndMakeVisible (*l);
+    }
+    toggle (reampToggle, { 222, 321, 19, 19 }, 1);
+    toggle (normalToggle, { 222, 266, 19, 19 }, 1);
+    toggle (dryOutToggle, { 222, 396, 19, 19 }, 1);
+    toggle (straightToggle, { 537, 472, 19, 19 }, 3);
+    toggle (roundToggle, { 662, 472, 19, 19 }, 3);
+    label (titleLabel, "Settings", { 390, 65, 200, 24 }, 21.0f, true, juce::Justification::centred);
+    label (usbSettingsLabel, "USB Settings", { 204, 107, 200, 18 }, 17.0f, true);
+    label (recordLevelLabel, "Recording Level", { 258, 140, 150, 18 }, 16.0f, false);
+    label (playbackLevelLabel, "Playback Level", { 258, 177, 150, 18 }, 16.0f, false);
+    label (routingModeLabel, "Routing Mode", { 204, 222, 200, 18 }, 17.0f, true);
+    label (normalLabel, "Normal", { 258, 267, 80, 18 }, 17.0f, true);
+    label (reampLabel, "Reamp", { 258, 322, 80, 18 }, 17.0f, true);
+    label (dryOutLabel, "Dry Out", { 258, 397, 80, 18 }, 17.0f, true);
+    label (knobControlLabel, "Knob Control", { 204, 464, 200, 18 }, 17.0f, true);
+    label (straightLabel, "Straight", { 400, 473, 133, 18 }, 16.0f, false, juce::Justification::centredRight);
+    label (roundLabel, "Round", { 578, 473, 80, 18 }, 16.0f, false, juce::Justification::centredRight);
+    label (resetLink, "Setting Reset To Default", { 250, 570, 260, 45 }, 17.0f, true);
+    recordLevelBar = std::make_unique<KivSettingVolumeComponent>();
+    playbackLevelBar = std::make_unique<KivSettingVolumeComponent>();
+    recordLevelBar->setBounds (416, 140, 280, 18);
+    playbackLevelBar->setBounds (416, 175, 280, 18);
+    addAndMakeVisible (*recordLevelBar);
+    addAndMakeVisible (*playbackLevelBar);
+    label (bootPictureLink, "Custom Boot Up Picture", { 250, 549, 280, 18 }, 17.0f, true);
+    label (customMidiLink, "Custom MIDI", { 250, 515, 280, 18 }, 17.0f, true);
+    icon (customMidiIcon, "Setting_Icon_Midi_png", { 220, 515, 20, 20 });
+    icon (bootPictureIcon, "Setting_Icon_Boot_png", { 220, 549, 20, 20 });
+    icon (resetIcon, "Setting_Icon_Reset_png", { 220, 583, 20, 20 });
+    label (versionLabel, "Version", { 250, 617, 256, 18 }, 16.0f, false);
+    label (firmwareLabel, "Firmware", { 250, 651, 256, 18 }, 16.0f, false);
+    label (cpu1Label, "Cpu1", { 514, 593, 120, 18 }, 16.0f, false);
+    label (cpu2Label, "Cpu2", { 653, 593, 120, 18 }, 16.0f, false);
+    toggle (loopbackToggle, { 222, 286, 19, 19 }, 0);
+    label (loopbackLabel, "Loopback", { 258, 287, 80, 18 }, 16.0f, false);
+    toggle (wetSyncToggle, { 222, 416, 19, 19 }, 0);
+    label (wetSyncLabel, "Wet Sync in Input 3/4", { 258, 417, 155, 18 }, 16.0f, false);
+    toggle (output12Toggle, { 222, 341, 19, 19 }, 2);
+    label (output12Label, "Input 1/2 - Output 1/2", { 258, 342, 155, 18 }, 16.0f, false);
+    toggle (output34Toggle, { 222, 361, 19, 19 }, 2);
+    label (output34Label, "Input 1/2 - Output 3/4", { 258, 362, 155, 18 }, 16.0f, false);
+    dryWetKnob = std::make_unique<KivKnob>();
+    addAndMakeVisible (*dryWetKnob);
+    label (dryWetLabel, "Dry/Wet", { 324, 292, 100, 20 }, 16.0f, false, juce::Justification::centred);
+    label (languageLabel, "Language", { 546, 515, 120, 18 }, 17.0f, true);
+    languageBox = std::make_unique<juce::ComboBox>();
+    languageBox->setBounds (590, 540, 150, 24);
+    languageBox->setEditableText (false);
+    languageBox->setJustificationType (juce::Justification::centredLeft);
+    languageBox->setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
+    addAndMakeVisible (*languageBox);
+    cancelButton = std::make_unique<KivButtonLanguage>();
+    okButton = std::make_unique<KivButtonLanguage>();
+    cancelButton->setBounds (514, 641, 124, 33);
+    okButton->setBounds (653, 641, 124, 33);
+    addAndMakeVisible (*cancelButton);
+    addAndMakeVisible (*okButton);
+    routingPicture = std::make_unique<KivImageLanguage>();
+    routingPicture->setBounds (419, 257, 326, 177);
+    routingPicture->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*routingPicture);
+
+    // Clicks on the links and the card reach the panel, which tests the position.
+    for (auto* c : { static_cast<juce::Component*> (customMidiLink.get()), static_cast<juce::Component*> (bootPictureLink.get()),
+                     static_cast<juce::Component*> (resetLink.get()), cardArea.get() })
+        c->setInterceptsMouseClicks (false, false);
+    linkLabels = { resetLink.get(), customMidiLink.get(), bootPictureLink.get() };
+    for (auto* l : linkLabels)
+        l->setColour (juce::Label::textColourId, normalLinkColour);
+
+    playbackLevelBar->addListener (this);
+    recordLevelBar->addListener (this);
+    for (auto* bar : { playbackLevelBar.get(), recordLevelBar.get() })
+    {
+        bar->setRange (0.0f, 100.0f);
+        bar->setVolume (0, false);
+    }
+    for (auto* t : { reampToggle.get(), normalToggle.get(), dryOutToggle.get(), loopbackToggle.get(), wetSyncToggle.get(),
+                     output12Toggle.get(), output34Toggle.get(), straightToggle.get(), roundToggle.get() })
+        t->addListener (this);
+
+    dryWetKnob->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
+    dryWetKnob->setKnobMode (KNOB_MODE_STRAIGHT);
+    dryWetKnob->setRotaryAngles (30.0f, 330.0f);
+    dryWetKnob->setRange (0.0, 100.0);
+    dryWetKnob->setDefaultValue (50.0);
+    dryWetKnob->setKnobImage (getPanelServices().getImage ("Knob_6_png"));
+    dryWetKnob->addListener (this);
+
+    const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
+    routingPicture->setImage ("Setting_Image2_1", suffix);
+    cancelButton->addListener (this);
+    okButton->addListener (this);
+    cancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
+    okButton->setImages ("UI_Button_OK_N", "UI_Button_OK_O", "UI_Button_OK_D", suffix);
+
+    languageBox->setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xffeeeeee));
+    languageBox->setColour (juce::ComboBox::textColourId, juce::Colours::black);
+    languageBox->setColour (juce::ComboBox::arrowColourId, juce::Colours::black);
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xffeeeeee));
+    lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colours::black);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff999999));
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+    languageBox->setLookAndFeel (&lookAndFeel);
+
+    // The information lines compose their texts (refreshTexts): unnamed, so that no language
+    // update elsewhere sets them back to their bare keys.
+    for (auto* l : { versionLabel.get(), firmwareLabel.get(), cpu1Label.get(), cpu2Label.get() })
+        l->setName ({});
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+    refreshTexts();
+    cpu1Label->setVisible (false);
+    cpu2Label->setVisible (false);
+
+    int item = 1;
+    for (auto* key : languageKeys())
+        languageBox->addItem (juce::translate (key), item++);
+    languageBox->setSelectedId ((int) LanguageManager::GetInstancePtr()->getType(), juce::dontSendNotification);
+    languageBox->addListener (this);
+
+    fill();
+    setSize (980, 735);
+    startTimer (sendTimer, 100);
+}
+
+KivSettingPanelFramingA::~KivSettingPanelFramingA()
+{
+    stopTimer (sendTimer);
+    traits.mirror().saveLocalUserConfig();
+    if (auto* lm = LanguageManager::getInstanceWithoutCreating())
+        lm->removeChildLabel (this);
+    languageBox->setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+template <typename Fn>
+void KivSettingPanelFramingA::editBlock (Fn&& fn)
+{
+    auto& m = traits.mirror();
+    const juce::ScopedLock sl (m.getLock());
+    if ((int) m.systemSettings.size() > dryWetByte)
+        fn (m.systemSettings);
+}
+
+uint8_t KivSettingPanelFramingA::blockByte (int index) const
+{
+    auto& m = traits.mirror();
+    const juce::ScopedLock sl (m.getLock());
+    return index < (int) m.systemSettings.size() ? m.systemSettings[(size_t) index] : 0;
+}
+
+void KivSettingPanelFramingA::send()
+{
+    if (deviceGone || ! portsOpen())
+        return;
+    traits.protocol().setSystemSet();
+}
+
+void KivSettingPanelFramingA::fill()
+{
+    const uint8_t routing = blockByte (routingByte);
+    saved = { blockByte (recordLevelByte), blockByte (playbackLevelByte), (uint8_t) (routing & 0x0F), blockByte (dryWetByte),
+              (uint8_t) ((routing >> 4) & 1), (uint8_t) ((routing >> 6) & 1), (uint8_t) ((routing >> 5) & 1) };
+
+    straightToggle->setToggleState (false, juce::dontSendNotification);
+    roundToggle->setToggleState (false, juce::dontSendNotification);
+    (traits.mirror().localUserConfig.knobMode == 1 ? roundToggle : straightToggle)->setToggleState (true, juce::dontSendNotification);
+
+    recordLevelBar->setVolume (saved.record, false);
+    playbackLevelBar->setVolume (saved.playback, false);
+    recordLevelValue->setText (levelText (saved.record), juce::dontSendNotification);
+    playbackLevelValue->setText (levelText (saved.playback), juce::dontSendNotification);
+
+    for (auto* t : { loopbackToggle.get(), wetSyncToggle.get(), output12Toggle.get(), output34Toggle.get() })
+        t->setEnabled (false);
+    switch (saved.mode)
+    {
+        case 0: wetSyncToggle->setEnabled (true); dryOutToggle->setToggleState (true, juce::dontSendNotification); break;
+        case 1: loopbackToggle->setEnabled (true); normalToggle->setToggleState (true, juce::dontSendNotification); break;
+        case 2:
+            output12Toggle->setEnabled (true);
+            output34Toggle->setEnabled (true);
+            reampToggle->setToggleState (true, juce::dontSendNotification);
+            break;
+        default:
+            for (auto* t : { dryOutToggle.get(), normalToggle.get(), reampToggle.get() })
+                t->setToggleState (false, juce::dontSendNotification);
+            break;
+    }
+    loopbackToggle->setToggleState (saved.loopback != 0, juce::dontSendNotification);
+    wetSyncToggle->setToggleState (saved.wetSync != 0, juce::dontSendNotification);
+    output12Toggle->setToggleState (saved.outputPair == 0, juce::dontSendNotification);
+    output34Toggle->setToggleState (saved.outputPair != 0, juce::dontSendNotification);
+    dryWetKnob->setValue ((float) saved.dryWet, false);
+}
+
+void KivSettingPanelFramingA::refreshTexts()
+{
+    firmwareLabel->setText (juce::translate ("Firmware") + ":" + traits.mirror().getVersion(), juce::dontSendNotification);
+    versionLabel->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
+    cpu1Label->setText (juce::translate ("CPU1") + ":0%", juce::dontSendNotification);
+    cpu2Label->setText (juce::translate ("CPU2") + ":0%", juce::dontSendNotification);
+}
+
+void KivSettingPanelFramingA::overlayNotification (int id, void*, int)
+{
+    if (id == NOTIFY_SYSTEM_SETTINGS)
+        fill();
+    else if (id == NOTIFY_LANGUAGE_REFRESH)
+    {
+        LanguageManager::GetInstancePtr()->updateCurrentLanguage();
+        refreshTexts();
+        for (auto* l : { versionLabel.get(), firmwareLabel.get(), cpu1Label.get(), cpu2Label.get() })
+            l->setFont (LanguageManager::getLabelFont (LanguageManager::GetInstancePtr()->getType(), false).withHeight (16.0f));
+    }
+    else if (id == NOTIFY_CPU_LOAD)
+    {
+        cpu1Label->setText (juce::String::formatted ("CPU1:%d%%", traits.mirror().getCPU1()), juce::dontSendNotification);
+        cpu2Label->setText (juce::String::formatted ("CPU2:%d%%", traits.mirror().getCPU2()), juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+void KivSettingPanelFramingA::buttonClicked (juce::Button* b)
+{
+    if (b == cancelButton.get()) { logicCancel(); return; }
+    if (b == okButton.get()) { logicOK(); return; }
+
+    auto setMode = [this] (uint8_t mode) { editBlock ([mode] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) ((s[routingByte] & 0xF0) | mode); }); };
+    auto setBit = [this] (int bit, bool on)
+    {
+        editBlock ([bit, on] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) (on ? s[routingByte] | (1 << bit) : s[routingByte] & ~(1 << bit)); });
+    };
+
+    if (b == dryOutToggle.get())
+    {
+        wetSyncToggle->setEnabled (true);
+        for (auto* t : { loopbackToggle.get(), output12Toggle.get(), output34Toggle.get() })
+            t->setEnabled (false);
+        loopbackToggle->setToggleState (false, juce::sendNotificationSync);
+        setMode (0);
+    }
+    else if (b == normalToggle.get())
+    {
+        loopbackToggle->setEnabled (true);
+        for (auto* t : { wetSyncToggle.get(), output12Toggle.get(), output34Toggle.get() })
+            t->setEnabled (false);
+        wetSyncToggle->setToggleState (false, juce::sendNotificationSync);
+        setMode (1);
+    }
+    else if (b == reampToggle.get())
+    {
+        output12Toggle->setEnabled (true);
+        output34Toggle->setEnabled (true);
+        loopbackToggle->setEnabled (false);
+        wetSyncToggle->setEnabled (false);
+        loopbackToggle->setToggleState (false, juce::sendNotificationSync);
+        wetSyncToggle->setToggleState (false, juce::sendNotificationSync);
+        output12Toggle->setToggleState (true, juce::sendNotificationSync);
+        setMode (2);
+    }
+    else if (b == loopbackToggle.get())
+        setBit (4, loopbackToggle->getToggleState());
+    else if (b == wetSyncToggle.get())
+        setBit (5, wetSyncToggle->getToggleState());
+    else if (b == output12Toggle.get())
+        setBit (6, false);
+    else if (b == output34Toggle.get())
+        setBit (6, true);
+    else
+        return;   // the knob mode toggles: stored by OK
+    send();
+}
+
+void KivSettingPanelFramingA::volumeValueChanged (KivSettingVolumeComponent* fader)
+{
+    if (fader == recordLevelBar.get())
+        recordLevelValue->setText (levelText (fader->getVolume()), juce::dontSendNotification);
+    else if (fader == playbackLevelBar.get())
+        playbackLevelValue->setText (levelText (fader->getVolume()), juce::dontSendNotification);
+    const auto record = (uint8_t) recordLevelBar->getVolume(), playback = (uint8_t) playbackLevelBar->getVolume();
+    editBlock ([=] (std::vector<uint8_t>& s) { s[recordLevelByte] = record; s[playbackLevelByte] = playback; });
+    pendingSend = true;
+}
+
+void KivSettingPanelFramingA::kivKnobValueChanged (KivKnob* knob)
+{
+    if (knob != dryWetKnob.get())
+        return;
+    const auto v = (uint8_t) (int) knob->getValue();
+    editBlock ([v] (std::vector<uint8_t>& s) { s[dryWetByte] = v; });
+    pendingSend = true;
+    showDryWetTip();
+}
+
+void KivSettingPanelFramingA::kivKnobMouseEnter (KivKnob* knob)
+{
+    if (knob == dryWetKnob.get())
+        showDryWetTip();
+}
+
+void KivSettingPanelFramingA::showDryWetTip()
+{
+    const auto text = juce::translate ("Current") + juce::String::formatted (":%d, ", (int) dryWetKnob->getValue())
+                      + juce::translate ("Double Click to Recall");
+    getPanelServices().showTipText (dryWetKnob.get(), text, juce::BubbleComponent::below);
+}
+
+void KivSettingPanelFramingA::timerCallback (int timerId)
+{
+    if (timerId != sendTimer || ! pendingSend)
+        return;
+    pendingSend = false;
+    send();
+}
+
+void KivSettingPanelFramingA::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != languageBox.get())
+        return;
+    auto* lm = LanguageManager::GetInstancePtr();
+    if (! lm->setType ((LanguageType) (box->getSelectedItemIndex() + 1)))
+        return;
+    lm->updateCurrentLanguage();
+    traits.mirror().localUserConfig.languageType = (uint8_t) lm->getType();
+    traits.mirror().saveLocalUserConfig();
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+}
+
+//==============================================================================
+void KivSettingPanelFramingA::resetToDefault()
+{
+    straightToggle->setToggleState (true, juce::sendNotificationSync);
+    normalToggle->setToggleState (true, juce::sendNotificationSync);
+    loopbackToggle->setToggleState (false, juce::sendNotificationSync);
+    recordLevelBar->setVolume (50, true);
+    playbackLevelBar->setVolume (50, true);
+    dryWetKnob->setValue (50.0f, true);
+}
+
+void KivSettingPanelFramingA::logicCancel()
+{
+    if (finished)
+        return;
+    finished = true;
+    pendingSend = false;
+    editBlock ([this] (std::vector<uint8_t>& s)
+    {
+        s[recordLevelByte] = saved.record;
+        s[playbackLevelByte] = saved.playback;
+        s[dryWetByte] = saved.dryWet;
+        s[routingByte] = (uint8_t) ((s[routingByte] & 0x80) | (saved.mode & 0x0F) | (saved.loopback << 4)
+                                    | (saved.wetSync << 5) | (saved.outputPair << 6));
+    });
+    send();
+    closeOverlay();
+}
+
+void KivSettingPanelFramingA::logicOK()
+{
+    if (finished)
+        return;
+    finished = true;
+    traits.mirror().localUserConfig.knobMode = roundToggle->getToggleState() ? 1 : 0;
+    juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
+    closeOverlay();
+}
+
+//==============================================================================
+void KivSettingPanelFramingA::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (178.0f, 53.0f, 625.0f, 630.0f, 10.0f);
+    g.setColour (juce::Colour (0xffdddddd));
+    const int x = juce::roundToInt (getWidth() / 2.0f) - 283;
+    for (int y : { 102, 216, 458, 510 })
+        g.fillRect (x, y, 567, 1);
+}
+
+void KivSettingPanelFramingA::resized()
+{
+    cardArea->setBounds (178, 54, 625, 630);
+    titleLabel->setBounds (juce::roundToInt (getWidth() / 2.0f) - 100, 65, 200, 24);
+    dryWetKnob->setBounds (358, 263, 30, 30);
+}
+
+void KivSettingPanelFramingA::mouseMove (const juce::MouseEvent& e)
+{
+    for (auto* l : linkLabels)
+        l->setColour (juce::Label::textColourId, l->getBounds().contains (e.getPosition()) ? chosenLinkColour : normalLinkColour);
+}
+
+void KivSettingPanelFramingA::mouseDown (const juce::MouseEvent& e)
+{
+    for (auto* l : linkLabels)
+        if (l->getBounds().contains (e.getPosition()))
+            l->setColour (juce::Label::textColourId, chosenLinkColour);
+}
+
+void KivSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if (! cardArea->getBounds().contains (p))
+    {
+        logicCancel();
+        return;
+    }
+    for (auto* l : linkLabels)
+    {
+        if (! l->getBounds().contains (p))
+            continue;
+        if (l == resetLink.get())
+            resetToDefault();
+        else if (l == bootPictureLink.get())
+        {
+            CommonCode::GetInstancePtr()->showBootUpPicturePanel();
+            juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+        }
+        else if (l == customMidiLink.get())
+        {
+            CommonCode::GetInstancePtr()->showMidiSettingPanel();
+            juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+        }
+        juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<juce::Label> (l)]
+        {
+            if (safe != nullptr)
+                safe->setColour (juce::Label::textColourId, normalLinkColour);
+        });
+    }
+}

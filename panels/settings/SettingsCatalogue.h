@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <array>
+
+/** The connected model's catalogue lists that the settings panels read, by block number
+    (`MODULE_*` 0..11): each list begins with its bypass entry. Message thread. */
+std::array<juce::StringArray, 12> catalogueBlockLists();
+
+/** The number of entries of each of those lists. */
+std::array<int, 12> catalogueBlockCounts();

@@ -1,0 +1,125 @@
+#include "SettingsWalk.h"
+#include "KivBootPicturePanelFramingA.h"
+#include "KivMidiSettingPanelFramingA.h"
+#include "KivPedalSettingPanelFramingA.h"
+#include "KivSettingPanelFramingA.h"
+
+#include "app/CommonCode.h"
+#include "app/StandaloneFilterWindow.h"
+#include "panels/common/PanelWalk.h"
+#include "link/KivMidi.h"
+
+namespace settingspanels
+{
+namespace
+{
+void settle (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+juce::Image walkPicture()
+{
+    juce::Image im (juce::Image::ARGB, 1000, 600, true);
+    juce::Graphics g (im);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1d3b53), 0.0f, 0.0f, juce::Colour (0xff81ecc0), 1000.0f, 600.0f, false));
+    g.fillAll();
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (90.0f, juce::Font::bold));
+    g.drawText ("Lumenfold", im.getBounds(), juce::Justification::centred);
+    return im;
+}
+
+void pressAt (juce::Component& target, juce::Point<int> at)
+{
+    ostrafamily::clickAt (target, at);
+}
+} // namespace
+
+juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+{
+    juce::Array<juce::File> written;
+    folder.createDirectory();
+    auto shot = [&] (const juce::String& screen)
+    {
+        settle (80);
+        const auto file = folder.getChildFile (prefix + "_" + screen + ".png");
+        file.deleteFile();
+        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true);
+        juce::FileOutputStream out (file);
+        if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+            written.add (file);
+    };
+    const auto toolbar = window.getToolbar();
+    auto* common = CommonCode::GetInstancePtr();
+
+    // Earlier steps may have started a read of the current preset, whose end empties the popup
+    // slot: let the device's traffic end first.
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int quiet = 0; quiet < 5 && juce::Time::getMillisecondCounter() - start < 20000;)
+    {
+        settle (100);
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        quiet = midi == nullptr || midi->midiIO->getNumPendingMessages() == 0 ? quiet + 1 : 0;
+    }
+
+    window.buttonClicked (toolbar.settings);
+    settle (50);
+    auto* settings = dynamic_cast<KivSettingPanelFramingA*> (window.getToolbarPanel (shell::ToolbarPanel::settings));
+    if (settings == nullptr)
+        return written;
+    shot ("settings");
+
+    pressAt (*settings, settings->bootPictureLink->getBounds().getCentre());
+    settle (50);
+    if (auto* boot = dynamic_cast<KivCustomBootUpPicturePanelFramingA*> (common->getCurrentPopupPanel()))
+    {
+        const juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> alive (boot);
+        shot ("bootPicture");
+        boot->takePicture (walkPicture());
+        shot ("bootPictureCrop");
+
+        if (auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelFramingA*> (boot->getChildComponent (boot->getNumChildComponents() - 1)))
+        {
+            editor->cropViewport->setViewPosition (100, 60);
+            editor->cropOkButton->triggerClick();
+        }
+        settle (300);
+        shot ("bootPictureUpload");
+        const auto uploadStart = juce::Time::getMillisecondCounter();
+        while (alive != nullptr && alive->uploading && juce::Time::getMillisecondCounter() - uploadStart < 90000)
+            settle (50);
+        shot ("bootPictureDone");
+        common->closePopupPanel();
+        settle (50);
+    }
+
+    if (window.getToolbarPanel (shell::ToolbarPanel::settings) == settings)
+    {
+        pressAt (*settings, settings->customMidiLink->getBounds().getCentre());
+        settle (50);
+        if (auto* map = dynamic_cast<KivMidiSettingPanelFramingA*> (common->getCurrentPopupPanel()))
+        {
+            shot ("midiMap");
+            map->openPicker (3);
+            shot ("midiMapPicker");
+            common->closePopupPanel();
+            settle (50);
+        }
+    }
+    window.closePanel();
+    settle (50);
+
+    window.buttonClicked (toolbar.expPedal);
+    settle (100);
+    if (auto* pedal = dynamic_cast<KivPedalSettingPanelFramingA*> (window.getToolbarPanel (shell::ToolbarPanel::pedal)))
+    {
+        shot ("pedal");
+        pressAt (*pedal, pedal->clickCells[4]->getBounds().getCentre());
+        shot ("pedalMenu");
+        pedal->dropMenu();
+        ostrafamily::clickAt (*pedal, pedal->clickCells[1]->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+        shot ("pedalRange");
+        window.closePanel();
+        settle (50);
+    }
+    return written;
+}
+} // namespace settingspanels

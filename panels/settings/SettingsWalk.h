@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class StandaloneFilterWindow;
+
+namespace settingspanels
+{
+/** Walks the connected Ostra-family model's device-settings screens through the window's own
+    toolbar buttons and writes one PNG of the window per screen into `folder`, each named
+    "<prefix>_<screen>.png": "settings", "bootPicture", "bootPictureCrop", "bootPictureUpload",
+    "bootPictureDone", "midiMap", "midiMapPicker", "pedal", "pedalMenu", "pedalRange". The boot
+    picture is a generated 1000 x 600 picture uploaded to the connected (simulated) device.
+    Runs nested message loops: call on the message thread where that is allowed. Returns the
+    files written (none when the model has no settings panel of this family). */
+juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix);
+} // namespace settingspanels

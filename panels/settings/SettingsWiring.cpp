@@ -1,0 +1,29 @@
+#include "KivBootPicturePanelFramingA.h"
+#include "KivMidiSettingPanelFramingA.h"
+#include "KivPedalSettingPanelFramingA.h"
+#include "KivSettingPanelFramingA.h"
+
+#include "app/CommonCode.h"
+#include "app/ShellPanels.h"
+#include "panels/common/PanelWiring.h"
+
+namespace
+{
+template <typename Settings, typename Pedal, typename BootPicture, typename MidiMap>
+void registerModel (const OstraPanelTraits& t)
+{
+    using shell::ToolbarPanel;
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, t.deviceId, [] { return std::make_unique<Settings>(); });
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, t.deviceId, [] { return std::make_unique<Pedal>(); });
+    auto* common = CommonCode::GetInstancePtr();
+    common->registerPopupPanel (CommonCode::PopupKind::bootUpPicture, t.deviceId, [] { return std::make_unique<BootPicture>(); });
+    common->registerPopupPanel (CommonCode::PopupKind::midiSetting, t.deviceId, [] { return std::make_unique<MidiMap>(); });
+}
+} // namespace
+
+void registerSettingsPanels()
+{
+    registerModel<KivSettingPanelOstra, KivPedalSettingPanelOstra, KivCustomBootUpPicturePanelOstra, KivMidiSettingPanelOstra> (panelTraits::ostra);
+    registerModel<KivSettingPanelOstraPlus, KivPedalSettingPanelOstraPlus, KivCustomBootUpPicturePanelOstraPlus, KivMidiSettingPanelOstraPlus> (
+        panelTraits::ostraPlus);
+}

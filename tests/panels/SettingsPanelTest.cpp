@@ -1,0 +1,613 @@
+// The device-settings panels against the simulated devices: message sequences of the system
+// settings, the boot picture upload, the custom MIDI map and the pedal panel.
+#include "PanelFixture.h"
+#include "panels/settings/KivBootPicturePanelFramingA.h"
+#include "panels/settings/KivMidiSettingPanelFramingA.h"
+#include "panels/settings/KivPedalSettingPanelFramingA.h"
+#include "panels/settings/KivSettingPanelFramingA.h"
+#include "panels/settings/SettingsLogic.h"
+#include "app/LanguageManager.h"
+#include "app/ShellPanels.h"
+#include "tests/sim/SimCodec.h"
+
+using namespace lumen::test;
+using lumen::sim::Bytes;
+using lumen::sim::SimFault;
+using lumen::sim::SimRequest;
+
+namespace
+{
+bool isSystemSetWrite (const Bytes& b) { return b.size() > 7 && b[4] == 0x14 && b[5] == 0x01; }
+bool isPedalWrite (const Bytes& b) { return b.size() == 19 && b[4] == 0x13 && b[5] == 0x01; }
+bool isBootChunk (const Bytes& b) { return b.size() > 7 && b[4] == 0x61 && b[5] == 0x01; }
+
+/** The system settings blocks the device received, unpacked by the simulator's codec. */
+std::vector<Bytes> systemSetWrites (PanelEnvironment& env)
+{
+    std::vector<Bytes> blocks;
+    for (auto& m : env.received())
+        if (isSystemSetWrite (m))
+            blocks.push_back (lumen::sim::pairUnpack (m.data() + 6, m.size() - 7));
+    return blocks;
+}
+
+/** A bus listener that keeps every notification with its int payload. */
+struct PayloadRecorder : juce::KivMessageManagerListener
+{
+    PayloadRecorder() { juce::KivMessageManager::getInstance()->addListener (this); }
+    ~PayloadRecorder() override { juce::KivMessageManager::getInstance()->removeListener (this); }
+    void handleNotification (int id, void* data, int size) override
+    {
+        events.push_back ({ id, data != nullptr && size == 4 ? *static_cast<const int*> (data) : -1 });
+    }
+    using juce::KivMessageManagerListener::handleNotification;
+    int count (int id) const { return (int) std::count_if (events.begin(), events.end(), [id] (auto& e) { return e.first == id; }); }
+    std::vector<std::pair<int, int>> events;
+};
+
+struct ModelCase
+{
+    const char* name;
+    const OstraPanelTraits* traits;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+};
+
+std::vector<ModelCase> models()
+{
+    return { { "Ostra", &panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); } },
+             { "OstraPlus", &panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); } } };
+}
+} // namespace
+
+//==============================================================================
+class SettingsPanels : public ::testing::TestWithParam<ModelCase>
+{
+protected:
+    SettingsPanels() : device (GetParam().device()), env (*device, *GetParam().traits)
+    {
+        auto& m = env.traits.mirror();
+        const auto s = device->getState();
+        const juce::ScopedLock sl (m.getLock());
+        m.systemSettings = s.systemSettings;
+    }
+
+    void setSystemByte (int index, uint8_t value)
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        m.systemSettings[(size_t) index] = value;
+    }
+
+    std::unique_ptr<KivSettingPanelFramingA> openSettings()
+    {
+        auto panel = std::make_unique<KivSettingPanelFramingA> (env.traits);
+        pumpFor (10);
+        device->clearLog();
+        return panel;
+    }
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+    PanelEnvironment env;
+};
+
+INSTANTIATE_TEST_SUITE_P (Models, SettingsPanels, ::testing::ValuesIn (models()), [] (const auto& info) { return info.param.name; });
+
+TEST_P (SettingsPanels, ControlsSitOnTheCardAndShowTheBlock)
+{
+    setSystemByte (settingslogic::recordLevelByte, 75);
+    setSystemByte (settingslogic::routingByte, 0x21);   // Normal with wet sync set (shown, disabled)
+    auto panel = openSettings();
+    EXPECT_EQ (panel->getWidth(), 980);
+    EXPECT_EQ (panel->titleLabel->getBounds(), juce::Rectangle<int> (390, 65, 200, 24));
+    EXPECT_EQ (panel->dryWetKnob->getBounds(), juce::Rectangle<int> (358, 263, 30, 30));
+    for (auto* c : panel->getChildren())
+        if (c->isVisible())
+            EXPECT_TRUE (panel->cardArea->getBounds().contains (c->getBounds())) << c->getName();
+    EXPECT_EQ (panel->recordLevelValue->getText(), "6.0dB");
+    EXPECT_TRUE (panel->normalToggle->getToggleState());
+    EXPECT_TRUE (panel->loopbackToggle->isEnabled());
+    EXPECT_FALSE (panel->wetSyncToggle->isEnabled());
+    EXPECT_TRUE (panel->wetSyncToggle->getToggleState());
+    EXPECT_FALSE (panel->cpu1Label->isVisible());
+    EXPECT_EQ (panel->languageBox->getNumItems(), 10);
+}
+
+TEST_P (SettingsPanels, ReampFromNormalRunsTheRadioCascadeInOrder)
+{
+    setSystemByte (settingslogic::routingByte, 0x51);   // Normal, loopback, output 3/4
+    auto panel = openSettings();
+    panel->reampToggle->triggerClick();
+    pumpUntil ([&] { return ! panel->normalToggle->getToggleState(); });
+
+    const auto blocks = systemSetWrites (env);
+    std::vector<int> routing;
+    for (auto& b : blocks)
+        routing.push_back (b[(size_t) settingslogic::routingByte]);
+    // Normal's handler (left mode), loopback off, output 3/4's handler (switched off), output 1/2, Reamp.
+    EXPECT_EQ (routing, (std::vector<int> { 0x51, 0x41, 0x41, 0x01, 0x02 }));
+    EXPECT_EQ (device->getState().systemSettings[(size_t) settingslogic::routingByte], 0x02);
+
+    // From Reamp with output 1/2 already chosen, Dry Out: Reamp's handler, then Dry Out's.
+    device->clearLog();
+    panel->dryOutToggle->triggerClick();
+    pumpUntil ([&] { return panel->dryOutToggle->getToggleState(); });
+    routing.clear();
+    for (auto& b : systemSetWrites (env))
+        routing.push_back (b[(size_t) settingslogic::routingByte]);
+    EXPECT_EQ (routing, (std::vector<int> { 0x02, 0x00 }));
+    EXPECT_TRUE (panel->wetSyncToggle->isEnabled());
+    EXPECT_FALSE (panel->output12Toggle->isEnabled());
+}
+
+TEST_P (SettingsPanels, LevelsAndDryWetAreSentOncePerTickWithTheLatestBlock)
+{
+    auto panel = openSettings();
+    for (int v : { 10, 20, 30, 40 })
+        panel->recordLevelBar->setVolume (v, true);
+    panel->dryWetKnob->setValue (77.0f, true);
+    EXPECT_TRUE (panel->hasPendingSend());
+    EXPECT_EQ (panel->recordLevelValue->getText(), "-2.4dB");
+
+    panel->flushPendingSend();
+    const auto blocks = systemSetWrites (env);
+    ASSERT_EQ (blocks.size(), 1u);
+    EXPECT_EQ (blocks[0][(size_t) settingslogic::recordLevelByte], 40);
+    EXPECT_EQ (blocks[0][(size_t) settingslogic::dryWetByte], 77);
+    panel->flushPendingSend();
+    EXPECT_EQ (systemSetWrites (env).size(), 1u);   // nothing new, nothing sent
+}
+
+TEST_P (SettingsPanels, CancelRestoresTheSnapshotAndSendsIt)
+{
+    setSystemByte (settingslogic::routingByte, 0x82);   // Reamp, output 1/2; bit 7 is the device's
+    setSystemByte (settingslogic::playbackLevelByte, 33);
+    auto panel = openSettings();
+    panel->output34Toggle->triggerClick();
+    pumpUntil ([&] { return panel->output34Toggle->getToggleState(); });
+    panel->playbackLevelBar->setVolume (90, true);
+    panel->logicCancel();
+    panel->logicCancel();   // the window's closePanel runs it again: nothing more
+
+    // Output 1/2's handler (switched off by its group), output 3/4's, then the restored block.
+    const auto blocks = systemSetWrites (env);
+    ASSERT_EQ (blocks.size(), 3u);
+    EXPECT_EQ (blocks[1][(size_t) settingslogic::routingByte], 0xC2);
+    EXPECT_EQ (blocks[2][(size_t) settingslogic::routingByte], 0x82);
+    EXPECT_EQ (blocks[2][(size_t) settingslogic::playbackLevelByte], 33);
+    EXPECT_TRUE (panel->isClosing());
+}
+
+TEST_P (SettingsPanels, OkStoresTheKnobModeAndSendsNothing)
+{
+    env.traits.mirror().localUserConfig.knobMode = 0;
+    auto panel = openSettings();
+    PanelBusRecorder bus;
+    panel->roundToggle->triggerClick();
+    pumpUntil ([&] { return panel->roundToggle->getToggleState(); });
+    panel->logicOK();
+    panel->logicCancel();
+    EXPECT_EQ (env.traits.mirror().localUserConfig.knobMode, 1);
+    EXPECT_NE (std::find (bus.ids.begin(), bus.ids.end(), NOTIFY_KNOB_MODE_CHANGED), bus.ids.end());
+    EXPECT_TRUE (systemSetWrites (env).empty());
+}
+
+TEST_P (SettingsPanels, ALostConnectionClosesWithoutSending)
+{
+    auto panel = openSettings();
+    panel->recordLevelBar->setVolume (12, true);
+    uint8_t lost = 0;
+    juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &lost, 1);
+    panel->logicCancel();
+    panel->flushPendingSend();
+    EXPECT_TRUE (systemSetWrites (env).empty());
+}
+
+TEST_P (SettingsPanels, ResetSendsTheDefaultsOnTheNextTick)
+{
+    setSystemByte (settingslogic::routingByte, 0x00);
+    auto panel = openSettings();
+    panel->dryWetKnob->setValue (10.0f, true);
+    panel->flushPendingSend();
+    device->clearLog();
+
+    juce::MouseEvent up = Mouse::event (*panel, panel->resetLink->getBounds().getCentre(), panel->resetLink->getBounds().getCentre());
+    panel->mouseUp (up);
+    panel->flushPendingSend();
+    const auto blocks = systemSetWrites (env);
+    ASSERT_FALSE (blocks.empty());
+    const auto& last = blocks.back();
+    EXPECT_EQ (last[(size_t) settingslogic::routingByte] & 0x1F, 0x01);   // Normal, loopback off
+    EXPECT_EQ (last[(size_t) settingslogic::recordLevelByte], 50);
+    EXPECT_EQ (last[(size_t) settingslogic::playbackLevelByte], 50);
+    EXPECT_EQ (last[(size_t) settingslogic::dryWetByte], 50);
+    EXPECT_TRUE (panel->straightToggle->getToggleState());
+}
+
+TEST_P (SettingsPanels, LanguageChoiceSwitchesTheProgramAndIsStored)
+{
+    auto panel = openSettings();
+    auto* lm = LanguageManager::GetInstancePtr();
+    const auto before = lm->getType();
+    panel->languageBox->setSelectedItemIndex (3, juce::sendNotificationSync);   // "french"
+    EXPECT_EQ ((int) lm->getType(), 4);
+    EXPECT_EQ (env.traits.mirror().localUserConfig.languageType, 4);
+    lm->setType (before);
+    lm->updateCurrentLanguage();
+}
+
+TEST (SettingsPanelFactory, AnUnknownDeviceGetsNoSettingsPanel)
+{
+    EXPECT_EQ (shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::settings, 99), nullptr);
+    EXPECT_FALSE (shell::modelHasToolbarPanel (shell::ToolbarPanel::settings, -1));
+}
+
+//==============================================================================
+class BootPicture : public SettingsPanels {};
+INSTANTIATE_TEST_SUITE_P (Models, BootPicture, ::testing::ValuesIn (models()), [] (const auto& info) { return info.param.name; });
+
+namespace
+{
+/** A picture with colours that differ per pixel, so a shifted window shows. */
+juce::Image patternPicture (int w, int h)
+{
+    juce::Image im (juce::Image::ARGB, w, h, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            im.setPixelAt (x, y, juce::Colour ((uint8_t) (x * 7), (uint8_t) (y * 3), (uint8_t) (x + y), (uint8_t) 255));
+    return im;
+}
+
+/** The boot picture data of the window, worked out here pixel by pixel. */
+Bytes expectedPicture (const juce::Image& im, int x0, int y0)
+{
+    Bytes out;
+    out.reserve (768000);
+    for (int r = 0; r < 480; ++r)
+        for (int c = 0; c < 800; ++c)
+        {
+            const auto col = im.getPixelAt (x0 + c, y0 + r);
+            const unsigned a = col.getAlpha();
+            const unsigned word = (((col.getRed() * a) & 0xF800u) | (((col.getGreen() * a) >> 5) & 0x07E0u) | ((col.getBlue() * a) >> 11)) & 0xFFFFu;
+            out.push_back ((uint8_t) (word & 0xFF));
+            out.push_back ((uint8_t) (word >> 8));
+        }
+    return out;
+}
+} // namespace
+
+TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    panel.setSize (980, 768);
+    PayloadRecorder bus;
+    const auto source = patternPicture (1000, 600);
+    panel.picture = source;
+    device->clearLog();
+    panel.loadCutImageToDevice (120, 40);
+    EXPECT_TRUE (panel.uploading);
+    EXPECT_FALSE (panel.cancelButton->isEnabled());
+    ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) == 1; }, 120000)) << device->dumpLog();
+    pumpFor (150);
+
+    EXPECT_EQ (device->getState().bootPicture, expectedPicture (source, 120, 40));
+    std::vector<Bytes> chunks;
+    for (auto& e : device->getLog())
+        if (! e.fromDevice && isBootChunk (e.bytes))
+            chunks.push_back (e.bytes);
+    ASSERT_EQ (chunks.size(), 6000u);
+    for (auto& c : chunks)
+        ASSERT_EQ (c.size(), 205u);
+    EXPECT_EQ (Bytes (chunks[0].begin() + 6, chunks[0].begin() + 12), (Bytes { 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (Bytes (chunks[1].begin() + 6, chunks[1].begin() + 12), (Bytes { 2, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (Bytes (chunks.back().begin() + 6, chunks.back().begin() + 12), (Bytes { 0x02, 0x01, 0x37, 0x00, 0x16, 0x00 }));
+
+    ASSERT_EQ (bus.events.front().first, NOTIFY_BOOT_PICTURE_START);
+    EXPECT_EQ (bus.events.front().second, 768000);
+    EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_PROGRESS), 5999);
+    EXPECT_FALSE (panel.uploading);
+    EXPECT_TRUE (panel.cancelButton->isEnabled());
+    EXPECT_TRUE (panel.pictureToggle->isVisible());
+}
+
+TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    PayloadRecorder bus;
+    const auto source = patternPicture (800, 480);
+    device->setFault (SimRequest::bootPicture, SimFault::duplicate());
+    panel.takePicture (source);   // exactly 800 x 480: sent at once
+    ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) == 1; }, 120000));
+    pumpFor (200);
+    int highest = 0;
+    for (auto& [id, value] : bus.events)
+        if (id == NOTIFY_BOOT_PICTURE_PROGRESS || id == NOTIFY_BOOT_PICTURE_DONE)
+        {
+            EXPECT_GT (value, highest);
+            highest = value;
+        }
+    EXPECT_EQ (highest, 768000);
+    EXPECT_EQ (device->getState().bootPicture, expectedPicture (source, 0, 0));
+}
+
+TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    PayloadRecorder bus;
+    panel.picture = patternPicture (800, 480);
+    device->setFault (SimRequest::bootPicture, SimFault::silence (-1, 10));
+    panel.loadCutImageToDevice (0, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.uploading; }, 20000));
+    pumpFor (100);
+    EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_FAILED), 1);
+    EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_DONE), 0);
+    EXPECT_EQ (panel.uploadAcked, 10 * 128);
+    EXPECT_TRUE (panel.importButton->isEnabled());
+    EXPECT_FALSE (env.traits.protocol().isBootPictureUploading());
+    EXPECT_EQ (device->requestCount (SimRequest::bootPicture), 10 + juce::KIV_MIDI_IO::SendData::defaultMaxSends);
+}
+
+TEST_P (BootPicture, ClosedPortsRefuseTheUpload)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    PayloadRecorder bus;
+    panel.picture = patternPicture (800, 480);
+    env.io->disConnectDevice (false);
+    panel.loadCutImageToDevice (0, 0);
+    EXPECT_FALSE (panel.uploading);
+    EXPECT_TRUE (panel.cancelButton->isEnabled());
+    EXPECT_TRUE (panel.importHintLabel->isVisible());
+    EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_START), 0);
+    EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
+    EXPECT_FALSE (env.traits.protocol().isBootPictureUploading());
+}
+
+TEST_P (BootPicture, SwitchSitsOnTheCardAndSendsByteFive)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    panel.setSize (980, 768);
+    const juce::Rectangle<int> card (290, 234, 400, 225);
+    for (auto* c : { static_cast<juce::Component*> (panel.pictureToggle.get()), static_cast<juce::Component*> (panel.defaultPictureLabel.get()),
+                     static_cast<juce::Component*> (panel.titleLabel.get()), static_cast<juce::Component*> (panel.importHintLabel.get()) })
+        EXPECT_TRUE (card.expanded (8, 0).contains (c->getBounds())) << c->getName();
+    device->clearLog();
+    panel.pictureToggle->triggerClick();
+    pumpUntil ([&] { return panel.pictureToggle->getToggleState(); });
+    const auto blocks = systemSetWrites (env);
+    ASSERT_EQ (blocks.size(), 1u);
+    EXPECT_EQ (blocks[0][(size_t) settingslogic::bootPictureByte], 1);
+}
+
+TEST_P (BootPicture, ProgressTextAndBarStayFiniteWithoutATotal)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    panel.uploading = true;
+    panel.uploadTotal = 0;
+    panel.uploadAcked = 256;
+    EXPECT_EQ (panel.percentText(), "0.00%");
+    EXPECT_EQ (panel.barWidth(), 15);
+    panel.uploadTotal = 768000;
+    panel.uploadAcked = 384000;
+    EXPECT_EQ (panel.percentText(), "50.00%");
+    EXPECT_EQ (panel.barWidth(), 128);
+    panel.uploading = false;
+}
+
+TEST_P (BootPicture, SmallPicturesAreRefusedLargerOnesOpenTheCropEditor)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    const int children = panel.getNumChildComponents();
+    panel.takePicture (juce::Image (juce::Image::RGB, 799, 600, true));
+    EXPECT_EQ (panel.getNumChildComponents(), children);
+    EXPECT_FALSE (panel.uploading);
+
+    panel.takePicture (juce::Image (juce::Image::RGB, 1200, 480, true));
+    ASSERT_EQ (panel.getNumChildComponents(), children + 1);
+    auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelFramingA*> (panel.getChildComponent (children));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->cropViewport->getBounds(), juce::Rectangle<int> (90, 117, 800, 488));
+    EXPECT_EQ (editor->cropFrame->getBounds(), juce::Rectangle<int> (90, 117, 800, 480));
+    Mouse::drag (*editor->imageRoot, { 400, 200 }, { 450, 260 });
+    EXPECT_EQ (editor->cropViewport->getViewPosition(), juce::Point<int> (50, 0));
+    delete editor;
+}
+
+//==============================================================================
+class MidiMap : public SettingsPanels {};
+INSTANTIATE_TEST_SUITE_P (Models, MidiMap, ::testing::ValuesIn (models()), [] (const auto& info) { return info.param.name; });
+
+TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
+{
+    KivMidiSettingPanelFramingA panel (env.traits);
+    const int size = env.traits.mirror().traits.ccTableSize;
+    ASSERT_EQ ((int) panel.workingTable.size(), size);
+    panel.defaultButton->triggerClick();
+    pumpFor (20);
+    EXPECT_EQ (panel.cellRoot->cells[40]->newCcLabel.getText(), "0x28=40");
+    panel.applyButton->triggerClick();
+    pumpFor (20);
+
+    const auto received = env.received();
+    ASSERT_EQ (received.size(), 1u);
+    const auto& m = received[0];
+    ASSERT_EQ ((int) m.size(), size + 7);
+    EXPECT_EQ (Bytes (m.begin(), m.begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x01 }));
+    for (int i = 0; i < size; ++i)
+        EXPECT_EQ (m[(size_t) (6 + i)], i);
+    EXPECT_EQ (m.back(), 0xF7);
+    EXPECT_EQ (env.traits.mirror().ccTable[(size_t) size - 1], size - 1);
+    EXPECT_TRUE (env.closedPopup);
+}
+
+TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)
+{
+    const auto before = env.traits.mirror().ccTable;
+    KivMidiSettingPanelFramingA panel (env.traits);
+    panel.defaultButton->triggerClick();
+    pumpFor (10);
+    panel.cancelButton->triggerClick();
+    pumpFor (10);
+    EXPECT_TRUE (env.received().empty());
+    EXPECT_EQ (env.traits.mirror().ccTable, before);
+}
+
+TEST_P (MidiMap, PickerOffersOnlyUnusedNumbersAndWritesTheRow)
+{
+    KivMidiSettingPanelFramingA panel (env.traits);
+    panel.setSize (980, 768);
+    for (size_t i = 0; i < panel.workingTable.size(); ++i)
+        panel.workingTable[i] = (uint8_t) (i + 30);   // the last entries hold numbers up to 118
+    panel.updateRows();
+    auto* cell = panel.cellRoot->cells[5];
+    const auto at = cell->newCcLabel.getBounds().getCentre() + cell->getPosition();
+    panel.cellRoot->mouseUp (Mouse::event (*panel.cellRoot, at, at));
+    ASSERT_EQ (panel.getNumChildComponents(), 8);
+    auto* picker = dynamic_cast<KivMidiSettingValuePanelFramingA*> (panel.getChildComponent (7));
+    ASSERT_NE (picker, nullptr);
+    juce::StringArray offered;
+    for (auto* item : picker->items)
+        offered.add (item->getComponentID());
+    EXPECT_EQ (offered.size(), 128 - (int) panel.workingTable.size());
+    EXPECT_FALSE (offered.contains ("115"));   // held by an entry (86..88 on OstraPlus have no row)
+    EXPECT_TRUE (offered.contains ("3"));
+
+    const auto choice = picker->items[2]->getBounds().getCentre();
+    picker->mouseUp (Mouse::event (*picker, choice, choice));
+    EXPECT_EQ (panel.workingTable[5], 2);
+    EXPECT_EQ (cell->newCcLabel.getText(), "0x2=2");
+    // The range follows the row's function (entry 5, the noise gate switch: its model range),
+    // not CC 2.
+    EXPECT_EQ (cell->rangeLabel.getText(), "1-1");
+    pumpFor (10);
+}
+
+//==============================================================================
+class PedalPanels : public SettingsPanels
+{
+protected:
+    /** A pedal byte (122..130) of the current scene, on the device and in the mirror alike. */
+    void setPedalByte (int index, uint8_t value)
+    {
+        const auto& simTraits = device->traits();
+        device->withState ([&] (lumen::sim::SimDeviceState& s) { s.currentScene (simTraits)[simTraits.pedalOffset + index - 122] = value; });
+        env.setSceneByte (index, value);
+    }
+
+    std::unique_ptr<KivPedalSettingPanelFramingA> openPedals()
+    {
+        auto panel = std::make_unique<KivPedalSettingPanelFramingA> (env.traits);
+        pumpFor (50);   // the read request is answered
+        device->clearLog();
+        return panel;
+    }
+};
+INSTANTIATE_TEST_SUITE_P (Models, PedalPanels, ::testing::ValuesIn (models()), [] (const auto& info) { return info.param.name; });
+
+TEST_P (PedalPanels, OpeningReadsTheDevicesPedalSettings)
+{
+    const auto& simTraits = device->traits();
+    device->withState ([&] (lumen::sim::SimDeviceState& s)
+    {
+        s.pedalState = 2;
+        s.currentScene (simTraits)[simTraits.pedalOffset + 6] = 77;   // pedal 1 maximum
+    });
+    auto panel = std::make_unique<KivPedalSettingPanelFramingA> (env.traits);
+    EXPECT_EQ (panel->clickCells.size(), env.traits.pedalModeRow ? 8 : 6);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->pedalStatePicture.getImage().isValid(); }));
+    EXPECT_EQ (device->requestCount (SimRequest::pedalRead), 1);
+    EXPECT_EQ (env.sceneByte (settingslogic::pedal1MaxByte), 77);
+}
+
+TEST_P (PedalPanels, AMenuChoiceWritesSendsAndCopiesIntoAllScenes)
+{
+    setPedalByte (settingslogic::pedal1Byte, 0);
+    setPedalByte (settingslogic::pedal2Byte, 3);
+    auto panel = openPedals();
+    auto* moduleCell = panel->clickCells[0];
+    Mouse::click (*panel, moduleCell->getBounds().getCentre());
+    ASSERT_NE (panel->pedalMenu, nullptr);
+    auto& menu = *panel->pedalMenu;
+    EXPECT_EQ (menu.item.getPosition(), juce::Point<int> (664, 42));
+    EXPECT_EQ (menu.cells[3]->findColour (juce::Label::textColourId), juce::Colour (0xffb4b4b4));   // pedal 2's AMP
+
+    Mouse::click (menu, menu.cells[5]->getBounds().getCentre());   // DLY
+    pumpFor (30);
+    EXPECT_EQ (panel->pedalMenu, nullptr);
+    EXPECT_EQ (moduleCell->getText(), "DLY");
+    const auto edit = env.traits.mirror().getEditBuffer();
+    const int size = env.traits.mirror().traits.scene.size;
+    for (int scene = 0; scene < env.traits.mirror().traits.sceneCount; ++scene)
+        EXPECT_EQ (edit[(size_t) (scene * size + settingslogic::pedal1Byte)], 5) << scene;
+    const auto writes = env.received();
+    ASSERT_EQ (writes.size(), 1u);
+    ASSERT_TRUE (isPedalWrite (writes[0]));
+    EXPECT_EQ (writes[0][9], 5);   // low nibble of pedal 1
+}
+
+TEST_P (PedalPanels, RangeDragWritesOnlyTheMovedValueAndCoalescesSends)
+{
+    setPedalByte (settingslogic::pedal1MinByte, 37);
+    setPedalByte (settingslogic::pedal1MaxByte, 63);
+    auto panel = openPedals();
+    auto* paramCell = panel->clickCells[1];
+    Mouse::click (*panel, paramCell->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (panel->valuePanel, nullptr);
+    auto& editor = *panel->valuePanel;
+    EXPECT_TRUE (editor.isFirstPedal);
+    EXPECT_EQ (editor.minHandle.getX(), settingslogic::rangeHandleX (37));
+
+    Mouse::drag (editor, editor.minHandle.getBounds().getCentre(), { 720, 87 }, 40);
+    pumpFor (50);
+    EXPECT_EQ (env.sceneByte (settingslogic::pedal1MaxByte), 63);    // untouched: no drift
+    const int moved = env.sceneByte (settingslogic::pedal1MinByte);
+    EXPECT_EQ (moved, settingslogic::rangeValueForHandleX (settingslogic::rangeDragX (720)));
+    const auto writes = env.received();
+    EXPECT_GE (writes.size(), 1u);
+    EXPECT_LE (writes.size(), 3u);   // one per 100 ms at most, and the release
+    ASSERT_TRUE (isPedalWrite (writes.back()));
+    EXPECT_EQ (writes.back()[14], moved);
+    EXPECT_EQ (writes.back()[15], 63);
+}
+
+TEST_P (PedalPanels, AReleaseOutsideTheCardClosesAndACellMissOpensNothing)
+{
+    auto panel = openPedals();
+    Mouse::click (*panel, { 700, 220 });   // on the card, no cell
+    EXPECT_FALSE (panel->isClosing());
+    EXPECT_EQ (panel->pedalMenu, nullptr);
+    Mouse::click (*panel, panel->model1Cell->getBounds().getCentre());
+    EXPECT_EQ (panel->pedalMenu, nullptr);
+    Mouse::click (*panel, { 100, 400 });
+    EXPECT_TRUE (panel->isClosing());
+    pumpFor (10);
+}
+
+//==============================================================================
+// Rendered: each panel dims what lies beneath it and draws its card.
+TEST_P (PedalPanels, RenderedPanelsDimTheContentAndDrawTheirCards)
+{
+    juce::Component holder;
+    holder.setSize (980, 768);
+    struct White : juce::Component { void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); } } white;
+    white.setBounds (holder.getLocalBounds());
+    holder.addAndMakeVisible (white);
+
+    auto check = [&] (juce::Component& panel, juce::Point<int> onCard, juce::Colour card, const char* name)
+    {
+        holder.addAndMakeVisible (panel);
+        panel.setBounds (holder.getLocalBounds());
+        const auto image = holder.createComponentSnapshot (holder.getLocalBounds(), true);
+        keepSnapshot (image, (juce::String (GetParam().name) + "_" + name + ".png").toRawUTF8());
+        const auto dimmed = image.getPixelAt (20, 740);
+        EXPECT_LT (dimmed.getBrightness(), 0.7f) << name;
+        EXPECT_EQ (image.getPixelAt (onCard.x, onCard.y), card) << name;
+        holder.removeChildComponent (&panel);
+    };
+    auto pedals = openPedals();
+    check (*pedals, { 612, 240 }, juce::Colour (0xffebebeb), "pedal");
+    auto settings = openSettings();
+    check (*settings, { 185, 660 }, juce::Colours::white, "settings");
+    KivCustomBootUpPicturePanelFramingA boot (env.traits);
+    check (boot, { 300, 445 }, juce::Colour (0xffebebeb), "bootPicture");
+    KivMidiSettingPanelFramingA map (env.traits);
+    check (map, { 172, 702 }, juce::Colours::white, "midiMap");
+}

@@ -1,0 +1,233 @@
+// Pictures of the device-settings panels: the settings page's toggles and link icons, the boot
+// picture switch and crop frame, the custom MIDI map's rows and CC picker, and the pedal panel's
+// cells, device drawing, pedal-state pictures and range editor.
+#include "ArtRegistry.h"
+#include "ArtStyle.h"
+
+namespace
+{
+using artgen::Canvas;
+namespace palette = artgen::palette;
+
+void drawSquareToggle (Canvas& c, bool on)
+{
+    auto box = c.bounds.reduced (1.5f);
+    c.g.setColour (juce::Colour (0xff999999));
+    c.g.fillRoundedRectangle (box, 2.5f);
+    c.g.setColour (juce::Colour (0xffdddddd));
+    c.g.drawRoundedRectangle (box, 2.5f, 1.0f);
+    if (on)
+    {
+        juce::Path tick;
+        tick.startNewSubPath (box.getX() + box.getWidth() * 0.2f, box.getCentreY());
+        tick.lineTo (box.getX() + box.getWidth() * 0.42f, box.getBottom() - box.getHeight() * 0.22f);
+        tick.lineTo (box.getRight() - box.getWidth() * 0.16f, box.getY() + box.getHeight() * 0.2f);
+        c.g.setColour (palette::amber);
+        artgen::strokeRound (c.g, tick, 2.6f);
+    }
+}
+
+void drawSlideSwitch (Canvas& c, bool on)
+{
+    auto track = c.bounds.reduced (1.0f);
+    c.g.setColour (on ? palette::accentDeep : juce::Colour (0xffb4b4b4));
+    c.g.fillRoundedRectangle (track, track.getHeight() * 0.5f);
+    const float d = track.getHeight() - 4.0f;
+    auto knob = juce::Rectangle<float> (d, d).withCentre ({ on ? track.getRight() - 2.0f - d * 0.5f : track.getX() + 2.0f + d * 0.5f,
+                                                            track.getCentreY() });
+    c.g.setColour (juce::Colours::white);
+    c.g.fillEllipse (knob);
+}
+
+void drawCell (Canvas& c)
+{
+    auto r = c.bounds.reduced (0.5f);
+    c.g.setColour (juce::Colour (0xffcfcfcf));
+    c.g.fillRoundedRectangle (r, 5.0f);
+    c.g.setColour (juce::Colour (0xffa9a9a9));
+    c.g.drawRoundedRectangle (r, 5.0f, 1.0f);
+}
+
+void drawHandle (Canvas& c, juce::Colour centre)
+{
+    auto r = c.bounds.reduced (1.0f);
+    c.g.setColour (juce::Colour (0xff8a8a8a));
+    c.g.fillEllipse (r);
+    c.g.setColour (centre);
+    c.g.fillEllipse (r.reduced (r.getWidth() * 0.28f));
+}
+
+void drawPedalDevice (Canvas& c)
+{
+    auto r = c.bounds.reduced (4.0f);
+    auto body = r.removeFromBottom (r.getHeight() * 0.62f).withTrimmedLeft (30.0f);
+    c.g.setColour (palette::body);
+    c.g.fillRoundedRectangle (body, 6.0f);
+    c.g.setColour (palette::accent);
+    for (int i = 0; i < 3; ++i)
+        c.g.fillEllipse (body.getX() + 20.0f + 45.0f * (float) i, body.getCentreY() + 4.0f, 12.0f, 12.0f);
+    c.g.setColour (palette::textDark);
+    const char* jacks[] = { "EXP1", "EXP2", "SW" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = body.getX() + 26.0f + 45.0f * (float) i;
+        c.g.drawLine (x, body.getY(), x, r.getY() + 14.0f, 1.0f);
+        c.g.setFont (juce::Font (10.0f, juce::Font::bold));
+        c.g.drawText (jacks[i], juce::Rectangle<float> (x - 20.0f, r.getY(), 40.0f, 12.0f), juce::Justification::centred);
+    }
+}
+
+const artgen::Registration settingsPictures ([] (artgen::Registry& r)
+{
+    r.add ("Setting_Toggle_Off", 38, 38, [] (Canvas& c) { drawSquareToggle (c, false); });
+    r.add ("Setting_Toggle_On", 38, 38, [] (Canvas& c) { drawSquareToggle (c, true); });
+
+    r.add ("Setting_Icon_Midi", 36, 36, [] (Canvas& c)
+    {
+        auto b = c.bounds.reduced (1.5f);
+        c.g.setColour (juce::Colour (0xff8a8a8a));
+        c.g.drawEllipse (b, 1.4f);
+        for (int i = 0; i < 5; ++i)
+        {
+            const float a = juce::MathConstants<float>::pi * (0.75f + 0.375f * (float) i);
+            c.g.fillEllipse (b.getCentreX() + std::cos (a) * 5.0f - 1.2f, b.getCentreY() + std::sin (a) * 5.0f - 1.2f, 2.4f, 2.4f);
+        }
+    });
+    r.add ("Setting_Icon_Boot", 36, 36, [] (Canvas& c)
+    {
+        auto b = c.bounds.reduced (1.5f, 3.5f);
+        c.g.setColour (juce::Colour (0xff8a8a8a));
+        c.g.drawRoundedRectangle (b, 1.5f, 1.4f);
+        juce::Path play;
+        play.addTriangle (b.getCentreX() - 2.5f, b.getCentreY() - 3.5f, b.getCentreX() - 2.5f, b.getCentreY() + 3.5f,
+                          b.getCentreX() + 3.5f, b.getCentreY());
+        c.g.fillPath (play);
+    });
+    r.add ("Setting_Icon_Reset", 36, 36, [] (Canvas& c)
+    {
+        auto b = c.bounds.reduced (3.0f);
+        juce::Path arc;
+        arc.addCentredArc (b.getCentreX(), b.getCentreY(), b.getWidth() * 0.5f, b.getHeight() * 0.5f, 0.0f, 0.6f, 5.6f, true);
+        c.g.setColour (juce::Colour (0xff8a8a8a));
+        artgen::strokeRound (c.g, arc, 1.4f);
+        juce::Path head;
+        head.addTriangle (b.getCentreX() + 1.0f, b.getY() - 2.5f, b.getCentreX() + 1.0f, b.getY() + 3.0f, b.getCentreX() + 5.0f, b.getY() + 0.2f);
+        c.g.fillPath (head);
+    });
+
+    r.add ("Boot_Toggle_Off", 110, 56, [] (Canvas& c) { drawSlideSwitch (c, false); });
+    r.add ("Boot_Toggle_On", 110, 56, [] (Canvas& c) { drawSlideSwitch (c, true); });
+    r.add ("Boot_Crop_Frame", 800, 480, [] (Canvas& c)
+    {
+        c.g.setColour (juce::Colour (0xff4a4a4a));
+        c.g.drawRect (c.bounds, 2.5f);
+    });
+
+    r.add ("Midi_Row", 1290, 47, [] (Canvas& c)
+    {
+        c.g.fillAll (juce::Colours::white);
+        const float w = c.bounds.getWidth();
+        c.g.setColour (juce::Colour (0xfff0f0f0));
+        c.g.fillRect (juce::Rectangle<float> (w * 0.5519f, 0.0f, 155.0f, c.bounds.getHeight()));
+        c.g.setColour (juce::Colour (0xffdddddd));
+        for (float x : { 0.1209f, 0.3798f, 0.5349f, 0.8155f })
+            c.g.drawVerticalLine ((int) (w * x), 0.0f, c.bounds.getHeight());
+        c.g.drawHorizontalLine ((int) c.bounds.getBottom() - 1, 0.0f, w);
+        juce::Path pencil;
+        const float px = w * 0.5519f + 146.0f, py = c.bounds.getCentreY();
+        pencil.startNewSubPath (px - 4.0f, py + 4.0f);
+        pencil.lineTo (px + 3.0f, py - 3.0f);
+        c.g.setColour (juce::Colour (0xff999999));
+        artgen::strokeRound (c.g, pencil, 1.5f);
+    });
+    r.add ("Midi_Scroll_Track", 18, 1160, [] (Canvas& c) { c.g.fillAll (juce::Colour (0xffe4e4e4)); });
+    r.add ("Midi_Grid", 1247, 962, [] (Canvas& c)
+    {
+        const float cw = c.bounds.getWidth() / 5.0f, ch = c.bounds.getHeight() / 26.0f;
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 26; ++row)
+            {
+                juce::Rectangle<float> cell ((float) col * cw, (float) row * ch, cw, ch);
+                c.g.setColour (row % 2 == 0 ? juce::Colours::white : juce::Colour (0xfff2f2f2));
+                c.g.fillRect (cell);
+                c.g.setColour (juce::Colour (0xffd0d0d0));
+                c.g.drawRect (cell, 0.5f);
+            }
+    });
+    r.add ("Midi_Numbers", 1247, 962, [] (Canvas& c)
+    {
+        const float cw = c.bounds.getWidth() / 5.0f, ch = c.bounds.getHeight() / 26.0f;
+        c.g.setColour (palette::textDark);
+        c.g.setFont (c.plainFont (11.0f));
+        for (int n = 0; n < 128; ++n)
+            c.g.drawText (juce::String::formatted ("0X%X=%d", n, n),
+                          juce::Rectangle<float> ((float) (n / 26) * cw, (float) (n % 26) * ch, cw, ch), juce::Justification::centred);
+    });
+    r.add ("Midi_Item", 244, 37, [] (Canvas& c)
+    {
+        c.g.setColour (juce::Colour (0xffeffdeb));
+        c.g.fillRect (c.bounds);
+        c.g.setColour (juce::Colour (0xffdddddd));
+        c.g.drawRect (c.bounds, 0.5f);
+    });
+
+    r.add ("Pedal_Cell", 172, 52, [] (Canvas& c) { drawCell (c); });
+    r.add ("Pedal_Cell_Wide", 240, 52, [] (Canvas& c) { drawCell (c); });
+    for (int d = 1; d <= 4; ++d)
+        r.add ("Pedal_Digit_" + juce::String (d), 49, 52, [d] (Canvas& c)
+        {
+            c.g.setColour (palette::body);
+            c.g.fillEllipse (c.bounds.reduced (1.0f));
+            c.g.setColour (juce::Colours::white);
+            c.g.setFont (juce::Font (15.0f, juce::Font::bold));
+            c.g.drawText (juce::String (d), c.bounds, juce::Justification::centred);
+        });
+    r.add ("Pedal_Device", 364, 149, [] (Canvas& c) { drawPedalDevice (c); });
+    r.add ("Pedal_State_Exp", 186, 130, [] (Canvas& c)
+    {
+        auto b = c.bounds.reduced (8.0f, 12.0f);
+        juce::Path treadle;
+        treadle.addQuadrilateral (b.getX(), b.getBottom(), b.getRight(), b.getBottom(), b.getRight() - 8.0f, b.getY() + 14.0f, b.getX() + 8.0f, b.getY());
+        c.g.setColour (palette::body);
+        c.g.fillPath (treadle);
+        c.g.setColour (palette::accent);
+        c.g.drawText ("EXP", b, juce::Justification::centred);
+    });
+    r.add ("Pedal_State_Dual", 186, 130, [] (Canvas& c)
+    {
+        auto b = c.bounds.reduced (6.0f, 16.0f);
+        c.g.setColour (palette::body);
+        c.g.fillRoundedRectangle (b, 5.0f);
+        c.g.setColour (juce::Colours::white);
+        c.g.setFont (juce::Font (11.0f, juce::Font::bold));
+        for (int i = 0; i < 2; ++i)
+        {
+            auto half = b.withWidth (b.getWidth() * 0.5f).translated (b.getWidth() * 0.5f * (float) i, 0.0f);
+            c.g.fillEllipse (half.withSizeKeepingCentre (14.0f, 14.0f).translated (0.0f, -6.0f));
+            c.g.drawText (i == 0 ? "A" : "B", half.removeFromBottom (14.0f), juce::Justification::centred);
+        }
+    });
+    r.add ("Pedal_Range_Card", 500, 248, [] (Canvas& c)
+    {
+        c.g.setColour (juce::Colours::white);
+        c.g.fillRoundedRectangle (c.bounds.reduced (0.5f), 6.0f);
+        c.g.setFont (juce::Font (11.0f, juce::Font::bold));
+        const char* captions[] = { "MIN:", "MAX:" };
+        const char* ends[][2] = { { "0", "50" }, { "51", "100" } };
+        for (int i = 0; i < 2; ++i)
+        {
+            const float y = 10.0f + 46.0f * (float) i;
+            c.g.setColour (palette::textDark);
+            c.g.drawText (captions[i], juce::Rectangle<float> (12.0f, y, 60.0f, 14.0f), juce::Justification::centredLeft);
+            c.g.setColour (juce::Colour (0xffd2d2d2));
+            c.g.fillRoundedRectangle (juce::Rectangle<float> (30.0f, y + 20.0f, 184.0f, 6.0f), 3.0f);
+            c.g.setColour (palette::textDark);
+            c.g.drawText (ends[i][0], juce::Rectangle<float> (10.0f, y + 16.0f, 18.0f, 14.0f), juce::Justification::centred);
+            c.g.drawText (ends[i][1], juce::Rectangle<float> (216.0f, y + 16.0f, 26.0f, 14.0f), juce::Justification::centred);
+        }
+    });
+    r.add ("Pedal_Handle", 60, 60, [] (Canvas& c) { drawHandle (c, palette::gold); });
+    r.add ("Pedal_Handle_Over", 60, 60, [] (Canvas& c) { drawHandle (c, juce::Colour (0xfffff3a8)); });
+    r.add ("Pedal_Handle_Down", 60, 60, [] (Canvas& c) { drawHandle (c, juce::Colour (0xff6b6420)); });
+});
+} // namespace
