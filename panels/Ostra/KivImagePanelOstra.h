@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/capture/KivImagePanel.h"
-#include "panels/ostra_family/OstraPanelTraits.h"
+#include "panels/editing/EditingPanelTraits.h"
 
 /** The capture-slot panel of model Ostra. */
 class KivImagePanelOstra final : public KivImagePanel

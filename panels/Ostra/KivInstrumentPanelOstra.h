@@ -1,15 +1,15 @@
 #pragma once
 
-#include "panels/ostra_family/KivInstrumentPanelFramingA.h"
-#include "panels/ostra_family/KivPopupMenuFramingA.h"
-#include "panels/ostra_family/KivSerialAndParallelPanelFramingA.h"
-#include "panels/ostra_family/KivSidePanelFramingA.h"
+#include "panels/editing/KivEditingPanel.h"
+#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivSerialAndParallelPanelFramingA.h"
+#include "panels/editing/KivSidePanelFramingA.h"
 
 /** The editing panel of model Ostra. */
-class KivInstrumentPanelOstra final : public KivInstrumentPanelFramingA
+class KivInstrumentPanelOstra final : public KivEditingPanel
 {
 public:
-    KivInstrumentPanelOstra() : KivInstrumentPanelFramingA (panelTraits::ostra) {}
+    KivInstrumentPanelOstra() : KivEditingPanel (panelTraits::ostra) {}
 };
 
 /** The side preset list of model Ostra. */

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "panels/ostra_family/KivInstrumentPanelFramingA.h"
-#include "panels/ostra_family/KivPopupMenuFramingA.h"
-#include "panels/ostra_family/KivSerialAndParallelPanelFramingA.h"
-#include "panels/ostra_family/KivSidePanelFramingA.h"
+#include "panels/editing/KivEditingPanel.h"
+#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivSerialAndParallelPanelFramingA.h"
+#include "panels/editing/KivSidePanelFramingA.h"
 
 /** The editing panel of model OstraPlus. */
-class KivInstrumentPanelOstraPlus final : public KivInstrumentPanelFramingA
+class KivInstrumentPanelOstraPlus final : public KivEditingPanel
 {
 public:
-    KivInstrumentPanelOstraPlus() : KivInstrumentPanelFramingA (panelTraits::ostraPlus) {}
+    KivInstrumentPanelOstraPlus() : KivEditingPanel (panelTraits::ostraPlus) {}
 };
 
 /** The side preset list of model OstraPlus. */

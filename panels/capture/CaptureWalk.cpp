@@ -67,7 +67,7 @@ juce::Array<juce::File> walkCapturePanel (StandaloneFilterWindow& window, const 
     juce::Component::SafePointer<KivImagePanel> safe (panel);
     shoot ("capture");
 
-    ostrafamily::clickAt (*panel, panel->getSlotLabel (2)->getBounds().getCentre());
+    editing::clickAt (*panel, panel->getSlotLabel (2)->getBounds().getCentre());
     settle (100);
     shoot ("captureSelected");
 

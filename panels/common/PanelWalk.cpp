@@ -1,7 +1,7 @@
 #include "PanelWalk.h"
-#include "panels/ostra_family/KivInstrumentPanelFramingA.h"
-#include "panels/ostra_family/KivSerialAndParallelPanelFramingA.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/KivEditingPanel.h"
+#include "panels/editing/KivSerialAndParallelPanelFramingA.h"
+#include "panels/editing/PanelServices.h"
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetExportPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace ostrafamily
+namespace editing
 {
 namespace
 {
@@ -139,7 +139,7 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
     settle (20);
 }
 
-void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<void (const juce::String&)>& shot)
+void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot)
 {
     walkIRSubPanels (panel.mirror(), [&panel] (CabinetSubPanel kind) -> juce::Component*
     {
@@ -184,11 +184,11 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
                                           const juce::File& folder, const juce::String& prefix)
 {
     juce::Array<juce::File> written;
-    auto* panel = dynamic_cast<KivInstrumentPanelFramingA*> (editingPanel);
+    auto* panel = dynamic_cast<KivEditingPanel*> (editingPanel);
     if (panel == nullptr)
         return written;
     folder.createDirectory();
-    const juce::Component::SafePointer<KivInstrumentPanelFramingA> alive (panel);
+    const juce::Component::SafePointer<KivEditingPanel> alive (panel);
 
     auto shot = [&] (const juce::String& state) { writeShot (shotRoot, folder.getChildFile (prefix + "_" + state + ".png"), written); };
     // A press on the shade of an open page closes it; the point lies left of the cabinet view.
@@ -243,4 +243,4 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     shot ("scene2");
     return written;
 }
-} // namespace ostrafamily
+} // namespace editing

@@ -3,9 +3,9 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class KivInstrumentPanelFramingA;
+class KivEditingPanel;
 
-namespace ostrafamily
+namespace editing
 {
 /** Lets the picture settle, then writes `root` as a PNG into `file` and lists the file in
     `written` (nothing listed when it could not be written). Message thread. */
@@ -33,7 +33,7 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
     where a nested loop is allowed (a timer callback, a test). Returns the files written, none
     when `editingPanel` is not an Ostra-family editing panel. */
 /** The cabinet sub-panels' part of the walk (see walkEditingPanel); `shot` writes one picture. */
-void walkCabinetPanels (KivInstrumentPanelFramingA& panel, const std::function<void (const juce::String&)>& shot);
+void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot);
 
 /** The same cabinet panels of a model (by its name) without an Ostra-family editing panel, created from the
     sub-panel registry over `holder` (the window's zoom holder) and shot from `shotRoot`: the
@@ -44,4 +44,4 @@ juce::Array<juce::File> walkIRPanels (const juce::String& modelName, juce::Compo
 
 juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::Component& shotRoot,
                                           const juce::File& folder, const juce::String& prefix);
-} // namespace ostrafamily
+} // namespace editing

@@ -22,7 +22,7 @@ class FramingAWidgetMirror final : public WidgetDataMirror
 public:
     explicit FramingAWidgetMirror (int modelDeviceId) : deviceId (modelDeviceId) {}
 
-    int getCCTableEntry (int index) const override { return juce::jmax (0, ostrafamily::ccEntry (mirror(), index)); }
+    int getCCTableEntry (int index) const override { return juce::jmax (0, editing::ccEntry (mirror(), index)); }
     int getCurrentPresetMidiCC (int block, juce::uint8 parameter) const override
     {
         return mirror().getCurrentPresetMidiCC ((iMODULE) block, parameter);
@@ -55,7 +55,7 @@ public:
 };
 
 template <typename Editing, typename Side>
-void registerModel (const OstraPanelTraits& t)
+void registerModel (const EditingPanelTraits& t)
 {
     shell::PanelFactory::registerModelPanels (t.deviceId,
                                               [] { return std::make_unique<Editing>(); },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 
 /** Registers a model's three cabinet sub-panels (stock cabinet, preset IR, IR library) with
     the editing panels' sub-panel registry. Message thread, at start-up. */

@@ -1,8 +1,8 @@
 #include "panels/ir/IRPanelSupport.h"
 
 #include "panels/ir/CabinetFilterTables.h"
-#include "panels/ostra_family/OstraPanelTraits.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/EditingPanelTraits.h"
+#include "panels/editing/PanelServices.h"
 #include "widgets/WidgetServices.h"
 #include "app/ShellFileChooser.h"
 #include "catalogue/DeviceId.h"
@@ -152,7 +152,7 @@ IROverlayPanel::IROverlayPanel (const IRPanelTraits& t, Ownership ownership, juc
 {
 }
 
-int IROverlayPanel::currentPreset() const { return ostrafamily::currentSlot (mirror()); }
+int IROverlayPanel::currentPreset() const { return editing::currentSlot (mirror()); }
 
 void IROverlayPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
 {
@@ -221,7 +221,7 @@ void CabinetFaders::loadFromEditBuffer (UserDataFramingA& m)
     const int bytes[] = { levelByte, lowCutByte, highCutByte };
     for (int i = 0; i < 3; ++i)
     {
-        faders[(size_t) i]->setValue (cabinetfilter::clampSetting (ostrafamily::sceneByte (m, bytes[i])));
+        faders[(size_t) i]->setValue (cabinetfilter::clampSetting (editing::sceneByte (m, bytes[i])));
         updateLabel (i);
     }
 }
@@ -231,7 +231,7 @@ int CabinetFaders::followDeviceCC (UserDataFramingA& m, int payload)
     const int cc = (payload >> 8) & 0xFF, v = payload & 0xFF;
     const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
     for (int i = 0; i < 3; ++i)
-        if (ostrafamily::ccEntry (m, entries[i]) == cc)
+        if (editing::ccEntry (m, entries[i]) == cc)
         {
             faders[(size_t) i]->setValue (cabinetfilter::clampSetting (v));
             updateLabel (i);
@@ -244,7 +244,7 @@ void CabinetFaders::userMoved (UserDataFramingA& m, int i)
 {
     updateLabel (i);
     const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
-    const int cc = ostrafamily::ccEntry (m, entries[i]);
+    const int cc = editing::ccEntry (m, entries[i]);
     if (cc < 0)
         return;
     const int v = cabinetfilter::clampSetting (value (i));

@@ -3,8 +3,8 @@
 #include "panels/ir/CabinetFilterTables.h"
 #include "panels/ir/IRPictures.h"
 #include "panels/ir/KivCustomCabinetExportPanel.h"
-#include "panels/ostra_family/OstraPanelTraits.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/EditingPanelTraits.h"
+#include "panels/editing/PanelServices.h"
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
@@ -191,7 +191,7 @@ void KivCustomCabinetCollectionPanel::displayIR (int slot, bool show, bool send)
     if (slot < 0 || slot >= slotCount())
         return;
 
-    if (const int cc = ostrafamily::ccEntry (mirror(), librarySlotEntry); cc >= 0)
+    if (const int cc = editing::ccEntry (mirror(), librarySlotEntry); cc >= 0)
     {
         mirror().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) slot);
         if (send)
@@ -254,7 +254,7 @@ void KivCustomCabinetCollectionPanel::overlayNotification (int id, void* data, i
                 const int payload = *static_cast<const int*> (data);
                 // The device chose the slot: follow it without sending it back; a value
                 // beyond the library chooses nothing.
-                if (((payload >> 8) & 0xFF) == ostrafamily::ccEntry (mirror(), librarySlotEntry))
+                if (((payload >> 8) & 0xFF) == editing::ccEntry (mirror(), librarySlotEntry))
                     displayIR (payload & 0xFF, true, false);
             }
             break;

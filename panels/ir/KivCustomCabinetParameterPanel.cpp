@@ -2,7 +2,7 @@
 
 #include "panels/ir/CabinetFilterTables.h"
 #include "panels/ir/KivCustomCabinetPasteToPanel.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"

@@ -20,7 +20,7 @@ juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const 
     auto shot = [&] (const juce::String& state)
     {
         if (alive != nullptr)
-            ostrafamily::writeShot (window, folder.getChildFile (prefix + "_" + state + ".png"), written);
+            editing::writeShot (window, folder.getChildFile (prefix + "_" + state + ".png"), written);
     };
     // The editing walk before this one leaves re-reads of the current preset behind, whose end
     // closes any popup panel: let them finish first.
@@ -61,7 +61,7 @@ juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const 
             magnifier->addAndMakeVisible (panel.get());
             panel->setBounds (magnifier->getLocalBounds());
             if (auto* grid = dynamic_cast<PresetGridPanel*> (panel.get()))
-                ostrafamily::clickAt (*grid, rowBounds (grid->getLayout(), 3).getCentre());
+                editing::clickAt (*grid, rowBounds (grid->getLayout(), 3).getCentre());
             shot ("importPreset");
         }
     }

@@ -6,7 +6,7 @@
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 
 #include <cmath>
 
@@ -38,7 +38,7 @@ std::unique_ptr<juce::Label> makeLabel (const char* key, const char* text, float
 const juce::Colour darkText (0xff4a4a4a), greyText (0xff999999);
 } // namespace
 
-KivCustomBootUpPicturePanelFramingA::KivCustomBootUpPicturePanelFramingA (const OstraPanelTraits& modelTraits)
+KivCustomBootUpPicturePanelFramingA::KivCustomBootUpPicturePanelFramingA (const EditingPanelTraits& modelTraits)
     : traits (modelTraits)
 {
     juce::KivMessageManager::getInstance()->addListener (this);

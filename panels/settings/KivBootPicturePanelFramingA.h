@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/ostra_family/OstraPanelTraits.h"
+#include "panels/editing/EditingPanelTraits.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/KivButtonLanguage.h"
 #include "widgets/KivToggle.h"
@@ -21,7 +21,7 @@ class KivCustomBootUpPicturePanelFramingA : public juce::Component,
                                             private juce::Timer
 {
 public:
-    explicit KivCustomBootUpPicturePanelFramingA (const OstraPanelTraits& modelTraits);
+    explicit KivCustomBootUpPicturePanelFramingA (const EditingPanelTraits& modelTraits);
     ~KivCustomBootUpPicturePanelFramingA() override;
 
     /** Takes a picture read from a file: refused below 800 x 480 (error hint), uploaded at
@@ -35,7 +35,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     bool uploading = false;
     int uploadTotal = 0, uploadAcked = 0;
     juce::Image picture;

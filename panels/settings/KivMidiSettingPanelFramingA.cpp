@@ -6,7 +6,7 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 #include "protocol/FramingARequests.h"
 
 #include <cmath>
@@ -20,7 +20,7 @@ juce::Image artwork (const char* name) { return getPanelServices().getImage (juc
 } // namespace
 
 //==============================================================================
-KivMidiSettingPanelCellFramingA::KivMidiSettingPanelCellFramingA (const OstraPanelTraits& modelTraits) : traits (modelTraits)
+KivMidiSettingPanelCellFramingA::KivMidiSettingPanelCellFramingA (const EditingPanelTraits& modelTraits) : traits (modelTraits)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
     addAndMakeVisible (backgroundImage);
@@ -82,7 +82,7 @@ void KivMidiSettingPanelCellFramingA::handleNotification (int id, void* data, in
 }
 
 //==============================================================================
-KivMidiSettingPanelFramingA::KivMidiSettingPanelFramingA (const OstraPanelTraits& modelTraits) : traits (modelTraits)
+KivMidiSettingPanelFramingA::KivMidiSettingPanelFramingA (const EditingPanelTraits& modelTraits) : traits (modelTraits)
 {
     setLookAndFeel (&lookAndFeel);
     cardArea = std::make_unique<juce::Component>();

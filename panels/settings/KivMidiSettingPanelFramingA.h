@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/ostra_family/OstraPanelTraits.h"
+#include "panels/editing/EditingPanelTraits.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/CustomLookAndFeel.h"
 #include "widgets/KivButtonLanguage.h"
@@ -17,7 +17,7 @@ class KivMidiSettingPanelCellFramingA : public juce::Component,
                                         private juce::KivMessageManagerListener
 {
 public:
-    explicit KivMidiSettingPanelCellFramingA (const OstraPanelTraits& modelTraits);
+    explicit KivMidiSettingPanelCellFramingA (const EditingPanelTraits& modelTraits);
     ~KivMidiSettingPanelCellFramingA() override;
 
     void updateInfo (int index, unsigned char cc);
@@ -31,7 +31,7 @@ public:
 private:
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
 };
 
 /** The CC picker: a grid of the CC numbers 0..127 with the free ones (used by no entry of the
@@ -64,7 +64,7 @@ class KivMidiSettingPanelFramingA : public juce::Component,
                                     private juce::Button::Listener
 {
 public:
-    explicit KivMidiSettingPanelFramingA (const OstraPanelTraits& modelTraits);
+    explicit KivMidiSettingPanelFramingA (const EditingPanelTraits& modelTraits);
     ~KivMidiSettingPanelFramingA() override;
 
     /** Opens the CC picker for row `row`. */
@@ -76,7 +76,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     std::vector<uint8_t> workingTable;
 
     /** The rows' container inside the viewport: a release on a row's assigned-CC cell opens

@@ -3,7 +3,7 @@
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 
 using namespace settingslogic;
 
@@ -23,7 +23,7 @@ bool portsOpen()
 } // namespace
 
 //==============================================================================
-KivPedalSettingPanelFramingA::KivPedalSettingPanelFramingA (const OstraPanelTraits& modelTraits)
+KivPedalSettingPanelFramingA::KivPedalSettingPanelFramingA (const EditingPanelTraits& modelTraits)
     : KivOverlayPanel (Ownership::toolbarSlot, { 608, 0, 367, 248 }),
       traits (modelTraits),
       names (modelTraits.pedalAmpExtra, catalogueBlockLists())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
-#include "panels/ostra_family/OstraPanelTraits.h"
+#include "panels/editing/EditingPanelTraits.h"
 #include "SettingsLogic.h"
 
 #include <memory>
@@ -85,10 +85,10 @@ private:
 class KivPedalSettingPanelFramingA : public shell::KivOverlayPanel
 {
 public:
-    explicit KivPedalSettingPanelFramingA (const OstraPanelTraits& modelTraits);
+    explicit KivPedalSettingPanelFramingA (const EditingPanelTraits& modelTraits);
     ~KivPedalSettingPanelFramingA() override;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     const settingslogic::PedalNames names;
 
     /** The current scene, and a write of its pedal bytes (122..130) that sends them, copies

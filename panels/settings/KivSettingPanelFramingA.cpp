@@ -7,7 +7,7 @@
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 
 using namespace settingslogic;
 
@@ -28,7 +28,7 @@ juce::Font styledFont (float height, bool bold)
 }
 } // namespace
 
-KivSettingPanelFramingA::KivSettingPanelFramingA (const OstraPanelTraits& modelTraits)
+KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& modelTraits)
     : KivOverlayPanel (Ownership::toolbarSlot, { 178, 54, 625, 630 }), traits (modelTraits)
 {
     setClosesOnOutsideClick (false);   // a release outside the card cancels (mouseUp)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
-#include "panels/ostra_family/OstraPanelTraits.h"
+#include "panels/editing/EditingPanelTraits.h"
 #include "widgets/CustomLookAndFeel.h"
 #include "widgets/KivButtonLanguage.h"
 #include "widgets/KivImageLanguage.h"
@@ -30,7 +30,7 @@ class KivSettingPanelFramingA : public shell::KivOverlayPanel,
                                 private juce::ComboBox::Listener
 {
 public:
-    explicit KivSettingPanelFramingA (const OstraPanelTraits& modelTraits);
+    explicit KivSettingPanelFramingA (const EditingPanelTraits& modelTraits);
     ~KivSettingPanelFramingA() override;
 
     /** Restores the snapshot of the last fill, sends it (when the device is still there) and
@@ -45,7 +45,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
 
     // Controls, public for the tests and the harness walk.
     std::unique_ptr<juce::Component> cardArea;

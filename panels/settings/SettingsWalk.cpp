@@ -29,7 +29,7 @@ juce::Image walkPicture()
 
 void pressAt (juce::Component& target, juce::Point<int> at)
 {
-    ostrafamily::clickAt (target, at);
+    editing::clickAt (target, at);
 }
 } // namespace
 
@@ -115,7 +115,7 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
         pressAt (*pedal, pedal->clickCells[4]->getBounds().getCentre());
         shot ("pedalMenu");
         pedal->dropMenu();
-        ostrafamily::clickAt (*pedal, pedal->clickCells[1]->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+        editing::clickAt (*pedal, pedal->clickCells[1]->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
         shot ("pedalRange");
         window.closePanel();
         settle (50);

@@ -10,7 +10,7 @@
 namespace
 {
 template <typename Settings, typename Pedal, typename BootPicture, typename MidiMap>
-void registerModel (const OstraPanelTraits& t)
+void registerModel (const EditingPanelTraits& t)
 {
     using shell::ToolbarPanel;
     shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, t.deviceId, [] { return std::make_unique<Settings>(); });

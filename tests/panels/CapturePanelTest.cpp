@@ -19,22 +19,22 @@ struct CaptureModel
 {
     const char* name;
     std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     std::function<std::unique_ptr<KivImagePanel>()> panel;
 };
 
 /** Rows for the models whose editing panels are not Ostra-family ones: only the mirror and the
     protocol object matter to the capture panel and its environment. */
 template <typename Mirror, typename Protocol>
-OstraPanelTraits captureOnlyRow (const char* name, int deviceId)
+EditingPanelTraits captureOnlyRow (const char* name, int deviceId)
 {
     return { name, deviceId,
              [] () -> UserDataFramingA& { return *Singleton<Mirror>::GetInstancePtr(); },
              [] () -> KivMidiTransmissionFramingA& { return *Singleton<Protocol>::GetInstancePtr(); },
              0, 0, 0, 0, false };
 }
-const OstraPanelTraits borelPlusRow = captureOnlyRow<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS);
-const OstraPanelTraits elvarRow = captureOnlyRow<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR);
+const EditingPanelTraits borelPlusRow = captureOnlyRow<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS);
+const EditingPanelTraits elvarRow = captureOnlyRow<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR);
 
 const CaptureModel captureModels[] = {
     { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra,

@@ -1,9 +1,9 @@
-#include "panels/ostra_family/ChainLogic.h"
+#include "panels/editing/ChainLogic.h"
 #include "catalogue/ModelerConfig.h"
 
 #include <gtest/gtest.h>
 
-using namespace ostrafamily;
+using namespace editing;
 
 namespace
 {

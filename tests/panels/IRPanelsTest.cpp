@@ -63,7 +63,7 @@ struct Model
 {
     const char* name;
     std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
-    const OstraPanelTraits& panel;
+    const EditingPanelTraits& panel;
     const IRPanelTraits& (*ir)();
     bool hasEditingPanel;
 };
@@ -71,9 +71,9 @@ struct Model
 /** The panel environment's row of a model without an Ostra-family editing panel: only its
     mirror, protocol object and id are used. */
 template <const IRPanelTraits& (*Row)()>
-const OstraPanelTraits& environmentRow()
+const EditingPanelTraits& environmentRow()
 {
-    static const OstraPanelTraits row { Row().modelName, Row().deviceId, Row().mirror, Row().protocol, 0, 0, 0, 0, false };
+    static const EditingPanelTraits row { Row().modelName, Row().deviceId, Row().mirror, Row().protocol, 0, 0, 0, 0, false };
     return row;
 }
 
@@ -338,7 +338,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     EXPECT_EQ (panel.selectedSlot(), empty[2]);
 
     // Apply copies the slot's record and cache into the current preset at once.
-    const int preset = ostrafamily::currentSlot (mirror());
+    const int preset = editing::currentSlot (mirror());
     env.device.clearLog();
     panel.applyButtons[2]->triggerClick();
     pumpFor (5);
@@ -379,7 +379,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
 
 TEST_P (IRPanels, LibraryShowingChoosesTheSlotNamedLikeThePresetsIR)
 {
-    const int preset = ostrafamily::currentSlot (mirror());
+    const int preset = editing::currentSlot (mirror());
     mirror().setCollectionIRName (9, "Matching");
     mirror().setCollectionIRName (11, "Matching");
     mirror().setIRName ((uint8_t) preset, "Matching");
@@ -483,7 +483,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     KivCustomCabinetParameterPanel panel (GetParam().ir());
     panel.setVisible (true);
     settle();
-    const int preset = ostrafamily::currentSlot (mirror());
+    const int preset = editing::currentSlot (mirror());
     const int other = preset == 0 ? 1 : 0;
 
     ASSERT_TRUE (panel.importFile (wav ("Room 1.wav", 44100.0, 2, 16)));
@@ -491,7 +491,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_TRUE (hints.empty());
     EXPECT_EQ (panel.importSlot, preset);
     // The user moves to another preset before the acknowledgement arrives.
-    ostrafamily::setDeviceStateByte (mirror(), 0, other);
+    editing::setDeviceStateByte (mirror(), 0, other);
     const auto sent = settle();
     EXPECT_EQ (countOf (sent, 0x10, 0x01), 64);
     EXPECT_EQ (countOf (sent, 0x09, 0x01), 1);
@@ -504,7 +504,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_EQ (record.nameText(), "Room 1");
     EXPECT_EQ (std::vector<float> (record.irData.begin(), record.irData.end()), device->getState().presetIrs[(size_t) preset].samples);
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) other).irValid, 0u) << "not under the preset current at the acknowledgement";
-    ostrafamily::setDeviceStateByte (mirror(), 0, preset);
+    editing::setDeviceStateByte (mirror(), 0, preset);
 
     // Title survives a language refresh.
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
@@ -554,7 +554,7 @@ TEST_P (IRPanels, AnUploadWithADroppedMessageShowsNoSuccessAndCachesNothing)
     KivCustomCabinetParameterPanel panel (GetParam().ir());
     panel.setVisible (true);
     settle();
-    const int preset = ostrafamily::currentSlot (mirror());
+    const int preset = editing::currentSlot (mirror());
     mirror().removeLocalIRData ((uint8_t) preset);
     device->setFault (lumen::sim::SimRequest::irRecordWrite, lumen::sim::SimFault::silence());
     ASSERT_TRUE (panel.importFile (wav ("Dropped.wav")));
@@ -621,7 +621,7 @@ TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
                     return child;
             return nullptr;
         };
-        auto* framingA = dynamic_cast<KivInstrumentPanelFramingA*> (editing.get());
+        auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());
         ASSERT_NE (framingA, nullptr);
         framingA->showCabinetSubPanel();
         EXPECT_NE (panelIn(), nullptr) << c.kind;

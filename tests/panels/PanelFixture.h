@@ -2,7 +2,7 @@
 
 #include "panels/Ostra/KivInstrumentPanelOstra.h"
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 #include "panels/common/PanelWalk.h"
 
 #include "app/DisplayConfig.h"
@@ -93,7 +93,7 @@ inline void buildFixtureDocument (DisplayMap<ImageDisplayConfig>& map)
 struct PanelEnvironment
 {
     /** `realDocuments`: the program's embedded display documents and pictures instead of the fixtures. */
-    PanelEnvironment (lumen::sim::SimulatedDevice& d, const OstraPanelTraits& t, bool realDocuments = false) : device (d), traits (t)
+    PanelEnvironment (lumen::sim::SimulatedDevice& d, const EditingPanelTraits& t, bool realDocuments = false) : device (d), traits (t)
     {
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
         static auto backend = [] {
@@ -203,8 +203,8 @@ struct PanelEnvironment
             m.presetGroups[(size_t) slot][(size_t) (offset + index)] = value;
     }
 
-    uint8_t sceneByte (int index) const { return ostrafamily::sceneByte (traits.mirror(), index); }
-    int cc (int entry) const { return ostrafamily::ccEntry (traits.mirror(), entry); }
+    uint8_t sceneByte (int index) const { return editing::sceneByte (traits.mirror(), index); }
+    int cc (int entry) const { return editing::ccEntry (traits.mirror(), entry); }
 
     /** What the device received since the last clearLog, each message as bytes. */
     std::vector<lumen::sim::Bytes> received (bool waitForQueue = true)
@@ -224,7 +224,7 @@ struct PanelEnvironment
     struct Tip { juce::Component* target; juce::String text; int placement; int cc; };
 
     lumen::sim::SimulatedDevice& device;
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     TempFolder appData;
     juce::KIV_MIDI_IO* io = nullptr;
     DisplayMap<ImageDisplayConfig> modules;
@@ -248,7 +248,7 @@ struct Mouse
 
     static void click (juce::Component& c, juce::Point<int> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        ostrafamily::clickAt (c, at, mods);
+        editing::clickAt (c, at, mods);
     }
 
     /** Press at `from`, drag in steps to `to`, release. */

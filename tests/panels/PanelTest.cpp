@@ -23,7 +23,7 @@ void prepareScene (PanelEnvironment& env)
     env.setSceneByte (MODULE_CMP, 1);
     env.setSceneByte (MODULE_EFX, 2);
     env.setSceneByte (m.traits.scene.routing, 0);
-    ostrafamily::setDeviceStateByte (m, 1, MODULE_AMP);
+    editing::setDeviceStateByte (m, 1, MODULE_AMP);
 }
 
 template <typename Panel>
@@ -152,7 +152,7 @@ TEST_F (OstraPanel, PresetLoadShowsTheChainInStoredOrderWithTheRoutingMarks)
     EXPECT_EQ (panel->ampPageImage->getBounds(), juce::Rectangle<int> (217, 204, 300, 230));
     EXPECT_EQ (panel->ampPageControls.size(), 3);
     EXPECT_TRUE (panel->blockPageControls.isEmpty());
-    EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (env.traits.mirror().getUserPresetIndexName (ostrafamily::deviceStateByte (env.traits.mirror(), 0))));
+    EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (env.traits.mirror().getUserPresetIndexName (editing::deviceStateByte (env.traits.mirror(), 0))));
 }
 
 TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
@@ -165,7 +165,7 @@ TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
     const int knobCC = m.getCurrentPresetMidiCC (MODULE_AMP, 0);
 
     knob->setValue (63.0f, true);
-    EXPECT_EQ (ostrafamily::ccValue (m, knobCC), 63);
+    EXPECT_EQ (editing::ccValue (m, knobCC), 63);
     ASSERT_FALSE (env.tips.empty());
     EXPECT_EQ (env.tips.back().cc, knobCC);   // English: the value formatted by kind
     pumpFor (10);
@@ -189,7 +189,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     Mouse::click (*panel, centreOf (*panel->dlyIcon));
-    EXPECT_EQ (ostrafamily::deviceStateByte (env.traits.mirror(), 1), MODULE_DLY);
+    EXPECT_EQ (editing::deviceStateByte (env.traits.mirror(), 1), MODULE_DLY);
     EXPECT_TRUE (panel->pageShade->isVisible());
     EXPECT_EQ (panel->blockPageControls.size(), 3);
     EXPECT_FALSE (panel->ampPageControls[0]->isEnabled());
@@ -292,7 +292,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     auto& m = env.traits.mirror();
-    ostrafamily::setDeviceStateByte (m, 3, 0);
+    editing::setDeviceStateByte (m, 3, 0);
     m.setCurrentSceneIndex (0);
     panel->updateScene();
 
@@ -300,7 +300,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
     EXPECT_TRUE (env.received().empty());
 
     Mouse::click (*panel, centreOf (*panel->scene3Toggle));
-    EXPECT_EQ (ostrafamily::deviceStateByte (m, 3), 2);
+    EXPECT_EQ (editing::deviceStateByte (m, 3), 2);
     auto sent = env.received();
     ASSERT_GE (sent.size(), 4u);
     EXPECT_EQ (sent[0], PanelEnvironment::controlChange (env.cc (80), 2));
@@ -316,7 +316,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
     EXPECT_EQ (chooser.itemLabels[1]->getText(), "Scene:2");
     EXPECT_EQ (chooser.itemBg.getHeight(), 48);
     Mouse::click (chooser, centreOf (*chooser.itemLabels[0]));
-    EXPECT_EQ (ostrafamily::deviceStateByte (m, 3), 0);
+    EXPECT_EQ (editing::deviceStateByte (m, 3), 0);
     EXPECT_EQ (m.getCurrentSceneBytes(), scene3);
     sent = env.received();
     ASSERT_EQ (sent.size(), 4u);
@@ -334,7 +334,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
 TEST_F (OstraPanel, UserFactoryToggleSendsTheOtherBank)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    ostrafamily::setDeviceStateByte (env.traits.mirror(), 4, 0);
+    editing::setDeviceStateByte (env.traits.mirror(), 4, 0);
     Mouse::click (*panel, centreOf (*panel->userFactoryToggle));
     EXPECT_TRUE (panel->userFactoryToggle->getToggleState());
     EXPECT_EQ (env.received (false), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x17, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
@@ -571,9 +571,9 @@ TEST_F (OstraPanel, DeviceStateIndexesOutsideTheTablesAreIgnored)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     auto& m = env.traits.mirror();
-    ostrafamily::setDeviceStateByte (m, 1, 200);
-    ostrafamily::setDeviceStateByte (m, 0, 250);
-    ostrafamily::setDeviceStateByte (m, 3, 7);
+    editing::setDeviceStateByte (m, 1, 200);
+    editing::setDeviceStateByte (m, 0, 250);
+    editing::setDeviceStateByte (m, 3, 7);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
     panel->updateElementEnabled();
@@ -590,7 +590,7 @@ TEST_F (OstraPlusPanel, FootswitchMenuStoresAndSendsTheFunction)
     ASSERT_TRUE (chooser.isVisible());
     EXPECT_EQ (chooser.itemLabels[1]->getText(), "TAP");
     Mouse::click (chooser, centreOf (*chooser.itemLabels[1]));
-    EXPECT_EQ (ostrafamily::ccEntryValue (env.traits.mirror(), 87), 1);
+    EXPECT_EQ (editing::ccEntryValue (env.traits.mirror(), 87), 1);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (87), 1) }));
 
     // After the two-column amp chooser the footswitch menu takes one row's width again.
@@ -609,13 +609,13 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     KivSidePanelOstra side;
     auto& root = *side.cellRoot;
     auto& m = env.traits.mirror();
-    ostrafamily::setDeviceStateByte (m, 0, 0);
+    editing::setDeviceStateByte (m, 0, 0);
     EXPECT_EQ (root.rows.size(), 128);
     EXPECT_EQ (root.getWidth(), 235);
 
     PanelBusRecorder bus;
     Mouse::click (root, centreOf (*root.rows[5]));
-    EXPECT_EQ (ostrafamily::deviceStateByte (m, 0), 5);
+    EXPECT_EQ (editing::deviceStateByte (m, 0), 5);
     EXPECT_EQ (m.getEditBuffer(), m.presetGroups[5]);
     EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED }));
     EXPECT_TRUE (root.rows[5]->selected);
@@ -628,7 +628,7 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     Mouse::drag (root, centreOf (*root.rows[2]), centreOf (*root.rows[7]), 10);
     EXPECT_EQ (m.presetGroups[7], group2);
     EXPECT_EQ (m.presetGroups[2], group7);
-    EXPECT_EQ (ostrafamily::deviceStateByte (m, 0), 7);
+    EXPECT_EQ (editing::deviceStateByte (m, 0), 7);
     const auto sent = env.received();
     ASSERT_GE (sent.size(), 2u);
     EXPECT_EQ (sent[0], (Bytes { 0xC0, 0x02 }));
@@ -662,7 +662,7 @@ TEST_F (OstraPanel, RendersAFilledPanel)
 // as the others, reaches across the signal line and is about a pedal's height: a picture drawn at
 // another scale would tower over the row or shrink below the line.
 template <typename Panel>
-void expectEvenChainRow (lumen::sim::SimulatedDevice& device, const OstraPanelTraits& traits)
+void expectEvenChainRow (lumen::sim::SimulatedDevice& device, const EditingPanelTraits& traits)
 {
     PanelEnvironment env (device, traits, true);
     ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
@@ -678,7 +678,7 @@ void expectEvenChainRow (lumen::sim::SimulatedDevice& device, const OstraPanelTr
     ASSERT_GT (pedalHeight, 0);
 
     for (int block = 0; block <= 8; ++block)
-        for (auto& name : *ostrafamily::modelList (*ModelerConfig::GetInstancePtr(), block, false))
+        for (auto& name : *editing::modelList (*ModelerConfig::GetInstancePtr(), block, false))
         {
             auto* record = services.getDisplayConfig (name);
             if (name == "BYPASS" || record == nullptr)

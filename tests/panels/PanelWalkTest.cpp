@@ -29,7 +29,7 @@ void walk (PanelEnvironment& env, const juce::File& folder, const juce::String& 
         juce::KivMessageManager::postNotification (id, nullptr, 0);
     pumpFor (20);
 
-    const auto files = ostrafamily::walkEditingPanel (&panel, env.magnifier, folder, prefix);
+    const auto files = editing::walkEditingPanel (&panel, env.magnifier, folder, prefix);
     // One picture per chain icon plus loaded, chooser, routing (two), the five cabinet panels
     // and scene.
     EXPECT_EQ (files.size(), panel.chainIcons.size() + 10) << prefix;

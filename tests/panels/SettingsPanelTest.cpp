@@ -48,7 +48,7 @@ struct PayloadRecorder : juce::KivMessageManagerListener
 struct ModelCase
 {
     const char* name;
-    const OstraPanelTraits* traits;
+    const EditingPanelTraits* traits;
     std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
 };
 

@@ -114,7 +114,7 @@ protected:
         auto* grid = openToolbarPanel<PresetSaveAsPanel> (shell::ToolbarPanel::saveAs);
         if (grid == nullptr)
             return nullptr;
-        ostrafamily::clickAt (*grid, rowBounds (grid->getLayout(), target).getCentre());
+        editing::clickAt (*grid, rowBounds (grid->getLayout(), target).getCentre());
         return dynamic_cast<PresetSaveDialog*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
     }
 
@@ -221,7 +221,7 @@ TEST_P (PresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlot)
     const auto edited = mirror().getEditBuffer();
     auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
     ASSERT_NE (dropDown, nullptr);
-    ostrafamily::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+    editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([this] { return hintText().isNotEmpty(); }, 10000));
 
     EXPECT_EQ (sentKinds (*device), presetWrites());
@@ -241,9 +241,9 @@ TEST_P (PresetPanels, AClickInTheListRecallsThatPresetAndClosesTheList)
 
     // A release on the card beside the rows does nothing; one on a row recalls it.
     const auto row = rowBounds (list->getLayout(), slot);
-    ostrafamily::clickAt (*list, { row.getRight(), row.getY() });
+    editing::clickAt (*list, { row.getRight(), row.getY() });
     EXPECT_EQ (mirror().getCurrentPresetSlot(), 0);
-    ostrafamily::clickAt (*list, row.getCentre());
+    editing::clickAt (*list, row.getCentre());
     ASSERT_TRUE (pumpUntil ([] { return idle(); }, 3000));
     pumpFor (50);
     EXPECT_EQ (sentKinds (*device), (std::vector<int> { 0xC000 | slot }));
@@ -259,7 +259,7 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     ASSERT_NE (panel, nullptr);
     EXPECT_FALSE (panel->getExportButton().isEnabled());
     for (int slot : { 2, 3 })
-        ostrafamily::clickAt (*panel, rowBounds (panel->getLayout(), slot).getCentre());
+        editing::clickAt (*panel, rowBounds (panel->getLayout(), slot).getCentre());
     EXPECT_TRUE (panel->getExportButton().isEnabled());
 
     const auto files = panel->exportTo (out.dir);
@@ -277,7 +277,7 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     auto* importPanel = new PresetImportPanel (id(), files[1]);   // owns itself, as the window's import road leaves it
     window->getMagnifier()->addAndMakeVisible (importPanel);
     juce::Component::SafePointer<juce::Component> alive (importPanel);
-    ostrafamily::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
+    editing::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
     EXPECT_EQ (importPanel->getTarget(), 8);
     importPanel->getImportButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
@@ -397,7 +397,7 @@ TEST_P (PresetPanels, AnUnreadableImportFileSendsNothingAndSaysSo)
     auto* panel = new PresetImportPanel (id(), bad);   // owns itself, as the window's import road leaves it
     window->getMagnifier()->addAndMakeVisible (panel);
     juce::Component::SafePointer<juce::Component> alive (panel);
-    ostrafamily::clickAt (*panel, rowBounds (panel->getLayout(), 4).getCentre());
+    editing::clickAt (*panel, rowBounds (panel->getLayout(), 4).getCentre());
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
     pumpFor (100);

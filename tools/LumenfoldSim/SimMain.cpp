@@ -21,7 +21,7 @@
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
 #include "panels/common/PanelWalk.h"
-#include "panels/ostra_family/PanelServices.h"
+#include "panels/editing/PanelServices.h"
 #include "panels/capture/CaptureWalk.h"
 #include "tests/sim/SimMidiLogFile.h"
 #include "panels/presets/PresetPanelWalk.h"
@@ -127,11 +127,11 @@ private:
             walked = ok && device != nullptr && w->isConnected();
             if (walked)
             {
-                auto shots = ostrafamily::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
+                auto shots = editing::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
                 // A model whose editing panel is not built yet: its IR panels on their own.
                 if (shots.isEmpty())
                     if (auto* holder = getPanelServices().magnifier())
-                        shots = ostrafamily::walkIRPanels (model, *holder, *w, folder, model);
+                        shots = editing::walkIRPanels (model, *holder, *w, folder, model);
                 for (auto& shot : shots)
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : capturepanel::walkCapturePanel (*w, folder, model))

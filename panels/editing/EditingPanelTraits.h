@@ -4,9 +4,9 @@
 #include "protocol/UserDataFramingA.h"
 
 /** Everything in which the editing panels of model Ostra and model OstraPlus differ, as data.
-    The panel family (KivInstrumentPanelFramingA, its chooser, routing box and side list) takes
+    The panel family (KivEditingPanel, its chooser, routing box and side list) takes
     every count and switch from one constant row; the per-model classes only name their row. */
-struct OstraPanelTraits
+struct EditingPanelTraits
 {
     const char* modelName;       ///< "Ostra"
     int deviceId;                ///< DEVICE_ID_OSTRA 1, DEVICE_ID_OSTRAPLUS 7
@@ -41,17 +41,17 @@ struct OstraPanelTraits
 
 namespace panelTraits
 {
-extern const OstraPanelTraits ostra;
-extern const OstraPanelTraits ostraPlus;
+extern const EditingPanelTraits ostra;
+extern const EditingPanelTraits ostraPlus;
 
 /** The row of a device id, or null. */
-const OstraPanelTraits* forDevice (int deviceId);
+const EditingPanelTraits* forDevice (int deviceId);
 } // namespace panelTraits
 
 /** Reads and writes of the data mirror that the panels make, each under the mirror's lock and
     each checked against the mirror's table sizes (a device-state byte or index from the device
     is never trusted to lie inside a table). */
-namespace ostrafamily
+namespace editing
 {
 /** Byte `i` of the current scene; 0 outside the scene. */
 inline uint8_t sceneByte (UserDataFramingA& m, int i)
@@ -106,4 +106,4 @@ inline int ccValue (UserDataFramingA& m, int cc)
 
 /** The value of the controller in CC-table entry `i`. */
 inline int ccEntryValue (UserDataFramingA& m, int i) { return ccValue (m, ccEntry (m, i)); }
-} // namespace ostrafamily
+} // namespace editing

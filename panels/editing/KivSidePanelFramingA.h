@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OstraPanelTraits.h"
+#include "EditingPanelTraits.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/CustomLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,7 +40,7 @@ class CellRootFramingA : public juce::Component,
                          public juce::KivMessageManagerListener
 {
 public:
-    CellRootFramingA (const OstraPanelTraits& traits, juce::Viewport& viewport, KivSidePanelFramingA& sidePanel);
+    CellRootFramingA (const EditingPanelTraits& traits, juce::Viewport& viewport, KivSidePanelFramingA& sidePanel);
     ~CellRootFramingA() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -50,7 +50,7 @@ public:
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     int scrollInterval = 50;
     juce::Viewport* viewport;
     int lastPointerY = 0;
@@ -75,7 +75,7 @@ class KivSidePanelFramingA : public juce::Component,
                              public juce::KivMessageManagerListener
 {
 public:
-    explicit KivSidePanelFramingA (const OstraPanelTraits& traits);
+    explicit KivSidePanelFramingA (const EditingPanelTraits& traits);
     ~KivSidePanelFramingA() override;
 
     void paint (juce::Graphics&) override;
@@ -83,7 +83,7 @@ public:
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     CellRootFramingA* cellRoot = nullptr;
     CustomLookAndFeel lookAndFeel;
     juce::ImageComponent scrollTrack;

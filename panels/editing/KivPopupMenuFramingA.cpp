@@ -14,7 +14,7 @@ const juce::Colour normalRowColour (0xFF333333);   // Kiv_Label_Normal_Preset_Us
 constexpr int twoColumnRow = 36;
 }
 
-KivPopupMenuFramingA::KivPopupMenuFramingA (const OstraPanelTraits& t)
+KivPopupMenuFramingA::KivPopupMenuFramingA (const EditingPanelTraits& t)
     : traits (t),
       normalFont (juce::Font (plainTypeface).withHeight (13.0f)),
       boldFont (juce::Font (boldTypeface).withHeight (13.0f))
@@ -148,7 +148,7 @@ void KivPopupMenuFramingA::mouseUp (const juce::MouseEvent& e)
 
 void KivPopupMenuFramingA::applyChoice (int row)
 {
-    using namespace ostrafamily;
+    using namespace editing;
     auto& m = traits.mirror();
     auto* io = getPanelServices().port();
     const int u = row < itemValues.size() ? itemValues[row] : 0;

@@ -1,5 +1,5 @@
 #include "KivSerialAndParallelPanelFramingA.h"
-#include "KivInstrumentPanelFramingA.h"
+#include "KivEditingPanel.h"
 #include "PanelPictures.h"
 #include "PanelServices.h"
 
@@ -8,10 +8,10 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
-using namespace ostrafamily;
+using namespace editing;
 
-KivSerialAndParallelPanelFramingA::KivSerialAndParallelPanelFramingA (const OstraPanelTraits& t, bool pair0,
-                                                                      KivInstrumentPanelFramingA* panel)
+KivSerialAndParallelPanelFramingA::KivSerialAndParallelPanelFramingA (const EditingPanelTraits& t, bool pair0,
+                                                                      KivEditingPanel* panel)
     : traits (t), firstPair (pair0), instrumentPanel (panel)
 {
     setSize (980, 768);
@@ -196,7 +196,7 @@ void KivSerialAndParallelPanelFramingA::refresh()
 }
 
 //==============================================================================
-void showSignalSerialAndParallelPanel (bool firstPair, KivInstrumentPanelFramingA* panel)
+void showSignalSerialAndParallelPanel (bool firstPair, KivEditingPanel* panel)
 {
     auto& services = getPanelServices();
     services.openPopupPanel (nullptr);

@@ -8,7 +8,7 @@ class ModelerConfig;
 /** The arithmetic and the rules of the Ostra-family editing panels that need no component:
     the signal-chain row layout, the block model names and category swaps, the model
     chooser's values, the scene-copy rows. Pure functions; any thread. */
-namespace ostrafamily
+namespace editing
 {
 /** Nearest integer, a tie going to the even one (the panels' rounding of scaled positions). */
 int nearest (float v);
@@ -108,4 +108,4 @@ std::vector<SceneCopyRow> sceneCopyRows (int currentScene);
 /** A knob's value for its tip: the plain decimal number, whole values without a fraction
     ("30", "0", "-12"), others in their shortest form ("2.5"). */
 juce::String knobValueText (float value);
-} // namespace ostrafamily
+} // namespace editing

@@ -1,4 +1,4 @@
-#include "OstraPanelTraits.h"
+#include "EditingPanelTraits.h"
 #include "catalogue/DeviceId.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
@@ -13,7 +13,7 @@ KivMidiTransmissionFramingA& ostraPlusProtocol() { return *Singleton<KivMidiTran
 
 namespace panelTraits
 {
-const OstraPanelTraits ostra {
+const EditingPanelTraits ostra {
     "Ostra", DEVICE_ID_OSTRA, ostraMirror, ostraProtocol,
     39,    // amp list entries before the captures
     49,    // 39 amps + 10 capture rows
@@ -24,7 +24,7 @@ const OstraPanelTraits ostra {
     true, false, 165, 173   // pedal panel: mode row, 133 names
 };
 
-const OstraPanelTraits ostraPlus {
+const EditingPanelTraits ostraPlus {
     "OstraPlus", DEVICE_ID_OSTRAPLUS, ostraPlusMirror, ostraPlusProtocol,
     45,
     55,
@@ -35,7 +35,7 @@ const OstraPanelTraits ostraPlus {
     false, true, 151, 159   // pedal panel: no mode row, 139 names
 };
 
-const OstraPanelTraits* forDevice (int deviceId)
+const EditingPanelTraits* forDevice (int deviceId)
 {
     if (deviceId == ostra.deviceId)
         return &ostra;

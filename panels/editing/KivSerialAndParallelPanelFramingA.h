@@ -1,11 +1,11 @@
 #pragma once
 
-#include "OstraPanelTraits.h"
+#include "EditingPanelTraits.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/KivImage.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class KivInstrumentPanelFramingA;
+class KivEditingPanel;
 
 /** The serial/parallel routing box of the Ostra family: a dimmed overlay over the window
     content with a card holding the SERIAL and PARALLEL choices for one routing pair, a diagram
@@ -19,7 +19,7 @@ class KivSerialAndParallelPanelFramingA : public juce::Component,
                                           public juce::KivMessageManagerListener
 {
 public:
-    KivSerialAndParallelPanelFramingA (const OstraPanelTraits& traits, bool firstPair, KivInstrumentPanelFramingA* panel);
+    KivSerialAndParallelPanelFramingA (const EditingPanelTraits& traits, bool firstPair, KivEditingPanel* panel);
     ~KivSerialAndParallelPanelFramingA() override;
 
     void mouseDown (const juce::MouseEvent&) override {}
@@ -30,10 +30,10 @@ public:
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     juce::Image serialNormalImage, serialSelectedImage, parallelNormalImage, parallelSelectedImage;
     bool firstPair;
-    juce::Component::SafePointer<KivInstrumentPanelFramingA> instrumentPanel;
+    juce::Component::SafePointer<KivEditingPanel> instrumentPanel;
     juce::Component card;
     juce::ImageComponent diagramImage, serialButton, parallelButton;
     KivImage leftIconImage, middleIconImage, rightIconImage;

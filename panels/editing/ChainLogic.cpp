@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ostrafamily
+namespace editing
 {
 int nearest (float v)
 {
@@ -258,4 +258,4 @@ juce::String knobValueText (float value)
         return juce::String ((long long) value);
     return juce::String (value, 6).trimCharactersAtEnd ("0");
 }
-} // namespace ostrafamily
+} // namespace editing

@@ -8,7 +8,7 @@
 #include "link/NotificationId.h"
 #include "protocol/FramingARequests.h"
 
-using namespace ostrafamily;
+using namespace editing;
 
 namespace
 {
@@ -76,7 +76,7 @@ void KivSidePanelCellFramingA::updateName (int16_t slot)
 }
 
 //==============================================================================
-CellRootFramingA::CellRootFramingA (const OstraPanelTraits& t, juce::Viewport& v, KivSidePanelFramingA& side)
+CellRootFramingA::CellRootFramingA (const EditingPanelTraits& t, juce::Viewport& v, KivSidePanelFramingA& side)
     : traits (t), viewport (&v), sidePanel (&side)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
@@ -316,7 +316,7 @@ void CellRootFramingA::handleNotification (int id, void*, int)
 }
 
 //==============================================================================
-KivSidePanelFramingA::KivSidePanelFramingA (const OstraPanelTraits& t) : traits (t)
+KivSidePanelFramingA::KivSidePanelFramingA (const EditingPanelTraits& t) : traits (t)
 {
     setLookAndFeel (&lookAndFeel);
     juce::KivMessageManager::getInstance()->addListener (this);

@@ -2,7 +2,7 @@
 
 #include "ChainLogic.h"
 #include "KivPopupMenuFramingA.h"
-#include "OstraPanelTraits.h"
+#include "EditingPanelTraits.h"
 
 #include "app/DisplayConfig.h"
 #include "link/KivMessageManagerListener.h"
@@ -18,7 +18,7 @@
 #include <array>
 #include <map>
 
-/** The live editing panel of the Ostra family (734 x 735): a header with USER <--> FACTORY,
+/** The live editing panel (734 x 735): a header with USER <--> FACTORY,
     the preset name, the edited mark, three scene toggles, the scene-copy button (and on models
     that have them three footswitch-function buttons); the chain row of twelve block icons with
     two routing marks; the amp page and the page of the selected block, built from the display
@@ -30,7 +30,7 @@
     panel's own handlers hit-test every press and release by child bounds.
 
     Message thread only. Deferred steps hold a SafePointer to the panel. */
-class KivInstrumentPanelFramingA : public juce::Component,
+class KivEditingPanel : public juce::Component,
                                    public juce::Button::Listener,
                                    public KivKnob::Listener,
                                    public KivFaderComponent::Listener,
@@ -42,10 +42,10 @@ class KivInstrumentPanelFramingA : public juce::Component,
                                    public juce::Label::Listener
 {
 public:
-    explicit KivInstrumentPanelFramingA (const OstraPanelTraits& traits);
-    ~KivInstrumentPanelFramingA() override;
+    explicit KivEditingPanel (const EditingPanelTraits& traits);
+    ~KivEditingPanel() override;
 
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     UserDataFramingA& mirror() const { return traits.mirror(); }
 
     //==============================================================================
@@ -162,7 +162,7 @@ public:
 
 private:
     juce::Array<juce::Component*> chainRow() const;
-    std::vector<ostrafamily::ChainIcon> rowOf (const juce::Array<juce::Component*>& list) const;
+    std::vector<editing::ChainIcon> rowOf (const juce::Array<juce::Component*>& list) const;
     void sendValue (int cc, int value, int pacing = 5);
     void queueController (int cc, int value, int pacing = 5);
     void scheduleElementEnabled();
@@ -184,10 +184,10 @@ private:
     bool english() const;
     void applyKnobMode();
 
-    JUCE_DECLARE_NON_COPYABLE (KivInstrumentPanelFramingA)
+    JUCE_DECLARE_NON_COPYABLE (KivEditingPanel)
 };
 
 /** Opens the serial/parallel routing box of `panel` for routing pair 0 (`firstPair`) or 1 in
     the popup-panel slot; only while the connected model is the panel's model (the slot is
     emptied either way). */
-void showSignalSerialAndParallelPanel (bool firstPair, KivInstrumentPanelFramingA* panel);
+void showSignalSerialAndParallelPanel (bool firstPair, KivEditingPanel* panel);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OstraPanelTraits.h"
+#include "EditingPanelTraits.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
@@ -14,7 +14,7 @@
 class KivPopupMenuFramingA : public juce::Component
 {
 public:
-    explicit KivPopupMenuFramingA (const OstraPanelTraits& traits);
+    explicit KivPopupMenuFramingA (const EditingPanelTraits& traits);
     ~KivPopupMenuFramingA() override;
 
     /** List mode: shows `items` (at most the row count) at (x, y) and calls `callback` with the
@@ -34,7 +34,7 @@ public:
     void resized() override;
 
     //==============================================================================
-    const OstraPanelTraits& traits;
+    const EditingPanelTraits& traits;
     std::function<void (int)> menuCallback;
     juce::Font normalFont, boldFont;
     juce::Label* pressedItem = nullptr;

@@ -1,4 +1,4 @@
-#include "KivInstrumentPanelFramingA.h"
+#include "KivEditingPanel.h"
 #include "PanelPictures.h"
 #include "PanelServices.h"
 
@@ -19,7 +19,7 @@
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/WidgetServices.h"
 
-using namespace ostrafamily;
+using namespace editing;
 
 namespace
 {
@@ -54,7 +54,7 @@ bool popupClick (const juce::MouseEvent& e)
 } // namespace
 
 //==============================================================================
-KivInstrumentPanelFramingA::KivInstrumentPanelFramingA (const OstraPanelTraits& t) : traits (t)
+KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t) : traits (t)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
 
@@ -227,7 +227,7 @@ KivInstrumentPanelFramingA::KivInstrumentPanelFramingA (const OstraPanelTraits& 
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
 }
 
-KivInstrumentPanelFramingA::~KivInstrumentPanelFramingA()
+KivEditingPanel::~KivEditingPanel()
 {
     juce::KivMessageManager::getInstance()->removeListener (this);
     irNameLabel->removeListener (this);
@@ -240,12 +240,12 @@ KivInstrumentPanelFramingA::~KivInstrumentPanelFramingA()
 }
 
 //==============================================================================
-void KivInstrumentPanelFramingA::paint (juce::Graphics& g)
+void KivEditingPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF1A2630));
 }
 
-void KivInstrumentPanelFramingA::resized()
+void KivEditingPanel::resized()
 {
     const int W = getWidth(), H = getHeight();
     auto fx = [W] (float f) { return nearest ((float) W * f); };
@@ -288,12 +288,12 @@ void KivInstrumentPanelFramingA::resized()
 }
 
 //==============================================================================
-bool KivInstrumentPanelFramingA::english() const
+bool KivEditingPanel::english() const
 {
     return getPanelServices().languageType() == 1;
 }
 
-int KivInstrumentPanelFramingA::blockOfIcon (const juce::Component* icon) const
+int KivEditingPanel::blockOfIcon (const juce::Component* icon) const
 {
     for (int b = 0; b < 12; ++b)
         if (icons[(size_t) b] == icon)
@@ -301,7 +301,7 @@ int KivInstrumentPanelFramingA::blockOfIcon (const juce::Component* icon) const
     return -1;
 }
 
-juce::String KivInstrumentPanelFramingA::modelNameOfBlock (int block) const
+juce::String KivEditingPanel::modelNameOfBlock (int block) const
 {
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     if (catalogue == nullptr || block < 0 || block > 8)
@@ -310,7 +310,7 @@ juce::String KivInstrumentPanelFramingA::modelNameOfBlock (int block) const
     return blockModelName (*catalogue, block, sceneByte (m, block), sceneByte (m, m.traits.scene.routing), traits.ampModelCount);
 }
 
-int KivInstrumentPanelFramingA::resolveControlId (const juce::String& id) const
+int KivEditingPanel::resolveControlId (const juce::String& id) const
 {
     if (id.isEmpty())
         return -1;
@@ -323,7 +323,7 @@ int KivInstrumentPanelFramingA::resolveControlId (const juce::String& id) const
     return mirror().getCurrentPresetMidiCC ((iMODULE) module, parameter);
 }
 
-void KivInstrumentPanelFramingA::queueController (int cc, int value, int pacing)
+void KivEditingPanel::queueController (int cc, int value, int pacing)
 {
     if (cc < 0)
         return;
@@ -331,7 +331,7 @@ void KivInstrumentPanelFramingA::queueController (int cc, int value, int pacing)
         io->addControllerEvent (cc, value, pacing);
 }
 
-void KivInstrumentPanelFramingA::sendValue (int cc, int value, int pacing)
+void KivEditingPanel::sendValue (int cc, int value, int pacing)
 {
     if (cc < 0)
         return;
@@ -339,9 +339,9 @@ void KivInstrumentPanelFramingA::sendValue (int cc, int value, int pacing)
     queueController (cc, value, pacing);
 }
 
-void KivInstrumentPanelFramingA::scheduleElementEnabled()
+void KivEditingPanel::scheduleElementEnabled()
 {
-    juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<KivInstrumentPanelFramingA> (this)]
+    juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]
     {
         if (safe != nullptr)
             safe->updateElementEnabled();
@@ -351,14 +351,14 @@ void KivInstrumentPanelFramingA::scheduleElementEnabled()
 //==============================================================================
 // Block pages.
 
-void KivInstrumentPanelFramingA::clearBlockPage()
+void KivEditingPanel::clearBlockPage()
 {
     for (auto* c : blockPageControls)
         removeChildComponent (c);
     blockPageControls.clear();
 }
 
-void KivInstrumentPanelFramingA::setAmpPageInteractive (bool interactive)
+void KivEditingPanel::setAmpPageInteractive (bool interactive)
 {
     for (auto* c : ampPageControls)
     {
@@ -367,13 +367,13 @@ void KivInstrumentPanelFramingA::setAmpPageInteractive (bool interactive)
     }
 }
 
-void KivInstrumentPanelFramingA::showSubpanel (int module, const juce::String& modelName)
+void KivEditingPanel::showSubpanel (int module, const juce::String& modelName)
 {
     if (modelName.isNotEmpty())
         showElement (module, modelName);
 }
 
-void KivInstrumentPanelFramingA::showElement (int module, const juce::String& modelName)
+void KivEditingPanel::showElement (int module, const juce::String& modelName)
 {
     const bool ampPage = module == MODULE_AMP;
     if (ampPage)
@@ -436,7 +436,7 @@ void KivInstrumentPanelFramingA::showElement (int module, const juce::String& mo
     scheduleElementEnabled();
 }
 
-void KivInstrumentPanelFramingA::buildElement (const ElementDisplayConfig& e, int module, bool ampPage,
+void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, bool ampPage,
                                                juce::Point<int> origin, bool& stop)
 {
     auto& m = mirror();
@@ -692,7 +692,7 @@ void KivInstrumentPanelFramingA::buildElement (const ElementDisplayConfig& e, in
     (ampPage ? ampPageControls : blockPageControls).add (widget.release());
 }
 
-void KivInstrumentPanelFramingA::updateElementEnabled()
+void KivEditingPanel::updateElementEnabled()
 {
     const int block = selectedBlock (mirror());
     if (block < 0)
@@ -709,7 +709,7 @@ void KivInstrumentPanelFramingA::updateElementEnabled()
     }
 }
 
-void KivInstrumentPanelFramingA::updateElementIcon (KivImage* icon, const juce::Image& pic, const juce::String& modelName)
+void KivEditingPanel::updateElementIcon (KivImage* icon, const juce::Image& pic, const juce::String& modelName)
 {
     if (icon == nullptr)
         return;
@@ -725,7 +725,7 @@ void KivInstrumentPanelFramingA::updateElementIcon (KivImage* icon, const juce::
 //==============================================================================
 // Chain row.
 
-std::vector<ChainIcon> KivInstrumentPanelFramingA::rowOf (const juce::Array<juce::Component*>& list) const
+std::vector<ChainIcon> KivEditingPanel::rowOf (const juce::Array<juce::Component*>& list) const
 {
     std::vector<ChainIcon> row;
     for (auto* c : list)
@@ -733,7 +733,7 @@ std::vector<ChainIcon> KivInstrumentPanelFramingA::rowOf (const juce::Array<juce
     return row;
 }
 
-void KivInstrumentPanelFramingA::updateIcon()
+void KivEditingPanel::updateIcon()
 {
     auto& m = mirror();
     for (int block : { 0, 1, 2, 4, 5, 6, 7, 8, 3 })
@@ -753,7 +753,7 @@ void KivInstrumentPanelFramingA::updateIcon()
     }
 }
 
-void KivInstrumentPanelFramingA::updateIconLayout()
+void KivEditingPanel::updateIconLayout()
 {
     const auto scene = sceneBytes (mirror());
     const int at = mirror().traits.scene.chainOrder;
@@ -764,7 +764,7 @@ void KivInstrumentPanelFramingA::updateIconLayout()
     updateElementIconLayout (nullptr, ampIcon.get());
 }
 
-void KivInstrumentPanelFramingA::updateElementIconLayout (juce::Component* draggedIcon, juce::Component* anchorIcon)
+void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juce::Component* anchorIcon)
 {
     auto row = rowOf (chainIcons);
     const int dragged = blockOfIcon (draggedIcon);
@@ -808,7 +808,7 @@ void KivInstrumentPanelFramingA::updateElementIconLayout (juce::Component* dragg
         place (*routingMark1, pairs.second, pairs.third, (flags & 2) != 0);
 }
 
-void KivInstrumentPanelFramingA::updateTitle()
+void KivEditingPanel::updateTitle()
 {
     auto& m = mirror();
     const int slot = deviceStateByte (m, 0);
@@ -819,7 +819,7 @@ void KivInstrumentPanelFramingA::updateTitle()
     presetNameLabel->setText (m.getUserPresetIndexName (juce::jmax (0, slot)) + " " + name, juce::dontSendNotification);
 }
 
-void KivInstrumentPanelFramingA::updateCurrentPreset()
+void KivEditingPanel::updateCurrentPreset()
 {
     updateIcon();
     updateIconLayout();
@@ -832,7 +832,7 @@ void KivInstrumentPanelFramingA::updateCurrentPreset()
     presetNameLabel->setColour (juce::Label::textColourId, presetNameColour);
 }
 
-void KivInstrumentPanelFramingA::updateCurrentPresetPanel()
+void KivEditingPanel::updateCurrentPresetPanel()
 {
     const auto ampName = modelNameOfBlock (MODULE_AMP);
     showElement (MODULE_AMP, ampName);
@@ -866,7 +866,7 @@ void KivInstrumentPanelFramingA::updateCurrentPresetPanel()
     clearBlockPage();
 }
 
-void KivInstrumentPanelFramingA::hideSubPanels()
+void KivEditingPanel::hideSubPanels()
 {
     for (auto* p : { customIRPanel.get(), irLibraryPanel.get(), cabinetParameterPanel.get() })
         if (p != nullptr)
@@ -875,7 +875,7 @@ void KivInstrumentPanelFramingA::hideSubPanels()
         modelChooser->setVisible (false);
 }
 
-void KivInstrumentPanelFramingA::hidePanel()
+void KivEditingPanel::hidePanel()
 {
     hideSubPanels();
 }
@@ -883,7 +883,7 @@ void KivInstrumentPanelFramingA::hidePanel()
 //==============================================================================
 // Cabinet view.
 
-void KivInstrumentPanelFramingA::updateLoudspeakerFront (const juce::String& cabinetName)
+void KivEditingPanel::updateLoudspeakerFront (const juce::String& cabinetName)
 {
     for (auto* c : { ampHeadImage.get(), ampImage.get(), cabinetHeadImage.get(), cabinetImage.get() })
         c->setVisible (false);
@@ -909,7 +909,7 @@ void KivInstrumentPanelFramingA::updateLoudspeakerFront (const juce::String& cab
     }
 }
 
-void KivInstrumentPanelFramingA::updateLoudspeaker()
+void KivEditingPanel::updateLoudspeaker()
 {
     auto& m = mirror();
     auto& services = getPanelServices();
@@ -1001,7 +1001,7 @@ void KivInstrumentPanelFramingA::updateLoudspeaker()
     cabinetViewOverlay->setVisible (c != 0 && a != 0);
 }
 
-void KivInstrumentPanelFramingA::updateMic()
+void KivEditingPanel::updateMic()
 {
     auto& m = mirror();
     const int c = sceneByte (m, MODULE_IR) & 0xBF;
@@ -1055,7 +1055,7 @@ void KivInstrumentPanelFramingA::updateMic()
     }
 }
 
-void KivInstrumentPanelFramingA::updateMicPoint (bool showHint)
+void KivEditingPanel::updateMicPoint (bool showHint)
 {
     if (micDisplayConfig == nullptr)
         return;
@@ -1073,7 +1073,7 @@ void KivInstrumentPanelFramingA::updateMicPoint (bool showHint)
 //==============================================================================
 // Header.
 
-void KivInstrumentPanelFramingA::updateScene()
+void KivEditingPanel::updateScene()
 {
     const int s = deviceStateByte (mirror(), 3);
     KivToggle* toggles[3] = { scene1Toggle.get(), scene2Toggle.get(), scene3Toggle.get() };
@@ -1081,7 +1081,7 @@ void KivInstrumentPanelFramingA::updateScene()
         toggles[s]->setToggleState (true, juce::dontSendNotification);
 }
 
-void KivInstrumentPanelFramingA::updateStomp()
+void KivEditingPanel::updateStomp()
 {
     if (! traits.hasFootswitches)
         return;
@@ -1094,7 +1094,7 @@ void KivInstrumentPanelFramingA::updateStomp()
     }
 }
 
-void KivInstrumentPanelFramingA::updateIsEditPreset()
+void KivEditingPanel::updateIsEditPreset()
 {
     auto& m = mirror();
     bool edited = false;
@@ -1107,7 +1107,7 @@ void KivInstrumentPanelFramingA::updateIsEditPreset()
     editedMark->setEnabled (edited);
 }
 
-juce::Point<int> KivInstrumentPanelFramingA::menuAnchor (const juce::Component& c) const
+juce::Point<int> KivEditingPanel::menuAnchor (const juce::Component& c) const
 {
     const auto corner = c.getBounds().getBottomRight();
     if (modelChooser != nullptr && modelChooser->getParentComponent() != nullptr)
@@ -1115,7 +1115,7 @@ juce::Point<int> KivInstrumentPanelFramingA::menuAnchor (const juce::Component& 
     return corner + getPosition();
 }
 
-void KivInstrumentPanelFramingA::headerButtonReleased (juce::Button* button)
+void KivEditingPanel::headerButtonReleased (juce::Button* button)
 {
     auto& m = mirror();
     auto* io = getPanelServices().port();
@@ -1151,7 +1151,7 @@ void KivInstrumentPanelFramingA::headerButtonReleased (juce::Button* button)
         auto anchor = menuAnchor (*copySceneButton);
         anchor.x -= juce::jmax (0, anchor.x + KivPopupMenuFramingA::rowWidth - modelChooser->getWidth());
         modelChooser->updateCustomMenu (rows, anchor.x, anchor.y,
-                                        [safe = juce::Component::SafePointer<KivInstrumentPanelFramingA> (this), from] (int row)
+                                        [safe = juce::Component::SafePointer<KivEditingPanel> (this), from] (int row)
                                         {
                                             if (safe != nullptr)
                                                 safe->copyScene (from, row);
@@ -1165,7 +1165,7 @@ void KivInstrumentPanelFramingA::headerButtonReleased (juce::Button* button)
                 showStompMenu (b);
 }
 
-void KivInstrumentPanelFramingA::copyScene (int fromScene, int row)
+void KivEditingPanel::copyScene (int fromScene, int row)
 {
     const auto rows = sceneCopyRows (fromScene);
     if (row < 0 || row >= (int) rows.size())
@@ -1202,7 +1202,7 @@ void KivInstrumentPanelFramingA::copyScene (int fromScene, int row)
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 }
 
-void KivInstrumentPanelFramingA::showStompMenu (KivImageButton* button)
+void KivEditingPanel::showStompMenu (KivImageButton* button)
 {
     static const char* const functions[10] = { "- -", "TAP", "CMP", "GATE", "EFX", "EQ", "SR", "MOD", "DLY", "RVB" };
     juce::StringArray rows (functions, 10);
@@ -1210,7 +1210,7 @@ void KivInstrumentPanelFramingA::showStompMenu (KivImageButton* button)
     auto anchor = menuAnchor (*button);
     anchor.x -= juce::jmax (0, anchor.x + KivPopupMenuFramingA::rowWidth - modelChooser->getWidth());
     modelChooser->updateCustomMenu (rows, anchor.x, anchor.y,
-                                    [safe = juce::Component::SafePointer<KivInstrumentPanelFramingA> (this), entry] (int v)
+                                    [safe = juce::Component::SafePointer<KivEditingPanel> (this), entry] (int v)
                                     {
                                         if (safe == nullptr)
                                             return;
@@ -1222,7 +1222,7 @@ void KivInstrumentPanelFramingA::showStompMenu (KivImageButton* button)
 //==============================================================================
 // Mouse.
 
-void KivInstrumentPanelFramingA::mouseDown (const juce::MouseEvent& e)
+void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
     mouseDownPosition = e.getMouseDownPosition().roundToInt();
@@ -1260,7 +1260,7 @@ void KivInstrumentPanelFramingA::mouseDown (const juce::MouseEvent& e)
         if (iconOfBlock (block)->getBounds().contains (p))
         {
             swapHoldArmed = true;
-            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivInstrumentPanelFramingA> (this), block, token]
+            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this), block, token]
             {
                 if (safe != nullptr)
                     safe->holdTask (block, token);
@@ -1272,7 +1272,7 @@ void KivInstrumentPanelFramingA::mouseDown (const juce::MouseEvent& e)
     dragMoved = false;
 }
 
-void KivInstrumentPanelFramingA::holdTask (int block, int token)
+void KivEditingPanel::holdTask (int block, int token)
 {
     if (! swapHoldArmed || token != pressToken)
         return;
@@ -1301,7 +1301,7 @@ void KivInstrumentPanelFramingA::holdTask (int block, int token)
     queueController (cc, value);
 }
 
-void KivInstrumentPanelFramingA::mouseDrag (const juce::MouseEvent& e)
+void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
 {
     const int d = nearest ((float) e.getPosition().getDistanceFrom (e.getMouseDownPosition()));
     if (dragThreshold > (float) d)
@@ -1351,7 +1351,7 @@ void KivInstrumentPanelFramingA::mouseDrag (const juce::MouseEvent& e)
     updateMicPoint (true);
 }
 
-void KivInstrumentPanelFramingA::dropChain()
+void KivEditingPanel::dropChain()
 {
     auto& m = mirror();
     const int f = sceneByte (m, m.traits.scene.routing);
@@ -1365,7 +1365,7 @@ void KivInstrumentPanelFramingA::dropChain()
     traits.protocol().setModuleLink (sceneByte (m, m.traits.scene.routing), order.data());
 }
 
-void KivInstrumentPanelFramingA::mouseUp (const juce::MouseEvent& e)
+void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
 {
     swapHoldArmed = false;
     const auto p = e.getPosition();
@@ -1438,7 +1438,7 @@ void KivInstrumentPanelFramingA::mouseUp (const juce::MouseEvent& e)
     micDragTarget = nullptr;
 }
 
-void KivInstrumentPanelFramingA::showCabinetSubPanel()
+void KivEditingPanel::showCabinetSubPanel()
 {
     auto& m = mirror();
     const int t = sceneByte (m, MODULE_IR) & 0xBF;
@@ -1470,7 +1470,7 @@ void KivInstrumentPanelFramingA::showCabinetSubPanel()
     (*member)->toFront (false);
 }
 
-void KivInstrumentPanelFramingA::openModelChooser (juce::Point<int> p)
+void KivEditingPanel::openModelChooser (juce::Point<int> p)
 {
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     if (catalogue == nullptr || modelChooser == nullptr)
@@ -1557,7 +1557,7 @@ void KivInstrumentPanelFramingA::openModelChooser (juce::Point<int> p)
 //==============================================================================
 // Hover hints.
 
-void KivInstrumentPanelFramingA::mouseMove (const juce::MouseEvent& e)
+void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
     auto& services = getPanelServices();
@@ -1618,7 +1618,7 @@ void KivInstrumentPanelFramingA::mouseMove (const juce::MouseEvent& e)
 //==============================================================================
 // Value road.
 
-void KivInstrumentPanelFramingA::showNamedTip (juce::Component* c, const juce::String& value, int cc, int placement,
+void KivEditingPanel::showNamedTip (juce::Component* c, const juce::String& value, int cc, int placement,
                                                bool fallbackIsNumber)
 {
     auto& services = getPanelServices();
@@ -1630,7 +1630,7 @@ void KivInstrumentPanelFramingA::showNamedTip (juce::Component* c, const juce::S
         services.showTipCC (c, cc, placement);
 }
 
-void KivInstrumentPanelFramingA::kivKnobValueChanged (KivKnob* knob)
+void KivEditingPanel::kivKnobValueChanged (KivKnob* knob)
 {
     if (! ampPageControls.contains (knob) && ! blockPageControls.contains (knob))
         return;
@@ -1639,55 +1639,55 @@ void KivInstrumentPanelFramingA::kivKnobValueChanged (KivKnob* knob)
     showNamedTip (knob, knobValueText (knob->getValue()), cc, 2, false);
 }
 
-void KivInstrumentPanelFramingA::kivFaderValueChanged (KivFaderComponent* fader)
+void KivEditingPanel::kivFaderValueChanged (KivFaderComponent* fader)
 {
     const int cc = resolveControlId (fader->getComponentID());
     sendValue (cc, (int) fader->getValue());
     showNamedTip (fader, juce::String ((int) fader->getValue()), cc, 4, false);
 }
 
-void KivInstrumentPanelFramingA::kivPlistButtonValueChanged (KivPlistButton* button)
+void KivEditingPanel::kivPlistButtonValueChanged (KivPlistButton* button)
 {
     sendValue (resolveControlId (button->getComponentID()), (uint16_t) button->getIndex());
 }
 
-void KivInstrumentPanelFramingA::kivWahValueChanged (KivWahComponent* wah)
+void KivEditingPanel::kivWahValueChanged (KivWahComponent* wah)
 {
     const int cc = ccEntry (mirror(), 79);
     sendValue (cc, wah->getMidiValue());
     getPanelServices().showTipCC (wah, cc, 4);
 }
 
-void KivInstrumentPanelFramingA::kivSideKnobValueChanged (KivSideKnob* knob)
+void KivEditingPanel::kivSideKnobValueChanged (KivSideKnob* knob)
 {
     const int cc = resolveControlId (knob->getComponentID());
     sendValue (cc, knob->getMidiValue());
     showNamedTip (knob, juce::String (knob->getMidiValue()), cc, 2, true);
 }
 
-void KivInstrumentPanelFramingA::kivKnobMouseEnter (KivKnob* knob)
+void KivEditingPanel::kivKnobMouseEnter (KivKnob* knob)
 {
     const bool eq = selectedBlock (mirror()) == MODULE_EQ;
     showNamedTip (knob, knobValueText (knob->getValue()), resolveControlId (knob->getComponentID()), 2, ! eq);
 }
 
-void KivInstrumentPanelFramingA::kivToggleMouseEnter (KivToggle* toggle)
+void KivEditingPanel::kivToggleMouseEnter (KivToggle* toggle)
 {
     if (! english() && toggle->getName().isNotEmpty())
         getPanelServices().showTipText (toggle, juce::translate (toggle->getName()), 2);
 }
 
-void KivInstrumentPanelFramingA::kivSideKnobMouseEnter (KivSideKnob* knob)
+void KivEditingPanel::kivSideKnobMouseEnter (KivSideKnob* knob)
 {
     showNamedTip (knob, juce::String (knob->getMidiValue()), 0, 2, true);
 }
 
-void KivInstrumentPanelFramingA::kivFaderMouseEnter (KivFaderComponent* fader)
+void KivEditingPanel::kivFaderMouseEnter (KivFaderComponent* fader)
 {
     showNamedTip (fader, juce::String ((int) fader->getValue()), resolveControlId (fader->getComponentID()), 4, false);
 }
 
-void KivInstrumentPanelFramingA::buttonClicked (juce::Button* button)
+void KivEditingPanel::buttonClicked (juce::Button* button)
 {
     auto& m = mirror();
     auto blockOfSwitchCC = [&m] (int cc)
@@ -1751,7 +1751,7 @@ void KivInstrumentPanelFramingA::buttonClicked (juce::Button* button)
     scheduleElementEnabled();
 }
 
-void KivInstrumentPanelFramingA::labelTextChanged (juce::Label* label)
+void KivEditingPanel::labelTextChanged (juce::Label* label)
 {
     if (label != irNameLabel.get())
         return;
@@ -1783,7 +1783,7 @@ void KivInstrumentPanelFramingA::labelTextChanged (juce::Label* label)
 //==============================================================================
 // Notifications.
 
-void KivInstrumentPanelFramingA::applyKnobMode()
+void KivEditingPanel::applyKnobMode()
 {
     const int mode = (int8_t) mirror().localUserConfig.knobMode;
     for (auto* list : { &ampPageControls, &blockPageControls })
@@ -1792,7 +1792,7 @@ void KivInstrumentPanelFramingA::applyKnobMode()
                 k->setKnobMode (mode);
 }
 
-void KivInstrumentPanelFramingA::refreshCaptureLabels()
+void KivEditingPanel::refreshCaptureLabels()
 {
     auto& m = mirror();
     const int model = sceneByte (m, MODULE_AMP) & 0xBF;
@@ -1805,7 +1805,7 @@ void KivInstrumentPanelFramingA::refreshCaptureLabels()
             l->setText (slot < names.size() ? names[slot] : juce::String (slot), juce::dontSendNotification);
 }
 
-void KivInstrumentPanelFramingA::handleNotification (int id, void* data, int size)
+void KivEditingPanel::handleNotification (int id, void* data, int size)
 {
     switch (id)
     {
@@ -1872,7 +1872,7 @@ void KivInstrumentPanelFramingA::handleNotification (int id, void* data, int siz
             }
             break;
         case NOTIFY_CAPTURE_SLOT_INFO:
-            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivInstrumentPanelFramingA> (this)]
+            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]
             {
                 if (safe != nullptr)
                     safe->refreshCaptureLabels();
@@ -1883,7 +1883,7 @@ void KivInstrumentPanelFramingA::handleNotification (int id, void* data, int siz
     }
 }
 
-void KivInstrumentPanelFramingA::handleDeviceCC (int cc, int value)
+void KivEditingPanel::handleDeviceCC (int cc, int value)
 {
     auto& m = mirror();
     auto& services = getPanelServices();
