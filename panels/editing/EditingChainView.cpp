@@ -1,0 +1,485 @@
+#include "KivEditingPanel.h"
+#include "PanelPictures.h"
+#include "PanelServices.h"
+
+#include "app/CommonCode.h"
+#include "catalogue/ModelerConfig.h"
+#include "catalogue/SharedFonts.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/FramingARequests.h"
+#include "widgets/KivAmpTubeComponent.h"
+#include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/KivParaEQComponent.h"
+#include "widgets/KivPatchLevelComponentOstra.h"
+#include "widgets/KivPatchLevelComponentOstraPlus.h"
+#include "widgets/KivSendReturnComponentOstra.h"
+#include "widgets/KivSendReturnComponentOstraPlus.h"
+#include "widgets/KivStudioCompressComponent.h"
+#include "widgets/WidgetServices.h"
+#include "EditingPanelDetail.h"
+
+using namespace editing;
+using namespace editing::detail;
+
+//==============================================================================
+// Chain row.
+
+std::vector<ChainIcon> KivEditingPanel::rowOf (const juce::Array<juce::Component*>& list) const
+{
+    std::vector<ChainIcon> row;
+    for (auto* c : list)
+        row.push_back ({ blockOfIcon (c), c->getX(), c->getY(), c->getWidth(), c->getHeight() });
+    return row;
+}
+
+void KivEditingPanel::updateIcon()
+{
+    auto& m = mirror();
+    for (int block : { 0, 1, 2, 4, 5, 6, 7, 8, 3 })
+    {
+        auto* record = getPanelServices().getDisplayConfig (modelNameOfBlock (block));
+        if (record == nullptr)
+            continue;
+        auto* icon = iconOfBlock (block);
+        updateElementIcon (icon, picture (record->icon), record->name);
+        icon->imageAlpha = (sceneByte (m, block) & 0x40) != 0 ? 0.3f : 1.0f;
+        icon->repaint();
+    }
+    for (int block : { 9, 10, 11 })
+    {
+        iconOfBlock (block)->imageAlpha = (sceneByte (m, block) & 0x40) != 0 ? 0.3f : 1.0f;
+        iconOfBlock (block)->repaint();
+    }
+}
+
+void KivEditingPanel::updateIconLayout()
+{
+    const auto scene = sceneBytes (mirror());
+    const int at = mirror().traits.scene.chainOrder;
+    chainIcons.clear();
+    if ((int) scene.size() >= at + mirror().chainLength)
+        for (int b : blocksFromChainOrder (scene.data() + at, mirror().chainLength))
+            chainIcons.add (iconOfBlock (b));
+    updateElementIconLayout (nullptr, ampIcon.get());
+}
+
+void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juce::Component* anchorIcon)
+{
+    auto row = rowOf (chainIcons);
+    const int dragged = blockOfIcon (draggedIcon);
+    if (draggedIcon != nullptr)
+        orderAroundDraggedIcon (row, dragged);
+    if (anchorIcon != nullptr)
+        keepAmpAndCabinetTogether (row, blockOfIcon (anchorIcon), sceneByte (mirror(), MODULE_AMP) & 0xBF);
+
+    const auto xs = spreadX (row, getWidth());
+    chainIcons.clear();
+    for (size_t j = 0; j < row.size(); ++j)
+    {
+        auto* icon = iconOfBlock (row[j].block);
+        chainIcons.add (icon);
+        if (icon == draggedIcon)
+            continue;
+        icon->setTopLeftPosition (xs[j], icon->getY());
+        if (auto* l = labelOfBlock (row[j].block))
+            l->setCentrePosition (icon->getX() + icon->getWidth() / 2, l->getBounds().getCentreY());
+    }
+
+    routingMark0->setVisible (false);
+    routingMark1->setVisible (false);
+    if (draggedIcon != nullptr)
+        return;
+
+    const auto pairs = routablePairs (rowOf (chainIcons));
+    if (! pairs.valid)
+        return;
+    const int flags = sceneByte (mirror(), mirror().traits.scene.routing);
+    auto place = [] (KivImage& mark, const ChainIcon& a, const ChainIcon& b, bool parallel)
+    {
+        mark.setCentrePosition (a.right() + (b.x - a.right()) / 2, mark.getBounds().getCentreY());
+        mark.setVisible (true);
+        mark.imageAlpha = parallel ? 1.0f : 0.3f;
+        mark.repaint();
+    };
+    if (pairs.pair0Adjacent)
+        place (*routingMark0, pairs.first, pairs.second, (flags & 1) != 0);
+    if (pairs.pair1Adjacent)
+        place (*routingMark1, pairs.second, pairs.third, (flags & 2) != 0);
+}
+
+void KivEditingPanel::updateTitle()
+{
+    auto& m = mirror();
+    const int slot = deviceStateByte (m, 0);
+    juce::String name;
+    for (int i = 0; i < m.presetNameLength; ++i)
+        if (auto c = sceneByte (m, m.traits.scene.name + i))
+            name += juce::String::charToString ((juce::juce_wchar) c);
+    presetNameLabel->setText (m.getUserPresetIndexName (juce::jmax (0, slot)) + " " + name, juce::dontSendNotification);
+}
+
+void KivEditingPanel::updateCurrentPreset()
+{
+    updateIcon();
+    updateIconLayout();
+    updateLoudspeaker();
+    updateMic();
+    userFactoryToggle->setToggleState (deviceStateByte (mirror(), 4) > 0, juce::dontSendNotification);
+    updateScene();
+    updateStomp();
+    updateTitle();
+    presetNameLabel->setColour (juce::Label::textColourId, presetNameColour);
+}
+
+void KivEditingPanel::updateCurrentPresetPanel()
+{
+    const auto ampName = modelNameOfBlock (MODULE_AMP);
+    showElement (MODULE_AMP, ampName);
+
+    const int b = deviceStateByte (mirror(), 1);
+    juce::String name;
+    if (b == MODULE_AMP)
+    {
+        ampIcon->setName (ampName);
+        return;
+    }
+    if (b < 0 || b == MODULE_IR || b > 11)
+        return;
+    if (b == MODULE_SR || b == MODULE_VOL)
+    {
+        name = iconOfBlock (b)->getName();
+    }
+    else
+    {
+        name = modelNameOfBlock (b);
+        iconOfBlock (b)->setName (name);
+    }
+
+    if (name != "BYPASS")
+    {
+        showElement (b, name);
+        return;
+    }
+    pageShade->setVisible (false);
+    blockPageImage->setVisible (false);
+    clearBlockPage();
+}
+
+void KivEditingPanel::hideSubPanels()
+{
+    for (auto* p : { customIRPanel.get(), irLibraryPanel.get(), cabinetParameterPanel.get() })
+        if (p != nullptr)
+            p->setVisible (false);
+    if (modelChooser != nullptr)
+        modelChooser->setVisible (false);
+}
+
+void KivEditingPanel::hidePanel()
+{
+    hideSubPanels();
+}
+
+//==============================================================================
+// Mouse.
+
+void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    mouseDownPosition = e.getMouseDownPosition().roundToInt();
+
+    for (auto* icon : chainIcons)
+        if (icon->getBounds().contains (p))
+        {
+            pressedIcon = icon;
+            getProperties().set ("xDragStart", icon->getX());
+            icon->toFront (false);
+            break;
+        }
+
+    if (micStage->getBounds().contains (p) || micImage->getBounds().contains (p))
+    {
+        getProperties().set ("xDragStart_mic", p.x);
+        micDragStartPosition = (uint8_t) ccEntryValue (mirror(), 67);
+        micDragTarget = micStage.get();
+    }
+
+    pressedButton = nullptr;
+    for (juce::Button* b : { (juce::Button*) userFactoryToggle.get(), (juce::Button*) scene1Toggle.get(), (juce::Button*) scene2Toggle.get(),
+                             (juce::Button*) scene3Toggle.get(), (juce::Button*) copySceneButton.get(),
+                             (juce::Button*) footswitchButtonA.get(), (juce::Button*) footswitchButtonB.get(),
+                             (juce::Button*) footswitchButtonC.get() })
+        if (b != nullptr && b->getBounds().contains (p))
+        {
+            pressedButton = b;
+            break;
+        }
+
+    swapHoldArmed = false;
+    const int token = ++pressToken;
+    for (int block : { 1, 2, 6, 8 })
+        if (iconOfBlock (block)->getBounds().contains (p))
+        {
+            swapHoldArmed = true;
+            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this), block, token]
+            {
+                if (safe != nullptr)
+                    safe->holdTask (block, token);
+            });
+            break;
+        }
+
+    dragFirstEvent = true;
+    dragMoved = false;
+}
+
+void KivEditingPanel::holdTask (int block, int token)
+{
+    if (! swapHoldArmed || token != pressToken)
+        return;
+    auto& m = mirror();
+    auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
+    const uint8_t bit = swapBit (block);
+    const int routing = m.traits.scene.routing;
+    const bool wasSet = (sceneByte (m, routing) & bit) != 0;
+    const int own = catalogue != nullptr ? modelList (*catalogue, block, false)->size() : 1;
+    const int n = wasSet ? 1 : own;
+
+    {
+        const juce::ScopedLock sl (m.getLock());
+        if (m.currentScene == nullptr)
+            return;
+        m.currentScene[routing] ^= bit;
+    }
+    m.syncPresetGroup (SYNC_SCENE_LINK);
+
+    const int cc = ccEntry (m, block);
+    if (cc < 0)
+        return;
+    const auto value = (uint8_t) (n | (sceneByte (m, block) & 0x40));
+    m.setCurrentPresetMidiCCValue ((uint8_t) cc, value);
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    queueController (cc, value);
+}
+
+void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
+{
+    const int d = nearest ((float) e.getPosition().getDistanceFrom (e.getMouseDownPosition()));
+    if (dragThreshold > (float) d)
+        return;
+    if (dragFirstEvent)
+    {
+        dragFirstEvent = false;
+        return;
+    }
+    swapHoldArmed = false;
+    pressedButton = nullptr;
+    getPanelServices().clearTips();
+
+    if (pressedIcon != nullptr && ! popupClick (e))
+    {
+        dragMoved = true;
+        const int x = (int) getProperties()["xDragStart"] + nearest (e.position.x - e.mouseDownPosition.x);
+        const int w = pressedIcon->getWidth();
+        pressedIcon->setTopLeftPosition (x + w > getWidth() ? getWidth() - w : juce::jmax (x, 0), pressedIcon->getY());
+        if (auto found = iconLabels.find (pressedIcon); found != iconLabels.end())
+            found->second->setVisible (false);
+        updateElementIconLayout (pressedIcon, nullptr);
+        return;
+    }
+
+    if (micDragTarget == nullptr || ! micDragTarget->isVisible() || blockPageImage->isVisible() || popupClick (e))
+        return;
+
+    dragMoved = true;
+    const int step = nearest ((float) getWidth() * 0.55f) - nearest ((float) getWidth() * 0.51f);
+    const int dx = e.getPosition().x - (int) getProperties()["xDragStart_mic"];
+    if (dx < 0 && -dx > step && micDragStartPosition > 0)
+    {
+        --micDragStartPosition;
+        getProperties().set ("xDragStart_mic", e.getPosition().x);
+    }
+    else if (dx > 0 && dx > step && micDragStartPosition <= 1)
+    {
+        ++micDragStartPosition;
+        getProperties().set ("xDragStart_mic", e.getPosition().x);
+    }
+
+    auto& m = mirror();
+    const int cc = ccEntry (m, 67);
+    if (cc >= 0 && ccValue (m, cc) != micDragStartPosition)
+        sendValue (cc, micDragStartPosition);
+    updateMicPoint (true);
+}
+
+void KivEditingPanel::dropChain()
+{
+    auto& m = mirror();
+    const int f = sceneByte (m, m.traits.scene.routing);
+    const auto row = rowOf (chainIcons);
+    const auto order = chainOrderForRow (row, m.chainLength);
+    const auto pairs = routablePairs (row);
+
+    m.setCurrentPresetLink (order.data());
+    m.setCurrentPresetSerialAndParallel (pairs.valid && pairs.pair0Adjacent ? (uint8_t) (f & 1) : 0, true);
+    m.setCurrentPresetSerialAndParallel (pairs.valid && pairs.pair1Adjacent ? (uint8_t) ((f >> 1) & 1) : 0, false);
+    traits.protocol().setModuleLink (sceneByte (m, m.traits.scene.routing), order.data());
+}
+
+void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
+{
+    swapHoldArmed = false;
+    const auto p = e.getPosition();
+
+    if (popupClick (e))
+    {
+        openModelChooser (p);
+        pressedButton = nullptr;
+    }
+    else if (pressedButton != nullptr)
+    {
+        auto* b = pressedButton;
+        pressedButton = nullptr;
+        headerButtonReleased (b);
+        return;
+    }
+    else
+    {
+        updateElementIconLayout (nullptr, pressedIcon);
+        if (pressedIcon != nullptr)
+            if (auto found = iconLabels.find (pressedIcon); found != iconLabels.end())
+                found->second->setVisible (true);
+
+        if (dragMoved)
+        {
+            dropChain();
+        }
+        else
+        {
+            auto& m = mirror();
+            for (auto* icon : chainIcons)
+            {
+                if (! icon->getBounds().contains (p))
+                    continue;
+                const int block = blockOfIcon (icon);
+                if (block == MODULE_IR)
+                    showSubpanel (MODULE_AMP, ampIcon->getName());
+                else
+                    showSubpanel (block, icon->getName());
+                setDeviceStateByte (m, 1, block);
+                queueController (ccEntry (m, 78), block);
+                break;
+            }
+
+            if (pageShade->isVisible() && pageShade->getBounds().contains (p))
+            {
+                pageShade->setVisible (false);
+                blockPageImage->setVisible (false);
+                clearBlockPage();
+                setAmpPageInteractive (true);
+                setDeviceStateByte (m, 1, MODULE_AMP);
+                queueController (ccEntry (m, 78), MODULE_AMP);
+            }
+            else if (cabinetImage->isVisible() && cabinetImage->getBounds().contains (p))
+            {
+                showCabinetSubPanel();
+            }
+            else if (routingMark0->isVisible() && routingMark0->getBounds().contains (p))
+            {
+                showSignalSerialAndParallelPanel (true, this);
+            }
+            else if (routingMark1->isVisible() && routingMark1->getBounds().contains (p))
+            {
+                showSignalSerialAndParallelPanel (false, this);
+            }
+        }
+    }
+
+    pressedIcon = nullptr;
+    micDragTarget = nullptr;
+}
+
+void KivEditingPanel::openModelChooser (juce::Point<int> p)
+{
+    auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
+    if (catalogue == nullptr || modelChooser == nullptr)
+        return;
+    auto& m = mirror();
+
+    int block = -1;
+    juce::Point<int> anchor;
+    const int order[12] = { 0, 1, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11 };
+    for (int b : order)
+        if (iconOfBlock (b)->getBounds().contains (p))
+        {
+            block = b;
+            anchor = iconOfBlock (b)->getBounds().getBottomRight();
+            break;
+        }
+    if (block < 0)
+    {
+        if (blockPageImage->isVisible())
+            return;
+        if (micImage->isVisible() && micImage->getBounds().contains (p))
+        {
+            block = MODULE_MIC;
+            anchor = { micImage->getRight(), micImage->getY() - micImage->getHeight() / 4 };
+        }
+        else if (cabinetImage->getBounds().contains (p))
+        {
+            block = MODULE_IR;
+            anchor = { cabinetImage->getX() + (int) (0.7f * (float) cabinetImage->getWidth()), nearest (0.4f * (float) getHeight()) };
+        }
+        else
+        {
+            return;
+        }
+    }
+
+    const auto at0 = modelChooser->getParentComponent() != nullptr ? modelChooser->getLocalPoint (this, anchor) : anchor + getPosition();
+    auto at = at0;
+    at.x -= juce::jmax (0, at.x + KivPopupMenuFramingA::rowWidth - modelChooser->getWidth());
+
+    juce::StringArray rows;
+    juce::Array<int> values;
+    int current = 0;
+    const uint8_t byte = block <= 11 ? sceneByte (m, block) : 0;
+    const bool swapped = (sceneByte (m, m.traits.scene.routing) & swapBit (block)) != 0;
+
+    if (block == MODULE_MIC)
+    {
+        rows = catalogue->micNameList;
+        current = ccEntryValue (m, 66);
+    }
+    else if (block == MODULE_IR)
+    {
+        rows = catalogue->cabinetNameList;
+        for (int k = 0; k < rows.size(); ++k)
+            values.add (k < catalogue->cabinetOrder.size() ? catalogue->cabinetOrder[k] : 0);
+        current = byte & 0xBF;
+    }
+    else if (block == MODULE_AMP)
+    {
+        rows = ampChooserRows (catalogue->ampNameList, traits.ampModelCount, m.getCaptureNames(), m.captureSlotLimit);
+        const int amps = rows.size() - m.captureSlotLimit;
+        for (int k = 0; k < rows.size(); ++k)
+            values.add (k < amps ? k : traits.firstCaptureModel + (k - amps));
+        current = byte & 0xBF;
+    }
+    else if (block == MODULE_SR || block == MODULE_VOL)
+    {
+        rows = block == MODULE_SR ? catalogue->srNameList : catalogue->volNameList;
+        current = chooserCurrentValue (block, byte, false, 0);
+    }
+    else
+    {
+        rows = *modelList (*catalogue, block, swapped);
+        current = chooserCurrentValue (block, byte, swapped, modelList (*catalogue, block, false)->size());
+    }
+
+    if (values.isEmpty())
+        for (int k = 0; k < rows.size(); ++k)
+            values.add (k);
+    modelChooser->showChooser (block, rows, values, current, at.x, at.y);
+}

@@ -1,0 +1,250 @@
+#include "KivEditingPanel.h"
+#include "PanelPictures.h"
+#include "PanelServices.h"
+
+#include "app/CommonCode.h"
+#include "catalogue/ModelerConfig.h"
+#include "catalogue/SharedFonts.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/FramingARequests.h"
+#include "widgets/KivAmpTubeComponent.h"
+#include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/KivParaEQComponent.h"
+#include "widgets/KivPatchLevelComponentOstra.h"
+#include "widgets/KivPatchLevelComponentOstraPlus.h"
+#include "widgets/KivSendReturnComponentOstra.h"
+#include "widgets/KivSendReturnComponentOstraPlus.h"
+#include "widgets/KivStudioCompressComponent.h"
+#include "widgets/WidgetServices.h"
+#include "EditingPanelDetail.h"
+
+using namespace editing;
+using namespace editing::detail;
+
+//==============================================================================
+// Hover hints.
+
+void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    auto& services = getPanelServices();
+    auto tip = [&services] (juce::Component* c, const char* key, int placement)
+    {
+        services.showTipText (c, juce::translate (key), placement);
+    };
+
+    if (! english())
+    {
+        const std::pair<int, const char*> iconHints[] = { { 5, "ICON_NG" }, { 4, "ICON_EQ" }, { 10, "ICON_SR" }, { 9, "ICON_IR" },
+                                                          { 0, "ICON_WAH" }, { 3, "ICON_AMP" }, { 7, "ICON_DLY" }, { 11, "ICON_VOL" } };
+        for (auto& [block, key] : iconHints)
+            if (iconOfBlock (block)->getBounds().contains (p))
+            {
+                tip (iconOfBlock (block), key, 2);
+                break;
+            }
+        const std::pair<int, const char*> labelHints[] = { { 5, "ICON_NG" }, { 4, "ICON_EQ" }, { 10, "ICON_SR" }, { 9, "ICON_IR" },
+                                                           { 0, "ICON_WAH" }, { 3, "ICON_AMP" }, { 7, "ICON_DLY" }, { 8, "ICON_RVB" },
+                                                           { 11, "ICON_VOL" }, { 1, "ICON_CMP" }, { 2, "ICON_EFX" }, { 6, "ICON_MOD" } };
+        for (auto& [block, key] : labelHints)
+            if (labelOfBlock (block)->getBounds().contains (p))
+            {
+                tip (labelOfBlock (block), key, 2);
+                break;
+            }
+        const std::tuple<juce::Component*, const char*, int> header[] = {
+            { userFactoryToggle.get(), "USER <--> FACTORY", 2 }, { scene1Toggle.get(), "Scene 1", 4 },
+            { scene2Toggle.get(), "Scene 2", 4 }, { scene3Toggle.get(), "Scene 3", 4 }, { copySceneButton.get(), "Copy Scene Tip", 4 } };
+        for (auto& [c, key, placement] : header)
+            if (c->getBounds().contains (p))
+            {
+                tip (c, key, placement);
+                break;
+            }
+    }
+
+    const std::pair<int, const char*> holdHints[] = { { 1, "Hold: CMP<-->EFX" }, { 2, "Hold: EFX<-->MOD" },
+                                                      { 6, "Hold: MOD<-->EFX" }, { 8, "Hold: RVB<-->DLY" } };
+    for (auto& [block, key] : holdHints)
+    {
+        auto* icon = iconOfBlock (block);
+        if (icon->getBounds().contains (p))
+        {
+            tip (icon, key, icon->getX() + icon->getWidth() / 2 > nearest (0.9f * (float) getWidth()) ? 4 : 1);
+            return;
+        }
+    }
+    if (micImage->isVisible() && micImage->getBounds().contains (p))
+    {
+        const int position = ccEntryValue (mirror(), 67);
+        if (position >= 0 && position <= 2)
+            tip (micImage.get(), micHintKeys[position], 2);
+    }
+}
+
+//==============================================================================
+// Value road.
+
+void KivEditingPanel::showNamedTip (juce::Component* c, const juce::String& value, int cc, int placement,
+                                               bool fallbackIsNumber)
+{
+    auto& services = getPanelServices();
+    if (! english() && c->getName().isNotEmpty())
+        services.showTipText (c, juce::translate (c->getName()) + ":" + value, placement);
+    else if (fallbackIsNumber)
+        services.showTipText (c, value, placement);
+    else
+        services.showTipCC (c, cc, placement);
+}
+
+void KivEditingPanel::kivKnobValueChanged (KivKnob* knob)
+{
+    if (! ampPageControls.contains (knob) && ! blockPageControls.contains (knob))
+        return;
+    const int cc = resolveControlId (knob->getComponentID());
+    sendValue (cc, (int) knob->getValue());
+    showNamedTip (knob, knobValueText (knob->getValue()), cc, 2, false);
+}
+
+void KivEditingPanel::kivFaderValueChanged (KivFaderComponent* fader)
+{
+    const int cc = resolveControlId (fader->getComponentID());
+    sendValue (cc, (int) fader->getValue());
+    showNamedTip (fader, juce::String ((int) fader->getValue()), cc, 4, false);
+}
+
+void KivEditingPanel::kivPlistButtonValueChanged (KivPlistButton* button)
+{
+    sendValue (resolveControlId (button->getComponentID()), (uint16_t) button->getIndex());
+}
+
+void KivEditingPanel::kivWahValueChanged (KivWahComponent* wah)
+{
+    const int cc = ccEntry (mirror(), 79);
+    sendValue (cc, wah->getMidiValue());
+    getPanelServices().showTipCC (wah, cc, 4);
+}
+
+void KivEditingPanel::kivSideKnobValueChanged (KivSideKnob* knob)
+{
+    const int cc = resolveControlId (knob->getComponentID());
+    sendValue (cc, knob->getMidiValue());
+    showNamedTip (knob, juce::String (knob->getMidiValue()), cc, 2, true);
+}
+
+void KivEditingPanel::kivKnobMouseEnter (KivKnob* knob)
+{
+    const bool eq = selectedBlock (mirror()) == MODULE_EQ;
+    showNamedTip (knob, knobValueText (knob->getValue()), resolveControlId (knob->getComponentID()), 2, ! eq);
+}
+
+void KivEditingPanel::kivToggleMouseEnter (KivToggle* toggle)
+{
+    if (! english() && toggle->getName().isNotEmpty())
+        getPanelServices().showTipText (toggle, juce::translate (toggle->getName()), 2);
+}
+
+void KivEditingPanel::kivSideKnobMouseEnter (KivSideKnob* knob)
+{
+    showNamedTip (knob, juce::String (knob->getMidiValue()), 0, 2, true);
+}
+
+void KivEditingPanel::kivFaderMouseEnter (KivFaderComponent* fader)
+{
+    showNamedTip (fader, juce::String ((int) fader->getValue()), resolveControlId (fader->getComponentID()), 4, false);
+}
+
+void KivEditingPanel::buttonClicked (juce::Button* button)
+{
+    auto& m = mirror();
+    auto blockOfSwitchCC = [&m] (int cc)
+    {
+        for (int b = 0; b < 12; ++b)
+            if (ccEntry (m, b) == cc)
+                return b;
+        return -1;
+    };
+    auto setBoundToggles = [this] (juce::OwnedArray<juce::Component>& list, int cc, bool state)
+    {
+        for (auto* c : list)
+            if (auto* t = dynamic_cast<KivToggle*> (c))
+                if (resolveControlId (t->getComponentID()) == cc)
+                    t->setToggleState (state, juce::dontSendNotification);
+    };
+    // A block switch flips the off bit of its own block's byte and sends the whole byte.
+    auto flipBlock = [&] (juce::OwnedArray<juce::Component>& list, int cc)
+    {
+        const int block = blockOfSwitchCC (cc);
+        const uint8_t byte = sceneByte (m, block);
+        setBoundToggles (list, cc, (byte & 0x40) != 0);
+        sendValue (cc, byte ^ 0x40);
+        updateCurrentPreset();
+    };
+
+    [&]
+    {
+        for (auto* c : ampPageControls)
+        {
+            if (c != button)
+                continue;
+            auto* t = dynamic_cast<KivToggle*> (c);
+            if (t == nullptr)
+                return;   // image buttons of the amp page do nothing
+            const int cc = resolveControlId (t->getComponentID());
+            if (t->getElementType() == ELEMENT_TYPE_SWITCH && blockOfSwitchCC (cc) >= 0)
+                flipBlock (ampPageControls, cc);
+            else if (t->getElementType() == ELEMENT_TYPE_TOGGLE)
+                sendValue (cc, t->getToggleState() ? m.switchOnValue : m.switchOffValue, 20);
+            return;
+        }
+
+        for (auto* c : blockPageControls)
+        {
+            if (c != button)
+                continue;
+            const int cc = resolveControlId (c->getComponentID());
+            if (blockOfSwitchCC (cc) >= 0)
+            {
+                flipBlock (blockPageControls, cc);
+                return;
+            }
+            const int old = ccValue (m, cc);
+            sendValue (cc, old != 0 ? 0 : 1);
+            setBoundToggles (blockPageControls, cc, old == 0);
+            return;
+        }
+    }();
+
+    scheduleElementEnabled();
+}
+
+void KivEditingPanel::labelTextChanged (juce::Label* label)
+{
+    if (label != irNameLabel.get())
+        return;
+    auto& m = mirror();
+    auto name = CommonCode::censorStrWithOutSymbolIR (label->getText());
+    if (name.length() > m.irNameLength)
+        name = name.substring (0, m.irNameLength);
+    if (name.isEmpty())
+        name = irNameText;
+    irNameText = name;
+    irNameLabel->setText (name, juce::dontSendNotification);
+
+    const int slot = currentSlot (m);
+    if (slot < 0)
+        return;
+    m.setIRName ((uint8_t) slot, name);
+    traits.protocol().setIRCrcAndName ((uint8_t) slot, name);
+
+    auto record = m.loadLocalIRData ((uint8_t) slot);
+    if (record.irValid == 0)
+        return;
+    record.irName.fill (0);
+    const auto utf8 = name.toStdString();
+    std::memcpy (record.irName.data(), utf8.data(), juce::jmin (utf8.size(), (size_t) m.irNameLength));
+    record.irIndex = slot;
+    m.saveLocalIRData (record);
+}

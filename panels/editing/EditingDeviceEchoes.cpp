@@ -1,0 +1,244 @@
+#include "KivEditingPanel.h"
+#include "PanelPictures.h"
+#include "PanelServices.h"
+
+#include "app/CommonCode.h"
+#include "catalogue/ModelerConfig.h"
+#include "catalogue/SharedFonts.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/FramingARequests.h"
+#include "widgets/KivAmpTubeComponent.h"
+#include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/KivParaEQComponent.h"
+#include "widgets/KivPatchLevelComponentOstra.h"
+#include "widgets/KivPatchLevelComponentOstraPlus.h"
+#include "widgets/KivSendReturnComponentOstra.h"
+#include "widgets/KivSendReturnComponentOstraPlus.h"
+#include "widgets/KivStudioCompressComponent.h"
+#include "widgets/WidgetServices.h"
+#include "EditingPanelDetail.h"
+
+using namespace editing;
+using namespace editing::detail;
+
+//==============================================================================
+// Notifications.
+
+void KivEditingPanel::applyKnobMode()
+{
+    const int mode = (int8_t) mirror().localUserConfig.knobMode;
+    for (auto* list : { &ampPageControls, &blockPageControls })
+        for (auto* c : *list)
+            if (auto* k = dynamic_cast<KivKnob*> (c))
+                k->setKnobMode (mode);
+}
+
+void KivEditingPanel::refreshCaptureLabels()
+{
+    auto& m = mirror();
+    const int model = sceneByte (m, MODULE_AMP) & 0xBF;
+    if (model < traits.firstCaptureModel)
+        return;
+    const int slot = model - traits.firstCaptureModel;
+    const auto names = m.getCaptureNames();
+    for (auto* c : ampPageControls)
+        if (auto* l = dynamic_cast<juce::Label*> (c); l != nullptr && l->getName() == "NamLabel")
+            l->setText (slot < names.size() ? names[slot] : juce::String (slot), juce::dontSendNotification);
+}
+
+void KivEditingPanel::handleNotification (int id, void* data, int size)
+{
+    switch (id)
+    {
+        case NOTIFY_CONNECTION_STATE:
+            if (size >= 1 && data != nullptr && *static_cast<uint8_t*> (data) == 0)
+                hideSubPanels();
+            break;
+        case NOTIFY_KNOB_MODE_CHANGED:
+            applyKnobMode();
+            break;
+        case NOTIFY_PRESET_NAME_EDITED:
+            updateTitle();
+            break;
+        case NOTIFY_PRESET_EDITED:
+            updateIsEditPreset();
+            break;
+        case NOTIFY_CURRENT_PRESET_LOADED:
+            updateCurrentPreset();
+            updateCurrentPresetPanel();
+            updateMic();
+            updateMicPoint (false);
+            updateIsEditPreset();
+            hideSubPanels();
+            break;
+        case NOTIFY_SCENE_CHANGED:
+            updateIcon();
+            updateStomp();
+            break;
+        case NOTIFY_IR_NAME_CHANGED:
+        {
+            auto& m = mirror();
+            _IRCrcAndName record;
+            {
+                const juce::ScopedLock sl (m.getLock());
+                const int slot = currentSlot (m);
+                if (slot >= 0 && slot < (int) m.irInfoTable.size())
+                    record = m.irInfoTable[(size_t) slot];
+            }
+            if (record.crc != 0 && (sceneByte (m, MODULE_IR) & 0xBF) == m.customIRCabinetIndex)
+            {
+                irNameLabel->setVisible (true);
+                juce::String text;
+                for (auto c : record.name)
+                {
+                    if (c == 0)
+                        break;
+                    text += juce::String::charToString ((juce::juce_wchar) c);   // ISO 8859-1
+                }
+                irNameLabel->setText (text, juce::dontSendNotification);
+                irNameText = text;
+            }
+            else
+            {
+                irNameLabel->setVisible (false);
+            }
+            break;
+        }
+        case NOTIFY_DEVICE_CC:
+            if (size == 4 && data != nullptr)
+            {
+                int payload = 0;
+                std::memcpy (&payload, data, 4);
+                handleDeviceCC ((payload >> 8) & 0xFF, payload & 0xFF);
+            }
+            break;
+        case NOTIFY_CAPTURE_SLOT_INFO:
+            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]
+            {
+                if (safe != nullptr)
+                    safe->refreshCaptureLabels();
+            });
+            break;
+        default:
+            break;
+    }
+}
+
+void KivEditingPanel::handleDeviceCC (int cc, int value)
+{
+    auto& m = mirror();
+    auto& services = getPanelServices();
+    const bool eq = selectedBlock (m) == MODULE_EQ;
+
+    if (cc == ccEntry (m, 78))
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    else if (cc == ccEntry (m, 66))
+    {
+        updateMic();
+        hideSubPanels();
+    }
+    else if (cc == ccEntry (m, 67))
+    {
+        updateMicPoint (true);
+        hidePanel();
+    }
+    else if (cc == ccEntry (m, 80))
+    {
+        updateScene();
+        updateIcon();
+        updateCurrentPresetPanel();
+    }
+    else if (traits.hasFootswitches && (cc == ccEntry (m, 86) || cc == ccEntry (m, 87) || cc == ccEntry (m, 88)))
+        updateStomp();
+
+    const juce::String valueString (value);
+    for (int k = 0; k < blockPageControls.size(); ++k)
+    {
+        auto* c = blockPageControls[k];
+        if (resolveControlId (c->getComponentID()) == cc && c->getComponentID().isNotEmpty())
+        {
+            if (auto* knob = dynamic_cast<KivKnob*> (c))
+            {
+                knob->setValue ((float) value, false);
+                showNamedTip (knob, valueString, cc, 2, ! eq);
+            }
+            else if (auto* fader = dynamic_cast<KivFaderComponent*> (c))
+            {
+                fader->setValue ((float) value, false);
+                showNamedTip (fader, juce::String ((int) fader->getValue()), cc, 4, false);
+            }
+            else if (auto* plist = dynamic_cast<KivPlistButton*> (c))
+                plist->setIndex ((short) value);
+            else if (auto* toggle = dynamic_cast<KivToggle*> (c))
+                toggle->setToggleState (value != 0, juce::dontSendNotification);
+            else if (auto* led = dynamic_cast<KivHarmonyLEDComponent*> (c))
+                led->updatePlistIndex (value);
+            else if (auto* side = dynamic_cast<KivSideKnob*> (c))
+            {
+                side->setMidiValue (value, false);
+                showNamedTip (side, valueString, cc, 2, true);
+            }
+        }
+
+        if (auto* wah = dynamic_cast<KivWahComponent*> (c); wah != nullptr && cc == ccEntry (m, 79))
+        {
+            wah->setMidiValue (value, false);
+            services.showTipCC (wah, cc, 4);
+        }
+        else if (auto* sr = dynamic_cast<KivSendReturnComponent*> (c))
+        {
+            if (cc == ccEntry (m, 72))
+                sr->updateSendValue (value);
+            else if (cc == ccEntry (m, 73))
+                sr->updateReturnValue (value);
+            else if (cc == ccEntry (m, 74))
+                if (auto* sw = sr->getRoutingSwitch())
+                    sw->setToggleState (value != 0, juce::dontSendNotification);
+        }
+        else if (auto* level = dynamic_cast<KivMultiPatchLevelComponent*> (c))
+        {
+            if (cc == ccEntry (m, 75))
+                level->updateMinValue (value);
+            else if (cc == ccEntry (m, 76))
+                level->updateMaxValue (value);
+        }
+        else if (auto* eqView = dynamic_cast<KivParaEQComponent*> (c))
+        {
+            for (int entry = 32; entry <= 43; ++entry)
+                if (ccEntry (m, entry) == cc)
+                    eqView->updateMidiCCValue ((unsigned char) cc);
+        }
+        else if (auto* comp = dynamic_cast<KivStudioCompressComponent*> (c))
+        {
+            for (int entry = 14; entry <= 17; ++entry)
+                if (ccEntry (m, entry) == cc)
+                    comp->updateAllMidiCCValue();
+        }
+    }
+
+    for (auto* c : ampPageControls)
+    {
+        if (c->getComponentID().isEmpty() || resolveControlId (c->getComponentID()) != cc)
+            continue;
+        if (auto* knob = dynamic_cast<KivKnob*> (c))
+        {
+            knob->setValue ((float) value, false);
+            showNamedTip (knob, valueString, cc, 2, ! eq);
+        }
+        else if (auto* toggle = dynamic_cast<KivToggle*> (c))
+        {
+            if (toggle->getElementType() == ELEMENT_TYPE_TOGGLE)
+                toggle->setToggleState (value != 0, juce::dontSendNotification);
+        }
+        else if (auto* plist = dynamic_cast<KivPlistButton*> (c))
+            plist->setIndex ((short) value);
+    }
+
+    for (int b = 0; b < 12; ++b)
+        if (ccEntry (m, b) == cc)
+            juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+
+    updateIconLayout();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Helpers shared by the files of the editing panel (KivEditingPanel is one class spread over
+// several files: chain view, block pages, cabinet view, header, controls, device echoes).
+
+#include "PanelServices.h"
+#include "catalogue/SharedFonts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace editing::detail
+{
+inline const juce::Colour presetNameColour (0xFFFBA800);   // Kiv_Label_Normal_Preset_User_Instrument_Panel_Colour
+inline const char* const micHintKeys[3] = { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
+inline constexpr int micOffsets[2][3] = { { 93, 122, 150 }, { 153, 182, 210 } };   // other cabinets, cabinet model 2
+inline constexpr int popupModifiers = juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier;
+
+inline juce::Image picture (const juce::String& resource) { return getPanelServices().getImage (resource); }
+
+inline juce::Label* makeLabel (const juce::String& text, float height)
+{
+    auto* l = new juce::Label ({}, text);
+    l->setFont (juce::Font (plainTypeface).withHeight (height));
+    l->setJustificationType (juce::Justification::centred);
+    l->setEditable (false, false, false);
+    l->setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
+    l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    l->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0));
+    return l;
+}
+
+inline juce::Rectangle<int> halfSize (const juce::Image& im)
+{
+    return im.isValid() ? juce::Rectangle<int> (im.getWidth() / 2, im.getHeight() / 2) : juce::Rectangle<int>();
+}
+
+inline bool popupClick (const juce::MouseEvent& e)
+{
+    return (e.mods.getRawFlags() & popupModifiers) != 0;
+}
+} // namespace editing::detail
