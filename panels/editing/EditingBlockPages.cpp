@@ -114,7 +114,7 @@ void KivEditingPanel::showElement (int module, const juce::String& modelName)
 void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, bool ampPage,
                                                juce::Point<int> origin, bool& stop)
 {
-    auto& m = mirror();
+    auto& d = device();
     const auto im1 = picture (e.elementImage1), im2 = picture (e.elementImage2), im3 = picture (e.elementImage3);
     const juce::Rectangle<int> pageBounds (origin.x + e.elementX, origin.y + e.elementY, e.elementWidth, e.elementHeight);
     const bool bound = e.midiCC != -1;
@@ -122,8 +122,8 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
     const bool blockSwitch = e.midiCC >= 50;
     const juce::String parameterId = juce::String (module) + " " + juce::String ((int) e.midiCC);
     const juce::String switchId = juce::String ((int) MODULE_SWITCH) + " " + juce::String (module);
-    const int cc = bound && ! blockSwitch ? m.getCurrentPresetMidiCC ((iMODULE) module, parameter) : -1;
-    const int v = cc >= 0 ? ccValue (m, cc) : 0;
+    const int cc = bound && ! blockSwitch ? d.controlCC (module, parameter) : -1;
+    const int v = cc >= 0 ? d.ccValue (cc) : 0;
 
     auto defaultFor = [&e, v] (double lo, double hi)
     {
@@ -151,7 +151,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             k->setName (e.languageKey);
             k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
             k->setKnobImage (im1);
-            k->setKnobMode (m.localUserConfig.knobMode);
+            k->setKnobMode (d.knobMode());
             k->setRotaryAngles (juce::jlimit (0.0f, 360.0f, e.elementStartAngle), juce::jlimit (0.0f, 360.0f, e.elementEndAngle));
             k->setRange (e.parameter1, e.parameter2);
             k->setBounds (pageBounds);
@@ -230,7 +230,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             if (bound && blockSwitch)
             {
                 t->setComponentID (switchId);
-                t->setToggleState ((sceneByte (m, module) & 0x40) == 0, juce::dontSendNotification);
+                t->setToggleState ((d.presetByte (module) & 0x40) == 0, juce::dontSendNotification);
             }
             else if (bound)
             {
@@ -246,7 +246,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             w->loadWahImage (e.parameter1, e.elementImage1);
             w->setCentrePosition (pageBounds.getPosition());
             w->addListener (this);
-            w->setMidiValue (ccEntryValue (m, 79), false);
+            w->setMidiValue (d.ccEntryValue (79), false);
             widget.reset (w);
             break;
         }
@@ -272,14 +272,14 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         {
             if (! ampPage)
                 return;
-            const int model = sceneByte (m, MODULE_AMP) & 0xBF;
+            const int model = d.presetByte (MODULE_AMP) & 0xBF;
             if (model < traits.firstCaptureModel)
             {
                 stop = true;
                 return;
             }
             const int slot = model - traits.firstCaptureModel;
-            const auto names = m.getCaptureNames();
+            const auto names = d.captureNames();
             auto* l = new juce::Label ("NamLabel");
             l->setJustificationType (juce::Justification::centred);
             l->setEditable (false, false, false);
@@ -310,10 +310,10 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             else
                 s = std::make_unique<KivSendReturnComponentOstra>();
             s->setTopLeftPosition (155, 210);
-            s->updateSendValue (ccEntryValue (m, 72));
-            s->updateReturnValue (ccEntryValue (m, 73));
+            s->updateSendValue (d.ccEntryValue (72));
+            s->updateReturnValue (d.ccEntryValue (73));
             if (auto* sw = s->getRoutingSwitch())
-                sw->setToggleState (ccEntryValue (m, 74) != 0, juce::dontSendNotification);
+                sw->setToggleState (d.ccEntryValue (74) != 0, juce::dontSendNotification);
             widget = std::move (s);
             break;
         }
@@ -354,8 +354,8 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             else
                 p = std::make_unique<KivPatchLevelComponentOstra>();
             p->setTopLeftPosition (e.elementX, e.elementY);
-            p->updateMinValue (ccEntryValue (m, 75));
-            p->updateMaxValue (ccEntryValue (m, 76));
+            p->updateMinValue (d.ccEntryValue (75));
+            p->updateMaxValue (d.ccEntryValue (76));
             widget = std::move (p);
             break;
         }
@@ -369,12 +369,12 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
 
 void KivEditingPanel::updateElementEnabled()
 {
-    const int block = selectedBlock (mirror());
+    const int block = device().selectedBlock();
     if (block < 0)
         return;
     // A fader of a block that is off is dimmed but keeps following the user: people set up a
     // bypassed effect before switching it on.
-    const bool on = (sceneByte (mirror(), block) & 0x40) == 0;
+    const bool on = (device().presetByte (block) & 0x40) == 0;
     for (auto* c : blockPageControls)
     {
         if (auto* f = dynamic_cast<KivFaderComponent*> (c))

@@ -54,9 +54,9 @@ void KivEditingPanel::updateLoudspeakerFront (const juce::String& cabinetName)
 
 void KivEditingPanel::updateLoudspeaker()
 {
-    auto& m = mirror();
+    auto& d = device();
     auto& services = getPanelServices();
-    const int a = sceneByte (m, MODULE_AMP) & 0xBF, c = sceneByte (m, MODULE_IR) & 0xBF;
+    const int a = d.presetByte (MODULE_AMP) & 0xBF, c = d.presetByte (MODULE_IR) & 0xBF;
     juce::String cabinetName, ampName = modelNameOfBlock (MODULE_AMP);
     if (auto* catalogue = ModelerConfig::getInstanceWithoutCreating())
     {
@@ -146,9 +146,9 @@ void KivEditingPanel::updateLoudspeaker()
 
 void KivEditingPanel::updateMic()
 {
-    auto& m = mirror();
-    const int c = sceneByte (m, MODULE_IR) & 0xBF;
-    const int model = ccEntryValue (m, 66), position = ccEntryValue (m, 67);
+    auto& d = device();
+    const int c = d.presetByte (MODULE_IR) & 0xBF;
+    const int model = d.ccEntryValue (66), position = d.ccEntryValue (67);
     juce::String micName;
     if (auto* catalogue = ModelerConfig::getInstanceWithoutCreating())
         micName = model < catalogue->micNameList.size() ? catalogue->micNameList[model] : juce::String();
@@ -170,19 +170,10 @@ void KivEditingPanel::updateMic()
     micStage->setVisible (false);
     micImage->setVisible (false);
 
-    if (c == m.customIRCabinetIndex)
+    if (c == d.customIRCabinet())
     {
         _IRCrcAndName record;
-        bool have = false;
-        {
-            const juce::ScopedLock sl (m.getLock());
-            const int slot = currentSlot (m);
-            if (slot >= 0 && slot < (int) m.irInfoTable.size())
-            {
-                record = m.irInfoTable[(size_t) slot];
-                have = true;
-            }
-        }
+        const bool have = d.presetIR (record);
         auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
         if (have && record.crc != 0 && (catalogue == nullptr || ! catalogue->currentPresetDynamicRevise()))
         {
@@ -191,7 +182,7 @@ void KivEditingPanel::updateMic()
             irNameText = irNameLabel->getText();
         }
     }
-    else if (c > 0 && c < m.micCabinetLimit)
+    else if (c > 0 && c < d.micCabinetLimit())
     {
         micStage->setVisible (true);
         micImage->setVisible (true);
@@ -202,11 +193,11 @@ void KivEditingPanel::updateMicPoint (bool showHint)
 {
     if (micDisplayConfig == nullptr)
         return;
-    auto& m = mirror();
-    const int position = ccEntryValue (m, 67);
+    auto& d = device();
+    const int position = d.ccEntryValue (67);
     if (position < 0 || position > 2)
         return;
-    const bool cab2 = (sceneByte (m, MODULE_IR) & 0xBF) == 2;
+    const bool cab2 = (d.presetByte (MODULE_IR) & 0xBF) == 2;
     micStage->setImage (picture (panelart::micStage (position, cab2)));
     micImage->setTopLeftPosition (micStage->getX() + micOffsets[cab2 ? 1 : 0][position], micStage->getY() + 41);
     if (showHint && micImage->isVisible())
@@ -215,16 +206,16 @@ void KivEditingPanel::updateMicPoint (bool showHint)
 
 void KivEditingPanel::showCabinetSubPanel()
 {
-    auto& m = mirror();
-    const int t = sceneByte (m, MODULE_IR) & 0xBF;
+    auto& d = device();
+    const int t = d.presetByte (MODULE_IR) & 0xBF;
     auto kind = CabinetSubPanel::cabinetParameters;
     auto* member = &cabinetParameterPanel;
-    if (t == m.customIRCabinetIndex)
+    if (t == d.customIRCabinet())
     {
         kind = CabinetSubPanel::presetIR;
         member = &customIRPanel;
     }
-    else if (t == m.libraryIRCabinetIndex)
+    else if (t == d.libraryIRCabinet())
     {
         kind = CabinetSubPanel::irLibrary;
         member = &irLibraryPanel;

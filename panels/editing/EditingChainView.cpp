@@ -36,7 +36,7 @@ std::vector<ChainIcon> KivEditingPanel::rowOf (const juce::Array<juce::Component
 
 void KivEditingPanel::updateIcon()
 {
-    auto& m = mirror();
+    auto& d = device();
     for (int block : { 0, 1, 2, 4, 5, 6, 7, 8, 3 })
     {
         auto* record = getPanelServices().getDisplayConfig (modelNameOfBlock (block));
@@ -44,24 +44,21 @@ void KivEditingPanel::updateIcon()
             continue;
         auto* icon = iconOfBlock (block);
         updateElementIcon (icon, picture (record->icon), record->name);
-        icon->imageAlpha = (sceneByte (m, block) & 0x40) != 0 ? 0.3f : 1.0f;
+        icon->imageAlpha = (d.presetByte (block) & 0x40) != 0 ? 0.3f : 1.0f;
         icon->repaint();
     }
     for (int block : { 9, 10, 11 })
     {
-        iconOfBlock (block)->imageAlpha = (sceneByte (m, block) & 0x40) != 0 ? 0.3f : 1.0f;
+        iconOfBlock (block)->imageAlpha = (d.presetByte (block) & 0x40) != 0 ? 0.3f : 1.0f;
         iconOfBlock (block)->repaint();
     }
 }
 
 void KivEditingPanel::updateIconLayout()
 {
-    const auto scene = sceneBytes (mirror());
-    const int at = mirror().traits.scene.chainOrder;
     chainIcons.clear();
-    if ((int) scene.size() >= at + mirror().chainLength)
-        for (int b : blocksFromChainOrder (scene.data() + at, mirror().chainLength))
-            chainIcons.add (iconOfBlock (b));
+    for (int b : device().chainOrder())
+        chainIcons.add (iconOfBlock (b));
     updateElementIconLayout (nullptr, ampIcon.get());
 }
 
@@ -72,7 +69,7 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
     if (draggedIcon != nullptr)
         orderAroundDraggedIcon (row, dragged);
     if (anchorIcon != nullptr)
-        keepAmpAndCabinetTogether (row, blockOfIcon (anchorIcon), sceneByte (mirror(), MODULE_AMP) & 0xBF);
+        keepAmpAndCabinetTogether (row, blockOfIcon (anchorIcon), device().presetByte (MODULE_AMP) & 0xBF);
 
     const auto xs = spreadX (row, getWidth());
     chainIcons.clear();
@@ -95,7 +92,7 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
     const auto pairs = routablePairs (rowOf (chainIcons));
     if (! pairs.valid)
         return;
-    const int flags = sceneByte (mirror(), mirror().traits.scene.routing);
+    const int flags = device().routingFlags();
     auto place = [] (KivImage& mark, const ChainIcon& a, const ChainIcon& b, bool parallel)
     {
         mark.setCentrePosition (a.right() + (b.x - a.right()) / 2, mark.getBounds().getCentreY());
@@ -111,13 +108,9 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
 
 void KivEditingPanel::updateTitle()
 {
-    auto& m = mirror();
-    const int slot = deviceStateByte (m, 0);
-    juce::String name;
-    for (int i = 0; i < m.presetNameLength; ++i)
-        if (auto c = sceneByte (m, m.traits.scene.name + i))
-            name += juce::String::charToString ((juce::juce_wchar) c);
-    presetNameLabel->setText (m.getUserPresetIndexName (juce::jmax (0, slot)) + " " + name, juce::dontSendNotification);
+    auto& d = device();
+    const int slot = d.stateByte (0);
+    presetNameLabel->setText (d.slotLabel (juce::jmax (0, slot)) + " " + d.presetName(), juce::dontSendNotification);
 }
 
 void KivEditingPanel::updateCurrentPreset()
@@ -126,7 +119,7 @@ void KivEditingPanel::updateCurrentPreset()
     updateIconLayout();
     updateLoudspeaker();
     updateMic();
-    userFactoryToggle->setToggleState (deviceStateByte (mirror(), 4) > 0, juce::dontSendNotification);
+    userFactoryToggle->setToggleState (device().stateByte (4) > 0, juce::dontSendNotification);
     updateScene();
     updateStomp();
     updateTitle();
@@ -138,7 +131,7 @@ void KivEditingPanel::updateCurrentPresetPanel()
     const auto ampName = modelNameOfBlock (MODULE_AMP);
     showElement (MODULE_AMP, ampName);
 
-    const int b = deviceStateByte (mirror(), 1);
+    const int b = device().stateByte (1);
     juce::String name;
     if (b == MODULE_AMP)
     {
@@ -201,7 +194,7 @@ void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
     if (micStage->getBounds().contains (p) || micImage->getBounds().contains (p))
     {
         getProperties().set ("xDragStart_mic", p.x);
-        micDragStartPosition = (uint8_t) ccEntryValue (mirror(), 67);
+        micDragStartPosition = (uint8_t) device().ccEntryValue (67);
         micDragTarget = micStage.get();
     }
 
@@ -238,27 +231,21 @@ void KivEditingPanel::holdTask (int block, int token)
 {
     if (! swapHoldArmed || token != pressToken)
         return;
-    auto& m = mirror();
+    auto& d = device();
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     const uint8_t bit = swapBit (block);
-    const int routing = m.traits.scene.routing;
-    const bool wasSet = (sceneByte (m, routing) & bit) != 0;
+    const bool wasSet = (d.routingFlags() & bit) != 0;
     const int own = catalogue != nullptr ? modelList (*catalogue, block, false)->size() : 1;
     const int n = wasSet ? 1 : own;
 
-    {
-        const juce::ScopedLock sl (m.getLock());
-        if (m.currentScene == nullptr)
-            return;
-        m.currentScene[routing] ^= bit;
-    }
-    m.syncPresetGroup (SYNC_SCENE_LINK);
+    if (! d.flipRoutingBits (bit))
+        return;
 
-    const int cc = ccEntry (m, block);
+    const int cc = d.ccEntry (block);
     if (cc < 0)
         return;
-    const auto value = (uint8_t) (n | (sceneByte (m, block) & 0x40));
-    m.setCurrentPresetMidiCCValue ((uint8_t) cc, value);
+    const auto value = (uint8_t) (n | (d.presetByte (block) & 0x40));
+    d.storeCC (cc, value);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     queueController (cc, value);
 }
@@ -306,25 +293,22 @@ void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
         getProperties().set ("xDragStart_mic", e.getPosition().x);
     }
 
-    auto& m = mirror();
-    const int cc = ccEntry (m, 67);
-    if (cc >= 0 && ccValue (m, cc) != micDragStartPosition)
+    auto& link = device();
+    const int cc = link.ccEntry (67);
+    if (cc >= 0 && link.ccValue (cc) != micDragStartPosition)
         sendValue (cc, micDragStartPosition);
     updateMicPoint (true);
 }
 
 void KivEditingPanel::dropChain()
 {
-    auto& m = mirror();
-    const int f = sceneByte (m, m.traits.scene.routing);
+    auto& d = device();
+    const int f = d.routingFlags();
     const auto row = rowOf (chainIcons);
-    const auto order = chainOrderForRow (row, m.chainLength);
+    const auto order = chainOrderForRow (row, d.chainLength());
     const auto pairs = routablePairs (row);
 
-    m.setCurrentPresetLink (order.data());
-    m.setCurrentPresetSerialAndParallel (pairs.valid && pairs.pair0Adjacent ? (uint8_t) (f & 1) : 0, true);
-    m.setCurrentPresetSerialAndParallel (pairs.valid && pairs.pair1Adjacent ? (uint8_t) ((f >> 1) & 1) : 0, false);
-    traits.protocol().setModuleLink (sceneByte (m, m.traits.scene.routing), order.data());
+    d.applyChain (order, pairs.valid && pairs.pair0Adjacent ? (f & 1) : 0, pairs.valid && pairs.pair1Adjacent ? ((f >> 1) & 1) : 0);
 }
 
 void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
@@ -357,7 +341,7 @@ void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
         }
         else
         {
-            auto& m = mirror();
+            auto& d = device();
             for (auto* icon : chainIcons)
             {
                 if (! icon->getBounds().contains (p))
@@ -367,8 +351,8 @@ void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
                     showSubpanel (MODULE_AMP, ampIcon->getName());
                 else
                     showSubpanel (block, icon->getName());
-                setDeviceStateByte (m, 1, block);
-                queueController (ccEntry (m, 78), block);
+                d.setStateByte (1, block);
+                queueController (d.ccEntry (78), block);
                 break;
             }
 
@@ -378,8 +362,8 @@ void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
                 blockPageImage->setVisible (false);
                 clearBlockPage();
                 setAmpPageInteractive (true);
-                setDeviceStateByte (m, 1, MODULE_AMP);
-                queueController (ccEntry (m, 78), MODULE_AMP);
+                d.setStateByte (1, MODULE_AMP);
+                queueController (d.ccEntry (78), MODULE_AMP);
             }
             else if (cabinetImage->isVisible() && cabinetImage->getBounds().contains (p))
             {
@@ -405,7 +389,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     if (catalogue == nullptr || modelChooser == nullptr)
         return;
-    auto& m = mirror();
+    auto& d = device();
 
     int block = -1;
     juce::Point<int> anchor;
@@ -444,13 +428,13 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     juce::StringArray rows;
     juce::Array<int> values;
     int current = 0;
-    const uint8_t byte = block <= 11 ? sceneByte (m, block) : 0;
-    const bool swapped = (sceneByte (m, m.traits.scene.routing) & swapBit (block)) != 0;
+    const uint8_t byte = block <= 11 ? (uint8_t) d.presetByte (block) : 0;
+    const bool swapped = (d.routingFlags() & swapBit (block)) != 0;
 
     if (block == MODULE_MIC)
     {
         rows = catalogue->micNameList;
-        current = ccEntryValue (m, 66);
+        current = d.ccEntryValue (66);
     }
     else if (block == MODULE_IR)
     {
@@ -461,8 +445,8 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     }
     else if (block == MODULE_AMP)
     {
-        rows = ampChooserRows (catalogue->ampNameList, traits.ampModelCount, m.getCaptureNames(), m.captureSlotLimit);
-        const int amps = rows.size() - m.captureSlotLimit;
+        rows = ampChooserRows (catalogue->ampNameList, traits.ampModelCount, d.captureNames(), d.captureSlotLimit());
+        const int amps = rows.size() - d.captureSlotLimit();
         for (int k = 0; k < rows.size(); ++k)
             values.add (k < amps ? k : traits.firstCaptureModel + (k - amps));
         current = byte & 0xBF;

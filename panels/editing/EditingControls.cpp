@@ -78,7 +78,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
     }
     if (micImage->isVisible() && micImage->getBounds().contains (p))
     {
-        const int position = ccEntryValue (mirror(), 67);
+        const int position = device().ccEntryValue (67);
         if (position >= 0 && position <= 2)
             tip (micImage.get(), micHintKeys[position], 2);
     }
@@ -122,7 +122,7 @@ void KivEditingPanel::kivPlistButtonValueChanged (KivPlistButton* button)
 
 void KivEditingPanel::kivWahValueChanged (KivWahComponent* wah)
 {
-    const int cc = ccEntry (mirror(), 79);
+    const int cc = device().ccEntry (79);
     sendValue (cc, wah->getMidiValue());
     getPanelServices().showTipCC (wah, cc, 4);
 }
@@ -136,7 +136,7 @@ void KivEditingPanel::kivSideKnobValueChanged (KivSideKnob* knob)
 
 void KivEditingPanel::kivKnobMouseEnter (KivKnob* knob)
 {
-    const bool eq = selectedBlock (mirror()) == MODULE_EQ;
+    const bool eq = device().selectedBlock() == MODULE_EQ;
     showNamedTip (knob, knobValueText (knob->getValue()), resolveControlId (knob->getComponentID()), 2, ! eq);
 }
 
@@ -158,11 +158,11 @@ void KivEditingPanel::kivFaderMouseEnter (KivFaderComponent* fader)
 
 void KivEditingPanel::buttonClicked (juce::Button* button)
 {
-    auto& m = mirror();
-    auto blockOfSwitchCC = [&m] (int cc)
+    auto& d = device();
+    auto blockOfSwitchCC = [&d] (int cc)
     {
         for (int b = 0; b < 12; ++b)
-            if (ccEntry (m, b) == cc)
+            if (d.ccEntry (b) == cc)
                 return b;
         return -1;
     };
@@ -177,7 +177,7 @@ void KivEditingPanel::buttonClicked (juce::Button* button)
     auto flipBlock = [&] (juce::OwnedArray<juce::Component>& list, int cc)
     {
         const int block = blockOfSwitchCC (cc);
-        const uint8_t byte = sceneByte (m, block);
+        const auto byte = (uint8_t) d.presetByte (block);
         setBoundToggles (list, cc, (byte & 0x40) != 0);
         sendValue (cc, byte ^ 0x40);
         updateCurrentPreset();
@@ -196,7 +196,7 @@ void KivEditingPanel::buttonClicked (juce::Button* button)
             if (t->getElementType() == ELEMENT_TYPE_SWITCH && blockOfSwitchCC (cc) >= 0)
                 flipBlock (ampPageControls, cc);
             else if (t->getElementType() == ELEMENT_TYPE_TOGGLE)
-                sendValue (cc, t->getToggleState() ? m.switchOnValue : m.switchOffValue, 20);
+                sendValue (cc, t->getToggleState() ? d.switchOnValue() : d.switchOffValue(), 20);
             return;
         }
 
@@ -210,7 +210,7 @@ void KivEditingPanel::buttonClicked (juce::Button* button)
                 flipBlock (blockPageControls, cc);
                 return;
             }
-            const int old = ccValue (m, cc);
+            const int old = d.ccValue (cc);
             sendValue (cc, old != 0 ? 0 : 1);
             setBoundToggles (blockPageControls, cc, old == 0);
             return;
@@ -224,27 +224,16 @@ void KivEditingPanel::labelTextChanged (juce::Label* label)
 {
     if (label != irNameLabel.get())
         return;
-    auto& m = mirror();
+    auto& d = device();
     auto name = CommonCode::censorStrWithOutSymbolIR (label->getText());
-    if (name.length() > m.irNameLength)
-        name = name.substring (0, m.irNameLength);
+    if (name.length() > d.irNameLength())
+        name = name.substring (0, d.irNameLength());
     if (name.isEmpty())
         name = irNameText;
     irNameText = name;
     irNameLabel->setText (name, juce::dontSendNotification);
 
-    const int slot = currentSlot (m);
-    if (slot < 0)
-        return;
-    m.setIRName ((uint8_t) slot, name);
-    traits.protocol().setIRCrcAndName ((uint8_t) slot, name);
-
-    auto record = m.loadLocalIRData ((uint8_t) slot);
-    if (record.irValid == 0)
-        return;
-    record.irName.fill (0);
-    const auto utf8 = name.toStdString();
-    std::memcpy (record.irName.data(), utf8.data(), juce::jmin (utf8.size(), (size_t) m.irNameLength));
-    record.irIndex = slot;
-    m.saveLocalIRData (record);
+    const int slot = d.currentSlot();
+    if (slot >= 0)
+        d.renamePresetIR (slot, name);
 }

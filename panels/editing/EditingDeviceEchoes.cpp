@@ -28,7 +28,7 @@ using namespace editing::detail;
 
 void KivEditingPanel::applyKnobMode()
 {
-    const int mode = (int8_t) mirror().localUserConfig.knobMode;
+    const int mode = (int8_t) device().knobMode();
     for (auto* list : { &ampPageControls, &blockPageControls })
         for (auto* c : *list)
             if (auto* k = dynamic_cast<KivKnob*> (c))
@@ -37,12 +37,12 @@ void KivEditingPanel::applyKnobMode()
 
 void KivEditingPanel::refreshCaptureLabels()
 {
-    auto& m = mirror();
-    const int model = sceneByte (m, MODULE_AMP) & 0xBF;
+    auto& d = device();
+    const int model = d.presetByte (MODULE_AMP) & 0xBF;
     if (model < traits.firstCaptureModel)
         return;
     const int slot = model - traits.firstCaptureModel;
-    const auto names = m.getCaptureNames();
+    const auto names = d.captureNames();
     for (auto* c : ampPageControls)
         if (auto* l = dynamic_cast<juce::Label*> (c); l != nullptr && l->getName() == "NamLabel")
             l->setText (slot < names.size() ? names[slot] : juce::String (slot), juce::dontSendNotification);
@@ -79,15 +79,10 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
             break;
         case NOTIFY_IR_NAME_CHANGED:
         {
-            auto& m = mirror();
+            auto& d = device();
             _IRCrcAndName record;
-            {
-                const juce::ScopedLock sl (m.getLock());
-                const int slot = currentSlot (m);
-                if (slot >= 0 && slot < (int) m.irInfoTable.size())
-                    record = m.irInfoTable[(size_t) slot];
-            }
-            if (record.crc != 0 && (sceneByte (m, MODULE_IR) & 0xBF) == m.customIRCabinetIndex)
+            d.presetIR (record);
+            if (record.crc != 0 && (d.presetByte (MODULE_IR) & 0xBF) == d.customIRCabinet())
             {
                 irNameLabel->setVisible (true);
                 juce::String text;
@@ -128,29 +123,29 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
 
 void KivEditingPanel::handleDeviceCC (int cc, int value)
 {
-    auto& m = mirror();
+    auto& d = device();
     auto& services = getPanelServices();
-    const bool eq = selectedBlock (m) == MODULE_EQ;
+    const bool eq = d.selectedBlock() == MODULE_EQ;
 
-    if (cc == ccEntry (m, 78))
+    if (cc == d.ccEntry (78))
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    else if (cc == ccEntry (m, 66))
+    else if (cc == d.ccEntry (66))
     {
         updateMic();
         hideSubPanels();
     }
-    else if (cc == ccEntry (m, 67))
+    else if (cc == d.ccEntry (67))
     {
         updateMicPoint (true);
         hidePanel();
     }
-    else if (cc == ccEntry (m, 80))
+    else if (cc == d.ccEntry (80))
     {
         updateScene();
         updateIcon();
         updateCurrentPresetPanel();
     }
-    else if (traits.hasFootswitches && (cc == ccEntry (m, 86) || cc == ccEntry (m, 87) || cc == ccEntry (m, 88)))
+    else if (traits.hasFootswitches && (cc == d.ccEntry (86) || cc == d.ccEntry (87) || cc == d.ccEntry (88)))
         updateStomp();
 
     const juce::String valueString (value);
@@ -182,38 +177,38 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
             }
         }
 
-        if (auto* wah = dynamic_cast<KivWahComponent*> (c); wah != nullptr && cc == ccEntry (m, 79))
+        if (auto* wah = dynamic_cast<KivWahComponent*> (c); wah != nullptr && cc == d.ccEntry (79))
         {
             wah->setMidiValue (value, false);
             services.showTipCC (wah, cc, 4);
         }
         else if (auto* sr = dynamic_cast<KivSendReturnComponent*> (c))
         {
-            if (cc == ccEntry (m, 72))
+            if (cc == d.ccEntry (72))
                 sr->updateSendValue (value);
-            else if (cc == ccEntry (m, 73))
+            else if (cc == d.ccEntry (73))
                 sr->updateReturnValue (value);
-            else if (cc == ccEntry (m, 74))
+            else if (cc == d.ccEntry (74))
                 if (auto* sw = sr->getRoutingSwitch())
                     sw->setToggleState (value != 0, juce::dontSendNotification);
         }
         else if (auto* level = dynamic_cast<KivMultiPatchLevelComponent*> (c))
         {
-            if (cc == ccEntry (m, 75))
+            if (cc == d.ccEntry (75))
                 level->updateMinValue (value);
-            else if (cc == ccEntry (m, 76))
+            else if (cc == d.ccEntry (76))
                 level->updateMaxValue (value);
         }
         else if (auto* eqView = dynamic_cast<KivParaEQComponent*> (c))
         {
             for (int entry = 32; entry <= 43; ++entry)
-                if (ccEntry (m, entry) == cc)
+                if (d.ccEntry (entry) == cc)
                     eqView->updateMidiCCValue ((unsigned char) cc);
         }
         else if (auto* comp = dynamic_cast<KivStudioCompressComponent*> (c))
         {
             for (int entry = 14; entry <= 17; ++entry)
-                if (ccEntry (m, entry) == cc)
+                if (d.ccEntry (entry) == cc)
                     comp->updateAllMidiCCValue();
         }
     }
@@ -237,7 +232,7 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
     }
 
     for (int b = 0; b < 12; ++b)
-        if (ccEntry (m, b) == cc)
+        if (d.ccEntry (b) == cc)
             juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 
     updateIconLayout();

@@ -28,7 +28,7 @@ using namespace editing::detail;
 
 void KivEditingPanel::updateScene()
 {
-    const int s = deviceStateByte (mirror(), 3);
+    const int s = device().stateByte (3);
     KivToggle* toggles[3] = { scene1Toggle.get(), scene2Toggle.get(), scene3Toggle.get() };
     if (s >= 0 && s <= 2)
         toggles[s]->setToggleState (true, juce::dontSendNotification);
@@ -41,7 +41,7 @@ void KivEditingPanel::updateStomp()
     KivImageButton* buttons[3] = { footswitchButtonA.get(), footswitchButtonB.get(), footswitchButtonC.get() };
     for (int i = 0; i < 3; ++i)
     {
-        const int v = ccEntryValue (mirror(), 86 + i);
+        const int v = device().ccEntryValue (86 + i);
         const auto pic = picture (panelart::stompFunction (v <= 9 ? v : 0));
         setKivImageButtonImages (*buttons[i], pic, pic, pic);
     }
@@ -49,15 +49,7 @@ void KivEditingPanel::updateStomp()
 
 void KivEditingPanel::updateIsEditPreset()
 {
-    auto& m = mirror();
-    bool edited = false;
-    {
-        const juce::ScopedLock sl (m.getLock());
-        const int slot = currentSlot (m);
-        if (slot >= 0 && slot < (int) m.presetGroups.size())
-            edited = m.presetGroups[(size_t) slot] != m.editBuffer;
-    }
-    editedMark->setEnabled (edited);
+    editedMark->setEnabled (device().presetEdited());
 }
 
 juce::Point<int> KivEditingPanel::menuAnchor (const juce::Component& c) const
@@ -70,15 +62,12 @@ juce::Point<int> KivEditingPanel::menuAnchor (const juce::Component& c) const
 
 void KivEditingPanel::headerButtonReleased (juce::Button* button)
 {
-    auto& m = mirror();
-    auto* io = getPanelServices().port();
+    auto& d = device();
 
     if (button == userFactoryToggle.get())
     {
         userFactoryToggle->setToggleState (! userFactoryToggle->getToggleState(), juce::dontSendNotification);
-        const auto message = framingA::request::setUserFactory (deviceStateByte (m, 4) == 0 ? 1 : 0);
-        if (io != nullptr)
-            io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
+        d.requestUserFactory (d.stateByte (4) == 0);
         return;
     }
 
@@ -89,15 +78,15 @@ void KivEditingPanel::headerButtonReleased (juce::Button* button)
             if (scenes[i]->getToggleState())
                 return;
             scenes[i]->setToggleState (true, juce::dontSendNotification);
-            m.setCurrentSceneIndex ((uint8_t) i);
-            queueController (ccEntry (m, 80), i);
-            traits.protocol().getCurrentPreset();
+            d.setSceneIndex (i);
+            queueController (d.ccEntry (80), i);
+            d.requestCurrentPreset();
             return;
         }
 
     if (button == copySceneButton.get())
     {
-        const int from = deviceStateByte (m, 3);
+        const int from = d.stateByte (3);
         juce::StringArray rows;
         for (auto& r : sceneCopyRows (from))
             rows.add (r.text);
@@ -124,34 +113,8 @@ void KivEditingPanel::copyScene (int fromScene, int row)
     if (row < 0 || row >= (int) rows.size())
         return;
     const int target = rows[(size_t) row].target;
-    auto& m = mirror();
-    const int sceneSize = m.traits.scene.size;
-
-    std::vector<uint8_t> group;
-    {
-        const juce::ScopedLock sl (m.getLock());
-        if (m.currentScene == nullptr || (int) m.editBuffer.size() < sceneSize * 3)
-            return;
-        std::memmove (m.editBuffer.data() + sceneSize * target, m.currentScene, (size_t) sceneSize);
-    }
-    m.setCurrentSceneIndex ((uint8_t) target);
-    group = m.getEditBuffer();
-
-    if (auto* io = getPanelServices().port())
-    {
-        auto* proto = &traits.protocol();
-        const auto preset = (uint8_t) juce::jmax (0, deviceStateByte (m, 0));
-        for (int part = 0; part < m.traits.sceneCount; ++part)
-        {
-            const auto message = framingA::request::writeCurrentPresetPart (preset, (uint8_t) part, group.data() + sceneSize * part,
-                                                                            (size_t) sceneSize);
-            io->addOutputMessageFromData (message.data(), (int) message.size(),
-                                          [proto] (const juce::MidiMessage& mm, const juce::KIV_MIDI_IO::SendData* sd)
-                                          { return proto->setCurrentPresetCheck (mm, sd); },
-                                          nullptr, 1000);
-        }
-        io->addControllerEvent (ccEntry (m, 80), target, 5);
-    }
+    if (! device().copyCurrentSceneTo (target))
+        return;
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 }
 
@@ -167,7 +130,7 @@ void KivEditingPanel::showStompMenu (KivImageButton* button)
                                     {
                                         if (safe == nullptr)
                                             return;
-                                        safe->sendValue (ccEntry (safe->mirror(), entry), v);
+                                        safe->sendValue (safe->device().ccEntry (entry), v);
                                         safe->updateStomp();
                                     });
 }

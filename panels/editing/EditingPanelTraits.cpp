@@ -1,4 +1,5 @@
 #include "EditingPanelTraits.h"
+#include "EditingDevice.h"
 #include "catalogue/DeviceId.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
@@ -14,7 +15,7 @@ KivMidiTransmissionFramingA& ostraPlusProtocol() { return *Singleton<KivMidiTran
 namespace panelTraits
 {
 const EditingPanelTraits ostra {
-    "Ostra", DEVICE_ID_OSTRA, ostraMirror, ostraProtocol,
+    "Ostra", DEVICE_ID_OSTRA, ostraMirror, ostraProtocol, editing::makeFramingADevice,
     39,    // amp list entries before the captures
     49,    // 39 amps + 10 capture rows
     54,
@@ -25,7 +26,7 @@ const EditingPanelTraits ostra {
 };
 
 const EditingPanelTraits ostraPlus {
-    "OstraPlus", DEVICE_ID_OSTRAPLUS, ostraPlusMirror, ostraPlusProtocol,
+    "OstraPlus", DEVICE_ID_OSTRAPLUS, ostraPlusMirror, ostraPlusProtocol, editing::makeFramingADevice,
     45,
     55,
     54,

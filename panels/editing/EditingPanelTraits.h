@@ -3,6 +3,10 @@
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/UserDataFramingA.h"
 
+#include <memory>
+
+namespace editing { class EditingDevice; }
+
 /** Everything in which the editing panels of model Ostra and model OstraPlus differ, as data.
     The panel family (KivEditingPanel, its chooser, routing box and side list) takes
     every count and switch from one constant row; the per-model classes only name their row. */
@@ -14,6 +18,8 @@ struct EditingPanelTraits
     /** The model's data mirror and protocol object (process-wide singletons). */
     UserDataFramingA& (*mirror)();
     KivMidiTransmissionFramingA& (*protocol)();
+    /** The panel's way to the device data and protocol (editing::makeFramingADevice on framing A). */
+    std::unique_ptr<editing::EditingDevice> (*makeDevice) (const EditingPanelTraits&);
 
     /** Amp models from this index on are the user amp captures, shown with the "NAM" record;
         the amp chooser lists this many amp entries before the capture rows. */

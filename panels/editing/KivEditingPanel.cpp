@@ -24,7 +24,8 @@ using namespace editing;
 using namespace editing::detail;
 
 //==============================================================================
-KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t) : traits (t)
+KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
+    : deviceLink (t.makeDevice (t)), traits (t)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
 
@@ -276,8 +277,8 @@ juce::String KivEditingPanel::modelNameOfBlock (int block) const
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     if (catalogue == nullptr || block < 0 || block > 8)
         return {};
-    auto& m = mirror();
-    return blockModelName (*catalogue, block, sceneByte (m, block), sceneByte (m, m.traits.scene.routing), traits.ampModelCount);
+    auto& d = device();
+    return blockModelName (*catalogue, block, (uint8_t) d.presetByte (block), (uint8_t) d.routingFlags(), traits.ampModelCount);
 }
 
 int KivEditingPanel::resolveControlId (const juce::String& id) const
@@ -289,23 +290,19 @@ int KivEditingPanel::resolveControlId (const juce::String& id) const
     const int index = parts.size() > 1 ? parts[1].getIntValue() : 0;
     if (index < 0)
         return -1;   // a control without binding ("m -1") addresses no controller
-    const auto parameter = (uint8_t) index;
-    return mirror().getCurrentPresetMidiCC ((iMODULE) module, parameter);
+    return device().controlCC (module, index);
 }
 
 void KivEditingPanel::queueController (int cc, int value, int pacing)
 {
-    if (cc < 0)
-        return;
-    if (auto* io = getPanelServices().port())
-        io->addControllerEvent (cc, value, pacing);
+    device().sendCC (cc, value, pacing);
 }
 
 void KivEditingPanel::sendValue (int cc, int value, int pacing)
 {
     if (cc < 0)
         return;
-    mirror().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) (value & 0xFF));
+    device().storeCC (cc, value);
     queueController (cc, value, pacing);
 }
 

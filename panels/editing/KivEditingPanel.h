@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainLogic.h"
+#include "EditingDevice.h"
 #include "KivPopupMenuFramingA.h"
 #include "EditingPanelTraits.h"
 
@@ -45,7 +46,15 @@ public:
     explicit KivEditingPanel (const EditingPanelTraits& traits);
     ~KivEditingPanel() override;
 
+private:
+    std::unique_ptr<editing::EditingDevice> deviceLink;
+
+public:
+
     const EditingPanelTraits& traits;
+    /** The device data and protocol, whatever the model's framing. */
+    editing::EditingDevice& device() const { return *deviceLink; }
+    /** The framing-A data mirror, for the preset IR's name and record (framing A only). */
     UserDataFramingA& mirror() const { return traits.mirror(); }
 
     //==============================================================================

@@ -2,6 +2,7 @@
 #include "panels/Ostra/KivIRPanelsOstra.h"
 #include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
 #include "panels/ir/CabinetFilterTables.h"
+#include "panels/editing/EditingDevice.h"
 #include "panels/common/PanelWiring.h"
 #include "app/KivHintPanel.h"
 #include "app/ShellFileChooser.h"
@@ -73,7 +74,7 @@ struct Model
 template <const IRPanelTraits& (*Row)()>
 const EditingPanelTraits& environmentRow()
 {
-    static const EditingPanelTraits row { Row().modelName, Row().deviceId, Row().mirror, Row().protocol, 0, 0, 0, 0, false };
+    static const EditingPanelTraits row { Row().modelName, Row().deviceId, Row().mirror, Row().protocol, editing::makeFramingADevice, 0, 0, 0, 0, false };
     return row;
 }
 

@@ -1,0 +1,213 @@
+#include "EditingDevice.h"
+#include "ChainLogic.h"
+#include "EditingPanelTraits.h"
+#include "PanelServices.h"
+
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "protocol/FramingARequests.h"
+
+#include <cstring>
+
+namespace editing
+{
+int EditingDevice::currentSlot() const
+{
+    const int slot = stateByte (0);
+    return slot >= 0 && slot < presetCount() ? slot : -1;
+}
+
+int EditingDevice::selectedBlock() const
+{
+    const int b = stateByte (1);
+    return b >= 0 && b < 12 ? b : -1;
+}
+
+namespace
+{
+/** Framing A: the data mirror UserDataFramingA and the protocol object KivMidiTransmissionFramingA,
+    reached through the traits row's getters on every call (the singletons may be replaced). */
+class FramingADevice final : public EditingDevice
+{
+public:
+    explicit FramingADevice (const EditingPanelTraits& t) : traits (t) {}
+
+    UserDataFramingA& m() const { return traits.mirror(); }
+
+    int presetByte (int i) const override { return sceneByte (m(), i); }
+    std::vector<uint8_t> presetBytes() const override { return sceneBytes (m()); }
+    int routingFlags() const override { return sceneByte (m(), m().traits.scene.routing); }
+
+    std::vector<int> chainOrder() const override
+    {
+        auto& mm = m();
+        const auto scene = sceneBytes (mm);
+        const int at = mm.traits.scene.chainOrder;
+        if ((int) scene.size() < at + mm.chainLength)
+            return {};
+        return blocksFromChainOrder (scene.data() + at, mm.chainLength);
+    }
+
+    int chainLength() const override { return m().chainLength; }
+
+    juce::String presetName() const override
+    {
+        auto& mm = m();
+        juce::String name;
+        for (int i = 0; i < mm.presetNameLength; ++i)
+            if (auto c = sceneByte (mm, mm.traits.scene.name + i))
+                name += juce::String::charToString ((juce::juce_wchar) c);
+        return name;
+    }
+
+    juce::String slotLabel (int slot) const override { return m().getUserPresetIndexName (slot); }
+
+    bool presetEdited() const override
+    {
+        auto& mm = m();
+        const juce::ScopedLock sl (mm.getLock());
+        const int slot = editing::currentSlot (mm);
+        return slot >= 0 && slot < (int) mm.presetGroups.size() && mm.presetGroups[(size_t) slot] != mm.editBuffer;
+    }
+
+    int stateByte (int i) const override { return deviceStateByte (m(), i); }
+    void setStateByte (int i, int value) override { setDeviceStateByte (m(), i, value); }
+    int presetCount() const override { return m().presetCount; }
+
+    int controlCC (int module, int parameter) const override
+    {
+        if (parameter < 0)
+            return -1;
+        return m().getCurrentPresetMidiCC ((iMODULE) module, (uint8_t) parameter);
+    }
+
+    int ccEntry (int i) const override { return editing::ccEntry (m(), i); }
+    int ccValue (int cc) const override { return editing::ccValue (m(), cc); }
+
+    void storeCC (int cc, int value) override
+    {
+        if (cc >= 0)
+            m().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) (value & 0xFF));
+    }
+
+    void sendCC (int cc, int value, int pacing) override
+    {
+        if (cc < 0)
+            return;
+        if (auto* io = getPanelServices().port())
+            io->addControllerEvent (cc, value, pacing);
+    }
+
+    int switchOnValue() const override { return m().switchOnValue; }
+    int switchOffValue() const override { return m().switchOffValue; }
+
+    void requestCurrentPreset() override { traits.protocol().getCurrentPreset(); }
+    void setSceneIndex (int scene) override { m().setCurrentSceneIndex ((uint8_t) scene); }
+
+    void requestUserFactory (bool factory) override
+    {
+        const auto message = framingA::request::setUserFactory (factory ? 1 : 0);
+        if (auto* io = getPanelServices().port())
+            io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
+    }
+
+    void applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) override
+    {
+        auto& mm = m();
+        mm.setCurrentPresetLink (order.data());
+        mm.setCurrentPresetSerialAndParallel ((uint8_t) pair0Flag, true);
+        mm.setCurrentPresetSerialAndParallel ((uint8_t) pair1Flag, false);
+        traits.protocol().setModuleLink ((uint8_t) routingFlags(), order.data());
+    }
+
+    bool flipRoutingBits (int bits) override
+    {
+        auto& mm = m();
+        {
+            const juce::ScopedLock sl (mm.getLock());
+            if (mm.currentScene == nullptr)
+                return false;
+            mm.currentScene[mm.traits.scene.routing] ^= (uint8_t) bits;
+        }
+        mm.syncPresetGroup (SYNC_SCENE_LINK);
+        return true;
+    }
+
+    bool copyCurrentSceneTo (int target) override
+    {
+        auto& mm = m();
+        const int sceneSize = mm.traits.scene.size;
+        {
+            const juce::ScopedLock sl (mm.getLock());
+            if (mm.currentScene == nullptr || (int) mm.editBuffer.size() < sceneSize * 3)
+                return false;
+            std::memmove (mm.editBuffer.data() + sceneSize * target, mm.currentScene, (size_t) sceneSize);
+        }
+        mm.setCurrentSceneIndex ((uint8_t) target);
+        const auto group = mm.getEditBuffer();
+
+        if (auto* io = getPanelServices().port())
+        {
+            auto* proto = &traits.protocol();
+            const auto preset = (uint8_t) juce::jmax (0, stateByte (0));
+            for (int part = 0; part < mm.traits.sceneCount; ++part)
+            {
+                const auto message = framingA::request::writeCurrentPresetPart (preset, (uint8_t) part,
+                                                                                group.data() + sceneSize * part,
+                                                                                (size_t) sceneSize);
+                io->addOutputMessageFromData (message.data(), (int) message.size(),
+                                              [proto] (const juce::MidiMessage& mm2, const juce::KIV_MIDI_IO::SendData* sd)
+                                              { return proto->setCurrentPresetCheck (mm2, sd); },
+                                              nullptr, 1000);
+            }
+            io->addControllerEvent (ccEntry (80), target, 5);
+        }
+        return true;
+    }
+
+    int knobMode() const override { return m().localUserConfig.knobMode; }
+    juce::StringArray captureNames() const override { return m().getCaptureNames(); }
+    int captureSlotLimit() const override { return m().captureSlotLimit; }
+    int customIRCabinet() const override { return m().customIRCabinetIndex; }
+    int libraryIRCabinet() const override { return m().libraryIRCabinetIndex; }
+    int micCabinetLimit() const override { return m().micCabinetLimit; }
+
+    bool presetIR (_IRCrcAndName& record) const override
+    {
+        auto& mm = m();
+        const juce::ScopedLock sl (mm.getLock());
+        const int slot = editing::currentSlot (mm);
+        if (slot < 0 || slot >= (int) mm.irInfoTable.size())
+            return false;
+        record = mm.irInfoTable[(size_t) slot];
+        return true;
+    }
+
+    int irNameLength() const override { return m().irNameLength; }
+
+    void renamePresetIR (int slot, const juce::String& name) override
+    {
+        auto& mm = m();
+        mm.setIRName ((uint8_t) slot, name);
+        traits.protocol().setIRCrcAndName ((uint8_t) slot, name);
+
+        auto record = mm.loadLocalIRData ((uint8_t) slot);
+        if (record.irValid == 0)
+            return;
+        record.irName.fill (0);
+        const auto utf8 = name.toStdString();
+        std::memcpy (record.irName.data(), utf8.data(), juce::jmin (utf8.size(), (size_t) mm.irNameLength));
+        record.irIndex = slot;
+        mm.saveLocalIRData (record);
+    }
+
+private:
+    const EditingPanelTraits& traits;
+};
+} // namespace
+
+std::unique_ptr<EditingDevice> makeFramingADevice (const EditingPanelTraits& traits)
+{
+    return std::make_unique<FramingADevice> (traits);
+}
+} // namespace editing

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "protocol/IRRecords.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+struct EditingPanelTraits;
+
+namespace editing
+{
+/** What the editing panel reads from and sends to the connected model: the current preset's bytes
+    and controller values, the device state, the chain order, the preset name, and the requests that
+    change them. One implementation per protocol family (framing A below); the panel never asks which
+    protocol it talks to.
+
+    Every read is checked against the mirror's table sizes and taken under the mirror's lock; a byte
+    or an index outside a table reads as the documented neutral value. Message thread only. */
+class EditingDevice
+{
+public:
+    virtual ~EditingDevice() = default;
+
+    //==============================================================================
+    // The current preset (the current scene on models with scenes).
+
+    /** Byte `i` of the current preset; 0 outside it. */
+    virtual int presetByte (int i) const = 0;
+    /** The whole current preset. */
+    virtual std::vector<uint8_t> presetBytes() const = 0;
+    /** The routing byte (serial/parallel bits of the two routing pairs, swap bits). */
+    virtual int routingFlags() const = 0;
+    /** Block numbers of the chain, in signal order (as stored; may be shorter than chainLength()). */
+    virtual std::vector<int> chainOrder() const = 0;
+    virtual int chainLength() const = 0;
+    /** The preset's name as stored in the preset, without the slot label. */
+    virtual juce::String presetName() const = 0;
+    /** The label of preset slot `slot` ("A1", "01" ...). */
+    virtual juce::String slotLabel (int slot) const = 0;
+    /** The working copy differs from the stored preset of the current slot. */
+    virtual bool presetEdited() const = 0;
+
+    //==============================================================================
+    // Device state.
+
+    /** Byte `i` of the device state; -1 outside it (0 slot, 1 selected block, 3 scene, 4 USER/FACTORY). */
+    virtual int stateByte (int i) const = 0;
+    virtual void setStateByte (int i, int value) = 0;
+    /** The current slot when it lies inside the preset tables, else -1. */
+    int currentSlot() const;
+    /** The selected block when it names a block 0..11, else -1. */
+    int selectedBlock() const;
+    virtual int presetCount() const = 0;
+
+    //==============================================================================
+    // Controllers.
+
+    /** The CC of parameter `parameter` of block `module`, or -1. */
+    virtual int controlCC (int module, int parameter) const = 0;
+    /** The CC in CC-table entry `i`; -1 outside the table (matches no controller). */
+    virtual int ccEntry (int i) const = 0;
+    /** The value the current preset holds for a controller; 0 for no controller. */
+    virtual int ccValue (int cc) const = 0;
+    int ccEntryValue (int i) const { return ccValue (ccEntry (i)); }
+    /** Stores a controller value in the working copy (nothing for cc < 0). */
+    virtual void storeCC (int cc, int value) = 0;
+    /** Sends a controller value to the device (nothing for cc < 0 or without a port). */
+    virtual void sendCC (int cc, int value, int pacing) = 0;
+    /** The values a switch control sends for on and off. */
+    virtual int switchOnValue() const = 0;
+    virtual int switchOffValue() const = 0;
+
+    //==============================================================================
+    // Requests and changes of the working copy.
+
+    virtual void requestCurrentPreset() = 0;
+    /** Makes scene `scene` the current one in the working copy. */
+    virtual void setSceneIndex (int scene) = 0;
+    /** Asks the device to switch between the user and the factory bank. */
+    virtual void requestUserFactory (bool factory) = 0;
+    /** Stores a new chain order with the two pairs' serial/parallel flags and sends it. */
+    virtual void applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) = 0;
+    /** Flips bits of the routing byte in the working copy (false: no preset loaded). */
+    virtual bool flipRoutingBits (int bits) = 0;
+    /** Copies the current scene over scene `target`, makes it current and writes the preset to the
+        device (false: nothing loaded). */
+    virtual bool copyCurrentSceneTo (int target) = 0;
+
+    //==============================================================================
+    // Model facts the panel needs.
+
+    virtual int knobMode() const = 0;
+    virtual juce::StringArray captureNames() const = 0;
+    virtual int captureSlotLimit() const = 0;
+    /** Cabinet bytes of the preset IR and of the IR library; cabinets below micCabinetLimit() have a
+        microphone. */
+    virtual int customIRCabinet() const = 0;
+    virtual int libraryIRCabinet() const = 0;
+    virtual int micCabinetLimit() const = 0;
+
+    //==============================================================================
+    // The preset IR of the current slot.
+
+    /** The IR name/CRC record of the current slot (false: no slot or no record). */
+    virtual bool presetIR (_IRCrcAndName& record) const = 0;
+    virtual int irNameLength() const = 0;
+    /** Renames the IR of `slot` in the mirror, on the device and in the local IR cache record of
+        that slot (a slot without a cache record keeps none). */
+    virtual void renamePresetIR (int slot, const juce::String& name) = 0;
+};
+
+/** The framing-A edition, over the traits row's data mirror and protocol object. */
+std::unique_ptr<EditingDevice> makeFramingADevice (const EditingPanelTraits& traits);
+} // namespace editing
