@@ -184,7 +184,9 @@ void KivMidiTransmissionBorel::setIRName (const juce::String& name, int slot, bo
     const auto codes = encodeIrName (name.toStdString());
     {
         const juce::ScopedLock sl (mirror.getLock());
-        std::copy (codes.begin(), codes.end(), mirror.editBuffer.begin() + preset::irNameLengthByte);
+        // The edit buffer is the current preset's: another slot's name leaves it alone.
+        if (slot == mirror.globalParameters[0])
+            std::copy (codes.begin(), codes.end(), mirror.editBuffer.begin() + preset::irNameLengthByte);
         if (store && slot < (int) mirror.presetTable.size())
             std::copy (codes.begin(), codes.end(), mirror.presetTable[(size_t) slot].begin() + preset::irNameLengthByte);
     }

@@ -3,6 +3,7 @@
 #include "panels/presets/PresetPanels.h"
 #include "panels/Ostra/KivInstrumentPanelOstra.h"
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
+#include "panels/Borel/KivInstrumentPanelBorel.h"
 #include "panels/Ostra/KivIRPanelsOstra.h"
 #include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
 #include "panels/BorelPlus/KivIRPanelsBorelPlus.h"
@@ -67,6 +68,7 @@ void registerEditingPanels()
 {
     registerModel<KivInstrumentPanelOstra, KivSidePanelOstra> (panelTraits::ostra);
     registerModel<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (panelTraits::ostraPlus);
+    shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); }, nullptr);
     registerCabinetSubPanels<KivCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstra,
                              KivCustomCabinetCollectionPanelOstra> (panelTraits::ostra.deviceId);
     registerCabinetSubPanels<KivCabinetParameterPanelOstraPlus, KivCustomCabinetParameterPanelOstraPlus,

@@ -1,0 +1,296 @@
+#include "KivCabinetPopupMenu.h"
+#include "BorelPanelLogic.h"
+
+#include "app/CommonCode.h"
+#include "app/KivHintPanel.h"
+#include "app/LanguageManager.h"
+#include "catalogue/SharedFonts.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "panels/editing/PanelServices.h"
+#include "panels/ir/IRPanelSupport.h"
+#include "protocol/IRImport.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/UserDataBorel.h"
+
+namespace
+{
+const juce::Colour captionColour (0xFF4A4A4A);
+
+UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
+
+void controlChange (int cc, int value, int waitMs)
+{
+    if (auto* port = getPanelServices().port())
+        port->addControllerEvent (cc, value, waitMs);
+}
+
+bool english()
+{
+    auto& s = getPanelServices();
+    return ! s.languageType || s.languageType() == 1;
+}
+
+/** The current preset holds a user IR when its IR name length byte is at most 10. */
+bool holdsUserIR()
+{
+    const juce::ScopedLock sl (mirror().getLock());
+    return mirror().editBuffer[framingB::preset::irNameLengthByte] <= UserDataBorel::irNameLength;
+}
+} // namespace
+
+KivCabinetPopupMenu::KivCabinetPopupMenu()
+{
+    setSize (980, 768);
+
+    addAndMakeVisible (itemBg);
+    struct Caption { juce::Label& label; const char* text; bool bold; juce::Justification just; juce::Rectangle<int> bounds; };
+    const Caption captions[] = {
+        { irLabel, "IR", true, juce::Justification::centred, { 472, 646, 118, 23 } },
+        { levelLabel, "Level", true, juce::Justification::centred, { 472, 686, 118, 23 } },
+        { levelValueLabel, "0dB", false, juce::Justification::centredRight, { 889, 687, 50, 18 } },
+        { scaleLowLabel, "-20dB", false, juce::Justification::centred, { 592, 708, 50, 18 } },
+        { scaleMidLabel, "0dB", false, juce::Justification::centred, { 729, 708, 50, 18 } },
+        { scaleHighLabel, "20dB", false, juce::Justification::centred, { 863, 708, 50, 18 } },
+    };
+    for (auto& c : captions)
+    {
+        c.label.setText (juce::translate (c.text), juce::dontSendNotification);
+        c.label.setFont (c.bold ? fontBold.withHeight (18.0f).boldened() : fontPlain.withHeight (16.0f));
+        c.label.setJustificationType (c.just);
+        c.label.setEditable (false, false, false);
+        c.label.setColour (juce::Label::textColourId, captionColour);
+        c.label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        c.label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        c.label.setBounds (c.bounds);
+        addAndMakeVisible (c.label);
+    }
+    irLabel.setName ("IR");
+    levelLabel.setName ("Level");
+    levelValueLabel.setInterceptsMouseClicks (false, false);
+
+    const auto suffix = LanguageManager::getSuffix (getPanelServices().languageType ? getPanelServices().languageType() : 1) + "_png";
+    struct Action { KivButtonLanguage& button; const char* picture; juce::Rectangle<int> bounds; };
+    const Action actions[] = { { importButton, "UI_Button_Import", { 594, 642, 111, 30 } },
+                               { exportButton, "UI_Button_Export", { 717, 642, 111, 30 } },
+                               { deleteButton, "UI_Button_Delete", { 840, 642, 111, 30 } } };
+    for (auto& a : actions)
+    {
+        const juce::String base (a.picture);
+        a.button.setImages (base + "_N", base + "_O", base + "_D", suffix);
+        a.button.setBounds (a.bounds);
+        a.button.addListener (this);
+        addAndMakeVisible (a.button);
+    }
+
+    levelFader.setRange (0.0f, 40.0f);
+    levelFader.setBounds (609, 687, 280, 18);
+    levelFader.addListener (this);
+    addAndMakeVisible (levelFader);
+
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->addChildLabel (this);
+    juce::KivMessageManager::getInstance()->addListener (this);
+    resized();
+}
+
+KivCabinetPopupMenu::~KivCabinetPopupMenu()
+{
+    juce::KivMessageManager::getInstance()->removeListener (this);
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeChildLabel (this);
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+}
+
+void KivCabinetPopupMenu::mouseUp (const juce::MouseEvent& e)
+{
+    // The box and the controls take their own clicks; the dark area closes the popup.
+    if (! itemBg.getBounds().contains (e.getPosition()))
+        setVisible (false);
+}
+
+void KivCabinetPopupMenu::setVisible (bool shouldBeVisible)
+{
+    juce::Component::setVisible (shouldBeVisible);
+    juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
+    if (shouldBeVisible)
+        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+}
+
+void KivCabinetPopupMenu::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (itemBg.getBounds().toFloat(), 5.0f);
+}
+
+void KivCabinetPopupMenu::resized()
+{
+    itemBg.setBounds (juce::roundToInt ((float) getWidth() * 0.4735f), juce::roundToInt ((float) getHeight() * 0.8203f), 498, 100);
+}
+
+void KivCabinetPopupMenu::showLevel (int v)
+{
+    levelValueLabel.setText (juce::String::formatted ("%ddB", v - 20), juce::dontSendNotification);
+}
+
+void KivCabinetPopupMenu::refresh()
+{
+    const bool hasIR = holdsUserIR();
+    exportButton.setEnabled (hasIR);
+    deleteButton.setEnabled (hasIR);
+    levelFader.setEnabled (hasIR);
+    levelFader.setActive (hasIR);
+    int level;
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        level = mirror().editBuffer[framingB::preset::irLevel];
+    }
+    levelFader.setValue (level);
+    showLevel (levelFader.getValue());
+}
+
+void KivCabinetPopupMenu::handleNotification (int id, void* data, int)
+{
+    switch (id)
+    {
+        case NOTIFY_CABINET_PARAMS_CHANGED:
+            refresh();
+            break;
+        case NOTIFY_LANGUAGE_REFRESH:
+            if (english())
+                break;
+            irLabel.setFont (fontBold.withHeight (irLabel.getFont().getHeight()).boldened());
+            levelLabel.setFont (fontBold.withHeight (levelLabel.getFont().getHeight()).boldened());
+            if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+                languages->updateCurrentLanguage();
+            break;
+        case NOTIFY_PRESET_IR_UPLOADED:
+            uploadConfirmed();
+            break;
+        case NOTIFY_DEVICE_CC:
+            if (data != nullptr)
+            {
+                const int payload = *static_cast<const int*> (data);
+                if (((payload >> 8) & 0xFF) == 71)
+                {
+                    levelFader.setValue (payload & 0xFF);
+                    showLevel (payload & 0xFF);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void KivCabinetPopupMenu::irFaderValueChanged (KivIRFaderComponent* fader)
+{
+    if (fader != &levelFader)
+        return;
+    const int v = levelFader.getValue();
+    showLevel (v);
+    controlChange (71, v, 5);
+    const juce::ScopedLock sl (mirror().getLock());
+    mirror().editBuffer[framingB::preset::irLevel] = (uint8_t) v;
+}
+
+void KivCabinetPopupMenu::buttonClicked (juce::Button* b)
+{
+    if (b == &importButton)
+    {
+        irpanel::chooseWavFile (*this, [this] (const juce::File& file) { importFile (file); });
+    }
+    else if (b == &exportButton)
+    {
+        exportButton.setEnabled (false);
+        KivMidiTransmissionBorel::GetInstancePtr()->exportIR ({}, mirror().getCurrentPresetSlot());
+    }
+    else if (b == &deleteButton)
+    {
+        deleteIR();
+    }
+}
+
+bool KivCabinetPopupMenu::importFile (const juce::File& file)
+{
+    const int slot = mirror().getCurrentPresetSlot();
+    auto& proto = *KivMidiTransmissionBorel::GetInstancePtr();
+    std::array<float, irSampleCount> block {};
+    // A unique temporary file, removed on every path; a silent band or a non-finite sample is
+    // refused, so nothing but finite samples is ever uploaded.
+    const auto error = irimport::readIRFromAudioFile (file, block.data(), proto.fft);
+    if (error.isNotEmpty() || slot < 0)
+    {
+        if (auto& s = getPanelServices(); s.showError)
+            s.showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
+        return false;
+    }
+    proto.importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
+    uploadSlot = slot;
+    importedIRName = borelpanel::importedIRName (file.getFileName());
+    return true;
+}
+
+void KivCabinetPopupMenu::uploadConfirmed()
+{
+    if (auto& s = getPanelServices(); s.showHint)
+        s.showHint (HINT_IR_UPDATE);
+
+    auto& m = mirror();
+    const int slot = uploadSlot >= 0 ? uploadSlot : m.getCurrentPresetSlot();
+    uploadSlot = -1;
+    if (slot < 0)
+        return;
+    const auto name = CommonCode::censorStrWithOutSymbolIR (importedIRName).substring (0, UserDataBorel::irNameLength);
+    const bool current = slot == m.getCurrentPresetSlot();
+    {
+        const juce::ScopedLock sl (m.getLock());
+        auto apply = [] (framingB::Preset& p)
+        {
+            p[framingB::preset::irLevel] = (uint8_t) UserDataBorel::irLevelDefault;
+            p[framingB::preset::cabinet] = (uint8_t) UserDataBorel::customIRCabinetIndex;
+        };
+        if (slot < (int) m.presetTable.size())
+            apply (m.presetTable[(size_t) slot]);
+        if (current)
+        {
+            apply (m.editBuffer);
+            m.globalParameters[3] = (uint8_t) borelpanel::cabinet;
+        }
+    }
+    KivMidiTransmissionBorel::GetInstancePtr()->setIRName (name, slot, true);
+
+    // The control changes act on the device's current preset: only while it is still the slot.
+    if (current)
+    {
+        controlChange (71, UserDataBorel::irLevelDefault, 20);
+        controlChange (66, borelpanel::cabinet, 20);
+        controlChange (9, UserDataBorel::customIRCabinetIndex, 20);
+    }
+    juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
+}
+
+void KivCabinetPopupMenu::deleteIR()
+{
+    controlChange (70, 0, 20);
+    auto& m = mirror();
+    const int slot = m.getCurrentPresetSlot();
+    {
+        const juce::ScopedLock sl (m.getLock());
+        auto clear = [] (framingB::Preset& p)
+        {
+            p[framingB::preset::irNameLengthByte] = (uint8_t) UserDataBorel::irNameEmptyMarker;
+            std::fill (p.begin() + framingB::preset::irNameLengthByte + 1, p.begin() + framingB::preset::irNameLengthByte + 11, (uint8_t) 0);
+            p[framingB::preset::irLevel] = (uint8_t) UserDataBorel::irLevelDefault;
+        };
+        clear (m.editBuffer);
+        // The stored copy of the slot follows, so the side list and a later recall agree.
+        if (slot >= 0 && slot < (int) m.presetTable.size())
+            clear (m.presetTable[(size_t) slot]);
+    }
+    juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
+    juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "link/KivMessageManagerListener.h"
+#include "widgets/KivButtonLanguage.h"
+#include "widgets/KivIRFaderComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Borel's IR popup of the user cabinet: darkens the window and shows a white box with the IR
+    level fader (control change 71, -20 dB .. +20 dB) and Import, Export and Delete for the
+    current preset's own IR. It follows the data mirror and the device through the bus.
+
+    An import remembers the slot it uploads to: the device's confirmation names and selects the
+    IR of that slot, also when another preset became current meanwhile (then only the stored
+    preset of the slot changes and no control change is sent).
+
+    The Borel editing panel owns it; its parent is the window's zoom holder. Message thread only. */
+class KivCabinetPopupMenu : public juce::Component,
+                            public juce::KivMessageManagerListener,
+                            public KivIRFaderComponent::Listener,
+                            public juce::Button::Listener
+{
+public:
+    KivCabinetPopupMenu();
+    ~KivCabinetPopupMenu() override;
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void setVisible (bool shouldBeVisible) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void handleNotification (int id, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+    void irFaderValueChanged (KivIRFaderComponent*) override;
+    void buttonClicked (juce::Button*) override;
+
+    /** The import after the file choice: converts, normalises and queues the upload for the
+        current preset. False (error hint shown, nothing queued) when the file gives no IR. */
+    bool importFile (const juce::File& file);
+
+    juce::String importedIRName;
+    /** The slot of the upload in flight, -1 when none. */
+    int uploadSlot = -1;
+
+    juce::Component itemBg { "itemBg" };
+    juce::Label levelLabel, irLabel, scaleLowLabel, scaleMidLabel, scaleHighLabel;
+    KivIRFaderComponent levelFader;
+    juce::Label levelValueLabel;
+    KivButtonLanguage importButton, exportButton, deleteButton;
+
+private:
+    void refresh();
+    void showLevel (int v);
+    void uploadConfirmed();
+    void deleteIR();
+
+    JUCE_DECLARE_NON_COPYABLE (KivCabinetPopupMenu)
+};

@@ -1,0 +1,1403 @@
+#include "KivInstrumentPanelBorel.h"
+#include "BorelPanelLogic.h"
+
+#include "panels/editing/EditingPanelTraits.h"
+#include "panels/editing/PanelPictures.h"
+#include "panels/editing/PanelServices.h"
+
+#include "catalogue/DeviceId.h"
+#include "catalogue/ModelerConfig.h"
+#include "catalogue/SharedFonts.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/UserDataBorel.h"
+#include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/WidgetServices.h"
+
+using namespace borelpanel;
+namespace bp = framingB::preset;
+
+namespace
+{
+const juce::Colour userPresetColour (0xFFFBA800);      // Kiv_Label_Normal_Preset_User_Instrument_Panel_Colour
+const juce::Colour factoryPresetColour (0xFF9E9E9E);   // Kiv_Label_Normal_Preset_Factory_Colour
+
+/** The chooser's rows: one column of up to 101 rows, 125 pixels wide, choices reported back. */
+const EditingPanelTraits chooserRows { "Borel", DEVICE_ID_BOREL, nullptr, nullptr, 100, 101, 0, 0, false, true, false, false, 0, 0 };
+
+UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
+
+uint8_t editByte (int i)
+{
+    const juce::ScopedLock sl (mirror().getLock());
+    return i >= 0 && i < (int) mirror().editBuffer.size() ? mirror().editBuffer[(size_t) i] : 0;
+}
+
+void setEditByte (int i, int v)
+{
+    const juce::ScopedLock sl (mirror().getLock());
+    if (i >= 0 && i < (int) mirror().editBuffer.size())
+        mirror().editBuffer[(size_t) i] = (uint8_t) v;
+}
+
+uint8_t globalByte (int i)
+{
+    const juce::ScopedLock sl (mirror().getLock());
+    return i >= 0 && i < (int) mirror().globalParameters.size() ? mirror().globalParameters[(size_t) i] : 0;
+}
+
+void setGlobalByte (int i, int v)
+{
+    const juce::ScopedLock sl (mirror().getLock());
+    if (i >= 0 && i < (int) mirror().globalParameters.size())
+        mirror().globalParameters[(size_t) i] = (uint8_t) v;
+}
+
+int blockState (int n)
+{
+    const juce::ScopedLock sl (mirror().getLock());
+    return n >= 0 && n < (int) mirror().blockUseFlags.size() ? mirror().blockUseFlags[(size_t) n] : 0;
+}
+
+void setBlockState (int n, int v)
+{
+    const juce::ScopedLock sl (mirror().getLock());
+    if (n >= 0 && n < (int) mirror().blockUseFlags.size())
+        mirror().blockUseFlags[(size_t) n] = v;
+}
+
+int ccValue (int cc)
+{
+    return cc > 0 && cc < 128 ? mirror().getCurrentPresetMidiCCValue ((uint8_t) cc) : 0;
+}
+
+/** The catalogue list of a block (1..8, 9 cabinet, 10 microphone), or null. */
+const juce::StringArray* listOf (int block)
+{
+    auto* c = ModelerConfig::GetInstancePtr();
+    switch (block)
+    {
+        case cmp: return &c->cmpNameList;
+        case efx: return &c->efxNameList;
+        case amp: return &c->ampNameList;
+        case eq: return &c->eqNameList;
+        case nr: return &c->gateNameList;
+        case mod: return &c->modNameList;
+        case dly: return &c->dlyNameList;
+        case rvb: return &c->rvbNameList;
+        case cabinet: return &c->cabinetNameList;
+        case mic: return &c->micNameList;
+        default: return nullptr;
+    }
+}
+
+/** Entry `index` of a block's list; empty at or beyond its end. */
+juce::String entryOf (int block, int index)
+{
+    const auto* list = listOf (block);
+    return list != nullptr && index >= 0 && index < list->size() ? (*list)[index] : juce::String();
+}
+
+/** The CC a control's component ID names; 0 for none (an unbound control sends nothing). */
+int controlCC (const juce::Component* c)
+{
+    const int cc = c != nullptr ? c->getComponentID().getIntValue() : 0;
+    return cc >= 1 && cc <= 127 ? cc : 0;
+}
+
+juce::Image picture (const juce::String& name)
+{
+    return name.isEmpty() ? juce::Image() : getPanelServices().getImage (name);
+}
+
+int nearest (float v) { return juce::roundToInt (v); }
+
+int microphoneXOffset (int position)
+{
+    static const int xs[3] = { 93, 122, 150 };
+    return xs[juce::jlimit (0, 2, position)];
+}
+
+const char* micTipText (int position)
+{
+    static const char* const texts[3] = { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
+    return texts[juce::jlimit (0, 2, position)];
+}
+
+juce::String micStandPicture (int position) { return panelart::micStage (position, false); }
+} // namespace
+
+//==============================================================================
+KivInstrumentPanelBorel::KivInstrumentPanelBorel()
+{
+    juce::KivMessageManager::getInstance()->addListener (this);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &background, &chainLine, &cabinetViewAmp, &cabinetViewAmpHead, &cabinetViewBackground, &ampPagePicture,
+             &cabinetViewCabinet, &presetNameLabel, &iconCMP, &iconEFX, &iconNR, &iconAMP, &iconEQ, &iconMOD, &iconDLY, &iconRVB,
+             &labelWAH, &labelCMP, &labelEFX, &labelNR, &labelAMP, &labelEQ, &labelMOD, &labelDLY, &labelRVB, &micArea, &micPicture,
+             &cabinetViewHeadBack, &pageCover, &blockPagePicture, &wahToggle, &irNameLabel, &iconPL, &labelPL })
+        addAndMakeVisible (c);
+    chainLine.setBounds (57, 135, 629, 11);
+    micPicture.setBounds (470, 528, 111, 81);
+    pageCover.setBounds (0, 204, 734, 531);
+
+    struct Caption { juce::Label& label; const char* text; };
+    const Caption captions[] = { { labelWAH, "WAH" }, { labelCMP, "CMP" }, { labelEFX, "EFX" }, { labelNR, "NR" },
+                                 { labelAMP, "AMP" }, { labelEQ, "EQ" }, { labelMOD, "MOD" }, { labelDLY, "DLY" },
+                                 { labelRVB, "RVB" }, { labelPL, "P.L" }, { presetNameLabel, "Preset Name" }, { irNameLabel, "User1" } };
+    for (auto& c : captions)
+    {
+        c.label.setText (juce::translate (c.text), juce::dontSendNotification);
+        c.label.setJustificationType (juce::Justification::centred);
+        c.label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        c.label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        c.label.setEditable (false, false, false);
+        c.label.setFont (fontPlain.withHeight (13.0f));
+    }
+    irNameLabel.setEditable (true, true, false);
+    irNameLabel.addListener (this);
+    presetNameLabel.setColour (juce::Label::textColourId, userPresetColour);
+    presetNameLabel.setFont (fontBold.withHeight (24.0f));
+    irNameLabel.setFont (fontBold.withHeight (22.0f));
+
+    pageCover.setVisible (false);
+    pageCover.setImage (picture (panelart::shade), juce::RectanglePlacement::stretchToFit);
+    blockPagePicture.setImage ({}, juce::RectanglePlacement::stretchToFit);
+    background.setImage (picture (panelart::background));
+    chainLine.setImage (picture (panelart::chainLine));
+    micArea.setImage (picture (micStandPicture (0)));
+
+    setSize (734, 735);
+
+    for (auto* c : getChildren())
+        c->setInterceptsMouseClicks (false, false);
+    blockPagePicture.setInterceptsMouseClicks (true, false);
+    irNameLabel.setInterceptsMouseClicks (true, false);
+    wahToggle.setInterceptsMouseClicks (true, false);
+
+    wahToggle.addListener (this);
+    wahToggle.addKivListener (this);
+    wahToggle.setDrawType (KivToggle::DRAW_TYPE_IMAGE);
+    {
+        const auto on = picture (panelart::defaultIcon (wah));
+        auto off = on.isValid() ? on.createCopy() : juce::Image();
+        if (off.isValid())
+            off.multiplyAllAlphas (0.4f);
+        wahToggle.setImages (off, on);
+        wahToggle.setSize (off.getWidth() / 2, off.getHeight() / 2);
+    }
+
+    movableIcons.addArray ({ &iconMOD, &iconDLY });
+    chainIcons.addArray ({ &iconCMP, &iconEFX, &iconNR, &iconAMP, &iconEQ, &iconMOD, &iconDLY, &iconRVB, &iconPL });
+
+    const auto comboAmp = picture (panelart::defaultAmp);
+    for (auto* v : { &cabinetViewAmp, &cabinetViewCabinet })
+    {
+        v->setImage (comboAmp, juce::RectanglePlacement::stretchToFit);
+        v->setSize (comboAmp.getWidth() / 2, comboAmp.getHeight() / 2);
+    }
+    cabinetViewBackground.setImage (picture (panelart::shade), juce::RectanglePlacement::stretchToFit);
+
+    for (int block : { cmp, efx, amp, eq, nr, mod, dly, rvb })
+    {
+        auto* icon = static_cast<KivImage*> (chainComponent (block));
+        const auto p = picture (panelart::defaultIcon (block == nr ? 5 : block));
+        icon->setImage (p, juce::RectanglePlacement::stretchToFit);
+        icon->setSize (p.getWidth(), p.getHeight());
+    }
+    iconCMP.setTopLeftPosition (iconCMP.getX(), wahToggle.getBottom() - iconCMP.getHeight());
+    {
+        const auto p = picture (panelart::defaultIcon (11));
+        iconPL.setImage (p, juce::RectanglePlacement::stretchToFit);
+        iconPL.setSize (p.getWidth() / 2, p.getHeight() / 2);
+    }
+
+    updateElementIconLayout (nullptr, 0);
+    updateMic();
+    if (blockState (amp) != 0)
+        showElement (amp, "BYPASS");
+    juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
+}
+
+KivInstrumentPanelBorel::~KivInstrumentPanelBorel()
+{
+    juce::KivMessageManager::getInstance()->removeListener (this);
+    clearControls (ampPageControls);
+    clearControls (pageControls);
+    modelChooser.reset();
+    cabinetPopup.reset();
+}
+
+//==============================================================================
+juce::Component* KivInstrumentPanelBorel::chainComponent (int block) const
+{
+    auto* self = const_cast<KivInstrumentPanelBorel*> (this);
+    switch (block)
+    {
+        case wah: return &self->wahToggle;
+        case cmp: return &self->iconCMP;
+        case efx: return &self->iconEFX;
+        case amp: return &self->iconAMP;
+        case eq: return &self->iconEQ;
+        case nr: return &self->iconNR;
+        case mod: return &self->iconMOD;
+        case dly: return &self->iconDLY;
+        case rvb: return &self->iconRVB;
+        case patchLevel: return &self->iconPL;
+        default: return nullptr;
+    }
+}
+
+juce::Label* KivInstrumentPanelBorel::chainLabel (int block) const
+{
+    auto* self = const_cast<KivInstrumentPanelBorel*> (this);
+    switch (block)
+    {
+        case wah: return &self->labelWAH;
+        case cmp: return &self->labelCMP;
+        case efx: return &self->labelEFX;
+        case amp: return &self->labelAMP;
+        case eq: return &self->labelEQ;
+        case nr: return &self->labelNR;
+        case mod: return &self->labelMOD;
+        case dly: return &self->labelDLY;
+        case rvb: return &self->labelRVB;
+        case patchLevel: return &self->labelPL;
+        default: return nullptr;
+    }
+}
+
+int KivInstrumentPanelBorel::blockOfIcon (const juce::Component* c) const
+{
+    for (int block : { cmp, efx, amp, eq, nr, mod, dly, rvb, patchLevel })
+        if (chainComponent (block) == c)
+            return block;
+    return -1;
+}
+
+bool KivInstrumentPanelBorel::english() const
+{
+    auto& s = getPanelServices();
+    return ! s.languageType || s.languageType() == 1;
+}
+
+void KivInstrumentPanelBorel::sendCC (int cc, int value, int waitMs)
+{
+    if (cc < 1 || cc > 127)
+        return;
+    if (auto* port = getPanelServices().port())
+        port->addControllerEvent (cc, juce::jlimit (0, 127, value), waitMs);
+}
+
+void KivInstrumentPanelBorel::storeAndSend (int cc, int value, int waitMs)
+{
+    if (cc < 1 || cc > 127)
+        return;
+    mirror().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) juce::jlimit (0, 255, value));
+    sendCC (cc, value, waitMs);
+}
+
+//==============================================================================
+void KivInstrumentPanelBorel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF1A2630));
+}
+
+void KivInstrumentPanelBorel::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    background.setBounds (0, 0, W, H);
+    cabinetViewAmp.setBounds (nearest (0.4496f * W) - 150, nearest (0.8f * H) - 192, 300, 192);
+    cabinetViewAmpHead.setBounds (nearest (0.3869f * W) - 100, nearest (0.5347f * H) - 50, 200, 50);
+    cabinetViewBackground.setBounds (nearest (0.5f * W) - 367, H - 399, 734, 399);
+    ampPagePicture.setBounds (nearest (0.5f * W) - 150, nearest (0.615f * H) - 250, 300, 500);
+    cabinetViewCabinet.setBounds (nearest (0.7194f * W) - 150, nearest (0.8395f * H) - 192, 300, 192);
+    {
+        const int w = nearest (0.5995f * W), h = nearest (0.0503f * H);
+        presetNameLabel.setBounds (nearest (0.5f * W) - w / 2, nearest (0.0306f * H) - h / 2, w, h);
+    }
+    struct Place { int block; juce::Rectangle<int> icon; int labelX; };
+    const Place places[] = { { wah, { 29, 59, 49, 113 }, 28 }, { cmp, { 84, 113, 34, 59 }, 76 }, { efx, { 123, 108, 56, 64 }, 126 },
+                             { nr, { 366, 106, 39, 66 }, 361 }, { amp, { 184, 55, 133, 117 }, 225 }, { eq, { 323, 106, 38, 66 }, 317 },
+                             { mod, { 408, 106, 95, 66 }, 430 }, { dly, { 506, 107, 42, 65 }, 502 }, { rvb, { 551, 107, 54, 65 }, 553 },
+                             { patchLevel, { 657, 105, 54, 65 }, 659 } };
+    const int labelY = nearest (0.2503f * H) - 10;
+    for (auto& p : places)
+    {
+        chainComponent (p.block)->setBounds (p.icon);
+        chainLabel (p.block)->setBounds (p.labelX, labelY, 50, 20);
+    }
+    micArea.setBounds (nearest (0.3924f * W), 553, 264, 182);
+    cabinetViewHeadBack.setBounds (nearest (0.7234f * W) - 100, nearest (0.5796f * H) - 50, 200, 50);
+    blockPagePicture.setBounds (nearest (0.5f * W) - 150, nearest (0.6503f * H) - 250, 300, 500);
+    irNameLabel.setBounds (nearest (0.7194f * W) - 75, nearest (0.7401f * H) - 12, 150, 24);
+}
+
+//==============================================================================
+// The chain.
+
+juce::String KivInstrumentPanelBorel::presetNameLine() const
+{
+    const int p = globalByte (0);
+    return mirror().getUserPresetIndexName (p) + " " + mirror().getCurrentPresetName();
+}
+
+void KivInstrumentPanelBorel::refreshIcon (int block, KivImage& icon, const char* fallback)
+{
+    auto* record = getPanelServices().getDisplayConfig (entryOf (block, editByte (block)));
+    if (record != nullptr)
+    {
+        updateElementIcon (&icon, picture (record->icon), record->name);
+        icon.imageAlpha = blockState (block) == 1 ? 0.3f : 1.0f;
+        icon.repaint();
+    }
+    else
+    {
+        updateElementIcon (&icon, picture (fallback), {});
+    }
+}
+
+void KivInstrumentPanelBorel::updateCurrentPreset()
+{
+    for (int block : { cmp, efx, eq, nr, mod, dly, rvb })
+        refreshIcon (block, *static_cast<KivImage*> (chainComponent (block)), "_Icon_Null_1_png");
+    refreshIcon (amp, iconAMP, "_Icon_Null_2_png");
+
+    updateIconLayout();
+    updateLoudspeaker();
+    updateMic();
+
+    const int p = globalByte (0);
+    presetNameLabel.setText (presetNameLine(), juce::dontSendNotification);
+    presetNameLabel.setColour (juce::Label::textColourId, p < mirror().userPresetCount ? userPresetColour : factoryPresetColour);
+    if (modelChooser != nullptr)
+        modelChooser->setVisible (false);
+}
+
+void KivInstrumentPanelBorel::updateElementIcon (KivImage* icon, const juce::Image& p, const juce::String& name)
+{
+    if (icon == nullptr)
+        return;
+    if (name.isNotEmpty())
+        icon->setName (name);
+    icon->setImage (p, juce::RectanglePlacement::stretchToFit);
+    icon->setSize (p.isValid() ? p.getWidth() / 2 : 0, p.isValid() ? p.getHeight() / 2 : 0);
+    icon->setTopLeftPosition (icon->getX(), wahToggle.getBottom() - icon->getHeight());
+    updateElementIconLayout (nullptr, 0);
+}
+
+void KivInstrumentPanelBorel::updateIconLayout()
+{
+    const int a = ccValue (40 + (editByte (46) & 0x0F));
+    const int b = ccValue (46 + (editByte (53) & 0x0F));
+    iconLayoutType = layoutFromRouting (a, b, iconLayoutType);
+    updateElementIconLayout (nullptr, iconLayoutType);
+}
+
+void KivInstrumentPanelBorel::updateElementIconLayout (juce::Component* dragged, int type)
+{
+    if (type == 0)
+    {
+        auto centre = [] (const juce::Component& c) { return c.getX() + c.getWidth() / 2; };
+        type = layoutFromCentres (centre (iconMOD), centre (iconDLY), centre (iconAMP));
+        iconLayoutType = type;
+    }
+    const auto order = chainOrder (type);
+    std::array<int, 10> widths {};
+    for (size_t i = 0; i < order.size(); ++i)
+        widths[i] = chainComponent (order[i])->getWidth();
+    const auto xs = chainXs (widths, getWidth());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        auto* icon = chainComponent (order[i]);
+        auto* label = chainLabel (order[i]);
+        if (icon == dragged)
+            continue;
+        icon->setTopLeftPosition (xs[i], icon->getY());
+        label->setCentrePosition (icon->getX() + icon->getWidth() / 2, label->getY() + label->getHeight() / 2);
+    }
+}
+
+//==============================================================================
+// Block pages.
+
+void KivInstrumentPanelBorel::clearControls (juce::OwnedArray<juce::Component>& list)
+{
+    for (auto* c : list)
+        removeChildComponent (c);
+    list.clear();
+}
+
+void KivInstrumentPanelBorel::setAmpPageInteractive (bool interactive)
+{
+    for (auto* c : ampPageControls)
+    {
+        c->setEnabled (interactive);
+        c->setInterceptsMouseClicks (interactive, interactive);
+    }
+}
+
+void KivInstrumentPanelBorel::showSubpanel (int, const juce::String& modelName)
+{
+    showElement (patchLevel, modelName);
+}
+
+void KivInstrumentPanelBorel::showElement (int type, const juce::String& modelName)
+{
+    const bool ampPage = type == amp;
+    if (ampPage)
+    {
+        ampPagePicture.setVisible (true);
+        cabinetViewAmpHead.setVisible (false);
+        cabinetViewAmp.setVisible (false);
+        pageCover.setVisible (false);
+        blockPagePicture.setVisible (false);
+        updateLoudspeaker();
+        clearControls (pageControls);
+        clearControls (ampPageControls);
+        if (modelName == "BYPASS")
+        {
+            ampPagePicture.setVisible (false);
+            cabinetViewAmpHead.setVisible (false);
+            return;
+        }
+    }
+    else
+    {
+        if (modelName == "BYPASS")
+            return;
+        pageCover.setVisible (true);
+        pageCover.toFront (false);
+        blockPagePicture.setVisible (true);
+        blockPagePicture.toFront (false);
+        clearControls (pageControls);
+        setAmpPageInteractive (false);
+    }
+
+    auto* record = getPanelServices().getDisplayConfig (modelName);
+    if (record == nullptr)
+        return;
+
+    auto& holder = ampPage ? ampPagePicture : blockPagePicture;
+    const auto page = picture (record->image);
+    const int w = page.isValid() ? page.getWidth() / 2 : 0, h = page.isValid() ? page.getHeight() / 2 : 0;
+    const int W = getWidth(), H = getHeight();
+    holder.setImage (page, juce::RectanglePlacement::stretchToFit);
+    if (record->pointType == 1)
+        holder.setBounds (nearest (record->x * W) - w / 2, nearest (record->y * H) - h / 2, w, h);
+    else
+        holder.setBounds (nearest (record->x * W) - w / 2, nearest (record->y * H), w, h);
+
+    if (type >= cmp && type <= rvb)
+        updateElementIcon (static_cast<KivImage*> (chainComponent (type)), picture (record->icon), record->name);
+
+    for (auto& e : record->elements)
+        buildElement (*e, holder.getPosition(), ampPage ? ampPageControls : pageControls);
+}
+
+void KivInstrumentPanelBorel::buildElement (const ElementDisplayConfig& e, juce::Point<int> origin,
+                                            juce::OwnedArray<juce::Component>& target)
+{
+    const auto im1 = picture (e.elementImage1), im2 = picture (e.elementImage2), im3 = picture (e.elementImage3);
+    const juce::Rectangle<int> bounds (origin.x + e.elementX, origin.y + e.elementY, e.elementWidth, e.elementHeight);
+    const int cc = e.midiCC;
+    const bool bound = cc != 0;
+    const int v = ccValue (cc);
+    const juce::String id (cc);
+
+    auto defaultFor = [&e, v] (double lo, double hi)
+    {
+        const double d = e.parameter3 == -1.0 ? (double) v : e.parameter3;
+        return juce::jmax (lo, juce::jmin (hi, d));
+    };
+
+    std::unique_ptr<juce::Component> widget;
+    switch (e.elementType)
+    {
+        case ELEMENT_TYPE_IMAGE:
+        {
+            if (! im1.isValid())
+                return;
+            auto w = std::make_unique<KivImage>();
+            w->setImage (im1);
+            w->setBounds (bounds);
+            widget = std::move (w);
+            break;
+        }
+        case ELEMENT_TYPE_KNOB:
+        {
+            if (! im1.isValid())
+                return;
+            auto k = std::make_unique<KivKnob>();
+            k->setName (e.languageKey);
+            k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
+            k->setKnobImage (im1);
+            k->setKnobMode (mirror().localUserConfig.knobMode);
+            k->setRotaryAngles (juce::jlimit (0.0f, 360.0f, e.elementStartAngle), juce::jlimit (0.0f, 360.0f, e.elementEndAngle));
+            k->setRange (e.parameter1, e.parameter2);
+            k->setBounds (bounds);
+            k->setComponentID (id);
+            k->addListener (this);
+            if (bound)
+            {
+                k->setValue ((float) v, false);
+                k->setDefaultValue (defaultFor (e.parameter1, e.parameter2));
+            }
+            widget = std::move (k);
+            break;
+        }
+        case ELEMENT_TYPE_FADER:
+        {
+            if (! im1.isValid())
+                return;
+            auto f = std::make_unique<KivFaderComponent>();
+            f->setName (e.languageKey);
+            f->resetDisplay (im1.getWidth(), e.elementHeight, im1, im2.isValid() ? im2 : im1);
+            f->setTopLeftPosition (bounds.getPosition());
+            f->setComponentID (id);
+            f->addListener (this);
+            if (bound)
+            {
+                f->setValue ((float) v, false);
+                f->setDefaultValue (defaultFor (0.0, 99.0));
+            }
+            widget = std::move (f);
+            break;
+        }
+        case ELEMENT_TYPE_BUTTON:
+        {
+            if (! im1.isValid() || ! im2.isValid())
+                return;
+            auto b = std::make_unique<juce::ImageButton>();
+            setKivImageButtonImages (*b, im1, {}, im2);
+            b->setBounds (bounds);
+            b->setComponentID (id);
+            b->addListener (this);
+            widget = std::move (b);
+            break;
+        }
+        case ELEMENT_TYPE_PLIST_BUTTON:
+        {
+            auto p = std::make_unique<KivPlistButton>();
+            p->setPlistImage (im1, im2, im3);
+            p->setViewSize (e.elementWidth, e.elementHeight);
+            p->setBounds (bounds);
+            p->setComponentID (id);
+            p->addListener (this);
+            if (bound)
+                p->setIndex ((short) v);
+            widget = std::move (p);
+            break;
+        }
+        case ELEMENT_TYPE_SWITCH:
+        case ELEMENT_TYPE_TOGGLE:
+        {
+            if (! im1.isValid() || ! im2.isValid())
+                return;
+            auto t = std::make_unique<KivToggle>();
+            t->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
+            t->setElementType ((Element_Type) e.elementType);
+            t->setImages (im2, im1);
+            t->setBounds (bounds);
+            t->setComponentID (id);
+            t->addListener (this);
+            if (e.languageKey.isNotEmpty())
+            {
+                t->setName (e.languageKey);
+                t->addKivListener (this);
+            }
+            bool on = false;
+            if (e.elementType == ELEMENT_TYPE_TOGGLE)
+                on = bound && v >= mirror().switchThreshold;
+            else if (cc >= 1 && cc <= 10)
+                on = blockState (cc) == 2;
+            else if (cc > 10)
+                on = v != 0;
+            t->setToggleState (on, juce::dontSendNotification);
+            widget = std::move (t);
+            break;
+        }
+        case ELEMENT_TYPE_HARMONY_LED:
+        {
+            auto l = std::make_unique<KivHarmonyLEDComponent> (DEVICE_ID_BOREL);
+            l->ccNumber = cc;
+            l->setTopLeftPosition (bounds.getPosition());
+            if (bound)
+                l->updatePlistIndex (v);
+            widget = std::move (l);
+            break;
+        }
+        case ELEMENT_TYPE_PATCH_LEVEL:
+        {
+            auto p = std::make_unique<KivPatchLevelComponent>();
+            p->setTopLeftPosition (e.elementX, e.elementY);
+            p->setComponentID (id);
+            p->addListener (this);
+            p->setValue ((float) v, false);
+            widget = std::move (p);
+            break;
+        }
+        default:
+            return;
+    }
+
+    addAndMakeVisible (widget.get());
+    target.add (widget.release());
+}
+
+void KivInstrumentPanelBorel::closeBlockPage (bool selectAmp)
+{
+    pageCover.setVisible (false);
+    blockPagePicture.setVisible (false);
+    clearControls (pageControls);
+    setAmpPageInteractive (true);
+    if (selectAmp)
+    {
+        setGlobalByte (3, amp);
+        sendCC (66, amp, 20);
+    }
+}
+
+void KivInstrumentPanelBorel::applyKnobMode()
+{
+    for (auto* list : { &ampPageControls, &pageControls })
+        for (auto* c : *list)
+            if (auto* k = dynamic_cast<KivKnob*> (c))
+                k->setKnobMode (mirror().localUserConfig.knobMode);
+}
+
+//==============================================================================
+// The cabinet and the microphone.
+
+bool KivInstrumentPanelBorel::updateLoudspeakerFront (const juce::String& cabinetName, const juce::String& ampName)
+{
+    for (auto* c : { &cabinetViewAmpHead, &cabinetViewAmp, &cabinetViewHeadBack, &cabinetViewCabinet })
+        c->setVisible (false);
+    juce::String name = cabinetName;
+    bool result = true;
+    if (cabinetName == "BYPASS" && ampName != "BYPASS")
+    {
+        const auto* amps = listOf (amp);
+        for (int i = 0; amps != nullptr && i < UserDataBorel::customIRCabinetIndex && i < amps->size(); ++i)
+            if ((*amps)[i] == ampName)
+            {
+                result = false;
+                name = i < UserDataBorel::cabinetModelCount ? entryOf (cabinet, i) : juce::String();
+                break;
+            }
+    }
+
+    auto* record = getPanelServices().getAmpCabinetDisplayConfig (name);
+    if (record == nullptr)
+        return result;
+    const int W = getWidth(), H = getHeight();
+    if (const auto p = picture (record->image); p.isValid())
+    {
+        const int w = (int) ((float) (p.getWidth() / 2) * record->scale), h = (int) ((float) (p.getHeight() / 2) * record->scale);
+        cabinetViewCabinet.setImage (p, juce::RectanglePlacement::stretchToFit);
+        cabinetViewCabinet.setBounds (nearest (W * record->x) - w / 2, nearest (H * record->y) - h, w, h);
+        cabinetViewCabinet.setVisible (true);
+    }
+    if (const auto head = picture (record->imageHead); head.isValid())
+    {
+        cabinetViewHeadBack.setImage (head, juce::RectanglePlacement::stretchToFit);
+        cabinetViewHeadBack.setBounds ((int) ((float) cabinetViewCabinet.getX() + record->xHead),
+                                       (int) ((float) cabinetViewCabinet.getY() + record->yHead), head.getWidth() / 2, head.getHeight() / 2);
+        cabinetViewHeadBack.setVisible (true);
+    }
+    return result;
+}
+
+void KivInstrumentPanelBorel::updateLoudspeaker()
+{
+    const int a = editByte (amp), c = editByte (bp::cabinet);
+    const auto ampName = entryOf (amp, a), cabinetName = entryOf (cabinet, c);
+    auto& s = getPanelServices();
+    const int W = getWidth(), H = getHeight();
+
+    if (a == c)
+    {
+        updateLoudspeakerFront (cabinetName, ampName);
+    }
+    else if (updateLoudspeakerFront (cabinetName, ampName))
+    {
+        cabinetViewHeadBack.setVisible (false);
+        cabinetViewAmpHead.setVisible (false);
+        cabinetViewAmp.setVisible (false);
+        if (auto* ampRecord = s.getAmpCabinetDisplayConfig (ampName))
+        {
+            if (const auto head = picture (ampRecord->imageHead); head.isValid())
+            {
+                if (auto* cabinetRecord = s.getAmpCabinetDisplayConfig (cabinetName))
+                {
+                    const int w = head.getWidth() / 2, h = head.getHeight() / 2;
+                    if (cabinetRecord->yHead == 0.0f)
+                    {
+                        cabinetViewAmpHead.setImage (head, juce::RectanglePlacement::stretchToFit);
+                        cabinetViewAmpHead.setBounds (nearest (W * ampRecord->xHeadBack) - w / 2, nearest (H * ampRecord->yHeadBack) - h, w, h);
+                        cabinetViewAmpHead.setVisible (true);
+                    }
+                    else
+                    {
+                        cabinetViewHeadBack.setImage (head, juce::RectanglePlacement::stretchToFit);
+                        cabinetViewHeadBack.setBounds ((int) ((float) cabinetViewCabinet.getX() + cabinetRecord->xHead),
+                                                       (int) ((float) cabinetViewCabinet.getY() + cabinetRecord->yHead), w, h);
+                        cabinetViewHeadBack.setVisible (true);
+                    }
+                }
+            }
+            else if (cabinetName != "BYPASS")
+            {
+                if (const auto p = picture (ampRecord->image); p.isValid())
+                {
+                    const int w = (int) ((float) (p.getWidth() / 2) * ampRecord->scale), h = (int) ((float) (p.getHeight() / 2) * ampRecord->scale);
+                    cabinetViewHeadBack.setVisible (false);
+                    cabinetViewAmp.setImage (p, juce::RectanglePlacement::stretchToFit);
+                    cabinetViewAmp.setBounds (nearest (W * ampRecord->x) - w / 2, nearest (H * ampRecord->y) - h, w, h);
+                    cabinetViewAmp.setVisible (true);
+                }
+            }
+        }
+    }
+    cabinetViewBackground.setVisible (a != 0 && c != 0);
+}
+
+void KivInstrumentPanelBorel::updateMic()
+{
+    const int micNumber = editByte (mic), c = editByte (bp::cabinet);
+    const auto name = micNumber > 0 ? entryOf (mic, micNumber - 1) : juce::String();
+    micDisplayConfig = name.isNotEmpty() ? getPanelServices().getMicDisplayConfig (name) : nullptr;
+    if (micDisplayConfig != nullptr)
+        if (const auto p = picture (micDisplayConfig->image); p.isValid())
+        {
+            micPicture.setImage (p, juce::RectanglePlacement::stretchToFit);
+            micPicture.setSize (p.getWidth() / 2, p.getHeight() / 2);
+            micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + 41);
+        }
+
+    irNameLabel.setVisible (false);
+    micArea.setVisible (false);
+    micPicture.setVisible (false);
+    if (c == UserDataBorel::customIRCabinetIndex)
+    {
+        if (editByte (bp::irNameLengthByte) <= UserDataBorel::irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
+        {
+            irNameLabel.setVisible (true);
+            irNameLabel.setText (mirror().getCurrentPresetIRName(), juce::dontSendNotification);
+            irNameText = irNameLabel.getText();
+        }
+    }
+    else if (c >= 1 && c < UserDataBorel::cabinetModelCount)
+    {
+        micArea.setVisible (true);
+        micPicture.setVisible (true);
+    }
+}
+
+void KivInstrumentPanelBorel::updateMicPoint (bool showTip)
+{
+    if (micDisplayConfig == nullptr)
+        return;
+    const int p = editByte (bp::ampRelated);
+    if (p >= 3)
+        return;
+    micStandPosition = p;
+    micArea.setImage (picture (micStandPicture (p)));
+    micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (p), micArea.getY() + 41);
+    if (showTip && micPicture.isVisible())
+        if (auto& s = getPanelServices(); s.showTipText)
+            s.showTipText (&micPicture, juce::translate (micTipText (p)), 2);
+}
+
+//==============================================================================
+// Edits.
+
+void KivInstrumentPanelBorel::knobTip (KivKnob* knob, int cc)
+{
+    auto& s = getPanelServices();
+    if (english() || knob->getName().isEmpty())
+    {
+        if (s.showTipCC)
+            s.showTipCC (knob, cc, 2);
+    }
+    else if (s.showTipText)
+    {
+        s.showTipText (knob, juce::translate (knob->getName()) + ":" + juce::String ((int) knob->getValue()), 2);
+    }
+}
+
+void KivInstrumentPanelBorel::kivKnobValueChanged (KivKnob* knob)
+{
+    if (! ampPageControls.contains (knob) && ! pageControls.contains (knob))
+        return;
+    const int cc = controlCC (knob);
+    if (cc == 0)
+        return;
+    storeAndSend (cc, (int) knob->getValue(), 5);
+    knobTip (knob, cc);
+}
+
+void KivInstrumentPanelBorel::kivFaderValueChanged (KivFaderComponent* fader)
+{
+    const int cc = controlCC (fader);
+    if (cc == 0)
+        return;
+    storeAndSend (cc, (int) fader->getValue(), 5);
+    auto& s = getPanelServices();
+    if (english() || fader->getName().isEmpty())
+    {
+        if (s.showTipCC)
+            s.showTipCC (fader, cc, 4);
+    }
+    else if (s.showTipText)
+    {
+        s.showTipText (fader, juce::translate (fader->getName()) + ":" + juce::String ((int) fader->getValue()), 4);
+    }
+}
+
+void KivInstrumentPanelBorel::kivPlistButtonValueChanged (KivPlistButton* button)
+{
+    if (const int cc = controlCC (button))
+        storeAndSend (cc, button->getIndex(), 20);
+}
+
+void KivInstrumentPanelBorel::kivPatchLevelChanged (KivPatchLevelComponent* slider)
+{
+    if (const int cc = controlCC (slider))
+        storeAndSend (cc, (int) slider->getValue(), 20);
+}
+
+void KivInstrumentPanelBorel::buttonClicked (juce::Button* button)
+{
+    if (button == &wahToggle)
+    {
+        const int on = wahToggle.getToggleState() ? 1 : 0;
+        setGlobalByte (1, on);
+        sendCC (62, on, 20);
+        return;
+    }
+
+    const bool onAmpPage = ampPageControls.contains (button);
+    if (! onAmpPage && ! pageControls.contains (button))
+        return;
+    const int n = controlCC (button);
+    if (n == 0)
+        return;
+    auto* toggle = dynamic_cast<KivToggle*> (button);
+    const bool imageButton = toggle == nullptr;
+    const auto type = toggle != nullptr ? toggle->getElementType() : ELEMENT_TYPE_BUTTON;
+
+    auto followers = [&] (const juce::OwnedArray<juce::Component>& list, bool on)
+    {
+        for (auto* c : list)
+            if (auto* t = dynamic_cast<KivToggle*> (c); t != nullptr && t != button && controlCC (t) == n)
+                t->setToggleState (on, juce::dontSendNotification);
+    };
+
+    if (n <= 10 && (type == ELEMENT_TYPE_SWITCH || (imageButton && ! onAmpPage)))
+    {
+        const bool on = blockState (n) != 2;
+        setBlockState (n, on ? 2 : 1);
+        if (onAmpPage)
+            followers (ampPageControls, on);
+        else if (imageButton)
+            followers (pageControls, on);
+        // The switched block's own model goes out: the device turns that block on with it.
+        sendCC (n, on ? editByte (n) : 0, 20);
+        updateCurrentPreset();
+        return;
+    }
+    if (type == ELEMENT_TYPE_TOGGLE)
+    {
+        storeAndSend (n, toggle->getToggleState() ? mirror().switchOnValue : mirror().switchOffValue, 20);
+        return;
+    }
+    if (onAmpPage)
+        return;
+    if (type == ELEMENT_TYPE_SWITCH)
+    {
+        storeAndSend (n, toggle->getToggleState() ? 1 : 0, 20);
+        return;
+    }
+    if (imageButton)
+    {
+        const int old = ccValue (n);
+        storeAndSend (n, old != 0 ? 0 : 1, 20);
+        followers (pageControls, old == 0);
+    }
+}
+
+void KivInstrumentPanelBorel::labelTextChanged (juce::Label* label)
+{
+    if (label != &irNameLabel)
+        return;
+    const auto name = filterIRName (irNameLabel.getText(), irNameText);
+    irNameText = name;
+    irNameLabel.setText (name, juce::dontSendNotification);
+    KivMidiTransmissionBorel::GetInstancePtr()->setIRName (name, globalByte (0), false);
+}
+
+//==============================================================================
+// Mouse.
+
+void KivInstrumentPanelBorel::mouseDown (const juce::MouseEvent& e)
+{
+    const auto at = e.getPosition();
+    for (auto* icon : movableIcons)
+        if (icon->getBounds().contains (at))
+        {
+            draggedIcon = icon;
+            xDragStart = icon->getX();
+            icon->toFront (false);
+            break;
+        }
+    if (micArea.getBounds().contains (at) || micPicture.getBounds().contains (at))
+    {
+        xDragStartMic = at.x;
+        pressedComponent = &micArea;
+        micPosition = editByte (bp::ampRelated);
+    }
+    firstDragPending = true;
+    iconDragged = false;
+}
+
+void KivInstrumentPanelBorel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (firstDragPending)
+    {
+        firstDragPending = false;
+        return;
+    }
+    if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
+        return;
+
+    if (draggedIcon != nullptr)
+    {
+        iconDragged = true;
+        const int x = juce::jlimit (0, juce::jmax (0, getWidth() - draggedIcon->getWidth()),
+                                    xDragStart + juce::roundToInt (e.position.x - e.mouseDownPosition.x));
+        draggedIcon->setTopLeftPosition (x, draggedIcon->getY());
+        (draggedIcon == &iconMOD ? labelMOD : labelDLY).setVisible (false);
+        updateElementIconLayout (draggedIcon, 0);
+        return;
+    }
+
+    if (pressedComponent != nullptr && pressedComponent->isVisible() && ! blockPagePicture.isVisible())
+    {
+        const auto step = micDragStep (micPosition, e.x - xDragStartMic, micStepWidth (getWidth()));
+        micPosition = (uint8_t) step.position;
+        if (step.restart)
+            xDragStartMic = e.x;
+        if (editByte (bp::ampRelated) != micPosition)
+        {
+            setEditByte (bp::ampRelated, micPosition);
+            sendCC (59, micPosition, 20);
+        }
+        updateMicPoint (true);
+    }
+}
+
+void KivInstrumentPanelBorel::dropRouting()
+{
+    const auto flags = routingFlags (iconLayoutType);
+    if (! flags)
+        return;
+    const int modCC = 40 + (editByte (46) & 0x0F), dlyCC = 46 + (editByte (53) & 0x0F);
+    mirror().setCurrentPresetMidiCCValue ((uint8_t) modCC, (uint8_t) flags->first);
+    mirror().setCurrentPresetMidiCCValue ((uint8_t) dlyCC, (uint8_t) flags->second);
+    sendCC (modCC, flags->first, 20);
+    sendCC (dlyCC, flags->second, 20);
+}
+
+void KivInstrumentPanelBorel::mouseUp (const juce::MouseEvent& e)
+{
+    const auto at = e.getPosition();
+    auto finish = [this] { draggedIcon = nullptr; pressedComponent = nullptr; };
+
+    if (e.mods.isRightButtonDown() || e.mods.isCtrlDown() || e.mods.isPopupMenu())
+    {
+        const auto origin = getPosition();
+        if (wahToggle.getBounds().contains (at))
+        {
+            if (modelChooser != nullptr)
+                modelChooser->setVisible (false);
+        }
+        else
+        {
+            int block = -1;
+            juce::Point<int> anchor;
+            for (int b : { cmp, efx, amp, nr, eq, mod, dly, rvb })
+                if (chainComponent (b)->getBounds().contains (at))
+                {
+                    block = b;
+                    anchor = origin + chainComponent (b)->getBounds().getBottomRight();
+                    break;
+                }
+            if (block < 0 && ! blockPagePicture.isVisible())
+            {
+                if (micPicture.isVisible() && micPicture.getBounds().contains (at))
+                {
+                    block = mic;
+                    anchor = origin + juce::Point<int> (micPicture.getRight(), micPicture.getBounds().getCentreY());
+                }
+                else if (cabinetViewCabinet.getBounds().contains (at))
+                {
+                    block = cabinet;
+                    anchor = origin + juce::Point<int> (cabinetViewCabinet.getX() + (int) (0.7f * (float) cabinetViewCabinet.getWidth()),
+                                                        nearest (0.3f * (float) getHeight()));
+                }
+            }
+            if (block >= 0)
+                openModelChooser (block, anchor);
+        }
+        finish();
+        return;
+    }
+
+    updateElementIconLayout (nullptr, 0);
+    if (draggedIcon == &iconMOD || draggedIcon == &iconDLY)
+        (draggedIcon == &iconMOD ? labelMOD : labelDLY).setVisible (true);
+
+    if (iconDragged)
+    {
+        dropRouting();
+        finish();
+        return;
+    }
+
+    for (auto* icon : chainIcons)
+    {
+        if (! icon->getBounds().contains (at))
+            continue;
+        const int n = blockOfIcon (icon);
+        if (n == patchLevel)
+        {
+            showSubpanel (patchLevel, iconPL.getName());
+        }
+        else if (icon->getName().isNotEmpty() && blockState (n) != 0)
+        {
+            showElement (n, icon->getName());
+        }
+        setGlobalByte (3, n);
+        sendCC (66, n, 20);
+        finish();
+        return;
+    }
+
+    if (pageCover.isVisible() && pageCover.getBounds().contains (at))
+        closeBlockPage (true);
+    else if (cabinetViewCabinet.isVisible() && cabinetViewCabinet.getBounds().contains (at)
+             && editByte (bp::cabinet) == UserDataBorel::customIRCabinetIndex
+             && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
+        openCabinetPopup();
+    finish();
+}
+
+void KivInstrumentPanelBorel::mouseMove (const juce::MouseEvent& e)
+{
+    const auto at = e.getPosition();
+    auto& s = getPanelServices();
+    if (! s.showTipText)
+        return;
+    if (! english())
+    {
+        struct Key { int block; const char* key; };
+        const Key keys[] = { { cmp, "ICON_CMP" }, { efx, "ICON_EFX" }, { amp, "ICON_AMP" }, { eq, "ICON_EQ" }, { nr, "ICON_NG" },
+                             { mod, "ICON_MOD" }, { dly, "ICON_DLY" }, { rvb, "ICON_RVB" }, { patchLevel, "ICON_PL" } };
+        for (auto& k : keys)
+            for (juce::Component* c : { chainComponent (k.block), static_cast<juce::Component*> (chainLabel (k.block)) })
+                if (c->getBounds().contains (at))
+                {
+                    s.showTipText (c, juce::translate (k.key), 2);
+                    return;
+                }
+        if (labelWAH.getBounds().contains (at))
+        {
+            s.showTipText (&labelWAH, juce::translate ("ICON_WAH"), 2);
+            return;
+        }
+    }
+    if (micPicture.isVisible() && micPicture.getBounds().contains (at))
+    {
+        const int p = editByte (bp::ampRelated);
+        if (p < 3)
+            s.showTipText (&micPicture, juce::translate (micTipText (p)), 2);
+    }
+}
+
+void KivInstrumentPanelBorel::kivKnobMouseEnter (KivKnob* knob)
+{
+    auto& s = getPanelServices();
+    if (! s.showTipText)
+        return;
+    const auto value = juce::String ((int) knob->getValue());
+    s.showTipText (knob, english() || knob->getName().isEmpty() ? value : juce::translate (knob->getName()) + ":" + value, 2);
+}
+
+void KivInstrumentPanelBorel::kivToggleMouseEnter (KivToggle* toggle)
+{
+    auto& s = getPanelServices();
+    if (! english() && toggle->getName().isNotEmpty() && toggle != &wahToggle && s.showTipText)
+        s.showTipText (toggle, juce::translate (toggle->getName()), 2);
+}
+
+void KivInstrumentPanelBorel::kivFaderMouseEnter (KivFaderComponent* fader)
+{
+    auto& s = getPanelServices();
+    if (english() || fader->getName().isEmpty())
+    {
+        if (s.showTipCC)
+            s.showTipCC (fader, controlCC (fader), 4);
+    }
+    else if (s.showTipText)
+    {
+        s.showTipText (fader, juce::translate (fader->getName()) + ":" + juce::String ((int) fader->getValue()), 4);
+    }
+}
+
+//==============================================================================
+// Popups.
+
+void KivInstrumentPanelBorel::openModelChooser (int block, juce::Point<int> anchor)
+{
+    auto* holder = getPanelServices().magnifier ? getPanelServices().magnifier() : nullptr;
+    if (holder == nullptr)
+        return;
+    if (modelChooser == nullptr)
+    {
+        modelChooser = std::make_unique<KivPopupMenuFramingA> (chooserRows);
+        holder->addChildComponent (modelChooser.get());
+        modelChooser->setBounds (holder->getLocalBounds());
+    }
+    const auto* list = listOf (block);
+    if (list == nullptr)
+    {
+        modelChooser->setVisible (false);
+        return;
+    }
+
+    const int parentWidth = getParentComponent() != nullptr ? getParentComponent()->getWidth() : getWidth();
+    chooserBlock = block;
+    chooserRowEntries = chooserEntries (*list, block, globalByte (0));
+    juce::StringArray rows;
+    for (int k : chooserRowEntries)
+        rows.add ((*list)[k]);
+
+    // The chooser shares the panel parent's coordinates; in the holder they are shifted by the parent's place.
+    const auto offset = getParentComponent() != nullptr && getParentComponent() != holder
+                            ? holder->getLocalPoint (getParentComponent(), juce::Point<int>())
+                            : juce::Point<int>();
+    const int x = chooserLeft (anchor.x, parentWidth) + offset.x, y = anchor.y + offset.y;
+    modelChooser->updateCustomMenu (rows, x, y, [this] (int row) { chooseRow (row); });
+    const int current = chooserCurrent (block, editByte (block));
+    for (int s = 0; s < chooserRowEntries.size() && s < modelChooser->itemLabels.size(); ++s)
+        modelChooser->itemLabels[s]->setFont (chooserRowEntries[s] == current ? modelChooser->boldFont : modelChooser->normalFont);
+}
+
+void KivInstrumentPanelBorel::chooseRow (int row)
+{
+    const int b = chooserBlock;
+    if (row < 0 || row >= chooserRowEntries.size() || b < 0 || b > 10)
+        return;
+    const int v = chooserValue (b, chooserRowEntries[row]);
+    setBlockState (b, v != 0 ? 2 : 0);
+    if (b != wah && b != cabinet && b != mic)
+    {
+        setGlobalByte (3, b);
+        sendCC (66, b, 20);
+    }
+    setEditByte (b, v);
+    if (b == amp && v == 0)
+        setEditByte (bp::cabinet, 0);
+    sendCC (b, v, 20);
+    if (v == 0 || b == cabinet || b == mic)
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+}
+
+void KivInstrumentPanelBorel::openCabinetPopup()
+{
+    auto* holder = getPanelServices().magnifier ? getPanelServices().magnifier() : nullptr;
+    if (holder == nullptr)
+        return;
+    if (cabinetPopup == nullptr)
+    {
+        cabinetPopup = std::make_unique<KivCabinetPopupMenu>();
+        holder->addChildComponent (cabinetPopup.get());
+        cabinetPopup->setBounds (holder->getLocalBounds());
+    }
+    cabinetPopup->toFront (false);
+    cabinetPopup->setVisible (true);
+}
+
+//==============================================================================
+// Notifications.
+
+void KivInstrumentPanelBorel::fullRefresh()
+{
+    updateCurrentPreset();
+    {
+        const int a = editByte (amp);
+        const auto* amps = listOf (amp);
+        showElement (amp, amps != nullptr && a < amps->size() ? (*amps)[a] : juce::String());
+    }
+    const int s = globalByte (3);
+    juce::String name;
+    bool page = true;
+    if (s == cmp || s == efx || (s >= eq && s <= rvb))
+    {
+        name = entryOf (s, editByte (s));
+        chainComponent (s)->setName (name);
+    }
+    else if (s == amp)
+    {
+        iconAMP.setName (entryOf (amp, editByte (amp)));
+        page = false;
+    }
+    else if (s == patchLevel)
+    {
+        name = iconPL.getName();
+    }
+    else
+    {
+        page = false;
+    }
+    if (page)
+    {
+        if (name == "BYPASS")
+            closeBlockPage (false);
+        else
+            showElement (s, name);
+    }
+    updateMic();
+    updateMicPoint (false);
+    if (cabinetPopup != nullptr)
+        cabinetPopup->setVisible (false);
+}
+
+void KivInstrumentPanelBorel::handleDeviceCC (int cc, int value)
+{
+    auto& s = getPanelServices();
+    if ((cc >= 11 && cc <= 58) || cc == 74)
+    {
+        for (auto* c : pageControls)
+        {
+            if (controlCC (c) != cc)
+                continue;
+            if (auto* k = dynamic_cast<KivKnob*> (c))
+            {
+                k->setValue ((float) value, false);
+                knobTip (k, cc);
+            }
+            else if (auto* f = dynamic_cast<KivFaderComponent*> (c))
+            {
+                f->setValue ((float) value, false);
+                if (s.showTipCC)
+                    s.showTipCC (f, cc, 4);
+            }
+            else if (auto* p = dynamic_cast<KivPlistButton*> (c))
+                p->setIndex ((short) value);
+            else if (auto* t = dynamic_cast<KivToggle*> (c))
+                t->setToggleState (value != 0, juce::dontSendNotification);
+            else if (auto* l = dynamic_cast<KivHarmonyLEDComponent*> (c))
+                l->updatePlistIndex (value);
+            else if (auto* pl = dynamic_cast<KivPatchLevelComponent*> (c))
+                pl->setValue ((float) value, false);
+            return;
+        }
+        for (auto* c : ampPageControls)
+        {
+            if (controlCC (c) != cc)
+                continue;
+            if (auto* k = dynamic_cast<KivKnob*> (c))
+            {
+                k->setValue ((float) value, false);
+                knobTip (k, cc);
+                return;
+            }
+            if (auto* t = dynamic_cast<KivToggle*> (c))
+            {
+                if (t->getElementType() == ELEMENT_TYPE_TOGGLE)
+                    t->setToggleState (value >= mirror().switchThreshold, juce::dontSendNotification);
+                return;
+            }
+        }
+    }
+
+    if (cc <= 10)
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    if (cc == 9)
+    {
+        updateLoudspeaker();
+        updateMic();
+    }
+    else if (cc == 10)
+        updateMic();
+    else if (cc == 59)
+        updateMicPoint (true);
+    else if (cc == 62)
+        wahToggle.setToggleState (value != 0, juce::dontSendNotification);
+    else if (cc == 66)
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    updateIconLayout();
+}
+
+void KivInstrumentPanelBorel::handleNotification (int id, void* data, int size)
+{
+    switch (id)
+    {
+        case NOTIFY_CONNECTION_STATE:
+            if (size >= 1 && data != nullptr && static_cast<const uint8_t*> (data)[0] == 0)
+            {
+                if (modelChooser != nullptr)
+                    modelChooser->setVisible (false);
+                if (cabinetPopup != nullptr)
+                    cabinetPopup->setVisible (false);
+            }
+            break;
+        case NOTIFY_KNOB_MODE_CHANGED:
+            applyKnobMode();
+            break;
+        case NOTIFY_PRESET_NAME_EDITED:
+        {
+            bool user;
+            {
+                const juce::ScopedLock sl (mirror().getLock());
+                user = mirror().bankFlag == 1;
+            }
+            if (user)
+                presetNameLabel.setText (presetNameLine(), juce::dontSendNotification);
+            break;
+        }
+        case NOTIFY_TEMPO_VOLUME_CHANGED:
+            wahToggle.setToggleState (globalByte (1) != 0, juce::dontSendNotification);
+            break;
+        case NOTIFY_CURRENT_PRESET_LOADED:
+            fullRefresh();
+            break;
+        case NOTIFY_IR_NAME_CHANGED:
+            if (editByte (bp::irNameLengthByte) > UserDataBorel::irNameLength)
+            {
+                irNameLabel.setVisible (false);
+            }
+            else
+            {
+                irNameLabel.setVisible (true);
+                irNameLabel.setText (mirror().getCurrentPresetIRName(), juce::dontSendNotification);
+                irNameText = irNameLabel.getText();
+            }
+            break;
+        case NOTIFY_DEVICE_CC:
+            if (size == 4 && data != nullptr)
+            {
+                int payload = 0;
+                std::memcpy (&payload, data, 4);
+                handleDeviceCC ((payload >> 8) & 0xFF, payload & 0xFF);
+            }
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,666 @@
+// Borel's editing panel, its model chooser and its IR popup against the simulated Borel over the
+// virtual MIDI service, with the program's own display documents and artwork; and the panel's
+// pure rules.
+
+#include "panels/Borel/BorelPanelLogic.h"
+#include "panels/Borel/KivInstrumentPanelBorel.h"
+#include "panels/editing/PanelServices.h"
+
+#include "app/KivHintPanel.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/ConfigLoader.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "protocol/BusPost.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/UserDataBorel.h"
+#include "support/TestSupport.h"
+#include "tests/sim/FramingBResponder.h"
+#include "tests/sim/SimulatedDevice.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace lumen::test;
+using namespace borelpanel;
+using Bytes = lumen::sim::Bytes;
+using K = lumen::sim::SimRequest;
+
+//==============================================================================
+// Pure rules.
+
+TEST (BorelPanelLogic, ArrangementsFollowRoutingAndIconCentres)
+{
+    struct Case { int mod, dly, current, expected; };
+    const Case routing[] = { { 1, 1, 3, 1 }, { 0, 1, 1, 2 }, { 1, 0, 1, 3 }, { 0, 0, 1, 4 }, { 2, 0, 3, 3 }, { 1, 7, 2, 2 } };
+    for (auto& c : routing)
+        EXPECT_EQ (layoutFromRouting (c.mod, c.dly, c.current), c.expected) << c.mod << "," << c.dly;
+
+    // A centre exactly on the amp's counts as after it.
+    EXPECT_EQ (layoutFromCentres (100, 300, 100), 1);
+    EXPECT_EQ (layoutFromCentres (99, 300, 100), 2);
+    EXPECT_EQ (layoutFromCentres (300, 99, 100), 3);
+    EXPECT_EQ (layoutFromCentres (50, 60, 100), 4);
+
+    EXPECT_EQ (chainOrder (3), (std::array<int, 10> { wah, cmp, efx, dly, amp, eq, nr, mod, rvb, patchLevel }));
+    EXPECT_EQ (chainOrder (4), (std::array<int, 10> { wah, cmp, efx, mod, dly, amp, eq, nr, rvb, patchLevel }));
+
+    EXPECT_EQ (routingFlags (1), (std::pair { 1, 1 }));
+    EXPECT_EQ (routingFlags (2), (std::pair { 0, 1 }));
+    EXPECT_EQ (routingFlags (3), (std::pair { 1, 0 }));
+    EXPECT_EQ (routingFlags (4), (std::pair { 0, 0 }));
+    EXPECT_FALSE (routingFlags (0).has_value());
+}
+
+TEST (BorelPanelLogic, ChainRowEndsAtTheRightMarginAlsoWhenTooWide)
+{
+    const std::array<int, 10> narrow { 49, 42, 42, 126, 42, 42, 96, 42, 54, 64 };
+    const auto xs = chainXs (narrow, 734);
+    EXPECT_EQ (xs[0], 29);
+    EXPECT_EQ (xs[9] + narrow[9], 705);
+    const int gap = (705 - 29 - 599) / 9;
+    EXPECT_EQ (xs[1], 29 + 49 + gap);
+
+    std::array<int, 10> wide {};
+    wide.fill (90);   // 900 pixels in a 676-pixel row: the gap is negative
+    const auto ws = chainXs (wide, 734);
+    EXPECT_EQ (ws[9] + 90, 705);
+    EXPECT_LT (ws[1], ws[0] + 90);
+}
+
+TEST (BorelPanelLogic, MicrophoneStepsAreMeasuredFromTheLastStep)
+{
+    const int step = micStepWidth (734);
+    EXPECT_EQ (step, 30);
+    struct Case { int position, d, expected; bool restart; };
+    const Case cases[] = { { 1, 30, 1, false }, { 1, 31, 2, true }, { 2, 80, 2, false }, { 1, -30, 1, false },
+                           { 1, -31, 0, true }, { 0, -200, 0, false } };
+    for (auto& c : cases)
+    {
+        const auto s = micDragStep (c.position, c.d, step);
+        EXPECT_EQ (s.position, c.expected) << c.position << " by " << c.d;
+        EXPECT_EQ (s.restart, c.restart) << c.position << " by " << c.d;
+    }
+}
+
+TEST (BorelPanelLogic, ChooserShowsFilledEntriesOnlyAndTheUserCabinetBelowSlot40)
+{
+    juce::StringArray list;
+    for (int k = 0; k <= 100; ++k)
+        list.add (k <= 25 || (k >= 60 && k <= 63) ? "M" + juce::String (k) : juce::String());
+    const auto shown = chooserEntries (list, dly, 0);
+    ASSERT_EQ (shown.size(), 30);
+    EXPECT_EQ (shown[26], 60);
+    EXPECT_EQ (chooserValue (dly, shown[26]), 60);
+
+    juce::StringArray cabinets;
+    for (int k = 0; k <= 100; ++k)
+        cabinets.add (k <= 30 || k == 100 ? "C" + juce::String (k) : juce::String());
+    EXPECT_EQ (chooserEntries (cabinets, cabinet, 39).getLast(), 100);
+    EXPECT_EQ (chooserEntries (cabinets, cabinet, 40).getLast(), 30);
+    EXPECT_EQ (chooserEntries (cabinets, amp, 40).getLast(), 100);
+
+    EXPECT_EQ (chooserValue (mic, 0), 1);
+    EXPECT_EQ (chooserCurrent (mic, 3), 2);
+    EXPECT_EQ (chooserLeft (934, 984), 859);   // 50 pixels from the edge: 75 further left
+    EXPECT_EQ (chooserLeft (100, 984), 100);
+}
+
+TEST (BorelPanelLogic, IRNamesAreFilteredAndCut)
+{
+    struct Case { const char* typed; const char* previous; const char* expected; };
+    const Case cases[] = { { "cab one", "OLD", "CAB ONE" }, { "a_b!c-d.e:f", "OLD", "ABC-D.E:F" },
+                           { "Twelve Chars", "OLD", "TWELVE CHA" }, { "__!!", "OLD", "OLD" }, { "", "PREV", "PREV" } };
+    for (auto& c : cases)
+        EXPECT_EQ (filterIRName (c.typed, c.previous), c.expected) << c.typed;
+
+    EXPECT_EQ (importedIRName ("Big Hall Reverb.wav"), "Big Hall Reverb");
+    EXPECT_EQ (importedIRName ("room.ir.wav"), "room.ir");
+    EXPECT_EQ (importedIRName (".wav"), "");
+    EXPECT_EQ (importedIRName ("noextension"), "");
+}
+
+//==============================================================================
+// Against the simulated Borel.
+
+namespace
+{
+std::shared_ptr<juce::VirtualMidiPortBackend> backend()
+{
+    static auto b = [] {
+        auto made = std::make_shared<juce::VirtualMidiPortBackend>();
+        juce::MidiPortBackend::setDefault (made);
+        return made;
+    }();
+    return b;
+}
+
+UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
+KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
+
+/** A 48 kHz mono WAV file of a decaying tone, or of silence. */
+juce::File writeTone (const juce::File& file, bool silent)
+{
+    juce::AudioBuffer<float> buffer (1, 4000);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, silent ? 0.0f : (float) (0.5 * std::exp (-i / 400.0) * std::sin (i * 0.37)));
+    file.deleteFile();
+    auto out = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 48000.0, 1, 24, {}, 0));
+    if (writer == nullptr)
+        return {};
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+/** The program's side of a connected Borel: real port object, protocol object and mirror
+    connected to the simulated device, the catalogue set up for it, the real display documents and
+    pictures, recorded tips and hints, and a zoom holder that holds the panel and its popups. */
+struct BorelPanelTest : ::testing::Test
+{
+    BorelPanelTest()
+    {
+        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        device.plugInto (backend());
+        auto* midi = KivMidi::GetInstancePtr();
+        midi->removeAllListeners();
+        io = midi->midiIO;
+        EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
+        EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+        proto().registerListener();
+        ModelerConfig::GetInstancePtr()->initConfig (device.getPortName());
+
+        proto().prepareConnect();
+        bool connected = false;
+        proto().queueConnectRequests ([&connected] (int type, void*, unsigned long) { connected = connected || type == 2; });
+        EXPECT_TRUE (pumpUntil ([&] { return connected && io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
+        pumpFor (30);
+
+        auto& s = getPanelServices();
+        s.reset();
+        s.showTipText = [this] (juce::Component* c, const juce::String& text, int placement) { tips.push_back ({ c, text, placement, -1 }); };
+        s.showTipCC = [this] (juce::Component* c, int cc, int placement) { tips.push_back ({ c, {}, placement, cc }); };
+        s.clearTips = [] {};
+        s.languageType = [] { return 1; };
+        s.magnifier = [this] { return &holder; };
+        s.showHint = [this] (int h) { hints.push_back (h); };
+        s.showError = [this] (int e) { errors.push_back (e); };
+        holder.setSize (980, 768);
+    }
+
+    ~BorelPanelTest() override
+    {
+        panel.reset();
+        KivMidi::GetInstancePtr()->removeAllListeners();
+        io->removeAllMsgInList();
+        device.unplug();
+        backend()->waitUntilInputIdle (10000);
+        EXPECT_TRUE (drainMessageThread());
+        getPanelServices().reset();
+        juce::ConfigLoader::setApplicationDataRoot ({});
+    }
+
+    /** Builds the panel into the holder and shows the current preset, as the first refresh after
+        the connection does. */
+    KivInstrumentPanelBorel& loaded()
+    {
+        panel = std::make_unique<KivInstrumentPanelBorel>();
+        holder.addAndMakeVisible (panel.get());
+        panel->setTopLeftPosition (246, 33);
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        device.clearLog();
+        return *panel;
+    }
+
+    /** Everything the device received since the last clearLog, after the queue emptied. */
+    std::vector<Bytes> received()
+    {
+        pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, 20000);
+        pumpFor (30);
+        std::vector<Bytes> r;
+        for (auto& e : device.getLog())
+            if (! e.fromDevice)
+                r.push_back (e.bytes);
+        return r;
+    }
+
+    static Bytes cc (int number, int value) { return { 0xB0, (uint8_t) number, (uint8_t) value }; }
+
+    /** Edit buffer byte `i` as the device holds it. */
+    uint8_t deviceByte (int i) const { return device.getState().editBuffer[(size_t) i]; }
+
+    void click (juce::Component& c, juce::Point<int> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::MouseEvent e (source, at.toFloat(), mods, 0, 0, 0, 0, 0, &c, &c, juce::Time::getCurrentTime(), at.toFloat(),
+                                  juce::Time::getCurrentTime(), 1, false);
+        c.mouseDown (e);
+        c.mouseUp (e);
+    }
+
+    void drag (juce::Component& c, juce::Point<int> from, juce::Point<int> to, int steps = 6)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto mods = juce::ModifierKeys::leftButtonModifier;
+        auto event = [&] (juce::Point<int> at)
+        {
+            return juce::MouseEvent (source, at.toFloat(), mods, 0, 0, 0, 0, 0, &c, &c, juce::Time::getCurrentTime(), from.toFloat(),
+                                     juce::Time::getCurrentTime(), 1, false);
+        };
+        c.mouseDown (event (from));
+        for (int k = 1; k <= steps; ++k)
+            c.mouseDrag (event (from + (to - from) * k / steps));
+        c.mouseUp (event (to));
+    }
+
+    template <typename T>
+    T* control (juce::OwnedArray<juce::Component>& list, int number)
+    {
+        for (auto* c : list)
+            if (auto* t = dynamic_cast<T*> (c); t != nullptr && t->getComponentID().getIntValue() == number)
+                return t;
+        return nullptr;
+    }
+
+    /** Sets edit buffer bytes in the mirror and on the device, then refreshes the panel. */
+    void setPresetBytes (std::initializer_list<std::pair<int, int>> bytes)
+    {
+        for (auto [i, v] : bytes)
+        {
+            const juce::ScopedLock sl (mirror().getLock());
+            mirror().editBuffer[(size_t) i] = (uint8_t) v;
+            if (i <= 10)
+                mirror().blockUseFlags[(size_t) i] = v == 0 ? 0 : 2;
+        }
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        device.clearLog();
+    }
+
+    struct Tip { juce::Component* target; juce::String text; int placement; int cc; };
+
+    TempFolder appData, files;
+    lumen::sim::SimulatedBorel device;
+    juce::KIV_MIDI_IO* io = nullptr;
+    juce::Component holder;
+    std::unique_ptr<KivInstrumentPanelBorel> panel;
+    std::vector<Tip> tips;
+    std::vector<int> hints, errors;
+};
+} // namespace
+
+TEST_F (BorelPanelTest, ShowsTheCurrentPresetWithItsChainAndAmpPage)
+{
+    auto& p = loaded();
+    const auto& e = mirror().getEditBuffer();
+    auto* c = ModelerConfig::GetInstancePtr();
+
+    EXPECT_EQ (p.presetNameLabel.getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " " + mirror().getCurrentPresetName());
+    EXPECT_EQ (p.iconAMP.getName(), c->ampNameList[e[3]]);
+    EXPECT_FALSE (p.ampPageControls.isEmpty());
+    for (auto* control : p.ampPageControls)
+        if (auto* k = dynamic_cast<KivKnob*> (control))
+            EXPECT_EQ ((int) k->getValue(), mirror().getCurrentPresetMidiCCValue ((uint8_t) k->getComponentID().getIntValue())) << k->getName();
+
+    // The arrangement follows the routing parameters; the patch level always ends at the margin.
+    const int modCC = 40 + (e[46] & 0x0F), dlyCC = 46 + (e[53] & 0x0F);
+    EXPECT_EQ (p.iconLayoutType, layoutFromRouting (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC),
+                                                    mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC), 1));
+    EXPECT_EQ (p.iconPL.getRight(), 705);
+    const auto order = chainOrder (p.iconLayoutType);
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT (p.chainComponent (order[i - 1])->getX(), p.chainComponent (order[i])->getX()) << i;
+
+    // A factory preset's name line turns grey.
+    mirror().changeCurrentPreset (40);
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    EXPECT_EQ (p.presetNameLabel.findColour (juce::Label::textColourId), juce::Colour (0xFF9E9E9E));
+    EXPECT_TRUE (p.presetNameLabel.getText().startsWith (mirror().getUserPresetIndexName (40)));
+
+    // The rendering shows the chain and the stage, not an empty panel.
+    const auto image = holder.createComponentSnapshot (holder.getLocalBounds());
+    keepSnapshot (image, "borel_panel_loaded.png");
+    int coloured = 0;
+    for (int x = 246 + 40; x < 246 + 700; x += 7)
+        if (image.getPixelAt (x, 33 + 150) != image.getPixelAt (246 + 2, 33 + 200))
+            ++coloured;
+    EXPECT_GT (coloured, 20);
+}
+
+TEST_F (BorelPanelTest, ControlEditsReachTheDeviceAndUnboundControlsSendNothing)
+{
+    auto& p = loaded();
+    auto* knob = [&]() -> KivKnob* {
+        for (auto* c : p.ampPageControls)
+            if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
+                return k;
+        return nullptr;
+    }();
+    ASSERT_NE (knob, nullptr);
+    const int number = knob->getComponentID().getIntValue();
+    const int value = (int) knob->getValue() == 17 ? 18 : 17;
+    knob->setValue ((float) value, true);
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (number, value) }));
+    EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) number), value);
+    EXPECT_EQ (deviceByte (number + 3), value);   // CC 23..28 are bytes 26..31
+    ASSERT_FALSE (tips.empty());
+    EXPECT_EQ (tips.back().cc, number);
+
+    // A control without a number (id "0" or "-1") sends nothing.
+    device.clearLog();
+    for (const char* id : { "0", "-1" })
+    {
+        knob->setComponentID (id);
+        knob->setValue ((float) (value + 1), true);
+    }
+    EXPECT_TRUE (received().empty());
+}
+
+TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes)
+{
+    auto& p = loaded();
+    auto* sw = control<KivToggle> (p.ampPageControls, amp);
+    ASSERT_NE (sw, nullptr);
+    const int ampModel = mirror().getEditBuffer()[amp];
+    ASSERT_NE (ampModel, 0);
+    ASSERT_EQ (mirror().blockUseFlags[amp], 2);
+    {
+        // Another block is selected, with another model.
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().globalParameters[3] = rvb;
+        mirror().editBuffer[rvb] = (uint8_t) (ampModel == 5 ? 6 : 5);
+    }
+    auto press = [&]
+    {
+        sw->setToggleState (! sw->getToggleState(), juce::dontSendNotification);
+        p.buttonClicked (sw);
+    };
+
+    press();
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, 0) }));
+    EXPECT_EQ (mirror().blockUseFlags[amp], 1);
+    EXPECT_FLOAT_EQ (p.iconAMP.imageAlpha, 0.3f);
+
+    device.clearLog();
+    press();
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, ampModel) }));
+    EXPECT_EQ (mirror().blockUseFlags[amp], 2);
+    EXPECT_FLOAT_EQ (p.iconAMP.imageAlpha, 1.0f);
+}
+
+TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
+{
+    auto& p = loaded();
+    auto& reverbs = ModelerConfig::GetInstancePtr()->rvbNameList;
+    int reverb = 1;
+    while (reverb < reverbs.size() && getPanelServices().getDisplayConfig (reverbs[reverb]) == nullptr)
+        ++reverb;
+    ASSERT_LT (reverb, reverbs.size());
+    setPresetBytes ({ { rvb, reverb } });
+
+    click (p, p.iconRVB.getBounds().getCentre());
+    EXPECT_TRUE (p.pageCover.isVisible());
+    EXPECT_FALSE (p.pageControls.isEmpty());
+    for (auto* c : p.ampPageControls)
+        EXPECT_FALSE (c->isEnabled());
+    EXPECT_EQ (mirror().getGlobalParameters()[3], rvb);
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, rvb) }));
+    device.clearLog();
+
+    click (p, { 20, 700 });
+    EXPECT_FALSE (p.pageCover.isVisible());
+    EXPECT_TRUE (p.pageControls.isEmpty());
+    for (auto* c : p.ampPageControls)
+        EXPECT_TRUE (c->isEnabled());
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp) }));
+    EXPECT_EQ (device.getState().systemSettings[3], amp);
+
+    // A block holding "BYPASS" is selected but shows no page; the patch level shows its slider.
+    setPresetBytes ({ { cmp, 0 } });
+    click (p, p.iconCMP.getBounds().getCentre());
+    EXPECT_FALSE (p.pageCover.isVisible());
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, cmp) }));
+    device.clearLog();
+    click (p, p.iconPL.getBounds().getCentre());
+    auto* level = control<KivPatchLevelComponent> (p.pageControls, 74);
+    ASSERT_NE (level, nullptr);
+    EXPECT_EQ (level->getPosition(), juce::Point<int> (130, 295));
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, patchLevel) }));
+}
+
+TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
+{
+    auto& p = loaded();
+    KivKnob* knob = nullptr;
+    for (auto* c : p.ampPageControls)
+        if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
+            knob = k;
+    ASSERT_NE (knob, nullptr);
+    const int number = knob->getComponentID().getIntValue();
+    device.turnKnob ((uint8_t) number, 42);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) knob->getValue() == 42; })) << device.dumpLog();
+
+    // The wah switch and a new amp model from the device.
+    device.turnKnob (62, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return p.wahToggle.getToggleState(); }));
+    auto* c = ModelerConfig::GetInstancePtr();
+    int other = 1;
+    while (other < c->ampNameList.size()
+           && (getPanelServices().getDisplayConfig (c->ampNameList[other]) == nullptr || other == mirror().getEditBuffer()[amp]))
+        ++other;
+    ASSERT_LT (other, c->ampNameList.size());
+    device.turnKnob (amp, (uint8_t) other);
+    ASSERT_TRUE (pumpUntil ([&] { return p.iconAMP.getName() == c->ampNameList[other]; }));
+
+    // The device routes the delay before the amp: the chain follows.
+    const int dlyCC = 46 + (mirror().getEditBuffer()[53] & 0x0F), modCC = 40 + (mirror().getEditBuffer()[46] & 0x0F);
+    device.turnKnob ((uint8_t) modCC, 1);
+    device.turnKnob ((uint8_t) dlyCC, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return p.iconLayoutType == 3; }));
+    EXPECT_LT (p.iconDLY.getX(), p.iconAMP.getX());
+}
+
+TEST_F (BorelPanelTest, DraggingModulationBeforeTheAmpWritesBothRoutingFlags)
+{
+    auto& p = loaded();
+    const auto e = mirror().getEditBuffer();
+    const int modCC = 40 + (e[46] & 0x0F), dlyCC = 46 + (e[53] & 0x0F);
+    device.turnKnob ((uint8_t) modCC, 1);
+    device.turnKnob ((uint8_t) dlyCC, 1);
+    ASSERT_TRUE (pumpUntil ([&] {
+        return mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC) == 1 && mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC) == 1;
+    }));
+    pumpFor (30);
+    ASSERT_EQ (p.iconLayoutType, 1);
+    device.clearLog();
+
+    const auto from = p.iconMOD.getBounds().getCentre();
+    drag (p, from, { p.iconCMP.getX() + 5, from.y });
+    EXPECT_EQ (p.iconLayoutType, 2);
+    EXPECT_TRUE (p.labelMOD.isVisible());
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (modCC, 0), cc (dlyCC, 1) }));
+    EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC), 0);
+    EXPECT_EQ (deviceByte (modCC + 6), 0);
+
+    // Released where it started: both flags again. A first drag event alone moves nothing.
+    device.clearLog();
+    const auto at = p.iconMOD.getBounds().getCentre();
+    drag (p, at, at, 2);
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (modCC, 0), cc (dlyCC, 1) }));
+    device.clearLog();
+    const int x = p.iconMOD.getX();
+    drag (p, p.iconMOD.getBounds().getCentre(), p.iconMOD.getBounds().getCentre() + juce::Point<int> (200, 0), 1);
+    EXPECT_EQ (p.iconMOD.getX(), x);
+}
+
+TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
+{
+    auto& p = loaded();
+    auto* c = ModelerConfig::GetInstancePtr();
+    click (p, p.iconDLY.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (p.modelChooser, nullptr);
+    auto& chooser = *p.modelChooser;
+    ASSERT_TRUE (chooser.isVisible());
+    const auto entries = chooserEntries (c->dlyNameList, dly, 0);
+    int visible = 0;
+    for (auto* row : chooser.itemLabels)
+        visible += row->isVisible() ? 1 : 0;
+    EXPECT_EQ (visible, entries.size());
+    const int current = mirror().getEditBuffer()[dly];
+    for (int s = 0; s < entries.size(); ++s)
+        EXPECT_EQ (chooser.itemLabels[s]->getFont().isBold(), entries[s] == current) << s;
+
+    // Row 2 of the delay list: the block is selected, then its model sent; nothing is refreshed.
+    const int chosen = entries[2];
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);   // closes it
+    click (p, p.iconDLY.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (chooser, chooser.itemLabels[2]->getBounds().getCentre());
+    EXPECT_FALSE (chooser.isVisible());
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, dly), cc (dly, chosen) }));
+    EXPECT_EQ (mirror().getEditBuffer()[dly], chosen);
+    EXPECT_EQ (mirror().blockUseFlags[dly], 2);
+
+    // "BYPASS" of the amp list takes the cabinet with it; the microphone list counts from 1.
+    device.clearLog();
+    click (p, p.iconAMP.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (chooser, chooser.itemLabels[0]->getBounds().getCentre());
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp), cc (amp, 0) }));
+    EXPECT_EQ (mirror().getEditBuffer()[9], 0);
+    EXPECT_EQ (mirror().blockUseFlags[amp], 0);
+    EXPECT_FALSE (p.ampPagePicture.isVisible());
+
+    // A right click on the wah pedal only hides the chooser.
+    click (p, p.iconRVB.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (chooser.isVisible());
+    click (p, p.wahToggle.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_FALSE (chooser.isVisible());
+}
+
+TEST_F (BorelPanelTest, CabinetAndMicrophoneFollowThePreset)
+{
+    auto& p = loaded();
+    // A speaker cabinet takes the microphone; the user IR cabinet shows the IR's name instead.
+    setPresetBytes ({ { amp, 3 }, { 9, 3 }, { 10, 1 }, { 67, 0 } });
+    EXPECT_TRUE (p.micArea.isVisible());
+    EXPECT_TRUE (p.micPicture.isVisible());
+    EXPECT_FALSE (p.irNameLabel.isVisible());
+    EXPECT_TRUE (p.cabinetViewBackground.isVisible());
+    const int edgeX = p.micPicture.getX();
+
+    // Dragging the microphone: 30 pixels is no step, 31 is one, stored and sent.
+    const auto at = p.micPicture.getBounds().getCentre();
+    drag (p, at, at + juce::Point<int> (30, 0), 2);
+    EXPECT_TRUE (received().empty());
+    drag (p, at, at + juce::Point<int> (31, 0), 2);
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (59, 1) }));
+    EXPECT_EQ (p.micPicture.getX(), edgeX + 29);
+    EXPECT_EQ (deviceByte (67), 1);
+
+    proto().setIRName ("ROOM", mirror().getCurrentPresetSlot(), false);
+    setPresetBytes ({ { 9, 100 } });
+    EXPECT_FALSE (p.micArea.isVisible());
+    EXPECT_TRUE (p.irNameLabel.isVisible());
+    EXPECT_EQ (p.irNameLabel.getText(), "ROOM");
+
+    // Bypassed amp and cabinet: nothing stands on the stage.
+    setPresetBytes ({ { amp, 0 }, { 9, 0 } });
+    for (auto* v : { &p.cabinetViewAmp, &p.cabinetViewAmpHead, &p.cabinetViewCabinet, &p.cabinetViewHeadBack, &p.cabinetViewBackground })
+        EXPECT_FALSE (v->isVisible());
+}
+
+TEST_F (BorelPanelTest, IRNameEditIsFilteredAndSentForTheCurrentSlot)
+{
+    auto& p = loaded();
+    setPresetBytes ({ { 9, 100 } });
+    p.irNameText = "OLD";
+    p.irNameLabel.setText ("deep_room!12", juce::sendNotificationSync);
+    EXPECT_EQ (p.irNameLabel.getText(), "DEEPROOM12");
+    ASSERT_TRUE (pumpUntil ([&] { return lumen::sim::borel::irName (device.getState().editBuffer) == "DEEPROOM12"; })) << device.dumpLog();
+    EXPECT_EQ (mirror().getCurrentPresetIRName(), "DEEPROOM12");
+}
+
+TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
+{
+    auto& p = loaded();
+    const int slot = mirror().getCurrentPresetSlot();
+    setPresetBytes ({ { 9, 100 } });
+    click (p, p.cabinetViewCabinet.getBounds().getCentre());
+    ASSERT_NE (p.cabinetPopup, nullptr);
+    auto& popup = *p.cabinetPopup;
+    ASSERT_TRUE (popup.isVisible());
+    EXPECT_EQ (popup.getParentComponent(), &holder);
+
+    // A silent file is refused: no non-finite sample is uploaded.
+    EXPECT_FALSE (popup.importFile (writeTone (files.dir.getChildFile ("Quiet.wav"), true)));
+    EXPECT_EQ (errors, (std::vector<int> { LUMENFOLD_IR_SILENT_FILE }));
+    EXPECT_TRUE (received().empty());
+
+    ASSERT_TRUE (popup.importFile (writeTone (files.dir.getChildFile ("Big Hall Reverb.wav"), false)));
+    EXPECT_EQ (popup.importedIRName, "Big Hall Reverb");
+    ASSERT_TRUE (pumpUntil ([&] { return ! hints.empty(); }, 20000)) << device.dumpLog();
+    EXPECT_EQ (hints, (std::vector<int> { HINT_IR_UPDATE }));
+    EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
+    received();
+    EXPECT_EQ (lumen::sim::borel::irName (device.getState().presets[(size_t) slot]), "BIG HALL R");
+    EXPECT_EQ (deviceByte (9), 100);
+    EXPECT_EQ (deviceByte (98), 20);
+    EXPECT_TRUE (popup.deleteButton.isEnabled());
+    for (float s : device.getState().presetIrs[(size_t) slot].samples)
+        ASSERT_TRUE (std::isfinite (s));
+
+    // The level fader: stored, sent, shown.
+    device.clearLog();
+    popup.levelFader.setValue (0);
+    popup.irFaderValueChanged (&popup.levelFader);
+    EXPECT_EQ (popup.levelValueLabel.getText(), "-20dB");
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (71, 0) }));
+    EXPECT_EQ (mirror().getEditBuffer()[98], 0);
+    device.turnKnob (71, 30);
+    ASSERT_TRUE (pumpUntil ([&] { return popup.levelFader.getValue() == 30; }));
+    EXPECT_EQ (popup.levelValueLabel.getText(), "10dB");
+
+    // Delete clears the current and the stored preset's IR and hides the name.
+    device.clearLog();
+    popup.buttonClicked (&popup.deleteButton);
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (70, 0) }));
+    EXPECT_FALSE (popup.deleteButton.isEnabled());
+    EXPECT_FALSE (popup.levelFader.isEnabled());
+    EXPECT_EQ (popup.levelValueLabel.getText(), "0dB");
+    EXPECT_FALSE (p.irNameLabel.isVisible());
+    EXPECT_EQ (mirror().getUserPresetIRName (slot), "");
+    EXPECT_EQ (mirror().getEditBuffer()[87], 20);
+
+    // A click on the dark area hides the popup; one on the box does not.
+    click (popup, popup.itemBg.getBounds().getCentre());
+    EXPECT_TRUE (popup.isVisible());
+    click (popup, { 10, 10 });
+    EXPECT_FALSE (popup.isVisible());
+}
+
+TEST_F (BorelPanelTest, UploadConfirmedAfterAPresetChangeNamesTheUploadedSlotOnly)
+{
+    auto& p = loaded();
+    const int slot = mirror().getCurrentPresetSlot();
+    const int other = slot == 3 ? 4 : 3;
+    setPresetBytes ({ { 9, 100 } });
+    click (p, p.cabinetViewCabinet.getBounds().getCentre());
+    ASSERT_NE (p.cabinetPopup, nullptr);
+    auto& popup = *p.cabinetPopup;
+
+    ASSERT_TRUE (popup.importFile (writeTone (files.dir.getChildFile ("Plate.wav"), false)));
+    // Before the device confirms, another preset becomes current.
+    const auto otherIRName = mirror().getUserPresetIRName (other);
+    mirror().changeCurrentPreset (other);
+    ASSERT_TRUE (pumpUntil ([&] { return ! hints.empty(); }, 20000)) << device.dumpLog();
+    const auto sent = received();
+
+    EXPECT_EQ (mirror().getUserPresetIRName (slot), "PLATE");
+    EXPECT_EQ (mirror().getUserPresetIRName (other), otherIRName);
+    EXPECT_EQ (mirror().getCurrentPresetIRName(), otherIRName);
+    EXPECT_EQ (lumen::sim::borel::irName (device.getState().presets[(size_t) slot]), "PLATE");
+    for (auto& m : sent)
+        EXPECT_FALSE (m.size() == 3 && m[0] == 0xB0 && (m[1] == 71 || m[1] == 66 || m[1] == 9)) << (int) m[1];
+}
