@@ -199,7 +199,12 @@ KivInstrumentPanelBorel::KivInstrumentPanelBorel()
         v->setImage (comboAmp, juce::RectanglePlacement::stretchToFit);
         v->setSize (comboAmp.getWidth() / 2, comboAmp.getHeight() / 2);
     }
-    cabinetViewBackground.setImage (picture (panelart::shade), juce::RectanglePlacement::stretchToFit);
+    {
+        // The shading under amp and cabinet: black at a low alpha.
+        juce::Image shading (juce::Image::ARGB, 30, 30, true);
+        shading.clear (shading.getBounds(), juce::Colour (0x38000000));
+        cabinetViewBackground.setImage (shading, juce::RectanglePlacement::stretchToFit);
+    }
 
     for (int block : { cmp, efx, amp, eq, nr, mod, dly, rvb })
     {
@@ -958,7 +963,8 @@ void KivInstrumentPanelBorel::mouseDown (const juce::MouseEvent& e)
     {
         xDragStartMic = at.x;
         pressedComponent = &micArea;
-        micPosition = editByte (bp::ampRelated);
+        // A stored position outside the three places is not trusted: the drag starts at the nearest.
+        micPosition = (uint8_t) juce::jlimit (0, 2, (int) editByte (bp::ampRelated));
     }
     firstDragPending = true;
     iconDragged = false;

@@ -21,6 +21,7 @@
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
 #include "panels/common/PanelWalk.h"
+#include "panels/Borel/BorelPanelWalk.h"
 #include "panels/editing/PanelServices.h"
 #include "panels/capture/CaptureWalk.h"
 #include "tests/sim/SimMidiLogFile.h"
@@ -128,6 +129,8 @@ private:
             if (walked)
             {
                 auto shots = editing::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
+                if (shots.isEmpty())
+                    shots = borelpanel::walkBorelPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
                 // A model whose editing panel is not built yet: its IR panels on their own.
                 if (shots.isEmpty())
                     if (auto* holder = getPanelServices().magnifier())
