@@ -25,7 +25,15 @@ const juce::Colour userPresetColour (0xFFFBA800);      // Kiv_Label_Normal_Prese
 const juce::Colour factoryPresetColour (0xFF9E9E9E);   // Kiv_Label_Normal_Preset_Factory_Colour
 
 /** The chooser's rows: one column of up to 101 rows, 125 pixels wide, choices reported back. */
-const EditingPanelTraits chooserRows { "Borel", DEVICE_ID_BOREL, nullptr, nullptr, 100, 101, 0, 0, false, true, false, false, 0, 0 };
+const EditingPanelTraits chooserRows = []
+{
+    EditingPanelTraits t {};
+    t.modelName = "Borel";
+    t.deviceId = DEVICE_ID_BOREL;
+    t.chooserRows = 101;
+    t.listMenuTakesRowWidth = true;
+    return t;
+}();
 
 UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
 
