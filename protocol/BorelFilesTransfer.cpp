@@ -34,20 +34,29 @@ std::optional<std::vector<uint8_t>> readContainer (const juce::File& file, std::
     return payload;
 }
 
+/** The file head's verdict: the product is checked before the version. */
+KivMidiTransmissionBorel::FileCheck checkHead (int32_t version, int32_t product)
+{
+    using C = KivMidiTransmissionBorel::FileCheck;
+    if (product != borelfile::product)
+        return C::wrongProduct;
+    return version != borelfile::recordVersion ? C::wrongVersion : C::ok;
+}
+
 /** A file's product or version refused with its hint; true when the head is Borel's. */
 bool acceptHead (int32_t version, int32_t product)
 {
-    if (product != borelfile::product)
+    switch (checkHead (version, product))
     {
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetWrongProduct);
-        return false;
+        case KivMidiTransmissionBorel::FileCheck::wrongProduct:
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::presetWrongProduct);
+            return false;
+        case KivMidiTransmissionBorel::FileCheck::wrongVersion:
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::presetWrongVersion);
+            return false;
+        default:
+            return true;
     }
-    if (version != borelfile::recordVersion)
-    {
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetWrongVersion);
-        return false;
-    }
-    return true;
 }
 
 /** An `_IR_data` record: a 100-byte header the upload does not read and the IR. */
@@ -208,24 +217,25 @@ void KivMidiTransmissionBorel::exportAllPresetAndIRFile()
 //==============================================================================
 // Import.
 
-void KivMidiTransmissionBorel::importPreset (int slot, const juce::File& file)
+KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int slot, const juce::File& file)
 {
     {
         const juce::ScopedLock sl (stateLock);
         singleImport = 1;
     }
     const auto payload = readContainer (file, { borelfile::recordSize, borelfile::oldRecordSize });
-    if (! payload)
-        return;
-    const auto record = borelfile::readSingle (payload->data(), payload->size());
+    const auto record = payload ? borelfile::readSingle (payload->data(), payload->size()) : std::nullopt;
     if (! record)
-        return;
+        return FileCheck::unreadable;
     const auto f = borelfile::fields (record->data());
-    if (! acceptHead (f.version, f.product) || ! mirror.setStoredPreset (slot, f.preset))
-        return;
+    if (const auto check = checkHead (f.version, f.product); check != FileCheck::ok)
+        return check;
+    if (! mirror.setStoredPreset (slot, f.preset))
+        return FileCheck::unreadable;
     if (f.hasIR)
         importIRSilent (irDataRecord (f.ir).data(), slot);
     sendLoadPreset (f.preset, slot);
+    return FileCheck::ok;
 }
 
 void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file)

@@ -170,11 +170,13 @@ void KivMidiTransmissionBorel::setTempo (int bpm)
     queue (request::tempo (bpm), nullptr);
 }
 
-void KivMidiTransmissionBorel::selectPreset (int slot)
+bool KivMidiTransmissionBorel::selectPreset (int slot)
 {
-    if (mirror.changeCurrentPreset (slot))
-        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
-            midi->midiIO->addControllerEvent (60, slot, 20);
+    if (! mirror.changeCurrentPreset (slot))
+        return false;
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
+        midi->midiIO->addControllerEvent (60, slot, 20);
+    return true;
 }
 
 void KivMidiTransmissionBorel::setIRName (const juce::String& name, int slot, bool store)
@@ -234,6 +236,7 @@ void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std
         const juce::ScopedLock sl (stateLock);
         pendingStep = std::move (step);
         std::fill (irReceiveBuffer.begin(), irReceiveBuffer.end(), 0);
+        irPacketsSeen.reset();
         irReadSlot = slot;
     }
     // The device ends the read with its own message; a device that stops sending has the read
@@ -250,9 +253,15 @@ void KivMidiTransmissionBorel::irReadFailed()
         transferSlot = -1;
         exportQueue.clear();
     }
-    buspost::later ([] {
-        ProtocolHost::get().closePopupPanel();
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+    later ([this] {
+        // A read of the preset overlays' export ends that run, which reports it once.
+        if (auto run = activeIRRead)
+            finishIRRead (run, false);
+        else
+        {
+            ProtocolHost::get().closePopupPanel();
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+        }
         buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
     });
 }
@@ -416,6 +425,8 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
         {
             const juce::ScopedLock sl (stateLock);
             std::copy (d->bytes.begin(), d->bytes.end(), irReceiveBuffer.begin() + d->offset);
+            if (d->offset % packetDataBytes == 0 && d->offset / packetDataBytes < irPacketsSeen.size())
+                irPacketsSeen.set (d->offset / packetDataBytes);
         }
         return;
     }

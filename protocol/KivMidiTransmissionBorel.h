@@ -7,7 +7,11 @@
 #include "widgets/KivFFT.h"
 
 #include <array>
+#include <bitset>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 /** The protocol object of model Borel, the one model that speaks framing B: builds its
@@ -71,8 +75,9 @@ public:
     void switchPreset (int slotA, int slotB);
     /** Sends the tempo (clamped to 40..240) and stores it in the edit buffer. */
     void setTempo (int bpm);
-    /** Selects a stored preset in the mirror and on the device (control change 60). Message thread. */
-    void selectPreset (int slot);
+    /** Selects a stored preset in the mirror and on the device (control change 60); false (nothing
+        sent) when it is current already or not in the table. Message thread. */
+    bool selectPreset (int slot);
     /** Encodes the name into the edit buffer (and with `store` into the slot's stored preset)
         and sends it; posts NOTIFY_IR_NAME_CHANGED on the calling thread. */
     void setIRName (const juce::String& name, int slot, bool store);
@@ -89,10 +94,41 @@ public:
     // Preset files (message thread).
     void exportPresetLogic();
     void exportAllPresetLogic();
-    /** Imports a single preset file into `slot` (sets the single-import flag). */
-    void importPreset (int slot, const juce::File& file);
+    /** What a preset file turned out to be. */
+    enum class FileCheck { ok, unreadable, wrongProduct, wrongVersion };
+    /** Imports a single preset file into `slot` (sets the single-import flag). The file is read
+        and checked whole before anything is stored or sent; anything but `ok` sends nothing and
+        shows nothing (the caller reports it). */
+    FileCheck importPreset (int slot, const juce::File& file);
     void importAllPresetList (const juce::File& file);
     void importAllPresetLogic();
+
+    //==============================================================================
+    // Preset saving and reading for the preset overlays (message thread).
+
+    /** Stores `preset` into `target` as one transfer: the write and, once the device
+        acknowledged it and when `copyFromCurrent` is set and the target is not the current slot,
+        the device's save message from the current slot (left out as sendSavePreset leaves it
+        out; it has no answer). Only on the acknowledgement does the mirror change (the preset
+        stored into the target, which becomes current) and `done (true)` follow, after the four
+        notifications. A write that the link drops, that a closed port cannot send or that stays
+        unanswered for saveLimitMs ends with `done (false)` and the mirror as it was. False
+        (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
+    bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
+    bool isSavingPreset() const noexcept { return activeSave != nullptr; }
+
+    using IRsBySlot = std::map<int, std::vector<uint8_t>>;
+    /** Reads the IR of every listed slot that carries one out of the device, one after
+        another, and hands them to `done` (8192 bytes each, by slot). A read that misses packets,
+        that the link drops, that a closed port cannot send or that outlasts irReadLimitMs() ends
+        the whole run with `done (nothing)`. False (nothing started) while another IR read or
+        file chain runs. */
+    bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done);
+    bool isReadingIRs() const noexcept { return activeIRRead != nullptr; }
+    /** Whether the stored preset of `slot` names an IR of its own. */
+    bool presetHasIR (int slot) const { return hasIR (slot); }
+    int irReadLimitMs() const { return irReadWaitMs * irReadSends + 1500; }
+
 
     //==============================================================================
     // Reply checks (MIDI input thread): SEND_CHECK_NOT_MINE or SEND_CHECK_DONE.
@@ -134,6 +170,8 @@ public:
     int irReadWaitMs = 4000;          ///< tests shorten it
     static constexpr int irReadSends = 2;
     static constexpr int finalPacketWaitMs = 10000;
+    /** How long a preset save waits for the device's acknowledgement of its write. */
+    static constexpr int saveLimitMs = requestWaitMs * SendData::defaultMaxSends + 1500;
 
 protected:
     /** Hands one request to the port object (dropped when no port is open). */
@@ -160,8 +198,22 @@ private:
     void importStepFailed();
     bool hasIR (int slot) const;
 
+    struct SaveRun;
+    struct IRReadRun;
+    void saveAnswered (const std::shared_ptr<SaveRun>& run, bool accepted);
+    void readNextIR (const std::shared_ptr<IRReadRun>& run);
+    void finishIRRead (const std::shared_ptr<IRReadRun>& run, bool complete);
+    /** Work handed to the message thread that does nothing once this object is gone. */
+    void later (std::function<void()> fn);
+    void afterDelay (int ms, std::function<void()> fn);
+    bool portsOpen() const;
+
     juce::CriticalSection stateLock;
     bool bulkImportRunning = false;   // stateLock
+    std::bitset<128> irPacketsSeen;   // data packets of the IR read under way; stateLock
+    std::shared_ptr<SaveRun> activeSave;          // message thread
+    std::shared_ptr<IRReadRun> activeIRRead;      // message thread
+    std::shared_ptr<char> lifetime = std::make_shared<char> (0);
 
     JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionBorel)
 };

@@ -108,6 +108,16 @@ bool UserDataBorel::changeCurrentPreset (int slot)
     return true;
 }
 
+framingB::Preset UserDataBorel::storedFormOfEditBuffer() const
+{
+    const juce::ScopedLock sl (lock);
+    auto preset = editBuffer;
+    for (size_t i = 0; i < blockUseFlags.size(); ++i)
+        if (blockUseFlags[i] < 2)
+            preset[i] = 0;
+    return preset;
+}
+
 void UserDataBorel::saveAsCurrentPreset (int slot)
 {
     {

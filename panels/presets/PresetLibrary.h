@@ -26,6 +26,12 @@ public:
 
     bool isUserSlot (int slot) const { return slot >= 0 && slot < userPresetCount(); }
 
+    /** A typed name as the device can store it: the characters it has no code for are dropped
+        whole, the rest cut to nameLength(). */
+    virtual juce::String filterName (const juce::String& typed) const = 0;
+    /** The name the save dialog opens with for a save into `target`. */
+    virtual juce::String saveDialogName (int target) const { juce::ignoreUnused (target); return currentName(); }
+
     /** Makes a stored preset current, selects it on the device and announces it; false (nothing
         sent) when it is current already or not stored. */
     virtual bool recall (int slot) = 0;
@@ -54,9 +60,20 @@ public:
     /** The slots the all-presets file carries: 0 .. allPresetsFileSlots() - 1. */
     virtual int allPresetsFileSlots() const = 0;
 
-    /** Sends a single-preset file into `slot`. "" when it was read and queued; otherwise why
-        nothing was sent. */
-    virtual juce::String importPresetFile (int slot, const juce::File& file) = 0;
+    /** Gathers from the device what the files of `slots` need beyond the mirror, then calls
+        `ready (true)`, or `ready (false)` when that failed (the model has reported why). False
+        (nothing started, `ready` not called) while such a gathering runs. Most models hold
+        everything already and are ready at once. */
+    virtual bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready)
+    {
+        juce::ignoreUnused (slots);
+        ready (true);
+        return true;
+    }
+
+    /** Sends a single-preset file into `slot`. 0 when it was read and queued; otherwise the
+        LumenfoldCode of the error hint that tells why nothing was sent. */
+    virtual int importPresetFile (int slot, const juce::File& file) = 0;
 
     //==========================================================================
     /** The library of a device id, or null when no edition is registered for it. */

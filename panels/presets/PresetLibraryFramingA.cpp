@@ -1,4 +1,6 @@
 #include "PresetLibraryFramingA.h"
+#include "PresetPanelLayout.h"
+#include "app/KivHintPanel.h"
 #include "protocol/PresetFiles.h"
 #include "link/KivMidi.h"
 #include "link/KivMessageManager.h"
@@ -27,6 +29,11 @@ juce::String PresetLibraryFramingA::currentName() const
         if (scene[(size_t) i] != 0)
             name << juce::String::charToString ((juce::juce_wchar) scene[(size_t) i]);
     return name;
+}
+
+juce::String PresetLibraryFramingA::filterName (const juce::String& typed) const
+{
+    return presetpanels::filterPresetName (typed, nameLength());
 }
 
 bool PresetLibraryFramingA::recall (int slot)
@@ -111,11 +118,9 @@ juce::MemoryBlock PresetLibraryFramingA::allPresetsFileBytes() const
     return file;
 }
 
-juce::String PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
+int PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
 {
-    if (! isUserSlot (slot))
-        return "Preset File Unreadable";
-    return protocol.importPreset (slot, file) ? juce::String() : juce::String ("Preset File Unreadable");
+    return isUserSlot (slot) && protocol.importPreset (slot, file) ? 0 : (int) LUMENFOLD_PRESET_FILE_UNREADABLE;
 }
 
 //==============================================================================

@@ -29,6 +29,8 @@ public:
     int currentSlot() const override;
     juce::String currentName() const override;
 
+    juce::String filterName (const juce::String& typed) const override;
+
     bool recall (int slot) override;
     bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;
     bool isSaving() const override;
@@ -39,7 +41,7 @@ public:
     juce::MemoryBlock presetFileBytes (int slot) const override;
     juce::MemoryBlock allPresetsFileBytes() const override;
     int allPresetsFileSlots() const override;
-    juce::String importPresetFile (int slot, const juce::File& file) override;
+    int importPresetFile (int slot, const juce::File& file) override;
 
     /** The edit buffer with `name` in the name bytes of every scene (zero-padded). */
     std::vector<uint8_t> namedEditBuffer (const juce::String& name) const;

@@ -74,24 +74,63 @@ GridLayout elvarList()
                        { 581, 16, 1, 510 }, { 183, 8, 15, 14 }, { 591, 9, 13, 14 }, { 0, 64 });
 }
 
-/** The save-as targets are the user presets only: the list's user bank on a card that ends
-    beside it. */
-GridLayout userBankOnly (GridLayout g)
+/** A grid of one group of user slots in whole columns, as the save-as, export and import
+    overlays of the models with a factory bank have it. */
+GridLayout userGrid (R card, int rows, int rowsPerColumn, std::vector<int> xs, int firstRowY, int rowWidth,
+                     std::vector<int> heads)
 {
-    if (g.groupSize == g.rows)
-        return g;
-    const int right = g.separators.empty() ? g.card.getRight() : g.separators.front().getX() + 8;
-    g.card = g.card.withRight (right);
-    g.rows = g.groupSize;
-    g.separators.clear();
-    if (! g.groupIcons.empty())
-        g.groupIcons.resize (1);
-    g.headRows.erase (std::remove_if (g.headRows.begin(), g.headRows.end(), [&g] (int r) { return r >= g.rows; }),
-                      g.headRows.end());
+    GridLayout g;
+    g.card = card;
+    g.rows = g.groupSize = rows;
+    g.rowsPerColumn = rowsPerColumn;
+    g.columnX = std::move (xs);
+    g.firstRowY = firstRowY;
+    g.rowStep = 24;
+    g.rowWidth = rowWidth;
+    g.headRows = std::move (heads);
     return g;
 }
 
-/** The export panel: the list one row lower, under the Select All line, on a longer card. */
+std::vector<int> columnsFrom (int x, int step, int count)
+{
+    std::vector<int> xs;
+    for (int c = 0; c < count; ++c)
+        xs.push_back (x + step * c);
+    return xs;
+}
+
+/** The save-as grid: the user slots on a card of their own, the user icon at its corner. */
+GridLayout saveAsGrid (R card, int iconX, int rowsPerColumn, std::vector<int> xs, int rowWidth, std::vector<int> heads)
+{
+    const int rows = rowsPerColumn * (int) xs.size();
+    auto g = userGrid (card, rows, rowsPerColumn, std::move (xs), 8, rowWidth, std::move (heads));
+    g.groupIcons = { R (iconX, 8, 15, 14) };
+    return g;
+}
+
+/** The export panel of the models with a factory bank: the user slots under the Select All line. */
+GridLayout exportGrid (R card, int rows, int rowsPerColumn, int x, int step, int rowWidth, R selectAll, std::vector<int> heads)
+{
+    auto g = userGrid (card, rows, rowsPerColumn, columnsFrom (x, step, (rows + rowsPerColumn - 1) / rowsPerColumn), 42,
+                       rowWidth, std::move (heads));
+    g.selectAll = selectAll;
+    return g;
+}
+
+/** The import panel: a title above the user slots, the Import and Cancel buttons below. */
+GridLayout importGrid (R card, int rows, int rowsPerColumn, int x, int step, int firstRowY, int rowWidth, R title,
+                       float titleHeight, int buttonsY, std::vector<int> heads)
+{
+    auto g = userGrid (card, rows, rowsPerColumn, columnsFrom (x, step, (rows + rowsPerColumn - 1) / rowsPerColumn), firstRowY,
+                       rowWidth, std::move (heads));
+    g.title = title;
+    g.titleFontHeight = titleHeight;
+    g.buttonsY = buttonsY;
+    return g;
+}
+
+/** The export panel of the Ostra models: the list one row lower, under the Select All line, on
+    a longer card. */
 GridLayout exportFrom (GridLayout g, int dy, int dx, int extraHeight)
 {
     g.card = g.card.withHeight (g.card.getHeight() + extraHeight);
@@ -102,18 +141,7 @@ GridLayout exportFrom (GridLayout g, int dy, int dx, int extraHeight)
         s = s.translated (dx, dy);
     for (auto& i : g.groupIcons)
         i = i.translated (dx, dy);
-    return g;
-}
-
-/** The import panel: a title above the rows and the Import and Cancel buttons below them. */
-GridLayout importFrom (GridLayout g, int dy, int extraHeight)
-{
-    g.card = g.card.withHeight (g.card.getHeight() + extraHeight);
-    g.firstRowY += dy;
-    for (auto& s : g.separators)
-        s = s.translated (0, dy);
-    for (auto& i : g.groupIcons)
-        i = i.translated (0, dy);
+    g.selectAll = { g.card.getX() + 24, g.card.getY() + 6, 180, 30 };
     return g;
 }
 
@@ -134,31 +162,63 @@ GridLayout ostraPlusImport()
     return g;
 }
 
+/** The Ostra models' import title and buttons stand by the card. */
+GridLayout withImportControls (GridLayout g)
+{
+    g.title = { g.card.getCentreX() - 275, g.card.getY() + 4, 550, 25 };
+    g.buttonsY = g.card.getBottom() - 40;
+    return g;
+}
+
 struct ModelLayouts
 {
     GridLayout list, saveAs, exportPresets, importPreset;
 };
 
-ModelLayouts framedBy (GridLayout list, GridLayout importPreset)
+/** The Ostra models, whose list is all user presets: the save-as grid is the list. */
+ModelLayouts ostraFamily (GridLayout list, GridLayout importPreset)
 {
     ModelLayouts m;
-    m.saveAs = userBankOnly (list);
+    m.saveAs = list;
     m.exportPresets = exportFrom (list, 33, 1, 36);
-    m.importPreset = std::move (importPreset);
+    m.importPreset = withImportControls (std::move (importPreset));
     m.list = std::move (list);
     return m;
 }
+
+constexpr int cx = 490, cy = 384;   // the centre of the 980 x 768 overlay
 
 const std::map<int, ModelLayouts>& layouts()
 {
     static const std::map<int, ModelLayouts> table = [] {
         std::map<int, ModelLayouts> t;
-        t[DEVICE_ID_OSTRA] = framedBy (ostraList(), ostraImport());
-        t[DEVICE_ID_OSTRAPLUS] = framedBy (ostraPlusList(), ostraPlusImport());
-        for (int id : { (int) DEVICE_ID_CINDRA, (int) DEVICE_ID_BORELPLUS })
-            t[id] = framedBy (cindraList(), importFrom (cindraList(), 37, 37 + 50));
-        t[DEVICE_ID_BOREL] = framedBy (borelList(), importFrom (borelList(), 37, 37 + 50));
-        t[DEVICE_ID_ELVAR] = framedBy (elvarList(), importFrom (elvarList(), 37, 37 + 50));
+        t[DEVICE_ID_OSTRA] = ostraFamily (ostraList(), ostraImport());
+        t[DEVICE_ID_OSTRAPLUS] = ostraFamily (ostraPlusList(), ostraPlusImport());
+
+        ModelLayouts cindra;
+        cindra.list = cindraList();
+        cindra.saveAs = saveAsGrid ({ 655, 0, 320, 450 }, 663, 18, { 686, 831 }, 125, { 0 });
+        cindra.exportPresets = exportGrid ({ 680, 0, 295, 480 }, 36, 18, 696, 138, 125, { 691, 6, 175, 30 }, { 0, 32 });
+        cindra.importPreset = importGrid ({ cx - 290, cy - 175, 580, 350 }, 36, 9, 220, 138, 272, 125, { cx - 250, 228, 500, 25 },
+                                          18.0f, 508, { 0, 16, 32 });
+        t[DEVICE_ID_CINDRA] = cindra;
+        t[DEVICE_ID_BORELPLUS] = cindra;
+
+        ModelLayouts borel;
+        borel.list = borelList();
+        borel.saveAs = saveAsGrid ({ 695, 0, 280, 442 }, 705, 18, { 725, 845 }, 110, { 0 });
+        borel.exportPresets = exportGrid ({ 695, 0, 280, 480 }, 36, 18, 725, 120, 110, { 730, 6, 175, 30 }, { 0 });
+        borel.importPreset = importGrid ({ cx - 260, cy - 150, 520, 300 }, 36, 9, 245, 128, 272, 110, { cx - 250, 240, 500, 25 },
+                                         16.0f, 492, { 0 });
+        t[DEVICE_ID_BOREL] = borel;
+
+        ModelLayouts elvar;
+        elvar.list = elvarList();
+        elvar.saveAs = saveAsGrid ({ 465, 0, 510, 400 }, 475, 16, { 495, 615, 735, 855 }, 110, { 0, 36 });
+        elvar.exportPresets = exportGrid ({ 455, 0, 520, 440 }, 64, 16, 480, 120, 110, { 484, 6, 175, 30 }, { 0, 32 });
+        elvar.importPreset = importGrid ({ cx - 270, cy - 250, 540, 500 }, 64, 16, 243, 128, 189, 110, { cx - 250, 145, 500, 25 },
+                                         18.0f, 586, { 0, 16, 32, 48 });
+        t[DEVICE_ID_ELVAR] = elvar;
         return t;
     }();
     return table;
@@ -205,7 +265,7 @@ const DialogLayout& dialogLayout (int deviceId)
     static const DialogLayout ostraFamily;
     static const DialogLayout others = [] {
         DialogLayout d;
-        d.restoreLabel = d.restoreCard.reduced (10, 0);
+        d.restoreLabel = d.restoreCard;
         d.restoreFontHeight = 23.0f;
         d.restoreCentred = true;
         return d;

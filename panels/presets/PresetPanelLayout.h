@@ -26,6 +26,10 @@ struct GridLayout
     std::vector<juce::Rectangle<int>> separators;  ///< thin grey lines between column groups
     std::vector<juce::Rectangle<int>> groupIcons;  ///< user and factory icons (models with a factory bank)
     std::vector<int> headRows;           ///< rows drawn in the darker head colour until the first hover
+    juce::Rectangle<int> selectAll;      ///< export: the Select All check box with its caption
+    juce::Rectangle<int> title;          ///< import: the title line
+    int buttonsY = 0;                    ///< import: top of the Import and Cancel buttons
+    float titleFontHeight = 18.0f;       ///< import: the title's bold font
 };
 
 /** The layout of an overlay kind for a device id; null for an unknown model. */

@@ -1,4 +1,5 @@
 #include "PresetPanels.h"
+#include "PresetLibraryBorel.h"
 #include "PresetLibraryFramingA.h"
 #include "app/ShellModels.h"
 #include "protocol/FramingAModels.h"
@@ -36,7 +37,21 @@ PresetLibrary* framingALibrary (int deviceId, PresetLibraryFramingA::SaveStrateg
     return b.library.get();
 }
 
-void registerOverlays (int deviceId)
+/** Borel's library over its current singletons, rebuilt as the framing-A ones are. */
+PresetLibrary* borelLibrary()
+{
+    static std::unique_ptr<PresetLibraryBorel> built;
+    static const void* builtFor = nullptr;
+    auto* protocol = KivMidiTransmissionBorel::GetInstancePtr();
+    if (built == nullptr || builtFor != protocol)
+    {
+        built = std::make_unique<PresetLibraryBorel> (protocol->mirror, *protocol);
+        builtFor = protocol;
+    }
+    return built.get();
+}
+
+void registerOverlays (int deviceId, bool hasRestoreMessage)
 {
     using Kind = shell::ToolbarPanel;
     shell::PanelFactory::registerToolbarPanel (Kind::presetList, deviceId, [deviceId] { return std::make_unique<PresetListPanel> (deviceId); });
@@ -44,8 +59,9 @@ void registerOverlays (int deviceId)
     shell::PanelFactory::registerToolbarPanel (Kind::exportPanel, deviceId, [deviceId] { return std::make_unique<PresetExportPanel> (deviceId); });
     shell::PanelFactory::registerToolbarPanel (Kind::saveSelect, deviceId, [deviceId] { return std::make_unique<PresetSaveDropDown> (deviceId); });
     shell::PanelFactory::registerImportPanel (deviceId, [deviceId] (juce::File file) { return std::make_unique<PresetImportPanel> (deviceId, file); });
-    CommonCode::registerDefaultPopupPanel (CommonCode::PopupKind::factoryRestore, deviceId,
-                                           [deviceId] { return std::make_unique<RestoreMessagePanel> (deviceId); });
+    if (hasRestoreMessage)
+        CommonCode::registerDefaultPopupPanel (CommonCode::PopupKind::factoryRestore, deviceId,
+                                               [deviceId] { return std::make_unique<RestoreMessagePanel> (deviceId); });
 }
 } // namespace
 
@@ -59,7 +75,16 @@ void registerPresetPanels()
     {
         const auto strategy = id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS ? copyThenWrite : writeOnly;
         PresetLibrary::registerLibrary (id, [id, strategy] { return framingALibrary (id, strategy); });
-        registerOverlays (id);
+        registerOverlays (id, true);
     }
+
+    // Borel announces no factory restore, so it has no restore message; its all-presets file
+    // goes to its protocol object's bulk import.
+    PresetLibrary::registerLibrary (DEVICE_ID_BOREL, [] { return borelLibrary(); });
+    registerOverlays (DEVICE_ID_BOREL, false);
+    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_BOREL, [] (juce::File file)
+    {
+        KivMidiTransmissionBorel::GetInstancePtr()->importAllPresetList (file);
+    });
 }
 } // namespace presetpanels

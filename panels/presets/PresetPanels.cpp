@@ -178,7 +178,7 @@ PresetExportPanel::PresetExportPanel (int deviceId)
     selectAll.setColour (juce::ToggleButton::textColourId, juce::Colour (rowHeadColour));
     selectAll.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xfffad734));
     selectAll.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff999999));
-    selectAll.setBounds (layout.card.getX() + 24, layout.card.getY() + 6, 180, 30);
+    selectAll.setBounds (layout.selectAll);
     selectAll.addListener (this);
     addAndMakeVisible (selectAll);
 
@@ -227,7 +227,7 @@ void PresetExportPanel::updateButtons()
 {
     const int count = getSelection().size();
     selectAll.setToggleState (count == selected.size() && count > 0, juce::dontSendNotification);
-    exportButton.setEnabled (count > 0 && ! choosing);
+    exportButton.setEnabled (count > 0 && ! choosing && ! exporting);
 }
 
 bool PresetExportPanel::rowReleased (int pressed, int released)
@@ -245,7 +245,7 @@ void PresetExportPanel::buttonClicked (juce::Button* button)
         return;
     }
 
-    if (button != &exportButton || choosing || getSelection().isEmpty())
+    if (button != &exportButton || choosing || exporting || getSelection().isEmpty())
         return;
 
     // One folder request at a time: a second click while the chooser is open does nothing.
@@ -260,30 +260,43 @@ void PresetExportPanel::buttonClicked (juce::Button* button)
             safe->updateButtons();
             if (folder == juce::File())
                 return;
-            if (! safe->exportTo (folder).isEmpty())
-                safe->closeOverlay();
+            safe->startExport (folder, [safe] (juce::Array<juce::File> files)
+            {
+                if (safe != nullptr && ! files.isEmpty())
+                    safe->closeOverlay();
+            });
         });
 }
 
 juce::Array<juce::File> PresetExportPanel::exportTo (const juce::File& folder)
 {
-    juce::Array<juce::File> written;
+    auto result = std::make_shared<juce::Array<juce::File>>();
+    startExport (folder, [result] (juce::Array<juce::File> files) { *result = std::move (files); });
+    return *result;
+}
+
+bool PresetExportPanel::startExport (const juce::File& folder, std::function<void (juce::Array<juce::File>)> done)
+{
     const auto slots = getSelection();
-    if (library == nullptr || slots.isEmpty() || ! folder.isDirectory())
+    if (library == nullptr || slots.isEmpty() || exporting)
+        return false;
+    auto* common = CommonCode::GetInstancePtr();
+    if (! folder.isDirectory())
     {
-        if (library != nullptr && ! slots.isEmpty())
-            CommonCode::GetInstancePtr()->showHints (LUMENFOLD_FILE_WRITE_FAILED);
-        return {};
+        common->showHints (LUMENFOLD_FILE_WRITE_FAILED);
+        if (done)
+            done ({});
+        return true;
     }
 
-    struct Item { juce::String name; juce::MemoryBlock bytes; };
+    // The file names are fixed now; the bytes are taken once the model is ready.
+    struct Item { juce::String name; int slot; };   // slot -1: the all-presets file
     std::vector<Item> items;
-    // The all-presets file when the selection is exactly what it carries.
     const int fileSlots = library->allPresetsFileSlots();
     const bool everything = fileSlots > 0 && slots.size() == fileSlots && slots.getFirst() == 0 && slots.getLast() == fileSlots - 1;
     if (everything && library->allPresetsFileName().isNotEmpty())
     {
-        items.push_back ({ library->allPresetsFileName(), library->allPresetsFileBytes() });
+        items.push_back ({ library->allPresetsFileName(), -1 });
     }
     else
     {
@@ -297,28 +310,59 @@ juce::Array<juce::File> PresetExportPanel::exportTo (const juce::File& folder)
             for (int n = 2; taken.count (name.toLowerCase()) != 0; ++n)
                 name = stem + " (" + juce::String (n) + ")" + extension;
             taken.insert (name.toLowerCase());
-            items.push_back ({ name, library->presetFileBytes (slot) });
+            items.push_back ({ name, slot });
         }
     }
 
-    auto* common = CommonCode::GetInstancePtr();
+    // One export at a time: the button stays off until this one has ended.
+    exporting = true;
+    updateButtons();
     common->showPresetProgressPanel ((short) items.size(), KivPresetProgressPanel::exportToFiles);
-    for (auto& item : items)
-    {
-        const auto target = folder.getChildFile (item.name);
-        if (target.getParentDirectory() != folder
-            || ! presetfile::writeFileReplacing (target, item.bytes.getData(), item.bytes.getSize()))
-        {
-            common->closePopupPanel();
-            common->showHints (LUMENFOLD_FILE_WRITE_FAILED);
-            return {};
-        }
-        written.add (target);
-        common->addPresetProgress();
-    }
 
-    selectEverything (false);
-    return written;
+    auto* lib = library;
+    auto write = [safe = juce::Component::SafePointer<PresetExportPanel> (this), lib, folder, items, done] (bool ready)
+    {
+        auto* cc = CommonCode::GetInstancePtr();
+        juce::Array<juce::File> written;
+        bool failed = ! ready;   // the model has reported why it is not ready
+        for (size_t i = 0; i < items.size() && ! failed; ++i)
+        {
+            const auto& item = items[i];
+            const auto bytes = item.slot < 0 ? lib->allPresetsFileBytes() : lib->presetFileBytes (item.slot);
+            const auto target = folder.getChildFile (item.name);
+            if (bytes.isEmpty() || target.getParentDirectory() != folder
+                || ! presetfile::writeFileReplacing (target, bytes.getData(), bytes.getSize()))
+            {
+                cc->closePopupPanel();
+                cc->showHints (LUMENFOLD_FILE_WRITE_FAILED);
+                failed = true;
+                break;
+            }
+            written.add (target);
+            cc->addPresetProgress();
+        }
+        if (failed)
+            written.clear();
+        if (safe != nullptr)
+        {
+            safe->exporting = false;
+            if (! failed)
+                safe->selectEverything (false);
+            safe->updateButtons();
+        }
+        if (done)
+            done (written);
+    };
+    if (! library->prepareExport (slots, write))
+    {
+        // The model is busy with another transfer of its files.
+        exporting = false;
+        updateButtons();
+        common->closePopupPanel();
+        common->showHints (LUMENFOLD_FILE_WRITE_FAILED);
+        return false;
+    }
+    return true;
 }
 
 //==============================================================================
@@ -329,7 +373,7 @@ PresetImportPanel::PresetImportPanel (int deviceId, juce::File chosen)
     title.setText (juce::translate (title.getName()), juce::dontSendNotification);
     title.setJustificationType (juce::Justification::centred);
     title.setColour (juce::Label::textColourId, juce::Colour (rowHeadColour));
-    title.setFont (fontBold.withHeight (18.0f));
+    title.setFont (fontBold.withHeight (layout.titleFontHeight));
     addAndMakeVisible (title);
 
     setButtonPictures (importButton, "UI_Button_Import");
@@ -354,11 +398,9 @@ PresetImportPanel::~PresetImportPanel()
 
 void PresetImportPanel::resized()
 {
-    const auto card = layout.card;
-    title.setBounds (card.getCentreX() - 275, card.getY() + 4, 550, 25);
-    const int buttonsY = card.getBottom() - 40;
-    importButton.setBounds (card.getCentreX() - 160, buttonsY, 124, 33);
-    cancelButton.setBounds (card.getCentreX() + 36, buttonsY, 124, 33);
+    title.setBounds (layout.title);
+    importButton.setBounds (330, layout.buttonsY, 124, 33);
+    cancelButton.setBounds (526, layout.buttonsY, 124, 33);
 }
 
 bool PresetImportPanel::rowReleased (int pressed, int)
@@ -375,9 +417,8 @@ void PresetImportPanel::buttonClicked (juce::Button* button)
 {
     if (button == &importButton && target >= 0 && library != nullptr)
     {
-        const auto error = library->importPresetFile (target, file);
-        if (error.isNotEmpty())
-            CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PRESET_FILE_UNREADABLE);
+        if (const auto error = library->importPresetFile (target, file); error != 0)
+            CommonCode::GetInstancePtr()->showHints ((LumenfoldCode) error);
         closeOverlay();
     }
     else if (button == &cancelButton)
@@ -505,11 +546,12 @@ PresetSaveDialog::PresetSaveDialog (int id, int targetSlot)
     text (caption, "name", 18.0f);
     text (question, "Do you want to save the new preset", 18.0f);
     caption.setJustificationType (juce::Justification::centredRight);
+    question.setColour (juce::Label::textColourId, juce::Colour (0xffcc0a0a));
 
     // The first name is the preset being edited; typed text, its box and its selection are
     // drawn in distinct colours so that what is typed stays readable.
     auto* library = PresetLibrary::forDevice (deviceId);
-    lastAccepted = library != nullptr ? library->currentName() : juce::String();
+    lastAccepted = library != nullptr ? library->saveDialogName (target) : juce::String();
     nameField.setText (lastAccepted, juce::dontSendNotification);
     nameField.setEditable (true, true, false);
     nameField.setFont (fontPlain.withHeight (18.0f));
@@ -573,7 +615,9 @@ void PresetSaveDialog::labelTextChanged (juce::Label* label)
     if (label != &nameField)
         return;
     auto* library = PresetLibrary::forDevice (deviceId);
-    lastAccepted = acceptedPresetName (nameField.getText(), lastAccepted, library != nullptr ? library->nameLength() : 16);
+    const auto name = library != nullptr ? library->filterName (nameField.getText()) : filterPresetName (nameField.getText(), 16);
+    if (name.isNotEmpty())
+        lastAccepted = name;
     nameField.setText (lastAccepted, juce::dontSendNotification);
 }
 
@@ -589,7 +633,7 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
         return;
 
     auto* library = PresetLibrary::forDevice (deviceId);
-    const auto name = filterPresetName (nameField.getText(), library != nullptr ? library->nameLength() : 16);
+    const auto name = library != nullptr ? library->filterName (nameField.getText()) : juce::String();
     const bool started = library != nullptr
         && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this)] (bool accepted)
            {

@@ -92,12 +92,19 @@ public:
     /** Selects or deselects a slot as a click on its row does. */
     void toggleRow (int slot);
 
-    /** Writes the selection into `folder` (message thread, at once). One preset: its own file;
-        every preset: the all-presets file where the model has one, else one file each. Files go
-        to a temporary file first and then replace any file of that name; two presets of one
-        export never share a file name. Returns the files written, or an empty array and shows
-        the failure hint when one could not be written (the files written before it stay). */
+    /** Writes the selection into `folder`. One preset: its own file; every preset: the
+        all-presets file where the model has one, else one file each. The model first gathers
+        what the files need from the device (PresetLibrary::prepareExport); the files are then
+        written on the message thread, each to a temporary file first that then replaces any
+        file of that name; two presets of one export never share a file name. `done` gets the
+        files written, or an empty array when one could not be written or the model could not
+        gather them (the failure hint shows; files written before it stay). False, with nothing
+        started, while an export runs or with nothing selected. */
+    bool startExport (const juce::File& folder, std::function<void (juce::Array<juce::File>)> done);
+    /** startExport for the models that are ready at once: the files written (empty while the
+        model still gathers). */
     juce::Array<juce::File> exportTo (const juce::File& folder);
+    bool isExporting() const noexcept { return exporting; }
 
 protected:
     bool rowReleased (int pressed, int released) override;
@@ -111,7 +118,7 @@ private:
     juce::Array<bool> selected;
     juce::ToggleButton selectAll;
     KivButtonLanguage exportButton;
-    bool choosing = false;
+    bool choosing = false, exporting = false;
 };
 
 /** The import panel for one single-preset file: the user picks the target slot. It owns

@@ -308,7 +308,7 @@ TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
     ASSERT_NE (panel, nullptr);
     panel->getSelectAll().triggerClick();
     pumpFor (20);
-    EXPECT_EQ (panel->getSelection().size(), library().presetCount());
+    EXPECT_EQ (panel->getSelection().size(), library().userPresetCount());   // the user presets only
     panel->getSelectAll().triggerClick();   // off again: nothing selected
     pumpFor (20);
     EXPECT_TRUE (panel->getSelection().isEmpty());

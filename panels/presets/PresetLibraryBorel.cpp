@@ -1,0 +1,133 @@
+#include "PresetLibraryBorel.h"
+#include "app/CommonCode.h"
+#include "app/KivHintPanel.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+
+PresetLibraryBorel::PresetLibraryBorel (UserDataBorel& m, KivMidiTransmissionBorel& p) : mirror (m), protocol (p) {}
+
+int PresetLibraryBorel::presetCount() const
+{
+    const juce::ScopedLock sl (mirror.getLock());
+    return juce::jmin (mirror.totalPresetCount, (int) mirror.presetTable.size());
+}
+
+int PresetLibraryBorel::userPresetCount() const
+{
+    const juce::ScopedLock sl (mirror.getLock());
+    return juce::jmin (mirror.userPresetCount, borelfile::userSlots);
+}
+
+juce::String PresetLibraryBorel::filterName (const juce::String& typed) const
+{
+    return CommonCode::censorStrWithOutSymbol (typed).substring (0, nameLength());
+}
+
+bool PresetLibraryBorel::recall (int slot)
+{
+    // Borel switches presets by control change 60, not by a program change.
+    if (! protocol.selectPreset (slot))
+        return false;
+    for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
+        juce::KivMessageManager::postNotification (id, nullptr, 0);
+    return true;
+}
+
+bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)
+{
+    if (! isUserSlot (target) || protocol.isSavingPreset())
+        return false;
+
+    // The device gets exactly what the mirror will hold once it has accepted it.
+    auto preset = mirror.storedFormOfEditBuffer();
+    if (asNew)
+    {
+        uint8_t codes[UserDataBorel::presetNameLength + 1] {};
+        UserDataBorel::asciiTransOrboTbl (filterName (name), codes);
+        std::copy (std::begin (codes), std::end (codes), preset.begin() + framingB::preset::nameLength);
+    }
+    return protocol.savePreset (preset, target, asNew, std::move (done));
+}
+
+juce::String PresetLibraryBorel::filePattern() const { return juce::String ("*") + borelfile::extension; }
+
+juce::String PresetLibraryBorel::presetFileName (int slot) const
+{
+    return juce::String::fromUTF8 (borelfile::singleFileName (indexName (slot).toStdString(), presetName (slot).toStdString()).c_str());
+}
+
+juce::String PresetLibraryBorel::allPresetsFileName() const { return borelfile::allPresetFileName; }
+int PresetLibraryBorel::allPresetsFileSlots() const { return userPresetCount(); }
+
+std::optional<borelfile::Record> PresetLibraryBorel::record (int slot) const
+{
+    const auto stored = mirror.getStoredPreset (slot);
+    if (! isUserSlot (slot) || ! stored)
+        return std::nullopt;
+    if (! protocol.presetHasIR (slot))
+        return borelfile::buildRecord (slot, *stored, nullptr);
+    const auto ir = exportIRs.find (slot);
+    if (ir == exportIRs.end() || ir->second.size() < (size_t) framingB::irBytes)
+        return std::nullopt;
+    return borelfile::buildRecord (slot, *stored, ir->second.data());
+}
+
+juce::MemoryBlock PresetLibraryBorel::containerBytes (const std::vector<uint8_t>& payload)
+{
+    const juce::String key (borelfile::containerKey);
+    const auto keyLength = (int) key.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    out.writeInt (12 + keyLength + (int) payload.size());
+    out.writeInt (keyLength);
+    out.write (key.toRawUTF8(), (size_t) keyLength);
+    out.writeInt ((int) payload.size());
+    out.write (payload.data(), payload.size());
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock PresetLibraryBorel::presetFileBytes (int slot) const
+{
+    const auto r = record (slot);
+    return r ? containerBytes (*r) : juce::MemoryBlock();
+}
+
+juce::MemoryBlock PresetLibraryBorel::allPresetsFileBytes() const
+{
+    std::vector<borelfile::Record> records;
+    for (int slot = 0; slot < borelfile::userSlots; ++slot)
+    {
+        auto r = record (slot);
+        if (! r)
+            return {};
+        records.push_back (std::move (*r));
+    }
+    return containerBytes (borelfile::allPayload (records));
+}
+
+bool PresetLibraryBorel::prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready)
+{
+    std::vector<int> wanted;
+    for (int slot : slots)
+        if (isUserSlot (slot))
+            wanted.push_back (slot);
+    return protocol.readPresetIRs (std::move (wanted), [this, ready = std::move (ready)] (std::optional<KivMidiTransmissionBorel::IRsBySlot> irs)
+    {
+        exportIRs = irs ? std::move (*irs) : KivMidiTransmissionBorel::IRsBySlot();
+        ready (irs.has_value());
+    });
+}
+
+int PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
+{
+    using C = KivMidiTransmissionBorel::FileCheck;
+    if (! isUserSlot (slot))
+        return LUMENFOLD_PRESET_FILE_UNREADABLE;
+    switch (protocol.importPreset (slot, file))
+    {
+        case C::ok:           return 0;
+        case C::wrongProduct: return LUMENFOLD_PRESET_ERROR_PRODUCT;
+        case C::wrongVersion: return LUMENFOLD_PRESET_ERROR_VERSION;
+        case C::unreadable:   break;
+    }
+    return LUMENFOLD_PRESET_FILE_UNREADABLE;
+}

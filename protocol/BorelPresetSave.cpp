@@ -1,0 +1,210 @@
+// Borel's preset save and the IR read-outs of a preset export, as the preset overlays run them:
+// each is one transfer with a time limit whose result reaches the mirror or the caller only when
+// the device delivered all of it. Everything here runs on the message thread; the answers come
+// in on the MIDI input thread and the send thread and are handed over.
+
+#include "protocol/KivMidiTransmissionBorel.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/ProtocolHost.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/NotificationId.h"
+
+using namespace framingB;
+
+namespace
+{
+std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void()> fn)
+{
+    return [owner = std::move (owner), fn = std::move (fn)]
+    {
+        if (owner.lock() != nullptr)
+            fn();
+    };
+}
+
+} // namespace
+
+void KivMidiTransmissionBorel::later (std::function<void()> fn) { buspost::later (whileAlive (lifetime, std::move (fn))); }
+
+void KivMidiTransmissionBorel::afterDelay (int ms, std::function<void()> fn)
+{
+    buspost::afterDelay (ms, whileAlive (lifetime, std::move (fn)));
+}
+
+bool KivMidiTransmissionBorel::portsOpen() const
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    return midi != nullptr && midi->midiIO != nullptr && midi->midiIO->isOutputOpen() && midi->midiIO->isInputOpen();
+}
+
+//==============================================================================
+struct KivMidiTransmissionBorel::SaveRun
+{
+    Preset preset {};
+    int target = -1, copyFrom = -1;
+    std::function<void (bool)> done;
+    bool over = false;
+};
+
+bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done)
+{
+    int slots, current;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        slots = (int) mirror.presetTable.size();
+        current = mirror.globalParameters[0];
+    }
+    if (activeSave != nullptr || target < 0 || target >= slots)
+        return false;
+
+    auto run = std::make_shared<SaveRun>();
+    run->preset = preset;
+    run->target = target;
+    run->copyFrom = copyFromCurrent && target != current ? current : -1;
+    run->done = std::move (done);
+    activeSave = run;
+
+    if (! portsOpen())
+    {
+        // A closed port drops the write unsent; the save cannot happen.
+        later ([this, run] { saveAnswered (run, false); });
+        return true;
+    }
+
+    queue (request::writePreset ((uint8_t) target, preset), &KivMidiTransmissionBorel::sendSavePresetCheck,
+           [this, run] (int answer, void*, unsigned long) { later ([this, run, answer] { saveAnswered (run, answer == 1); }); },
+           [this, run] (const SendData&) { later ([this, run] { saveAnswered (run, false); }); });
+    // A port that closes under the write drops it without a word: the save must not wait for ever.
+    afterDelay (saveLimitMs, [this, weak = std::weak_ptr<SaveRun> (run)]
+    {
+        if (auto held = weak.lock())
+            saveAnswered (held, false);
+    });
+    return true;
+}
+
+void KivMidiTransmissionBorel::saveAnswered (const std::shared_ptr<SaveRun>& run, bool accepted)
+{
+    // Late, duplicate and time-limit calls of a save that has ended change nothing.
+    if (run->over || activeSave != run)
+        return;
+    run->over = true;
+    activeSave.reset();
+
+    if (accepted)
+    {
+        // The device holds the preset now: the mirror follows, the target being current.
+        mirror.setCurrentPreset (run->preset);
+        mirror.saveAsCurrentPreset (run->target);
+
+        // The device's own save carries the old current preset's IR into the target. It has no
+        // answer, so it cannot be confirmed; it is left out as sendSavePreset leaves it out.
+        if (run->copyFrom >= 0
+            && (run->preset[preset::irNameLengthByte] <= UserDataBorel::irNameLength
+                || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise()))
+            queue (request::savePreset ((uint8_t) run->copyFrom, (uint8_t) run->target), nullptr);
+
+        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
+            buspost::now (id);
+    }
+    if (run->done)
+        run->done (accepted);
+}
+
+//==============================================================================
+struct KivMidiTransmissionBorel::IRReadRun
+{
+    std::vector<int> slots;
+    size_t next = 0;
+    IRsBySlot irs;
+    std::function<void (std::optional<IRsBySlot>)> done;
+    int reading = -1;   ///< index into slots of the read under way
+    bool over = false;
+};
+
+bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (activeIRRead != nullptr || pendingStep != nullptr || bulkImportRunning || ! exportQueue.isEmpty())
+            return false;
+    }
+    auto run = std::make_shared<IRReadRun>();
+    for (int slot : slots)
+        if (hasIR (slot))
+            run->slots.push_back (slot);
+    run->done = std::move (done);
+    activeIRRead = run;
+    readNextIR (run);
+    return true;
+}
+
+void KivMidiTransmissionBorel::readNextIR (const std::shared_ptr<IRReadRun>& run)
+{
+    if (run->over || activeIRRead != run)
+        return;
+    if (run->next >= run->slots.size())
+    {
+        finishIRRead (run, true);
+        return;
+    }
+    if (! portsOpen())
+    {
+        finishIRRead (run, false);
+        return;
+    }
+
+    const int index = (int) run->next++;
+    run->reading = index;
+    const int slot = run->slots[(size_t) index];
+    std::weak_ptr<IRReadRun> weak (run);
+    startIRRead (slot, {}, [this, weak, index, slot]
+    {
+        auto held = weak.lock();
+        if (held == nullptr || held->over || held->reading != index)
+            return;
+        bool complete;
+        {
+            const juce::ScopedLock sl (stateLock);
+            complete = true;
+            for (int p = 0; p < irDataPackets; ++p)
+                complete = complete && irPacketsSeen.test ((size_t) p);
+        }
+        if (! complete)
+        {
+            finishIRRead (held, false);
+            return;
+        }
+        held->irs[slot] = receivedIR();
+        readNextIR (held);
+    });
+    // startIRRead's own drop road (irReadFailed) ends a dropped read with its hint and clears the
+    // pending step; the time limit ends this run then, and also when a closing port drops the
+    // read without a word.
+    afterDelay (irReadLimitMs(), [this, weak, index]
+    {
+        if (auto held = weak.lock(); held != nullptr && ! held->over && held->reading == index)
+            finishIRRead (held, false);
+    });
+}
+
+void KivMidiTransmissionBorel::finishIRRead (const std::shared_ptr<IRReadRun>& run, bool complete)
+{
+    if (run->over)
+        return;
+    run->over = true;
+    if (activeIRRead == run)
+        activeIRRead.reset();
+    if (! complete)
+    {
+        {
+            const juce::ScopedLock sl (stateLock);
+            pendingStep = nullptr;
+        }
+        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+    }
+    if (run->done)
+        run->done (complete ? std::optional<IRsBySlot> (std::move (run->irs)) : std::nullopt);
+}
