@@ -1,0 +1,473 @@
+#include "tests/shell/ShellFixture.h"
+#include "panels/presets/PresetPanels.h"
+#include "panels/presets/PresetLibraryBorel.h"
+#include "panels/common/PanelWalk.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "link/ConfigLoader.h"
+#include "tests/sim/FramingBResponder.h"
+#include "tests/sim/SimulatedDevice.h"
+
+#include <set>
+
+using lumen::sim::SimFault;
+using lumen::sim::SimRequest;
+using lumen::test::pumpFor;
+using lumen::test::pumpUntil;
+using namespace presetpanels;
+
+namespace
+{
+/** Borel's messages from the program since the log was cleared, in short: "0E 06" (a preset
+    write into slot 6), "29 01 06" (save from slot 1 into 6), "59 05" (IR read of slot 5),
+    "CC 60 09" (control change 60, value 9); other framing-B commands by their byte alone. */
+std::vector<std::string> sentMessages (lumen::sim::SimulatedDevice& device)
+{
+    std::vector<std::string> out;
+    auto hex = [] (int b) { return juce::String::toHexString (b).paddedLeft ('0', 2).toUpperCase().toStdString(); };
+    for (auto& e : device.getLog())
+    {
+        const auto& m = e.bytes;
+        if (e.fromDevice || m.empty())
+            continue;
+        if ((m[0] & 0xF0) == 0xB0 && m.size() == 3)
+            out.push_back ("CC " + std::to_string (m[1]) + " " + std::to_string (m[2]));
+        else if (m[0] == 0xF0 && m.size() > 9 && m[6] == 0x70)
+        {
+            const int cmd = m[7];
+            if (cmd == 0x0E)
+                out.push_back ("0E " + hex (m[8]));
+            else if (cmd == 0x29)
+                out.push_back ("29 " + hex (m[8]) + " " + hex (m[9]));
+            else if (cmd == 0x59)
+                out.push_back ("59 " + hex (m[11]));
+            else
+                out.push_back (hex (cmd));
+        }
+    }
+    return out;
+}
+
+/** The whole program connected to a simulated Borel, with its preset overlays. */
+class BorelPresetPanels : public ShellFixture
+{
+protected:
+    lumen::test::TempFolder appData;
+    lumen::sim::SimulatedBorel device;
+
+    void SetUp() override
+    {
+        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        ShellFixture::SetUp();
+        registerPresetPanels();
+        device.plugInto (backend);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << device.dumpLog();
+        device.clearLog();
+    }
+
+    void TearDown() override
+    {
+        device.unplug();
+        ShellFixture::TearDown();
+    }
+
+    static bool idle() { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }
+    static KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
+    static UserDataBorel& mirror() { return proto().mirror; }
+    static PresetLibrary& library() { return *PresetLibrary::forDevice (DEVICE_ID_BOREL); }
+    static std::vector<uint8_t> stored (int slot)
+    {
+        const auto p = mirror().getStoredPreset (slot);
+        return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
+    }
+    std::vector<uint8_t> onDevice (int slot) { return device.getState().presets[(size_t) slot]; }
+    std::vector<uint8_t> irOnDevice (int slot) { return lumen::sim::borel::irBytes (device.getState().presetIrs[(size_t) slot].samples); }
+
+    template <typename Panel>
+    Panel* openToolbarPanel (shell::ToolbarPanel kind)
+    {
+        auto tb = toolbar();
+        if (kind == shell::ToolbarPanel::saveAs)
+            window->showPresetSaveAsPanel();
+        else
+            window->buttonClicked (kind == shell::ToolbarPanel::presetList ? tb.preset
+                                   : kind == shell::ToolbarPanel::exportPanel ? tb.exportButton : tb.save);
+        return dynamic_cast<Panel*> (window->getToolbarPanel (kind));
+    }
+
+    PresetSaveDialog* openSaveDialog (int target)
+    {
+        auto* grid = openToolbarPanel<PresetSaveAsPanel> (shell::ToolbarPanel::saveAs);
+        if (grid == nullptr)
+            return nullptr;
+        editing::clickAt (*grid, rowBounds (grid->getLayout(), target).getCentre());
+        return dynamic_cast<PresetSaveDialog*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
+    }
+
+    static juce::String hintText()
+    {
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        return hint != nullptr ? hint->getTextLabel().getText() : juce::String();
+    }
+
+    /** Exports `slots` through the export panel and waits for the files. */
+    juce::Array<juce::File> exportSlots (std::initializer_list<int> slots, const juce::File& folder, bool all = false)
+    {
+        auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+        if (panel == nullptr)
+            return {};
+        if (all)
+            panel->getSelectAll().triggerClick();
+        for (int slot : slots)
+            editing::clickAt (*panel, rowBounds (panel->getLayout(), slot).getCentre());
+        pumpFor (20);
+        auto files = std::make_shared<std::optional<juce::Array<juce::File>>>();
+        if (! panel->startExport (folder, [files] (juce::Array<juce::File> f) { *files = f; }))
+            return {};
+        pumpUntil ([files] { return files->has_value(); }, 30000);
+        window->closePanel();
+        return files->value_or (juce::Array<juce::File>());
+    }
+
+    /** Runs the import panel for `file` into `slot` and waits until the device is idle again. */
+    void importInto (const juce::File& file, int slot)
+    {
+        auto* panel = new PresetImportPanel (DEVICE_ID_BOREL, file);   // owns itself, as the window leaves it
+        window->getMagnifier()->addAndMakeVisible (panel);
+        juce::Component::SafePointer<juce::Component> alive (panel);
+        editing::clickAt (*panel, rowBounds (panel->getLayout(), slot).getCentre());
+        ASSERT_EQ (panel->getTarget(), slot);
+        panel->getImportButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
+        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 30000)) << device.dumpLog();
+        pumpFor (400);
+    }
+
+    static std::vector<uint8_t> payloadOf (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const int n = juce::ConfigLoader::loadConfigFromFile (borelfile::containerKey, nullptr, 0, path);
+        std::vector<uint8_t> payload ((size_t) juce::jmax (0, n));
+        if (n > 0)
+            juce::ConfigLoader::loadConfigFromFile (borelfile::containerKey, payload.data(), n, path);
+        return payload;
+    }
+};
+
+//==============================================================================
+TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromTheCurrentSlot)
+{
+    struct Case { const char* label; int target; std::vector<std::string> sent; };
+    const Case cases[] = {
+        // From slot 1, which carries an IR of its own, into slot 6: the device's save carries it.
+        { "another slot", 6, { "0E 06", "29 01 06" } },
+        // Into the current slot: the write alone.
+        { "the current slot", 6, { "0E 06" } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        device.clearLog();
+        auto* dialog = openSaveDialog (c.target);
+        ASSERT_NE (dialog, nullptr);
+        // The field opens with the stored name of the slot about to be overwritten.
+        EXPECT_EQ (dialog->getNameField().getText(), library().presetName (c.target));
+        // Characters without a device code go; the name is cut to eighteen.
+        dialog->getNameField().setText ("Riff #1_ok: Lead Extra Long", juce::sendNotificationSync);
+        EXPECT_EQ (dialog->getNameField().getText(), "Riff 1ok: Lead Ext");
+        dialog->getOkButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device.dumpLog();
+        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 5000));
+        pumpFor (50);
+
+        EXPECT_EQ (sentMessages (device), c.sent) << device.dumpLog();
+        EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+        EXPECT_EQ (mirror().getCurrentPresetSlot(), c.target);
+        EXPECT_EQ (device.getState().currentPreset(), c.target);
+        EXPECT_EQ (stored (c.target), onDevice (c.target));
+        EXPECT_EQ (library().presetName (c.target), "Riff 1ok: Lead Ext");
+        EXPECT_EQ (mirror().getCurrentPresetName(), "Riff 1ok: Lead Ext");
+        EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
+    }
+}
+
+TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
+{
+    const int current = mirror().getCurrentPresetSlot();
+    {
+        // An edit the stored preset does not have yet, in a block that is in use.
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().editBuffer[20] = (uint8_t) (mirror().editBuffer[20] ^ 0x01);
+    }
+    const auto edited = mirror().storedFormOfEditBuffer();
+    auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+    ASSERT_NE (dropDown, nullptr);
+    editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000));
+
+    EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "0E 0" + std::to_string (current) }));
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    EXPECT_EQ (stored (current), std::vector<uint8_t> (edited.begin(), edited.end()));
+    EXPECT_EQ (onDevice (current), stored (current));
+}
+
+TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
+{
+    // Borel's acknowledgement carries no status, so a device cannot refuse a write; what fails
+    // is an answer that never comes and a port that goes.
+    struct Case { const char* label; SimFault fault; bool unplugs; };
+    const Case cases[] = {
+        { "unanswered", SimFault::silence(), false },
+        { "device unplugged under the write", SimFault::unplugAfter (0), true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const int target = 7;
+        const auto before = stored (target);
+        const int current = mirror().getCurrentPresetSlot();
+        device.clearLog();
+        device.setFault (SimRequest::presetWrite, c.fault);
+
+        auto* dialog = openSaveDialog (target);
+        ASSERT_NE (dialog, nullptr);
+        dialog->getNameField().setText ("Never Stored", juce::sendNotificationSync);
+        dialog->getOkButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Preset Save Failed"); },
+                                KivMidiTransmissionBorel::saveLimitMs + 2000)) << device.dumpLog();
+
+        EXPECT_EQ (stored (target), before);
+        EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
+        EXPECT_NE (library().presetName (target), "Never Stored");
+        // No save message follows a write that was not confirmed.
+        for (auto& m : sentMessages (device))
+            EXPECT_EQ (m.rfind ("29", 0), std::string::npos) << m;
+        device.clearFaults();
+        if (c.unplugs)
+            return;
+        EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);   // the grid stays for another try
+        window->closePanel();
+        CommonCode::GetInstancePtr()->closePopupPanel();
+        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 8000));
+    }
+}
+
+TEST_F (BorelPresetPanels, AClickInTheListSelectsThePresetByControlChange60)
+{
+    auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getNumRows(), 72);
+    EXPECT_EQ (list->getRow (40)->getText(), "2A " + library().presetName (40));
+    editing::clickAt (*list, rowBounds (list->getLayout(), 40).getCentre());
+    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 3000));
+    pumpFor (50);
+    EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "CC 60 40" }));
+    EXPECT_EQ (mirror().getCurrentPresetSlot(), 40);
+    EXPECT_EQ (device.getState().currentPreset(), 40);
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        EXPECT_EQ (mirror().bankFlag, 2);
+    }
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
+}
+
+TEST_F (BorelPresetPanels, ExportedPresetsCarryTheirIRsAndImportBackIntoTheDevice)
+{
+    lumen::test::TempFolder out;
+    // Slot 5 carries an IR of its own, slot 6 none.
+    const auto files = exportSlots ({ 5, 6 }, out.dir);
+    ASSERT_EQ (files.size(), 2) << device.dumpLog();
+    for (int i = 0; i < 2; ++i)
+    {
+        const int slot = 5 + i;
+        SCOPED_TRACE (slot);
+        EXPECT_EQ (files[i].getFileName(), library().presetFileName (slot));
+        EXPECT_TRUE (files[i].getFileName().startsWith (library().indexName (slot) + " "));
+        const auto& preset = onDevice (slot);
+        framingB::Preset p {};
+        std::copy (preset.begin(), preset.end(), p.begin());
+        const auto ir = irOnDevice (slot);
+        EXPECT_EQ (payloadOf (files[i]), borelfile::buildRecord (slot, p, slot == 5 ? ir.data() : nullptr));
+    }
+    // The IR was read from the device for the preset that has one, and only for it.
+    EXPECT_EQ (device.requestCount (SimRequest::irSamplesRead), 1);
+
+    // Slot 5's file into slot 10: the device holds the preset and the IR the file carries.
+    const auto original = onDevice (5);
+    const auto originalIR = irOnDevice (5);
+    importInto (files[0], 10);
+    EXPECT_EQ (onDevice (10), original);
+    EXPECT_EQ (irOnDevice (10), originalIR);
+    EXPECT_EQ (stored (10), original);
+    EXPECT_EQ (hintText(), juce::translate ("Load Preset Successfully"));
+}
+
+TEST_F (BorelPresetPanels, ExportAllWritesTheAllPresetsFileWhichImportsBack)
+{
+    lumen::test::TempFolder out;
+    const auto originals = device.getState();
+    const auto files = exportSlots ({}, out.dir, true);
+    ASSERT_EQ (files.size(), 1) << device.dumpLog();
+    EXPECT_EQ (files[0].getFileName(), "BorelAllPreset.kivpreset");
+    EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    const auto payload = payloadOf (files[0]);
+    ASSERT_EQ (payload.size(), borelfile::allFileSize);
+    const auto all = borelfile::readAll (payload.data(), payload.size());
+    ASSERT_TRUE (all.has_value());
+    for (int slot = 0; slot < 36; ++slot)
+    {
+        const auto f = borelfile::fields (all->records[(size_t) slot].data());
+        EXPECT_EQ (std::vector<uint8_t> (f.preset.begin(), f.preset.end()), originals.presets[(size_t) slot]) << slot;
+        EXPECT_EQ (f.hasIR, slot % 4 == 1) << slot;
+        if (f.hasIR)
+            EXPECT_EQ (std::vector<uint8_t> (f.ir, f.ir + framingB::irBytes),
+                       lumen::sim::borel::irBytes (originals.presetIrs[(size_t) slot].samples)) << slot;
+    }
+
+    // Every user preset changed on the device, then the file imported through the window's road.
+    device.withState ([] (lumen::sim::SimDeviceState& s) {
+        for (int slot = 0; slot < 36; ++slot)
+            s.presets[(size_t) slot] = lumen::sim::borel::factoryPreset (99, slot);
+        return 0;
+    });
+    ASSERT_TRUE (shell::PanelFactory::importAllPresets (DEVICE_ID_BOREL, files[0]));
+    ASSERT_TRUE (pumpUntil ([this] { return device.requestCount (SimRequest::presetWrite) >= 36 && idle(); }, 60000)) << device.dumpLog();
+    pumpFor (500);
+    const auto now = device.getState();
+    for (int slot = 0; slot < 36; ++slot)
+    {
+        EXPECT_EQ (now.presets[(size_t) slot], originals.presets[(size_t) slot]) << slot;
+        EXPECT_EQ (now.presetIrs[(size_t) slot].samples, originals.presetIrs[(size_t) slot].samples) << slot;
+    }
+}
+
+TEST_F (BorelPresetPanels, HostileNamesStayInsideTheFolderAndDoNotOverwriteEachOther)
+{
+    lumen::test::TempFolder out;
+    const char* names[] = { "..", "", "dots...", "Same", "Same", "a:b?c" };
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        const auto codes = framingB::encodePresetName (names[slot]);
+        const juce::ScopedLock sl (mirror().getLock());
+        std::copy (codes.begin(), codes.end(), mirror().presetTable[(size_t) slot].begin() + framingB::preset::nameLength);
+    }
+    const auto files = exportSlots ({ 0, 2, 3, 4, 6, 8 }, out.dir);   // presets without an IR ...
+    ASSERT_FALSE (files.isEmpty());
+    const auto more = exportSlots ({ 1, 5 }, out.dir);                 // ... and two with one, into the same folder
+    ASSERT_EQ (more.size(), 2);
+    std::set<juce::String> distinct;
+    for (auto& f : files)
+        distinct.insert (f.getFileName());
+    for (auto& f : more)
+        distinct.insert (f.getFileName());
+    for (auto& name : distinct)
+    {
+        const auto f = out.dir.getChildFile (name);
+        EXPECT_EQ (f.getParentDirectory(), out.dir) << name;
+        EXPECT_TRUE (f.existsAsFile()) << name;
+        EXPECT_FALSE (name.startsWithChar ('.')) << name;
+        EXPECT_FALSE (name.containsAnyOf (":?/\\")) << name;
+    }
+    EXPECT_EQ (files.size(), 6);
+    EXPECT_EQ (distinct.size(), 8u);
+    EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFiles), 8);
+}
+
+TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNothing)
+{
+    proto().irReadWaitMs = 300;
+    struct Case { const char* label; SimFault fault; };
+    const Case cases[] = {
+        { "device silent", SimFault::silence() },
+        { "a packet lost to its sum", SimFault::corrupt (30, 1) },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        lumen::test::TempFolder out;
+        device.setFault (SimRequest::irSamplesRead, c.fault);
+        EXPECT_TRUE (exportSlots ({ 1, 2 }, out.dir).isEmpty());
+        EXPECT_EQ (hintText(), juce::translate ("IR Read Incomplete"));
+        EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_FALSE (proto().isReadingIRs());
+        device.clearFaults();
+        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 8000));
+    }
+    // The next export runs normally.
+    lumen::test::TempFolder out;
+    EXPECT_EQ (exportSlots ({ 1, 2 }, out.dir).size(), 2);
+}
+
+TEST_F (BorelPresetPanels, ASecondExportWhileOneReadsIRsIsRefused)
+{
+    lumen::test::TempFolder out;
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    panel->toggleRow (1);
+    int calls = 0;
+    ASSERT_TRUE (panel->startExport (out.dir, [&calls] (juce::Array<juce::File>) { ++calls; }));
+    EXPECT_TRUE (panel->isExporting());
+    EXPECT_FALSE (panel->getExportButton().isEnabled());
+    EXPECT_FALSE (panel->startExport (out.dir, [&calls] (juce::Array<juce::File>) { ++calls; }));
+    ASSERT_TRUE (pumpUntil ([&calls] { return calls > 0; }, 10000));
+    pumpFor (100);
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (device.requestCount (SimRequest::irSamplesRead), 1);
+    EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (BorelPresetPanels, AFileThatIsNoBorelPresetSendsNothingAndSaysWhy)
+{
+    lumen::test::TempFolder in;
+    auto record = borelfile::buildRecord (3, *mirror().getStoredPreset (3), nullptr);
+    auto withHead = [&record] (int32_t version, int32_t product) {
+        auto r = record;
+        std::memcpy (r.data(), &version, 4);
+        std::memcpy (r.data() + 8, &product, 4);
+        return r;
+    };
+    struct Case { const char* label; std::vector<uint8_t> payload; const char* hint; };
+    const Case cases[] = {
+        { "another product (and version)", withHead (2, 101), "Preset Error Product" },
+        { "another version", withHead (2, 102), "Preset Error Version" },
+        { "a record cut short", std::vector<uint8_t> (record.begin(), record.begin() + 8000), "Preset File Unreadable" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = in.dir.getChildFile (juce::String (c.label).removeCharacters (" ()") + ".kivpreset");
+        ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, c.payload.data(), (int) c.payload.size(),
+                                                           file.getFullPathName()));
+        const auto before = stored (12);
+        device.clearLog();
+        importInto (file, 12);
+        EXPECT_TRUE (sentMessages (device).empty());
+        EXPECT_EQ (stored (12), before);
+        EXPECT_EQ (hintText(), juce::translate (c.hint));
+    }
+}
+
+TEST_F (BorelPresetPanels, ADisconnectMidImportLeavesTheDeviceAndTheReconnectedMirrorAgreeing)
+{
+    lumen::test::TempFolder out;
+    const auto files = exportSlots ({ 9 }, out.dir);   // a preset with an IR: an upload of many packets
+    ASSERT_EQ (files.size(), 1);
+    const auto original = onDevice (14);
+    const auto originalIR = irOnDevice (14);
+    device.setFault (SimRequest::irSamplesWrite, SimFault::unplugAfter (20));
+
+    auto* panel = new PresetImportPanel (DEVICE_ID_BOREL, files[0]);
+    window->getMagnifier()->addAndMakeVisible (panel);
+    editing::clickAt (*panel, rowBounds (panel->getLayout(), 14).getCentre());
+    panel->getImportButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000)) << device.dumpLog();
+    EXPECT_EQ (onDevice (14), original);
+    EXPECT_EQ (irOnDevice (14), originalIR);
+
+    // After the reconnect the mirror holds what the device has, not the half-imported preset.
+    device.clearFaults();
+    device.replug();
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << device.dumpLog();
+    pumpFor (200);
+    EXPECT_EQ (stored (14), original);
+}
+} // namespace
