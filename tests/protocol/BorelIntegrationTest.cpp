@@ -304,9 +304,10 @@ TEST (BorelLink, FilesOfAnotherProductOrVersionAreRefusedUnsent)
 
     auto record = borelfile::buildRecord (0, {}, nullptr);
     // Offsets in a record and in the all-preset file's head.
-    const struct { int at, allAt; uint8_t value; ProtocolHost::Failure failure; } cases[] = {
-        { 8, 4, 101, ProtocolHost::Failure::presetWrongProduct },
-        { 0, 0, 2, ProtocolHost::Failure::presetWrongVersion },
+    using Check = KivMidiTransmissionBorel::FileCheck;
+    const struct { int at, allAt; uint8_t value; ProtocolHost::Failure failure; Check verdict; } cases[] = {
+        { 8, 4, 101, ProtocolHost::Failure::presetWrongProduct, Check::wrongProduct },
+        { 0, 0, 2, ProtocolHost::Failure::presetWrongVersion, Check::wrongVersion },
     };
     for (const auto& c : cases)
     {
@@ -315,7 +316,8 @@ TEST (BorelLink, FilesOfAnotherProductOrVersionAreRefusedUnsent)
         const auto file = folder.dir.getChildFile ("bad.kivpreset");
         ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, bad.data(), (int) bad.size(), file.getFullPathName()));
         link.host->failures.clear();
-        link.proto.importPreset (3, file);
+        // A single file's verdict goes to its caller, which reports it; the bulk import reports it itself.
+        EXPECT_EQ (link.proto.importPreset (3, file), c.verdict);
 
         std::vector<borelfile::Record> records (36, bad);
         auto payload = borelfile::allPayload (records);
@@ -323,7 +325,7 @@ TEST (BorelLink, FilesOfAnotherProductOrVersionAreRefusedUnsent)
         const auto all = folder.dir.getChildFile ("all.kivpreset");
         ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), all.getFullPathName()));
         link.proto.importAllPresetList (all);
-        EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> (2, c.failure));
+        EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> (1, c.failure));
     }
     pumpFor (50);
     EXPECT_EQ (device.requestCount (K::presetWrite), 0);
