@@ -12,24 +12,11 @@
 
 using namespace framingB;
 
-namespace
-{
-std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void()> fn)
-{
-    return [owner = std::move (owner), fn = std::move (fn)]
-    {
-        if (owner.lock() != nullptr)
-            fn();
-    };
-}
-
-} // namespace
-
-void KivMidiTransmissionBorel::later (std::function<void()> fn) { buspost::later (whileAlive (lifetime, std::move (fn))); }
+void KivMidiTransmissionBorel::later (std::function<void()> fn) { buspost::later (buspost::whileAlive (lifetime, std::move (fn))); }
 
 void KivMidiTransmissionBorel::afterDelay (int ms, std::function<void()> fn)
 {
-    buspost::afterDelay (ms, whileAlive (lifetime, std::move (fn)));
+    buspost::afterDelay (ms, buspost::whileAlive (lifetime, std::move (fn)));
 }
 
 bool KivMidiTransmissionBorel::portsOpen() const

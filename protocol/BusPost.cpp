@@ -25,6 +25,14 @@ void laterIds (std::initializer_list<int> ids)
     });
 }
 
+std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void()> fn)
+{
+    return [owner = std::move (owner), f = std::move (fn)] {
+        if (owner.lock() != nullptr)
+            f();
+    };
+}
+
 void afterDelay (int ms, std::function<void()> fn)
 {
     // The timer is made on the message thread, whichever thread asks.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 /** How the protocol objects and data mirrors reach the message thread and the bus. */
 namespace buspost
@@ -19,6 +20,9 @@ void later (std::function<void()> fn);
 void laterIds (std::initializer_list<int> ids);
 /** Runs `fn` on the message thread after about `ms` milliseconds. */
 void afterDelay (int ms, std::function<void()> fn);
+/** `fn` wrapped so that it does nothing once `owner` has expired: work that a protocol object
+    hands to the message thread, where the object is also destroyed. */
+std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void()> fn);
 
 /** The after-read burst on which every panel fills itself from the data mirror, posted now in
     its order: preset names, tempo and volume, preset list, side-list scroll, current preset

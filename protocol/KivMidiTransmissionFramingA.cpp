@@ -75,23 +75,11 @@ KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& 
 
 KivMidiTransmissionFramingA::~KivMidiTransmissionFramingA() = default;
 
-namespace
-{
-std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void()> fn)
-{
-    // Checked and run on the message thread, where the object is also destroyed.
-    return [owner = std::move (owner), f = std::move (fn)] {
-        if (owner.lock() != nullptr)
-            f();
-    };
-}
-} // namespace
-
-void KivMidiTransmissionFramingA::later (std::function<void()> fn) { buspost::later (whileAlive (lifetime, std::move (fn))); }
+void KivMidiTransmissionFramingA::later (std::function<void()> fn) { buspost::later (buspost::whileAlive (lifetime, std::move (fn))); }
 
 void KivMidiTransmissionFramingA::afterDelay (int ms, std::function<void()> fn)
 {
-    buspost::afterDelay (ms, whileAlive (lifetime, std::move (fn)));
+    buspost::afterDelay (ms, buspost::whileAlive (lifetime, std::move (fn)));
 }
 
 void KivMidiTransmissionFramingA::registerListener()

@@ -1,3 +1,4 @@
+#include "tests/presets/PresetPanelsTestSupport.h"
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "panels/common/PanelWalk.h"
@@ -97,32 +98,9 @@ protected:
     }
 
     template <typename Panel>
-    Panel* openToolbarPanel (shell::ToolbarPanel kind)
-    {
-        auto tb = toolbar();
-        if (kind == shell::ToolbarPanel::saveAs)
-            window->showPresetSaveAsPanel();
-        else
-            window->buttonClicked (kind == shell::ToolbarPanel::presetList ? tb.preset
-                                   : kind == shell::ToolbarPanel::exportPanel ? tb.exportButton : tb.save);
-        return dynamic_cast<Panel*> (window->getToolbarPanel (kind));
-    }
-
-    /** Opens the save dialog for `target` from the save-as grid, as a click on its row does. */
-    PresetSaveDialog* openSaveDialog (int target)
-    {
-        auto* grid = openToolbarPanel<PresetSaveAsPanel> (shell::ToolbarPanel::saveAs);
-        if (grid == nullptr)
-            return nullptr;
-        editing::clickAt (*grid, rowBounds (grid->getLayout(), target).getCentre());
-        return dynamic_cast<PresetSaveDialog*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
-    }
-
-    juce::String hintText()
-    {
-        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-        return hint != nullptr ? hint->getTextLabel().getText() : juce::String();
-    }
+    Panel* openToolbarPanel (shell::ToolbarPanel kind) { return presettest::openToolbarPanel<Panel> (*window, kind); }
+    PresetSaveDialog* openSaveDialog (int target) { return presettest::openSaveDialog (*window, target); }
+    static juce::String hintText() { return presettest::hintText(); }
 };
 
 //==============================================================================
