@@ -36,6 +36,11 @@ juce::String PresetLibraryFramingA::filterName (const juce::String& typed) const
     return presetpanels::filterPresetName (typed, nameLength());
 }
 
+juce::String PresetLibraryFramingA::saveDialogName (int target) const
+{
+    return presetName (strategy.dialogNamesTarget ? target : currentSlot());
+}
+
 bool PresetLibraryFramingA::recall (int slot)
 {
     if (! mirror.changeCurrentPreset (slot))

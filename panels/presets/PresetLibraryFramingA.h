@@ -16,6 +16,7 @@ public:
     {
         bool copyCurrentFirst = true;   ///< save-as message (current -> target) before the writes
         bool selectTargetAfter = true;  ///< Program Change of the target after a save under a new name
+        bool dialogNamesTarget = false; ///< the save dialog opens with the target's stored name (else the current preset's)
     };
 
     PresetLibraryFramingA (UserDataFramingA& mirror, KivMidiTransmissionFramingA& protocol,
@@ -30,6 +31,7 @@ public:
     juce::String currentName() const override;
 
     juce::String filterName (const juce::String& typed) const override;
+    juce::String saveDialogName (int target) const override;
 
     bool recall (int slot) override;
     bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;

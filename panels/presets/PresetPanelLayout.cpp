@@ -263,14 +263,22 @@ int rowAt (const GridLayout& g, juce::Point<int> p)
 const DialogLayout& dialogLayout (int deviceId)
 {
     static const DialogLayout ostraFamily;
-    static const DialogLayout others = [] {
+    // The restore message's text, centred at height 23: over the whole card on Cindra and
+    // BorelPlus, in the card's middle 275 pixels on Elvar.
+    static const DialogLayout elvar = [] {
         DialogLayout d;
-        d.restoreLabel = d.restoreCard;
         d.restoreFontHeight = 23.0f;
         d.restoreCentred = true;
         return d;
     }();
-    return deviceId == DEVICE_ID_OSTRA || deviceId == DEVICE_ID_OSTRAPLUS ? ostraFamily : others;
+    static const DialogLayout others = [] {
+        DialogLayout d = elvar;
+        d.restoreLabel = d.restoreCard;
+        return d;
+    }();
+    if (deviceId == DEVICE_ID_OSTRA || deviceId == DEVICE_ID_OSTRAPLUS)
+        return ostraFamily;
+    return deviceId == DEVICE_ID_ELVAR ? elvar : others;
 }
 
 //==============================================================================

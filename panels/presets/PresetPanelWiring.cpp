@@ -70,10 +70,13 @@ void registerPresetPanels()
     // Ostra and OstraPlus have the device copy the current preset (and its IR) into the target
     // before the edit buffer is written there; Cindra, BorelPlus and Elvar write the edit buffer
     // into the target only. Every model then selects the target, so later edits land in it.
-    const PresetLibraryFramingA::SaveStrategy copyThenWrite { true, true }, writeOnly { false, true };
+    // The save dialog opens with the current preset's stored name, on Elvar with the target's.
+    const PresetLibraryFramingA::SaveStrategy copyThenWrite { true, true, false }, writeOnly { false, true, false },
+                                              writeOnlyNamingTarget { false, true, true };
     for (int id : { (int) DEVICE_ID_OSTRA, (int) DEVICE_ID_OSTRAPLUS, (int) DEVICE_ID_CINDRA, (int) DEVICE_ID_BORELPLUS, (int) DEVICE_ID_ELVAR })
     {
-        const auto strategy = id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS ? copyThenWrite : writeOnly;
+        const auto strategy = id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS ? copyThenWrite
+                            : id == DEVICE_ID_ELVAR ? writeOnlyNamingTarget : writeOnly;
         PresetLibrary::registerLibrary (id, [id, strategy] { return framingALibrary (id, strategy); });
         registerOverlays (id, true);
     }

@@ -27,6 +27,17 @@ TEST (PresetLayout, RowsStandWhereEachModelsOverlayPutsThem)
         { "Elvar list, user column 3", GridKind::list, DEVICE_ID_ELVAR, 44, { 443, 8, 110, 18 } },
         { "Elvar list, first factory row", GridKind::list, DEVICE_ID_ELVAR, 64, { 608, 8, 110, 18 } },
         { "Elvar list, last row", GridKind::list, DEVICE_ID_ELVAR, 127, { 848, 464, 110, 18 } },
+        { "Cindra save-as, 5C heads column 2", GridKind::saveAs, DEVICE_ID_CINDRA, 18, { 831, 8, 125, 18 } },
+        { "Borel save-as, 5B ends column 1", GridKind::saveAs, DEVICE_ID_BOREL, 17, { 725, 416, 110, 18 } },
+        { "Borel save-as, 5C", GridKind::saveAs, DEVICE_ID_BOREL, 18, { 845, 8, 110, 18 } },
+        { "Elvar save-as, slot 36", GridKind::saveAs, DEVICE_ID_ELVAR, 36, { 735, 104, 110, 18 } },
+        { "Elvar save-as, 16D", GridKind::saveAs, DEVICE_ID_ELVAR, 63, { 855, 368, 110, 18 } },
+        { "BorelPlus export, last row", GridKind::exportPresets, DEVICE_ID_BORELPLUS, 35, { 834, 450, 125, 18 } },
+        { "Borel export, row 20", GridKind::exportPresets, DEVICE_ID_BOREL, 20, { 845, 90, 110, 18 } },
+        { "Elvar export, last row", GridKind::exportPresets, DEVICE_ID_ELVAR, 63, { 840, 402, 110, 18 } },
+        { "Cindra import, last row", GridKind::importPreset, DEVICE_ID_CINDRA, 35, { 634, 464, 125, 18 } },
+        { "Borel import, last row", GridKind::importPreset, DEVICE_ID_BOREL, 35, { 629, 464, 110, 18 } },
+        { "Elvar import, last row", GridKind::importPreset, DEVICE_ID_ELVAR, 63, { 627, 549, 110, 18 } },
     };
     for (auto& c : cases)
     {
@@ -57,10 +68,14 @@ TEST (PresetLayout, EveryRowOfEveryOverlayLiesOnItsCardWithoutOverlap)
                 EXPECT_EQ (rowAt (*layout, b.getPosition()), r);
             }
         }
-    // The save-as grid offers the user bank only.
-    EXPECT_EQ (gridLayout (GridKind::saveAs, DEVICE_ID_ELVAR)->rows, 64);
-    EXPECT_EQ (gridLayout (GridKind::saveAs, DEVICE_ID_CINDRA)->rows, 36);
-    EXPECT_EQ (gridLayout (GridKind::saveAs, DEVICE_ID_OSTRA)->rows, 128);
+    // The save-as grid, the export and the import panel offer the user bank only.
+    for (auto kind : { GridKind::saveAs, GridKind::exportPresets, GridKind::importPreset })
+    {
+        EXPECT_EQ (gridLayout (kind, DEVICE_ID_ELVAR)->rows, 64);
+        EXPECT_EQ (gridLayout (kind, DEVICE_ID_CINDRA)->rows, 36);
+        EXPECT_EQ (gridLayout (kind, DEVICE_ID_BOREL)->rows, 36);
+        EXPECT_EQ (gridLayout (kind, DEVICE_ID_OSTRA)->rows, 128);
+    }
     EXPECT_EQ (gridLayout (GridKind::list, 99), nullptr);
 }
 
@@ -72,6 +87,26 @@ TEST (PresetLayout, HitTestTakesLeftAndTopEdgesOnly)
     EXPECT_EQ (rowAt (l, { 387, 26 }), -1);   // the gap under row 0
     EXPECT_EQ (rowAt (l, { 387, 28 }), 1);
     EXPECT_EQ (rowAt (l, { 300, 300 }), -1);
+}
+
+TEST (PresetLayout, TheRestoreMessageTextStandsOnItsCardByModel)
+{
+    struct Case { int deviceId; juce::Rectangle<int> label; bool centred; float height; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA, { 353, 281, 275, 130 }, false, 21.0f },
+        { DEVICE_ID_CINDRA, { 290, 281, 400, 130 }, true, 23.0f },
+        { DEVICE_ID_BORELPLUS, { 290, 281, 400, 130 }, true, 23.0f },
+        { DEVICE_ID_ELVAR, { 353, 281, 275, 130 }, true, 23.0f },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.deviceId);
+        const auto& d = dialogLayout (c.deviceId);
+        EXPECT_EQ (d.restoreCard, juce::Rectangle<int> (290, 281, 400, 130));
+        EXPECT_EQ (d.restoreLabel, c.label);
+        EXPECT_EQ (d.restoreCentred, c.centred);
+        EXPECT_EQ (d.restoreFontHeight, c.height);
+    }
 }
 
 TEST (PresetNames, OnlyPrintableAsciiSurvivesAndTheNameIsCut)

@@ -111,7 +111,8 @@ TEST_P (PresetPanels, SaveAsCopiesWritesAndSelectsTheTargetThenReportsSuccess)
     auto* dialog = openSaveDialog (target);
     ASSERT_NE (dialog, nullptr);
     EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);   // the grid stays beneath
-    EXPECT_EQ (dialog->getNameField().getText(), library().currentName());
+    // The field opens with a stored name: the target's on Elvar, the current preset's elsewhere.
+    EXPECT_EQ (dialog->getNameField().getText(), library().presetName (id() == DEVICE_ID_ELVAR ? target : current));
 
     // A name with a character outside printable ASCII and more than sixteen characters.
     dialog->getNameField().setText (juce::String (juce::CharPointer_UTF8 ("Crunch \xc5\x81" "ead Extra Long")), juce::sendNotificationSync);
