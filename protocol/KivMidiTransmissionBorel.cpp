@@ -314,10 +314,24 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
     if (! reply::switchEcho (view (m)))
         return SEND_CHECK_NOT_MINE;
+    // The exchange is the mirror's only once the device made it: the slots are those of the request.
+    if (head != nullptr && head->message.getRawDataSize() == 11)
+    {
+        const auto* sent = head->message.getRawData();
+        const int a = sent[8], b = sent[9];
+        const juce::ScopedLock sl (mirror.getLock());
+        auto& table = mirror.presetTable;
+        if (a < (int) table.size() && b < (int) table.size())
+        {
+            std::swap (table[(size_t) a], table[(size_t) b]);
+            mirror.globalParameters[0] = (uint8_t) b;
+            mirror.bankFlag = mirror.bankFlagOf (b);
+        }
+    }
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
     return SEND_CHECK_DONE;
 }

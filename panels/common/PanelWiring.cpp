@@ -4,6 +4,7 @@
 #include "panels/Ostra/KivInstrumentPanelOstra.h"
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
 #include "panels/Borel/KivInstrumentPanelBorel.h"
+#include "panels/Borel/KivSidePanelBorel.h"
 #include "panels/Ostra/KivIRPanelsOstra.h"
 #include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
 #include "panels/BorelPlus/KivIRPanelsBorelPlus.h"
@@ -68,7 +69,8 @@ void registerEditingPanels()
 {
     registerModel<KivInstrumentPanelOstra, KivSidePanelOstra> (panelTraits::ostra);
     registerModel<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (panelTraits::ostraPlus);
-    shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); }, nullptr);
+    shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); },
+                                              [] { return std::make_unique<KivSidePanelBorel>(); });
     registerCabinetSubPanels<KivCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstra,
                              KivCustomCabinetCollectionPanelOstra> (panelTraits::ostra.deviceId);
     registerCabinetSubPanels<KivCabinetParameterPanelOstraPlus, KivCustomCabinetParameterPanelOstraPlus,

@@ -6,17 +6,18 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/FramingARequests.h"
+#include "widgets/WidgetServices.h"
 
 using namespace editing;
 
 namespace
 {
 const juce::Colour sideLabelColour (0xFFDDDDDD);   // Kiv_Label_Normal_Preset_User_Side_Panel_Colour
+const juce::Colour factoryLabelColour (0xFF9E9E9E); // Kiv_Label_Normal_Preset_Factory_Colour
 }
 
 //==============================================================================
-KivSidePanelCellFramingA::KivSidePanelCellFramingA (UserDataFramingA& m) : mirror (m)
+KivSidePanelCellFramingA::KivSidePanelCellFramingA (SideListSource& s) : source (s)
 {
     for (auto* l : { &indexLabel, &nameLabel })
     {
@@ -66,24 +67,23 @@ void KivSidePanelCellFramingA::unselect()
 
 void KivSidePanelCellFramingA::updateID (int16_t slot)
 {
-    indexLabel.setText (mirror.getUserPresetIndexName (slot), juce::dontSendNotification);
+    indexLabel.setText (source.slotLabel (slot), juce::dontSendNotification);
     presetIndex = slot;
 }
 
 void KivSidePanelCellFramingA::updateName (int16_t slot)
 {
-    nameLabel.setText (mirror.getUserPresetName (slot), juce::dontSendNotification);
+    nameLabel.setText (source.presetName (slot), juce::dontSendNotification);
 }
 
 //==============================================================================
-CellRootFramingA::CellRootFramingA (const EditingPanelTraits& t, juce::Viewport& v, KivSidePanelFramingA& side)
-    : traits (t), viewport (&v), sidePanel (&side)
+CellRootFramingA::CellRootFramingA (SideListSource& s, juce::Viewport& v, KivSidePanelFramingA& side)
+    : source (s), viewport (&v), sidePanel (&side)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
-    auto& m = traits.mirror();
-    for (int i = 0; i < m.presetCount; ++i)
+    for (int i = 0; i < source.rowCount(); ++i)
     {
-        auto* row = rows.add (new KivSidePanelCellFramingA (m));
+        auto* row = rows.add (new KivSidePanelCellFramingA (source));
         row->setTopLeftPosition (0, i * 28);
         row->updateID ((int16_t) i);
         row->updateName ((int16_t) i);
@@ -141,29 +141,22 @@ void CellRootFramingA::mouseDown (const juce::MouseEvent& e)
     if (i >= rows.size())
         return;
 
-    auto& m = traits.mirror();
-    if (i != deviceStateByte (m, 0))
+    const int index = (sidePanel->presetType == 2 ? source.userPresetCount() : 0) + i;
+    if (index != source.currentSlot() && source.select (index))
     {
-        if (auto* io = getPanelServices().port())
-            io->addProgramChange (i);
-        m.changeCurrentPreset (i);
-        if (m.getTempResetPresetIR())
-        {
-            {
-                const juce::ScopedLock sl (m.getLock());
-                if (i < (int) m.irInfoTable.size())
-                    m.irInfoTable[(size_t) i] = {};
-            }
-            m.removeLocalIRData ((uint8_t) i);
-            traits.protocol().getIRCrcAndName ((uint8_t) i);
-        }
         juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAMES_CHANGED, nullptr, 0);
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    }
+    // Factory rows are selected but never dragged.
+    if (sidePanel->presetType != 1)
+    {
+        rows[i]->select();
+        return;
     }
 
     if (dragRow == nullptr)
     {
-        dragRow = std::make_unique<KivSidePanelCellFramingA> (m);
+        dragRow = std::make_unique<KivSidePanelCellFramingA> (source);
         addAndMakeVisible (dragRow.get());
         dragRow->toFront (false);
     }
@@ -186,7 +179,7 @@ void CellRootFramingA::mouseDown (const juce::MouseEvent& e)
 
 void CellRootFramingA::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragRow == nullptr || pressedRow == nullptr)
+    if (dragRow == nullptr || pressedRow == nullptr || sidePanel->presetType != 1)
         return;
     dragRow->setVisible (true);
 
@@ -234,104 +227,94 @@ void CellRootFramingA::timerCallback (int id)
 
 void CellRootFramingA::mouseUp (const juce::MouseEvent&)
 {
-    if (pressedRow == nullptr || dragRow == nullptr || ! dragRow->isVisible())
+    if (pressedRow == nullptr || dragRow == nullptr || ! dragRow->isVisible() || sidePanel->presetType != 1)
         return;
     dragRow->setVisible (false);
     stopTimer (1);
     stopTimer (2);
 
-    const int source = dragRow->presetIndex, target = pressedRow->presetIndex;
-    if (source != target)
-        swapPresets (source, target);
+    const int from = dragRow->presetIndex, target = pressedRow->presetIndex;
+    if (from != target)
+        source.swap (from, target);
 }
 
-void CellRootFramingA::swapPresets (int source, int target)
+void CellRootFramingA::relabel (int base, int bank)
 {
-    auto& m = traits.mirror();
-    if (source < 0 || target < 0 || source >= m.presetCount || target >= m.presetCount)
-        return;
-
+    const int current = source.currentSlot();
+    const auto colour = bank == 1 ? sideLabelColour : factoryLabelColour;
+    for (int i = 0; i < rows.size(); ++i)
     {
-        const juce::ScopedLock sl (m.getLock());
-        if (source < (int) m.irInfoTable.size() && target < (int) m.irInfoTable.size())
-            std::swap (m.irInfoTable[(size_t) source], m.irInfoTable[(size_t) target]);
-    }
-
-    auto s = m.loadLocalIRData ((uint8_t) source), t = m.loadLocalIRData ((uint8_t) target);
-    m.removeLocalIRData ((uint8_t) source);
-    m.removeLocalIRData ((uint8_t) target);
-    if (s.irValid != 0)
-    {
-        s.irIndex = target;
-        m.saveLocalIRData (s);
-    }
-    if (t.irValid != 0)
-    {
-        t.irIndex = source;
-        m.saveLocalIRData (t);
-    }
-
-    {
-        const juce::ScopedLock sl (m.getLock());
-        if (! m.deviceState.empty())
-            m.deviceState[0] = (uint8_t) target;
-        if (source < (int) m.presetGroups.size() && target < (int) m.presetGroups.size())
-            std::swap (m.presetGroups[(size_t) source], m.presetGroups[(size_t) target]);
-    }
-
-    if (auto* io = getPanelServices().port())
-    {
-        auto* proto = &traits.protocol();
-        const auto message = framingA::request::swapPreset ((uint8_t) source, (uint8_t) target);
-        io->addOutputMessageFromData (message.data(), (int) message.size(),
-                                      [proto] (const juce::MidiMessage& mm, const juce::KIV_MIDI_IO::SendData* sd)
-                                      { return proto->swapPresetCheck (mm, sd); },
-                                      nullptr, 1000);
+        auto* row = rows[i];
+        row->updateID ((int16_t) (base + i));
+        row->updateName ((int16_t) (base + i));
+        row->indexLabel.setColour (juce::Label::textColourId, colour);
+        row->nameLabel.setColour (juce::Label::textColourId, colour);
+        if (base + i == current)
+            row->select();
+        else
+            row->unselect();
     }
 }
 
 void CellRootFramingA::handleNotification (int id, void*, int)
 {
-    auto& m = traits.mirror();
-    if (id == NOTIFY_SIDE_LIST_REFRESH || id == NOTIFY_PRESET_NAMES_CHANGED)
+    const int userCount = source.userPresetCount();
+    if (id == NOTIFY_SIDE_LIST_REFRESH)
     {
-        const int current = deviceStateByte (m, 0);
-        for (int i = 0; i < rows.size(); ++i)
-        {
-            auto* row = rows[i];
-            row->updateID ((int16_t) i);
-            row->updateName ((int16_t) i);
-            row->indexLabel.setColour (juce::Label::textColourId, sideLabelColour);
-            row->nameLabel.setColour (juce::Label::textColourId, sideLabelColour);
-            if (i == current)
-                row->select();
-            else
-                row->unselect();
-        }
+        // The rows follow the tabs.
+        const int type = sidePanel->presetType;
+        relabel (type == 2 ? userCount : 0, type);
+    }
+    else if (id == NOTIFY_PRESET_NAMES_CHANGED)
+    {
+        // The rows follow the bank of the current preset.
+        const int bank = source.bankFlag();
+        if (bank == 1 || bank == 2)
+            relabel (bank == 2 ? userCount : 0, bank);
     }
     else if (id == NOTIFY_SIDE_LIST_SCROLL)
     {
-        viewport->setViewPosition (0, juce::jmax (0, deviceStateByte (m, 0)) * rowHeight);
+        const int a = source.currentSlot() - (source.bankFlag() == 2 ? userCount : 0);
+        viewport->setViewPosition (0, juce::jmax (0, a) * rowHeight);
     }
 }
 
 //==============================================================================
-KivSidePanelFramingA::KivSidePanelFramingA (const EditingPanelTraits& t) : traits (t)
+KivSidePanelFramingA::KivSidePanelFramingA (const EditingPanelTraits& t) : KivSidePanelFramingA (makeFramingASideList (t)) {}
+
+KivSidePanelFramingA::KivSidePanelFramingA (std::unique_ptr<SideListSource> s) : source (std::move (s))
 {
     setLookAndFeel (&lookAndFeel);
     juce::KivMessageManager::getInstance()->addListener (this);
+    const bool tabs = source->hasTabs();
+    const int top = tabs ? 25 : 0;
 
     addAndMakeVisible (scrollTrack);
-    scrollTrack.setBounds (234, 0, 14, 735);
+    scrollTrack.setBounds (234, tabs ? 24 : 0, 14, tabs ? 730 : 735);
     scrollTrack.setImage (getPanelServices().getImage (panelart::sideScrollTrack), juce::RectanglePlacement::stretchToFit);
 
     addAndMakeVisible (viewport);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (11);
-    viewport.setBounds (0, 0, 246, 735);
+    viewport.setBounds (0, top, 246, 735 - top);
+    if (tabs)
+    {
+        userTab = std::make_unique<KivImageButton>();
+        userTab->setName ("USER");
+        userTab->setBounds (24, 3, 80, 22);
+        factoryTab = std::make_unique<KivImageButton>();
+        factoryTab->setName ("FACTORY");
+        factoryTab->setBounds (142, 3, 80, 22);
+        for (auto* tab : { userTab.get(), factoryTab.get() })
+        {
+            tab->addListener (this);
+            addAndMakeVisible (tab);
+        }
+        setButtonType (1);
+    }
     setSize (246, 735);
 
-    auto* root = new CellRootFramingA (traits, viewport, *this);
+    auto* root = new CellRootFramingA (*source, viewport, *this);
     root->setSize (getWidth(), root->rows.size() * root->rowHeight);
     cellRoot = root;
     viewport.setViewedComponent (root, true);
@@ -352,7 +335,7 @@ void KivSidePanelFramingA::paint (juce::Graphics& g)
 
 void KivSidePanelFramingA::resized()
 {
-    viewport.setSize (getWidth(), getHeight());
+    viewport.setSize (getWidth(), getHeight() - viewport.getY());
     if (cellRoot == nullptr)
         return;
     cellRoot->setSize (getWidth() - viewport.getScrollBarThickness(), cellRoot->getHeight());
@@ -363,8 +346,50 @@ void KivSidePanelFramingA::resized()
     }
 }
 
+void KivSidePanelFramingA::setButtonType (int type)
+{
+    presetType = type;
+    if (userTab == nullptr || (type != 1 && type != 2))
+        return;
+    // The active tab shows its picture at full strength and does not react to hovering.
+    auto look = [] (const juce::String& name, bool active)
+    {
+        auto p = getPanelServices().getImage (name);
+        if (p.isValid() && ! active)
+        {
+            p = p.createCopy();
+            p.multiplyAllAlphas (0.45f);
+        }
+        return p;
+    };
+    const bool user = type == 1;
+    const auto userActive = look (panelart::user, true), userIdle = look (panelart::user, false);
+    const auto factoryActive = look (panelart::factory, true), factoryIdle = look (panelart::factory, false);
+    if (user)
+    {
+        setKivImageButtonImages (*userTab, userActive, userActive, userActive);
+        setKivImageButtonImages (*factoryTab, factoryIdle, factoryActive, factoryActive);
+    }
+    else
+    {
+        setKivImageButtonImages (*userTab, userIdle, userActive, userActive);
+        setKivImageButtonImages (*factoryTab, factoryActive, factoryActive, factoryActive);
+    }
+}
+
+void KivSidePanelFramingA::buttonClicked (juce::Button* b)
+{
+    if (b == nullptr || (b != userTab.get() && b != factoryTab.get()))
+        return;
+    setButtonType (b == userTab.get() ? 1 : 2);
+    juce::KivMessageManager::postNotification (NOTIFY_SIDE_LIST_REFRESH, nullptr, 0);
+}
+
 void KivSidePanelFramingA::handleNotification (int id, void*, int)
 {
     if (id == NOTIFY_PRESET_LIST_CHANGED)
+    {
+        setButtonType (source->bankFlag());
         juce::KivMessageManager::postNotification (NOTIFY_SIDE_LIST_REFRESH, nullptr, 0);
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EditingPanelTraits.h"
+#include "SideListSource.h"
+#include "widgets/KivImageButton.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/CustomLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +12,7 @@
 class KivSidePanelCellFramingA : public juce::Component
 {
 public:
-    explicit KivSidePanelCellFramingA (UserDataFramingA& mirror);
+    explicit KivSidePanelCellFramingA (SideListSource& source);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -21,7 +23,7 @@ public:
     void updateID (int16_t slot);
     void updateName (int16_t slot);
 
-    UserDataFramingA& mirror;
+    SideListSource& source;
     bool dragCopy = false;
     bool selected = false;
     int16_t presetIndex = 0;
@@ -40,7 +42,7 @@ class CellRootFramingA : public juce::Component,
                          public juce::KivMessageManagerListener
 {
 public:
-    CellRootFramingA (const EditingPanelTraits& traits, juce::Viewport& viewport, KivSidePanelFramingA& sidePanel);
+    CellRootFramingA (SideListSource& source, juce::Viewport& viewport, KivSidePanelFramingA& sidePanel);
     ~CellRootFramingA() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -50,7 +52,7 @@ public:
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
 
-    const EditingPanelTraits& traits;
+    SideListSource& source;
     int scrollInterval = 50;
     juce::Viewport* viewport;
     int lastPointerY = 0;
@@ -65,27 +67,38 @@ private:
     int screenY (const juce::MouseEvent& e) const;
     int indexForTop (int top) const;
     void placeDragRow (int top);
-    void swapPresets (int source, int target);
+    /** Relabels every row for the slots from `base` on, in the colour of `bank` (1 user). */
+    void relabel (int base, int bank);
 };
 
-/** The side preset list of the Ostra family (246 x 735), left of the editing panel: one row per
-    preset slot in a scrolling viewport. One implementation for both models; the per-model
-    classes are thin editions. Message thread only. */
+/** The side preset list (246 x 735), left of the editing panel: one row per listed preset slot
+    in a scrolling viewport, and on models with a factory bank the USER and FACTORY tabs above it.
+    One implementation for every model, over the model's SideListSource; the per-model classes
+    are thin editions. Message thread only. */
 class KivSidePanelFramingA : public juce::Component,
-                             public juce::KivMessageManagerListener
+                             public juce::KivMessageManagerListener,
+                             public juce::Button::Listener
 {
 public:
     explicit KivSidePanelFramingA (const EditingPanelTraits& traits);
+    explicit KivSidePanelFramingA (std::unique_ptr<SideListSource> source);
     ~KivSidePanelFramingA() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
+    void buttonClicked (juce::Button*) override;
+    /** 1 the user presets, 2 the factory presets: the tabs' pictures follow; nothing is posted. */
+    void setButtonType (int type);
 
-    const EditingPanelTraits& traits;
+    std::unique_ptr<SideListSource> source;
+    /** Which presets the rows show: 1 user, 2 factory. */
+    int presetType = 1;
     CellRootFramingA* cellRoot = nullptr;
     CustomLookAndFeel lookAndFeel;
     juce::ImageComponent scrollTrack;
     juce::Viewport viewport;
+    /** Null on models without a factory bank. */
+    std::unique_ptr<KivImageButton> userTab, factoryTab;
 };

@@ -4,6 +4,7 @@
 
 #include "panels/Borel/BorelPanelLogic.h"
 #include "panels/Borel/KivInstrumentPanelBorel.h"
+#include "panels/Borel/KivSidePanelBorel.h"
 #include "panels/editing/PanelServices.h"
 
 #include "app/KivHintPanel.h"
@@ -663,4 +664,63 @@ TEST_F (BorelPanelTest, UploadConfirmedAfterAPresetChangeNamesTheUploadedSlotOnl
     EXPECT_EQ (lumen::sim::borel::irName (device.getState().presets[(size_t) slot]), "PLATE");
     for (auto& m : sent)
         EXPECT_FALSE (m.size() == 3 && m[0] == 0xB0 && (m[1] == 71 || m[1] == 66 || m[1] == 9)) << (int) m[1];
+}
+
+TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevicesEcho)
+{
+    KivSidePanelBorel side;
+    auto& root = *side.cellRoot;
+    ASSERT_EQ (root.rows.size(), 36);
+    ASSERT_NE (side.factoryTab, nullptr);
+    mirror().changeCurrentPreset (0);
+    device.clearLog();
+
+    // The FACTORY tab lists slots 36..71 beside the same labels; a click on row 4 makes slot 40 current.
+    side.buttonClicked (side.factoryTab.get());
+    EXPECT_EQ (side.presetType, 2);
+    EXPECT_EQ (root.rows[4]->nameLabel.getText(), mirror().getUserPresetName (40));
+    EXPECT_EQ (root.rows[4]->nameLabel.findColour (juce::Label::textColourId), juce::Colour (0xFF9E9E9E));
+    click (root, root.rows[4]->getBounds().getCentre());
+    EXPECT_EQ (mirror().getCurrentPresetSlot(), 40);
+    EXPECT_TRUE (root.rows[4]->selected);
+    EXPECT_TRUE (root.dragRow == nullptr || ! root.dragRow->isVisible());
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (60, 40) }));
+    juce::KivMessageManager::postNotification (NOTIFY_SIDE_LIST_SCROLL, nullptr, 0);
+    EXPECT_EQ (side.viewport.getViewPositionY(), 4 * 28);
+
+    // The same row again sends nothing; a preset list change with a user preset current brings USER back.
+    device.clearLog();
+    click (root, root.rows[4]->getBounds().getCentre());
+    mirror().changeCurrentPreset (2);
+    juce::KivMessageManager::postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
+    EXPECT_EQ (side.presetType, 1);
+    EXPECT_EQ (root.rows[4]->nameLabel.getText(), mirror().getUserPresetName (4));
+    EXPECT_TRUE (received().empty());
+
+    // Drag row 3 onto row 7: the pressed row previews slot 7; the device swaps, then the mirror.
+    const auto three = *mirror().getStoredPreset (3), seven = *mirror().getStoredPreset (7);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    auto event = [&] (juce::Point<int> at)
+    {
+        return juce::MouseEvent (source, at.toFloat(), juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &root, &root,
+                                 juce::Time::getCurrentTime(), at.toFloat(), juce::Time::getCurrentTime(), 1, false);
+    };
+    const auto from = root.rows[3]->getBounds().getCentre(), to = root.rows[7]->getBounds().getCentre();
+    root.mouseDown (event (from));
+    for (int k = 1; k <= 4; ++k)
+        root.mouseDrag (event (from + (to - from) * k / 4));
+    EXPECT_EQ (root.rows[3]->nameLabel.getText(), mirror().getUserPresetName (7));
+    EXPECT_EQ (root.dragRow->presetIndex, 3);
+    root.mouseUp (event (to));
+    const auto sent = received();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[0], cc (60, 3));
+    EXPECT_EQ (sent[1], (Bytes { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x2C, 3, 7, 0xF7 }));
+    ASSERT_TRUE (pumpUntil ([&] { return mirror().getCurrentPresetSlot() == 7; }));
+    EXPECT_EQ (*mirror().getStoredPreset (7), three);
+    EXPECT_EQ (*mirror().getStoredPreset (3), seven);
+    EXPECT_EQ (Bytes (three.begin(), three.end()), device.getState().presets[7]);
+    pumpFor (20);
+    EXPECT_EQ (root.rows[7]->nameLabel.getText(), mirror().getUserPresetName (7));
+    EXPECT_TRUE (root.rows[7]->selected);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+struct EditingPanelTraits;
+
+/** What the side preset list reads and asks of the connected model: the slots it lists, their
+    labels and names, the current slot and bank, making a slot current and exchanging two stored
+    presets. One edition per protocol family; the list never asks which one it talks to.
+    Message thread only. */
+class SideListSource
+{
+public:
+    virtual ~SideListSource() = default;
+
+    /** Rows of the list; with tabs, row i shows slot i or userPresetCount() + i. */
+    virtual int rowCount() const = 0;
+    /** USER and FACTORY tabs above the list. */
+    virtual bool hasTabs() const = 0;
+    virtual int userPresetCount() const = 0;
+    /** The current slot; -1 when none. */
+    virtual int currentSlot() const = 0;
+    /** 1 user bank, 2 factory bank. */
+    virtual int bankFlag() const = 0;
+    virtual juce::String slotLabel (int slot) const = 0;
+    virtual juce::String presetName (int slot) const = 0;
+    /** Makes `slot` current in the mirror and on the device; false when nothing changed. */
+    virtual bool select (int slot) = 0;
+    /** Exchanges two stored presets on the device (and in the mirror, when the model does so at once). */
+    virtual void swap (int source, int target) = 0;
+};
+
+/** The framing-A edition over the traits row's data mirror and protocol object. */
+std::unique_ptr<SideListSource> makeFramingASideList (const EditingPanelTraits& traits);
