@@ -141,7 +141,7 @@ GridLayout exportFrom (GridLayout g, int dy, int dx, int extraHeight)
         s = s.translated (dx, dy);
     for (auto& i : g.groupIcons)
         i = i.translated (dx, dy);
-    g.selectAll = { g.card.getX() + 24, g.card.getY() + 6, 180, 30 };
+    g.selectAll = { g.card.getX() + 26, g.card.getY() + 6, 175, 30 };
     return g;
 }
 
@@ -162,11 +162,11 @@ GridLayout ostraPlusImport()
     return g;
 }
 
-/** The Ostra models' import title and buttons stand by the card. */
-GridLayout withImportControls (GridLayout g)
+/** The Ostra models' import title and buttons. */
+GridLayout withImportControls (GridLayout g, int titleY, int buttonsY)
 {
-    g.title = { g.card.getCentreX() - 275, g.card.getY() + 4, 550, 25 };
-    g.buttonsY = g.card.getBottom() - 40;
+    g.title = { 215, titleY, 550, 25 };
+    g.buttonsY = buttonsY;
     return g;
 }
 
@@ -176,12 +176,12 @@ struct ModelLayouts
 };
 
 /** The Ostra models, whose list is all user presets: the save-as grid is the list. */
-ModelLayouts ostraFamily (GridLayout list, GridLayout importPreset)
+ModelLayouts ostraFamily (GridLayout list, GridLayout importPreset, int importTitleY, int importButtonsY)
 {
     ModelLayouts m;
     m.saveAs = list;
     m.exportPresets = exportFrom (list, 33, 1, 36);
-    m.importPreset = withImportControls (std::move (importPreset));
+    m.importPreset = withImportControls (std::move (importPreset), importTitleY, importButtonsY);
     m.list = std::move (list);
     return m;
 }
@@ -192,8 +192,8 @@ const std::map<int, ModelLayouts>& layouts()
 {
     static const std::map<int, ModelLayouts> table = [] {
         std::map<int, ModelLayouts> t;
-        t[DEVICE_ID_OSTRA] = ostraFamily (ostraList(), ostraImport());
-        t[DEVICE_ID_OSTRAPLUS] = ostraFamily (ostraPlusList(), ostraPlusImport());
+        t[DEVICE_ID_OSTRA] = ostraFamily (ostraList(), ostraImport(), 14, 688);
+        t[DEVICE_ID_OSTRAPLUS] = ostraFamily (ostraPlusList(), ostraPlusImport(), 4, 692);
 
         ModelLayouts cindra;
         cindra.list = cindraList();

@@ -89,6 +89,29 @@ TEST (PresetLayout, HitTestTakesLeftAndTopEdgesOnly)
     EXPECT_EQ (rowAt (l, { 300, 300 }), -1);
 }
 
+TEST (PresetLayout, ExportAndImportControlsStandWhereEachModelsPanelPutsThem)
+{
+    struct Case { int deviceId; juce::Rectangle<int> selectAll, title; int buttonsY; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA, { 394, 6, 175, 30 }, { 215, 14, 550, 25 }, 688 },
+        { DEVICE_ID_OSTRAPLUS, { 394, 6, 175, 30 }, { 215, 4, 550, 25 }, 692 },
+        { DEVICE_ID_CINDRA, { 691, 6, 175, 30 }, { 240, 228, 500, 25 }, 508 },
+        { DEVICE_ID_BOREL, { 730, 6, 175, 30 }, { 240, 240, 500, 25 }, 492 },
+        { DEVICE_ID_ELVAR, { 484, 6, 175, 30 }, { 240, 145, 500, 25 }, 586 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.deviceId);
+        const auto& exportPanel = *gridLayout (GridKind::exportPresets, c.deviceId);
+        const auto& importPanel = *gridLayout (GridKind::importPreset, c.deviceId);
+        EXPECT_EQ (exportPanel.selectAll, c.selectAll);
+        EXPECT_TRUE (exportPanel.card.contains (exportPanel.selectAll));
+        EXPECT_EQ (importPanel.title, c.title);
+        EXPECT_EQ (importPanel.buttonsY, c.buttonsY);
+        EXPECT_TRUE (importPanel.card.contains (juce::Rectangle<int> (330, c.buttonsY, 320, 33)));
+    }
+}
+
 TEST (PresetLayout, TheRestoreMessageTextStandsOnItsCardByModel)
 {
     struct Case { int deviceId; juce::Rectangle<int> label; bool centred; float height; };
