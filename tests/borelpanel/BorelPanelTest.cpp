@@ -724,3 +724,50 @@ TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevic
     EXPECT_EQ (root.rows[7]->nameLabel.getText(), mirror().getUserPresetName (7));
     EXPECT_TRUE (root.rows[7]->selected);
 }
+
+TEST_F (BorelPanelTest, NotificationsFollowTheNameTheWahAndTheConnection)
+{
+    auto& p = loaded();
+    auto post = [] (int id, uint8_t* data = nullptr, int size = 0) { juce::KivMessageManager::postNotification (id, data, size); };
+
+    // The name line follows an edited name of a user preset only.
+    const auto before = p.presetNameLabel.getText();
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().bankFlag = 2;
+        mirror().editBuffer[68] = 0;
+    }
+    post (NOTIFY_PRESET_NAME_EDITED);
+    EXPECT_EQ (p.presetNameLabel.getText(), before);
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().bankFlag = 1;
+    }
+    post (NOTIFY_PRESET_NAME_EDITED);
+    EXPECT_EQ (p.presetNameLabel.getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " ");
+
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().globalParameters[1] = 1;
+    }
+    post (NOTIFY_TEMPO_VOLUME_CHANGED);
+    EXPECT_TRUE (p.wahToggle.getToggleState());
+
+    // An IR name length above 10 hides the name.
+    setPresetBytes ({ { 9, 100 }, { 87, 11 } });
+    post (NOTIFY_IR_NAME_CHANGED);
+    EXPECT_FALSE (p.irNameLabel.isVisible());
+
+    // Payload 1 leaves the chooser and the popup open; 0 (the device went away) hides both.
+    setPresetBytes ({ { 87, 4 } });
+    click (p, p.iconDLY.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    p.openCabinetPopup();
+    ASSERT_TRUE (p.modelChooser->isVisible() && p.cabinetPopup->isVisible());
+    uint8_t state[1] = { 1 };
+    post (NOTIFY_CONNECTION_STATE, state, 1);
+    EXPECT_TRUE (p.modelChooser->isVisible() && p.cabinetPopup->isVisible());
+    state[0] = 0;
+    post (NOTIFY_CONNECTION_STATE, state, 1);
+    EXPECT_FALSE (p.modelChooser->isVisible());
+    EXPECT_FALSE (p.cabinetPopup->isVisible());
+}
