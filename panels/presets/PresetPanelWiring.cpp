@@ -2,6 +2,7 @@
 #include "PresetLibraryBorel.h"
 #include "PresetLibraryFramingA.h"
 #include "app/ShellModels.h"
+#include "app/StandaloneFilterWindow.h"
 #include "protocol/FramingAModels.h"
 
 #include <map>
@@ -57,7 +58,22 @@ void registerOverlays (int deviceId, bool hasRestoreMessage)
     shell::PanelFactory::registerToolbarPanel (Kind::presetList, deviceId, [deviceId] { return std::make_unique<PresetListPanel> (deviceId); });
     shell::PanelFactory::registerToolbarPanel (Kind::saveAs, deviceId, [deviceId] { return std::make_unique<PresetSaveAsPanel> (deviceId); });
     shell::PanelFactory::registerToolbarPanel (Kind::exportPanel, deviceId, [deviceId] { return std::make_unique<PresetExportPanel> (deviceId); });
-    shell::PanelFactory::registerToolbarPanel (Kind::saveSelect, deviceId, [deviceId] { return std::make_unique<PresetSaveDropDown> (deviceId); });
+    // The Save button offers the drop-down for a user preset; a factory preset can only be
+    // saved into a user slot, so the button opens the save-as grid at once.
+    shell::PanelFactory::registerToolbarPanel (Kind::saveSelect, deviceId, [deviceId]() -> std::unique_ptr<juce::Component>
+    {
+        if (auto* library = PresetLibrary::forDevice (deviceId); library != nullptr && ! library->isUserSlot (library->currentSlot()))
+        {
+            juce::MessageManager::callAsync ([]
+            {
+                if (auto* common = CommonCode::getInstanceWithoutCreating())
+                    if (auto* w = common->getStandaloneFilterWindow())
+                        w->showPresetSaveAsPanel();
+            });
+            return nullptr;
+        }
+        return std::make_unique<PresetSaveDropDown> (deviceId);
+    });
     shell::PanelFactory::registerImportPanel (deviceId, [deviceId] (juce::File file) { return std::make_unique<PresetImportPanel> (deviceId, file); });
     if (hasRestoreMessage)
         CommonCode::registerDefaultPopupPanel (CommonCode::PopupKind::factoryRestore, deviceId,

@@ -189,6 +189,23 @@ TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
     EXPECT_EQ (onDevice (current), stored (current));
 }
 
+TEST_F (BorelPresetPanels, TheSaveButtonOfAFactoryPresetOpensTheSaveAsGrid)
+{
+    ASSERT_TRUE (library().recall (40));   // factory "2A"
+    window->buttonClicked (toolbar().save);
+    ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr; }, 2000));
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
+    EXPECT_EQ (dynamic_cast<PresetSaveAsPanel*> (window->getToolbarPanel (shell::ToolbarPanel::saveAs))->getNumRows(), 36);
+
+    // A user preset gets the drop-down.
+    window->closePanel();
+    ASSERT_TRUE (library().recall (3));
+    window->buttonClicked (toolbar().save);
+    pumpFor (50);
+    EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
+}
+
 TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
 {
     // Borel's acknowledgement carries no status, so a device cannot refuse a write; what fails
