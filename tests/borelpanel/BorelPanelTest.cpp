@@ -24,6 +24,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <map>
 
 using namespace lumen::test;
 using namespace borelpanel;
@@ -770,4 +771,74 @@ TEST_F (BorelPanelTest, NotificationsFollowTheNameTheWahAndTheConnection)
     post (NOTIFY_CONNECTION_STATE, state, 1);
     EXPECT_FALSE (p.modelChooser->isVisible());
     EXPECT_FALSE (p.cabinetPopup->isVisible());
+}
+
+// The stage with records of its own: the cabinet of the amp's index stands in for a bypassed
+// cabinet, a head amp stands behind a cabinet that carries no head or on one that does, and the
+// pictures are placed bottom-centre at their record's point.
+TEST_F (BorelPanelTest, StagePlacesAmpCabinetAndHeadFromTheirRecords)
+{
+    auto* c = ModelerConfig::GetInstancePtr();
+    std::map<juce::String, AmpCabinetDisplayConfig> records;
+    auto record = [&] (const juce::String& name, const char* image, float scale, float x, float y, const char* head, float yHead)
+    {
+        auto& r = records[name];
+        r.image = image;
+        r.scale = scale;
+        r.x = x;
+        r.y = y;
+        r.imageHead = head;
+        r.yHead = yHead;
+        r.xHeadBack = 0.5f;
+        r.yHeadBack = 0.855f;
+    };
+    record (c->cabinetNameList[5], "Test_560x510", 1.0f, 0.72f, 0.93f, "", 0.0f);
+    record (c->cabinetNameList[7], "Test_560x510", 1.0f, 0.72f, 0.93f, "", 0.0f);
+    record (c->cabinetNameList[8], "Test_560x510", 1.0f, 0.72f, 0.93f, "Test_100x40", -70.0f);
+    record (c->ampNameList[5], "Test_560x510", 0.8f, 0.5f, 0.855f, "Test_200x100", 0.0f);
+    record (c->ampNameList[9], "Test_560x510", 0.8f, 0.5f, 0.855f, "", 0.0f);
+    auto& s = getPanelServices();
+    s.getAmpCabinetDisplayConfig = [&records] (const juce::String& n) -> AmpCabinetDisplayConfig*
+    {
+        auto found = records.find (n);
+        return found != records.end() ? &found->second : nullptr;
+    };
+    const auto realImage = s.getImage;
+    s.getImage = [realImage] (const juce::String& n)
+    {
+        if (! n.startsWith ("Test_"))
+            return realImage (n);
+        const auto size = juce::StringArray::fromTokens (n.fromFirstOccurrenceOf ("_", false, false), "x", {});
+        return juce::Image (juce::Image::ARGB, size[0].getIntValue(), size[1].getIntValue(), true);
+    };
+
+    auto& p = loaded();
+    using R = juce::Rectangle<int>;
+    struct Case { int ampIndex, cabinetIndex; bool amp, head, headOn, shading; };
+    const Case cases[] = {
+        { 5, 5, false, false, false, true },    // the pair belongs together: the cabinet only
+        { 5, 0, false, false, false, false },   // bypassed cabinet: the amp's own cabinet, no shading
+        { 5, 7, false, true, false, true },     // head amp behind a cabinet without a head
+        { 5, 8, false, false, true, true },     // head amp on a cabinet that carries one
+        { 9, 7, true, false, false, true },     // combo amp beside the cabinet
+        { 0, 0, false, false, false, false },
+    };
+    for (auto& k : cases)
+    {
+        setPresetBytes ({ { amp, k.ampIndex }, { 9, k.cabinetIndex } });
+        const auto where = juce::String (k.ampIndex) + "/" + juce::String (k.cabinetIndex);
+        EXPECT_EQ (p.cabinetViewCabinet.isVisible(), k.ampIndex != 0) << where;
+        if (k.ampIndex != 0)
+            EXPECT_EQ (p.cabinetViewCabinet.getBounds(), R (388, 429, 280, 255)) << where;
+        EXPECT_EQ (p.cabinetViewAmp.isVisible(), k.amp) << where;
+        if (k.amp)
+            EXPECT_EQ (p.cabinetViewAmp.getBounds(), R (255, 424, 224, 204)) << where;
+        EXPECT_EQ (p.cabinetViewAmpHead.isVisible(), k.head) << where;
+        if (k.head)
+            EXPECT_EQ (p.cabinetViewAmpHead.getBounds(), R (317, 578, 100, 50)) << where;
+        EXPECT_EQ (p.cabinetViewHeadBack.isVisible(), k.headOn) << where;
+        if (k.headOn)
+            EXPECT_EQ (p.cabinetViewHeadBack.getPosition(), juce::Point<int> (388, 429 - 70)) << where;
+        EXPECT_EQ (p.cabinetViewBackground.isVisible(), k.shading) << where;
+    }
 }
