@@ -113,6 +113,9 @@ void ModelerConfig::dynamicRevise()
 
 bool ModelerConfig::currentPresetDynamicRevise()
 {
+    // Only Borel has built-in IRs; another model's catalogue never reads (or creates) its mirror.
+    if (! reviseEnabled)
+        return false;
     const auto state = readBorelSlot();
     return state.slotTestHolds() && state.currentSlot >= 36 && state.currentSlot <= 39;
 }

@@ -204,6 +204,7 @@ void KivMidiTransmissionFramingA::setSystemSet()
 
 void KivMidiTransmissionFramingA::getDeviceState() { queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck); }
 void KivMidiTransmissionFramingA::setDeviceState (uint8_t preset, uint8_t block) { queue (request::setDeviceState (preset, block), &KivMidiTransmissionFramingA::setDeviceStateCheck); }
+void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target) { queue (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck); }
 void KivMidiTransmissionFramingA::getBPM() { queue (request::getBPM(), &KivMidiTransmissionFramingA::getBPMCheck); }
 void KivMidiTransmissionFramingA::getModuleLink() { queue (request::getModuleLink(), &KivMidiTransmissionFramingA::getModuleLinkCheck); }
 void KivMidiTransmissionFramingA::setModuleLink (uint8_t flags, const uint8_t* order) { queue (request::setModuleLink (flags, order, (size_t) traits.chainLength), nullptr); }
@@ -840,13 +841,17 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const auto target = reply::ackStatus (view (m), SYX_CMD_SWAP_PRESET, SYX_OP_ACK, 7);
-    if (! target)
+    if (! target || ! asked (head, 7, *target))
         return SEND_CHECK_NOT_MINE;
     if (*target < traits.presetCount)
     {
+        // Only now, with the device's word, do the mirror and the cache follow.
+        const int source = requestByte (head, 6);
+        if (source >= 0)
+            mirror.swapPresetSlots (source, *target);
         uint8_t block;
         {
             const juce::ScopedLock sl (mirror.getLock());

@@ -68,6 +68,10 @@ public:
     void setSystemSet();
     void getDeviceState();
     void setDeviceState (uint8_t preset, uint8_t block);
+    /** Asks the device to exchange two preset slots. The mirror (presets, IR records, cache
+        files, current preset) follows only when the device acknowledges; then the device state
+        is written, whose answer makes the target current and refreshes the panels. */
+    void swapPreset (uint8_t source, uint8_t target);
     void getBPM();
     void getModuleLink();
     void setModuleLink (uint8_t flags, const uint8_t* order);

@@ -132,6 +132,37 @@ bool UserDataFramingA::changeCurrentPreset (int slot)
     return true;
 }
 
+bool UserDataFramingA::swapPresetSlots (int source, int target)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (source == target || source < 0 || target < 0 || (size_t) source >= presetGroups.size()
+            || (size_t) target >= presetGroups.size() || (size_t) source >= irInfoTable.size()
+            || (size_t) target >= irInfoTable.size())
+            return false;
+        std::swap (presetGroups[(size_t) source], presetGroups[(size_t) target]);
+        std::swap (irInfoTable[(size_t) source], irInfoTable[(size_t) target]);
+        deviceState[0] = (uint8_t) target;
+        bankFlag = target < userPresetCount ? 1 : 2;
+    }
+
+    // Each slot's new record is complete on disk before the file of a slot left without an IR
+    // goes, so an interrupted swap never loses a cached IR.
+    auto fromSource = loadLocalIRData ((uint8_t) source), fromTarget = loadLocalIRData ((uint8_t) target);
+    const bool sourceCached = fromSource.irValid != 0, targetCached = fromTarget.irValid != 0;
+    fromSource.irIndex = target;
+    fromTarget.irIndex = source;
+    if (sourceCached)
+        saveLocalIRData (fromSource);
+    if (targetCached)
+        saveLocalIRData (fromTarget);
+    if (! sourceCached)
+        removeLocalIRData ((uint8_t) target);
+    if (! targetCached)
+        removeLocalIRData ((uint8_t) source);
+    return true;
+}
+
 void UserDataFramingA::setCurrentPresetName (const uint8_t* newName, uint8_t length)
 {
     {

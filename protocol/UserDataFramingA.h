@@ -76,6 +76,12 @@ public:
     void setCurrentPresetMasterVolume (uint8_t volume);
     void setCurrentPresetLink (const uint8_t* order);
     void setCurrentPresetSerialAndParallel (uint8_t set, bool first);
+    /** Exchanges two stored slots after the device accepted their swap: the stored presets,
+        their IR records and their local IR cache files; `target` becomes the current preset (the
+        edit buffer already holds the preset that moved there). The new cache files are written
+        before a file that must go is removed. False (nothing changed) for a slot outside the
+        tables or equal slots. */
+    bool swapPresetSlots (int source, int target);
     /** The name of a stored preset (zero bytes skipped); empty for no slot. */
     juce::String getUserPresetName (int slot) const;
     /** "1A", "2B", ... by the model's presets per bank. */

@@ -8,6 +8,8 @@
 #include "panels/Ostra/KivIRPanelsOstra.h"
 #include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
 #include "panels/BorelPlus/KivIRPanelsBorelPlus.h"
+#include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
+#include "panels/Elvar/KivInstrumentPanelElvar.h"
 #include "panels/Cindra/KivIRPanelsCindra.h"
 #include "panels/Elvar/KivIRPanelsElvar.h"
 #include "panels/ir/IRPanelRegistration.h"
@@ -71,6 +73,9 @@ void registerEditingPanels()
     registerModel<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (panelTraits::ostraPlus);
     shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); },
                                               [] { return std::make_unique<KivSidePanelBorel>(); });
+    // Their editing panels are still the shell's stand-ins.
+    shell::PanelFactory::registerModelPanels (panelTraits::borelPlus.deviceId, {}, [] { return std::make_unique<KivSidePanelBorelPlus>(); });
+    shell::PanelFactory::registerModelPanels (panelTraits::elvar.deviceId, {}, [] { return std::make_unique<KivSidePanelElvar>(); });
     registerCabinetSubPanels<KivCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstra,
                              KivCustomCabinetCollectionPanelOstra> (panelTraits::ostra.deviceId);
     registerCabinetSubPanels<KivCabinetParameterPanelOstraPlus, KivCustomCabinetParameterPanelOstraPlus,

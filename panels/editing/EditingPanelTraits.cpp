@@ -3,6 +3,8 @@
 #include "catalogue/DeviceId.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/KivMidiTransmissionBorelPlus.h"
+#include "protocol/KivMidiTransmissionElvar.h"
 
 namespace
 {
@@ -10,6 +12,10 @@ UserDataFramingA& ostraMirror() { return *Singleton<UserDataOstra>::GetInstanceP
 UserDataFramingA& ostraPlusMirror() { return *Singleton<UserDataOstraPlus>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& ostraProtocol() { return *Singleton<KivMidiTransmissionOstra>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& ostraPlusProtocol() { return *Singleton<KivMidiTransmissionOstraPlus>::GetInstancePtr(); }
+UserDataFramingA& borelPlusMirror() { return *Singleton<UserDataBorelPlus>::GetInstancePtr(); }
+UserDataFramingA& elvarMirror() { return *Singleton<UserDataElvar>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& borelPlusProtocol() { return *Singleton<KivMidiTransmissionBorelPlus>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmissionElvar>::GetInstancePtr(); }
 } // namespace
 
 namespace panelTraits
@@ -36,12 +42,34 @@ const EditingPanelTraits ostraPlus {
     false, true, 151, 159   // pedal panel: no mode row, 139 names
 };
 
+namespace
+{
+EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFramingA& (*mirror)(),
+                                  KivMidiTransmissionFramingA& (*protocol)(), int firstCapture, bool rowWidthMenus)
+{
+    EditingPanelTraits t {
+        model, deviceId, mirror, protocol, editing::makeFramingADevice,
+        firstCapture,          // amp list entries before the captures
+        firstCapture + 10,     // + 10 capture rows
+        firstCapture,
+        10,
+        false,
+        rowWidthMenus,
+        false, false, 0, 0,    // no pedal panel of this family
+    };
+    t.sideListTabs = true;
+    return t;
+}
+} // namespace
+
+const EditingPanelTraits borelPlus = threeSceneRow ("BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol, 31, true);
+const EditingPanelTraits elvar = threeSceneRow ("Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol, 33, false);
+
 const EditingPanelTraits* forDevice (int deviceId)
 {
-    if (deviceId == ostra.deviceId)
-        return &ostra;
-    if (deviceId == ostraPlus.deviceId)
-        return &ostraPlus;
+    for (const auto* t : { &ostra, &ostraPlus, &borelPlus, &elvar })
+        if (t->deviceId == deviceId)
+            return t;
     return nullptr;
 }
 } // namespace panelTraits

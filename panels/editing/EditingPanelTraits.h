@@ -43,12 +43,19 @@ struct EditingPanelTraits
     bool pedalAmpExtra;
     /** Top edges of the pedal panel's device drawing and pedal-state picture. */
     int pedalDeviceY, pedalStateY;
+
+    /** The side list shows one bank at a time, chosen by its USER and FACTORY tabs, one row
+        per user slot (otherwise one row per slot, every bank at once). A press recalls a
+        preset of the shown bank; only the user bank is reordered. */
+    bool sideListTabs = false;
 };
 
 namespace panelTraits
 {
 extern const EditingPanelTraits ostra;
 extern const EditingPanelTraits ostraPlus;
+extern const EditingPanelTraits borelPlus;
+extern const EditingPanelTraits elvar;
 
 /** The row of a device id, or null. */
 const EditingPanelTraits* forDevice (int deviceId);

@@ -340,6 +340,23 @@ TEST (ModelerConfig, DynamicReviseNeedsTheExactBorelName)
     EXPECT_TRUE (empty.cabinetNameList.isEmpty());
 }
 
+TEST (ModelerConfig, OtherModelsNeverAskTheBorelMirrorForABuiltInIr)
+{
+    ReaderReset reset;
+    int reads = 0;
+    ModelerConfig::setBorelSlotReader ([&reads] { ++reads; return BorelPresetSlotState { 37, 72, true, 0, 10 }; });
+    for (auto* port : { "KIV ELVAR", "KIV BOREL PLUS", "KIV OSTRA" })
+    {
+        ModelerConfig c;
+        c.initConfig (port);
+        EXPECT_FALSE (c.currentPresetDynamicRevise()) << port;
+    }
+    EXPECT_EQ (reads, 0);
+    ModelerConfig borel;
+    borel.initConfig ("KIV DOVAN");
+    EXPECT_TRUE (borel.currentPresetDynamicRevise());
+}
+
 TEST (ModelerConfig, WithoutABorelMirrorNoSlotHasABuiltInIr)
 {
     ModelerConfig c;

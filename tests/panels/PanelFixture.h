@@ -187,7 +187,9 @@ struct PanelEnvironment
         m.resetCaptureNames (m.captureSlotLimit);
         for (size_t i = 0; i < s.captures.size(); ++i)
             m.setCaptureName ((int) i, s.captures[i].name());
-        m.setCurrentSceneIndex (s.deviceState[3]);
+        const int sceneByte = m.traits.sceneStateByte;
+        if (sceneByte >= 0 && sceneByte < (int) s.deviceState.size())
+            m.setCurrentSceneIndex (s.deviceState[(size_t) sceneByte]);
     }
 
     /** Sets block bytes and other scene bytes of the current scene (and the stored copy, so the

@@ -622,14 +622,14 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     EXPECT_EQ (root.rows[5]->indexLabel.getText(), m.getUserPresetIndexName (5));
     EXPECT_EQ (env.received(), (std::vector<Bytes> { { 0xC0, 0x05 } }));
 
-    // Drag slot 2 onto slot 7.
+    // Drag slot 2 onto slot 7: the mirror follows the device's acknowledgement.
     env.device.clearLog();
     const auto group2 = m.presetGroups[2], group7 = m.presetGroups[7];
     Mouse::drag (root, centreOf (*root.rows[2]), centreOf (*root.rows[7]), 10);
+    const auto sent = env.received();
     EXPECT_EQ (m.presetGroups[7], group2);
     EXPECT_EQ (m.presetGroups[2], group7);
     EXPECT_EQ (editing::deviceStateByte (m, 0), 7);
-    const auto sent = env.received();
     ASSERT_GE (sent.size(), 2u);
     EXPECT_EQ (sent[0], (Bytes { 0xC0, 0x02 }));
     EXPECT_EQ (sent[1], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x06, 0x01, 0x02, 0x07, 0, 0, 0, 0, 0, 0, 0xF7 }));
