@@ -8,6 +8,7 @@
 #include "panels/editing/PanelServices.h"
 
 #include "app/KivHintPanel.h"
+#include "app/ShellFileChooser.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/ConfigLoader.h"
 #include "link/KIV_MIDI_IO.h"
@@ -841,4 +842,46 @@ TEST_F (BorelPanelTest, StagePlacesAmpCabinetAndHeadFromTheirRecords)
             EXPECT_EQ (p.cabinetViewHeadBack.getPosition(), juce::Point<int> (388, 429 - 70)) << where;
         EXPECT_EQ (p.cabinetViewBackground.isVisible(), k.shading) << where;
     }
+}
+
+TEST_F (BorelPanelTest, ImportButtonUploadsTheChosenFileAndACancelChangesNothing)
+{
+    struct Chooser final : ShellFileChooser
+    {
+        juce::File answer;
+        juce::String title;
+        void chooseFileToOpen (const juce::String& t, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+        {
+            title = t;
+            done (answer);
+        }
+        void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+        {
+            done ({});
+        }
+    };
+    auto chooser = std::make_shared<Chooser>();
+    ShellFileChooser::set (chooser);
+    juce::String folder = "unchanged";
+    getPanelServices().lastChooserFolder = [&folder] { return folder; };
+    getPanelServices().setLastChooserFolder = [&folder] (juce::String f) { folder = f; };
+
+    auto& p = loaded();
+    p.openCabinetPopup();
+    auto& popup = *p.cabinetPopup;
+
+    popup.buttonClicked (&popup.importButton);   // cancelled
+    EXPECT_EQ (chooser->title, "Choose a wav file to load.");
+    EXPECT_EQ (folder, "unchanged");
+    EXPECT_TRUE (received().empty());
+
+    chooser->answer = writeTone (files.dir.getChildFile ("room.ir.wav"), false);
+    popup.buttonClicked (&popup.importButton);
+    EXPECT_EQ (folder, files.dir.getFullPathName());
+    EXPECT_EQ (popup.importedIRName, "room.ir");
+    ASSERT_TRUE (pumpUntil ([&] { return ! hints.empty(); }, 20000)) << device.dumpLog();
+    received();
+    EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
+    EXPECT_EQ (lumen::sim::borel::irName (device.getState().editBuffer), "ROOM.IR");
+    ShellFileChooser::set (nullptr);
 }
