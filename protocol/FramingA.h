@@ -27,6 +27,7 @@ enum : uint8_t
 enum : uint8_t
 {
     SYX_CMD_BPM                   = 0x03,
+    SYX_CMD_CPU                   = 0x05,
     SYX_CMD_SWAP_PRESET           = 0x06,
     SYX_CMD_SAVE_AS_PRESET        = 0x07,
     SYX_CMD_PASTE_IR              = 0x08,

@@ -107,6 +107,13 @@ std::optional<uint8_t> ackStatus (ByteView m, uint8_t cmd, uint8_t op, size_t st
 
 bool ack (ByteView m, uint8_t cmd, uint8_t op) { return isCommand (m, cmd, op); }
 
+std::optional<CpuLoad> cpuLoad (ByteView m)
+{
+    if (! isReply (m, SYX_CMD_CPU, SYX_OP_DATA, 8))
+        return std::nullopt;
+    return CpuLoad { m[6], m[7] };
+}
+
 std::optional<IRCrcAndName> irCrcAndName (ByteView m, uint8_t cmd)
 {
     if (! isReply (m, cmd, SYX_OP_DATA, 7 + 54))

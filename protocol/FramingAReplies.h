@@ -34,6 +34,10 @@ std::optional<ModuleLink> moduleLink (ByteView m, size_t chainLength);
 /** 0F 02: the CC table, n raw bytes from byte 6. */
 std::optional<std::vector<uint8_t>> ccTable (ByteView m, size_t n);
 
+/** 05 02: the two processor loads in percent, bytes 6 and 7. */
+struct CpuLoad { int cpu1 = 0, cpu2 = 0; };
+std::optional<CpuLoad> cpuLoad (ByteView m);
+
 /** 14 02: the pair-packed system settings block of n bytes. */
 std::optional<std::vector<uint8_t>> systemSettings (ByteView m, size_t n);
 

@@ -40,6 +40,7 @@ std::optional<SysexBytes> editorVersion (const std::string& versionText)
 SysexBytes getBPM() { return shortGet (SYX_CMD_BPM); }
 SysexBytes setBPM (uint8_t high, uint8_t low, uint8_t extra) { return fixedForm (SYX_CMD_BPM, SYX_OP_SET, { high, low, extra }); }
 SysexBytes getSystemSet() { return shortGet (SYX_CMD_SYSTEM_SET); }
+SysexBytes getCPU() { return shortGet (SYX_CMD_CPU); }
 SysexBytes setSystemSet (const uint8_t* block, size_t n) { return packedForm (SYX_CMD_SYSTEM_SET, SYX_OP_SET, {}, block, n); }
 SysexBytes getDeviceState() { return shortGet (SYX_CMD_DEVICE_STATE); }
 SysexBytes setDeviceState (uint8_t preset, uint8_t block) { return fixedForm (SYX_CMD_DEVICE_STATE, SYX_OP_SET, { preset, block }); }

@@ -17,6 +17,8 @@ SysexBytes getBPM();
 /** 03 01 high low extra (the toolbar's tempo write, sent without check). */
 SysexBytes setBPM (uint8_t high, uint8_t low, uint8_t extra);
 SysexBytes getSystemSet();
+/** 05 00: the device's two processor loads (Elvar). */
+SysexBytes getCPU();
 SysexBytes setSystemSet (const uint8_t* block, size_t n);
 SysexBytes getDeviceState();
 SysexBytes setDeviceState (uint8_t preset, uint8_t block);

@@ -120,6 +120,12 @@ void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
         return;
     }
 
+    if (cmd == SYX_CMD_CPU && dropped.completion)
+    {
+        dropped.completion (-1, nullptr, 0);
+        return;
+    }
+
     // The edit-buffer read completes on its last part; when that part is never answered the
     // caller's road still goes on (the edit buffer keeps what it had), so a connect ends.
     if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && isLastPart (&dropped) && dropped.completion)
@@ -200,6 +206,11 @@ void KivMidiTransmissionFramingA::setSystemSet()
         block = mirror.systemSettings;
     }
     queue (request::setSystemSet (block.data(), block.size()), &KivMidiTransmissionFramingA::setSystemSetCheck);
+}
+
+void KivMidiTransmissionFramingA::getCPU (Completion done)
+{
+    queue (request::getCPU(), &KivMidiTransmissionFramingA::getCPUCheck, std::move (done));
 }
 
 void KivMidiTransmissionFramingA::getDeviceState() { queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck); }
@@ -483,6 +494,19 @@ int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, 
 int KivMidiTransmissionFramingA::setSystemSetCheck (const juce::MidiMessage& m, const SendData*)
 {
     return reply::ack (view (m), SYX_CMD_SYSTEM_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::getCPUCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto load = reply::cpuLoad (view (m));
+    if (! load)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setCPU1 (load->cpu1);
+    mirror.setCPU2 (load->cpu2);
+    buspost::laterIds ({ NOTIFY_CPU_LOAD });
+    if (head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
+    return SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m, const SendData*)

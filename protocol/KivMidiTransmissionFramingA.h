@@ -66,6 +66,10 @@ public:
     void setLumenfoldVersion();
     void getSystemSet();
     void setSystemSet();
+    /** Asks for the two processor loads (Elvar); the reply stores them and posts
+        NOTIFY_CPU_LOAD. `done` learns the end of the request: 1 answered, -1 dropped
+        unanswered (MIDI input or send thread). */
+    void getCPU (Completion done = {});
     void getDeviceState();
     void setDeviceState (uint8_t preset, uint8_t block);
     /** Asks the device to exchange two preset slots. The mirror (presets, IR records, cache
@@ -200,6 +204,7 @@ public:
     int setLumenfoldVersionCheck (const juce::MidiMessage&, const SendData*);
     int getSystemSetCheck (const juce::MidiMessage&, const SendData*);
     int setSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int getCPUCheck (const juce::MidiMessage&, const SendData*);
     int getDeviceStateCheck (const juce::MidiMessage&, const SendData*);
     int setDeviceStateCheck (const juce::MidiMessage&, const SendData*);
     int getBPMCheck (const juce::MidiMessage&, const SendData*);

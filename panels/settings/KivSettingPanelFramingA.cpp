@@ -1,5 +1,6 @@
 #include "KivSettingPanelFramingA.h"
 #include "SettingsLogic.h"
+#include "SettingsPanelParts.h"
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
@@ -10,21 +11,14 @@
 #include "panels/editing/PanelServices.h"
 
 using namespace settingslogic;
+using settingsparts::linkNormalColour;
 
 namespace
 {
-const juce::Colour normalLinkColour (0xff333333);   // Kiv_Label_Normal_Preset_User_Colour
-const juce::Colour chosenLinkColour (0xfff4cc10);   // Kiv_Label_Choose_Colour
-
 bool portsOpen()
 {
     auto* io = getPanelServices().port();
     return io != nullptr && io->isInputOpen() && io->isOutputOpen();
-}
-
-juce::Font styledFont (float height, bool bold)
-{
-    return LanguageManager::getLabelFont (LanguageManager::GetInstancePtr()->getType(), bold).withHeight (height);
 }
 } // namespace
 
@@ -35,27 +29,9 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
 
     auto label = [this] (std::unique_ptr<juce::Label>& l, const char* key, juce::Rectangle<int> bounds, float height, bool bold,
                          juce::Justification just = juce::Justification::centredLeft)
-    {
-        l = std::make_unique<juce::Label> (key, juce::translate (key));
-        l->setEditable (false, false, false);
-        l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
-        l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-        l->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-        l->setJustificationType (just);
-        l->setFont (styledFont (height, bold));
-        l->setBounds (bounds);
-        addAndMakeVisible (*l);
-    };
+    { l = settingsparts::makeLabel (*this, key, bounds, height, bold, just); };
     auto toggle = [this] (std::unique_ptr<KivToggle>& t, juce::Rectangle<int> bounds, int group)
-    {
-        t = std::make_unique<KivToggle>();
-        addAndMakeVisible (*t);
-        t->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
-        auto& s = getPanelServices();
-        t->setImages (s.getImage ("Setting_Toggle_Off_png"), s.getImage ("Setting_Toggle_On_png"));
-        t->setRadioGroupId (group);
-        t->setBounds (bounds);
-    };
+    { t = settingsparts::makeToggle (*this, bounds, group); };
     auto icon = [this] (std::unique_ptr<juce::ImageComponent>& ic, const char* picture, juce::Rectangle<int> bounds)
     {
         ic = std::make_unique<juce::ImageComponent>();
@@ -122,9 +98,6 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
     label (languageLabel, "Language", { 546, 515, 120, 18 }, 17.0f, true);
     languageBox = std::make_unique<juce::ComboBox>();
     languageBox->setBounds (590, 540, 150, 24);
-    languageBox->setEditableText (false);
-    languageBox->setJustificationType (juce::Justification::centredLeft);
-    languageBox->setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
     addAndMakeVisible (*languageBox);
     cancelButton = std::make_unique<KivButtonLanguage>();
     okButton = std::make_unique<KivButtonLanguage>();
@@ -143,7 +116,7 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
         c->setInterceptsMouseClicks (false, false);
     linkLabels = { resetLink.get(), customMidiLink.get(), bootPictureLink.get() };
     for (auto* l : linkLabels)
-        l->setColour (juce::Label::textColourId, normalLinkColour);
+        l->setColour (juce::Label::textColourId, linkNormalColour);
 
     playbackLevelBar->addListener (this);
     recordLevelBar->addListener (this);
@@ -171,14 +144,6 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
     cancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
     okButton->setImages ("UI_Button_OK_N", "UI_Button_OK_O", "UI_Button_OK_D", suffix);
 
-    languageBox->setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xffeeeeee));
-    languageBox->setColour (juce::ComboBox::textColourId, juce::Colours::black);
-    languageBox->setColour (juce::ComboBox::arrowColourId, juce::Colours::black);
-    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xffeeeeee));
-    lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colours::black);
-    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff999999));
-    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
-    languageBox->setLookAndFeel (&lookAndFeel);
 
     // The information lines compose their texts (refreshTexts): unnamed, so that no language
     // update elsewhere sets them back to their bare keys.
@@ -189,10 +154,7 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
     cpu1Label->setVisible (false);
     cpu2Label->setVisible (false);
 
-    int item = 1;
-    for (auto* key : languageKeys())
-        languageBox->addItem (juce::translate (key), item++);
-    languageBox->setSelectedId ((int) LanguageManager::GetInstancePtr()->getType(), juce::dontSendNotification);
+    settingsparts::setUpLanguageBox (*languageBox, lookAndFeel);
     languageBox->addListener (this);
 
     fill();
@@ -393,15 +355,9 @@ void KivSettingPanelFramingA::timerCallback (int timerId)
 
 void KivSettingPanelFramingA::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != languageBox.get())
-        return;
-    auto* lm = LanguageManager::GetInstancePtr();
-    if (! lm->setType ((LanguageType) (box->getSelectedItemIndex() + 1)))
-        return;
-    lm->updateCurrentLanguage();
-    traits.mirror().localUserConfig.languageType = (uint8_t) lm->getType();
-    traits.mirror().saveLocalUserConfig();
-    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    if (box == languageBox.get())
+        settingsparts::applyLanguageChoice (*box, traits.mirror().localUserConfig.languageType,
+                                            [this] { traits.mirror().saveLocalUserConfig(); });
 }
 
 //==============================================================================
@@ -464,15 +420,12 @@ void KivSettingPanelFramingA::resized()
 
 void KivSettingPanelFramingA::mouseMove (const juce::MouseEvent& e)
 {
-    for (auto* l : linkLabels)
-        l->setColour (juce::Label::textColourId, l->getBounds().contains (e.getPosition()) ? chosenLinkColour : normalLinkColour);
+    settingsparts::colourLinks (linkLabels, e.getPosition(), true);
 }
 
 void KivSettingPanelFramingA::mouseDown (const juce::MouseEvent& e)
 {
-    for (auto* l : linkLabels)
-        if (l->getBounds().contains (e.getPosition()))
-            l->setColour (juce::Label::textColourId, chosenLinkColour);
+    settingsparts::colourLinks (linkLabels, e.getPosition(), false);
 }
 
 void KivSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
@@ -499,10 +452,6 @@ void KivSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
             CommonCode::GetInstancePtr()->showMidiSettingPanel();
             juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
         }
-        juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<juce::Label> (l)]
-        {
-            if (safe != nullptr)
-                safe->setColour (juce::Label::textColourId, normalLinkColour);
-        });
+        settingsparts::restoreLinkColourLater (l);
     }
 }

@@ -1,10 +1,12 @@
 #include "KivBootPicturePanelFramingA.h"
+#include "KivDeviceSettingPanel.h"
 #include "KivMidiSettingPanelFramingA.h"
 #include "KivPedalSettingPanelFramingA.h"
 #include "KivSettingPanelFramingA.h"
 
 #include "app/CommonCode.h"
 #include "app/ShellPanels.h"
+#include "catalogue/DeviceId.h"
 #include "panels/common/PanelWiring.h"
 
 namespace
@@ -26,4 +28,10 @@ void registerSettingsPanels()
     registerModel<KivSettingPanelOstra, KivPedalSettingPanelOstra, KivCustomBootUpPicturePanelOstra, KivMidiSettingPanelOstra> (panelTraits::ostra);
     registerModel<KivSettingPanelOstraPlus, KivPedalSettingPanelOstraPlus, KivCustomBootUpPicturePanelOstraPlus, KivMidiSettingPanelOstraPlus> (
         panelTraits::ostraPlus);
+
+    using shell::ToolbarPanel;
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_CINDRA, [] { return std::make_unique<KivSettingPanelCindra>(); });
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_BORELPLUS, [] { return std::make_unique<KivSettingPanelBorelPlus>(); });
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_ELVAR, [] { return std::make_unique<KivSettingPanelElvar>(); });
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_BOREL, [] { return std::make_unique<KivSettingPanel>(); });
 }

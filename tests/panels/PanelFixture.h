@@ -86,6 +86,18 @@ inline void buildFixtureDocument (DisplayMap<ImageDisplayConfig>& map)
     DisplayDocuments::parseModuleDocument (text.data(), text.size(), map);
 }
 
+/** The virtual MIDI service every panel test's simulated device plugs into (made the default
+    once, before the port object first looks for ports). */
+inline std::shared_ptr<juce::VirtualMidiPortBackend> virtualBackend()
+{
+    static auto backend = [] {
+        auto b = std::make_shared<juce::VirtualMidiPortBackend>();
+        juce::MidiPortBackend::setDefault (b);
+        return b;
+    }();
+    return backend;
+}
+
 /** The program's side of one connected Ostra-family device for panel tests: the catalogue set
     up for the model, the model's singleton mirror filled from the simulated device's state, the
     real port object and protocol object connected to the device over the virtual MIDI service,
@@ -96,12 +108,7 @@ struct PanelEnvironment
     PanelEnvironment (lumen::sim::SimulatedDevice& d, const EditingPanelTraits& t, bool realDocuments = false) : device (d), traits (t)
     {
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        static auto backend = [] {
-            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
-            juce::MidiPortBackend::setDefault (b);
-            return b;
-        }();
-        device.plugInto (backend);
+        device.plugInto (virtualBackend());
         auto* midi = KivMidi::GetInstancePtr();
         midi->removeAllListeners();
         io = midi->midiIO;

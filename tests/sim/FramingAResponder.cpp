@@ -38,6 +38,7 @@ constexpr Route routes[] = {
     { 0x6C, 0x00, SimRequest::libraryRecordRead },  { 0x6C, 0x01, SimRequest::libraryRecordWrite },
     { 0x6D, 0x01, SimRequest::libraryIrDelete },    { 0x6E, 0x01, SimRequest::libraryIrApply },
     { 0x75, 0x01, SimRequest::bulkMode },
+    { 0x05, 0x00, SimRequest::cpuRead },
 };
 
 constexpr uint8_t cmdBlackBox = 0x58;
@@ -140,6 +141,7 @@ int FramingAResponder::expectedLength (SimRequest kind) const
         case SimRequest::ccTableRead:
         case SimRequest::pedalRead:
         case SimRequest::systemSettingsRead:
+        case SimRequest::cpuRead:
         case SimRequest::deviceStateRead:
         case SimRequest::loopRead:
         case SimRequest::drumRead:            return shortGet;
@@ -409,6 +411,10 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         case SimRequest::userFactory:
             if (s.deviceState.size() > 4)
                 s.deviceState[4] = m[6];
+            break;
+
+        case SimRequest::cpuRead:
+            reply (frameA (cmd, syx::opData, { s.cpuLoad[0], s.cpuLoad[1] }));
             break;
 
         case SimRequest::bulkMode:

@@ -54,6 +54,7 @@ struct SimDeviceState
 
     Bytes lastEditorVersion;         ///< the four bytes of the last editor-version message
     uint8_t bulkMode = 0;
+    std::array<uint8_t, 2> cpuLoad { 37, 5 };  ///< the two processor loads in percent (CPU read)
 
     //==========================================================================
     int currentPreset() const { return deviceState[0]; }

@@ -21,6 +21,7 @@ const char* requestName (SimRequest kind)
         "libraryRecordRead", "libraryRecordWrite", "librarySamplesRead", "librarySamplesWrite", "libraryCurveRead", "libraryCurveWrite",
         "irDelete", "libraryIrDelete", "libraryIrApply", "irPaste",
         "bootPicture",
+        "cpuRead",
         "captureCount", "captureInfoRead", "captureLoad", "captureSetInfo", "captureDelete",
         "controlChange", "programChange",
         "unknown",

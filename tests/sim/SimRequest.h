@@ -24,6 +24,7 @@ enum class SimRequest
     libraryRecordRead, libraryRecordWrite, librarySamplesRead, librarySamplesWrite, libraryCurveRead, libraryCurveWrite,
     irDelete, libraryIrDelete, libraryIrApply, irPaste,
     bootPicture,
+    cpuRead,
     captureCount, captureInfoRead, captureLoad, captureSetInfo, captureDelete,
     controlChange, programChange,
     unknown,

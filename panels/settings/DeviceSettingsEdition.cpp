@@ -1,0 +1,115 @@
+#include "DeviceSettingsEdition.h"
+#include "catalogue/DeviceId.h"
+
+using C = SettingsControl;
+
+const SettingsPlacement* DeviceSettingsEdition::find (SettingsControl c) const
+{
+    for (auto& p : placements)
+        if (p.control == c)
+            return &p;
+    return nullptr;
+}
+
+namespace settingsEditions
+{
+namespace
+{
+/** The controls Cindra and BorelPlus share, before their microphone, AUX IN and routing rows. */
+std::vector<SettingsPlacement> cindraFamilyTop()
+{
+    return { { C::recordValue, { 700, 174, 50, 25 } },     { C::playbackValue, { 700, 209, 50, 25 } },
+             { C::straightToggle, { 537, 450, 19, 19 } },  { C::roundToggle, { 662, 450, 19, 19 } },
+             { C::title, { 390, 108, 200, 24 } },          { C::usbHeading, { 204, 146, 200, 18 } },
+             { C::recordCaption, { 258, 179, 150, 18 } },  { C::playbackCaption, { 258, 216, 150, 18 } },
+             { C::knobHeading, { 204, 442, 200, 18 } },    { C::straightCaption, { 400, 451, 133, 18 } },
+             { C::roundCaption, { 578, 451, 80, 18 } },    { C::resetLink, { 250, 577, 250, 45 } },
+             { C::recordFader, { 416, 179, 280, 18 } },    { C::playbackFader, { 416, 214, 280, 18 } },
+             { C::resetIcon, { 220, 590, 20, 20 } },       { C::version, { 220, 509, 256, 18 } },
+             { C::firmware, { 220, 544, 256, 18 } },       { C::languageHeading, { 506, 509, 120, 18 } },
+             { C::languageBox, { 550, 543, 150, 24 } },    { C::cancelButton, { 514, 586, 124, 33 } },
+             { C::okButton, { 653, 586, 124, 33 } },       { C::midiButton, { 416, 384, 124, 33 } },
+             { C::midiHeading, { 204, 367, 200, 18 } } };
+}
+
+/** Microphone and AUX IN rows with the knobs at x0, x0 + 60, x0 + 120 and auxX. */
+void addMicAux (std::vector<SettingsPlacement>& p, int x0, int auxX, int captionShift, int noiseGateX, int auxHeadingX)
+{
+    const int cx = x0 - captionShift;
+    p.insert (p.end(), { { C::micVolumeKnob, { x0, 296, 30, 30 } },          { C::micThresholdKnob, { x0 + 60, 296, 30, 30 } },
+                         { C::micDecayKnob, { x0 + 120, 296, 30, 30 } },      { C::micVolumeCaption, { cx, 335, 120, 18 } },
+                         { C::micThresholdCaption, { cx + 60, 335, 120, 18 } }, { C::micDecayCaption, { cx + 122, 335, 120, 18 } },
+                         { C::noiseGateCaption, { noiseGateX, 270, 120, 18 } }, { C::auxVolumeKnob, { auxX, 296, 30, 30 } },
+                         { C::auxVolumeCaption, { auxX - 45, 335, 120, 18 } },  { C::microphoneHeading, { 200, 253, 200, 18 } },
+                         { C::auxInHeading, { auxHeadingX, 253, 120, 18 } } });
+}
+
+std::vector<SettingsPlacement> cindraPlaces()
+{
+    auto p = cindraFamilyTop();
+    addMicAux (p, 255, 511, 45, 300, 456);
+    p.insert (p.end(), { { C::loopbackToggle, { 636, 304, 19, 19 } }, { C::loopbackCaption, { 672, 304, 80, 18 } },
+                         { C::routingHeading, { 612, 253, 180, 18 } } });
+    return p;
+}
+
+std::vector<SettingsPlacement> borelPlusPlaces()
+{
+    auto p = cindraFamilyTop();
+    addMicAux (p, 230, 452, 45, 275, 411);
+    p.insert (p.end(), { { C::reampToggle, { 574, 307, 19, 19 } },        { C::normalToggle, { 574, 277, 19, 19 } },
+                         { C::dryOutToggle, { 574, 337, 19, 19 } },       { C::normalCaption, { 610, 278, 80, 18 }, nullptr, 0 },
+                         { C::reampCaption, { 610, 308, 80, 18 }, nullptr, 0 }, { C::dryOutCaption, { 610, 338, 80, 18 }, nullptr, 0 },
+                         { C::loopbackToggle, { 670, 277, 19, 19 } },     { C::loopbackCaption, { 706, 278, 80, 18 } },
+                         { C::routingHeading, { 530, 253, 200, 18 } } });
+    return p;
+}
+} // namespace
+
+const DeviceSettingsEdition cindra { DEVICE_ID_CINDRA, SettingsLink::ccAndBlock, 100, { 178, 101, 625, 530 }, { 178, 100, 625, 530 },
+                                     -1, 567, { 360, 437, 503, 140, 249 }, cindraPlaces() };
+
+const DeviceSettingsEdition borelPlus { DEVICE_ID_BORELPLUS, SettingsLink::ccAndBlock, 100, { 178, 101, 625, 530 }, { 178, 100, 625, 530 },
+                                        -1, 567, { 360, 437, 503, 140, 249 }, borelPlusPlaces() };
+
+const DeviceSettingsEdition elvar {
+    DEVICE_ID_ELVAR, SettingsLink::wholeBlock, 100, { 178, 51, 625, 635 }, { 178, 51, 625, 635 }, -1, 567, { 98, 199, 259, 501, 552 },
+    { { C::recordValue, { 700, 130, 50, 25 } },     { C::playbackValue, { 700, 165, 50, 25 } },
+      { C::routingPicture, { 419, 298, 326, 177 } }, { C::reampToggle, { 222, 387, 19, 19 } },
+      { C::normalToggle, { 222, 317, 19, 19 } },    { C::dryOutToggle, { 222, 452, 19, 19 } },
+      { C::straightToggle, { 537, 513, 19, 19 } },  { C::roundToggle, { 662, 513, 19, 19 } },
+      { C::title, { 390, 57, 200, 24 } },           { C::usbHeading, { 204, 102, 200, 18 } },
+      { C::recordCaption, { 258, 135, 150, 18 } },  { C::playbackCaption, { 258, 172, 150, 18 } },
+      { C::routingHeading, { 204, 263, 200, 18 } }, { C::normalCaption, { 258, 318, 80, 18 } },
+      { C::reampCaption, { 258, 388, 80, 18 } },    { C::dryOutCaption, { 258, 453, 80, 18 } },
+      { C::knobHeading, { 204, 505, 200, 18 } },    { C::straightCaption, { 400, 514, 133, 18 } },
+      { C::roundCaption, { 578, 514, 80, 18 } },    { C::resetLink, { 250, 637, 250, 45 } },
+      { C::recordFader, { 416, 135, 280, 18 } },    { C::playbackFader, { 416, 170, 280, 18 } },
+      { C::resetIcon, { 220, 651, 20, 20 } },       { C::version, { 220, 556, 160, 18 } },
+      { C::firmware, { 220, 586, 256, 18 } },       { C::cpu1, { 220, 617, 120, 18 } },
+      { C::cpu2, { 361, 617, 120, 18 } },           { C::loopbackToggle, { 222, 342, 19, 19 } },
+      { C::loopbackCaption, { 258, 343, 80, 18 } }, { C::languageHeading, { 506, 556, 120, 18 } },
+      { C::languageBox, { 550, 590, 150, 24 } },    { C::cancelButton, { 514, 633, 124, 33 } },
+      { C::okButton, { 653, 633, 124, 33 } },       { C::midiButton, { 416, 220, 124, 33 } },
+      { C::midiHeading, { 204, 203, 200, 18 } } }
+};
+
+const DeviceSettingsEdition borel {
+    DEVICE_ID_BOREL, SettingsLink::fixedControllers, 24, { 178, 105, 625, 525 }, { 178, 104, 625, 525 }, 205, 570, { 147, 263, 480, 530 },
+    { { C::recordValue, { 700, 180, 50, 25 } },     { C::playbackValue, { 700, 215, 50, 25 } },
+      { C::routingPicture, { 419, 284, 326, 177 } }, { C::reampToggle, { 326, 378, 19, 19 } },
+      { C::normalToggle, { 326, 311, 19, 19 } },    { C::dryOutToggle, { 326, 443, 19, 19 } },
+      { C::straightToggle, { 537, 493, 19, 19 } },  { C::roundToggle, { 662, 493, 19, 19 } },
+      { C::title, { 390, 112, 200, 24 } },          { C::usbHeading, { 204, 152, 200, 18 } },
+      { C::recordCaption, { 225, 185, 160, 18 } },  { C::playbackCaption, { 225, 222, 160, 18 } },
+      { C::routingHeading, { 204, 267, 200, 18 } }, { C::normalCaption, { 225, 312, 100, 18 } },
+      { C::reampCaption, { 225, 379, 100, 18 } },   { C::dryOutCaption, { 225, 444, 100, 18 } },
+      { C::knobHeading, { 204, 485, 200, 18 } },    { C::straightCaption, { 400, 494, 133, 18 } },
+      { C::roundCaption, { 578, 494, 80, 18 } },    { C::resetLink, { 204, 579, 300, 45 }, "RESET TO DEFAULT" },
+      { C::recordFader, { 416, 185, 280, 18 } },    { C::playbackFader, { 416, 220, 280, 18 } },
+      { C::version, { 545, 550, 200, 24 } },        { C::loopbackToggle, { 326, 338, 19, 19 } },
+      { C::loopbackCaption, { 225, 340, 100, 18 } }, { C::languageHeading, { 204, 535, 160, 18 } },
+      { C::languageBox, { 326, 550, 150, 24 } },    { C::cancelButton, { 514, 585, 124, 33 } },
+      { C::okButton, { 653, 585, 124, 33 } } }
+};
+} // namespace settingsEditions

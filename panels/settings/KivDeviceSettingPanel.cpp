@@ -1,0 +1,734 @@
+#include "KivDeviceSettingPanel.h"
+#include "SettingsLogic.h"
+#include "SettingsPanelParts.h"
+
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "app/ShellConstants.h"
+#include "link/KIV_MIDI_IO.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "panels/editing/PanelServices.h"
+#include "protocol/FramingAModels.h"
+#include "protocol/UserDataBorel.h"
+#include "widgets/KivImageLanguage.h"
+
+namespace
+{
+using C = SettingsControl;
+using settingslogic::playbackLevelByte;
+using settingslogic::recordLevelByte;
+using settingslogic::routingByte;
+
+// System settings bytes of the microphone and AUX IN inputs (Cindra, BorelPlus).
+constexpr int micThresholdByte = 4, micDecayByte = 5, auxVolumeByte = 6, micVolumeByte = 20;
+// CC-table entries of the settings' control changes.
+constexpr int micVolumeEntry = 86, micThresholdEntry = 87, micDecayEntry = 88, auxVolumeEntry = 89, recordEntry = 90, playbackEntry = 91;
+// Borel: global parameter bytes and their fixed controllers, sent 20 ms apart.
+constexpr int borelRoutingByte = 4, borelRecordByte = 5, borelPlaybackByte = 6;
+constexpr int borelRoutingCC = 67, borelRecordCC = 68, borelPlaybackCC = 69, borelWaitMs = 20, framingAWaitMs = 5;
+
+enum class Kind { label, valueLabel, toggle, fader, knob, icon, picture, combo, button };
+
+struct ControlInfo
+{
+    Kind kind;
+    const char* key = nullptr;
+    float height = 16.0f;
+    bool bold = false;
+    juce::Justification just = juce::Justification::centredLeft;
+    int group = 0;
+};
+
+ControlInfo infoOf (C c)
+{
+    const auto centred = juce::Justification::centred, right = juce::Justification::centredRight;
+    switch (c)
+    {
+        case C::recordValue:
+        case C::playbackValue:       return { Kind::valueLabel };
+        case C::routingPicture:      return { Kind::picture };
+        case C::reampToggle:
+        case C::normalToggle:
+        case C::dryOutToggle:        return { Kind::toggle, nullptr, 0.0f, false, juce::Justification::centredLeft, 1 };
+        case C::straightToggle:
+        case C::roundToggle:         return { Kind::toggle, nullptr, 0.0f, false, juce::Justification::centredLeft, 3 };
+        case C::loopbackToggle:      return { Kind::toggle };
+        case C::title:               return { Kind::label, "Settings", 21.0f, true, centred };
+        case C::usbHeading:          return { Kind::label, "USB Settings", 17.0f, true };
+        case C::recordCaption:       return { Kind::label, "Recording Level" };
+        case C::playbackCaption:     return { Kind::label, "Playback Level" };
+        case C::routingHeading:      return { Kind::label, "Routing Mode", 17.0f, true };
+        case C::normalCaption:       return { Kind::label, "Normal", 17.0f, true };
+        case C::reampCaption:        return { Kind::label, "Reamp", 17.0f, true };
+        case C::dryOutCaption:       return { Kind::label, "Dry Out", 17.0f, true };
+        case C::knobHeading:         return { Kind::label, "Knob Control", 17.0f, true };
+        case C::straightCaption:     return { Kind::label, "Straight", 16.0f, false, right };
+        case C::roundCaption:        return { Kind::label, "Round", 16.0f, false, right };
+        case C::resetLink:           return { Kind::label, "Setting Reset To Default", 17.0f, true };
+        case C::recordFader:
+        case C::playbackFader:       return { Kind::fader };
+        case C::resetIcon:           return { Kind::icon };
+        case C::version:             return { Kind::label, "Version" };
+        case C::firmware:            return { Kind::label, "Firmware" };
+        case C::cpu1:                return { Kind::label, "Cpu1" };
+        case C::cpu2:                return { Kind::label, "Cpu2" };
+        case C::loopbackCaption:     return { Kind::label, "Loopback" };
+        case C::languageHeading:     return { Kind::label, "Language", 17.0f, true };
+        case C::languageBox:         return { Kind::combo };
+        case C::cancelButton:
+        case C::okButton:
+        case C::midiButton:          return { Kind::button };
+        case C::midiHeading:         return { Kind::label, "MIDI", 17.0f, true };
+        case C::micVolumeKnob:
+        case C::micThresholdKnob:
+        case C::micDecayKnob:
+        case C::auxVolumeKnob:       return { Kind::knob };
+        case C::micVolumeCaption:    return { Kind::label, "Volume", 16.0f, false, centred };
+        case C::micThresholdCaption: return { Kind::label, "Thre", 16.0f, false, centred };
+        case C::micDecayCaption:     return { Kind::label, "Decay", 16.0f, false, centred };
+        case C::noiseGateCaption:    return { Kind::label, "Noise Gate", 16.0f, false, centred };
+        case C::auxVolumeCaption:    return { Kind::label, "Volume", 16.0f, false, centred };
+        case C::microphoneHeading:   return { Kind::label, "Microphone Settings", 17.0f, true };
+        case C::auxInHeading:        return { Kind::label, "AUX IN", 17.0f, true };
+        case C::count_:              break;
+    }
+    return { Kind::label };
+}
+
+/** The knobs of the microphone and AUX IN inputs: system byte, CC-table entry, double-click value. */
+struct KnobRow { C control; int byte; int entry; float defaultValue; };
+constexpr KnobRow knobRows[] = { { C::micVolumeKnob, micVolumeByte, micVolumeEntry, 50.0f },
+                                 { C::micThresholdKnob, micThresholdByte, micThresholdEntry, 0.0f },
+                                 { C::micDecayKnob, micDecayByte, micDecayEntry, 50.0f },
+                                 { C::auxVolumeKnob, auxVolumeByte, auxVolumeEntry, 50.0f } };
+} // namespace
+
+//==============================================================================
+KivDeviceSettingPanel::KivDeviceSettingPanel (const DeviceSettingsEdition& e)
+    : KivOverlayPanel (Ownership::toolbarSlot, e.cardArea), edition (e)
+{
+    setClosesOnOutsideClick (false);   // a release outside the card cancels (mouseUp)
+    build();
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+    refreshTexts();
+    for (auto c : { C::cpu1, C::cpu2 })
+        if (auto* l = label (c))
+            l->setText (juce::translate (c == C::cpu1 ? "CPU1" : "CPU2") + ":0", juce::dontSendNotification);
+
+    if (edition.link == SettingsLink::fixedControllers)
+        fillBorel();
+    else
+        fill();
+    setSize (980, 735);
+
+    if (edition.link == SettingsLink::wholeBlock)
+        startTimer (sendTimer, 100);
+    if (control (C::cpu1) != nullptr)
+    {
+        startTimer (cpuTimer, 1000);
+        pollCpu();
+    }
+}
+
+KivDeviceSettingPanel::~KivDeviceSettingPanel()
+{
+    stopTimer (sendTimer);
+    stopTimer (cpuTimer);
+    saveConfig();
+    if (auto* lm = LanguageManager::getInstanceWithoutCreating())
+        lm->removeChildLabel (this);
+    if (auto* box = languageBox())
+        box->setLookAndFeel (nullptr);
+}
+
+void KivDeviceSettingPanel::build()
+{
+    auto& services = getPanelServices();
+    const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
+    for (auto& place : edition.placements)
+    {
+        const auto info = infoOf (place.control);
+        auto& slot = controls[(size_t) place.control];
+        switch (info.kind)
+        {
+            case Kind::label:
+            {
+                const bool bold = place.bold < 0 ? info.bold : place.bold == 1;
+                auto l = settingsparts::makeLabel (*this, place.key != nullptr ? place.key : info.key, place.bounds, info.height, bold, info.just);
+                slot = std::move (l);
+                break;
+            }
+            case Kind::valueLabel:
+            {
+                auto l = std::make_unique<juce::Label> (juce::String(), juce::translate ("0dB"));
+                l->setBounds (place.bounds);
+                l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
+                l->setFont (juce::Font (14.0f));
+                addAndMakeVisible (*l);
+                slot = std::move (l);
+                break;
+            }
+            case Kind::toggle:
+            {
+                auto t = settingsparts::makeToggle (*this, place.bounds, info.group);
+                t->addListener (this);
+                slot = std::move (t);
+                break;
+            }
+            case Kind::fader:
+            {
+                auto f = std::make_unique<KivSettingVolumeComponent>();
+                f->setBounds (place.bounds);
+                addAndMakeVisible (*f);
+                f->setRange (0.0f, (float) edition.levelMax);
+                f->setVolume (0, false);
+                f->addListener (this);
+                slot = std::move (f);
+                break;
+            }
+            case Kind::knob:
+            {
+                auto k = std::make_unique<KivKnob>();
+                addAndMakeVisible (*k);
+                k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
+                k->setKnobMode (KNOB_MODE_STRAIGHT);
+                k->setRotaryAngles (30.0f, 330.0f);
+                k->setRange (0.0, 100.0);
+                k->setDefaultValue (place.control == C::micThresholdKnob ? 0.0 : 50.0);
+                k->setKnobImage (services.getImage ("Knob_6_png"));
+                k->setBounds (place.bounds);
+                k->addListener (this);
+                slot = std::move (k);
+                break;
+            }
+            case Kind::icon:
+            {
+                auto ic = std::make_unique<juce::ImageComponent>();
+                ic->setImage (services.getImage ("Setting_Icon_Reset_png"));
+                ic->setBounds (place.bounds);
+                ic->setInterceptsMouseClicks (false, false);
+                addAndMakeVisible (*ic);
+                slot = std::move (ic);
+                break;
+            }
+            case Kind::picture:
+            {
+                auto p = std::make_unique<KivImageLanguage>();
+                p->setBounds (place.bounds);
+                p->setInterceptsMouseClicks (false, false);
+                p->setImage ("Setting_Image2", suffix);
+                addAndMakeVisible (*p);
+                slot = std::move (p);
+                break;
+            }
+            case Kind::combo:
+            {
+                auto box = std::make_unique<juce::ComboBox>();
+                box->setBounds (place.bounds);
+                addAndMakeVisible (*box);
+                settingsparts::setUpLanguageBox (*box, lookAndFeel);
+                box->addListener (this);
+                slot = std::move (box);
+                break;
+            }
+            case Kind::button:
+            {
+                auto b = std::make_unique<KivButtonLanguage>();
+                b->setBounds (place.bounds);
+                addAndMakeVisible (*b);
+                const char* base = place.control == C::cancelButton ? "UI_Button_Cancel" : place.control == C::okButton ? "UI_Button_OK" : "UI_Button_List";
+                b->setImages (juce::String (base) + "_N", juce::String (base) + "_O", juce::String (base) + "_D", suffix);
+                b->addListener (this);
+                slot = std::move (b);
+                break;
+            }
+        }
+    }
+
+    // The reset link takes no clicks, so a release on it reaches the panel's mouseUp.
+    if (auto* reset = label (C::resetLink))
+    {
+        reset->setInterceptsMouseClicks (false, false);
+        reset->setColour (juce::Label::textColourId, settingsparts::linkNormalColour);
+        links.add (reset);
+    }
+    // The information lines compose their texts (refreshTexts): unnamed, so that a language
+    // update does not set them back to their bare keys.
+    for (auto c : { C::version, C::firmware, C::cpu1, C::cpu2 })
+        if (auto* l = label (c))
+            l->setName ({});
+}
+
+//==============================================================================
+juce::String KivDeviceSettingPanel::levelTextFor (const DeviceSettingsEdition& e, int level)
+{
+    if (e.levelMax == 100)
+        return settingslogic::levelText (level);
+    const float db = juce::jlimit (0.0f, 1.0f, (float) level / (float) e.levelMax) * 24.0f - 12.0f;
+    return juce::String ((int) db) + "dB";
+}
+
+bool KivDeviceSettingPanel::canSend() const
+{
+    auto* io = getPanelServices().port();
+    return ! deviceGone && io != nullptr && io->isInputOpen() && io->isOutputOpen();
+}
+
+void KivDeviceSettingPanel::sendBlock()
+{
+    if (! canSend())
+        return;
+    if (auto* p = framingA::protocolObject (edition.deviceId))
+        p->setSystemSet();
+}
+
+void KivDeviceSettingPanel::sendController (int controller, int value, int waitMs)
+{
+    if (canSend())
+        getPanelServices().port()->addControllerEvent (controller, value, waitMs);
+}
+
+int KivDeviceSettingPanel::ccOfEntry (int entry) const
+{
+    auto* m = framingA::dataMirror (edition.deviceId);
+    if (m == nullptr)
+        return entry;
+    const juce::ScopedLock sl (m->getLock());
+    return entry < (int) m->ccTable.size() ? m->ccTable[(size_t) entry] : entry;
+}
+
+void KivDeviceSettingPanel::editBlock (const std::function<void (std::vector<uint8_t>&)>& fn)
+{
+    auto* m = framingA::dataMirror (edition.deviceId);
+    if (m == nullptr)
+        return;
+    const juce::ScopedLock sl (m->getLock());
+    if ((int) m->systemSettings.size() > micVolumeByte)
+        fn (m->systemSettings);
+}
+
+uint8_t KivDeviceSettingPanel::blockByte (int index) const
+{
+    auto* m = framingA::dataMirror (edition.deviceId);
+    if (m == nullptr)
+        return 0;
+    const juce::ScopedLock sl (m->getLock());
+    return index < (int) m->systemSettings.size() ? m->systemSettings[(size_t) index] : 0;
+}
+
+uint8_t KivDeviceSettingPanel::borelByte (int index) const
+{
+    return UserDataBorel::GetInstancePtr()->getGlobalParameters()[(size_t) index];
+}
+
+uint8_t& KivDeviceSettingPanel::knobModeByte()
+{
+    if (edition.link == SettingsLink::fixedControllers)
+        return UserDataBorel::GetInstancePtr()->localUserConfig.knobMode;
+    return framingA::dataMirror (edition.deviceId)->localUserConfig.knobMode;
+}
+
+uint8_t& KivDeviceSettingPanel::languageByte()
+{
+    if (edition.link == SettingsLink::fixedControllers)
+        return UserDataBorel::GetInstancePtr()->localUserConfig.languageType;
+    return framingA::dataMirror (edition.deviceId)->localUserConfig.languageType;
+}
+
+void KivDeviceSettingPanel::saveConfig()
+{
+    if (edition.link == SettingsLink::fixedControllers)
+        UserDataBorel::GetInstancePtr()->saveLocalUserConfig();
+    else if (auto* m = framingA::dataMirror (edition.deviceId))
+        m->saveLocalUserConfig();
+}
+
+//==============================================================================
+void KivDeviceSettingPanel::fill()
+{
+    const uint8_t routing = blockByte (routingByte);
+    saved = { blockByte (recordLevelByte), blockByte (playbackLevelByte), (uint8_t) (routing & 0x0F), blockByte (micVolumeByte),
+              blockByte (micThresholdByte), blockByte (micDecayByte), blockByte (auxVolumeByte), (uint8_t) ((routing >> 4) & 1) };
+
+    toggle (C::straightToggle)->setToggleState (false, juce::dontSendNotification);
+    toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
+    toggle (knobModeByte() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
+
+    fader (C::recordFader)->setVolume (saved[0], false);
+    fader (C::playbackFader)->setVolume (saved[1], false);
+    label (C::recordValue)->setText (levelTextFor (edition, saved[0]), juce::dontSendNotification);
+    label (C::playbackValue)->setText (levelTextFor (edition, saved[1]), juce::dontSendNotification);
+
+    for (auto& row : knobRows)
+        if (auto* k = knob (row.control))
+            k->setValue ((float) blockByte (row.byte), false);
+
+    auto* loopback = toggle (C::loopbackToggle);
+    if (toggle (C::normalToggle) != nullptr)
+    {
+        // Loopback can be switched in Normal only.
+        loopback->setEnabled (false);
+        switch (saved[2])
+        {
+            case 0: toggle (C::dryOutToggle)->setToggleState (true, juce::dontSendNotification); break;
+            case 1:
+                loopback->setEnabled (true);
+                toggle (C::normalToggle)->setToggleState (true, juce::dontSendNotification);
+                break;
+            case 2: toggle (C::reampToggle)->setToggleState (true, juce::dontSendNotification); break;
+            default: break;   // no mode the panel knows: the toggles stay as they are
+        }
+    }
+    loopback->setToggleState (saved[7] != 0, juce::dontSendNotification);
+}
+
+void KivDeviceSettingPanel::fillBorel()
+{
+    toggle (C::straightToggle)->setToggleState (false, juce::dontSendNotification);
+    toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
+    toggle (knobModeByte() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
+
+    const int record = borelByte (borelRecordByte), playback = borelByte (borelPlaybackByte);
+    fader (C::recordFader)->setVolume (record, false);
+    fader (C::playbackFader)->setVolume (playback, false);
+    label (C::recordValue)->setText (levelTextFor (edition, record), juce::dontSendNotification);
+    label (C::playbackValue)->setText (levelTextFor (edition, playback), juce::dontSendNotification);
+
+    // Routing byte: 0 Normal, 1 Reamp, 2 Dry Out, 3 Normal with Loopback.
+    const int routing = borelByte (borelRoutingByte);
+    const C modes[] = { C::normalToggle, C::reampToggle, C::dryOutToggle, C::normalToggle };
+    if (routing <= 3)
+    {
+        toggle (modes[routing])->setToggleState (true, juce::dontSendNotification);
+        toggle (C::loopbackToggle)->setToggleState (routing == 3, juce::dontSendNotification);
+    }
+}
+
+void KivDeviceSettingPanel::refreshTexts()
+{
+    if (auto* l = label (C::version))
+        l->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
+    if (auto* l = label (C::firmware))
+        if (auto* m = framingA::dataMirror (edition.deviceId))
+            l->setText (juce::translate ("Firmware") + ":" + m->getVersion(), juce::dontSendNotification);
+}
+
+void KivDeviceSettingPanel::overlayNotification (int id, void* data, int size)
+{
+    if (id == NOTIFY_SYSTEM_SETTINGS && edition.link != SettingsLink::fixedControllers)
+        fill();
+    else if (id == NOTIFY_LANGUAGE_REFRESH)
+    {
+        LanguageManager::GetInstancePtr()->updateCurrentLanguage();
+        refreshTexts();
+        if (control (C::cpu1) != nullptr)
+            overlayNotification (NOTIFY_CPU_LOAD, nullptr, 0);
+    }
+    else if (id == NOTIFY_CPU_LOAD && control (C::cpu1) != nullptr)
+    {
+        auto* m = framingA::dataMirror (edition.deviceId);
+        label (C::cpu1)->setText (juce::translate ("CPU1") + juce::String::formatted (":%d%%", m->getCPU1()), juce::dontSendNotification);
+        label (C::cpu2)->setText (juce::translate ("CPU2") + juce::String::formatted (":%d%%", m->getCPU2()), juce::dontSendNotification);
+    }
+    else if (id == NOTIFY_DEVICE_CC && data != nullptr && size == (int) sizeof (int))
+    {
+        const int payload = *static_cast<const int*> (data);
+        const int cc = (payload >> 8) & 0xFF, value = payload & 0xFF;
+        if (edition.link == SettingsLink::fixedControllers)
+        {
+            if (cc >= borelRoutingCC && cc <= borelPlaybackCC)
+                fillBorel();
+            return;
+        }
+        // The device turned a microphone or AUX IN knob: shown, nothing sent back.
+        for (auto& row : knobRows)
+            if (auto* k = knob (row.control); k != nullptr && ccOfEntry (row.entry) == cc)
+            {
+                k->setValue ((float) value, false);
+                break;
+            }
+    }
+}
+
+//==============================================================================
+void KivDeviceSettingPanel::volumeValueChanged (KivSettingVolumeComponent* f)
+{
+    const bool record = f == fader (C::recordFader);
+    if (! record && f != fader (C::playbackFader))
+        return;
+    const int v = f->getVolume();
+    label (record ? C::recordValue : C::playbackValue)->setText (levelTextFor (edition, v), juce::dontSendNotification);
+
+    switch (edition.link)
+    {
+        case SettingsLink::fixedControllers:
+            sendController (record ? borelRecordCC : borelPlaybackCC, v, borelWaitMs);
+            break;
+        case SettingsLink::ccAndBlock:
+            sendController (ccOfEntry (record ? recordEntry : playbackEntry), v, framingAWaitMs);
+            editBlock ([=] (std::vector<uint8_t>& s) { s[(size_t) (record ? recordLevelByte : playbackLevelByte)] = (uint8_t) v; });
+            break;
+        case SettingsLink::wholeBlock:
+        {
+            const auto r = (uint8_t) fader (C::recordFader)->getVolume(), p = (uint8_t) fader (C::playbackFader)->getVolume();
+            editBlock ([=] (std::vector<uint8_t>& s) { s[recordLevelByte] = r; s[playbackLevelByte] = p; });
+            pendingSend = true;   // sent by the 100-ms timer: one block per tick, not one per drag event
+            break;
+        }
+    }
+}
+
+void KivDeviceSettingPanel::kivKnobValueChanged (KivKnob* k)
+{
+    for (auto& row : knobRows)
+    {
+        if (k != knob (row.control))
+            continue;
+        const auto v = (uint8_t) (int) k->getValue();
+        editBlock ([&row, v] (std::vector<uint8_t>& s) { s[(size_t) row.byte] = v; });
+        showKnobTip (k);
+        sendController (ccOfEntry (row.entry), v, framingAWaitMs);
+        return;
+    }
+}
+
+void KivDeviceSettingPanel::kivKnobMouseEnter (KivKnob* k)
+{
+    if (k != nullptr)
+        showKnobTip (k);
+}
+
+void KivDeviceSettingPanel::showKnobTip (KivKnob* k)
+{
+    const auto text = juce::translate ("Current") + juce::String::formatted (":%d, ", (int) (uint8_t) (int) k->getValue())
+                      + juce::translate ("Double Click to Recall");
+    getPanelServices().showTipText (k, text, juce::BubbleComponent::below);
+}
+
+void KivDeviceSettingPanel::buttonClicked (juce::Button* b)
+{
+    if (b == button (C::cancelButton))
+        logicCancel();
+    else if (b == button (C::okButton))
+        logicOK();
+    else if (b == button (C::midiButton))
+    {
+        CommonCode::GetInstancePtr()->showMidiListPanel();
+        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    }
+    else if (b == toggle (C::straightToggle) || b == toggle (C::roundToggle))
+        return;   // the knob mode is stored by OK
+    else if (edition.link == SettingsLink::fixedControllers)
+        borelRoutingClicked (b);
+    else
+        routingClicked (b);
+}
+
+void KivDeviceSettingPanel::routingClicked (juce::Button* b)
+{
+    auto* loopback = toggle (C::loopbackToggle);
+    auto setMode = [this] (uint8_t mode) { editBlock ([mode] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) ((s[routingByte] & 0xF0) | mode); }); };
+
+    // Every click a routing toggle reports runs its branch, also the one its radio group
+    // sends when it is switched off: the device follows each step.
+    if (b == toggle (C::reampToggle) || b == toggle (C::dryOutToggle))
+    {
+        loopback->setEnabled (false);
+        loopback->setToggleState (false, juce::sendNotificationSync);   // when on, its own branch sends first
+        setMode (b == toggle (C::reampToggle) ? 2 : 0);
+    }
+    else if (b == toggle (C::normalToggle))
+    {
+        loopback->setEnabled (true);
+        setMode (1);
+    }
+    else if (b == loopback)
+    {
+        const bool on = loopback->getToggleState();
+        editBlock ([on] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) (on ? s[routingByte] | 0x10 : s[routingByte] & ~0x10); });
+    }
+    else
+        return;
+    sendBlock();
+}
+
+void KivDeviceSettingPanel::borelRoutingClicked (juce::Button* b)
+{
+    auto* loopback = toggle (C::loopbackToggle);
+    const bool on = b->getToggleState();
+    if (b == toggle (C::reampToggle) || b == toggle (C::dryOutToggle))
+    {
+        if (! on)
+            return;
+        loopback->setToggleState (false, juce::dontSendNotification);
+        sendController (borelRoutingCC, b == toggle (C::reampToggle) ? 1 : 2, borelWaitMs);
+    }
+    else if (b == toggle (C::normalToggle))
+    {
+        if (on)
+            sendController (borelRoutingCC, 0, borelWaitMs);
+    }
+    else if (b == loopback)
+    {
+        if (on)
+            toggle (C::normalToggle)->setToggleState (true, juce::dontSendNotification);
+        sendController (borelRoutingCC, on ? 3 : 0, borelWaitMs);
+    }
+}
+
+void KivDeviceSettingPanel::timerCallback (int timerId)
+{
+    if (timerId == sendTimer && pendingSend)
+    {
+        pendingSend = false;
+        sendBlock();
+    }
+    else if (timerId == cpuTimer)
+    {
+        // One question at a time: a device that is slow to answer is not asked again until it
+        // has answered or the question has run out of sends.
+        if (! canSend() || cpuQueryOpen->exchange (true))
+            return;
+        if (auto* p = framingA::protocolObject (edition.deviceId))
+            p->getCPU ([open = cpuQueryOpen] (int, void*, unsigned long) { open->store (false); });
+        else
+            cpuQueryOpen->store (false);
+    }
+}
+
+void KivDeviceSettingPanel::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == languageBox())
+        settingsparts::applyLanguageChoice (*box, languageByte(), [this] { saveConfig(); });
+}
+
+//==============================================================================
+void KivDeviceSettingPanel::resetToDefault()
+{
+    toggle (C::straightToggle)->setToggleState (true, juce::sendNotificationSync);
+    if (auto* normal = toggle (C::normalToggle))
+        normal->setToggleState (true, juce::sendNotificationSync);
+    if (edition.link != SettingsLink::fixedControllers)
+        toggle (C::loopbackToggle)->setToggleState (false, juce::sendNotificationSync);
+    fader (C::recordFader)->setVolume (edition.levelMax / 2, true);
+    fader (C::playbackFader)->setVolume (edition.levelMax / 2, true);
+    for (auto& row : knobRows)
+        if (auto* k = knob (row.control))
+            k->setValue (row.defaultValue, true);
+}
+
+void KivDeviceSettingPanel::logicCancel()
+{
+    if (finished)
+        return;
+    finished = true;
+    pendingSend = false;
+    if (edition.link == SettingsLink::fixedControllers)
+    {
+        const auto g = UserDataBorel::GetInstancePtr()->getGlobalParameters();
+        sendController (borelRecordCC, g[borelRecordByte], borelWaitMs);
+        sendController (borelPlaybackCC, g[borelPlaybackByte], borelWaitMs);
+        sendController (borelRoutingCC, g[borelRoutingByte], borelWaitMs);
+    }
+    else
+    {
+        const bool inputs = knob (C::micVolumeKnob) != nullptr;
+        const auto s = saved;
+        editBlock ([s, inputs] (std::vector<uint8_t>& b)
+        {
+            b[recordLevelByte] = s[0];
+            b[playbackLevelByte] = s[1];
+            b[routingByte] = (uint8_t) ((b[routingByte] & 0xE0) | s[2] | (s[7] << 4));
+            if (inputs)
+            {
+                b[micVolumeByte] = s[3];
+                b[micThresholdByte] = s[4];
+                b[micDecayByte] = s[5];
+                b[auxVolumeByte] = s[6];
+            }
+        });
+        sendBlock();
+    }
+    closeOverlay();
+}
+
+void KivDeviceSettingPanel::logicOK()
+{
+    if (finished)
+        return;
+    finished = true;
+    if (edition.link == SettingsLink::ccAndBlock)
+        sendBlock();
+    else if (edition.link == SettingsLink::wholeBlock && pendingSend)
+        timerCallback (sendTimer);   // a level moved within the last tick still goes out
+    knobModeByte() = isOn (C::roundToggle) ? 1 : 0;
+    juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
+
+    if (edition.link == SettingsLink::fixedControllers)
+    {
+        auto* m = UserDataBorel::GetInstancePtr();
+        uint8_t routing = borelByte (borelRoutingByte);
+        if (isOn (C::reampToggle)) routing = 1;
+        else if (isOn (C::normalToggle)) routing = 0;
+        else if (isOn (C::dryOutToggle)) routing = 2;
+        if (isOn (C::loopbackToggle))
+            routing = 3;
+        const auto record = (uint8_t) fader (C::recordFader)->getVolume(), playback = (uint8_t) fader (C::playbackFader)->getVolume();
+        {
+            const juce::ScopedLock sl (m->getLock());
+            m->globalParameters[borelRoutingByte] = routing;
+            m->globalParameters[borelRecordByte] = record;
+            m->globalParameters[borelPlaybackByte] = playback;
+        }
+        sendController (borelRoutingCC, routing, borelWaitMs);
+        sendController (borelRecordCC, record, borelWaitMs);
+        sendController (borelPlaybackCC, playback, borelWaitMs);
+    }
+    closeOverlay();
+}
+
+//==============================================================================
+void KivDeviceSettingPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (edition.card.toFloat(), 10.0f);
+    g.setColour (juce::Colour (0xffdddddd));
+    const int x = edition.separatorX >= 0 ? edition.separatorX : juce::roundToInt (getWidth() / 2.0f) - 283;
+    for (int y : edition.separatorYs)
+        g.fillRect (x, y, edition.separatorWidth, 1);
+}
+
+void KivDeviceSettingPanel::resized()
+{
+    if (auto* t = control (C::title))
+        t->setBounds (edition.find (C::title)->bounds);
+}
+
+void KivDeviceSettingPanel::mouseMove (const juce::MouseEvent& e)
+{
+    settingsparts::colourLinks (links, e.getPosition(), true);
+}
+
+void KivDeviceSettingPanel::mouseDown (const juce::MouseEvent& e)
+{
+    settingsparts::colourLinks (links, e.getPosition(), false);
+}
+
+void KivDeviceSettingPanel::mouseUp (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if (! edition.cardArea.contains (p))
+    {
+        logicCancel();
+        return;
+    }
+    for (auto* l : links)
+    {
+        if (! l->getBounds().contains (p))
+            continue;
+        resetToDefault();
+        settingsparts::restoreLinkColourLater (l);
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "DeviceSettingsEdition.h"
+
+#include "app/ShellPanels.h"
+#include "widgets/CustomLookAndFeel.h"
+#include "widgets/KivButtonLanguage.h"
+#include "widgets/KivKnob.h"
+#include "widgets/KivSettingVolumeComponent.h"
+#include "widgets/KivToggle.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** The device-settings panel of Cindra, BorelPlus, Elvar and Borel: the device's USB levels,
+    routing mode and Loopback, the microphone and AUX IN inputs where the model has them, the
+    editor's knob drag mode and interface language, the versions (and Elvar's processor loads),
+    a reset of the device settings and the model's MIDI chart.
+
+    One implementation; the model's edition (DeviceSettingsEdition) says which controls it has,
+    where they sit and how the settings travel:
+    - Cindra, BorelPlus: levels and knobs as control changes of CC-table entries 86..91 (each
+      also stored in the system settings block), routing and Loopback as the whole block; OK
+      sends the block, Cancel restores the last fill and sends it.
+    - Elvar: every change as the whole block (levels at most once per 100 ms), OK sends nothing,
+      Cancel restores and sends; the processor loads are asked for once a second, never while
+      an earlier question is still open.
+    - Borel: routing and levels as controllers 67, 68 and 69, stored in the global parameters
+      only by OK; Cancel sends the stored values again.
+    With the device gone nothing is sent. Message thread only. */
+class KivDeviceSettingPanel : public shell::KivOverlayPanel,
+                              private juce::MultiTimer,
+                              private KivSettingVolumeComponent::Listener,
+                              private KivKnob::Listener,
+                              private juce::Button::Listener,
+                              private juce::ComboBox::Listener
+{
+public:
+    using C = SettingsControl;
+
+    explicit KivDeviceSettingPanel (const DeviceSettingsEdition& edition);
+    ~KivDeviceSettingPanel() override;
+
+    /** Cancel, a release outside the card and the window's closePanel: restores (framing A) or
+        resends (Borel) the stored settings and closes. Runs once. */
+    void logicCancel() override;
+    /** OK: stores the knob mode (Borel: also routing and levels, sent), announces it, closes. */
+    void logicOK();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    const DeviceSettingsEdition& edition;
+
+    /** The edition's controls (null for one the model does not have). */
+    juce::Component* control (C c) const { return controls[(size_t) c].get(); }
+    juce::Label* label (C c) const { return dynamic_cast<juce::Label*> (control (c)); }
+    KivToggle* toggle (C c) const { return dynamic_cast<KivToggle*> (control (c)); }
+    KivSettingVolumeComponent* fader (C c) const { return dynamic_cast<KivSettingVolumeComponent*> (control (c)); }
+    KivKnob* knob (C c) const { return dynamic_cast<KivKnob*> (control (c)); }
+    juce::Button* button (C c) const { return dynamic_cast<juce::Button*> (control (c)); }
+    juce::ComboBox* languageBox() const { return dynamic_cast<juce::ComboBox*> (control (C::languageBox)); }
+
+    /** Runs the 100-ms level send now (tests). */
+    void flushPendingSend() { timerCallback (sendTimer); }
+    /** Asks for the processor loads as the 1-s timer does (tests). */
+    void pollCpu() { timerCallback (cpuTimer); }
+    bool isCpuQueryOpen() const noexcept { return cpuQueryOpen->load(); }
+
+    /** The level text of the model: "-12.0dB".."12.0dB" over 0..100, or "-12dB".."12dB" over 0..24. */
+    static juce::String levelTextFor (const DeviceSettingsEdition& e, int level);
+
+private:
+    static constexpr int sendTimer = 1, cpuTimer = 2;
+
+    void build();
+    void timerCallback (int timerId) override;
+    void overlayNotification (int id, void* data, int size) override;
+    void connectionLost() override { deviceGone = true; }
+    void volumeValueChanged (KivSettingVolumeComponent* fader) override;
+    void kivKnobValueChanged (KivKnob* knob) override;
+    void kivKnobMouseEnter (KivKnob* knob) override;
+    void buttonClicked (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    void fill();
+    void fillBorel();
+    void refreshTexts();
+    void resetToDefault();
+    void routingClicked (juce::Button* b);
+    void borelRoutingClicked (juce::Button* b);
+    void showKnobTip (KivKnob* k);
+
+    bool canSend() const;
+    void sendBlock();
+    void sendController (int controller, int value, int waitMs);
+    /** The CC number of CC-table entry `entry` (the entry itself while the table is short). */
+    int ccOfEntry (int entry) const;
+    /** Applies fn to the framing-A system settings block under the mirror's lock (nothing when
+        the block is too short for the panel's bytes). */
+    void editBlock (const std::function<void (std::vector<uint8_t>&)>& fn);
+    uint8_t blockByte (int index) const;
+    uint8_t borelByte (int index) const;
+    bool isOn (C c) const { auto* t = toggle (c); return t != nullptr && t->getToggleState(); }
+
+    uint8_t& knobModeByte();
+    uint8_t& languageByte();
+    void saveConfig();
+
+    std::array<std::unique_ptr<juce::Component>, (size_t) C::count_> controls;
+    juce::Array<juce::Label*> links;
+    std::array<uint8_t, 8> saved {};   ///< bytes 15, 16, 17 & 0x0F, 20, 4, 5, 6, bit 4 of 17
+    bool pendingSend = false, finished = false, deviceGone = false;
+    std::shared_ptr<std::atomic<bool>> cpuQueryOpen = std::make_shared<std::atomic<bool>> (false);
+    CustomLookAndFeel lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE (KivDeviceSettingPanel)
+};
+
+/** The model editions. */
+class KivSettingPanelCindra final : public KivDeviceSettingPanel
+{
+public:
+    KivSettingPanelCindra() : KivDeviceSettingPanel (settingsEditions::cindra) {}
+};
+
+class KivSettingPanelBorelPlus final : public KivDeviceSettingPanel
+{
+public:
+    KivSettingPanelBorelPlus() : KivDeviceSettingPanel (settingsEditions::borelPlus) {}
+};
+
+class KivSettingPanelElvar final : public KivDeviceSettingPanel
+{
+public:
+    KivSettingPanelElvar() : KivDeviceSettingPanel (settingsEditions::elvar) {}
+};
+
+/** Borel's settings panel. */
+class KivSettingPanel final : public KivDeviceSettingPanel
+{
+public:
+    KivSettingPanel() : KivDeviceSettingPanel (settingsEditions::borel) {}
+};

@@ -1,0 +1,447 @@
+// The settings panels of Cindra, BorelPlus, Elvar and Borel against the simulated devices: what
+// each change sends, the radio cascades, OK and Cancel, the processor-load poll and Borel's
+// fixed controllers.
+#include "PanelFixture.h"
+#include "panels/settings/KivDeviceSettingPanel.h"
+#include "panels/settings/SettingsLogic.h"
+#include "app/LanguageManager.h"
+#include "protocol/KivMidiTransmissionBorelPlus.h"
+#include "protocol/KivMidiTransmissionCindra.h"
+#include "protocol/KivMidiTransmissionElvar.h"
+#include "protocol/UserDataBorel.h"
+#include "tests/sim/SimCodec.h"
+
+using namespace lumen::test;
+using lumen::sim::Bytes;
+using lumen::sim::SimFault;
+using lumen::sim::SimRequest;
+using C = SettingsControl;
+
+namespace
+{
+constexpr int record = 15, playback = 16, routing = 17;
+
+bool isCommand (const Bytes& b, uint8_t cmd, uint8_t op) { return b.size() > 6 && b[0] == 0xF0 && b[4] == cmd && b[5] == op; }
+bool isControlChange (const Bytes& b) { return b.size() == 3 && (b[0] & 0xF0) == 0xB0; }
+
+/** The panel environment's row of a model without an Ostra-family editing panel. */
+template <typename Mirror, typename Protocol>
+const EditingPanelTraits& rowOf (const char* name, int deviceId)
+{
+    static const EditingPanelTraits row { name, deviceId, [] () -> UserDataFramingA& { return *Mirror::GetInstancePtr(); },
+                                          [] () -> KivMidiTransmissionFramingA& { return *Protocol::GetInstancePtr(); }, 0, 0, 0, 0, false };
+    return row;
+}
+
+struct Model
+{
+    const char* name;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+    const EditingPanelTraits& (*row)();
+    std::function<std::unique_ptr<KivDeviceSettingPanel>()> panel;
+};
+
+const Model cindra { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
+                     [] () -> const EditingPanelTraits& { return rowOf<UserDataCindra, KivMidiTransmissionCindra> ("Cindra", DEVICE_ID_CINDRA); },
+                     [] { return std::make_unique<KivSettingPanelCindra>(); } };
+const Model borelPlus { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
+                        [] () -> const EditingPanelTraits& { return rowOf<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS); },
+                        [] { return std::make_unique<KivSettingPanelBorelPlus>(); } };
+const Model elvar { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
+                    [] () -> const EditingPanelTraits& { return rowOf<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR); },
+                    [] { return std::make_unique<KivSettingPanelElvar>(); } };
+
+std::string nameOf (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
+} // namespace
+
+//==============================================================================
+class DeviceSettings : public ::testing::TestWithParam<Model>
+{
+protected:
+    DeviceSettings() : device (GetParam().device()), env (*device, GetParam().row())
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        m.systemSettings = device->getState().systemSettings;
+    }
+
+    void setByte (int index, uint8_t value)
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        m.systemSettings[(size_t) index] = value;
+    }
+    uint8_t byte (int index) const
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        return m.systemSettings[(size_t) index];
+    }
+
+    std::unique_ptr<KivDeviceSettingPanel> open()
+    {
+        auto p = GetParam().panel();
+        settle();
+        return p;
+    }
+
+    /** What the device received since the last call, the processor-load questions left out. */
+    std::vector<Bytes> settle()
+    {
+        std::vector<Bytes> r;
+        for (auto& m : env.received())
+            if (! isCommand (m, 0x05, 0x00))
+                r.push_back (m);
+        device->clearLog();
+        return r;
+    }
+
+    /** The system settings blocks among `sent`, unpacked. */
+    static std::vector<Bytes> blocks (const std::vector<Bytes>& sent)
+    {
+        std::vector<Bytes> b;
+        for (auto& m : sent)
+            if (isCommand (m, 0x14, 0x01))
+                b.push_back (lumen::sim::pairUnpack (m.data() + 6, m.size() - 7));
+        return b;
+    }
+    static std::vector<int> routings (const std::vector<Bytes>& sent)
+    {
+        std::vector<int> r;
+        for (auto& b : blocks (sent))
+            r.push_back (b[routing]);
+        return r;
+    }
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+    PanelEnvironment env;
+};
+
+class RoutingModels : public DeviceSettings {};
+class InputModels : public DeviceSettings {};
+INSTANTIATE_TEST_SUITE_P (Models, DeviceSettings, ::testing::Values (cindra, borelPlus, elvar), nameOf);
+INSTANTIATE_TEST_SUITE_P (Models, RoutingModels, ::testing::Values (borelPlus, elvar), nameOf);
+INSTANTIATE_TEST_SUITE_P (Models, InputModels, ::testing::Values (cindra, borelPlus), nameOf);
+
+TEST_P (DeviceSettings, OpeningShowsTheBlockOnTheCardAndSendsNothing)
+{
+    setByte (record, 75);
+    setByte (playback, 0);
+    setByte (routing, 0x11);   // Normal with Loopback
+    auto panel = open();
+    EXPECT_TRUE (settle().empty());
+    EXPECT_EQ (panel->label (C::recordValue)->getText(), "6.0dB");
+    EXPECT_EQ (panel->label (C::playbackValue)->getText(), "-12.0dB");
+    EXPECT_TRUE (panel->toggle (C::loopbackToggle)->getToggleState());
+    EXPECT_TRUE (panel->toggle (C::loopbackToggle)->isEnabled());
+    if (auto* normal = panel->toggle (C::normalToggle))
+        EXPECT_TRUE (normal->getToggleState());
+    EXPECT_EQ (panel->languageBox()->getNumItems(), 10);
+    for (auto* c : panel->getChildren())
+        EXPECT_TRUE (panel->edition.cardArea.contains (c->getBounds())) << c->getName() << " " << c->getBounds().toString();
+}
+
+TEST_P (DeviceSettings, CancelRestoresTheLastFillAndSendsItOnce)
+{
+    setByte (record, 40);
+    setByte (routing, 0xE1);   // bits 5..7 belong to the device
+    auto panel = open();
+    panel->fader (C::recordFader)->setVolume (90, true);
+    panel->toggle (C::loopbackToggle)->triggerClick();
+    pumpUntil ([&] { return panel->toggle (C::loopbackToggle)->getToggleState(); });
+    settle();
+
+    panel->logicCancel();
+    panel->logicCancel();   // the window's closePanel after it: nothing more
+    panel->flushPendingSend();
+    const auto sent = blocks (settle());
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0][record], 40);
+    EXPECT_EQ (sent[0][routing], 0xE1);
+    EXPECT_EQ (device->getState().systemSettings[routing], 0xE1);
+    EXPECT_TRUE (panel->isClosing());
+}
+
+TEST_P (DeviceSettings, ALostConnectionClosesWithoutSending)
+{
+    auto panel = open();
+    panel->fader (C::playbackFader)->setVolume (12, true);
+    settle();
+    uint8_t lost = 0;
+    juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &lost, 1);
+    panel->logicCancel();
+    panel->flushPendingSend();
+    EXPECT_TRUE (settle().empty());
+}
+
+TEST_P (DeviceSettings, LanguageChoiceSwitchesTheProgramAndIsStored)
+{
+    auto panel = open();
+    auto* lm = LanguageManager::GetInstancePtr();
+    const auto before = lm->getType();
+    panel->languageBox()->setSelectedItemIndex (6, juce::sendNotificationSync);   // "korean"
+    EXPECT_EQ ((int) lm->getType(), 7);
+    EXPECT_EQ (env.traits.mirror().localUserConfig.languageType, 7);
+    panel->logicCancel();
+    EXPECT_EQ ((int) lm->getType(), 7);
+    lm->setType (before);
+    lm->updateCurrentLanguage();
+}
+
+TEST_P (RoutingModels, ChoosingAModeRunsTheRadioCascadeStepByStep)
+{
+    setByte (routing, 0x11);
+    auto panel = open();
+    panel->toggle (C::reampToggle)->triggerClick();
+    pumpUntil ([&] { return panel->toggle (C::reampToggle)->getToggleState(); });
+    // Normal's branch for the toggle switched off, Loopback's, then Reamp's.
+    EXPECT_EQ (routings (settle()), (std::vector<int> { 0x11, 0x01, 0x02 }));
+    EXPECT_FALSE (panel->toggle (C::loopbackToggle)->isEnabled());
+
+    panel->toggle (C::dryOutToggle)->triggerClick();
+    pumpUntil ([&] { return panel->toggle (C::dryOutToggle)->getToggleState(); });
+    EXPECT_EQ (routings (settle()), (std::vector<int> { 0x02, 0x00 }));
+    panel->toggle (C::dryOutToggle)->triggerClick();   // already chosen: sent again
+    pumpFor (20);
+    EXPECT_EQ (routings (settle()), (std::vector<int> { 0x00 }));
+    EXPECT_EQ (device->getState().systemSettings[routing], 0x00);
+}
+
+TEST_P (RoutingModels, ResetFromReampSendsEachStepThenTheLevels)
+{
+    setByte (routing, 0x02);
+    auto panel = open();
+    const auto up = panel->label (C::resetLink)->getBounds().getCentre();
+    panel->mouseUp (Mouse::event (*panel, up, up));
+    panel->flushPendingSend();
+    const auto sent = settle();
+    const auto modes = routings (sent);
+    ASSERT_GE (modes.size(), 2u);
+    EXPECT_EQ (modes[0], 0x02);
+    EXPECT_EQ (modes[1], 0x01);
+    EXPECT_EQ (blocks (sent).back()[record], 50);
+    EXPECT_EQ (byte (playback), 50);
+    EXPECT_TRUE (panel->toggle (C::straightToggle)->getToggleState());
+}
+
+TEST_P (InputModels, KnobsAndLevelsGoOutOnTheirTableEntries)
+{
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        m.ccTable[87] = 40;   // threshold
+        m.ccTable[88] = 41;   // decay
+        m.ccTable[90] = 44;   // recording level
+    }
+    auto panel = open();
+    panel->knob (C::micThresholdKnob)->setValue (30.0f, true);
+    EXPECT_EQ (settle(), (std::vector<Bytes> { { 0xB0, 40, 30 } }));
+    panel->fader (C::recordFader)->setVolume (75, true);
+    const auto sent = settle();
+    std::vector<Bytes> ccs;
+    for (auto& m : sent)
+        if (isControlChange (m))
+            ccs.push_back (m);
+    EXPECT_EQ (ccs, (std::vector<Bytes> { { 0xB0, 44, 75 } }));
+    EXPECT_EQ (byte (4), 30);
+    EXPECT_EQ (byte (record), 75);
+    ASSERT_FALSE (env.tips.empty());
+    EXPECT_EQ (env.tips.back().text, "Current:30, Double Click to Recall");
+
+    // The device turns decay: shown, nothing sent back; the level controllers move nothing.
+    int payload = (41 << 8) | 33;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, 4);
+    payload = (44 << 8) | 10;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, 4);
+    EXPECT_EQ (panel->knob (C::micDecayKnob)->getValue(), 33.0f);
+    EXPECT_EQ (panel->fader (C::recordFader)->getVolume(), 75);
+    EXPECT_TRUE (settle().empty());
+
+    // OK sends the block as it stands and stores the knob mode.
+    panel->toggle (C::roundToggle)->triggerClick();
+    pumpUntil ([&] { return panel->toggle (C::roundToggle)->getToggleState(); });
+    panel->logicOK();
+    const auto okBlocks = blocks (settle());
+    ASSERT_EQ (okBlocks.size(), 1u);
+    EXPECT_EQ (okBlocks[0][4], 30);
+    EXPECT_EQ (okBlocks[0][record], 75);
+    EXPECT_EQ (env.traits.mirror().localUserConfig.knobMode, 1);
+}
+
+//==============================================================================
+class ElvarSettings : public DeviceSettings {};
+INSTANTIATE_TEST_SUITE_P (Models, ElvarSettings, ::testing::Values (elvar), nameOf);
+
+TEST_P (ElvarSettings, TheWholeBlockGoesOutPaddedToTwelvePairs)
+{
+    setByte (22, 0x5A);   // the block's last byte
+    auto panel = open();
+    panel->fader (C::recordFader)->setVolume (20, true);
+    panel->fader (C::recordFader)->setVolume (30, true);
+    panel->flushPendingSend();   // one block per tick, with the latest levels
+    const auto sent = settle();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].size(), 43u);
+    const auto block = lumen::sim::pairUnpack (sent[0].data() + 6, sent[0].size() - 7);
+    ASSERT_EQ (block.size(), 24u);
+    EXPECT_EQ (block[22], 0x5A);
+    EXPECT_EQ (block[23], 0);
+    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().systemSettings);
+
+    // OK sends nothing but a level moved within the last tick.
+    panel->fader (C::playbackFader)->setVolume (61, true);
+    panel->logicOK();
+    const auto okBlocks = blocks (settle());
+    ASSERT_EQ (okBlocks.size(), 1u);
+    EXPECT_EQ (okBlocks[0][playback], 61);
+}
+
+TEST_P (ElvarSettings, ProcessorLoadsAreAskedForOneQuestionAtATime)
+{
+    auto panel = GetParam().panel();
+    EXPECT_EQ (panel->label (C::cpu1)->getText(), "CPU1:0");
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel->isCpuQueryOpen(); }));
+    pumpFor (20);
+    EXPECT_EQ (panel->label (C::cpu1)->getText(), "CPU1:37%");
+    EXPECT_EQ (panel->label (C::cpu2)->getText(), "CPU2:5%");
+
+    // A device that does not answer is not asked again while the question is open.
+    device->setFault (SimRequest::cpuRead, SimFault::silence());
+    device->clearLog();
+    for (int i = 0; i < 4; ++i)
+        panel->pollCpu();
+    pumpFor (100);
+    int questions = 0;
+    for (auto& m : env.received (false))
+        questions += isCommand (m, 0x05, 0x00) ? 1 : 0;
+    EXPECT_EQ (questions, 1);
+    EXPECT_TRUE (panel->isCpuQueryOpen());
+}
+
+//==============================================================================
+/** Borel's side of a connection to its simulated device: the ports open, nothing more. */
+class BorelSettings : public ::testing::Test
+{
+protected:
+    BorelSettings()
+    {
+        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        device.plugInto (virtualBackend());
+        auto* midi = KivMidi::GetInstancePtr();
+        midi->removeAllListeners();
+        io = midi->midiIO;
+        EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
+        EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+        setGlobals (0, 12, 12);
+        UserDataBorel::GetInstancePtr()->localUserConfig.knobMode = 0;
+        device.clearLog();
+    }
+
+    ~BorelSettings() override
+    {
+        KivMidi::GetInstancePtr()->removeAllListeners();
+        io->removeAllMsgInList();
+        device.unplug();
+        if (auto b = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault()))
+            b->waitUntilInputIdle (10000);
+        EXPECT_TRUE (drainMessageThread());
+        juce::ConfigLoader::setApplicationDataRoot ({});
+    }
+
+    void setGlobals (uint8_t mode, uint8_t rec, uint8_t play)
+    {
+        auto* m = UserDataBorel::GetInstancePtr();
+        const juce::ScopedLock sl (m->getLock());
+        m->globalParameters[4] = mode;
+        m->globalParameters[5] = rec;
+        m->globalParameters[6] = play;
+    }
+
+    /** The control changes the device received since the last call, as (controller, value). */
+    std::vector<std::pair<int, int>> controlChanges()
+    {
+        pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, 5000);
+        pumpFor (60);
+        std::vector<std::pair<int, int>> r;
+        for (auto& e : device.getLog())
+            if (! e.fromDevice && isControlChange (e.bytes))
+                r.push_back ({ e.bytes[1], e.bytes[2] });
+        device.clearLog();
+        return r;
+    }
+
+    void click (KivToggle* t)
+    {
+        t->triggerClick();
+        pumpFor (10);
+    }
+
+    TempFolder appData;
+    lumen::sim::SimulatedBorel device;
+    juce::KIV_MIDI_IO* io = nullptr;
+};
+
+TEST_F (BorelSettings, RoutingClicksSendController67AndStoreNothing)
+{
+    KivSettingPanel panel;
+    EXPECT_TRUE (panel.toggle (C::normalToggle)->getToggleState());
+    EXPECT_EQ (panel.label (C::recordValue)->getText(), "0dB");
+
+    using CC = std::vector<std::pair<int, int>>;
+    click (panel.toggle (C::reampToggle));
+    EXPECT_EQ (controlChanges(), (CC { { 67, 1 } }));
+    click (panel.toggle (C::loopbackToggle));   // ticks Normal again
+    EXPECT_TRUE (panel.toggle (C::normalToggle)->getToggleState());
+    EXPECT_EQ (controlChanges(), (CC { { 67, 3 } }));
+    click (panel.toggle (C::loopbackToggle));
+    EXPECT_EQ (controlChanges(), (CC { { 67, 0 } }));
+    click (panel.toggle (C::dryOutToggle));
+    EXPECT_EQ (controlChanges(), (CC { { 67, 2 } }));
+    EXPECT_EQ (UserDataBorel::GetInstancePtr()->getGlobalParameters()[4], 0);
+    panel.logicCancel();
+}
+
+TEST_F (BorelSettings, OkStoresAndSendsCancelResendsTheStoredValues)
+{
+    using CC = std::vector<std::pair<int, int>>;
+    setGlobals (3, 5, 24);
+    {
+        KivSettingPanel panel;
+        EXPECT_TRUE (panel.toggle (C::loopbackToggle)->getToggleState());
+        EXPECT_EQ (panel.label (C::recordValue)->getText(), "-7dB");
+        EXPECT_EQ (panel.label (C::playbackValue)->getText(), "12dB");
+        panel.fader (C::recordFader)->setVolume (20, true);
+        EXPECT_EQ (controlChanges(), (CC { { 68, 20 } }));
+        panel.logicCancel();
+        EXPECT_EQ (controlChanges(), (CC { { 68, 5 }, { 69, 24 }, { 67, 3 } }));
+    }
+    {
+        KivSettingPanel panel;
+        panel.fader (C::playbackFader)->setVolume (7, true);
+        controlChanges();
+        click (panel.toggle (C::roundToggle));
+        panel.logicOK();
+        EXPECT_EQ (controlChanges(), (CC { { 67, 3 }, { 68, 5 }, { 69, 7 } }));
+        EXPECT_EQ (UserDataBorel::GetInstancePtr()->getGlobalParameters()[6], 7);
+        EXPECT_EQ (UserDataBorel::GetInstancePtr()->localUserConfig.knobMode, 1);
+    }
+}
+
+TEST_F (BorelSettings, TheDevicesControllersRefreshThePanel)
+{
+    using CC = std::vector<std::pair<int, int>>;
+    KivSettingPanel panel;
+    setGlobals (1, 20, 12);
+    int payload = (68 << 8) | 20;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, 4);
+    EXPECT_EQ (panel.fader (C::recordFader)->getVolume(), 20);
+    EXPECT_EQ (panel.label (C::recordValue)->getText(), "8dB");
+    EXPECT_TRUE (panel.toggle (C::reampToggle)->getToggleState());
+
+    // Reset: Normal (sent, it was not chosen) and both levels at 0 dB.
+    const auto up = panel.label (C::resetLink)->getBounds().getCentre();
+    panel.mouseUp (Mouse::event (panel, up, up));
+    EXPECT_EQ (controlChanges(), (CC { { 67, 0 }, { 68, 12 }, { 69, 12 } }));
+    EXPECT_TRUE (controlChanges().empty());
+    panel.logicCancel();
+}
