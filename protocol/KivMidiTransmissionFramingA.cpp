@@ -1106,6 +1106,7 @@ bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
         bootPictureTotal = (int32_t) bootUpload.data->size();
     }
     queueBootChunk (token, 0);
+    watchBootUpload (token, 0);
     buspost::nowInt (NOTIFY_BOOT_PICTURE_START, bootPictureTotal.load());
     return true;
 }
@@ -1183,6 +1184,28 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
     };
     midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, 1000, std::move (failed));
+}
+
+void KivMidiTransmissionFramingA::watchBootUpload (int token, int answeredBefore)
+{
+    // A port that closes drops the queued chunk unsent without a word, so the upload also ends
+    // when no chunk was acknowledged for as long as a chunk may stay unanswered in all.
+    afterDelay (saveStepLimitMs, [this, token, answeredBefore]
+    {
+        int answered = 0;
+        {
+            const juce::ScopedLock sl (stateLock);
+            if (bootUpload.token != token)
+                return;
+            answered = bootUpload.answered;
+            if (answered == answeredBefore)
+                bootUpload = {};
+        }
+        if (answered == answeredBefore)
+            buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, answered * 128);
+        else
+            watchBootUpload (token, answered);
+    });
 }
 
 int KivMidiTransmissionFramingA::getBlackBoxGen_Check (const juce::MidiMessage& m, const SendData*)

@@ -166,7 +166,8 @@ public:
         one message at a time, the next queued when the device acknowledged the previous one,
         each acknowledged chunk counted once. Posts NOTIFY_BOOT_PICTURE_START (total) at once,
         then PROGRESS per acknowledgement (status 2) and DONE at the end (status 3, or the last
-        chunk answered); a chunk that goes unanswered after its last send ends the transfer
+        chunk answered); a chunk that goes unanswered after its last send, or no acknowledgement within
+        saveStepLimitMs (a port that closed dropped the chunk), ends the transfer
         with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
         port is closed, the data is not a whole number of chunks, or an upload runs. */
     bool uploadBootPicture (std::vector<uint8_t> data);
@@ -310,6 +311,8 @@ private:
     /** Queues chunk `index` of the boot picture upload `token`. Any thread (the reply check
         queues the next chunk on the MIDI input thread). */
     void queueBootChunk (int token, int index);
+    /** Ends upload `token` when no chunk is acknowledged within saveStepLimitMs. Any thread. */
+    void watchBootUpload (int token, int answeredBefore);
 
     struct BootUpload
     {
