@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench tsan clean
+.PHONY: all deps configure build run test bench tsan asan fuzz clean
 
 all: build
 
@@ -35,5 +35,20 @@ tsan: deps
 	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a \
 		ctest --output-on-failure -j $(JOBS) -L integration
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own.
+asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_ASAN=ON >/dev/null
+	@ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+		xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+# The libFuzzer harnesses (clang, AddressSanitizer, UndefinedBehaviorSanitizer), each run for
+# FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus; findings go to build-fuzz/fuzz/findings.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_FUZZ=ON >/dev/null
+	@ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz -j $(JOBS) --target lumen_fuzzers
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) xvfb-run -a bash scripts/run-fuzzers.sh build-fuzz
+
 clean:
-	rm -rf $(BUILD_DIR) build-tsan
+	rm -rf $(BUILD_DIR) build-tsan build-asan build-fuzz

@@ -57,9 +57,12 @@ SysexBytes setModuleLink (uint8_t flags, const uint8_t* order, size_t n)
 
 SysexBytes getPedalSet() { return shortGet (SYX_CMD_PEDAL_SET); }
 
-SysexBytes setPedalSet (const uint8_t* p, size_t n)
+SysexBytes setPedalSet (const uint8_t* pedal, size_t n)
 {
-    // p[0] is the first pedal byte of the scene (122 on the Ostra family, 121 on Elvar).
+    // pedal[0] is the first pedal byte of the scene (122 on the Ostra family, 121 on Elvar).
+    // Only the n bytes given are read; missing ones count as 0.
+    uint8_t p[9] {};
+    std::copy (pedal, pedal + std::min<size_t> (n, sizeof (p)), p);
     const uint8_t bytes[] = { p[0], p[1], p[2],
                               (uint8_t) (p[3] & 0x0F), (uint8_t) (p[3] >> 4),
                               (uint8_t) (p[4] & 0x0F), (uint8_t) (p[4] >> 4),

@@ -225,6 +225,10 @@ void KivMidiTransmissionFramingA::getPedalSet() { queue (request::getPedalSet(),
 
 void KivMidiTransmissionFramingA::setPedalSet()
 {
+    // The pedal message carries 5 (Elvar) or 9 (the Ostra family) bytes; a model whose pedal
+    // area is of another size has no such message.
+    if (traits.pedalLength() != 5 && traits.pedalLength() != 9)
+        return;
     SysexBytes m;
     {
         const juce::ScopedLock sl (mirror.getLock());

@@ -98,6 +98,18 @@ TEST_F (Rows, RequestFormsFollowTheModel)
             proto.setPedalSet();
             EXPECT_EQ (proto.sent.back().bytes, (SysexBytes { 0xF0, 0x43, 0x58, 0x70, 0x13, 0x01, 1, 2, 3, 3, 1, 5, 0, 0xF7 }));
         }
+        else
+        {
+            // No pedal message on this model: nothing is queued, and nothing past its
+            // two-byte pedal area (the end of the edit buffer in the last scene) is read.
+            const auto before = proto.sent.size();
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                mirror.currentScene = mirror.editBuffer.data() + (t.sceneCount - 1) * t.scene.size;
+            }
+            proto.setPedalSet();
+            EXPECT_EQ (proto.sent.size(), before);
+        }
 
         EXPECT_EQ (framingA::connectBurst (proto.connectShape(), "2.6.10.9").size(), c.burst);
     }

@@ -1,0 +1,24 @@
+// Boot pictures: any picture file decoded as the boot picture panel does, then classified and,
+// when large enough, turned into the device's picture data.
+#include "FuzzSupport.h"
+#include "panels/settings/SettingsLogic.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+using namespace settingslogic;
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    lumen::fuzz::startJuce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    juce::MemoryInputStream in (data, size, false);
+    const auto picture = juce::ImageFileFormat::loadFrom (in);
+    const int w = picture.isValid() ? picture.getWidth() : 0, h = picture.isValid() ? picture.getHeight() : 0;
+    if (classifyPicture (w, h) != PictureFit::refused)
+        (void) bootPictureData (picture, (w - bootWidth) / 2, (h - bootHeight) / 2);
+    return 0;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "link/ConfigLoader.h"
+#include "link/KIV_MIDI_IO.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+/** What every fuzz harness shares: JUCE started once on the fuzzing thread (which becomes the
+    message thread), a scratch folder of the process's own, the application-data root inside it,
+    and the splitting of an input into MIDI messages. */
+namespace lumen::fuzz
+{
+/** Starts JUCE's message manager on this thread and points HOME, the application-data root and
+    the temporary folder into a folder made uniquely for this process (mkdtemp). Call once, from
+    LLVMFuzzerInitialize. */
+inline void startJuce()
+{
+    static juce::ScopedJuceInitialiser_GUI* juce = nullptr;
+    if (juce != nullptr)
+        return;
+    std::vector<char> pattern;
+    const juce::String base = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("lumen-fuzz-XXXXXX").getFullPathName();
+    pattern.assign (base.toRawUTF8(), base.toRawUTF8() + base.getNumBytesAsUTF8() + 1);
+    if (mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+    const juce::File folder (juce::String (pattern.data()));
+    setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    juce = new juce::ScopedJuceInitialiser_GUI();   // lives as long as the process
+    juce::ConfigLoader::setApplicationDataRoot (folder.getChildFile ("KIV"));
+}
+
+/** The process's scratch folder (the one startJuce made). */
+inline juce::File scratchFolder() { return juce::File (juce::String (getenv ("HOME"))); }
+
+/** A scratch file holding `data`, named `name` in the scratch folder. */
+inline juce::File writeScratch (const juce::String& name, const uint8_t* data, size_t size)
+{
+    auto f = scratchFolder().getChildFile (name);
+    f.replaceWithData (data, size);
+    return f;
+}
+
+/** Runs what was posted to the message thread, within a small cap, so that no work of one input
+    leaks into the next. */
+inline void drainMessages()
+{
+    for (int i = 0; i < 8; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+}
+
+/** One message of an input and the request it is offered to. */
+struct FuzzMessage
+{
+    /** Index of the queued request to offer it to; `anyHead` offers it to every queued request
+        in turn (as replies meet the request at the head of the queue); `noHead` hands it straight
+        to the device-message handler. */
+    int head = anyHead;
+    static constexpr int anyHead = 0xFE, noHead = 0xFF;
+    juce::MidiMessage message;
+};
+
+/** Splits an input into messages: pieces end at 0xF7. A piece's first byte picks the head, the
+    rest is the message: a control change (B0..BF and two bytes), a program change (C0..CF and
+    one byte) or else a system-exclusive message (F0 added when missing, F7 appended). */
+inline std::vector<FuzzMessage> splitMessages (const uint8_t* data, size_t size, size_t maxMessages = 512)
+{
+    std::vector<FuzzMessage> out;
+    size_t i = 0;
+    while (i < size && out.size() < maxMessages)
+    {
+        size_t end = i;
+        while (end < size && data[end] != 0xF7)
+            ++end;
+        if (end > i + 1)
+        {
+            FuzzMessage m;
+            m.head = data[i];
+            const uint8_t* body = data + i + 1;
+            const size_t n = end - i - 1;
+            if (body[0] >= 0xB0 && body[0] <= 0xBF && n >= 3)
+                m.message = juce::MidiMessage (body[0], body[1] & 0x7F, body[2] & 0x7F);
+            else if (body[0] >= 0xC0 && body[0] <= 0xCF && n >= 2)
+                m.message = juce::MidiMessage (body[0], body[1] & 0x7F);
+            else
+            {
+                std::vector<uint8_t> sysex;
+                if (body[0] != 0xF0)
+                    sysex.push_back (0xF0);
+                sysex.insert (sysex.end(), body, body + n);
+                sysex.push_back (0xF7);
+                m.message = juce::MidiMessage (sysex.data(), (int) sysex.size());
+            }
+            out.push_back (std::move (m));
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
+/** A protocol object's queue as the harnesses keep it: the requests it submitted, in order,
+    each offered the messages as the port object offers them to its head. */
+template <typename Proto>
+struct QueuedRequests
+{
+    using Check = typename Proto::Check;
+    using Completion = typename Proto::Completion;
+    // The bytes, not a MidiMessage: the framework's move assignment of a MidiMessage loses a
+    // longer message's storage, and erasing from a vector moves its elements.
+    struct Request { std::vector<uint8_t> bytes; Check check; Completion completion; };
+    std::vector<Request> items;
+    static constexpr size_t maxItems = 2048;
+
+    void add (const uint8_t* bytes, size_t n, Check check, Completion completion)
+    {
+        if (items.size() < maxItems)
+            items.push_back ({ std::vector<uint8_t> (bytes, bytes + n), check, std::move (completion) });
+    }
+
+    /** Offers `m` to request `i`: true when its check claimed it (answered requests leave). */
+    bool offer (Proto& proto, size_t i, const juce::MidiMessage& m)
+    {
+        if (i >= items.size() || items[i].check == nullptr)
+            return false;
+        typename Proto::SendData head;
+        head.message = juce::MidiMessage (items[i].bytes.data(), (int) items[i].bytes.size());
+        head.completion = items[i].completion;
+        const Check check = items[i].check;
+        const int r = (proto.*check) (m, &head);
+        if (r == juce::SEND_CHECK_DONE && i < items.size())
+            items.erase (items.begin() + (long) i);
+        else if (r == juce::SEND_CHECK_CLEAR_QUEUE)
+            items.clear();
+        return r != juce::SEND_CHECK_NOT_MINE;
+    }
+
+    /** Hands every message of the input to the checks it names, and what none claimed to the
+        device-message handler. */
+    void feed (Proto& proto, const uint8_t* data, size_t size)
+    {
+        for (auto& m : splitMessages (data, size))
+        {
+            bool claimed = false;
+            if (m.head == FuzzMessage::anyHead)
+            {
+                for (size_t i = 0; i < items.size() && ! claimed; ++i)
+                    claimed = offer (proto, i, m.message);
+            }
+            else if (m.head != FuzzMessage::noHead)
+                claimed = offer (proto, (size_t) m.head, m.message);
+            if (! claimed)
+                proto.handleIncomingMidiMessage (nullptr, m.message);
+        }
+    }
+};
+} // namespace lumen::fuzz

@@ -1,0 +1,87 @@
+// Preset files of every model, by size and by content, through the protocol objects' imports.
+// Input: byte 0 picks the model, byte 1 the file's size (one the model accepts, padded with the
+// content repeated, or the content's own size), the rest is the content.
+#include "FuzzSupport.h"
+#include "protocol/FramingATraits.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/PresetFiles.h"
+
+namespace
+{
+const FramingATraits* const models[] = { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar };
+
+struct OfflineA final : KivMidiTransmissionFramingA
+{
+    using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
+    void submit (const SysexBytes&, Check, Completion) override {}
+    void submitProgramChange (int) override {}
+};
+
+struct OfflineB final : KivMidiTransmissionBorel
+{
+    void submit (const framingB::Bytes&, Check, Completion, int, Failed, int) override {}
+};
+
+std::vector<uint8_t> fileBytes (const uint8_t* content, size_t n, uint8_t sizeChoice, const std::vector<size_t>& sizes)
+{
+    if (sizeChoice >= sizes.size() || sizes[sizeChoice] == 0)
+        return { content, content + n };
+    std::vector<uint8_t> b (sizes[sizeChoice], 0);
+    for (size_t i = 0; n > 0 && i < b.size(); ++i)
+        b[i] = content[i % n];
+    return b;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    lumen::fuzz::startJuce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int model = data[0] % 6;
+    const uint8_t sizeChoice = data[1] & 7;
+    if (model < 5)
+    {
+        const auto& t = *models[model];
+        const auto bytes = fileBytes (data + 2, size - 2, sizeChoice,
+                                      { presetfile::recordSizeOf (t), presetfile::oldRecordSizeOf (t),
+                                        presetfile::allFileSizeOf (t), presetfile::oldAllFileSizeOf (t) });
+        const auto file = lumen::fuzz::writeScratch ("preset" + presetfile::extension (t), bytes.data(), bytes.size());
+        {
+            UserDataFramingA mirror (t);
+            OfflineA proto (t, mirror);
+            proto.importPreset (1, file);
+            proto.importAllPresetList (file);
+            lumen::fuzz::drainMessages();
+        }
+    }
+    else
+    {
+        // Borel's files are settings containers around the records.
+        const auto payload = fileBytes (data + 2, size - 2, sizeChoice,
+                                        { borelfile::recordSize, borelfile::oldRecordSize,
+                                          borelfile::allFileSize, borelfile::oldAllFileSize });
+        const auto file = lumen::fuzz::scratchFolder().getChildFile (juce::String ("preset") + borelfile::extension);
+        if ((data[1] & 8) != 0)
+            file.replaceWithData (payload.data(), payload.size());
+        else
+            juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(),
+                                                  file.getFullPathName());
+        {
+            OfflineB proto;
+            proto.prepareConnect();
+            proto.importPreset (1, file);
+            proto.importAllPresetList (file);
+            lumen::fuzz::drainMessages();
+        }
+        UserDataBorel::DestroyInstance();
+    }
+    lumen::fuzz::drainMessages();
+    return 0;
+}
