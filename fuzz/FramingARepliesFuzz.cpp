@@ -60,11 +60,7 @@ struct Offline final : KivMidiTransmissionFramingA
 };
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    lumen::fuzz::startJuce();
-    return 0;
-}
+LUMEN_FUZZ_STARTS_JUCE
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -35,6 +35,14 @@ inline void startJuce()
     juce::ConfigLoader::setApplicationDataRoot (folder.getChildFile ("KIV"));
 }
 
+/** The harness's LLVMFuzzerInitialize when it only needs JUCE started. */
+#define LUMEN_FUZZ_STARTS_JUCE                                    \
+    extern "C" int LLVMFuzzerInitialize (int*, char***)           \
+    {                                                             \
+        lumen::fuzz::startJuce();                                 \
+        return 0;                                                 \
+    }
+
 /** The process's scratch folder (the one startJuce made). */
 inline juce::File scratchFolder() { return juce::File (juce::String (getenv ("HOME"))); }
 

@@ -34,11 +34,7 @@ std::vector<uint8_t> fileBytes (const uint8_t* content, size_t n, uint8_t sizeCh
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    lumen::fuzz::startJuce();
-    return 0;
-}
+LUMEN_FUZZ_STARTS_JUCE
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

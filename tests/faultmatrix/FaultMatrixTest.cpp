@@ -15,12 +15,7 @@ using lumen::sim::SimFault;
 
 namespace
 {
-struct Model
-{
-    const char* name;
-    const FramingATraits& traits;
-    const lumen::sim::SimModelTraits& (*sim)();
-};
+using Model = FramingAModel;
 
 const Model models[] = {
     { "Ostra", traits::ostra, &lumen::sim::ostraTraits },

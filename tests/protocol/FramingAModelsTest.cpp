@@ -11,12 +11,7 @@ using K = lumen::sim::SimRequest;
 
 namespace
 {
-struct Model
-{
-    const char* name;
-    const FramingATraits& traits;
-    const lumen::sim::SimModelTraits& (*sim)();
-};
+using Model = FramingAModel;
 
 const Model models[] = {
     { "BorelPlus", traits::borelPlus, &lumen::sim::borelPlusTraits },

@@ -57,6 +57,15 @@ inline void closeAndUnplug (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_
     unplugAndSettle (device, *virtualBackend());
 }
 
+/** A framing-A model as the value-parameterised integration tests take it: the program's
+    traits row and the simulated device's. */
+struct FramingAModel
+{
+    const char* name;
+    const FramingATraits& traits;
+    const lumen::sim::SimModelTraits& (*sim)();
+};
+
 /** The program's side over the virtual MIDI service: the real port object and dispatcher, a
     mirror and protocol object of the model, connected to the simulated device's ports. */
 struct Connection
