@@ -393,6 +393,21 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
     EXPECT_EQ (exportSlots ({ 1, 2 }, out.dir).size(), 2);
 }
 
+TEST_F (BorelPresetPanels, AnExportThatCannotBeWrittenReportsTheFailureAndLosesNothing)
+{
+    // A folder of the file's name stands in the way (a read-only folder does not stop the
+    // super-user the tests may run as). Slot 1 carries an IR: the file is refused after the read.
+    lumen::test::TempFolder out;
+    const auto older = out.dir.getChildFile (library().presetFileName (1)).getChildFile ("older export");
+    ASSERT_TRUE (older.getParentDirectory().createDirectory());
+    ASSERT_TRUE (older.replaceWithText ("older export"));
+    EXPECT_TRUE (exportSlots ({ 1 }, out.dir).isEmpty());
+    EXPECT_EQ (device.requestCount (SimRequest::irSamplesRead), 1);
+    EXPECT_EQ (hintText(), juce::translate ("File Write Failed"));
+    EXPECT_EQ (older.loadFileAsString(), "older export");
+    EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);   // no temporary file left
+}
+
 TEST_F (BorelPresetPanels, ASecondExportWhileOneReadsIRsIsRefused)
 {
     lumen::test::TempFolder out;
