@@ -1154,7 +1154,7 @@ void KivInstrumentPanelBorel::kivKnobMouseEnter (KivKnob* knob)
 void KivInstrumentPanelBorel::kivToggleMouseEnter (KivToggle* toggle)
 {
     auto& s = getPanelServices();
-    if (! english() && toggle->getName().isNotEmpty() && toggle != &wahToggle && s.showTipText)
+    if (! english() && toggle->getName().isNotEmpty() && s.showTipText)
         s.showTipText (toggle, juce::translate (toggle->getName()), 2);
 }
 
