@@ -87,7 +87,32 @@ juce::Font LanguageManager::getLabelFont (LanguageType t, bool styled)
 
 std::unique_ptr<juce::LocalisedStrings> LanguageManager::parseTranslation (const juce::String& fileText)
 {
-    return std::make_unique<juce::LocalisedStrings> (fileText, false);
+    // The framework's parser reads past the end of an entry line whose key quote is never
+    // closed, so an entry line is kept only when it holds both quoted texts (four quotes that
+    // no backslash escapes).
+    juce::StringArray lines;
+    lines.addLines (fileText);
+    juce::String kept;
+    for (const auto& line : lines)
+    {
+        const auto t = line.trim();
+        if (t.startsWithChar ('"'))
+        {
+            int quotes = 0;
+            juce::juce_wchar last = 0;
+            for (auto p = t.getCharPointer(); ! p.isEmpty(); )
+            {
+                const auto c = p.getAndAdvance();
+                if (c == '"' && last != '\\')
+                    ++quotes;
+                last = c;
+            }
+            if (quotes < 4)
+                continue;
+        }
+        kept << line << "\n";
+    }
+    return std::make_unique<juce::LocalisedStrings> (kept, false);
 }
 
 bool LanguageManager::setType (LanguageType newType)

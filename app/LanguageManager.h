@@ -48,7 +48,8 @@ public:
     /** The embedded translation file's resource name of a language, or null outside 1..10. */
     static const char* getTranslationResourceName (LanguageType type);
 
-    /** Builds the translation of a translation file's text (case-sensitive keys). */
+    /** Builds the translation of a translation file's text (case-sensitive keys); an entry line
+        without both of its quoted texts is left out. */
     static std::unique_ptr<juce::LocalisedStrings> parseTranslation (const juce::String& fileText);
 
     int getNumLabels() const { return labels.size(); }

@@ -11,8 +11,7 @@ LUMEN_FUZZ_STARTS_JUCE
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    juce::MemoryInputStream in (data, size, false);
-    const auto picture = juce::ImageFileFormat::loadFrom (in);
+    const auto picture = loadPicture (data, size);
     const int w = picture.isValid() ? picture.getWidth() : 0, h = picture.isValid() ? picture.getHeight() : 0;
     if (classifyPicture (w, h) != PictureFit::refused)
         (void) bootPictureData (picture, (w - bootWidth) / 2, (h - bootHeight) / 2);

@@ -257,9 +257,9 @@ void KivCustomBootUpPicturePanelFramingA::importPicture()
         if (file != juce::File())
         {
             CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
-            juce::FileInputStream in (file);
-            if (safe != nullptr && in.openedOk())
-                safe->takePicture (juce::ImageFileFormat::loadFrom (in));
+            juce::MemoryBlock bytes;
+            if (safe != nullptr && file.loadFileAsData (bytes))
+                safe->takePicture (loadPicture (bytes.getData(), bytes.getSize()));
         }
         juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
     });

@@ -44,6 +44,42 @@ TEST (SettingsLogic, BootPictureDataTakesTheWindowRowByRow)
     EXPECT_FALSE (bootPictureData (juce::Image(), 0, 0).has_value());
 }
 
+// A picture file is decoded with the image library's errors caught: a damaged PNG gives an
+// invalid image instead of taking the program down.
+TEST (SettingsLogic, PictureFilesDecodeOrAreRefused)
+{
+    juce::Image picture (juce::Image::ARGB, 9, 5, true);
+    picture.setPixelAt (2, 3, juce::Colour ((juce::uint8) 10, (juce::uint8) 200, (juce::uint8) 30, (juce::uint8) 255));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+    const auto bytes = static_cast<const uint8_t*> (png.getData());
+    const std::vector<uint8_t> whole (bytes, bytes + png.getDataSize());
+
+    const auto decoded = loadPicture (whole.data(), whole.size());
+    ASSERT_TRUE (decoded.isValid());
+    EXPECT_EQ (decoded.getWidth(), 9);
+    EXPECT_EQ (decoded.getHeight(), 5);
+    EXPECT_EQ (decoded.getPixelAt (2, 3).getARGB(), 0xFF0AC81Eu);
+
+    auto badCrc = whole;
+    badCrc[29] ^= 0x55;   // the header chunk's checksum
+    const std::vector<uint8_t> cut (whole.begin(), whole.begin() + (long) whole.size() / 2);
+    const std::vector<uint8_t> notAPicture { 'h', 'e', 'l', 'l', 'o' };
+    const std::vector<uint8_t>* const damagedFiles[] = { &badCrc, &cut, &notAPicture };
+    for (const auto* damaged : damagedFiles)
+        EXPECT_FALSE (loadPicture (damaged->data(), damaged->size()).isValid());
+    EXPECT_FALSE (loadPicture (nullptr, 0).isValid());
+
+    juce::MemoryOutputStream jpeg;
+    ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (picture, jpeg));
+    const auto photo = loadPicture (jpeg.getData(), jpeg.getDataSize());
+    ASSERT_TRUE (photo.isValid());
+    EXPECT_EQ (photo.getWidth(), 9);
+    EXPECT_EQ (photo.getHeight(), 5);
+    const std::vector<uint8_t> markerOnly { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x4A };
+    EXPECT_FALSE (loadPicture (markerOnly.data(), markerOnly.size()).isValid());
+}
+
 TEST (SettingsLogic, PicturesAreRefusedTakenOrCroppedBySize)
 {
     EXPECT_EQ (classifyPicture (800, 480), PictureFit::exact);

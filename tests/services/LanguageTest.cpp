@@ -36,6 +36,19 @@ TEST (Translations, ParseTheShippedFiles)
     EXPECT_EQ (chinese->translate ("settings"), "settings");   // keys are case-sensitive
 }
 
+// An entry line whose key quote is never closed (a file cut short, an edit gone wrong) is left
+// out; the framework's parser would read past the line's end. The other entries still count.
+TEST (Translations, EntryLinesMissingTheirQuotesAreLeftOut)
+{
+    const auto strings = LanguageManager::parseTranslation ("\"Settings\"=\"Einstellungen\"\n\"Pre\n\"OK\" = \"Gut\"\n"
+                                                           "\"Cut\"=\"Half\n\"Esc\\\"aped\n");
+    ASSERT_NE (strings, nullptr);
+    EXPECT_EQ (strings->translate ("Settings"), "Einstellungen");
+    EXPECT_EQ (strings->translate ("OK"), "Gut");
+    EXPECT_EQ (strings->translate ("Pre"), "Pre");
+    EXPECT_EQ (strings->translate ("Cut"), "Cut");
+}
+
 TEST (Translations, ResourceNamesAndSuffixesByType)
 {
     const char* suffixes[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "", "_Russian" };
