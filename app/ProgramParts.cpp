@@ -12,6 +12,12 @@
 #else
  #define LUMEN_HAVE_CAPTURE_PANELS 0
 #endif
+#if __has_include("panels/drumloop/DrumLoopWiring.h")
+ #include "panels/drumloop/DrumLoopWiring.h"
+ #define LUMEN_HAVE_DRUMLOOP_PANELS 1
+#else
+ #define LUMEN_HAVE_DRUMLOOP_PANELS 0
+#endif
 
 void registerProgramParts()
 {
@@ -20,5 +26,8 @@ void registerProgramParts()
    #endif
    #if LUMEN_HAVE_CAPTURE_PANELS
     registerCapturePanels();
+   #endif
+   #if LUMEN_HAVE_DRUMLOOP_PANELS
+    registerDrumLoopPanels();
    #endif
 }

@@ -23,6 +23,13 @@ KivBarFader::KivBarFader (const Traits& t)
 
 KivBarFader::~KivBarFader() = default;
 
+void KivBarFader::resized()
+{
+    // The thumb travels over the fader's own width (280 unless its owner sizes it otherwise).
+    maxThumbX = (float) juce::jmax (0, getWidth() - traits.thumbWidth);
+    placeValue (value);
+}
+
 int KivBarFader::thumbXForValue (const juce::NormalisableRange<float>& r, float v, float travel)
 {
     const float q = juce::jlimit (0.0f, 1.0f, (v - r.start) / (r.end - r.start));

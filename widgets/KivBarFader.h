@@ -35,6 +35,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 protected:
     explicit KivBarFader (const Traits&);

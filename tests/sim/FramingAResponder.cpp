@@ -590,6 +590,9 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("control change on channel " + std::to_string ((m[0] & 0x0F) + 1));
             if (applyControlChange (s, t, m[1], m[2]) == 0)
                 r.note = "CC " + std::to_string (m[1]) + " is in no CC-table entry";
+            // A looper button moves the looper, which reports its new state on the same control.
+            else if (isLoopTransport (s, t, m[1]))
+                reply ({ 0xB0, m[1], s.loop[1] });
             break;
 
         case SimRequest::programChange:

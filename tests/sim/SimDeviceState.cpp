@@ -202,6 +202,46 @@ bool selectPreset (SimDeviceState& s, const SimModelTraits& t, int slot)
     return true;
 }
 
+uint8_t nextLooperState (uint8_t state, uint8_t button, bool autoRecord, int undoState)
+{
+    const uint8_t undo = (uint8_t) undoState, redo = (uint8_t) (undoState == 34 ? 18 : 34);
+    switch (button)
+    {
+        case 1:   // record, play, overdub
+            switch (state)
+            {
+                case 0:  return autoRecord ? 9 : 1;
+                case 9:  return 1;
+                case 1:  return 2;
+                case 2:  return 3;
+                case 3:  return undo;
+                case 18:
+                case 34: return 3;
+                default: return state;
+            }
+        case 2:   // stop
+        case 4:   // clear
+            return 0;
+        case 8:   // undo and redo
+            return state == undo ? redo : state == redo ? undo : state;
+        default:
+            return state;
+    }
+}
+
+bool isLoopTransport (const SimDeviceState& s, const SimModelTraits& t, uint8_t cc)
+{
+    for (int r = 0; r < t.ccRowCount; ++r)
+        if (t.ccRows[r].target == SimCcTarget::loopTransport)
+            for (int i = 0; i < t.ccRows[r].count; ++i)
+            {
+                const int entry = t.ccRows[r].firstEntry + i;
+                if (entry < (int) s.ccTable.size() && s.ccTable[(size_t) entry] == cc)
+                    return true;
+            }
+    return false;
+}
+
 int applyControlChange (SimDeviceState& s, const SimModelTraits& t, uint8_t cc, uint8_t value)
 {
     int matched = 0;
@@ -227,6 +267,7 @@ int applyControlChange (SimDeviceState& s, const SimModelTraits& t, uint8_t cc, 
                 case SimCcTarget::sceneSelect:     if (value <= 2) s.deviceState[at] = value; break;
                 case SimCcTarget::drumByte:        s.drum[at] = value; break;
                 case SimCcTarget::loopByte:        s.loop[at] = value; break;
+                case SimCcTarget::loopTransport:   s.loop[at] = nextLooperState (s.loop[at], value, s.loop[2] != 0, t.looperUndoState); break;
             }
         }
     }

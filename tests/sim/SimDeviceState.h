@@ -84,6 +84,13 @@ bool selectPreset (SimDeviceState& state, const SimModelTraits& traits, int slot
     device does for a CC from the editor or from its own knobs. A stored byte with bit 7 set keeps
     its high flag nibble and takes the low four bits of the value. Returns the entries matched. */
 int applyControlChange (SimDeviceState& state, const SimModelTraits& traits, uint8_t cc, uint8_t value);
+/** The looper state after one of its buttons (1 main, 2 stop, 4 clear, 8 undo): the main
+    button goes idle -> recording (waiting to record in automatic record mode) -> playing ->
+    overdubbing -> playing with undo offered, and from there to overdubbing again; stop and
+    clear go idle; undo and redo swap the two offering states (18, 34). */
+uint8_t nextLooperState (uint8_t state, uint8_t button, bool autoRecord, int undoState);
+/** True when `cc` is the CC number of the looper's button control. */
+bool isLoopTransport (const SimDeviceState& state, const SimModelTraits& traits, uint8_t cc);
 
 /** The CC number of a CC-table entry. */
 inline uint8_t ccOfEntry (const SimDeviceState& s, int entry) { return s.ccTable[(size_t) entry]; }

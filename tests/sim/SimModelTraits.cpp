@@ -44,7 +44,8 @@ constexpr uint8_t ostraPlusBlockModels[12] = { 6, 4, 21, 45, 5, 2, 16, 9, 7, 26,
     { 79, 1, SimCcTarget::deviceStateByte, 2 },  /* wah position */                 \
     { 80, 1, SimCcTarget::sceneSelect, 3 },      /* scene */                        \
     { 81, 3, SimCcTarget::drumByte, 0 },         /* drum on/off, style, level */    \
-    { 84, 2, SimCcTarget::loopByte, 0 }          /* looper level, looper buttons */
+    { 84, 1, SimCcTarget::loopByte, 0 },         /* looper level */                 \
+    { 85, 1, SimCcTarget::loopTransport, 1 }     /* looper buttons */
 
 constexpr SimCcRow ostraCcRows[] = { LUMEN_OSTRA_CC_ROWS };
 constexpr SimCcRow ostraPlusCcRows[] = { LUMEN_OSTRA_CC_ROWS, { 86, 3, SimCcTarget::sceneByte, 131 } };
@@ -137,7 +138,8 @@ constexpr SimCcRow cindraCcRows[] = {
     { 78, 1, SimCcTarget::deviceStateByte, 1 },  // selected block
     { 79, 1, SimCcTarget::sceneByte, 125 },      // pedal control-1 assignment
     { 81, 3, SimCcTarget::drumByte, 0 },
-    { 84, 2, SimCcTarget::loopByte, 0 },
+    { 84, 1, SimCcTarget::loopByte, 0 },
+    { 85, 1, SimCcTarget::loopTransport, 1 },
 };
 constexpr SimCcRow borelPlusCcRows[] = {
     LUMEN_PARAMETER_ROWS,
@@ -146,7 +148,8 @@ constexpr SimCcRow borelPlusCcRows[] = {
     { 79, 1, SimCcTarget::sceneByte, 125 },
     { 80, 1, SimCcTarget::sceneSelect, 3 },      // scene; the state reply carries it in byte 9
     { 81, 3, SimCcTarget::drumByte, 0 },
-    { 84, 2, SimCcTarget::loopByte, 0 },
+    { 84, 1, SimCcTarget::loopByte, 0 },
+    { 85, 1, SimCcTarget::loopTransport, 1 },
 };
 constexpr SimCcRow elvarCcRows[] = {
     LUMEN_PARAMETER_ROWS,
@@ -155,7 +158,8 @@ constexpr SimCcRow elvarCcRows[] = {
     { 78, 1, SimCcTarget::sceneByte, 125 },
     { 79, 1, SimCcTarget::sceneSelect, 3 },
     { 80, 3, SimCcTarget::drumByte, 0 },
-    { 83, 2, SimCcTarget::loopByte, 0 },
+    { 83, 1, SimCcTarget::loopByte, 0 },
+    { 84, 1, SimCcTarget::loopTransport, 1 },
 };
 #undef LUMEN_PARAMETER_ROWS
 
@@ -169,6 +173,7 @@ constexpr SimModelTraits cindra {
     22, 4, 92, cindraCcRows, rowCount (cindraCcRows),
     12, 2048, 600, 0, 8192, 0,
     false,
+    18,   // looper state 18 offers undo, 34 redo
 };
 constexpr SimModelTraits borelPlus {
     "BorelPlus", "KIV BOREL PLUS", SimFraming::a, "V1.1.4 build 0603", "BOREL+",
@@ -177,6 +182,7 @@ constexpr SimModelTraits borelPlus {
     24, 4, 92, borelPlusCcRows, rowCount (borelPlusCcRows),
     24, 2048, 600, 10, 8192, 0,
     true,
+    18,   // looper state 18 offers undo, 34 redo
 };
 constexpr SimModelTraits elvar {
     "Elvar", "KIV ELVAR", SimFraming::a, "V3.2.0 build 1120", "ELVAR",
@@ -185,6 +191,7 @@ constexpr SimModelTraits elvar {
     23, 4, 85, elvarCcRows, rowCount (elvarCcRows),
     12, 2048, 600, 10, 8192, 0,
     true,
+    18,   // looper state 18 offers undo, 34 redo
 };
 } // namespace
 

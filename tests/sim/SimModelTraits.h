@@ -21,7 +21,9 @@ enum class SimCcTarget : uint8_t
     deviceStateByte, ///< byte `offset` of the device state block
     sceneSelect,     ///< switches the current scene (value 0..2) and sets device state byte 3
     drumByte,        ///< byte `offset` of the drum block
-    loopByte         ///< byte `offset` of the loop block
+    loopByte,        ///< byte `offset` of the loop block
+    loopTransport    ///< the looper's buttons (1 main, 2 stop, 4 clear, 8 undo): they move the
+                     ///  looper state in loop block byte `offset`, which the device then reports
 };
 
 /** One run of consecutive CC-table entries that address consecutive bytes of one target. */
@@ -78,6 +80,7 @@ struct SimModelTraits
     int captureDataBytes;     ///< bytes of one capture's filter pair
     int bootPictureBytes;     ///< 0: the model has no boot picture
     bool presetPartByte;      ///< preset messages carry a part byte (false: one message per preset)
+    int looperUndoState = 34; ///< the looper state (18 or 34) that offers undo; the other offers redo
 };
 
 /** The tables of the built models. */

@@ -368,8 +368,26 @@ void SimulatedDevice::turnControl (int entry, uint8_t value)
             return;
         cc = s.ccTable[(size_t) entry];
         applyControlChange (s, impl->traits, cc, value);
+        // The looper's buttons report the state they lead to.
+        if (isLoopTransport (s, impl->traits, cc))
+            value = s.loop[1];
     }
     sendControlChange (cc, value);
+}
+
+void SimulatedDevice::reportLooperState (uint8_t state)
+{
+    int cc = -1;
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        auto& s = impl->state;
+        s.loop[1] = state;
+        for (int c = 0; c < 128 && cc < 0; ++c)
+            if (isLoopTransport (s, impl->traits, (uint8_t) c))
+                cc = c;
+    }
+    if (cc >= 0)
+        sendControlChange ((uint8_t) cc, state);
 }
 
 void SimulatedDevice::choosePreset (int slot)

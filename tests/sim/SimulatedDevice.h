@@ -105,7 +105,8 @@ public:
     //==========================================================================
     // As if the user worked the device: the state changes, then the device sends what it sends.
 
-    /** Turns the control of CC-table entry `entry` to `value`: applied, then its CC is sent. */
+    /** Turns the control of CC-table entry `entry` to `value`: applied, then its CC is sent
+        (the looper's button control sends the looper state that the button led to). */
     void turnControl (int entry, uint8_t value);
     /** Chooses a preset: it becomes current (scene 0), then the program change is sent. */
     void choosePreset (int slot);
@@ -125,6 +126,8 @@ public:
     /** Notices carrying the looper block (18 03) and the drum tone and tempo (19 03). */
     void sendLooperState();
     void sendDrumState();
+    /** The looper reaches `state` (any value) and reports it on its button control. */
+    void reportLooperState (uint8_t state);
 
     //==========================================================================
     // Log

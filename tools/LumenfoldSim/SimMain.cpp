@@ -24,6 +24,7 @@
 #include "panels/Borel/BorelPanelWalk.h"
 #include "panels/editing/PanelServices.h"
 #include "panels/capture/CaptureWalk.h"
+#include "panels/drumloop/DrumLoopWalk.h"
 #include "tests/sim/SimMidiLogFile.h"
 #include "panels/presets/PresetPanelWalk.h"
 #include "panels/settings/SettingsWalk.h"
@@ -142,6 +143,8 @@ private:
                 for (auto& shot : presetpanels::walkPresetPanels (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : settingspanels::walkSettingsPanels (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                for (auto& shot : drumlooppanel::walkDrumLoopPanel (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
         }
