@@ -60,6 +60,17 @@ void writeDemoIR (const juce::File& file)
 constexpr const char* blockTags[12] = { "WAH", "CMP", "EFX", "AMP", "EQ", "GATE", "MOD", "DLY", "RVB", "IR", "SR", "VOL" };
 } // namespace
 
+bool settleUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (done())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    return done();
+}
+
 void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written)
 {
     settle (60);

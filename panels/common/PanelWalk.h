@@ -11,6 +11,10 @@ namespace editing
     `written` (nothing listed when it could not be written). Message thread. */
 void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written);
 
+/** Runs the message loop in steps of 20 ms until `done` returns true or `timeoutMs` passes;
+    returns the last answer of `done`. Message thread, where a nested loop is allowed. */
+bool settleUntil (const std::function<bool()>& done, int timeoutMs);
+
 /** Presses and releases the left button (or the given buttons) at `at` in `target`'s
     coordinates by calling its mouse handlers directly, as a click through the window would
     reach a panel whose children ignore the mouse. Message thread only. */

@@ -1,5 +1,6 @@
 #include "panels/drumloop/DrumLoopWalk.h"
 #include "panels/drumloop/KivDrumLoopPanel.h"
+#include "panels/common/PanelWalk.h"
 
 #include "app/StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
@@ -10,17 +11,7 @@ namespace drumlooppanel
 namespace
 {
 void settle (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-bool settleUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 20)
-    {
-        if (done())
-            return true;
-        settle (20);
-    }
-    return done();
-}
+using editing::settleUntil;
 juce::Button& drumButton (KivDrumLoopPanel& p) { return p.getDrumOnOffButton(); }
 juce::Button& mainButton (KivDrumLoopPanel& p) { return p.getLoopMainButton(); }
 juce::Button& stopButton (KivDrumLoopPanel& p) { return p.getLoopStopButton(); }
@@ -32,15 +23,7 @@ juce::Button& recordModeToggle (KivDrumLoopPanel& p) { return p.getLoopRecordMod
 juce::Array<juce::File> walkDrumLoopPanel (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
 {
     juce::Array<juce::File> written;
-    auto shoot = [&] (const char* state)
-    {
-        auto file = folder.getChildFile (prefix + "_" + state + ".png");
-        file.deleteFile();
-        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true);
-        juce::FileOutputStream out (file);
-        if (juce::PNGImageFormat().writeImageToStream (image, out))
-            written.add (file);
-    };
+    auto shoot = [&] (const char* state) { editing::writeShot (window, folder.getChildFile (prefix + "_" + state + ".png"), written); };
 
     folder.createDirectory();
     window.closePanel();
