@@ -16,3 +16,10 @@ std::array<int, 12> catalogueBlockCounts()
         counts[i] = lists[i].size();
     return counts;
 }
+
+std::array<int, 10> catalogueChartListSizes()
+{
+    const auto* c = ModelerConfig::GetInstancePtr();
+    return { c->cmpNameList.size(), c->efxNameList.size(), c->ampNameList.size(), c->eqNameList.size(), c->gateNameList.size(),
+             c->modNameList.size(), c->dlyNameList.size(), c->rvbNameList.size(), c->cabinetNameList.size(), c->micNameList.size() };
+}

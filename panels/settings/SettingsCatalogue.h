@@ -9,3 +9,6 @@ std::array<juce::StringArray, 12> catalogueBlockLists();
 
 /** The number of entries of each of those lists. */
 std::array<int, 12> catalogueBlockCounts();
+
+/** The sizes of the lists the MIDI chart's block rows count (settingslogic::ChartListSizes). */
+std::array<int, 10> catalogueChartListSizes();

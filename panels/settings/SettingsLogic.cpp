@@ -575,3 +575,96 @@ int rangeDragX (int pointerX)
     return (int) juce::jlimit (rangeTrackStart, rangeTrackEnd, (float) (pointerX - 15 / 2));
 }
 } // namespace settingslogic
+
+//==============================================================================
+namespace settingslogic
+{
+int chartRowCount (ChartModel model) { return model == ChartModel::elvar ? 85 : 92; }
+
+ChartRow chartRow (ChartModel model, int row, const ChartListSizes& sizes)
+{
+    if (row < 0 || row >= chartRowCount (model))
+        return { "----", "----" };
+
+    static const char* const blocks[] = { "CMP", "EFX", "AMP", "EQ", "NR", "MOD", "DLY", "RVB", "CAB" };
+    if (row >= 1 && row <= 9)
+        return { blocks[row - 1], "1-" + juce::String (sizes[(size_t) row - 1] - 1) };   // models after the bypass entry
+    switch (row)
+    {
+        case 0:  return { "EXP Toe Switch", "0/0x41" };
+        case 10: return { "P.L", "NULL" };
+        case 11: return { "MIC", "1-" + juce::String (sizes[9]) };   // the microphone list has no bypass entry
+        case 12:
+        case 13: return { "NULL", "NULL" };
+        default: break;
+    }
+
+    // Knob rows 14..71: the blocks' knobs in block order.
+    static const int knobCounts[] = { 4, 6, 8, 12, 4, 6, 8, 4, 6 };
+    int first = 14;
+    for (int b = 0; b < 9; ++b)
+    {
+        if (row < first + knobCounts[b])
+            return { juce::String (blocks[b]) + " Knob " + juce::String (row - first + 1), "0-100" };
+        first += knobCounts[b];
+    }
+
+    static const ChartRow patch[] = { { "Send", "0-100" }, { "Return", "0-100" }, { "Patch Min", "0-100" },
+                                      { "Patch Max", "0-100" }, { "Patch Level", "0-100" } };
+    if (row <= 76)
+        return patch[row - 72];
+
+    static const ChartRow cindraTail[] = { { "P.L Position", "0-1" }, { "Current Block", "0-9" }, { "Pedal", "0-100" },
+                                           { "Scene", "0-2" }, { "DRUM ENABLE", "0-1" }, { "DRUM TYPE", "DYNAMIC" },
+                                           { "DRUM LEVEL", "0-100" }, { "LOOP LEVEL", "0-100" }, { "LOOP STATE", "DYNAMIC" },
+                                           { "MICVOL", "0-100" }, { "MICTHRE", "0-100" }, { "MICDECAY", "0-100" },
+                                           { "AUXVOL", "0-100" }, { "UACIN", "0-100" }, { "UACOUT", "0-100" } };
+    static const ChartRow elvarTail[] = { { "Current Block", "1-10" }, { "Pedal", "0-100" }, { "Scene", "0-2" },
+                                          { "DRUM ENABLE", "0-1" }, { "DRUM TYPE", "DYNAMIC" }, { "DRUM LEVEL", "0-100" },
+                                          { "LOOP LEVEL", "0-100" }, { "LOOP STATE", "DYNAMIC" } };
+    if (model == ChartModel::elvar)
+        return elvarTail[row - 77];
+    if (row == 79 && model == ChartModel::borelPlus)
+        return { "Pedal", "0-6" };   // the EXP function code
+    return cindraTail[row - 77];
+}
+} // namespace settingslogic
+
+namespace settingslogic
+{
+namespace
+{
+const juce::StringArray expressionTexts { "---", "WAH", "EFX", "AMP", "MOD", "DLY", "RVB" };
+// Codes 0..10, then 23 and 25.
+const juce::StringArray footswitchTexts { "---", "TAP", "CMP", "NG", "EFX", "EQ", "MOD", "DLY", "RVB", "SCN3:ON", "RVB HF", "DLY w S.T.", "SCN3:OFF" };
+constexpr int delayWithTrails = 23, scene3Off = 25, delay = 7, scene3On = 9;
+} // namespace
+
+juce::String footFunctionText (FootFunctions set, int code)
+{
+    if (set == FootFunctions::expression)
+        return code >= 0 && code < expressionTexts.size() ? expressionTexts[code] : juce::String ("----");
+    if (code == delayWithTrails)
+        return footswitchTexts[11];
+    if (code == scene3Off)
+        return footswitchTexts[12];
+    return code >= 0 && code <= 10 ? footswitchTexts[code] : juce::String ("----");
+}
+
+std::vector<FootFunctionItem> footFunctionMenu (FootFunctions set, int own, int other)
+{
+    std::vector<FootFunctionItem> items;
+    if (set == FootFunctions::expression)
+    {
+        for (int k = 1; k <= expressionTexts.size(); ++k)
+            items.push_back ({ k, expressionTexts[k - 1], true, own == k - 1 });
+        return items;
+    }
+    items.push_back ({ 1, footswitchTexts[0], true, own == 0 });
+    for (int k = 2; k <= 11; ++k)
+        items.push_back ({ k, footswitchTexts[k - 1], other != k - 1, own == k - 1 });
+    items.push_back ({ delayWithTrails + 1, footswitchTexts[11], other != delay && other != delayWithTrails, own == delayWithTrails });
+    items.push_back ({ scene3Off + 1, footswitchTexts[12], other != scene3On && other != scene3Off, own == scene3Off });
+    return items;
+}
+} // namespace settingslogic

@@ -97,6 +97,39 @@ std::vector<int> freeControllers (const std::vector<uint8_t>& table);
 juce::Rectangle<int> pickerItemBounds (int cc);
 
 //==============================================================================
+// MIDI chart (Cindra, BorelPlus, Elvar).
+
+enum class ChartModel { cindra, borelPlus, elvar };
+
+/** One row per CC-table entry: 92 on Cindra and BorelPlus, 85 on Elvar. */
+int chartRowCount (ChartModel model);
+
+/** The sizes of the catalogue lists the chart's block rows count: compressor, effect, amp,
+    equaliser, noise gate, modulation, delay, reverb, cabinet (each with its bypass entry
+    first) and the cabinet microphones (no bypass entry). */
+using ChartListSizes = std::array<int, 10>;
+
+/** The function name and value range of a chart row; "----" for both outside the table. */
+struct ChartRow { juce::String name, range; };
+ChartRow chartRow (ChartModel model, int row, const ChartListSizes& sizes);
+
+//==============================================================================
+// Function menus of the expression pedal (Cindra, BorelPlus) and the control footswitches
+// (Elvar). The stored code of a menu item is its result id - 1.
+
+enum class FootFunctions { expression, footswitches };
+
+/** The text of a stored function code; "----" for a code without one. */
+juce::String footFunctionText (FootFunctions set, int code);
+
+struct FootFunctionItem { int resultId; juce::String text; bool enabled, ticked; };
+
+/** The menu of one function label: `own` is its stored code, `other` the other footswitch's
+    (footswitches only): a function the other one holds is greyed, and "DLY w S.T." and
+    "SCN3:OFF" are also greyed while the other holds "DLY" or "SCN3:ON". */
+std::vector<FootFunctionItem> footFunctionMenu (FootFunctions set, int own, int other);
+
+//==============================================================================
 // Pedals.
 
 /** Module selector (0..6) to block number; selector 0 means no module. */

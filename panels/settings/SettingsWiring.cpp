@@ -1,5 +1,7 @@
 #include "KivBootPicturePanelFramingA.h"
 #include "KivDeviceSettingPanel.h"
+#include "KivMidiChartPanel.h"
+#include "KivFootPedalPanel.h"
 #include "KivMidiSettingPanelFramingA.h"
 #include "KivPedalSettingPanelFramingA.h"
 #include "KivSettingPanelFramingA.h"
@@ -34,4 +36,14 @@ void registerSettingsPanels()
     shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_BORELPLUS, [] { return std::make_unique<KivSettingPanelBorelPlus>(); });
     shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_ELVAR, [] { return std::make_unique<KivSettingPanelElvar>(); });
     shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_BOREL, [] { return std::make_unique<KivSettingPanel>(); });
+
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, DEVICE_ID_CINDRA, [] { return std::make_unique<KivPedalSettingPanelCindra>(); });
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, DEVICE_ID_BORELPLUS, [] { return std::make_unique<KivPedalSettingPanelBorelPlus>(); });
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, DEVICE_ID_ELVAR, [] { return std::make_unique<KivPedalSettingPanelElvar>(); });
+
+    auto* common = CommonCode::GetInstancePtr();
+    using Kind = CommonCode::PopupKind;
+    common->registerPopupPanel (Kind::midiList, DEVICE_ID_CINDRA, [] { return std::make_unique<KivMidiSettingPanelCindra>(); });
+    common->registerPopupPanel (Kind::midiList, DEVICE_ID_BORELPLUS, [] { return std::make_unique<KivMidiSettingPanelBorelPlus>(); });
+    common->registerPopupPanel (Kind::midiList, DEVICE_ID_ELVAR, [] { return std::make_unique<KivMidiSettingPanelElvar>(); });
 }

@@ -3,6 +3,10 @@
 // fixed controllers.
 #include "PanelFixture.h"
 #include "panels/settings/KivDeviceSettingPanel.h"
+#include "panels/settings/KivMidiChartPanel.h"
+#include "panels/settings/KivFootPedalPanel.h"
+#include "panels/common/PanelWiring.h"
+#include "app/CommonCode.h"
 #include "panels/settings/SettingsLogic.h"
 #include "app/LanguageManager.h"
 #include "protocol/KivMidiTransmissionBorelPlus.h"
@@ -444,4 +448,201 @@ TEST_F (BorelSettings, TheDevicesControllersRefreshThePanel)
     EXPECT_EQ (controlChanges(), (CC { { 67, 0 }, { 68, 12 }, { 69, 12 } }));
     EXPECT_TRUE (controlChanges().empty());
     panel.logicCancel();
+}
+
+//==============================================================================
+// MIDI chart.
+
+TEST (MidiChartRows, NamesAndRangesFollowTheRowsFunction)
+{
+    using settingslogic::ChartModel;
+    const settingslogic::ChartListSizes sizes { 4, 10, 20, 5, 3, 12, 9, 8, 30, 4 };
+    struct Case { ChartModel model; int row; const char* name; const char* range; };
+    const Case cases[] = {
+        { ChartModel::cindra, 0, "EXP Toe Switch", "0/0x41" },   { ChartModel::elvar, 0, "EXP Toe Switch", "0/0x41" },
+        { ChartModel::borelPlus, 1, "CMP", "1-3" },               { ChartModel::elvar, 9, "CAB", "1-29" },
+        { ChartModel::cindra, 11, "MIC", "1-4" },                 // the microphone list has no bypass entry
+        { ChartModel::cindra, 10, "P.L", "NULL" },                { ChartModel::cindra, 13, "NULL", "NULL" },
+        { ChartModel::cindra, 14, "CMP Knob 1", "0-100" },        { ChartModel::cindra, 43, "EQ Knob 12", "0-100" },
+        { ChartModel::elvar, 71, "CAB Knob 6", "0-100" },         { ChartModel::cindra, 76, "Patch Level", "0-100" },
+        { ChartModel::cindra, 77, "P.L Position", "0-1" },        { ChartModel::elvar, 77, "Current Block", "1-10" },
+        { ChartModel::borelPlus, 78, "Current Block", "0-9" },    { ChartModel::cindra, 79, "Pedal", "0-100" },
+        { ChartModel::borelPlus, 79, "Pedal", "0-6" },            { ChartModel::elvar, 79, "Scene", "0-2" },
+        { ChartModel::borelPlus, 91, "UACOUT", "0-100" },         { ChartModel::elvar, 84, "LOOP STATE", "DYNAMIC" },
+        { ChartModel::elvar, 85, "----", "----" },                { ChartModel::cindra, 92, "----", "----" },
+        { ChartModel::cindra, -1, "----", "----" },
+    };
+    for (auto& c : cases)
+    {
+        const auto r = settingslogic::chartRow (c.model, c.row, sizes);
+        EXPECT_EQ (r.name, c.name) << c.row;
+        EXPECT_EQ (r.range, c.range) << c.row;
+    }
+}
+
+TEST_P (DeviceSettings, MidiChartShowsEveryTableEntryWithItsControllerNumber)
+{
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        m.ccTable[1] = 20;
+        m.ccTable.resize (m.ccTable.size() - 1);   // a table short of its last entry
+    }
+    registerSettingsPanels();
+    auto panel = GetParam().panel();
+    auto* common = CommonCode::GetInstancePtr();
+    panel->button (C::midiButton)->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return common->getCurrentPopupPanel() != nullptr; }));
+    auto* chart = dynamic_cast<KivMidiChartPanel*> (common->getCurrentPopupPanel());
+    ASSERT_NE (chart, nullptr);
+    const int rows = GetParam().name == std::string ("Elvar") ? 85 : 92;
+    ASSERT_EQ (chart->cells.size(), rows);
+    EXPECT_EQ (chart->rows.getHeight(), rows * 23);
+    EXPECT_EQ (chart->cells[1]->ccLabel.getText(), "20");
+    EXPECT_EQ (chart->cells[1]->idLabel.getText(), "2");
+    EXPECT_EQ (chart->cells[rows - 1]->ccLabel.getText(), "----");
+    EXPECT_EQ (chart->viewport.getBounds(), juce::Rectangle<int> (257, 84, 467, 552));
+    EXPECT_EQ (chart->getCardBounds(), juce::Rectangle<int> (230, 49, 520, 640));
+    EXPECT_EQ (chart->cells[3]->nameLabel.getBounds(), juce::Rectangle<int> (93, 2, 98, 20));
+    EXPECT_TRUE (settle().empty());   // the chart sends nothing
+    chart->okButton.triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return common->getCurrentPopupPanel() == nullptr; }));
+    panel->logicCancel();
+}
+
+//==============================================================================
+// Pedal panels.
+
+TEST (FootFunctionMenus, FootswitchesNeverShareAFunction)
+{
+    using settingslogic::FootFunctions;
+    auto disabled = [] (int other)
+    {
+        juce::StringArray texts;
+        for (auto& item : settingslogic::footFunctionMenu (FootFunctions::footswitches, 0, other))
+            if (! item.enabled)
+                texts.add (item.text);
+        return texts.joinIntoString (",");
+    };
+    EXPECT_EQ (disabled (7), "DLY,DLY w S.T.");
+    EXPECT_EQ (disabled (23), "DLY w S.T.");
+    EXPECT_EQ (disabled (25), "SCN3:OFF");
+    EXPECT_EQ (disabled (0), "");
+    const auto menu = settingslogic::footFunctionMenu (FootFunctions::footswitches, 23, 0);
+    ASSERT_EQ (menu.size(), 13u);
+    EXPECT_EQ (menu[11].resultId, 24);
+    EXPECT_TRUE (menu[11].ticked);
+    EXPECT_EQ (menu[12].resultId, 26);
+    const auto exp = settingslogic::footFunctionMenu (FootFunctions::expression, 3, 0);
+    ASSERT_EQ (exp.size(), 7u);
+    EXPECT_TRUE (exp[3].ticked);
+    EXPECT_EQ (exp[3].text, "AMP");
+    // Stored codes outside the tables show a placeholder, not garbage.
+    EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::expression, 7), "----");
+    EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::footswitches, 17), "----");
+    EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::footswitches, 25), "SCN3:OFF");
+}
+
+class FootPedalPanels : public DeviceSettings
+{
+protected:
+    std::unique_ptr<KivFootPedalPanel> openPedal()
+    {
+        std::unique_ptr<KivFootPedalPanel> p;
+        if (GetParam().name == std::string ("Cindra")) p = std::make_unique<KivPedalSettingPanelCindra>();
+        else if (GetParam().name == std::string ("BorelPlus")) p = std::make_unique<KivPedalSettingPanelBorelPlus>();
+        else p = std::make_unique<KivPedalSettingPanelElvar>();
+        settle();
+        return p;
+    }
+    void setScene (int index, uint8_t v) { env.setSceneByte (index, v); }
+};
+INSTANTIATE_TEST_SUITE_P (Models, FootPedalPanels, ::testing::Values (cindra, borelPlus, elvar), nameOf);
+
+TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
+{
+    const bool elvarModel = GetParam().name == std::string ("Elvar");
+    const int functionByte = elvarModel ? 121 : 125;
+    setScene (functionByte, 3);
+    setScene (122, 7);   // Elvar's Ctrl2: DLY
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        m.ccTable[79] = 30;
+    }
+    auto panel = openPedal();
+    EXPECT_EQ (panel->functionLabels[0]->getText(), elvarModel ? "NG" : "AMP");
+
+    PanelBusRecorder bus;
+    panel->chooseFunction (0, 0);   // dismissed
+    EXPECT_TRUE (settle().empty());
+    EXPECT_TRUE (bus.ids.empty());
+
+    panel->chooseFunction (0, elvarModel ? 26 : 6);   // SCN3:OFF, or DLY
+    const auto sent = settle();
+    ASSERT_EQ (sent.size(), 1u);
+    if (elvarModel)
+    {
+        EXPECT_TRUE (isCommand (sent[0], 0x13, 0x01));
+        EXPECT_EQ (sent[0][6], 25);
+        EXPECT_EQ (sent[0][7], 7);
+        EXPECT_EQ (panel->functionLabels[0]->getText(), "SCN3:OFF");
+    }
+    else
+    {
+        EXPECT_EQ (sent[0], (Bytes { 0xB0, 30, 5 }));
+        EXPECT_EQ (panel->functionLabels[0]->getText(), "DLY");
+    }
+    EXPECT_EQ (env.sceneByte (functionByte), elvarModel ? 25 : 5);
+    ASSERT_FALSE (bus.ids.empty());
+    EXPECT_EQ (bus.ids.front(), NOTIFY_PEDAL_SETTINGS);
+
+    // BorelPlus copies the EXP function into every scene and announces the edit afterwards.
+    if (GetParam().name == std::string ("BorelPlus"))
+    {
+        auto& m = env.traits.mirror();
+        const juce::ScopedLock sl (m.getLock());
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ (m.editBuffer[(size_t) (s * 126 + 125)], 5);
+        EXPECT_NE (std::find (bus.ids.begin(), bus.ids.end(), NOTIFY_PRESET_EDITED), bus.ids.end());
+    }
+}
+
+TEST_P (FootPedalPanels, WahButtonsFollowTheBlockByteAndSendItsEntry)
+{
+    if (GetParam().name == std::string ("Cindra"))
+        GTEST_SKIP() << "Cindra's pedal panel has no wah buttons";
+    setScene (0, 0x42);
+    auto panel = openPedal();
+    EXPECT_TRUE (panel->wahToggles[1]->getToggleState());
+    panel->wahToggles[3]->triggerClick();
+    pumpFor (10);
+    EXPECT_EQ (settle(), (std::vector<Bytes> { { 0xB0, (uint8_t) env.cc (0), 4 } }));
+    EXPECT_EQ (env.sceneByte (0), 0x44);
+
+    // An off flag alone, or a type outside 1..4, leaves the buttons as they are.
+    setScene (0, 0x40);
+    juce::KivMessageManager::postNotification (NOTIFY_PEDAL_SETTINGS, nullptr, 0);
+    EXPECT_TRUE (panel->wahToggles[3]->getToggleState());
+}
+
+TEST_P (FootPedalPanels, BorelPlusFootswitchModeAndS3AreSystemSettings)
+{
+    if (GetParam().name != std::string ("BorelPlus"))
+        GTEST_SKIP() << "only BorelPlus has them";
+    setByte (22, 1);
+    setByte (23, 5);
+    auto panel = openPedal();
+    EXPECT_TRUE (panel->footswitchModeToggles[1]->getToggleState());
+    EXPECT_TRUE (panel->s3Toggle->getToggleState());
+    panel->footswitchModeToggles[2]->triggerClick();
+    pumpUntil ([&] { return panel->footswitchModeToggles[2]->getToggleState(); });
+    const auto sent = blocks (settle());
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.back()[22], 2);
+    EXPECT_EQ (device->getState().systemSettings[22], 2);
+
+    setByte (22, 3);   // no mode the panel knows: the buttons stay
+    juce::KivMessageManager::postNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
+    EXPECT_TRUE (panel->footswitchModeToggles[2]->getToggleState());
 }

@@ -140,6 +140,20 @@ const artgen::Registration settingsPictures ([] (artgen::Registry& r)
         c.g.setColour (juce::Colour (0xff999999));
         artgen::strokeRound (c.g, pencil, 1.5f);
     });
+    // MIDI chart of Cindra, BorelPlus and Elvar: four columns with borders at 156, 400 and 635.
+    r.add ("Midi_Chart_Row", 934, 42, [] (Canvas& c)
+    {
+        const float w = c.bounds.getWidth(), h = c.bounds.getHeight();
+        c.g.fillAll (juce::Colour (0xfff5f5f5));
+        c.g.setColour (juce::Colour (0xffdddddd));
+        c.g.fillRect (juce::Rectangle<float> (636.0f, 0.0f, w - 636.0f, h));
+        c.g.setColour (juce::Colour (0xffbbbbbb));
+        c.g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, 1.0f));
+        c.g.fillRect (juce::Rectangle<float> (0.0f, h - 1.0f, w, 1.0f));
+        for (float x : { 156.0f, 400.0f, 635.0f })
+            c.g.fillRect (juce::Rectangle<float> (x, 0.0f, 1.0f, h));
+    });
+    r.add ("Midi_Chart_Scroll_Track", 18, 1160, [] (Canvas& c) { c.g.fillAll (juce::Colour (0xffededed)); });
     r.add ("Midi_Scroll_Track", 18, 1160, [] (Canvas& c) { c.g.fillAll (juce::Colour (0xffe4e4e4)); });
     r.add ("Midi_Grid", 1247, 962, [] (Canvas& c)
     {
@@ -170,6 +184,92 @@ const artgen::Registration settingsPictures ([] (artgen::Registry& r)
         c.g.setColour (juce::Colour (0xffdddddd));
         c.g.drawRect (c.bounds, 0.5f);
     });
+
+    // Pedal panels of Cindra, BorelPlus and Elvar: the devices seen from above, the EXP box, the
+    // FS box with the three footswitch modes, the WAH box with its four types, the S3 switch.
+    const auto deviceTop = [] (Canvas& c, int switches, const char* name)
+    {
+        auto body = c.bounds.reduced (4.0f);
+        c.g.setColour (palette::body);
+        c.g.fillRoundedRectangle (body, 8.0f);
+        c.g.setColour (palette::accent);
+        const float step = body.getWidth() / (float) (switches + 1), d = juce::jmin (step * 0.45f, body.getHeight() * 0.22f);
+        for (int i = 1; i <= switches; ++i)
+            c.g.fillEllipse (body.getX() + step * (float) i - d * 0.5f, body.getBottom() - d * 1.6f, d, d);
+        c.g.setColour (juce::Colours::white);
+        c.g.setFont (juce::Font (body.getHeight() * 0.16f, juce::Font::bold));
+        c.g.drawText (name, body.withHeight (body.getHeight() * 0.4f), juce::Justification::centred);
+    };
+    r.add ("Pedal_Device_Cindra", 220, 144, [deviceTop] (Canvas& c) { deviceTop (c, 3, "CINDRA"); });
+    r.add ("Pedal_Device_BorelPlus", 180, 118, [deviceTop] (Canvas& c) { deviceTop (c, 3, "BOREL+"); });
+    r.add ("Pedal_Device_Elvar", 480, 276, [deviceTop] (Canvas& c)
+    {
+        // Function labels sit in the two dark boxes (shown at 8..92 and 157..241, rows 110..130).
+        Canvas top { c.g, juce::Rectangle<float> (0.0f, 0.0f, c.bounds.getWidth(), 72.0f), c.language, c.context };
+        deviceTop (top, 4, "ELVAR");
+        c.g.setFont (juce::Font (10.0f, juce::Font::bold));
+        for (int i = 0; i < 2; ++i)
+        {
+            const float x = i == 0 ? 50.0f : 199.0f;
+            c.g.setColour (palette::textDark);
+            c.g.drawLine (x, 66.0f, x, 106.0f, 1.5f);
+            c.g.drawText (i == 0 ? "CTRL 1" : "CTRL 2", juce::Rectangle<float> (x + 4.0f, 78.0f, 50.0f, 14.0f), juce::Justification::centredLeft);
+            c.g.setColour (juce::Colour (0xff555555));
+            c.g.fillRoundedRectangle (juce::Rectangle<float> (x - 44.0f, 106.0f, 88.0f, 28.0f), 4.0f);
+        }
+    });
+    const auto headedBox = [] (Canvas& c, const char* heading)
+    {
+        auto b = c.bounds.reduced (1.0f);
+        c.g.setColour (juce::Colours::white);
+        c.g.fillRoundedRectangle (b, 5.0f);
+        c.g.setColour (juce::Colour (0xff4a4a4a));
+        auto bar = b.removeFromTop (juce::jmin (20.0f, b.getHeight() * 0.36f));
+        c.g.fillRoundedRectangle (bar, 5.0f);
+        c.g.setColour (juce::Colours::white);
+        c.g.setFont (juce::Font (bar.getHeight() * 0.7f, juce::Font::bold));
+        c.g.drawText (heading, bar, juce::Justification::centred);
+    };
+    r.add ("Pedal_Exp_Box", 172, 100, [headedBox] (Canvas& c) { headedBox (c, "EXP"); });
+    r.add ("Pedal_FS_Box", 360, 293, [headedBox] (Canvas& c)
+    {
+        // Rows level with the panel's radio buttons (centres 37.5, 69.5, 100.5) and the S3 switch (124).
+        headedBox (c, "FS");
+        c.g.setColour (palette::textDark);
+        c.g.setFont (juce::Font (11.0f));
+        const char* rows[] = { "PRESET DN / UP", "SCENE DN / UP", "SCENE DN / PRESET UP" };
+        const float centres[] = { 37.5f, 69.5f, 100.5f };
+        for (int i = 0; i < 3; ++i)
+            c.g.drawText (rows[i], juce::Rectangle<float> (36.0f, centres[i] - 8.0f, 140.0f, 16.0f), juce::Justification::centredLeft);
+        c.g.setFont (juce::Font (11.0f, juce::Font::bold));
+        c.g.drawText ("S3:", juce::Rectangle<float> (30.0f, 116.0f, 24.0f, 16.0f), juce::Justification::centredLeft);
+    });
+    r.add ("Pedal_Wah_Box", 569, 293, [headedBox] (Canvas& c)
+    {
+        // Four types above the radio buttons (centres 48.5, 112.5, 176.5, 241.5; row 120..139).
+        headedBox (c, "WAH");
+        const char* types[] = { "CRY", "VOCAL", "CLASSIC", "FAT" };
+        const float centres[] = { 48.5f, 112.5f, 176.5f, 241.5f };
+        for (int i = 0; i < 4; ++i)
+        {
+            c.g.setColour (palette::body);
+            c.g.fillRoundedRectangle (juce::Rectangle<float> (centres[i] - 16.0f, 30.0f, 32.0f, 52.0f), 4.0f);
+            c.g.setColour (palette::textDark);
+            c.g.setFont (juce::Font (10.0f, juce::Font::bold));
+            c.g.drawText (types[i], juce::Rectangle<float> (centres[i] - 30.0f, 88.0f, 60.0f, 20.0f), juce::Justification::centred);
+        }
+    });
+    const auto s3Switch = [] (Canvas& c, bool on)
+    {
+        auto b = c.bounds.reduced (1.0f);
+        c.g.setColour (on ? juce::Colour (0xff3a3a3a) : juce::Colour (0xffd6d6d6));
+        c.g.fillRoundedRectangle (b, b.getHeight() * 0.5f);
+        c.g.setColour (on ? palette::amber : palette::textDark);
+        c.g.setFont (juce::Font (b.getHeight() * 0.6f, juce::Font::bold));
+        c.g.drawText (on ? "ON" : "OFF", b, juce::Justification::centred);
+    };
+    r.add ("Pedal_S3_Off", 100, 40, [s3Switch] (Canvas& c) { s3Switch (c, false); });
+    r.add ("Pedal_S3_On", 100, 40, [s3Switch] (Canvas& c) { s3Switch (c, true); });
 
     r.add ("Pedal_Cell", 172, 52, [] (Canvas& c) { drawCell (c); });
     r.add ("Pedal_Cell_Wide", 240, 52, [] (Canvas& c) { drawCell (c); });

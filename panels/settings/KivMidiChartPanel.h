@@ -1,0 +1,85 @@
+#pragma once
+
+#include "SettingsLogic.h"
+
+#include "app/ShellPanels.h"
+#include "widgets/CustomLookAndFeel.h"
+#include "widgets/KivButtonLanguage.h"
+#include "widgets/KivImageLanguage.h"
+
+#include <memory>
+
+/** What one model's MIDI chart shows: its rows and its column-heading picture. */
+struct MidiChartEdition
+{
+    int deviceId;
+    settingslogic::ChartModel model;
+    const char* headingPicture;
+};
+
+namespace chartEditions
+{
+extern const MidiChartEdition cindra, borelPlus, elvar;
+}
+
+/** One chart row: number, function name, CC number and value range; shows nothing of its own
+    and takes no clicks. Message thread. */
+class KivMidiChartRow : public juce::Component
+{
+public:
+    KivMidiChartRow();
+
+    /** Fills the row for CC-table entry `row` carrying `cc` (-1: the table has no such entry). */
+    void updateInfo (settingslogic::ChartModel model, int row, int cc, const settingslogic::ChartListSizes& sizes);
+    void resized() override;
+
+    juce::ImageComponent backgroundImage;
+    juce::Label idLabel, nameLabel, ccLabel, rangeLabel;
+};
+
+/** The read-only MIDI chart of Cindra, BorelPlus and Elvar: one row per entry of the model's
+    CC table, copied when the chart opens, under the column headings, with a hint about
+    program changes and an OK button. Sends nothing. Lives in the shell's popup slot, in front
+    of the settings panel; OK or a release outside the card closes it. Message thread only. */
+class KivMidiChartPanel : public shell::KivOverlayPanel,
+                          private juce::Button::Listener
+{
+public:
+    explicit KivMidiChartPanel (const MidiChartEdition& edition);
+    ~KivMidiChartPanel() override;
+
+    void resized() override;
+    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
+
+    const MidiChartEdition& edition;
+    std::vector<uint8_t> tableCopy;
+    CustomLookAndFeel lookAndFeel;
+    juce::ImageComponent scrollTrack;
+    juce::Viewport viewport;
+    KivImageLanguage heading;
+    juce::Label hint;
+    KivButtonLanguage okButton;
+    juce::Component rows;
+    juce::OwnedArray<KivMidiChartRow> cells;
+
+private:
+    void buttonClicked (juce::Button*) override;
+};
+
+class KivMidiSettingPanelCindra final : public KivMidiChartPanel
+{
+public:
+    KivMidiSettingPanelCindra() : KivMidiChartPanel (chartEditions::cindra) {}
+};
+
+class KivMidiSettingPanelBorelPlus final : public KivMidiChartPanel
+{
+public:
+    KivMidiSettingPanelBorelPlus() : KivMidiChartPanel (chartEditions::borelPlus) {}
+};
+
+class KivMidiSettingPanelElvar final : public KivMidiChartPanel
+{
+public:
+    KivMidiSettingPanelElvar() : KivMidiChartPanel (chartEditions::elvar) {}
+};
