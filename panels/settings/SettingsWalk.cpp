@@ -1,5 +1,8 @@
 #include "SettingsWalk.h"
 #include "KivBootPicturePanelFramingA.h"
+#include "KivDeviceSettingPanel.h"
+#include "KivFootPedalPanel.h"
+#include "KivMidiChartPanel.h"
 #include "KivMidiSettingPanelFramingA.h"
 #include "KivPedalSettingPanelFramingA.h"
 #include "KivSettingPanelFramingA.h"
@@ -60,8 +63,42 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
         quiet = midi == nullptr || midi->midiIO->getNumPendingMessages() == 0 ? quiet + 1 : 0;
     }
 
+    // Closes the settings panel and opens the pedal panel.
+    auto toPedalPanel = [&]
+    {
+        window.closePanel();
+        settle (50);
+        window.buttonClicked (toolbar.expPedal);
+        settle (100);
+    };
+
     window.buttonClicked (toolbar.settings);
     settle (50);
+    if (auto* device = dynamic_cast<KivDeviceSettingPanel*> (window.getToolbarPanel (shell::ToolbarPanel::settings)))
+    {
+        // Cindra, BorelPlus, Elvar and Borel: settings, MIDI chart, pedal panel.
+        shot ("settings");
+        if (auto* midi = device->button (SettingsControl::midiButton))
+        {
+            midi->triggerClick();
+            settle (50);
+            if (auto* chart = dynamic_cast<KivMidiChartPanel*> (common->getCurrentPopupPanel()))
+            {
+                shot ("midiChart");
+                chart->viewport.setViewPosition (0, chart->rows.getHeight());
+                shot ("midiChartEnd");
+                common->closePopupPanel();
+            }
+        }
+        toPedalPanel();
+        if (dynamic_cast<KivFootPedalPanel*> (window.getToolbarPanel (shell::ToolbarPanel::pedal)) != nullptr)
+        {
+            shot ("pedal");
+            window.closePanel();
+            settle (50);
+        }
+        return written;
+    }
     auto* settings = dynamic_cast<KivSettingPanelFramingA*> (window.getToolbarPanel (shell::ToolbarPanel::settings));
     if (settings == nullptr)
         return written;
@@ -104,11 +141,7 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
             settle (50);
         }
     }
-    window.closePanel();
-    settle (50);
-
-    window.buttonClicked (toolbar.expPedal);
-    settle (100);
+    toPedalPanel();
     if (auto* pedal = dynamic_cast<KivPedalSettingPanelFramingA*> (window.getToolbarPanel (shell::ToolbarPanel::pedal)))
     {
         shot ("pedal");

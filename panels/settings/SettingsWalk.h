@@ -6,10 +6,11 @@ class StandaloneFilterWindow;
 
 namespace settingspanels
 {
-/** Walks the connected Ostra-family model's device-settings screens through the window's own
+/** Walks the connected model's device-settings screens through the window's own
     toolbar buttons and writes one PNG of the window per screen into `folder`, each named
     "<prefix>_<screen>.png": "settings", "bootPicture", "bootPictureCrop", "bootPictureUpload",
-    "bootPictureDone", "midiMap", "midiMapPicker", "pedal", "pedalMenu", "pedalRange". The boot
+    "bootPictureDone", "midiMap", "midiMapPicker", "pedal", "pedalMenu", "pedalRange"; on Cindra, BorelPlus, Elvar
+    and Borel "settings", "midiChart", "midiChartEnd" and "pedal" (as far as the model has them). The boot
     picture is a generated 1000 x 600 picture uploaded to the connected (simulated) device.
     Runs nested message loops: call on the message thread where that is allowed. Returns the
     files written (none when the model has no settings panel of this family). */

@@ -140,18 +140,19 @@ const artgen::Registration settingsPictures ([] (artgen::Registry& r)
         c.g.setColour (juce::Colour (0xff999999));
         artgen::strokeRound (c.g, pencil, 1.5f);
     });
-    // MIDI chart of Cindra, BorelPlus and Elvar: four columns with borders at 156, 400 and 635.
+    // MIDI chart of Cindra, BorelPlus and Elvar: four columns with borders at pixels 156, 400
+    // and 635 (half that in shown units), the last column darker.
     r.add ("Midi_Chart_Row", 934, 42, [] (Canvas& c)
     {
         const float w = c.bounds.getWidth(), h = c.bounds.getHeight();
         c.g.fillAll (juce::Colour (0xfff5f5f5));
         c.g.setColour (juce::Colour (0xffdddddd));
-        c.g.fillRect (juce::Rectangle<float> (636.0f, 0.0f, w - 636.0f, h));
+        c.g.fillRect (juce::Rectangle<float> (318.0f, 0.0f, w - 318.0f, h));
         c.g.setColour (juce::Colour (0xffbbbbbb));
-        c.g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, 1.0f));
-        c.g.fillRect (juce::Rectangle<float> (0.0f, h - 1.0f, w, 1.0f));
-        for (float x : { 156.0f, 400.0f, 635.0f })
-            c.g.fillRect (juce::Rectangle<float> (x, 0.0f, 1.0f, h));
+        c.g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, 0.5f));
+        c.g.fillRect (juce::Rectangle<float> (0.0f, h - 0.5f, w, 0.5f));
+        for (float x : { 78.0f, 200.0f, 317.5f })
+            c.g.fillRect (juce::Rectangle<float> (x, 0.0f, 0.5f, h));
     });
     r.add ("Midi_Chart_Scroll_Track", 18, 1160, [] (Canvas& c) { c.g.fillAll (juce::Colour (0xffededed)); });
     r.add ("Midi_Scroll_Track", 18, 1160, [] (Canvas& c) { c.g.fillAll (juce::Colour (0xffe4e4e4)); });
