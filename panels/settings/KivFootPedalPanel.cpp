@@ -227,6 +227,10 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
 
 void KivFootPedalPanel::buttonClicked (juce::Button* b)
 {
+    // A radio button that its group switched off reports a click too: only the one that is on
+    // (also when clicked again) stores and sends its value.
+    if (b != s3Toggle.get() && ! b->getToggleState())
+        return;
     auto* m = framingA::dataMirror (edition.deviceId);
     for (size_t i = 0; i < footswitchModeToggles.size(); ++i)
         if (b == footswitchModeToggles[i].get() || (b == s3Toggle.get() && i == 0))
