@@ -218,7 +218,7 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
             continue;
         closePage();
         clickAt (*panel, icon->getBounds().getCentre());
-        shot ("block" + juce::String (block).paddedLeft ('0', 2) + "_" + blockTags[block]);
+        shot ("block" + juce::String (block).paddedLeft ('0', 2) + "_" + (block == 10 ? panel->traits.block10Record : blockTags[block]));
     }
     if (alive == nullptr)
         return written;
@@ -228,6 +228,11 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     shot ("ampChooser");
     if (panel->modelChooser != nullptr && panel->modelChooser->isVisible())
         clickAt (*panel->modelChooser, { 2, 2 });   // outside every row: closes without a choice
+
+    clickAt (*panel, panel->cabinetImage->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    shot ("cabinetChooser");
+    if (panel->modelChooser != nullptr && panel->modelChooser->isVisible())
+        clickAt (*panel->modelChooser, { 2, 2 });
 
     auto& services = getPanelServices();
     if (panel->routingMark0->isVisible())
@@ -249,9 +254,12 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     if (alive == nullptr)
         return written;
 
-    clickAt (*panel, panel->scene2Toggle->getBounds().getCentre());
-    settle (300);   // the scene's read-back from the device
-    shot ("scene2");
+    if (panel->traits.hasScenes)
+    {
+        clickAt (*panel, panel->scene2Toggle->getBounds().getCentre());
+        settle (300);   // the scene's read-back from the device
+        shot ("scene2");
+    }
     return written;
 }
 } // namespace editing

@@ -11,6 +11,7 @@
 #include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
 #include "panels/Elvar/KivInstrumentPanelElvar.h"
 #include "panels/Cindra/KivIRPanelsCindra.h"
+#include "panels/Cindra/KivInstrumentPanelCindra.h"
 #include "panels/Elvar/KivIRPanelsElvar.h"
 #include "panels/ir/IRPanelRegistration.h"
 #include "widgets/WidgetServices.h"
@@ -73,6 +74,7 @@ void registerEditingPanels()
     registerModel<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (panelTraits::ostraPlus);
     shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); },
                                               [] { return std::make_unique<KivSidePanelBorel>(); });
+    registerModel<KivInstrumentPanelCindra, KivSidePanelCindra> (panelTraits::cindra);
     // Their editing panels are still the shell's stand-ins.
     shell::PanelFactory::registerModelPanels (panelTraits::borelPlus.deviceId, {}, [] { return std::make_unique<KivSidePanelBorelPlus>(); });
     shell::PanelFactory::registerModelPanels (panelTraits::elvar.deviceId, {}, [] { return std::make_unique<KivSidePanelElvar>(); });

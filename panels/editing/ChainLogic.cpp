@@ -80,19 +80,19 @@ void keepAmpAndCabinetTogether (std::vector<ChainIcon>& row, int anchorBlock, in
     moveNextTo (second, first, true);
 }
 
-std::vector<int> spreadX (const std::vector<ChainIcon>& row, int panelWidth)
+std::vector<int> spreadX (const std::vector<ChainIcon>& row, int panelWidth, float leftFraction, float lastCentreFraction)
 {
     const int n = (int) row.size();
     std::vector<int> xs;
     if (n == 0)
         return xs;
 
-    const int left = nearest ((float) panelWidth * 0.03f);
+    const int left = nearest ((float) panelWidth * leftFraction);
     xs.push_back (left);
     if (n == 1)
         return xs;
 
-    const int last = nearest ((float) panelWidth * 0.92f) - row.back().w / 2;
+    const int last = nearest ((float) panelWidth * lastCentreFraction) - row.back().w / 2;
     int inner = 0;
     for (int j = 1; j < n - 1; ++j)
         inner += row[(size_t) j].w;

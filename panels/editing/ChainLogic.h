@@ -40,10 +40,12 @@ void orderAroundDraggedIcon (std::vector<ChainIcon>& row, int draggedBlock);
     30. Does nothing when either block is missing from the row. */
 void keepAmpAndCabinetTogether (std::vector<ChainIcon>& row, int anchorBlock, int ampModel);
 
-/** Spreads the row over the panel width: the first entry's left edge at nearest(0.03 W), the
-    last entry centred at nearest(0.92 W), the entries between them evenly spaced. A row of one
-    entry stands at the left edge; an empty row is left alone. Returns the new x of every entry. */
-std::vector<int> spreadX (const std::vector<ChainIcon>& row, int panelWidth);
+/** Spreads the row over the panel width: the first entry's left edge at nearest(leftFraction W),
+    the last entry centred at nearest(lastCentreFraction W), the entries between them evenly
+    spaced. A row of one entry stands at the left edge; an empty row is left alone. Returns the
+    new x of every entry. */
+std::vector<int> spreadX (const std::vector<ChainIcon>& row, int panelWidth, float leftFraction = 0.03f,
+                          float lastCentreFraction = 0.92f);
 
 /** The routable blocks (6, 7, 8) ordered by centre, with whether pair 0 (first, second) and
     pair 1 (second, third) stand next to each other in the row. */

@@ -12,6 +12,7 @@
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivParaEQComponent.h"
+#include "widgets/KivPatchLevelComponentCindra.h"
 #include "widgets/KivPatchLevelComponentOstra.h"
 #include "widgets/KivPatchLevelComponentOstraPlus.h"
 #include "widgets/KivSendReturnComponentOstra.h"
@@ -356,6 +357,22 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             p->setTopLeftPosition (e.elementX, e.elementY);
             p->updateMinValue (d.ccEntryValue (75));
             p->updateMaxValue (d.ccEntryValue (76));
+            widget = std::move (p);
+            break;
+        }
+        case ELEMENT_TYPE_PATCH_LEVEL_PLUS:
+        {
+            // The patch level as a block of its own: minimum, maximum, master and the pre/post
+            // switch (position 0 puts the patch level last, after the chain).
+            if (! traits.fixedChainWithPatchLevel)
+                return;
+            auto p = std::make_unique<KivPatchLevelComponentCindra>();
+            p->setTopLeftPosition (e.elementX, e.elementY);
+            p->updateMinValue (d.ccEntryValue (74));
+            p->updateMaxValue (d.ccEntryValue (75));
+            p->updateMasterValue (d.ccEntryValue (76));
+            if (auto* t = p->getPrePostToggle())
+                t->setToggleState (d.ccEntryValue (77) == 0, juce::dontSendNotification);
             widget = std::move (p);
             break;
         }

@@ -60,7 +60,9 @@ void KivEditingPanel::updateLoudspeaker()
     juce::String cabinetName, ampName = modelNameOfBlock (MODULE_AMP);
     if (auto* catalogue = ModelerConfig::getInstanceWithoutCreating())
     {
-        const int p = juce::jmax (0, catalogue->cabinetOrder.indexOf (c));
+        // Models without a display order list their cabinets by cabinet number.
+        const auto& order = catalogue->cabinetOrder;
+        const int p = order.isEmpty() ? c : juce::jmax (0, order.indexOf (c));
         cabinetName = p < catalogue->cabinetNameList.size() ? catalogue->cabinetNameList[p] : juce::String();
     }
     const int W = getWidth(), H = getHeight();

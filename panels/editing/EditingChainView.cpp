@@ -68,10 +68,10 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
     const int dragged = blockOfIcon (draggedIcon);
     if (draggedIcon != nullptr)
         orderAroundDraggedIcon (row, dragged);
-    if (anchorIcon != nullptr)
+    if (anchorIcon != nullptr && traits.reordersChain)
         keepAmpAndCabinetTogether (row, blockOfIcon (anchorIcon), device().presetByte (MODULE_AMP) & 0xBF);
 
-    const auto xs = spreadX (row, getWidth());
+    const auto xs = spreadX (row, getWidth(), traits.chainLeft, traits.chainLastCentre);
     chainIcons.clear();
     for (size_t j = 0; j < row.size(); ++j)
     {
@@ -86,7 +86,7 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
 
     routingMark0->setVisible (false);
     routingMark1->setVisible (false);
-    if (draggedIcon != nullptr)
+    if (draggedIcon != nullptr || ! traits.reordersChain)
         return;
 
     const auto pairs = routablePairs (rowOf (chainIcons));
@@ -131,7 +131,7 @@ void KivEditingPanel::updateCurrentPresetPanel()
     const auto ampName = modelNameOfBlock (MODULE_AMP);
     showElement (MODULE_AMP, ampName);
 
-    const int b = device().stateByte (1);
+    const int b = device().selectedBlock();
     juce::String name;
     if (b == MODULE_AMP)
     {
@@ -183,7 +183,7 @@ void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
     mouseDownPosition = e.getMouseDownPosition().roundToInt();
 
     for (auto* icon : chainIcons)
-        if (icon->getBounds().contains (p))
+        if (traits.reordersChain && icon->getBounds().contains (p))
         {
             pressedIcon = icon;
             getProperties().set ("xDragStart", icon->getX());
@@ -203,7 +203,7 @@ void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
                              (juce::Button*) scene3Toggle.get(), (juce::Button*) copySceneButton.get(),
                              (juce::Button*) footswitchButtonA.get(), (juce::Button*) footswitchButtonB.get(),
                              (juce::Button*) footswitchButtonC.get() })
-        if (b != nullptr && b->getBounds().contains (p))
+        if (b != nullptr && b->isVisible() && b->getBounds().contains (p))
         {
             pressedButton = b;
             break;
@@ -212,7 +212,7 @@ void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
     swapHoldArmed = false;
     const int token = ++pressToken;
     for (int block : { 1, 2, 6, 8 })
-        if (iconOfBlock (block)->getBounds().contains (p))
+        if (traits.reordersChain && iconOfBlock (block)->getBounds().contains (p))
         {
             swapHoldArmed = true;
             juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this), block, token]
@@ -337,7 +337,8 @@ void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
 
         if (dragMoved)
         {
-            dropChain();
+            if (traits.reordersChain)
+                dropChain();
         }
         else
         {
@@ -351,8 +352,7 @@ void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
                     showSubpanel (MODULE_AMP, ampIcon->getName());
                 else
                     showSubpanel (block, icon->getName());
-                d.setStateByte (1, block);
-                queueController (d.ccEntry (78), block);
+                d.selectBlock (block);
                 break;
             }
 
@@ -362,8 +362,7 @@ void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
                 blockPageImage->setVisible (false);
                 clearBlockPage();
                 setAmpPageInteractive (true);
-                d.setStateByte (1, MODULE_AMP);
-                queueController (d.ccEntry (78), MODULE_AMP);
+                d.selectBlock (MODULE_AMP);
             }
             else if (cabinetImage->isVisible() && cabinetImage->getBounds().contains (p))
             {
@@ -395,7 +394,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     juce::Point<int> anchor;
     const int order[12] = { 0, 1, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11 };
     for (int b : order)
-        if (iconOfBlock (b)->getBounds().contains (p))
+        if (hasBlock (b) && iconOfBlock (b)->getBounds().contains (p))
         {
             block = b;
             anchor = iconOfBlock (b)->getBounds().getBottomRight();
@@ -440,7 +439,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     {
         rows = catalogue->cabinetNameList;
         for (int k = 0; k < rows.size(); ++k)
-            values.add (k < catalogue->cabinetOrder.size() ? catalogue->cabinetOrder[k] : 0);
+            values.add (catalogue->cabinetOrder.isEmpty() ? k : k < catalogue->cabinetOrder.size() ? catalogue->cabinetOrder[k] : 0);
         current = byte & 0xBF;
     }
     else if (block == MODULE_AMP)

@@ -37,19 +37,19 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
 
     if (! english())
     {
-        const std::pair<int, const char*> iconHints[] = { { 5, "ICON_NG" }, { 4, "ICON_EQ" }, { 10, "ICON_SR" }, { 9, "ICON_IR" },
+        const std::pair<int, const char*> iconHints[] = { { 5, "ICON_NG" }, { 4, "ICON_EQ" }, { 10, traits.block10Hint }, { 9, "ICON_IR" },
                                                           { 0, "ICON_WAH" }, { 3, "ICON_AMP" }, { 7, "ICON_DLY" }, { 11, "ICON_VOL" } };
         for (auto& [block, key] : iconHints)
-            if (iconOfBlock (block)->getBounds().contains (p))
+            if (hasBlock (block) && iconOfBlock (block)->getBounds().contains (p))
             {
                 tip (iconOfBlock (block), key, 2);
                 break;
             }
-        const std::pair<int, const char*> labelHints[] = { { 5, "ICON_NG" }, { 4, "ICON_EQ" }, { 10, "ICON_SR" }, { 9, "ICON_IR" },
+        const std::pair<int, const char*> labelHints[] = { { 5, "ICON_NG" }, { 4, "ICON_EQ" }, { 10, traits.block10Hint }, { 9, "ICON_IR" },
                                                            { 0, "ICON_WAH" }, { 3, "ICON_AMP" }, { 7, "ICON_DLY" }, { 8, "ICON_RVB" },
                                                            { 11, "ICON_VOL" }, { 1, "ICON_CMP" }, { 2, "ICON_EFX" }, { 6, "ICON_MOD" } };
         for (auto& [block, key] : labelHints)
-            if (labelOfBlock (block)->getBounds().contains (p))
+            if (hasBlock (block) && labelOfBlock (block)->getBounds().contains (p))
             {
                 tip (labelOfBlock (block), key, 2);
                 break;
@@ -58,7 +58,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
             { userFactoryToggle.get(), "USER <--> FACTORY", 2 }, { scene1Toggle.get(), "Scene 1", 4 },
             { scene2Toggle.get(), "Scene 2", 4 }, { scene3Toggle.get(), "Scene 3", 4 }, { copySceneButton.get(), "Copy Scene Tip", 4 } };
         for (auto& [c, key, placement] : header)
-            if (c->getBounds().contains (p))
+            if (c->isVisible() && c->getBounds().contains (p))
             {
                 tip (c, key, placement);
                 break;
@@ -70,7 +70,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
     for (auto& [block, key] : holdHints)
     {
         auto* icon = iconOfBlock (block);
-        if (icon->getBounds().contains (p))
+        if (traits.reordersChain && icon->getBounds().contains (p))
         {
             tip (icon, key, icon->getX() + icon->getWidth() / 2 > nearest (0.9f * (float) getWidth()) ? 4 : 1);
             return;

@@ -25,6 +25,13 @@ int EditingDevice::selectedBlock() const
 
 namespace
 {
+/** The fixed chain of the models with a patch-level block: by chain position, with the patch
+    level (10) last or first. */
+constexpr int chainPatchLevelLast[10] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10 };
+constexpr int chainPatchLevelFirst[10] = { 10, 5, 1, 2, 3, 9, 4, 6, 7, 8 };
+/** The preset byte that holds the patch level's place (its pre/post switch, CC-table entry 77). */
+constexpr int patchLevelPositionByte = 89;
+
 /** Framing A: the data mirror UserDataFramingA and the protocol object KivMidiTransmissionFramingA,
     reached through the traits row's getters on every call (the singletons may be replaced). */
 class FramingADevice final : public EditingDevice
@@ -34,12 +41,53 @@ public:
 
     UserDataFramingA& m() const { return traits.mirror(); }
 
+    /** The patch-level position byte puts the patch level first when it is nonzero; with its top
+        bit set only its low nibble counts. */
+    bool patchLevelFirst() const
+    {
+        const int b = presetByte (patchLevelPositionByte);
+        return ((b & 0x80) != 0 ? (b & 0x0F) : b) != 0;
+    }
+
+    const int* fixedChain() const { return patchLevelFirst() ? chainPatchLevelFirst : chainPatchLevelLast; }
+
+    int positionOfBlock (int block) const
+    {
+        const int* chain = fixedChain();
+        for (int p = 0; p < 10; ++p)
+            if (chain[p] == block)
+                return p;
+        return -1;
+    }
+
+    int selectedBlock() const override
+    {
+        if (! traits.fixedChainWithPatchLevel)
+            return EditingDevice::selectedBlock();
+        const int p = stateByte (1);
+        return p >= 0 && p < 10 ? fixedChain()[p] : -1;
+    }
+
+    void selectBlock (int block) override
+    {
+        const int value = traits.fixedChainWithPatchLevel ? positionOfBlock (block) : block;
+        if (value < 0)
+            return;
+        setStateByte (1, value);
+        sendCC (ccEntry (78), value, 5);
+    }
+
     int presetByte (int i) const override { return sceneByte (m(), i); }
     std::vector<uint8_t> presetBytes() const override { return sceneBytes (m()); }
     int routingFlags() const override { return sceneByte (m(), m().traits.scene.routing); }
 
     std::vector<int> chainOrder() const override
     {
+        if (traits.fixedChainWithPatchLevel)
+        {
+            const int* chain = fixedChain();
+            return std::vector<int> (chain, chain + 10);
+        }
         auto& mm = m();
         const auto scene = sceneBytes (mm);
         const int at = mm.traits.scene.chainOrder;
@@ -76,9 +124,10 @@ public:
 
     int controlCC (int module, int parameter) const override
     {
-        if (parameter < 0)
-            return -1;
-        return m().getCurrentPresetMidiCC ((iMODULE) module, (uint8_t) parameter);
+        // A pair outside the CC table (no binding, a parameter the block does not have) names no
+        // controller: nothing is stored or sent for it.
+        const int entry = ::traits::ccEntryFor (m().traits, module, parameter);
+        return entry < 0 ? -1 : ccEntry (entry);
     }
 
     int ccEntry (int i) const override { return editing::ccEntry (m(), i); }

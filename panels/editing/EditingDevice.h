@@ -50,8 +50,12 @@ public:
     virtual void setStateByte (int i, int value) = 0;
     /** The current slot when it lies inside the preset tables, else -1. */
     int currentSlot() const;
-    /** The selected block when it names a block 0..11, else -1. */
-    int selectedBlock() const;
+    /** The selected block 0..11, else -1 (on models that name it by chain position, the block at
+        that position). */
+    virtual int selectedBlock() const;
+    /** Makes `block` the selected one here and on the device (device-state byte 1 and CC-table
+        entry 78, as block number or chain position as the model wants). */
+    virtual void selectBlock (int block) = 0;
     virtual int presetCount() const = 0;
 
     //==============================================================================

@@ -194,10 +194,16 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
         }
         else if (auto* level = dynamic_cast<KivMultiPatchLevelComponent*> (c))
         {
-            if (cc == d.ccEntry (75))
+            const int first = traits.fixedChainWithPatchLevel ? 74 : 75;   // minimum, maximum, master, pre/post
+            if (cc == d.ccEntry (first))
                 level->updateMinValue (value);
-            else if (cc == d.ccEntry (76))
+            else if (cc == d.ccEntry (first + 1))
                 level->updateMaxValue (value);
+            else if (traits.fixedChainWithPatchLevel && cc == d.ccEntry (76))
+                level->updateMasterValue (value);
+            else if (traits.fixedChainWithPatchLevel && cc == d.ccEntry (77))
+                if (auto* t = level->getPrePostToggle())
+                    t->setToggleState (value == 0, juce::dontSendNotification);
         }
         else if (auto* eqView = dynamic_cast<KivParaEQComponent*> (c))
         {

@@ -5,6 +5,7 @@
 #include "protocol/KivMidiTransmissionOstraPlus.h"
 #include "protocol/KivMidiTransmissionBorelPlus.h"
 #include "protocol/KivMidiTransmissionElvar.h"
+#include "protocol/KivMidiTransmissionCindra.h"
 
 namespace
 {
@@ -16,6 +17,27 @@ UserDataFramingA& borelPlusMirror() { return *Singleton<UserDataBorelPlus>::GetI
 UserDataFramingA& elvarMirror() { return *Singleton<UserDataElvar>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& borelPlusProtocol() { return *Singleton<KivMidiTransmissionBorelPlus>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmissionElvar>::GetInstancePtr(); }
+UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
+KivMidiTransmissionFramingA& cindraProtocol() { return *Singleton<KivMidiTransmissionCindra>::GetInstancePtr(); }
+
+/** Cindra: ten fixed blocks with the patch level first or last, no scenes, no USER/FACTORY
+    switch, no captures (every amp list entry is a model), no footswitch buttons. */
+EditingPanelTraits cindraRow()
+{
+    EditingPanelTraits t { "Cindra", DEVICE_ID_CINDRA, cindraMirror, cindraProtocol, editing::makeFramingADevice,
+                           1000, 39, 1000, 10, false, false, false, false, 0, 0 };
+    t.hasWahAndVolume = false;
+    t.block10Record = "PL";
+    t.block10Label = "PL";
+    t.block10Hint = "ICON_PL";
+    t.hasScenes = false;
+    t.hasUserFactory = false;
+    t.reordersChain = false;
+    t.chainLeft = 0.06f;
+    t.chainLastCentre = 0.9f;
+    t.fixedChainWithPatchLevel = true;
+    return t;
+}
 } // namespace
 
 namespace panelTraits
@@ -65,9 +87,11 @@ EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFrami
 const EditingPanelTraits borelPlus = threeSceneRow ("BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol, 31, true);
 const EditingPanelTraits elvar = threeSceneRow ("Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol, 33, false);
 
+const EditingPanelTraits cindra = cindraRow();
+
 const EditingPanelTraits* forDevice (int deviceId)
 {
-    for (const auto* t : { &ostra, &ostraPlus, &borelPlus, &elvar })
+    for (const auto* t : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
         if (t->deviceId == deviceId)
             return t;
     return nullptr;

@@ -48,6 +48,27 @@ struct EditingPanelTraits
         per user slot (otherwise one row per slot, every bank at once). A press recalls a
         preset of the shown bank; only the user bank is reordered. */
     bool sideListTabs = false;
+
+    //==============================================================================
+    // Chain and header (defaults: the Ostra family).
+
+    /** Blocks 0 (wah) and 11 (volume) stand in the chain. */
+    bool hasWahAndVolume = true;
+    /** Block 10: the send/return loop (record "SR", label "S/R") or the patch level ("PL"). */
+    const char* block10Record = "SR";
+    const char* block10Label = "S/R";
+    const char* block10Hint = "ICON_SR";
+    /** Scene toggles and scene copy; the USER <--> FACTORY switch. */
+    bool hasScenes = true;
+    bool hasUserFactory = true;
+    /** Chain icons can be dragged into another order and held to swap a slot's category; the
+        routing marks show the serial/parallel pairs. */
+    bool reordersChain = true;
+    /** The chain row: the first icon's left edge and the last icon's centre, as fractions of the width. */
+    float chainLeft = 0.03f, chainLastCentre = 0.92f;
+    /** The chain is the fixed ten blocks 1..10 with the patch level (10) first or last, as the
+        patch-level position byte says; the device names the selected block by chain position. */
+    bool fixedChainWithPatchLevel = false;
 };
 
 namespace panelTraits
@@ -56,6 +77,7 @@ extern const EditingPanelTraits ostra;
 extern const EditingPanelTraits ostraPlus;
 extern const EditingPanelTraits borelPlus;
 extern const EditingPanelTraits elvar;
+extern const EditingPanelTraits cindra;
 
 /** The row of a device id, or null. */
 const EditingPanelTraits* forDevice (int deviceId);

@@ -74,8 +74,8 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     irNameLabel->addListener (this);
     image (irIcon, "IR");
     label (irLabel, juce::translate ("IR"));
-    image (srIcon, "SR");
-    label (srLabel, juce::translate ("S/R"));
+    image (srIcon, traits.block10Record);
+    label (srLabel, juce::translate (traits.block10Label));
     image (routingMark0);
     image (routingMark1);
     toggle (userFactoryToggle);
@@ -162,7 +162,8 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
 
     for (auto* icon : { wahIcon.get(), cmpIcon.get(), efxIcon.get(), gateIcon.get(), ampIcon.get(), eqIcon.get(),
                         modIcon.get(), dlyIcon.get(), rvbIcon.get(), irIcon.get(), srIcon.get(), volIcon.get() })
-        chainIcons.add (icon);
+        if (hasBlock (blockOfIcon (icon)))
+            chainIcons.add (icon);
     for (int b = 0; b < 12; ++b)
         iconLabels[icons[(size_t) b]] = labels[(size_t) b];
 
@@ -179,7 +180,8 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     for (int b = 0; b < 12; ++b)
     {
         auto* icon = icons[(size_t) b];
-        const auto im = picture (panelart::defaultIcon (b));
+        const auto im = picture (b == MODULE_SR && traits.fixedChainWithPatchLevel ? juce::String (panelart::patchLevelIcon)
+                                                                          : panelart::defaultIcon (b));
         icon->setImage (im, juce::RectanglePlacement::stretchToFit);
         if (b == MODULE_WAH)
             icon->setBounds (29, 69, 40, 93);
@@ -193,6 +195,17 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
         m->setImage (mark, juce::RectanglePlacement::stretchToFit);
         m->setSize (mark.getWidth() / 2, mark.getHeight() / 2);
     }
+
+    // What the model lacks stays hidden: the wah and volume blocks, scenes, USER <--> FACTORY.
+    for (int b : { (int) MODULE_WAH, (int) MODULE_VOL })
+        if (! hasBlock (b))
+        {
+            iconOfBlock (b)->setVisible (false);
+            labelOfBlock (b)->setVisible (false);
+        }
+    for (auto* c : { scene1Toggle.get(), scene2Toggle.get(), scene3Toggle.get(), copySceneButton.get(), editedMark.get() })
+        c->setVisible (traits.hasScenes);
+    userFactoryToggle->setVisible (traits.hasUserFactory);
 
     updateElementIconLayout (nullptr, nullptr);
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);

@@ -108,6 +108,8 @@ public:
     void updateStomp();
 
     //==============================================================================
+    /** The model's chain has block `block` (the wah and volume blocks are not on every model). */
+    bool hasBlock (int block) const { return block >= 0 && block < 12 && (traits.hasWahAndVolume || (block != 0 && block != 11)); }
     /** Block number of a chain icon, or -1. */
     int blockOfIcon (const juce::Component* icon) const;
     KivImage* iconOfBlock (int block) const { return block >= 0 && block < 12 ? icons[(size_t) block] : nullptr; }

@@ -5,6 +5,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "ChainLogic.h"
+#include "EditingDevice.h"
 #include "catalogue/ModelerConfig.h"
 
 namespace
@@ -177,14 +178,11 @@ void KivPopupMenuFramingA::applyChoice (int row)
     const auto* own = catalogue != nullptr ? modelList (*catalogue, b, false) : nullptr;
     const uint8_t v = chosenBlockByte (u, sceneByte (m, b), swapped, own != nullptr ? own->size() : 0);
 
-    setDeviceStateByte (m, 1, b);
+    traits.makeDevice (traits)->selectBlock (b);
     m.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     if (io != nullptr)
-    {
-        io->addControllerEvent (ccEntry (m, 78), b, 5);
         io->addControllerEvent (cc, v, 5);
-    }
 
     if (b == MODULE_IR && v == m.libraryIRCabinetIndex)
     {

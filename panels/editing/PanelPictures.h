@@ -28,7 +28,8 @@ inline juce::String micStage (int position, bool cabinet2)
     return juce::String ("Panel_MicStage_") + (cabinet2 ? "Cab2_" : "") + juce::String (position) + "_png";
 }
 
-/** Placeholder chain icon of a block, until the first preset is shown. */
+/** Placeholder chain icon of a block, until the first preset is shown; the patch-level block's icon. */
+inline const char* const patchLevelIcon = "Panel_Icon_PL_png";   // 85 x 129
 inline juce::String defaultIcon (int block)
 {
     static const char* const names[12] = { "WAH", "CMP", "EFX", "AMP", "EQ", "GATE", "MOD", "DLY", "RVB", "IR", "SR", "VOL" };

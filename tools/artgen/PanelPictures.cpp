@@ -147,7 +147,8 @@ static const Registration panelPictures ([] (Registry& r)
                                  { "EQ", 85, 129, juce::Colour (0xff3d9e8c) }, { "GATE", 85, 129, juce::Colour (0xff5d6b75) },
                                  { "MOD", 192, 129, juce::Colour (0xff3da35a) }, { "DLY", 85, 129, juce::Colour (0xff3d5fb8) },
                                  { "RVB", 109, 129, juce::Colour (0xff6a48a8) }, { "IR", 161, 159, juce::Colour (0xff5a5045) },
-                                 { "SR", 118, 85, juce::Colour (0xff4f6470) }, { "VOL", 128, 129, juce::Colour (0xff707a3d) } };
+                                 { "SR", 118, 85, juce::Colour (0xff4f6470) }, { "VOL", 128, 129, juce::Colour (0xff707a3d) },
+                                 { "PL", 85, 129, juce::Colour (0xff8a7a3d) } };
     for (auto& row : iconRows)
         r.add (juce::String ("Panel_Icon_") + row.name, row.w, row.h, [row] (Canvas& c) { drawIcon (c, row.name, row.tint); });
 
