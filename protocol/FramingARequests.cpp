@@ -55,6 +55,11 @@ SysexBytes setModuleLink (uint8_t flags, const uint8_t* order, size_t n)
     return rawForm (SYX_CMD_MODULE_LINK, SYX_OP_SET, bytes.data(), bytes.size());
 }
 
+SysexBytes setModuleOrder (const uint8_t* order, size_t n)
+{
+    return rawForm (SYX_CMD_MODULE_LINK, SYX_OP_SET, order, n);
+}
+
 SysexBytes getPedalSet() { return shortGet (SYX_CMD_PEDAL_SET); }
 
 SysexBytes setPedalSet (const uint8_t* pedal, size_t n)

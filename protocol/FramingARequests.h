@@ -27,6 +27,8 @@ SysexBytes setMidiPara (const uint8_t* table, size_t n);
 SysexBytes getModuleLink();
 /** 0D 01 order[n] flags, raw form (20 bytes for a 12-block chain). */
 SysexBytes setModuleLink (uint8_t flags, const uint8_t* order, size_t n);
+/** The chain order alone, without the routing byte (models without routing pairs). */
+SysexBytes setModuleOrder (const uint8_t* order, size_t n);
 SysexBytes getPedalSet();
 /** 13 01 from the scene's `n` pedal bytes (9 from byte 122 on the Ostra family: 19 bytes;
     5 from byte 121 on Elvar: 14 bytes): the two assignments go as low, high nibble. */

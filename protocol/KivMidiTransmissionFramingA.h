@@ -79,6 +79,8 @@ public:
     void getBPM();
     void getModuleLink();
     void setModuleLink (uint8_t flags, const uint8_t* order);
+    /** The chain order without a routing byte, sent once without a reply check. */
+    void setModuleOrder (const uint8_t* order);
     void getMidiPara();
     void setCMD (uint8_t c);
     void getPedalSet();

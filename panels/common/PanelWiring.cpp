@@ -75,9 +75,8 @@ void registerEditingPanels()
     shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); },
                                               [] { return std::make_unique<KivSidePanelBorel>(); });
     registerModel<KivInstrumentPanelCindra, KivSidePanelCindra> (panelTraits::cindra);
-    // Their editing panels are still the shell's stand-ins.
-    shell::PanelFactory::registerModelPanels (panelTraits::borelPlus.deviceId, {}, [] { return std::make_unique<KivSidePanelBorelPlus>(); });
-    shell::PanelFactory::registerModelPanels (panelTraits::elvar.deviceId, {}, [] { return std::make_unique<KivSidePanelElvar>(); });
+    registerModel<KivInstrumentPanelBorelPlus, KivSidePanelBorelPlus> (panelTraits::borelPlus);
+    registerModel<KivInstrumentPanelElvar, KivSidePanelElvar> (panelTraits::elvar);
     registerCabinetSubPanels<KivCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstra,
                              KivCustomCabinetCollectionPanelOstra> (panelTraits::ostra.deviceId);
     registerCabinetSubPanels<KivCabinetParameterPanelOstraPlus, KivCustomCabinetParameterPanelOstraPlus,

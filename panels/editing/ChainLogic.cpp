@@ -44,13 +44,12 @@ void orderAroundDraggedIcon (std::vector<ChainIcon>& row, int draggedBlock)
         std::swap (row[(size_t) d], row.back());
 }
 
-void keepAmpAndCabinetTogether (std::vector<ChainIcon>& row, int anchorBlock, int ampModel)
+void keepAmpAndCabinetTogether (std::vector<ChainIcon>& row, int anchorBlock, bool cabinetFirst)
 {
     constexpr int amp = 3, cabinet = 9;
     if (indexOfBlock (row, amp) < 0 || indexOfBlock (row, cabinet) < 0 || indexOfBlock (row, anchorBlock) < 0)
         return;
 
-    const bool cabinetFirst = ampModel == 29 || ampModel == 30;
     const int first = cabinetFirst ? cabinet : amp;
     const int second = cabinetFirst ? amp : cabinet;
 

@@ -36,9 +36,9 @@ void sortByCentre (std::vector<ChainIcon>& row);
 void orderAroundDraggedIcon (std::vector<ChainIcon>& row, int draggedBlock);
 
 /** Keeps the cabinet block (9) next to the amp block (3) after `anchorBlock` was dropped or
-    the row rebuilt: the cabinet follows the amp, or precedes it while the amp model is 29 or
-    30. Does nothing when either block is missing from the row. */
-void keepAmpAndCabinetTogether (std::vector<ChainIcon>& row, int anchorBlock, int ampModel);
+    the row rebuilt: the cabinet follows the amp, or precedes it while `cabinetFirst` (the amp
+    models that want it so, per model). Does nothing when either block is missing from the row. */
+void keepAmpAndCabinetTogether (std::vector<ChainIcon>& row, int anchorBlock, bool cabinetFirst);
 
 /** Spreads the row over the panel width: the first entry's left edge at nearest(leftFraction W),
     the last entry centred at nearest(lastCentreFraction W), the entries between them evenly

@@ -364,14 +364,18 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         {
             // The patch level as a block of its own: minimum, maximum, master and the pre/post
             // switch (position 0 puts the patch level last, after the chain).
-            if (! traits.fixedChainWithPatchLevel)
+            std::unique_ptr<KivMultiPatchLevelComponent> p;
+            if (traits.fixedChainWithPatchLevel)
+                p = std::make_unique<KivPatchLevelComponentCindra>();
+            else if (traits.makePatchLevelPlus != nullptr)
+                p = traits.makePatchLevelPlus();
+            if (p == nullptr)
                 return;
-            auto p = std::make_unique<KivPatchLevelComponentCindra>();
             p->setTopLeftPosition (e.elementX, e.elementY);
             p->updateMinValue (d.ccEntryValue (74));
             p->updateMaxValue (d.ccEntryValue (75));
             p->updateMasterValue (d.ccEntryValue (76));
-            if (auto* t = p->getPrePostToggle())
+            if (auto* t = p->getPrePostToggle(); t != nullptr && traits.fixedChainWithPatchLevel)
                 t->setToggleState (d.ccEntryValue (77) == 0, juce::dontSendNotification);
             widget = std::move (p);
             break;

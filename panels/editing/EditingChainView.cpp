@@ -19,6 +19,7 @@
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
+#include "SlotSwapRules.h"
 
 using namespace editing;
 using namespace editing::detail;
@@ -57,8 +58,10 @@ void KivEditingPanel::updateIcon()
 void KivEditingPanel::updateIconLayout()
 {
     chainIcons.clear();
+    // Each block once, at its first place; entries naming no block of the model are skipped.
     for (int b : device().chainOrder())
-        chainIcons.add (iconOfBlock (b));
+        if (hasBlock (b) && ! chainIcons.contains (iconOfBlock (b)))
+            chainIcons.add (iconOfBlock (b));
     updateElementIconLayout (nullptr, ampIcon.get());
 }
 
@@ -69,7 +72,7 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
     if (draggedIcon != nullptr)
         orderAroundDraggedIcon (row, dragged);
     if (anchorIcon != nullptr && traits.reordersChain)
-        keepAmpAndCabinetTogether (row, blockOfIcon (anchorIcon), device().presetByte (MODULE_AMP) & 0xBF);
+        keepAmpAndCabinetTogether (row, blockOfIcon (anchorIcon), traits.cabinetFirst (device().presetByte (MODULE_AMP) & 0xBF));
 
     const auto xs = spreadX (row, getWidth(), traits.chainLeft, traits.chainLastCentre);
     chainIcons.clear();
@@ -86,7 +89,7 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
 
     routingMark0->setVisible (false);
     routingMark1->setVisible (false);
-    if (draggedIcon != nullptr || ! traits.reordersChain)
+    if (draggedIcon != nullptr || ! traits.reordersChain || ! traits.hasRoutingPairs)
         return;
 
     const auto pairs = routablePairs (rowOf (chainIcons));
@@ -212,7 +215,7 @@ void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
     swapHoldArmed = false;
     const int token = ++pressToken;
     for (int block : { 1, 2, 6, 8 })
-        if (traits.reordersChain && iconOfBlock (block)->getBounds().contains (p))
+        if (traits.reordersChain && traits.isSwapSlot (block) && iconOfBlock (block)->getBounds().contains (p))
         {
             swapHoldArmed = true;
             juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this), block, token]
@@ -232,6 +235,18 @@ void KivEditingPanel::holdTask (int block, int token)
     if (! swapHoldArmed || token != pressToken)
         return;
     auto& d = device();
+    if (traits.swapInBlockByte)
+    {
+        // The slot's own byte carries its category: model 1 of the other one, on/off kept.
+        const int cc = d.ccEntry (block);
+        if (cc < 0)
+            return;
+        const auto value = slotswap::heldSwapByte ((uint8_t) d.presetByte (block));
+        d.storeCC (cc, value);
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        queueController (cc, value);
+        return;
+    }
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     const uint8_t bit = swapBit (block);
     const bool wasSet = (d.routingFlags() & bit) != 0;
@@ -303,8 +318,17 @@ void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
 void KivEditingPanel::dropChain()
 {
     auto& d = device();
-    const int f = d.routingFlags();
     const auto row = rowOf (chainIcons);
+    if (! traits.hasRoutingPairs)
+    {
+        // The icons' blocks in their new order, the places without a block 0.
+        std::vector<int> blocks;
+        for (auto& icon : row)
+            blocks.push_back (icon.block);
+        d.applyChain (slotswap::zeroPaddedOrder (blocks, d.chainLength()), 0, 0);
+        return;
+    }
+    const int f = d.routingFlags();
     const auto order = chainOrderForRow (row, d.chainLength());
     const auto pairs = routablePairs (row);
 
@@ -362,7 +386,7 @@ void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
                 blockPageImage->setVisible (false);
                 clearBlockPage();
                 setAmpPageInteractive (true);
-                d.selectBlock (MODULE_AMP);
+                d.selectBlock (traits.blockAfterPageClose);
             }
             else if (cabinetImage->isVisible() && cabinetImage->getBounds().contains (p))
             {
@@ -439,7 +463,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     {
         rows = catalogue->cabinetNameList;
         for (int k = 0; k < rows.size(); ++k)
-            values.add (catalogue->cabinetOrder.isEmpty() ? k : k < catalogue->cabinetOrder.size() ? catalogue->cabinetOrder[k] : 0);
+            values.add (! traits.cabinetDisplayOrder ? k : k < catalogue->cabinetOrder.size() ? catalogue->cabinetOrder[k] : 0);
         current = byte & 0xBF;
     }
     else if (block == MODULE_AMP)
@@ -449,6 +473,14 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
         for (int k = 0; k < rows.size(); ++k)
             values.add (k < amps ? k : traits.firstCaptureModel + (k - amps));
         current = byte & 0xBF;
+    }
+    else if (traits.swapInBlockByte)
+    {
+        // The category is a bit of the slot's own byte; block 10 is the patch level's on/off pair.
+        const bool swapSlot = traits.isSwapSlot (block);
+        if (auto* list = slotswap::modelList (*catalogue, block, swapSlot && (byte & slotswap::otherCategory) != 0))
+            rows = *list;
+        current = slotswap::chooserValue (block, byte, swapSlot);
     }
     else if (block == MODULE_SR || block == MODULE_VOL)
     {

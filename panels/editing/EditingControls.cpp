@@ -70,7 +70,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
     for (auto& [block, key] : holdHints)
     {
         auto* icon = iconOfBlock (block);
-        if (traits.reordersChain && icon->getBounds().contains (p))
+        if (traits.reordersChain && traits.isSwapSlot (block) && icon->getBounds().contains (p))
         {
             tip (icon, key, icon->getX() + icon->getWidth() / 2 > nearest (0.9f * (float) getWidth()) ? 4 : 1);
             return;

@@ -1,5 +1,6 @@
 #include "EditingDevice.h"
 #include "ChainLogic.h"
+#include "SlotSwapRules.h"
 #include "EditingPanelTraits.h"
 #include "PanelServices.h"
 
@@ -60,21 +61,49 @@ public:
         return -1;
     }
 
+    /** The stored chain order as it stands, one block number per position (0: no block). */
+    std::vector<int> storedChainOrder() const
+    {
+        auto& mm = m();
+        const auto scene = sceneBytes (mm);
+        const int at = mm.traits.scene.chainOrder;
+        if (at < 0 || (int) scene.size() < at + mm.chainLength)
+            return {};
+        return std::vector<int> (scene.begin() + at, scene.begin() + at + mm.chainLength);
+    }
+
     int selectedBlock() const override
     {
-        if (! traits.fixedChainWithPatchLevel)
-            return EditingDevice::selectedBlock();
         const int p = stateByte (1);
-        return p >= 0 && p < 10 ? fixedChain()[p] : -1;
+        if (traits.fixedChainWithPatchLevel)
+            return p >= 0 && p < 10 ? fixedChain()[p] : -1;
+        if (traits.selectsByChainPosition)
+        {
+            const auto order = storedChainOrder();
+            return p >= 0 && p < (int) order.size() && order[(size_t) p] < 12 ? order[(size_t) p] : -1;
+        }
+        return EditingDevice::selectedBlock();
     }
 
     void selectBlock (int block) override
     {
-        const int value = traits.fixedChainWithPatchLevel ? positionOfBlock (block) : block;
+        int value = block;
+        if (traits.fixedChainWithPatchLevel)
+            value = positionOfBlock (block);
+        else if (traits.selectsByChainPosition)
+            value = slotswap::chainPositionOf (storedChainOrder(), block);
         if (value < 0)
-            return;
+            return;   // a block that is not in the chain is not selected
         setStateByte (1, value);
-        sendCC (ccEntry (78), value, 5);
+        sendCC (selectedBlockCC(), value, 5);
+    }
+
+    int selectedBlockCC() const override { return ccEntry (m().traits.cc.selectedBlockEntry); }
+    int sceneCC() const override { return ccEntry (m().traits.cc.sceneEntry); }
+    int sceneIndex() const override
+    {
+        const int s = stateByte (m().traits.sceneStateByte);
+        return s >= 0 && s < m().traits.sceneCount ? s : -1;
     }
 
     int presetByte (int i) const override { return sceneByte (m(), i); }
@@ -164,6 +193,11 @@ public:
     {
         auto& mm = m();
         mm.setCurrentPresetLink (order.data());
+        if (! traits.hasRoutingPairs)
+        {
+            traits.protocol().setModuleOrder (order.data());
+            return;
+        }
         mm.setCurrentPresetSerialAndParallel ((uint8_t) pair0Flag, true);
         mm.setCurrentPresetSerialAndParallel ((uint8_t) pair1Flag, false);
         traits.protocol().setModuleLink ((uint8_t) routingFlags(), order.data());
@@ -209,7 +243,7 @@ public:
                                               { return proto->setCurrentPresetCheck (mm2, sd); },
                                               nullptr, 1000);
             }
-            io->addControllerEvent (ccEntry (80), target, 5);
+            io->addControllerEvent (sceneCC(), target, 5);
         }
         return true;
     }

@@ -56,6 +56,11 @@ public:
     /** Makes `block` the selected one here and on the device (device-state byte 1 and CC-table
         entry 78, as block number or chain position as the model wants). */
     virtual void selectBlock (int block) = 0;
+    /** The CCs of the selected-block and scene entries of the CC table (-1: the model has none),
+        and the current scene 0..2 (-1: the model has no scenes). */
+    virtual int selectedBlockCC() const = 0;
+    virtual int sceneCC() const = 0;
+    virtual int sceneIndex() const = 0;
     virtual int presetCount() const = 0;
 
     //==============================================================================

@@ -127,7 +127,7 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
     auto& services = getPanelServices();
     const bool eq = d.selectedBlock() == MODULE_EQ;
 
-    if (cc == d.ccEntry (78))
+    if (cc == d.selectedBlockCC())
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     else if (cc == d.ccEntry (66))
     {
@@ -139,7 +139,7 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
         updateMicPoint (true);
         hidePanel();
     }
-    else if (cc == d.ccEntry (80))
+    else if (cc == d.sceneCC())
     {
         updateScene();
         updateIcon();
@@ -194,12 +194,12 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
         }
         else if (auto* level = dynamic_cast<KivMultiPatchLevelComponent*> (c))
         {
-            const int first = traits.fixedChainWithPatchLevel ? 74 : 75;   // minimum, maximum, master, pre/post
+            const int first = traits.patchLevelEntry;   // minimum, maximum, master (pre/post on Cindra)
             if (cc == d.ccEntry (first))
                 level->updateMinValue (value);
             else if (cc == d.ccEntry (first + 1))
                 level->updateMaxValue (value);
-            else if (traits.fixedChainWithPatchLevel && cc == d.ccEntry (76))
+            else if (first == 74 && cc == d.ccEntry (76))
                 level->updateMasterValue (value);
             else if (traits.fixedChainWithPatchLevel && cc == d.ccEntry (77))
                 if (auto* t = level->getPrePostToggle())

@@ -28,7 +28,7 @@ using namespace editing::detail;
 
 void KivEditingPanel::updateScene()
 {
-    const int s = device().stateByte (3);
+    const int s = device().sceneIndex();
     KivToggle* toggles[3] = { scene1Toggle.get(), scene2Toggle.get(), scene3Toggle.get() };
     if (s >= 0 && s <= 2)
         toggles[s]->setToggleState (true, juce::dontSendNotification);
@@ -49,7 +49,8 @@ void KivEditingPanel::updateStomp()
 
 void KivEditingPanel::updateIsEditPreset()
 {
-    editedMark->setEnabled (device().presetEdited());
+    if (traits.hasEditedMark)
+        editedMark->setEnabled (device().presetEdited());
 }
 
 juce::Point<int> KivEditingPanel::menuAnchor (const juce::Component& c) const
@@ -79,14 +80,22 @@ void KivEditingPanel::headerButtonReleased (juce::Button* button)
                 return;
             scenes[i]->setToggleState (true, juce::dontSendNotification);
             d.setSceneIndex (i);
-            queueController (d.ccEntry (80), i);
-            d.requestCurrentPreset();
+            queueController (d.sceneCC(), i);
+            if (traits.sceneChangeRereadsPreset)
+            {
+                d.requestCurrentPreset();
+            }
+            else
+            {
+                updateIcon();
+                updateCurrentPresetPanel();
+            }
             return;
         }
 
     if (button == copySceneButton.get())
     {
-        const int from = d.stateByte (3);
+        const int from = d.sceneIndex();
         juce::StringArray rows;
         for (auto& r : sceneCopyRows (from))
             rows.add (r.text);

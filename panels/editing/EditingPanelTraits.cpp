@@ -6,6 +6,8 @@
 #include "protocol/KivMidiTransmissionBorelPlus.h"
 #include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/KivMidiTransmissionCindra.h"
+#include "widgets/KivPatchLevelComponentBorelPlus.h"
+#include "widgets/KivPatchLevelComponentElvar.h"
 
 namespace
 {
@@ -36,6 +38,8 @@ EditingPanelTraits cindraRow()
     t.chainLeft = 0.06f;
     t.chainLastCentre = 0.9f;
     t.fixedChainWithPatchLevel = true;
+    t.patchLevelEntry = 74;
+    t.cabinetDisplayOrder = false;
     return t;
 }
 } // namespace
@@ -66,6 +70,11 @@ const EditingPanelTraits ostraPlus {
 
 namespace
 {
+std::unique_ptr<KivMultiPatchLevelComponent> borelPlusPatchLevel() { return std::make_unique<KivPatchLevelComponentBorelPlus>(); }
+std::unique_ptr<KivMultiPatchLevelComponent> elvarPatchLevel() { return std::make_unique<KivPatchLevelComponentElvar>(); }
+
+/** BorelPlus and Elvar: ten blocks in the order the user drags them to, three scenes, category
+    swaps in the slots' own block bytes, the patch level as block 10, captures after the amps. */
 EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFramingA& (*mirror)(),
                                   KivMidiTransmissionFramingA& (*protocol)(), int firstCapture, bool rowWidthMenus)
 {
@@ -80,12 +89,45 @@ EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFrami
         false, false, 0, 0,    // no pedal panel of this family
     };
     t.sideListTabs = true;
+    t.hasWahAndVolume = false;
+    t.block10Record = "PL";
+    t.block10Label = "PL";
+    t.block10Hint = "ICON_PL";
+    t.hasUserFactory = false;
+    t.chainLeft = 0.06f;
+    t.chainLastCentre = 0.9f;
+    t.selectsByChainPosition = true;
+    t.swapInBlockByte = true;
+    t.hasRoutingPairs = false;
+    t.patchLevelEntry = 74;
+    t.cabinetDisplayOrder = false;
+    return t;
+}
+
+EditingPanelTraits borelPlusRow()
+{
+    auto t = threeSceneRow ("BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol, 31, true);
+    t.swapSlots = (1 << 1) | (1 << 2) | (1 << 8);
+    t.cabinetFirstAmps[0] = t.cabinetFirstAmps[1] = -1;
+    t.blockAfterPageClose = 1;
+    t.makePatchLevelPlus = borelPlusPatchLevel;
+    return t;
+}
+
+EditingPanelTraits elvarRow()
+{
+    auto t = threeSceneRow ("Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol, 33, false);
+    t.cabinetFirstAmps[0] = 27;   // this amp puts the cabinet in front of it
+    t.cabinetFirstAmps[1] = -1;
+    t.sceneChangeRereadsPreset = false;
+    t.hasEditedMark = false;
+    t.makePatchLevelPlus = elvarPatchLevel;
     return t;
 }
 } // namespace
 
-const EditingPanelTraits borelPlus = threeSceneRow ("BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol, 31, true);
-const EditingPanelTraits elvar = threeSceneRow ("Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol, 33, false);
+const EditingPanelTraits borelPlus = borelPlusRow();
+const EditingPanelTraits elvar = elvarRow();
 
 const EditingPanelTraits cindra = cindraRow();
 

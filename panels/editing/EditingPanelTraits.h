@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace editing { class EditingDevice; }
+class KivMultiPatchLevelComponent;
 
 /** Everything in which the editing panels of model Ostra and model OstraPlus differ, as data.
     The panel family (KivEditingPanel, its chooser, routing box and side list) takes
@@ -69,6 +70,37 @@ struct EditingPanelTraits
     /** The chain is the fixed ten blocks 1..10 with the patch level (10) first or last, as the
         patch-level position byte says; the device names the selected block by chain position. */
     bool fixedChainWithPatchLevel = false;
+
+    //==============================================================================
+    // The models whose chain order the user sets and whose swap slots carry their category in
+    // their own block byte (defaults: the Ostra family).
+
+    /** The device names the selected block by its position in the stored chain order. */
+    bool selectsByChainPosition = false;
+    /** A category swap is bit 0x20 of the slot's block byte (else a bit of the routing byte). */
+    bool swapInBlockByte = false;
+    /** The blocks that can be held to swap their category, as a bit per block number. */
+    int swapSlots = (1 << 1) | (1 << 2) | (1 << 6) | (1 << 8);
+    /** Routing marks between the routable pairs; the chain-order message carries the routing byte. */
+    bool hasRoutingPairs = true;
+    /** Amp models that put the cabinet before the amp in the chain (-1: none). */
+    int cabinetFirstAmps[2] = { 29, 30 };
+    /** The block selected when a click on the dimmed area closes a block page. */
+    int blockAfterPageClose = 3;
+    /** A scene toggle reads the whole preset again (else the panel refreshes from the mirror). */
+    bool sceneChangeRereadsPreset = true;
+    bool hasEditedMark = true;
+    /** First of the patch level's CC-table entries (minimum, maximum, then master). */
+    int patchLevelEntry = 75;
+    /** The patch-level page control of element type 97, or null on models without one. */
+    std::unique_ptr<KivMultiPatchLevelComponent> (*makePatchLevelPlus)() = nullptr;
+
+    /** The cabinet chooser lists the cabinets in the catalogue's display order (the catalogue
+        keeps that order from the last model that had one, so the other models ignore it). */
+    bool cabinetDisplayOrder = true;
+
+    bool isSwapSlot (int block) const { return block >= 0 && block < 12 && (swapSlots & (1 << block)) != 0; }
+    bool cabinetFirst (int ampModel) const { return ampModel >= 0 && (ampModel == cabinetFirstAmps[0] || ampModel == cabinetFirstAmps[1]); }
 };
 
 namespace panelTraits

@@ -19,6 +19,7 @@
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
+#include "SlotSwapRules.h"
 
 using namespace editing;
 using namespace editing::detail;
@@ -180,7 +181,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     for (int b = 0; b < 12; ++b)
     {
         auto* icon = icons[(size_t) b];
-        const auto im = picture (b == MODULE_SR && traits.fixedChainWithPatchLevel ? juce::String (panelart::patchLevelIcon)
+        const auto im = picture (b == MODULE_SR && juce::String (traits.block10Record) == "PL" ? juce::String (panelart::patchLevelIcon)
                                                                           : panelart::defaultIcon (b));
         icon->setImage (im, juce::RectanglePlacement::stretchToFit);
         if (b == MODULE_WAH)
@@ -205,6 +206,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
         }
     for (auto* c : { scene1Toggle.get(), scene2Toggle.get(), scene3Toggle.get(), copySceneButton.get(), editedMark.get() })
         c->setVisible (traits.hasScenes);
+    editedMark->setVisible (traits.hasScenes && traits.hasEditedMark);
     userFactoryToggle->setVisible (traits.hasUserFactory);
 
     updateElementIconLayout (nullptr, nullptr);
@@ -291,7 +293,10 @@ juce::String KivEditingPanel::modelNameOfBlock (int block) const
     if (catalogue == nullptr || block < 0 || block > 8)
         return {};
     auto& d = device();
-    return blockModelName (*catalogue, block, (uint8_t) d.presetByte (block), (uint8_t) d.routingFlags(), traits.ampModelCount);
+    const auto byte = (uint8_t) d.presetByte (block);
+    if (traits.swapInBlockByte)
+        return slotswap::modelName (*catalogue, block, byte, traits.isSwapSlot (block), traits.firstCaptureModel);
+    return blockModelName (*catalogue, block, byte, (uint8_t) d.routingFlags(), traits.ampModelCount);
 }
 
 int KivEditingPanel::resolveControlId (const juce::String& id) const
@@ -315,6 +320,8 @@ void KivEditingPanel::sendValue (int cc, int value, int pacing)
 {
     if (cc < 0)
         return;
+    // The wire carries seven bits: the edit buffer keeps exactly what the device gets.
+    value = juce::jlimit (0, 127, value);
     device().storeCC (cc, value);
     queueController (cc, value, pacing);
 }

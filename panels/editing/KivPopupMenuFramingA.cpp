@@ -5,6 +5,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "ChainLogic.h"
+#include "SlotSwapRules.h"
 #include "EditingDevice.h"
 #include "catalogue/ModelerConfig.h"
 
@@ -174,9 +175,17 @@ void KivPopupMenuFramingA::applyChoice (int row)
         return;
 
     const auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
-    const bool swapped = (sceneByte (m, m.traits.scene.routing) & swapBit (b)) != 0;
-    const auto* own = catalogue != nullptr ? modelList (*catalogue, b, false) : nullptr;
-    const uint8_t v = chosenBlockByte (u, sceneByte (m, b), swapped, own != nullptr ? own->size() : 0);
+    uint8_t v;
+    if (traits.swapInBlockByte)
+    {
+        v = slotswap::chosenByte (u, sceneByte (m, b), traits.isSwapSlot (b));
+    }
+    else
+    {
+        const bool swapped = (sceneByte (m, m.traits.scene.routing) & swapBit (b)) != 0;
+        const auto* own = catalogue != nullptr ? modelList (*catalogue, b, false) : nullptr;
+        v = chosenBlockByte (u, sceneByte (m, b), swapped, own != nullptr ? own->size() : 0);
+    }
 
     traits.makeDevice (traits)->selectBlock (b);
     m.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
@@ -186,7 +195,9 @@ void KivPopupMenuFramingA::applyChoice (int row)
 
     if (b == MODULE_IR && v == m.libraryIRCabinetIndex)
     {
-        int slot = 0;
+        // The library slot whose name is the preset IR's; without one nothing is sent (slot 0
+        // would put another IR on the device).
+        int slot = -1;
         {
             const juce::ScopedLock sl (m.getLock());
             const int p = deviceStateByte (m, 0);
@@ -201,7 +212,7 @@ void KivPopupMenuFramingA::applyChoice (int row)
                     }
             }
         }
-        if (io != nullptr)
+        if (io != nullptr && slot >= 0)
             io->addControllerEvent (ccEntry (m, 66), slot, 5);
     }
 }

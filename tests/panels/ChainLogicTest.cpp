@@ -51,21 +51,21 @@ TEST (ChainLayout, ShortRowsNeitherCrashNorDivideByZero)
 
 TEST (ChainLayout, AmpAndCabinetStayTogether)
 {
-    struct Case { const char* name; std::initializer_list<int> before; int anchor; int ampModel; std::vector<int> after; };
+    struct Case { const char* name; std::initializer_list<int> before; int anchor; bool cabinetFirst; std::vector<int> after; };
     const Case cases[] = {
-        { "cabinet pulled behind the amp", { 0, 3, 1, 9, 2 }, 3, 5, { 0, 3, 9, 1, 2 } },
-        { "amp pulled in front of the cabinet", { 0, 3, 1, 9, 2 }, 9, 5, { 0, 1, 3, 9, 2 } },
-        { "block dropped between them ends before the pair", { 0, 3, 7, 9, 2 }, 7, 5, { 0, 7, 3, 9, 2 } },
-        { "adjacent pair left alone", { 7, 3, 9, 2 }, 7, 5, { 7, 3, 9, 2 } },
-        { "amp 29 keeps the cabinet in front", { 0, 3, 9, 2 }, 3, 29, { 0, 9, 3, 2 } },
-        { "amp 30, block dropped between them", { 0, 9, 7, 3 }, 7, 30, { 0, 7, 9, 3 } },
-        { "missing cabinet icon changes nothing", { 0, 3, 7 }, 3, 5, { 0, 3, 7 } },
-        { "missing amp icon changes nothing", { 0, 9, 7 }, 7, 5, { 0, 9, 7 } },
+        { "cabinet pulled behind the amp", { 0, 3, 1, 9, 2 }, 3, false, { 0, 3, 9, 1, 2 } },
+        { "amp pulled in front of the cabinet", { 0, 3, 1, 9, 2 }, 9, false, { 0, 1, 3, 9, 2 } },
+        { "block dropped between them ends before the pair", { 0, 3, 7, 9, 2 }, 7, false, { 0, 7, 3, 9, 2 } },
+        { "adjacent pair left alone", { 7, 3, 9, 2 }, 7, false, { 7, 3, 9, 2 } },
+        { "cabinet-first amp keeps the cabinet in front", { 0, 3, 9, 2 }, 3, true, { 0, 9, 3, 2 } },
+        { "cabinet-first amp, block dropped between them", { 0, 9, 7, 3 }, 7, true, { 0, 7, 9, 3 } },
+        { "missing cabinet icon changes nothing", { 0, 3, 7 }, 3, false, { 0, 3, 7 } },
+        { "missing amp icon changes nothing", { 0, 9, 7 }, 7, false, { 0, 9, 7 } },
     };
     for (auto& c : cases)
     {
         auto row = rowOfBlocks (c.before);
-        keepAmpAndCabinetTogether (row, c.anchor, c.ampModel);
+        keepAmpAndCabinetTogether (row, c.anchor, c.cabinetFirst);
         EXPECT_EQ (blocksOf (row), c.after) << c.name;
     }
 }

@@ -1,6 +1,8 @@
 #include "PanelFixture.h"
 #include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
 #include "panels/Elvar/KivInstrumentPanelElvar.h"
+#include "panels/common/PanelWiring.h"
+#include "widgets/KivKnob.h"
 
 using namespace lumen::test;
 using lumen::sim::Bytes;
@@ -142,4 +144,286 @@ TEST_P (ThreeSceneSideList, AnUnansweredSwapChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, ThreeSceneSideList, ::testing::ValuesIn (threeSceneModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// The editing panels of BorelPlus and Elvar.
+
+namespace
+{
+struct ThreeScenePanelModel
+{
+    const char* name;
+    const EditingPanelTraits& traits;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
+    std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
+    int selectedEntry, sceneEntry, sceneWriteSize, blockAfterClose;
+};
+
+std::ostream& operator<< (std::ostream& os, const ThreeScenePanelModel& m) { return os << m.name; }
+
+const ThreeScenePanelModel threeScenePanels[] = {
+    { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
+      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, 78, 80, 198, 1 },
+    { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
+      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, 77, 79, 219, 3 },
+};
+
+/** Chain position p holds block chainOrder[p]. */
+constexpr uint8_t chainOrder[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
+
+class ThreeScenePanel : public ::testing::TestWithParam<ThreeScenePanelModel>
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] { registerEditingPanels(); return true; }();
+        (void) registered;
+        setChain (chainOrder);
+        env.setSceneByte (MODULE_AMP, 5);
+        env.setSceneByte (MODULE_CMP, 0x01);
+        env.setSceneByte (MODULE_EFX, 0x02);
+        env.setSceneByte (MODULE_MOD, 0x02);
+        env.setSceneByte (MODULE_DLY, 0x03);
+        env.setSceneByte (MODULE_IR, 0x03);
+        editing::setDeviceStateByte (m, 1, 3);   // position 3: the amp
+    }
+
+    void setChain (const uint8_t* order)
+    {
+        for (int k = 0; k < 12; ++k)
+            env.setSceneByte (m.traits.scene.chainOrder + k, order[k]);
+    }
+
+    std::unique_ptr<KivEditingPanel> loadedPanel()
+    {
+        auto panel = GetParam().makePanel();
+        refresh();
+        env.device.clearLog();
+        env.tips.clear();
+        return panel;
+    }
+
+    void refresh()
+    {
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        pumpFor (10);
+    }
+
+    Bytes ccOf (int entry, int value) { return PanelEnvironment::controlChange (env.cc (entry), value); }
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device { GetParam().makeDevice() };
+    PanelEnvironment env { *device, GetParam().traits };
+    UserDataFramingA& m = GetParam().traits.mirror();
+};
+} // namespace
+
+TEST_P (ThreeScenePanel, ShowsTheTenBlocksInTheStoredOrderEachOnce)
+{
+    auto panel = loadedPanel();
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 734, 735));
+    for (auto* c : std::initializer_list<juce::Component*> { panel->wahIcon.get(), panel->volIcon.get(), panel->userFactoryToggle.get(),
+                                                            panel->routingMark0.get(), panel->routingMark1.get() })
+        EXPECT_FALSE (c->isVisible());
+    EXPECT_TRUE (panel->scene1Toggle->isVisible());
+    EXPECT_EQ (panel->editedMark->isVisible(), GetParam().traits.hasEditedMark);
+    EXPECT_EQ (panel->srLabel->getText(), "PL");
+
+    const auto& row = panel->chainIcons;
+    ASSERT_EQ (row.size(), 10);
+    for (int p = 0; p < 10; ++p)
+        EXPECT_EQ (panel->blockOfIcon (row[p]), chainOrder[p]) << "position " << p;
+    EXPECT_EQ (row.getFirst()->getX(), 44);
+    EXPECT_EQ (row.getLast()->getX() + row.getLast()->getWidth() / 2, 661);
+
+    // A block named twice stands once, at its first place; a chain of one block spreads nothing.
+    const uint8_t twice[12] = { 3, 9, 3, 1, 1, 0, 0, 0, 0, 0, 0, 0 };
+    setChain (twice);
+    refresh();
+    ASSERT_EQ (row.size(), 3);
+    EXPECT_EQ (panel->blockOfIcon (row[0]), 3);
+    EXPECT_EQ (panel->blockOfIcon (row[2]), 1);
+    const uint8_t single[12] = { 7 };
+    setChain (single);
+    refresh();
+    ASSERT_EQ (row.size(), 1);
+    EXPECT_EQ (row[0]->getX(), 44);
+}
+
+TEST_P (ThreeScenePanel, ClicksSelectByChainPositionAndTheShadeSelectsTheModelsBlock)
+{
+    auto panel = loadedPanel();
+    Mouse::click (*panel, centreOf (*panel->dlyIcon));
+    EXPECT_TRUE (panel->blockPageImage->isVisible());
+    EXPECT_EQ (editing::deviceStateByte (m, 1), 7);
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 7) }));
+
+    env.device.clearLog();
+    Mouse::click (*panel, { 20, panel->getHeight() - 35 });
+    EXPECT_FALSE (panel->blockPageImage->isVisible());
+    const int position = GetParam().blockAfterClose == 1 ? 1 : 3;   // chain positions of blocks 1 and 3
+    EXPECT_EQ (editing::deviceStateByte (m, 1), position);
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, position) }));
+}
+
+TEST_P (ThreeScenePanel, ABlockSwitchKeepsTheCategoryBitAndKnobsSendSevenBits)
+{
+    env.setSceneByte (MODULE_CMP, 0x23);   // effect model 3 in the compressor slot
+    auto panel = loadedPanel();
+    Mouse::click (*panel, centreOf (*panel->cmpIcon));
+    env.received();   // the selection
+    env.device.clearLog();
+
+    KivToggle* blockSwitch = nullptr;
+    KivKnob* knob = nullptr;
+    for (auto* c : panel->blockPageControls)
+    {
+        if (auto* t = dynamic_cast<KivToggle*> (c); t != nullptr && t->getComponentID() == "101 1")
+            blockSwitch = t;
+        if (auto* k = dynamic_cast<KivKnob*> (c))
+            knob = k;
+    }
+    ASSERT_NE (blockSwitch, nullptr);
+    ASSERT_NE (knob, nullptr);
+    blockSwitch->setToggleState (false, juce::dontSendNotification);
+    panel->buttonClicked (blockSwitch);
+    EXPECT_EQ (env.sceneByte (MODULE_CMP), 0x63);
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (MODULE_CMP, 0x63) }));
+
+    env.device.clearLog();
+    const int cc = panel->resolveControlId (knob->getComponentID());
+    ASSERT_GT (cc, 0);
+    knob->setRange (0, 300);
+    knob->setValue (200.0f, false);
+    panel->kivKnobValueChanged (knob);
+    EXPECT_EQ (m.getCurrentPresetMidiCCValue ((uint8_t) cc, true), 127) << "the edit buffer keeps what is sent";
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (cc, 127) }));
+}
+
+TEST_P (ThreeScenePanel, HoldingASwapSlotMovesItToModelOneOfTheOtherCategory)
+{
+    env.setSceneByte (MODULE_RVB, 0x44);   // off, model 4
+    auto panel = loadedPanel();
+    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    const auto at = centreOf (*panel->rvbIcon);
+    panel->mouseDown (Mouse::event (*panel, at, at, mods));
+    pumpFor (1150);
+    panel->mouseUp (Mouse::event (*panel, at, at, mods));
+    EXPECT_EQ (env.sceneByte (MODULE_RVB), 0x61);
+    const auto sent = env.received();
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.front(), ccOf (MODULE_RVB, 0x61));
+
+    // The modulation slot swaps on Elvar only.
+    env.device.clearLog();
+    const auto mod = centreOf (*panel->modIcon);
+    panel->mouseDown (Mouse::event (*panel, mod, mod, mods));
+    pumpFor (1150);
+    panel->mouseUp (Mouse::event (*panel, mod, mod, mods));
+    EXPECT_EQ (env.sceneByte (MODULE_MOD), GetParam().traits.isSwapSlot (MODULE_MOD) ? 0x21 : 0x02);
+}
+
+TEST_P (ThreeScenePanel, ADroppedIconSendsTheOrderWithoutARoutingByte)
+{
+    auto panel = loadedPanel();
+    const auto from = centreOf (*panel->gateIcon);
+    Mouse::drag (*panel, from, { 725, from.y }, 12);
+    const auto sent = env.received();
+    ASSERT_FALSE (sent.empty());
+    const Bytes expected { 0xF0, 0x43, 0x58, 0x70, 0x0D, 0x01, 1, 2, 3, 9, 4, 6, 7, 8, 10, 5, 0, 0, 0xF7 };
+    EXPECT_EQ (sent.front(), expected);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ (m.getEditBuffer()[(size_t) (s * m.traits.scene.size + m.traits.scene.chainOrder + 9)], 5) << "scene " << s;
+}
+
+TEST_P (ThreeScenePanel, ChooserKeepsASwappedSlotAndALibraryIRWithoutItsNameSendsNoSlot)
+{
+    env.setSceneByte (MODULE_EFX, 0x23);
+    auto panel = loadedPanel();
+    auto& chooser = *panel->modelChooser;
+    auto* catalogue = ModelerConfig::GetInstancePtr();
+
+    Mouse::click (*panel, centreOf (*panel->efxIcon), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (chooser.isVisible());
+    EXPECT_EQ (chooser.itemLabels[4]->getText(), catalogue->modNameListForEfx[4]);
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[4]));
+    EXPECT_EQ (env.sceneByte (MODULE_EFX), 0x24);
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 2), ccOf (MODULE_EFX, 0x24) }));
+
+    // No library slot carries the preset IR's name: the choice goes out, no slot with it.
+    {
+        const juce::ScopedLock sl (m.getLock());
+        for (auto& r : m.irLibraryTable)
+            r = {};
+    }
+    m.setIRName ((uint8_t) editing::deviceStateByte (m, 0), "Nowhere");
+    env.device.clearLog();
+    Mouse::click (*panel, centreOf (*panel->irIcon), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (chooser.isVisible());
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[m.libraryIRCabinetIndex]));
+    EXPECT_EQ (env.sceneByte (MODULE_IR), m.libraryIRCabinetIndex);
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 4), ccOf (MODULE_IR, m.libraryIRCabinetIndex) }));
+}
+
+TEST_P (ThreeScenePanel, ScenesUseTheModelsSceneEntryAndCopyWritesAllThree)
+{
+    auto panel = loadedPanel();
+    Mouse::click (*panel, centreOf (*panel->scene2Toggle));
+    const auto sent = env.received();
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.front(), ccOf (GetParam().sceneEntry, 1));
+    EXPECT_EQ (m.getCurrentSceneIndex(), 1);
+    // BorelPlus reads the preset again, Elvar redraws from the mirror.
+    EXPECT_EQ (sent.size() > 1, GetParam().traits.sceneChangeRereadsPreset);
+
+    env.device.clearLog();
+    Mouse::click (*panel, centreOf (*panel->copySceneButton));
+    auto& chooser = *panel->modelChooser;
+    ASSERT_TRUE (chooser.isVisible());
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[1]));   // scene 2 to scene 3
+    const auto writes = env.received();
+    int sceneWrites = 0;
+    for (auto& w : writes)
+        if (w.size() > 5 && w[4] == 0x0C && w[5] == 0x01)
+        {
+            ++sceneWrites;
+            EXPECT_EQ ((int) w.size(), GetParam().sceneWriteSize);
+        }
+    EXPECT_EQ (sceneWrites, 3);
+    EXPECT_EQ (m.getCurrentSceneIndex(), 2);
+}
+
+TEST_P (ThreeScenePanel, ADeviceKnobMovesTheControlAndNothingGoesBack)
+{
+    auto panel = loadedPanel();
+    KivKnob* knob = nullptr;
+    for (auto* c : panel->ampPageControls)
+        if (auto* k = dynamic_cast<KivKnob*> (c))
+            knob = k;
+    ASSERT_NE (knob, nullptr);
+    const int cc = panel->resolveControlId (knob->getComponentID());
+    ASSERT_GT (cc, 0);
+    env.device.sendControlChange ((uint8_t) cc, 42);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) knob->getValue() == 42; }, 2000));
+    EXPECT_TRUE (env.received().empty());
+}
+
+TEST_P (ThreeScenePanel, RendersEveryChainIcon)
+{
+    auto panel = loadedPanel();
+    const auto with = panel->createComponentSnapshot (panel->getLocalBounds());
+    for (auto* icon : panel->chainIcons)
+        icon->setVisible (false);
+    const auto without = panel->createComponentSnapshot (panel->getLocalBounds());
+    int drawn = 0;
+    for (auto* icon : panel->chainIcons)
+    {
+        const auto c = icon->getBounds().getCentre();
+        if (with.getPixelAt (c.x, c.y) != without.getPixelAt (c.x, c.y))
+            ++drawn;
+    }
+    EXPECT_EQ (drawn, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, ThreeScenePanel, ::testing::ValuesIn (threeScenePanels),
                           [] (const auto& info) { return std::string (info.param.name); });
