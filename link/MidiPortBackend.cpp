@@ -312,11 +312,11 @@ bool VirtualMidiPortBackend::sendToInput (const String& name, const MidiMessage&
     return true;
 }
 
-void VirtualMidiPortBackend::waitUntilInputIdle (int timeoutMs)
+bool VirtualMidiPortBackend::waitUntilInputIdle (int timeoutMs)
 {
     std::unique_lock<std::mutex> lock (state->mutex);
-    state->idle.wait_for (lock, std::chrono::milliseconds (timeoutMs),
-                          [this] { return state->pending.empty() && ! state->delivering; });
+    return state->idle.wait_for (lock, std::chrono::milliseconds (timeoutMs),
+                                 [this] { return state->pending.empty() && ! state->delivering; });
 }
 
 StringArray VirtualMidiPortBackend::getInputNames()

@@ -98,8 +98,9 @@ public:
         backend's input thread. Returns false (and drops it) if the port does not exist. */
     bool sendToInput (const String& name, const MidiMessage& message);
 
-    /** Blocks until every message queued so far has been delivered (or dropped). Test helper. */
-    void waitUntilInputIdle (int timeoutMs = 2000);
+    /** Blocks until every message queued so far has been delivered (or dropped). Returns false
+        when `timeoutMs` passed first; 0 only asks whether the input is idle now. Test helper. */
+    bool waitUntilInputIdle (int timeoutMs = 2000);
 
     StringArray getInputNames() override;
     StringArray getOutputNames() override;

@@ -309,7 +309,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     // Chooser: cancelled changes nothing; a choice remembers its folder and imports.
     chooser->answer = juce::File();
     panel.importButtons[2]->triggerClick();
-    pumpFor (10);
+    drainMessageThread();
     EXPECT_EQ (lastFolder, "");
     chooser->answer = wav ("Chosen.wav");
     panel.importButtons[2]->triggerClick();
@@ -342,7 +342,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     const int preset = editing::currentSlot (mirror());
     env.device.clearLog();
     panel.applyButtons[2]->triggerClick();
-    pumpFor (5);
+    drainMessageThread();
     EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Chosen");
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irIndex, preset);
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irData, mirror().loadCollectionLocalIRData (2).irData);
@@ -434,7 +434,7 @@ TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
     EXPECT_TRUE (dialog->isTicked (0));
     EXPECT_TRUE (dialog->exportButton->isEnabled());
     dialog->selectAll->triggerClick();
-    pumpFor (5);
+    drainMessageThread();
     EXPECT_TRUE (dialog->isTicked (1));
 
     const auto out = files.dir.getChildFile ("export");
@@ -442,7 +442,7 @@ TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
     out.getChildFile ("First.wav").replaceWithText ("an older file");
     chooser->answer = out;
     dialog->exportButton->triggerClick();
-    pumpFor (10);
+    drainMessageThread();
 
     const auto first = out.getChildFile ("First.wav");
     juce::MemoryBlock bytes;
@@ -469,13 +469,13 @@ TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
     Mouse::click (*dialog, dialog->rows[0]->getBounds().getCentre());
     chooser->answer = notAFolder;
     dialog->exportButton->triggerClick();
-    pumpFor (10);
+    drainMessageThread();
     EXPECT_EQ (notAFolder.loadFileAsString(), "keep me");
     EXPECT_EQ (errors, std::vector<int> { LUMENFOLD_FILE_WRITE_FAILED });
 
     // A release outside the card closes (deletes) the dialog.
     Mouse::click (*dialog, { 10, 10 });
-    pumpFor (10);
+    drainMessageThread();
     EXPECT_EQ (panel.getExportPanel(), nullptr);
 }
 
@@ -560,7 +560,7 @@ TEST_P (IRPanels, AnUploadWithADroppedMessageShowsNoSuccessAndCachesNothing)
     device->setFault (lumen::sim::SimRequest::irRecordWrite, lumen::sim::SimFault::silence());
     ASSERT_TRUE (panel.importFile (wav ("Dropped.wav")));
     ASSERT_TRUE (pumpUntil ([&] { return env.io->getNumPendingMessages() == 0; }, 15000));
-    pumpFor (50);
+    EXPECT_TRUE (env.settleLink());
     EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::irCurveWrite), 10) << "the curve still went out";
     EXPECT_TRUE (hints.empty());
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irValid, 0u);
