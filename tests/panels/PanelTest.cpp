@@ -406,7 +406,8 @@ TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
     Mouse::click (*panel, centreOf (*panel->routingMark0));
     auto* box = dynamic_cast<KivSerialAndParallelPanelOstra*> (env.popup.get());
     ASSERT_NE (box, nullptr);
-    pumpFor (20);   // the box fills itself a millisecond later
+    // The box fills itself a millisecond later (a timer, so wait for it rather than a fixed time).
+    pumpUntil ([&] { return box->noteLabel.getText().isNotEmpty(); });
     EXPECT_EQ (box->noteLabel.getText(), juce::translate ("Parallel Note"));
 
     Mouse::click (*box, centreOf (box->parallelButton));
