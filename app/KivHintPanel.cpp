@@ -35,6 +35,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_NOT_A_PRESET_FILE:      return "Not A Preset File";
         case LUMENFOLD_PRESET_SAVE_FAILED:     return "Preset Save Failed";
         case LUMENFOLD_PRESET_FILE_UNREADABLE: return "Preset File Unreadable";
+        case LUMENFOLD_TRANSFER_REFUSED:       return "Transfer Refused";
     }
     return nullptr;
 }

@@ -99,11 +99,11 @@ void MidiDevicePanel::updateDeviceList()
     auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
     auto& backend = midiIO->getBackend();
 
-    inputBox.clear();
+    inputBox.clear (juce::dontSendNotification);   // a refresh chooses nothing
     inputDevices = listPorts (backend.getInputNames());
     fillBox (inputBox, inputDevices, midiIO->getInputIdentifier());
 
-    outputBox.clear();
+    outputBox.clear (juce::dontSendNotification);
     outputDevices = listPorts (backend.getOutputNames());
     fillBox (outputBox, outputDevices, midiIO->getOutputIdentifier());
 }

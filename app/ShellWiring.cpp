@@ -82,6 +82,7 @@ public:
             case Failure::irFileSilent:        return LUMENFOLD_IR_SILENT_FILE;
             case Failure::presetWrongProduct:  return LUMENFOLD_PRESET_ERROR_PRODUCT;
             case Failure::presetWrongVersion:  return LUMENFOLD_PRESET_ERROR_VERSION;
+            case Failure::transferRefused:     return LUMENFOLD_TRANSFER_REFUSED;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

@@ -809,7 +809,9 @@ void StandaloneFilterWindow::importPresetFile()
     ShellFileChooser::get().chooseFileToOpen ("Import the Preset data.", initial, row->importPattern,
         [safe = juce::Component::SafePointer<StandaloneFilterWindow> (this), deviceId] (juce::File file)
         {
-            if (safe != nullptr && file != juce::File())
+            // The chooser stays open as long as the user likes: the file goes only to the model
+            // that asked for it, and only while it is still connected.
+            if (safe != nullptr && file != juce::File() && safe->isConnected() && connectedDeviceId() == deviceId)
                 safe->dispatchImport (deviceId, file);
         });
 }

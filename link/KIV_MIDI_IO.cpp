@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -14,6 +15,36 @@ void KIV_MIDI_IO::Listener::handleIncomingMidiMessage (MidiInput*, const MidiMes
 void KIV_MIDI_IO::Listener::handlePartialSysexMessage (MidiInput*, const uint8*, int, double) {}
 void KIV_MIDI_IO::Listener::deviceConnectChange (bool, bool, String) {}
 void KIV_MIDI_IO::Listener::cancleAllOutputMessage() {}
+
+//==============================================================================
+namespace
+{
+/** The transfer that requests queued on this thread join (ScopedTransfer). */
+thread_local std::shared_ptr<KIV_MIDI_IO::Transfer> openTransfer;
+} // namespace
+
+KIV_MIDI_IO::ScopedTransfer::ScopedTransfer (std::function<void (Transfer::Failure)> onFailed)
+    : outer (openTransfer)
+{
+    if (outer != nullptr)
+    {
+        transfer = outer; // nested: one transfer
+        return;
+    }
+    transfer = std::make_shared<Transfer>();
+    transfer->failed = std::move (onFailed);
+    openTransfer = transfer;
+}
+
+std::shared_ptr<KIV_MIDI_IO::Transfer> KIV_MIDI_IO::ScopedTransfer::current()
+{
+    return openTransfer;
+}
+
+KIV_MIDI_IO::ScopedTransfer::~ScopedTransfer()
+{
+    openTransfer = outer;
+}
 
 //==============================================================================
 class KIV_MIDI_IO::SendThread final : public Thread
@@ -133,9 +164,14 @@ void KIV_MIDI_IO::addOutputMessage (std::unique_ptr<SendData> request)
     if (request == nullptr)
         return;
 
+    if (request->transfer == nullptr)
+        request->transfer = openTransfer;
+
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
     if (! inputAccepting || midiOutput == nullptr)
         return; // dropped unsent
+    if (request->transfer != nullptr && request->transfer->ended)
+        return; // the rest of a failed transfer
 
     request->mismatchCount = 0;
     request->sendCount = 0;
@@ -152,6 +188,23 @@ void KIV_MIDI_IO::removeAllMsgInList()
     removeAllLocked();
 }
 
+void KIV_MIDI_IO::dropTransfer (const std::shared_ptr<Transfer>& transfer)
+{
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    endTransferLocked (transfer);
+}
+
+std::function<void (KIV_MIDI_IO::Transfer::Failure)> KIV_MIDI_IO::endTransferLocked (const std::shared_ptr<Transfer>& transfer)
+{
+    if (transfer == nullptr || transfer->ended.exchange (true))
+        return nullptr;
+
+    for (auto it = msgList.begin(); it != msgList.end();)
+        it = (*it)->transfer == transfer ? msgList.erase (it) : std::next (it);
+    queueChanged.notify_all();
+    return transfer->failed;
+}
+
 int KIV_MIDI_IO::getNumPendingMessages() const
 {
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
@@ -160,6 +213,7 @@ int KIV_MIDI_IO::getNumPendingMessages() const
 
 void KIV_MIDI_IO::removeAllLocked()
 {
+    silentStretch = false;
     // Last first; callables are destroyed uncalled.
     while (! msgList.empty())
         msgList.pop_back();
@@ -268,13 +322,19 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
             continue; // timed out: the same head goes out again
         }
 
-        // Out of sends: drop it, tell its owner and the shell, and move on.
+        // Out of sends: drop it and the rest of its transfer, tell its owner and the shell
+        // (once per silent stretch), and move on.
         auto dropped = takeLocked (sequence);
+        auto transferFailed = endTransferLocked (dropped->transfer);
+        const bool hint = ! std::exchange (silentStretch, true);
         lock.unlock();
         if (dropped->failed)
             dropped->failed (*dropped);
+        if (transferFailed)
+            transferFailed (Transfer::Failure::notAnswered);
         dropped.reset();
-        MessageManager::callAsync ([] { KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0); });
+        if (hint)
+            MessageManager::callAsync ([] { KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0); });
         lock.lock();
     }
 }
@@ -282,6 +342,8 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
 //==============================================================================
 void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessage& message)
 {
+    std::function<void (Transfer::Failure)> transferFailed;
+    bool consumed = false;
     {
         std::lock_guard<std::recursive_mutex> lock (msgListLock);
         if (! msgList.empty())
@@ -297,8 +359,14 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
                 const int result = head->check (message, head);
                 if (result != SEND_CHECK_NOT_MINE)
                 {
+                    silentStretch = false; // the device answers again
                     if (result == SEND_CHECK_DONE)
                         takeLocked (sequence);
+                    else if (result == SEND_CHECK_REFUSED)
+                    {
+                        if (auto refused = takeLocked (sequence))
+                            transferFailed = endTransferLocked (refused->transfer);
+                    }
                     else if (result == SEND_CHECK_RESEND)
                     {
                         if (auto* h = findHeadLocked (sequence))
@@ -307,14 +375,20 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
                     }
                     else if (result == SEND_CHECK_CLEAR_QUEUE)
                         removeAllLocked();
-                    return; // consumed
+                    consumed = true;
                 }
             }
 
-            if (auto* h = findHeadLocked (sequence))
-                ++h->mismatchCount;
+            if (! consumed)
+                if (auto* h = findHeadLocked (sequence))
+                    ++h->mismatchCount;
         }
     }
+
+    if (transferFailed)
+        transferFailed (Transfer::Failure::refused);
+    if (consumed)
+        return;
 
     portListeners.call ([&] (Listener& l) { l.handleIncomingMidiMessage (source, message); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,8 @@ constexpr int SEND_CHECK_NOT_MINE = -1;   ///< not an answer to the head; the me
 constexpr int SEND_CHECK_DONE = 0;        ///< the head is answered: it is removed and the next request goes out at once
 constexpr int SEND_CHECK_RESEND = 1;      ///< send the head again at once (counts towards its sends)
 constexpr int SEND_CHECK_CLEAR_QUEUE = 2; ///< drop every queued request unsent
+constexpr int SEND_CHECK_REFUSED = 3;     ///< the head is answered with a refusal: it is removed, and
+                                          ///  the rest of its transfer (if any) is dropped unsent
 
 /** The one object through which the program talks to the connected device.
 
@@ -44,6 +47,50 @@ class KIV_MIDI_IO : public MidiInputCallback,
 {
 public:
     //==============================================================================
+    /** Several requests that stand or fall together (a preset write, an IR, a capture, the boot
+        picture, an import): when one of them is dropped unanswered or refused, the rest of the
+        transfer is dropped unsent and `failed` is called once. Requests join a transfer through
+        a ScopedTransfer; they share one object. */
+    struct Transfer
+    {
+        enum class Failure
+        {
+            notAnswered, ///< a request ran out of sends (the link posts NOTIFY_DEVICE_NOT_ANSWERING)
+            refused      ///< the device refused a request (its check returned SEND_CHECK_REFUSED)
+        };
+        /** Called once, outside the queue lock, on the send thread (notAnswered) or the MIDI
+            input thread (refused). Not called when the queue is emptied (a closed port). */
+        std::function<void (Failure)> failed;
+
+    private:
+        friend class KIV_MIDI_IO;
+        std::atomic<bool> ended { false };
+    };
+
+    /** While it lives, every request queued on the constructing thread joins one new transfer
+        (nesting joins the outer one). Any thread; keep it on the stack.
+
+            {
+                KIV_MIDI_IO::ScopedTransfer transfer ([] (auto) { report(); });
+                queue the transfer's requests...
+            }
+    */
+    class ScopedTransfer
+    {
+    public:
+        explicit ScopedTransfer (std::function<void (Transfer::Failure)> onFailed = nullptr);
+        ~ScopedTransfer();
+        /** The transfer the requests join. */
+        std::shared_ptr<Transfer> getTransfer() const { return transfer; }
+        /** The transfer open on the calling thread, or null. */
+        static std::shared_ptr<Transfer> current();
+
+    private:
+        std::shared_ptr<Transfer> transfer;
+        std::shared_ptr<Transfer> outer;
+        JUCE_DECLARE_NON_COPYABLE (ScopedTransfer)
+    };
+
     /** One queued outgoing request; the queue owns it. */
     struct SendData
     {
@@ -68,6 +115,9 @@ public:
         bool mergeable = false; ///< control change queued by addControllerEvent
         int maxSends = defaultMaxSends; ///< sendings before an unanswered request is dropped
         int sendCount = 0;     ///< sendings so far (queue lock)
+        /** The transfer this request belongs to, or null. Set from the ScopedTransfer of the
+            queuing thread when the request is queued without one. */
+        std::shared_ptr<Transfer> transfer;
 
         /** Only a request with a reply check waits for an answer; every other one is sent once
             and dropped after its wait. */
@@ -139,17 +189,23 @@ public:
     /** Queues a system-exclusive request. F0 is added in front when the data does not start
         with it and F7 at the end when the data does not end with it. The request waits
         `waitMs` after each sending and, with a check, is sent again after each time-out up to
-        `maxSends` sendings; then it is dropped, `failed` is called and
-        NOTIFY_DEVICE_NOT_ANSWERING is posted. Empty data is ignored. */
+        `maxSends` sendings; then it is dropped, `failed` is called, the rest of its transfer
+        is dropped and NOTIFY_DEVICE_NOT_ANSWERING is posted (once per silent stretch: not
+        again until a reply check claims a message). Empty data is ignored. */
     void addOutputMessageFromData (const uint8* data, int size,
                                    SendData::Check check, SendData::Completion completion, int waitMs,
                                    SendData::Failed failed = nullptr, int maxSends = SendData::defaultMaxSends);
 
-    /** Appends a request (dropped at once, unsent and uncalled, while a port is closed). */
+    /** Appends a request (dropped at once, unsent and uncalled, while a port is closed or when
+        its transfer has already ended). */
     void addOutputMessage (std::unique_ptr<SendData> request);
 
     /** Drops every queued request unsent; callables are not called. Any thread. */
     void removeAllMsgInList();
+
+    /** Drops the queued requests of `transfer` unsent (callables uncalled) and ends it, so that
+        a request of it queued later is dropped too; its failure handler is not called. Any thread. */
+    void dropTransfer (const std::shared_ptr<Transfer>& transfer);
 
     /** Number of queued requests, the head included. Any thread. */
     int getNumPendingMessages() const;
@@ -234,6 +290,9 @@ private:
     SendData* findHeadLocked (std::uint64_t sequence) const;
     std::unique_ptr<SendData> takeLocked (std::uint64_t sequence);
     void removeAllLocked();
+    /** Ends the transfer and removes its queued requests; returns its failure handler when the
+        transfer had not ended before (to be called outside the lock). */
+    std::function<void (Transfer::Failure)> endTransferLocked (const std::shared_ptr<Transfer>& transfer);
     void closeInput();
     void closeOutput();
     static void postDeviceChange (bool opened, bool isInput);
@@ -246,6 +305,9 @@ private:
     std::condition_variable_any queueChanged;
     std::deque<std::unique_ptr<SendData>> msgList;
     std::uint64_t lastSequence = 0;
+    /** A request was dropped unanswered and no reply has been claimed since: further drops of
+        this silent stretch post no hint again. */
+    bool silentStretch = false;
     bool inputAccepting = false; // an input port is open (written on the message thread)
 
     Listener* connectListener = nullptr;

@@ -232,9 +232,7 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
         return check;
     if (! mirror.setStoredPreset (slot, f.preset))
         return FileCheck::unreadable;
-    if (f.hasIR)
-        importIRSilent (irDataRecord (f.ir).data(), slot);
-    sendLoadPreset (f.preset, slot);
+    sendImportRecord (f.preset, f.hasIR ? irDataRecord (f.ir).data() : nullptr, slot);
     return FileCheck::ok;
 }
 
@@ -283,9 +281,7 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
             ProtocolHost::get().addPresetProgress();
             continue;
         }
-        if (f.hasIR)
-            importIRSilent (irDataRecord (f.ir).data(), f.slot);
-        sendLoadPreset (f.preset, f.slot);
+        sendImportRecord (f.preset, f.hasIR ? irDataRecord (f.ir).data() : nullptr, f.slot);
         return;
     }
 }

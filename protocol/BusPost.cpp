@@ -1,6 +1,7 @@
 #include "protocol/BusPost.h"
 
 #include "link/KivMessageManager.h"
+#include "link/KivMidi.h"
 #include "link/NotificationId.h"
 
 #include <juce_events/juce_events.h>
@@ -44,6 +45,11 @@ void afterReadBurst()
     for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_TEMPO_VOLUME_CHANGED, NOTIFY_PRESET_LIST_CHANGED,
                     NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
         now (id);
+    // Posted a moment after the last read: a port lost meanwhile has already said "not
+    // connected", and that stands.
+    if (auto* midi = KivMidi::getInstanceWithoutCreating(); midi != nullptr && midi->midiIO != nullptr
+        && ! (midi->midiIO->isInputOpen() && midi->midiIO->isOutputOpen()))
+        return;
     nowByte (NOTIFY_CONNECTION_STATE, 1);
 }
 } // namespace buspost

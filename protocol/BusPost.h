@@ -26,6 +26,7 @@ std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void(
 
 /** The after-read burst on which every panel fills itself from the data mirror, posted now in
     its order: preset names, tempo and volume, preset list, side-list scroll, current preset
-    loaded, connection state 1. Message thread. */
+    loaded, connection state 1 (left out when the device's ports have closed meanwhile).
+    Message thread. */
 void afterReadBurst();
 } // namespace buspost

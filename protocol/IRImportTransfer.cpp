@@ -6,6 +6,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/FramingAReplies.h"
 #include "protocol/IRImport.h"
+#include "protocol/ProtocolHost.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
@@ -73,6 +74,8 @@ juce::String UserDataFramingA::getIRName (uint8_t slot) const
 
 void KivMidiTransmissionFramingA::queueTrain (const std::vector<SysexBytes>& train, Check check)
 {
+    // A train is one transfer at least; inside a larger one (a preset with its IR) it joins that.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
     for (const auto& m : train)
         queue (m, check);
 }
@@ -196,7 +199,7 @@ int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, cons
     if (! slot || ! echoesRequest (m, head, { 6 }))
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.presetCount)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.irInfoTable[*slot] = irimport::deletedRecord();
@@ -212,7 +215,7 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
     if (! slot || ! echoesRequest (m, head, { 6 }))
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.collectionIRCount)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.irLibraryTable[*slot] = irimport::deletedRecord();
@@ -235,7 +238,7 @@ int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, con
         return SEND_CHECK_NOT_MINE;
     const uint8_t source = v[6], target = v[7];
     if (source >= traits.presetCount || target >= traits.presetCount)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.irInfoTable[target] = mirror.irInfoTable[source];

@@ -7,15 +7,24 @@
 
 namespace irwav
 {
-void saveAs (const std::array<float, irSampleCount>& samples, const juce::String& irName)
+namespace
 {
-    const auto initial = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
-                             .getChildFile (juce::String (irfile::safeFileName (irName.toStdString())) + ".wav");
+void askWhere (const std::array<float, irSampleCount>& samples, const juce::File& initial)
+{
     ProtocolHost::get().chooseFileToSave ("Save As IR File", initial, "*.wav", [samples] (juce::File chosen) {
         if (chosen != juce::File())
         {
             if (! chosen.getFileName().endsWithIgnoreCase (".wav"))
+            {
+                // The dialog checked the name as typed; the file written is the one with ".wav".
+                // When that one exists, the dialog asks again with it, so it asks before replacing.
                 chosen = chosen.withFileExtension ("wav");
+                if (chosen.exists())
+                {
+                    askWhere (samples, chosen);
+                    return;
+                }
+            }
             const auto bytes = irfile::wavFileBytes (samples.data());
             if (! presetfile::writeFileReplacing (chosen, bytes.data(), bytes.size()))
             {
@@ -25,5 +34,12 @@ void saveAs (const std::array<float, irSampleCount>& samples, const juce::String
         }
         buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
     });
+}
+} // namespace
+
+void saveAs (const std::array<float, irSampleCount>& samples, const juce::String& irName)
+{
+    askWhere (samples, juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                           .getChildFile (juce::String (irfile::safeFileName (irName.toStdString())) + ".wav"));
 }
 } // namespace irwav

@@ -7,7 +7,8 @@
 
 /** The WAV export of one IR, shared by every model: the save dialog "Save As IR File" starts at
     the IR's name on the desktop; a confirmed file gets the extension ".wav" whatever the user
-    typed and is replaced by a 24-bit, one-channel, 48 kHz WAV written through a temporary file.
+    typed (when that gives the name of an existing file, the dialog opens again with that name,
+    so that its overwrite check sees the file that is written) and is replaced by a 24-bit, one-channel, 48 kHz WAV written through a temporary file.
     NOTIFY_CABINET_PARAMS_CHANGED is posted when the dialog was cancelled or the file written; a
     failed write shows its hint instead. Message thread. */
 namespace irwav

@@ -128,6 +128,8 @@ void KivMidiTransmissionBorel::sendSavePreset (const Preset& preset, int slot, b
 {
     if (slot < 0 || slot >= 128)
         return;
+    // The write and the store after it are one transfer: a lost write stores nothing.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
     queue (request::writePreset ((uint8_t) slot, preset), &KivMidiTransmissionBorel::sendSavePresetCheck, std::move (completion));
     if (writeOnly)
         return;
@@ -201,6 +203,8 @@ void KivMidiTransmissionBorel::queueUpload (const uint8_t* ir, int slot, Check c
     if (ir == nullptr || slot < 0 || slot >= 128)
         return;
     const auto train = irUploadTrain (ir, (uint8_t) slot);
+    // One IR is one transfer (inside an imported record it joins the record's).
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
     for (size_t i = 0; i < train.size(); ++i)
     {
         const bool last = i + 1 == train.size();
@@ -554,6 +558,28 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
 
 //==============================================================================
 // Bulk-import failure.
+
+void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uint8_t* irData, int slot)
+{
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure) {
+        later ([this, slot] {
+            {
+                const juce::ScopedLock sl (stateLock);
+                singleImport = 0;
+            }
+            importStepFailed();
+            // Part of the record may have reached the device: the mirror reads it again.
+            getOnePreset (slot);
+            getCurrentPreset ([] (int type, void*, unsigned long) {
+                if (type == 2)
+                    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+            });
+        });
+    });
+    if (irData != nullptr)
+        importIRSilent (irData, slot);
+    sendLoadPreset (preset, slot);
+}
 
 void KivMidiTransmissionBorel::importStepFailed()
 {

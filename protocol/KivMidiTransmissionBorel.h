@@ -196,6 +196,10 @@ private:
     void irReadFailed();
     /** A preset write or IR packet of a bulk import was dropped: the import ends once, with a hint. */
     void importStepFailed();
+    /** Writes one imported record (its IR first when it has one, then the preset) as one
+        transfer: when a message of it is lost, the rest is not sent, a bulk import ends and the
+        slot and the edit buffer are read again. */
+    void sendImportRecord (const framingB::Preset& preset, const uint8_t* irData, int slot);
     bool hasIR (int slot) const;
 
     struct SaveRun;

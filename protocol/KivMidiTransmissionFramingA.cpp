@@ -2,6 +2,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/FramingAReplies.h"
+#include "protocol/IRImport.h"
 #include "protocol/IRWavExport.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
@@ -292,6 +293,8 @@ void KivMidiTransmissionFramingA::getCurrentPreset()
 
 void KivMidiTransmissionFramingA::queuePresetWrite (const uint8_t* group, uint8_t slot, Check check)
 {
+    // One preset is one transfer: a part dropped or refused drops the parts after it.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
     if (! traits.presetPartByte)
     {
         queue (request::writePreset (slot, group, (size_t) traits.groupSize()), check);
@@ -321,16 +324,10 @@ void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t 
 
 void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t slot)
 {
+    // The mirror takes the preset when the device has acknowledged its last part.
     {
         const juce::ScopedLock sl (stateLock);
-        refusedLoadSlot = -1;
-    }
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        std::memcpy (mirror.editBuffer.data(), group, (size_t) traits.groupSize());
-        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
-        if (slot < mirror.presetGroups.size())
-            std::memcpy (mirror.presetGroups[slot].data(), group, (size_t) traits.groupSize());
+        pendingLoads[slot].assign (group, group + traits.groupSize());
     }
     queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
 }
@@ -439,6 +436,11 @@ void KivMidiTransmissionFramingA::loadBlackBox (uint8_t headerByte, uint8_t slot
         captureUploadAcks = 0;
         captureUploadTarget = 1;
     }
+    // One capture is one transfer; a failed one announces nothing.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (buspost::whileAlive (lifetime, [this] {
+        const juce::ScopedLock sl (stateLock);
+        captureUploadTarget = 0;
+    })));
     for (const auto& packet : request::loadBlackBox (headerByte, slot, type, filter1, filter2))
         queue (packet, &KivMidiTransmissionFramingA::loadBlackBox_Check);
 }
@@ -684,7 +686,7 @@ int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, 
     if (! p)
         return SEND_CHECK_NOT_MINE;
     if (p->slot >= traits.presetCount || p->part >= traits.sceneCount)
-        return SEND_CHECK_DONE;   // consumed, data dropped
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     if (! asked (head, 6, p->slot) || (traits.presetPartByte && ! asked (head, 7, p->part)))
         return SEND_CHECK_NOT_MINE;
 
@@ -708,7 +710,7 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
     if (! p)
         return SEND_CHECK_NOT_MINE;
     if (p->part >= traits.sceneCount)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     if (traits.presetPartByte && ! asked (head, 7, p->part))
         return SEND_CHECK_NOT_MINE;
 
@@ -727,9 +729,10 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
         mirror.editBuffer = group;
         mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
     }
-    // The caller's road goes on even when a part was missing: the edit buffer then keeps what it had.
+    // The caller's road goes on even when a part was missing: the edit buffer then keeps what it
+    // had, and the completion gets the group only when it was read whole.
     if (head != nullptr && head->completion)
-        head->completion (2, nullptr, 0);
+        head->completion (2, group.empty() ? nullptr : group.data(), (unsigned long) group.size());
     return SEND_CHECK_DONE;
 }
 
@@ -748,24 +751,9 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     const auto status = reply::ackStatus (view (m), SYX_CMD_PRESET, SYX_OP_ACK, 7);
     if (! status)
         return SEND_CHECK_NOT_MINE;
+    // A refused part ends its transfer: the link drops the parts after it and reports it.
     if (*status != 1)
-    {
-        // The slot written is the request's; the reply's is taken only without a request.
-        const int slot = requestByte (head, 6) >= 0 ? requestByte (head, 6) : view (m)[6];
-        if (! load || slot >= traits.presetCount)
-            return SEND_CHECK_DONE;
-        // The load changed the mirror before the device refused it: once per write, the import
-        // ends (with its hint) and the slot and the current preset are read back from the device.
-        {
-            const juce::ScopedLock sl (stateLock);
-            if (refusedLoadSlot == slot)
-                return SEND_CHECK_DONE;
-            refusedLoadSlot = slot;
-            singleImport = 0;
-        }
-        later ([this, slot] { refusedLoad ((uint8_t) slot); });
-        return SEND_CHECK_DONE;
-    }
+        return juce::SEND_CHECK_REFUSED;
     // One write is one message per scene; only the acknowledgement of the last part reacts.
     if (! isLastPart (head))
         return SEND_CHECK_DONE;
@@ -784,7 +772,28 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
 
     const int slot = view (m)[6];
     if (slot >= traits.presetCount)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    {
+        // The whole preset is on the device now: the mirror takes it.
+        std::vector<uint8_t> group;
+        {
+            const juce::ScopedLock sl (stateLock);
+            auto it = pendingLoads.find (slot);
+            if (it != pendingLoads.end())
+            {
+                group = std::move (it->second);
+                pendingLoads.erase (it);
+            }
+        }
+        if (group.size() == (size_t) traits.groupSize())
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.editBuffer = group;
+            mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
+            if ((size_t) slot < mirror.presetGroups.size())
+                mirror.presetGroups[(size_t) slot] = group;
+        }
+    }
     if (traits.selectsEveryLoadedSlot || slot == traits.lastPresetSlot())
     {
         uint8_t block;
@@ -901,7 +910,7 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
         return SEND_CHECK_NOT_MINE;
     const int limit = library ? traits.collectionIRCount : traits.presetCount;
     if (r->slot >= limit)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     if (! asked (head, 6, r->slot))
         return SEND_CHECK_NOT_MINE;
 
@@ -910,12 +919,12 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
     {
         const juce::ScopedLock sl (mirror.getLock());
         (library ? mirror.irLibraryTable : mirror.irInfoTable)[r->slot] = record;
-        if (! library && mirror.tempResetPresetIR)
+        if (! library && ! mirror.resetPresetIRs.empty())
         {
             resetRead = true;
-            // The reset preset's own record has come back: the reset is dealt with.
-            if (r->slot == mirror.tempResetPresetID)
-                mirror.tempResetPresetIR = false;
+            // A reset preset's own record has come back: its reset is dealt with; the others'
+            // stay until theirs come back.
+            mirror.resetPresetIRs.erase ((uint8_t) r->slot);
         }
     }
     if (resetRead)
@@ -952,7 +961,7 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
     if (! c)
         return SEND_CHECK_NOT_MINE;
     if (c->offset > irSampleCount - 32 || c->offset % 32 != 0)
-        return SEND_CHECK_DONE;   // no chunk of the block: consumed, dropped
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
         return SEND_CHECK_NOT_MINE;
 
@@ -1019,13 +1028,13 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
         return SEND_CHECK_NOT_MINE;
     const int points = traits.irCurvePointCount;
     if (c->offset >= points || c->offset % 64 != 0)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
     if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
         return SEND_CHECK_NOT_MINE;
 
     const int limit = library ? traits.collectionIRCount : traits.presetCount;
     if (c->slot >= limit)
-        return SEND_CHECK_DONE;
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
 
     const int lastOffset = (points - 1) / 64 * 64;   // 576
     IRReadback finished;
@@ -1238,7 +1247,7 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
     if (info->header.slot < mirror.getCaptureNames().size() && ! askedCaptureSlot (head, info->header.slot))
         return SEND_CHECK_NOT_MINE;
     // Stored by the slot the reply names; a slot the device did not announce is dropped.
-    if (mirror.setCaptureName (info->header.slot, juce::String::fromUTF8 (info->name.data(), (int) info->name.size())))
+    if (mirror.setCaptureName (info->header.slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size())))
         buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });
     return SEND_CHECK_DONE;
 }
@@ -1425,7 +1434,8 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             break;
         case (SYX_CMD_CURRENT_PRESET << 8) | 0x00:
             mirror.setTempResetPresetID (d[0]);
-            mirror.setTempResetPresetIR (d[1] != 0);
+            if (d[1] != 0)
+                mirror.addResetPresetIR (d[0]);
             if (traits.userFactoryStateByte >= 0)
             {
                 const juce::ScopedLock sl (mirror.getLock());
@@ -1495,10 +1505,12 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
     }
 }
 
-void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void*, unsigned long)
+void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* data, unsigned long size)
 {
     if (type != 2)
         return;
+    // Without a whole edit buffer read back, the stored slot is read from the device instead.
+    const bool readWhole = data != nullptr && size == (unsigned long) traits.groupSize();
     int target;
     {
         const juce::ScopedLock sl (stateLock);
@@ -1523,9 +1535,14 @@ void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void*, u
                 mirror.saveLocalIRData (record);
             }
         }
+        if (readWhole)
         {
             const juce::ScopedLock sl (mirror.getLock());
             mirror.presetGroups[(size_t) target] = mirror.editBuffer;
+        }
+        else
+        {
+            getOnePreset ((uint8_t) target);
         }
         mirror.changeCurrentPreset (target);
     }
@@ -1540,7 +1557,7 @@ void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, 
     bool reread = false;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        if (reset < traits.presetCount && reset == mirror.deviceState[0] && mirror.tempResetPresetIR)
+        if (reset < traits.presetCount && reset == mirror.deviceState[0] && mirror.resetPresetIRs.count ((uint8_t) reset) != 0)
         {
             mirror.irInfoTable[(size_t) reset] = {};
             reread = true;

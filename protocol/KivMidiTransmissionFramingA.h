@@ -268,7 +268,6 @@ public:
     int32_t tempSavePresetID = 0;
     std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
     uint8_t singleImport = 0;
-    int refusedLoadSlot = -1;   ///< the load whose refusal was dealt with (one reaction per write)
     int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
     uint8_t captureUploadAcks = 0, captureUploadTarget = 0;
 
@@ -325,9 +324,11 @@ private:
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
     /** A preset write of the bulk import was refused or went unanswered: the import ends. */
     void stopBulkImport();
-    /** The device refused a load into `slot`: a running import ends (or the single import
-        reports it), and the slot and the edit buffer are read again. Message thread. */
-    void refusedLoad (uint8_t slot);
+    /** A patch record's transfer into `slot` failed (message thread): the mirror goes back to
+        what the device confirmed (the IR record and cache when the record carried an IR, then
+        the slot and the edit buffer read again), a running import ends with its hint, and a
+        refused single import reports it. */
+    void patchRecordFailed (uint8_t slot, bool withIR, const _IRCrcAndName& recordBefore, bool refused);
     void endBulkImport (bool failed);
     bool bulkImportRunning = false;   // message thread
 
@@ -336,7 +337,6 @@ private:
     void sendSaveStep (const std::shared_ptr<SaveRun>& run);
     void saveStepAnswered (const std::shared_ptr<SaveRun>& run, int step, bool accepted);
     void finishSave (const std::shared_ptr<SaveRun>& run, bool accepted);
-    std::unique_ptr<juce::KivMessageManagerListener> bulkImportWatch;
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started
         afresh by the part-0 reply, so that nothing queued meanwhile can disturb it. */
@@ -377,6 +377,8 @@ private:
     std::shared_ptr<char> lifetime = std::make_shared<char> (0);
 
     juce::CriticalSection stateLock;
+    /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
+    std::map<int, std::vector<uint8_t>> pendingLoads;
     Assembly storedRead, currentRead;
     std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
     /** The WAV export armed by exportIR(slot, true); only its own read-back runs it. */

@@ -19,31 +19,6 @@ namespace
 {
 constexpr int exportStepMs = 5;
 
-/** Watches the bus while a bulk import runs: a request the device left unanswered (and the
-    port object dropped) ends the import. Bus deliveries come on the message thread. */
-struct NotAnsweringWatch : juce::KivMessageManagerListener
-{
-    explicit NotAnsweringWatch (std::function<void()> fn) : onNotAnswering (std::move (fn))
-    {
-        juce::KivMessageManager::getInstance()->addListener (this);
-    }
-
-    ~NotAnsweringWatch() override
-    {
-        if (auto* bus = juce::KivMessageManager::manager)
-            bus->removeListener (this);
-    }
-
-    void handleNotification (int id, void*, int) override
-    {
-        if (id == NOTIFY_DEVICE_NOT_ANSWERING)
-            onNotAnswering();
-    }
-    using juce::KivMessageManagerListener::handleNotification;
-
-    std::function<void()> onNotAnswering;
-};
-
 /** The file's bytes when it is a readable file of one of the accepted sizes. */
 std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const juce::File& file,
                                                 std::initializer_list<presetfile::FileKind> kinds)
@@ -124,7 +99,21 @@ bool KivMidiTransmissionFramingA::exportAllPresetLogic()
 
 void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record)
 {
-    if (! record.hasIR())
+    // The preset, with its IR when the record carries one, is one transfer.
+    const bool withIR = record.hasIR();
+    _IRCrcAndName recordBefore;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        if (slot < mirror.irInfoTable.size())
+            recordBefore = mirror.irInfoTable[slot];
+    }
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot, withIR, recordBefore] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
+        later ([this, slot, withIR, recordBefore, failure] {
+            patchRecordFailed (slot, withIR, recordBefore, failure == juce::KIV_MIDI_IO::Transfer::Failure::refused);
+        });
+    });
+
+    if (! withIR)
     {
         sendLoadPreset (record.group.data(), slot);
         return;
@@ -195,7 +184,6 @@ void KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
     }
     bulkImportIndex = 0;
     bulkImportRunning = true;
-    bulkImportWatch = std::make_unique<NotAnsweringWatch> ([this] { later ([this] { stopBulkImport(); }); });
     setCMD (1);
     importAllPresetLogic();
 }
@@ -228,12 +216,32 @@ void KivMidiTransmissionFramingA::importAllPresetLogic()
     endBulkImport (false);
 }
 
-void KivMidiTransmissionFramingA::refusedLoad (uint8_t slot)
+void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, const _IRCrcAndName& recordBefore, bool refused)
 {
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingLoads.erase (slot);   // the mirror keeps the slot's preset as it was
+        singleImport = 0;
+    }
+    if (withIR)
+    {
+        // The device may hold part of the new IR: the name goes back to the last one it
+        // confirmed, the cache goes, and the record is read again, which reads the IR back when
+        // the device's name differs.
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            if (slot < mirror.irInfoTable.size())
+                mirror.irInfoTable[slot] = recordBefore;
+        }
+        mirror.removeLocalIRData (slot);
+        getIRCrcAndName (slot);
+        buspost::now (NOTIFY_IR_NAME_CHANGED);
+    }
     if (bulkImportRunning)
-        stopBulkImport();
-    else
+        stopBulkImport();   // reports the stopped import
+    else if (refused)
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
+    // Parts of the preset may have reached the device: the slot and the edit buffer are read again.
     getOnePreset (slot);
     getCurrentPreset ([] (int type, void*, unsigned long) {
         if (type == 2)
@@ -258,7 +266,6 @@ void KivMidiTransmissionFramingA::endBulkImport (bool failed)
     }
     const bool wasRunning = bulkImportRunning;
     bulkImportRunning = false;
-    bulkImportWatch.reset();
     if (failed && wasRunning)
     {
         ProtocolHost::get().closePopupPanel();

@@ -1,4 +1,5 @@
 #include "protocol/ProtocolHost.h"
+#include "protocol/BusPost.h"
 
 #include <atomic>
 #include <mutex>
@@ -23,4 +24,16 @@ void ProtocolHost::set (std::shared_ptr<ProtocolHost> host)
 {
     const std::lock_guard<std::mutex> l (hostLock);
     current() = host != nullptr ? std::move (host) : std::make_shared<ProtocolHost>();
+}
+
+std::function<void (juce::KIV_MIDI_IO::Transfer::Failure)> ProtocolHost::transferFailed (std::function<void()> undo)
+{
+    return [undo = std::move (undo)] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
+        buspost::later ([undo, failure] {
+            if (undo)
+                undo();
+            if (failure == juce::KIV_MIDI_IO::Transfer::Failure::refused)
+                get().showFailure (Failure::transferRefused);
+        });
+    };
 }

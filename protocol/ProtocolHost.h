@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "link/KIV_MIDI_IO.h"
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -44,7 +45,8 @@ public:
         irFileSilent,        ///< an IR file refused by the import as silent or non-finite
                              ///  (the IR panels report irimport::silentFileError with it)
         presetWrongProduct,  ///< a preset file of another product
-        presetWrongVersion   ///< a preset file of an unknown version
+        presetWrongVersion,  ///< a preset file of an unknown version
+        transferRefused      ///< the device refused a message of a transfer; the rest was dropped
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }
@@ -54,6 +56,11 @@ public:
         closePopupPanel();
         showFailure (Failure::fileWriteFailed);
     }
+    /** The failure handler of a transfer (KIV_MIDI_IO::ScopedTransfer), any thread: on the
+        message thread it runs `undo` (when given) and, for a refusal, shows transferRefused. A
+        transfer whose request went unanswered already has the link's "not answering" hint, so
+        the failure is reported once either way. */
+    static std::function<void (juce::KIV_MIDI_IO::Transfer::Failure)> transferFailed (std::function<void()> undo = {});
     /** Asks where to save a file; calls `done` with the chosen file, or File() when cancelled. */
     virtual void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                                    std::function<void (juce::File)> done)

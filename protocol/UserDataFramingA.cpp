@@ -59,8 +59,8 @@ int UserDataFramingA::getCPU2() const { const juce::ScopedLock sl (lock); return
 void UserDataFramingA::setCPU2 (int v) { const juce::ScopedLock sl (lock); cpu2 = v; }
 uint8_t UserDataFramingA::getTempResetPresetID() const { const juce::ScopedLock sl (lock); return tempResetPresetID; }
 void UserDataFramingA::setTempResetPresetID (uint8_t s) { const juce::ScopedLock sl (lock); tempResetPresetID = s; }
-bool UserDataFramingA::getTempResetPresetIR() const { const juce::ScopedLock sl (lock); return tempResetPresetIR; }
-void UserDataFramingA::setTempResetPresetIR (bool r) { const juce::ScopedLock sl (lock); tempResetPresetIR = r; }
+bool UserDataFramingA::getTempResetPresetIR() const { const juce::ScopedLock sl (lock); return ! resetPresetIRs.empty(); }
+void UserDataFramingA::addResetPresetIR (uint8_t slot) { const juce::ScopedLock sl (lock); resetPresetIRs.insert (slot); }
 
 void UserDataFramingA::saveLocalUserConfig()
 {

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 /** The data mirror of a framing-A model: everything the program knows about the connected
@@ -39,8 +40,10 @@ public:
     virtual void setCPU2 (int v);
     virtual uint8_t getTempResetPresetID() const;
     virtual void setTempResetPresetID (uint8_t slot);
+    /** True while a preset reset with its IR awaits its IR record (any slot). */
     virtual bool getTempResetPresetIR() const;
-    virtual void setTempResetPresetIR (bool reset);
+    /** A preset was reset with its IR: the slot's IR record is stale until it is read again. */
+    virtual void addResetPresetIR (uint8_t slot);
 
     /** Writes the two bytes of the local user config to the configuration file. */
     void saveLocalUserConfig();
@@ -135,7 +138,7 @@ public:
     juce::String name, version;
     int32_t cpu1 = 0, cpu2 = 0;
     uint8_t tempResetPresetID = 0xFF;
-    bool tempResetPresetIR = false;
+    std::set<uint8_t> resetPresetIRs;   ///< slots reset with their IR whose record was not read since
 
     std::vector<uint8_t> systemSettings;  ///< system settings block
     std::vector<uint8_t> deviceState;     ///< 0 current slot, 1 selected block, then by model (traits: scene, USER/FACTORY)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "PortHarness.h"
@@ -328,4 +329,79 @@ TEST (PortQueue, TeardownStopsDeliveryAndSendingBeforeItReturns)
     EXPECT_EQ (checks.load(), checked);
     EXPECT_EQ (h.output.all().size(), written);
     EXPECT_EQ (failures.load(), 0) << "a request dropped by teardown is not reported as failed";
+}
+
+// A transfer stands or falls together: a refused or unanswered request drops the rest of it,
+// its owner hears of it once, and requests outside it go on.
+TEST (PortQueue, AFailedRequestDropsTheRestOfItsTransferOnly)
+{
+    using Failure = KIV_MIDI_IO::Transfer::Failure;
+    const Bytes a { 0xF0, 0x43, 0x58, 0x0A, 0xF7 }, b { 0xF0, 0x43, 0x58, 0x0B, 0xF7 }, c { 0xF0, 0x43, 0x58, 0x0C, 0xF7 };
+    const Bytes after { 0xF0, 0x43, 0x58, 0x0D, 0xF7 };
+    const Bytes refusal { 0xF0, 0x43, 0x58, 0x7F, 0xF7 };
+
+    for (const bool refused : { true, false })
+    {
+        SCOPED_TRACE (refused ? "refused" : "not answered");
+        PortHarness h;
+        lumen::test::BusRecorder bus;
+        h.connect();
+
+        std::vector<Failure> failures;
+        std::mutex failuresLock;
+        {
+            KIV_MIDI_IO::ScopedTransfer transfer ([&] (Failure f) { const std::lock_guard<std::mutex> l (failuresLock); failures.push_back (f); });
+            queue (*h.io, a, answeredBy (reply, juce::SEND_CHECK_DONE));
+            // b: refused by its answer, or never answered (2 sends 2 ms apart).
+            queue (*h.io, b, answeredBy (refusal, juce::SEND_CHECK_REFUSED), refused ? 10000 : 2, nullptr, 2);
+            {
+                KIV_MIDI_IO::ScopedTransfer nested;   // joins the outer transfer
+                queue (*h.io, c, answeredBy (reply, juce::SEND_CHECK_DONE));
+            }
+        }
+        queue (*h.io, after, nullptr, 0);
+
+        ASSERT_TRUE (h.output.waitForCount (1));
+        h.deviceSends (reply);   // a is done
+        ASSERT_TRUE (h.output.waitForCount (2));
+        if (refused)
+            h.deviceSends (refusal);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return h.output.count (after) == 1; }));
+
+        EXPECT_EQ (h.output.count (c), 0u) << "the rest of the transfer is not sent";
+        EXPECT_EQ (h.output.count (b), refused ? 1u : 2u);
+        // "after" leaves the queue once its wait is over.
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return h.io->getNumPendingMessages() == 0; }));
+        lumen::test::pumpFor (30);
+        {
+            const std::lock_guard<std::mutex> l (failuresLock);
+            EXPECT_EQ (failures, std::vector<Failure> { refused ? Failure::refused : Failure::notAnswered });
+        }
+        EXPECT_EQ (bus.ids, refused ? std::vector<int> {} : std::vector<int> { NOTIFY_DEVICE_NOT_ANSWERING });
+    }
+}
+
+// A silent device drops request after request: one hint per silent stretch, not one per request.
+TEST (PortQueue, ASilentStretchPostsOneNotAnsweringHint)
+{
+    PortHarness h;
+    lumen::test::BusRecorder bus;
+    h.connect();
+    const Bytes answered { 0xF0, 0x43, 0x58, 0x05, 0xF7 };
+
+    for (int i = 0; i < 3; ++i)
+        queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE), 2, nullptr, 2);
+    ASSERT_TRUE (h.output.waitForCount (6));
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return h.io->getNumPendingMessages() == 0; }));
+    lumen::test::pumpFor (30);
+    EXPECT_EQ (bus.ids, std::vector<int> { NOTIFY_DEVICE_NOT_ANSWERING });
+
+    // The device answers again; a later silence is a new stretch.
+    queue (*h.io, answered, answeredBy (reply, juce::SEND_CHECK_DONE));
+    ASSERT_TRUE (h.output.waitForCount (7));
+    h.deviceSends (reply);
+    queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE), 2, nullptr, 2);
+    ASSERT_TRUE (h.output.waitForCount (9));
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return bus.ids.size() == 2; }));
+    EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_DEVICE_NOT_ANSWERING, NOTIFY_DEVICE_NOT_ANSWERING }));
 }

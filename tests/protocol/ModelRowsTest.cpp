@@ -139,10 +139,11 @@ TEST_F (Rows, PresetRepliesGoodShortAndOutOfRange)
         shortReply.erase (shortReply.end() - 2);
         EXPECT_EQ (proto.offer (&T::getOnePresetCheck, shortReply), SEND_CHECK_NOT_MINE);
 
-        // A slot beyond the table, or a part beyond the scenes: consumed, dropped.
-        EXPECT_EQ (proto.offer (&T::getOnePresetCheck, presetReply (t, 0x0B, (uint8_t) t.presetCount, 0, 0x33)), SEND_CHECK_DONE);
+        // A slot beyond the table, or a part beyond the scenes: not the answer, dropped.
+        EXPECT_EQ (proto.offer (&T::getOnePresetCheck, presetReply (t, 0x0B, (uint8_t) t.presetCount, 0, 0x33)),
+                   t.presetCount < 128 ? SEND_CHECK_NOT_MINE : SEND_CHECK_DONE);   // 128 slots: no 7-bit slot lies beyond
         if (t.presetPartByte)
-            EXPECT_EQ (proto.offer (&T::getOnePresetCheck, presetReply (t, 0x0B, 6, 3, 0x33)), SEND_CHECK_DONE);
+            EXPECT_EQ (proto.offer (&T::getOnePresetCheck, presetReply (t, 0x0B, 6, 3, 0x33)), SEND_CHECK_NOT_MINE);
         const juce::ScopedLock sl (mirror.getLock());
         for (const auto& g : mirror.presetGroups)
             EXPECT_NE (g[5], 0x33);

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct BusRecorder : juce::KivMessageManagerListener
         return r;
     }
     std::vector<Post> all() const { const std::lock_guard<std::mutex> l (m); return posts; }
+    int count (int id) const
+    {
+        const std::lock_guard<std::mutex> l (m);
+        return (int) std::count_if (posts.begin(), posts.end(), [id] (const Post& p) { return p.id == id; });
+    }
     void clear() { const std::lock_guard<std::mutex> l (m); posts.clear(); }
     /** Pumps until nothing new arrives for a short while (capped). */
     void settle() { pumpFor (30); }

@@ -1,6 +1,7 @@
 #include "ProtocolTestSupport.h"
 #include "RecorderSupport.h"
 #include "protocol/FramingARequests.h"
+#include "protocol/IRWavExport.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/UserDataOstra.h"
@@ -101,9 +102,9 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
         { "45 bytes of another message", &T::getVersionCheck, SysexBytes (45, 0x41), SEND_CHECK_NOT_MINE },
         { "version 44 bytes", &T::getVersionCheck, SysexBytes (44, 0x41), SEND_CHECK_NOT_MINE },
         { "preset slot out of range", &T::getOnePresetCheck, presetReply (0x0B, 200, 2, 7), SEND_CHECK_DONE },
-        { "preset part out of range", &T::getOnePresetCheck, presetReply (0x0B, 3, 3, 7), SEND_CHECK_DONE },
+        { "preset part out of range", &T::getOnePresetCheck, presetReply (0x0B, 3, 3, 7), SEND_CHECK_NOT_MINE },
         { "IR record slot out of range", &T::getIRCrcAndNameCheck, irRecordReply (0x09, 128, 1, "x"), SEND_CHECK_DONE },
-        { "library record slot out of range", &T::getCollectionIRCrcAndNameCheck, irRecordReply (0x6C, 24, 1, "x"), SEND_CHECK_DONE },
+        { "library record slot out of range", &T::getCollectionIRCrcAndNameCheck, irRecordReply (0x6C, 24, 1, "x"), SEND_CHECK_NOT_MINE },
         { "loop notice is no write ack", &T::setLoopCheck, notice (0x18, 0x03, { 1, 2, 3, 4 }), SEND_CHECK_NOT_MINE },
         { "loop write ack", &T::setLoopCheck, replyOf (0x18, 3, {}), SEND_CHECK_DONE },
         { "bulk mode answered with 02", &T::setCMDCheck, replyOf (0x75, 2, {}), SEND_CHECK_DONE },
@@ -180,11 +181,11 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
     EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
     EXPECT_EQ (mirror.deviceState[0], 127);
 
-    // A refused write is consumed and changes nothing.
+    // A refused write is a refusal (the link ends its transfer) and changes nothing.
     bus.clear();
     mirror.deviceState[4] = 1;
     proto.sendSavePreset (group.data(), 3);
-    EXPECT_EQ (proto.offer (&T::sendSavePresetCheck, replyOf (0x0B, 3, { 3, 0 }), &proto.sent.back()), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::sendSavePresetCheck, replyOf (0x0B, 3, { 3, 0 }), &proto.sent.back()), juce::SEND_CHECK_REFUSED);
     EXPECT_EQ (mirror.deviceState[4], 1);
     EXPECT_EQ (proto.offer (&T::sendSavePresetCheck, replyOf (0x0B, 3, { 3, 1 }), &proto.sent.back()), SEND_CHECK_DONE);
     EXPECT_EQ (mirror.deviceState[4], 0);
@@ -254,6 +255,29 @@ TEST_F (Fixture, ResetFlagEndsWhenTheResetPresetsRecordIsRead)
     bus.settle();
     EXPECT_TRUE (bus.ids().empty());
     EXPECT_EQ (mirror.deviceState[0], 7);
+}
+
+// Two presets reset with their IR: each slot's reset lasts until its own record is read, so
+// the record of the first one read does not leave the second one's stale.
+TEST_F (Fixture, EachPresetResetWithItsIRIsTrackedBySlot)
+{
+    proto.deliver (notice (0x0C, 0x00, { 4, 1, 0 }));
+    proto.deliver (notice (0x0C, 0x00, { 6, 1, 0 }));
+    pumpFor (20);
+
+    proto.sent.clear();
+    proto.deliver ({ 0xC0, 6 });
+    pumpFor (20);
+    EXPECT_EQ (proto.commands(), std::vector<uint8_t> { 0x09 });
+    proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 6, 0, ""));
+    EXPECT_TRUE (mirror.getTempResetPresetIR()) << "slot 4's record is still to be read";
+
+    proto.sent.clear();
+    proto.deliver ({ 0xC0, 4 });
+    pumpFor (20);
+    EXPECT_EQ (proto.commands(), std::vector<uint8_t> { 0x09 });
+    proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 4, 0, ""));
+    EXPECT_FALSE (mirror.getTempResetPresetIR());
 }
 
 TEST_F (Fixture, ControlChangesFromTheDevice)
@@ -359,9 +383,9 @@ TEST_F (Fixture, ReadbackWritesTheCacheAndTheWavExportKeepsItsOwnSlot)
     EXPECT_EQ (std::string ((const char*) record.wavHeader.data(), 4), "RIFF");
     EXPECT_EQ (host->asked, 1);
 
-    // Offsets beyond the buffers are consumed and dropped.
-    EXPECT_EQ (proto.offer (&T::exportIR_Check, chunk (0x10, 5, 2048, 1.0f)), SEND_CHECK_DONE);
-    EXPECT_EQ (proto.offer (&T::exportIRCurve_Check, chunk (0x11, 5, 600, 1.0f)), SEND_CHECK_DONE);
+    // Offsets beyond the buffers are not the head's answer: dropped, and the head goes again.
+    EXPECT_EQ (proto.offer (&T::exportIR_Check, chunk (0x10, 5, 2048, 1.0f)), SEND_CHECK_NOT_MINE);
+    EXPECT_EQ (proto.offer (&T::exportIRCurve_Check, chunk (0x11, 5, 600, 1.0f)), SEND_CHECK_NOT_MINE);
     ProtocolHost::set (nullptr);
 }
 
@@ -448,6 +472,53 @@ TEST_F (Fixture, WavExportOfAnIncompleteReadbackIsRefused)
     ProtocolHost::set (nullptr);
 }
 
+// The dialog checks the name the user typed; when ".wav" is added after it, a file of that name
+// must not be replaced without the dialog having seen it.
+TEST_F (Fixture, WavExportAsksAgainBeforeReplacingTheFileItAddsWavTo)
+{
+    TempFolder dir;
+    struct Host : ProtocolHost
+    {
+        std::vector<juce::File> offered, answers;
+        void chooseFileToSave (const juce::String&, const juce::File& initial, const juce::String&, std::function<void (juce::File)> done) override
+        {
+            offered.push_back (initial);
+            auto answer = answers.empty() ? juce::File() : answers.front();
+            if (! answers.empty())
+                answers.erase (answers.begin());
+            done (answer);
+        }
+    };
+    auto host = std::make_shared<Host>();
+    ProtocolHost::set (host);
+    std::array<float, irSampleCount> samples {};
+    samples[0] = 0.5f;
+    const auto existing = dir.dir.getChildFile ("room.wav");
+    ASSERT_TRUE (existing.replaceWithText ("keep"));
+
+    // "room" typed, the dialog then cancelled when it shows "room.wav": the file stays.
+    host->answers = { dir.dir.getChildFile ("room") };
+    irwav::saveAs (samples, "Room");
+    ASSERT_EQ (host->offered.size(), 2u);
+    EXPECT_EQ (host->offered[1], existing);
+    EXPECT_EQ (existing.loadFileAsString(), "keep");
+
+    // Confirmed on "room.wav" (the dialog's own overwrite check passed): it is replaced.
+    host->offered.clear();
+    host->answers = { dir.dir.getChildFile ("room"), existing };
+    irwav::saveAs (samples, "Room");
+    EXPECT_EQ (host->offered.size(), 2u);
+    EXPECT_GT (existing.getSize(), 44);
+
+    // A new name gets ".wav" without a second question.
+    host->offered.clear();
+    host->answers = { dir.dir.getChildFile ("hall") };
+    irwav::saveAs (samples, "Room");
+    EXPECT_EQ (host->offered.size(), 1u);
+    EXPECT_TRUE (dir.dir.getChildFile ("hall.wav").existsAsFile());
+    ProtocolHost::set (nullptr);
+}
+
 TEST_F (Fixture, EditorVersionGateAndCaptureNames)
 {
     EXPECT_EQ (proto.offer (&T::setLumenfoldVersionCheck, replyOf (0x62, 3, { 0 })), SEND_CHECK_DONE);
@@ -476,4 +547,31 @@ TEST_F (Fixture, EditorVersionGateAndCaptureNames)
     proto.offer (&T::getBlackBoxInfo_Check, info (0, "Clean"));
     EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info (9, "Nowhere")), SEND_CHECK_DONE);
     EXPECT_EQ (mirror.getCaptureNames(), juce::StringArray ({ "Clean", "", "Crunch" }));
+}
+
+// After a "preset stored" notice the slot takes the edit buffer read back; when that read did
+// not come back whole, the slot is read from the device instead of taking the old buffer.
+TEST_F (Fixture, AStoredPresetTakesOnlyAnEditBufferThatWasReadBack)
+{
+    const auto groupSize = (size_t) traits::ostra.groupSize();
+    for (const bool whole : { true, false })
+    {
+        SCOPED_TRACE (whole ? "read whole" : "read failed");
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.deviceState[0] = 4;
+            mirror.editBuffer.assign (groupSize, 0x44);
+            mirror.presetGroups[6].assign (groupSize, 0x66);
+        }
+        proto.tempSavePresetID = 6;
+        proto.sent.clear();
+        std::vector<uint8_t> read (groupSize, 0x44);
+        proto.getCurrentPresetSavePreset (2, whole ? read.data() : nullptr, whole ? (unsigned long) groupSize : 0);
+
+        const juce::ScopedLock sl (mirror.getLock());
+        EXPECT_EQ (mirror.presetGroups[6], std::vector<uint8_t> (groupSize, whole ? 0x44 : 0x66));
+        EXPECT_EQ (proto.sent.empty(), whole) << "a failed read asks the device for the slot";
+        if (! whole)
+            EXPECT_EQ (proto.sent.front().bytes, framingA::request::getOnePresetPart (6, 0));
+    }
 }

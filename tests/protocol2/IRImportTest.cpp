@@ -354,9 +354,9 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     bus.settle();
     EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_IR_PASTED });
 
-    // Slots outside the tables are consumed and change nothing.
+    // Slots outside the tables are not the answer and change nothing.
     const auto before = mirror.irLibraryTable;
-    EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 24 })), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 24 })), SEND_CHECK_NOT_MINE);
     EXPECT_EQ (mirror.irLibraryTable, before);
 }
 

@@ -209,13 +209,11 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
     const auto file = files.dir.getChildFile ("OstraAllPatch.ostrapatch");
     ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
 
-    struct Ending { const char* how; std::function<void (RecordingProtocol&)> end; };
-    const Ending endings[] = {
-        { "refused", [] (RecordingProtocol& p) {
-              p.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), p.sent[1].bytes); } },
-        { "unanswered", [] (RecordingProtocol&) {
-              juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0); } },
-    };
+    // The link reports a failed record's transfer (a refused or an unanswered write) to the
+    // transfer's failure handler; here the recording protocol stands in for the link.
+    using Failure = juce::KIV_MIDI_IO::Transfer::Failure;
+    struct Ending { const char* how; Failure failure; };
+    const Ending endings[] = { { "refused", Failure::refused }, { "unanswered", Failure::notAnswered } };
     for (const auto& e : endings)
     {
         SCOPED_TRACE (e.how);
@@ -233,20 +231,20 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         ASSERT_TRUE (pumpUntil ([&] { return proto.sent.size() == 7; }));
         EXPECT_EQ (proto.sent[4].bytes[6], 1);
 
-        e.end (proto);
+        if (e.failure == Failure::refused)
+            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[4].bytes), juce::SEND_CHECK_REFUSED);
+        ASSERT_TRUE (proto.sent[4].transfer != nullptr && proto.sent[4].transfer->failed);
+        proto.sent[4].transfer->failed (e.failure);
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
         EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
         EXPECT_EQ (host->popupCloses, 1);
-        // A refusal also reads the refused slot and the edit buffer back, which the load had changed.
-        const bool refused = std::string (e.how) == "refused";
-        ASSERT_EQ (proto.sent.size(), refused ? 14u : 8u);
+        // Part of the record may have reached the device: the failed slot and the edit buffer are
+        // read back.
+        ASSERT_EQ (proto.sent.size(), 14u);
         EXPECT_EQ (proto.sent[7].bytes, framingA::request::setBulkMode (0));
-        if (refused)
-        {
-            const auto kinds = proto.kinds();
-            EXPECT_EQ (std::vector<int> (kinds.begin() + 8, kinds.end()), (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x0C00, 0x0C00, 0x0C00 }));
-            EXPECT_EQ (proto.sent[8].bytes[6], proto.sent[1].bytes[6]);   // the refused request's slot
-        }
+        const auto kinds = proto.kinds();
+        EXPECT_EQ (std::vector<int> (kinds.begin() + 8, kinds.end()), (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x0C00, 0x0C00, 0x0C00 }));
+        EXPECT_EQ (proto.sent[8].bytes[6], proto.sent[4].bytes[6]);   // the failed record's slot
         EXPECT_EQ (proto.bulkImportIndex, -1);
         EXPECT_FALSE (proto.pendingContinuation);
 
@@ -254,7 +252,7 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[6].bytes);
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
         pumpFor (400);
-        EXPECT_EQ (proto.sent.size(), refused ? 14u : 8u);
+        EXPECT_EQ (proto.sent.size(), 14u);
         EXPECT_EQ (host->failures.size(), 1u);
     }
 }

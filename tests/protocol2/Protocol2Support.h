@@ -47,10 +47,14 @@ inline juce::MemoryBlock wavBytes (double rate, int bits, const std::vector<floa
 struct RecordingProtocol : KivMidiTransmissionFramingA
 {
     using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
-    struct Request { SysexBytes bytes; Check check; };
+    /** One request as the link would get it, with the transfer open when it was queued. */
+    struct Request { SysexBytes bytes; Check check; std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer; };
     std::vector<Request> sent;
 
-    void submit (const SysexBytes& bytes, Check check, Completion) override { sent.push_back ({ bytes, check }); }
+    void submit (const SysexBytes& bytes, Check check, Completion) override
+    {
+        sent.push_back ({ bytes, check, juce::KIV_MIDI_IO::ScopedTransfer::current() });
+    }
 
     /** Byte 4 (command) and byte 5 (op) of every request, as cmd << 8 | op. */
     std::vector<int> kinds() const

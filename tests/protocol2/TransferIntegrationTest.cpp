@@ -287,6 +287,69 @@ TEST (TransferIntegration, RefusedWriteStopsTheBulkImportAndSwitchesBulkModeOff)
     EXPECT_EQ (link.host->popupCloses, 1);
     EXPECT_EQ (link.host->progressSteps, 1);
     EXPECT_EQ (device.getState().bulkMode, 0);
-    EXPECT_EQ (device.requestCount (K::presetWrite), 6);
+    EXPECT_EQ (device.requestCount (K::presetWrite), 4) << "the refused record's other parts are not sent";
     EXPECT_EQ (link.proto.bulkImportIndex, -1);
+}
+
+// A preset with its IR is one transfer: one sample message lost for good ends it there.
+TEST (TransferIntegration, ADroppedPacketEndsTheImportAndTheMirrorFollowsTheDevice)
+{
+    lumen::sim::SimulatedOstra device;
+    Link link (device, traits::ostra);
+    link.mirrorDevice();
+    const int slot = 5;
+    const auto groupBefore = device.getState().presets[slot];
+
+    TempFolder files;
+    LocalIRRecord ir;
+    ir.irValid = 1;
+    std::memcpy (ir.irName.data(), "Lost Room", 9);
+    ir.irData[100] = 0.25f;
+    const auto record = presetfile::recordBytes (traits::ostra, slot, std::vector<uint8_t> (426, 9), ir);
+    const auto file = files.dir.getChildFile ("one.ostrapatch");
+    ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
+
+    // The tenth sample message is never answered, through all its sends.
+    const int sends = juce::KIV_MIDI_IO::SendData::defaultMaxSends;
+    device.setFault (K::irSamplesWrite, lumen::sim::SimFault::silence (sends, 9));
+    link.proto.importPreset (slot, file);
+    ASSERT_TRUE (pumpUntil ([&] { return link.bus.count (NOTIFY_DEVICE_NOT_ANSWERING) == 1; }, 30000)) << device.dumpLog();
+    ASSERT_TRUE (link.drained()) << device.dumpLog();
+    pumpFor (400);
+
+    EXPECT_EQ (device.requestCount (K::irSamplesWrite), 9 + sends) << "no sample message after the lost one";
+    EXPECT_EQ (device.requestCount (K::presetWrite), 0) << "nor the preset";
+    EXPECT_EQ (link.bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
+    EXPECT_TRUE (link.host->failures.empty()) << "the not-answering hint is the one report";
+    EXPECT_EQ (link.host->loadHints, 0);
+    const auto s = device.getState();
+    EXPECT_EQ (s.presets[slot], groupBefore);
+    {
+        const juce::ScopedLock sl (link.mirror.getLock());
+        EXPECT_EQ (link.mirror.presetGroups[slot], groupBefore) << "the mirror keeps what the device has";
+    }
+    EXPECT_EQ (link.mirror.getIRName ((uint8_t) slot), juce::String (s.presetIrs[slot].name())) << "the record is read again";
+}
+
+// A part the device refuses ends the preset's transfer; the refusal is reported once.
+TEST (TransferIntegration, ARefusedPartEndsThePresetWriteWithOneReport)
+{
+    lumen::sim::SimulatedOstra device;
+    Link link (device, traits::ostra);
+    link.mirrorDevice();
+    const auto before = device.getState().presets[7];
+    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse (1, 1));   // the second part
+
+    const std::vector<uint8_t> group (426, 0x11);
+    link.proto.sendSavePreset (group.data(), 7);
+    ASSERT_TRUE (link.drained()) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }));
+    pumpFor (50);
+
+    EXPECT_EQ (device.requestCount (K::presetWrite), 2);
+    EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferRefused });
+    EXPECT_EQ (link.bus.count (NOTIFY_PRESET_LIST_CHANGED), 0) << "no success shown";
+    EXPECT_EQ (link.bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 0);
+    const auto after = device.getState().presets[7];
+    EXPECT_TRUE (std::equal (after.begin() + 142, after.end(), before.begin() + 142)) << "the parts after the refused one never went";
 }

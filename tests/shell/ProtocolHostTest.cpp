@@ -27,7 +27,8 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
     using F = ProtocolHost::Failure;
     struct Case { F kind; const char* key; };
     for (auto c : { Case { F::presetImportStopped, "Preset Import Stopped" }, Case { F::fileWriteFailed, "File Write Failed" },
-                    Case { F::irReadIncomplete, "IR Read Incomplete" }, Case { F::irFileSilent, "IR Silent File" } })
+                    Case { F::irReadIncomplete, "IR Read Incomplete" }, Case { F::irFileSilent, "IR Silent File" },
+                    Case { F::transferRefused, "Transfer Refused" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());

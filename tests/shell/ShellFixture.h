@@ -21,9 +21,19 @@ struct FakeFileChooser final : ShellFileChooser
     juce::File lastInitial;
     int requests = 0;
 
+    /** When set, an open request is kept in `held` instead of being answered. */
+    bool holdOpen = false;
+    std::function<void (juce::File)> held;
+
     void chooseFileToOpen (const juce::String&, const juce::File& initial, const juce::String& pattern,
                            std::function<void (juce::File)> done) override
     {
+        if (holdOpen)
+        {
+            ++requests;
+            held = std::move (done);
+            return;
+        }
         answerLater (initial, pattern, std::move (done));
     }
 

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "MidiDevicePanel.h"
 #include "ShellModels.h"
 #include "protocol/UserDataOstra.h"
 #include "tests/sim/SimulatedDevice.h"
@@ -140,4 +141,21 @@ TEST_F (ShellWithDevice, AnUnansweredLastCurrentPresetPartStillEndsTheConnect)
     EXPECT_EQ (device.requestCount (SimRequest::currentPresetRead), 2 + juce::KIV_MIDI_IO::SendData::defaultMaxSends);
     EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
     EXPECT_EQ (bus.count (NOTIFY_CURRENT_PRESET_LOADED), 1);
+}
+
+// Refresh in the MIDI device panel while the connect burst runs lists the ports again and
+// leaves the connection and its queue alone, so the connect still ends.
+TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
+{
+    device.setFault (SimRequest::presetRead, lumen::sim::SimFault::late (1));   // a burst that takes a while
+    device.plugInto (backend);
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::presetRead) > 0; }, 20000));
+
+    MidiDevicePanel panel;
+    panel.getRefreshButton().triggerClick();
+    lumen::test::pumpFor (20);
+    EXPECT_GT (midiIO->getNumPendingMessages(), 0) << "the burst is still queued";
+    ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
+    EXPECT_EQ (device.requestCount (SimRequest::versionQuery), 1);
 }

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "KivHintPanel.h"
 #include "MidiDevicePanel.h"
+#include "protocol/BusPost.h"
 #include "protocol/UserDataOstra.h"
 
 using shell::ToolbarPanel;
@@ -229,6 +230,58 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
     lumen::test::pumpFor (20);
     EXPECT_EQ (singles.size(), 2);
     EXPECT_EQ (alls.size(), 1);
+}
+
+// The import chooser answers whenever the user is done: by then the device may be gone or
+// another model connected, and the file must not reach the model that asked.
+TEST_F (ShellFixture, AnImportFileArrivingAfterTheConnectionChangedIsNotSent)
+{
+    lumen::test::TempFolder temp;
+    int singles = 0;
+    for (int id : { DEVICE_ID_OSTRA, DEVICE_ID_OSTRAPLUS })
+        shell::PanelFactory::registerImportPanel (id, [&singles] (juce::File)
+        {
+            ++singles;
+            return std::make_unique<shell::StandInPanel> ("import", true);
+        });
+    auto file = temp.dir.getChildFile ("one.ostrapatch");
+    juce::MemoryBlock zeros ((size_t) 9902, true);
+    ASSERT_TRUE (file.replaceWithData (zeros.getData(), zeros.getSize()));
+    chooser->holdOpen = true;
+
+    struct Case { const char* what; std::function<void()> meanwhile; int sent; };
+    const Case cases[] = {
+        { "unchanged", [] {}, 1 },
+        { "disconnected", [] { postConnectionState (0); }, 0 },
+        { "another model", [this] { postConnectionState (0); connectAs (DEVICE_ID_OSTRAPLUS); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        singles = 0;
+        connectAs (DEVICE_ID_OSTRA);
+        window->buttonClicked (toolbar().importButton);
+        ASSERT_TRUE (chooser->held != nullptr);
+        c.meanwhile();
+        auto done = std::exchange (chooser->held, nullptr);
+        done (file);
+        lumen::test::pumpFor (20);
+        EXPECT_EQ (singles, c.sent);
+    }
+}
+
+// The after-read burst goes out a moment after the last read; a port lost in that moment has
+// already said "not connected", and the burst must not undo it.
+TEST_F (ShellFixture, TheAfterReadBurstClaimsNoConnectionWithoutOpenPorts)
+{
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    ASSERT_FALSE (midiIO->isInputOpen() && midiIO->isOutputOpen());
+    BusRecorder bus;
+    buspost::afterReadBurst();
+    lumen::test::pumpFor (10);
+    EXPECT_EQ (bus.count (NOTIFY_CURRENT_PRESET_LOADED), 1) << "the panels still fill from the mirror";
+    EXPECT_EQ (bus.count (NOTIFY_CONNECTION_STATE), 0);
+    EXPECT_FALSE (window->isConnected());
 }
 
 TEST_F (ShellFixture, ValueTipsShowTheConnectedModelsStoredValue)
