@@ -9,6 +9,7 @@
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
+#include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
 #include "widgets/WidgetServices.h"
@@ -282,6 +283,28 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
     importName = importNameFor (file, mirror().irNameLength);
 
     auto& proto = protocol();
+    // Samples, name and display curve stand or fall together: when one message is lost or
+    // refused, the rest is not sent, so "uploaded" is never reported for a slot with a hole, and
+    // the slot's name goes back to what the device holds.
+    const auto recordBefore = [this, slot] {
+        auto& m = mirror();
+        const juce::ScopedLock sl (m.getLock());
+        return (size_t) slot < m.irLibraryTable.size() ? m.irLibraryTable[(size_t) slot] : _IRCrcAndName {};
+    }();
+    juce::Component::SafePointer<KivCustomCabinetCollectionPanel> self (this);
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed ([self, slot, recordBefore] {
+        if (self == nullptr)
+            return;
+        self->uploadPending = false;
+        {
+            auto& m = self->mirror();
+            const juce::ScopedLock sl (m.getLock());
+            if ((size_t) slot < m.irLibraryTable.size())
+                m.irLibraryTable[(size_t) slot] = recordBefore;
+        }
+        self->updateSlotName();
+        self->updateSlot();
+    }));
     const auto error = proto.importCollectionIR ((uint8_t) slot, file);
     if (error.isNotEmpty())
     {

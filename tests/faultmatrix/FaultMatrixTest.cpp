@@ -47,7 +47,9 @@ Target targetOf (Transfer t)
         case Transfer::save:          return { K::presetWrite, 1, true };
         case Transfer::saveAs:        return { K::saveAs, 0, false };
         case Transfer::presetImport:  return { K::presetWrite, 1, true };
-        case Transfer::irUpload:      return { K::librarySamplesWrite, 10, true };
+        // An IR chunk's acknowledgement carries progress (2, or 3 for the last), not a verdict:
+        // the device has no refusal for it, so a refuse fault is answered normally.
+        case Transfer::irUpload:      return { K::librarySamplesWrite, 10, false };
         case Transfer::irReadBack:    return { K::irSamplesRead, 10, false };
         case Transfer::bootPicture:   return { K::bootPicture, 5, false };
         case Transfer::captureUpload: return { K::captureLoad, 5, false };
@@ -75,17 +77,6 @@ using Cell = std::tuple<Model, Fault, Transfer>;
 /** Cells that still fail: a transfer of several messages goes on past a lost or refused message
     (the device then reports the transfer complete, or the single import's preset stays in the
     mirror unconfirmed). They wait for transfers that stand or fall as one unit. */
-bool openCell (Fault f, Transfer t)
-{
-    switch (t)
-    {
-        case Transfer::irUpload:      return f == Fault::silence || f == Fault::refuse;
-        case Transfer::captureUpload: return f == Fault::silence;
-        case Transfer::presetImport:  return f == Fault::silence || f == Fault::unplug;
-        default:                      return false;
-    }
-}
-
 struct FaultMatrix : ::testing::TestWithParam<Cell>
 {
     const Model& model = std::get<0> (GetParam());
@@ -162,9 +153,6 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
         GTEST_SKIP() << "no capture slots";
     if (transfer == Transfer::bootPicture && simTraits.bootPictureBytes == 0)
         GTEST_SKIP() << "no boot picture";
-    if (openCell (fault, transfer))
-        GTEST_SKIP() << "open: the transfer is not yet one unit";
-
     if (transfer == Transfer::connect)
     {
         const auto before = mirrorPresets();
@@ -238,10 +226,13 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             ASSERT_TRUE (writeWav (wav, 48000.0, 24, { samples }));
             irimport::Block block {};
             ASSERT_EQ (c.proto.readIRFromAudioFile (wav, block.data()), "");
-            ASSERT_EQ (c.proto.importCollectionIR (1, wav), "");
-            c.proto.setCollectionIRCrcAndName (1, "cab");
-            const auto curve = irimport::displayCurve (block.data());
-            c.proto.loadCollectionIRCurve (1, curve.data());
+            {
+                juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
+                ASSERT_EQ (c.proto.importCollectionIR (1, wav), "");
+                c.proto.setCollectionIRCrcAndName (1, "cab");
+                const auto curve = irimport::displayCurve (block.data());
+                c.proto.loadCollectionIRCurve (1, curve.data());
+            }
             ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
             c.bus.settle();
             EXPECT_TRUE (wav.existsAsFile());
