@@ -69,21 +69,12 @@ struct Model
     bool hasEditingPanel;
 };
 
-/** The panel environment's row of a model without an Ostra-family editing panel: only its
-    mirror, protocol object and id are used. */
-template <const IRPanelTraits& (*Row)()>
-const EditingPanelTraits& environmentRow()
-{
-    static const EditingPanelTraits row { Row().modelName, Row().deviceId, Row().mirror, Row().protocol, editing::makeFramingADevice, 0, 0, 0, 0, false };
-    return row;
-}
-
 const Model models[] = {
     { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra, irPanelTraits::ostra, true },
     { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus, irPanelTraits::ostraPlus, true },
-    { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, environmentRow<irPanelTraits::cindra>(), irPanelTraits::cindra, false },
-    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, environmentRow<irPanelTraits::borelPlus>(), irPanelTraits::borelPlus, false },
-    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, environmentRow<irPanelTraits::elvar>(), irPanelTraits::elvar, false },
+    { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, panelTraits::cindra, irPanelTraits::cindra, true },
+    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, panelTraits::borelPlus, irPanelTraits::borelPlus, true },
+    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, panelTraits::elvar, irPanelTraits::elvar, true },
 };
 
 std::string modelName (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
@@ -608,22 +599,23 @@ TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
     ASSERT_TRUE (registered);
     auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
     ASSERT_NE (editing, nullptr);
+    auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());
+    ASSERT_NE (framingA, nullptr);
+    const int library = framingA->device().libraryIRCabinet(), presetIR = framingA->device().customIRCabinet();
     struct Case { int cabinet; const char* kind; };
-    for (const auto& c : { Case { 25, "library" }, Case { 20, "presetIR" }, Case { 3, "stock" } })
+    for (const auto& c : { Case { library, "library" }, Case { presetIR, "presetIR" }, Case { 3, "stock" } })
     {
         env.setSceneByte (MODULE_IR, (uint8_t) c.cabinet);
         auto panelIn = [&] () -> juce::Component*
         {
             for (auto* child : env.magnifier.getChildren())
                 if (child->isVisible()
-                    && ((c.cabinet == 25 && dynamic_cast<KivCustomCabinetCollectionPanel*> (child) != nullptr)
-                        || (c.cabinet == 20 && dynamic_cast<KivCustomCabinetParameterPanel*> (child) != nullptr)
+                    && ((c.cabinet == library && dynamic_cast<KivCustomCabinetCollectionPanel*> (child) != nullptr)
+                        || (c.cabinet == presetIR && dynamic_cast<KivCustomCabinetParameterPanel*> (child) != nullptr)
                         || (c.cabinet == 3 && dynamic_cast<KivCabinetParameterPanel*> (child) != nullptr)))
                     return child;
             return nullptr;
         };
-        auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());
-        ASSERT_NE (framingA, nullptr);
         framingA->showCabinetSubPanel();
         EXPECT_NE (panelIn(), nullptr) << c.kind;
     }
