@@ -1,13 +1,18 @@
-// Every framing-A model against its simulated device, each fault the device can inject, during
-// each long transfer the model has. Every cell: the transfer ends (no hang), the queue empties,
-// the outcome is told (success after a harmless fault, a failure after a lost, refused or
-// unplugged message), and the mirror holds what the device confirmed and nothing else.
+// Every model against its simulated device, each fault the device can inject, during each long
+// transfer the model has. Every cell: the transfer ends (no hang), the queue empties, the outcome
+// is told (success after a harmless fault, a failure after a lost, refused or unplugged message),
+// and the mirror holds what the device confirmed and nothing else. The framing-A models share one
+// table; Borel (framing B) has its own transfers and its own row.
 
+#include "BorelConnection.h"
 #include "Protocol2Support.h"
 #include "SimConnection.h"
 #include "link/KivLibUSBManager.h"
+#include "protocol/BorelPresetFiles.h"
 #include "protocol/IRImport.h"
+#include "protocol/IRRecords.h"
 #include "protocol/PresetFiles.h"
+#include "tests/sim/FramingBResponder.h"
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -29,10 +34,12 @@ enum class Fault { silence, late, duplicate, corrupt, truncate, unplug, refuse }
 const Fault faults[] = { Fault::silence, Fault::late, Fault::duplicate, Fault::corrupt, Fault::truncate, Fault::unplug, Fault::refuse };
 const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse" };
 
-enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack, bootPicture, captureUpload };
+enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack, bootPicture, captureUpload,
+                      presetImportWithIR, irExport };
 const Transfer transfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
                                Transfer::irUpload, Transfer::irReadBack, Transfer::bootPicture, Transfer::captureUpload };
-const char* const transferNames[] = { "connect", "save", "saveAs", "presetImport", "irUpload", "irReadBack", "bootPicture", "captureUpload" };
+const char* const transferNames[] = { "connect", "save", "saveAs", "presetImport", "irUpload", "irReadBack", "bootPicture",
+                                      "captureUpload", "presetImportWithIR", "irExport" };
 
 /** The request kind a transfer's fault hits, how many of them pass first (so the fault lands
     in the middle of the transfer), and whether the device's answer carries a status it can
@@ -53,18 +60,21 @@ Target targetOf (Transfer t)
         case Transfer::irReadBack:    return { K::irSamplesRead, 10, false };
         case Transfer::bootPicture:   return { K::bootPicture, 5, false };
         case Transfer::captureUpload: return { K::captureLoad, 5, false };
+        default:                      break;
     }
     return { K::unknown, 0, false };
 }
 
-SimFault simFault (Fault f, const Target& target)
+/** The device's fault; `commandByte` is where the framing's command sits (a corrupt answer
+    names another command). */
+SimFault simFault (Fault f, const Target& target, int commandByte)
 {
     switch (f)
     {
         case Fault::silence:   return SimFault::silence (juce::KIV_MIDI_IO::SendData::defaultMaxSends, target.skip);
         case Fault::late:      return SimFault::late (300, 1, target.skip);
         case Fault::duplicate: return SimFault::duplicate (1, target.skip);
-        case Fault::corrupt:   return SimFault::corrupt (4, 1, target.skip);   // a wrong command
+        case Fault::corrupt:   return SimFault::corrupt (commandByte, 1, target.skip);
         case Fault::truncate:  return SimFault::truncate (-1, 1, target.skip);
         case Fault::unplug:    return SimFault::unplugAfter (target.skip);
         case Fault::refuse:    return SimFault::refuse (-1, target.skip);
@@ -72,11 +82,24 @@ SimFault simFault (Fault f, const Target& target)
     return {};
 }
 
+/** Pumps until `done` or the cap; once the device has vanished, the USB watcher reports the
+    departure (as the hot-plug source does) and the link closes the ports. */
+bool runUntil (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io, const std::function<bool()>& done, int capMs)
+{
+    bool departed = false;
+    return pumpUntil ([&] {
+        if (! departed && ! device.isPlugged())
+        {
+            departed = true;
+            io->hotPlugEvent (juce::KivLibUSBManager::HotPlugLeft);
+        }
+        return done();
+    }, capMs);
+}
+
 using Cell = std::tuple<Model, Fault, Transfer>;
 
-/** Cells that still fail: a transfer of several messages goes on past a lost or refused message
-    (the device then reports the transfer complete, or the single import's preset stays in the
-    mirror unconfirmed). They wait for transfers that stand or fall as one unit. */
+/** One cell of a framing-A model. */
 struct FaultMatrix : ::testing::TestWithParam<Cell>
 {
     const Model& model = std::get<0> (GetParam());
@@ -102,22 +125,10 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
         // A model without part bytes writes a preset in one message: the fault hits that one.
         if (target.kind == K::presetWrite && ! t.presetPartByte)
             target.skip = 0;
-        device.setFault (target.kind, simFault (fault, target));
+        device.setFault (target.kind, simFault (fault, target, 4));
     }
 
-    /** Pumps until `done` or the cap; an unplugged device's ports are closed by the watcher. */
-    bool runUntil (const std::function<bool()>& done, int capMs = 20000)
-    {
-        bool departed = false;
-        return pumpUntil ([&] {
-            if (! departed && ! device.isPlugged())
-            {
-                departed = true;
-                c.io->hotPlugEvent (juce::KivLibUSBManager::HotPlugLeft);
-            }
-            return done();
-        }, capMs);
-    }
+    bool runUntil (const std::function<bool()>& done, int capMs = 20000) { return ::runUntil (device, c.io, done, capMs); }
 
     bool queueEmpties() { return pumpUntil ([this] { return c.io->getNumPendingMessages() == 0; }, 15000); }
 
@@ -286,7 +297,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
                 EXPECT_GT (c.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
             break;
         }
-        case Transfer::connect:
+        default:
             break;
     }
 }
@@ -296,4 +307,322 @@ INSTANTIATE_TEST_SUITE_P (Cells, FaultMatrix,
                           [] (const ::testing::TestParamInfo<Cell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + faultNames[(int) std::get<1> (info.param)]
                                      + "_" + transferNames[(int) std::get<2> (info.param)];
+                          });
+
+
+//==============================================================================
+// Borel: framing B, its own transfers. Its preset-write acknowledgement and its upload packets'
+// answers carry no status, so a refusal there is answered normally; the one verdict it has is
+// the answer to an IR upload's final packet ('v' taken, 'f' not), which a refusal turns to 'f'.
+// Its IR read is a stream of packets the device sends once: a packet lost to corruption or
+// truncation fails the read.
+namespace
+{
+namespace borel = lumen::sim::borel;
+
+const Transfer borelTransfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
+                                    Transfer::presetImportWithIR, Transfer::irUpload, Transfer::irReadBack, Transfer::irExport };
+
+Target borelTargetOf (Transfer t)
+{
+    switch (t)
+    {
+        case Transfer::connect:            return { K::presetRead, 7, false };
+        case Transfer::save:
+        case Transfer::saveAs:
+        case Transfer::presetImport:       return { K::presetWrite, 0, false };
+        case Transfer::presetImportWithIR:
+        case Transfer::irUpload:           return { K::irSamplesWrite, 10, true };
+        case Transfer::irReadBack:         return { K::irSamplesRead, 1, false };   // the second preset's IR
+        case Transfer::irExport:           return { K::irSamplesRead, 0, false };
+        default:                           break;
+    }
+    return { K::unknown, 0, false };
+}
+
+using BorelCell = std::tuple<Fault, Transfer>;
+
+struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
+{
+    const Fault fault = std::get<0> (GetParam());
+    const Transfer transfer = std::get<1> (GetParam());
+    lumen::sim::SimulatedBorel device;
+    BorelLink link { device };
+    UserDataBorel& mirror = link.proto.mirror;
+
+    BorelFaultMatrix() { link.proto.irReadWaitMs = 300; }
+
+    bool irRead() const { return transfer == Transfer::irReadBack || transfer == Transfer::irExport; }
+
+    /** Whether the fault makes the transfer fail: a message lost for good, the device gone, a
+        refused IR, or a packet of an IR read that arrived damaged. */
+    bool failing() const
+    {
+        return fault == Fault::silence || fault == Fault::unplug || (fault == Fault::refuse && borelTargetOf (transfer).hasStatus)
+               || (irRead() && (fault == Fault::corrupt || fault == Fault::truncate));
+    }
+
+    void armFault()
+    {
+        const auto target = borelTargetOf (transfer);
+        device.setFault (target.kind, simFault (fault, target, 7));
+    }
+
+    bool runUntil (const std::function<bool()>& done, int capMs = 20000) { return ::runUntil (device, link.io, done, capMs); }
+    bool queueEmpties() { return pumpUntil ([this] { return link.io->getNumPendingMessages() == 0; }, 15000); }
+
+    std::vector<framingB::Preset> mirrorPresets()
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        return mirror.presetTable;
+    }
+
+    /** Every stored preset and the edit buffer of the mirror are the device's or what it held before. */
+    void expectConfirmed (const std::vector<framingB::Preset>& before, const framingB::Preset& editBefore)
+    {
+        const auto s = device.getState();
+        const juce::ScopedLock sl (mirror.getLock());
+        ASSERT_EQ (mirror.presetTable.size(), s.presets.size());
+        for (size_t i = 0; i < s.presets.size(); ++i)
+        {
+            const lumen::sim::Bytes m (mirror.presetTable[i].begin(), mirror.presetTable[i].end());
+            EXPECT_TRUE (m == s.presets[i] || mirror.presetTable[i] == before[i]) << "slot " << i;
+        }
+        const lumen::sim::Bytes e (mirror.editBuffer.begin(), mirror.editBuffer.end());
+        EXPECT_TRUE (e == s.editBuffer || mirror.editBuffer == editBefore) << "edit buffer";
+    }
+
+    /** A failure reached the user: the link's "not answering" hint, a failure hint, or (after an
+        unplug) the closed ports the shell shows. */
+    void expectTold()
+    {
+        if (fault == Fault::unplug)
+            EXPECT_FALSE (link.io->isOutputOpen());
+        else
+            EXPECT_TRUE (link.posts (NOTIFY_DEVICE_NOT_ANSWERING) > 0 || ! link.host->failures.empty()) << device.dumpLog();
+        if (fault == Fault::silence)
+            EXPECT_GT (link.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
+    }
+
+    /** Nothing of the transfer is left waiting: no save or IR read runs, and a new IR read can start. */
+    void expectNothingPending()
+    {
+        EXPECT_FALSE (link.proto.isSavingPreset());
+        EXPECT_FALSE (link.proto.isReadingIRs());
+        bool ended = false;
+        EXPECT_TRUE (link.proto.readPresetIRs ({}, [&] (auto) { ended = true; })) << "an IR read is still pending";
+        EXPECT_TRUE (ended);
+    }
+
+    static framingB::Preset changed (framingB::Preset p, const std::string& name)
+    {
+        p[20] = (uint8_t) ((p[20] + 1) % 100);
+        const auto codes = borel::encodeName (name, UserDataBorel::presetNameLength, false);
+        std::copy (codes.begin(), codes.end(), p.begin() + framingB::preset::nameLength);
+        return p;
+    }
+
+    static std::vector<uint8_t> someIR()
+    {
+        std::vector<uint8_t> ir ((size_t) framingB::irBytes);
+        for (size_t i = 0; i < ir.size(); ++i)
+            ir[i] = (uint8_t) (0xC0 + i % 61);
+        return ir;
+    }
+
+    std::vector<uint8_t> deviceIR (int slot) { return borel::irBytes (device.getState().presetIrs[(size_t) slot].samples); }
+};
+} // namespace
+
+TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
+{
+    if (transfer == Transfer::connect)
+    {
+        link.proto.prepareConnect();
+        const auto before = mirrorPresets();
+        const auto editBefore = mirror.getEditBuffer();
+        armFault();
+        link.startConnect();
+        const bool ended = runUntil ([&] { return link.connected() || ! link.io->isOutputOpen(); }, 60000);
+        ASSERT_TRUE (ended) << device.dumpLog();
+        EXPECT_TRUE (queueEmpties());
+        EXPECT_EQ (link.connected(), fault != Fault::unplug);
+        if (failing())
+            expectTold();
+        expectConfirmed (before, editBefore);
+        if (! failing())
+            link.expectMirrorEqualsDevice();
+        expectNothingPending();
+        return;
+    }
+
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    link.bus.clear();
+    const auto before = mirrorPresets();
+    const auto editBefore = mirror.getEditBuffer();
+    const auto deviceBefore = device.getState();
+    const int current = mirror.getCurrentPresetSlot();
+    armFault();
+
+    switch (transfer)
+    {
+        case Transfer::save:
+        case Transfer::saveAs:
+        {
+            // Save writes the edited preset into its own slot; save-as writes it, renamed, into
+            // another, and only once that is acknowledged has the device save from the current slot.
+            const bool asNew = transfer == Transfer::saveAs;
+            const int target = asNew ? 3 : current;
+            ASSERT_NE (current, 3);
+            const auto preset = changed (mirror.storedFormOfEditBuffer(), asNew ? "Fault Matrix" : borel::presetName (deviceBefore.editBuffer));
+            int result = -1;
+            ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
+            ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
+            EXPECT_EQ (result, failing() ? 0 : 1) << device.dumpLog();
+            EXPECT_TRUE (queueEmpties());
+            link.bus.settle();
+            expectConfirmed (before, editBefore);
+            const auto s = device.getState();
+            if (failing())
+            {
+                expectTold();
+                EXPECT_EQ (s.presets[(size_t) target], deviceBefore.presets[(size_t) target]);
+                EXPECT_EQ (device.requestCount (K::saveAs), 0) << "no store after a lost write";
+            }
+            else
+            {
+                EXPECT_EQ (lumen::sim::Bytes (preset.begin(), preset.end()), s.presets[(size_t) target]);
+                EXPECT_EQ (mirrorPresets()[(size_t) target], preset);
+                EXPECT_EQ (mirror.getCurrentPresetSlot(), target);
+                EXPECT_EQ (device.requestCount (K::saveAs), asNew ? 1 : 0);
+            }
+            break;
+        }
+        case Transfer::presetImport:
+        case Transfer::presetImportWithIR:
+        {
+            const bool withIR = transfer == Transfer::presetImportWithIR;
+            const int slot = 4;
+            auto preset = changed (mirror.getStoredPreset (2).value(), "Imported");
+            const auto ir = someIR();
+            if (withIR)
+            {
+                const auto irName = borel::encodeName ("IMPORTED", UserDataBorel::irNameLength, true);
+                std::copy (irName.begin(), irName.end(), preset.begin() + framingB::preset::irNameLengthByte);
+            }
+            const auto record = borelfile::buildRecord (slot, preset, withIR ? ir.data() : nullptr);
+            const auto file = link.appData.folder.dir.getChildFile ("import" + juce::String (borelfile::extension));
+            ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, record.data(), (int) record.size(), file.getFullPathName()));
+            juce::MemoryBlock fileBefore;
+            ASSERT_TRUE (file.loadFileAsData (fileBefore));
+
+            ASSERT_EQ (link.proto.importPreset (slot, file), KivMidiTransmissionBorel::FileCheck::ok);
+            ASSERT_TRUE (runUntil ([&] { return link.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+            pumpFor (400);   // the acknowledgement's hint, or the failure's re-read of the slot
+            EXPECT_TRUE (queueEmpties());
+            link.bus.settle();
+
+            juce::MemoryBlock fileAfter;
+            EXPECT_TRUE (file.loadFileAsData (fileAfter));
+            EXPECT_TRUE (fileAfter == fileBefore) << "the user's file stays as it was";
+            expectConfirmed (before, editBefore);
+            const auto s = device.getState();
+            if (failing())
+            {
+                expectTold();
+                EXPECT_EQ (link.host->loadHints, 0);
+                EXPECT_EQ (s.presets[(size_t) slot], deviceBefore.presets[(size_t) slot]) << "no preset after a lost IR";
+                EXPECT_EQ (s.presetIrs[(size_t) slot].samples, deviceBefore.presetIrs[(size_t) slot].samples);
+            }
+            else
+            {
+                EXPECT_EQ (link.host->loadHints, 1);
+                EXPECT_EQ (lumen::sim::Bytes (preset.begin(), preset.end()), s.presets[(size_t) slot]);
+                EXPECT_EQ (mirrorPresets()[(size_t) slot], preset);
+                if (withIR)
+                    EXPECT_EQ (deviceIR (slot), ir);
+            }
+            break;
+        }
+        case Transfer::irUpload:
+        {
+            // The user cabinet's IR, as its popup uploads it.
+            const auto ir = someIR();
+            link.proto.importIR (ir.data(), 2);
+            ASSERT_TRUE (runUntil ([&] { return link.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+            link.bus.settle();
+            EXPECT_EQ (link.posts (NOTIFY_PRESET_IR_UPLOADED), failing() ? 0 : 1) << device.dumpLog();
+            if (failing())
+            {
+                expectTold();
+                EXPECT_EQ (device.getState().presetIrs[2].samples, deviceBefore.presetIrs[2].samples);
+            }
+            else
+                EXPECT_EQ (deviceIR (2), ir);
+            break;
+        }
+        case Transfer::irReadBack:
+        {
+            // The preset export's read of every IR (slots 1 and 5 carry one).
+            std::optional<std::optional<KivMidiTransmissionBorel::IRsBySlot>> got;
+            ASSERT_TRUE (link.proto.readPresetIRs ({ 0, 1, 2, 3, 4, 5, 6 }, [&] (auto irs) { got = std::move (irs); }));
+            ASSERT_TRUE (runUntil ([&] { return got.has_value(); }, 30000)) << device.dumpLog();
+            EXPECT_TRUE (queueEmpties());
+            link.bus.settle();
+            if (failing())
+            {
+                EXPECT_FALSE (got->has_value());
+                EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::irReadIncomplete });
+                expectTold();
+            }
+            else
+            {
+                ASSERT_TRUE (got->has_value()) << device.dumpLog();
+                EXPECT_EQ ((*got)->size(), 2u);
+                for (int slot : { 1, 5 })
+                    EXPECT_EQ ((**got)[slot], deviceIR (slot)) << "slot " << slot;
+                EXPECT_TRUE (link.host->failures.empty());
+            }
+            break;
+        }
+        case Transfer::irExport:
+        {
+            // The user cabinet's IR saved as a WAV file over one the user already has.
+            const auto wav = link.appData.folder.dir.getChildFile ("cabinet.wav");
+            ASSERT_TRUE (wav.replaceWithText ("the user's own file"));
+            link.host->saveTo = wav;
+            link.proto.exportIR ({}, 1);
+            ASSERT_TRUE (runUntil ([&] { return link.posts (NOTIFY_CABINET_PARAMS_CHANGED) > 0; }, 30000)) << device.dumpLog();
+            EXPECT_TRUE (queueEmpties());
+            link.bus.settle();
+            if (failing())
+            {
+                EXPECT_EQ (wav.loadFileAsString(), "the user's own file");
+                EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::irReadIncomplete });
+                expectTold();
+            }
+            else
+            {
+                std::vector<float> samples = device.getState().presetIrs[1].samples;
+                const auto expected = irfile::wavFileBytes (samples.data());
+                juce::MemoryBlock data;
+                ASSERT_TRUE (wav.loadFileAsData (data));
+                EXPECT_TRUE (std::vector<uint8_t> ((const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize()) == expected);
+                EXPECT_TRUE (link.host->failures.empty());
+            }
+            EXPECT_EQ (wav.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+            break;
+        }
+        default:
+            break;
+    }
+    expectConfirmed (before, editBefore);
+    expectNothingPending();
+}
+
+INSTANTIATE_TEST_SUITE_P (BorelCells, BorelFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (faults), ::testing::ValuesIn (borelTransfers)),
+                          [] (const ::testing::TestParamInfo<BorelCell>& info) {
+                              return std::string ("Borel_") + faultNames[(int) std::get<0> (info.param)] + "_"
+                                     + transferNames[(int) std::get<1> (info.param)];
                           });

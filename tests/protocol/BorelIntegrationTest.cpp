@@ -1,7 +1,7 @@
 // The Borel protocol object against the simulated Borel over the virtual MIDI service: the
 // connect burst, device messages, edits, IR upload and read, and the preset files.
 
-#include "SimConnection.h"
+#include "BorelConnection.h"
 #include "protocol/BorelPresetFiles.h"
 #include "protocol/BusPost.h"
 #include "protocol/IRRecords.h"
@@ -24,80 +24,6 @@ namespace borel = lumen::sim::borel;
 
 namespace
 {
-struct Host : ProtocolHost
-{
-    std::vector<Failure> failures;
-    int progress = 0, closes = 0, loadHints = 0;
-    juce::File saveTo;
-    void showFailure (Failure f) override { failures.push_back (f); }
-    void addPresetProgress() override { ++progress; }
-    void closePopupPanel() override { ++closes; }
-    void showLoadPresetHint() override { ++loadHints; }
-    void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
-    {
-        done (saveTo);
-    }
-};
-
-/** The real port object and dispatcher, the Borel protocol object, the simulated Borel. */
-struct BorelLink
-{
-    explicit BorelLink (lumen::sim::SimulatedBorel& d) : device (d)
-    {
-        ProtocolHost::set (host);
-        io = plugAndOpen (device);
-        proto.registerListener();
-    }
-
-    ~BorelLink()
-    {
-        closeAndUnplug (device, io);
-        ProtocolHost::set (nullptr);
-    }
-
-    bool connect()
-    {
-        proto.prepareConnect();
-        proto.queueConnectRequests ([] (int type, void*, unsigned long) {
-            if (type == 2)
-                buspost::laterIds ({ NOTIFY_CONNECTION_STATE });
-        });
-        return pumpUntil ([this] { return posts (NOTIFY_CONNECTION_STATE) > 0 && io->getNumPendingMessages() == 0; }, 20000);
-    }
-
-    bool drained (int timeoutMs = 20000)
-    {
-        return pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, timeoutMs);
-    }
-
-    int posts (int id) const
-    {
-        const auto ids = bus.ids();
-        return (int) std::count (ids.begin(), ids.end(), id);
-    }
-
-    void expectMirrorEqualsDevice()
-    {
-        const auto s = device.getState();
-        auto& m = proto.mirror;
-        const juce::ScopedLock sl (m.getLock());
-        EXPECT_EQ (m.deviceName.toStdString(), s.deviceName);
-        EXPECT_EQ (m.firmwareVersion.toStdString(), s.firmwareVersion);
-        EXPECT_EQ (lumen::sim::Bytes (m.globalParameters.begin(), m.globalParameters.end()), s.systemSettings);
-        ASSERT_EQ (m.presetTable.size(), s.presets.size());
-        for (size_t i = 0; i < s.presets.size(); ++i)
-            EXPECT_EQ (lumen::sim::Bytes (m.presetTable[i].begin(), m.presetTable[i].end()), s.presets[i]) << "slot " << i;
-        EXPECT_EQ (lumen::sim::Bytes (m.editBuffer.begin(), m.editBuffer.end()), s.editBuffer);
-    }
-
-    lumen::sim::SimulatedBorel& device;
-    TempAppData appData;
-    BusRecorder bus;
-    std::shared_ptr<Host> host = std::make_shared<Host>();
-    KivMidiTransmissionBorel proto;
-    juce::KIV_MIDI_IO* io = nullptr;
-};
-
 std::vector<uint8_t> irOf (const lumen::sim::SimDeviceState& s, int slot) { return borel::irBytes (s.presetIrs[(size_t) slot].samples); }
 } // namespace
 

@@ -97,7 +97,7 @@ SimRequest FramingBResponder::classify (const Bytes& m) const
     }
 }
 
-SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool)
+SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool refuse)
 {
     SimResponse r;
     r.kind = classify (m);
@@ -270,9 +270,9 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool)
             }
             // The final packet.
             const bool complete = upload.seen[0] == ~0ull && upload.seen[1] == (1ull << (dataPackets - 64)) - 1;
-            if (! complete || ! upload.totalHolds)
+            if (! complete || ! upload.totalHolds || refuse)
             {
-                r.note = "upload incomplete";
+                r.note = refuse ? "upload refused" : "upload incomplete";
                 r.replies.push_back (uploadReply (cmdUploadStart, 'f'));
                 upload = {};
                 return r;

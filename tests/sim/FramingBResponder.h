@@ -25,7 +25,8 @@ namespace lumen::sim
       with its 14-bit sum) and the end message 50 7F 7F 7F;
     - every IR upload packet whose sums hold is answered with the 13-byte reply 'f'; the final
       packet with 'v' once the whole IR arrived and its total sum holds (then the IR is the
-      slot's); a data packet with a wrong sum or a seven-bit piece above 7F is not answered;
+      slot's), else with 'f' (the one answer of Borel that carries a verdict, and so the one a
+      refuse fault changes: the IR is then not taken); a data packet with a wrong sum or a seven-bit piece above 7F is not answered;
     - a message of a known command with a wrong length or a slot out of range is ignored and the
       reason goes to the log note.
 */
