@@ -139,6 +139,11 @@ void KivMidiTransmissionBorel::exportPresetAndIRFile()
     const auto stored = mirror.getStoredPreset (slot);
     if (slot < 0 || ! stored)
         return;
+    if (! irReadComplete())
+    {
+        irReadFailed();
+        return;
+    }
     const auto ir = receivedIR();
     writeSingleFile (borelfile::buildRecord (slot, *stored, ir.data()), slot);
 }
@@ -201,6 +206,11 @@ void KivMidiTransmissionBorel::exportAllPresetAndIRFile()
     }
     if (slot < 0)
         return;
+    if (! irReadComplete())
+    {
+        irReadFailed();
+        return;
+    }
     const auto stored = mirror.getStoredPreset (slot);
     if (stored && slot < borelfile::userSlots)
     {
@@ -230,7 +240,7 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
     const auto f = borelfile::fields (record->data());
     if (const auto check = checkHead (f.version, f.product); check != FileCheck::ok)
         return check;
-    if (! mirror.setStoredPreset (slot, f.preset))
+    if (! mirror.getStoredPreset (slot))
         return FileCheck::unreadable;
     sendImportRecord (f.preset, f.hasIR ? irDataRecord (f.ir).data() : nullptr, slot);
     return FileCheck::ok;
@@ -276,7 +286,7 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
         }
         const auto f = borelfile::fields (record.data());
         // A record naming a slot outside the table (a damaged file) is passed over and counted.
-        if (! mirror.setStoredPreset (f.slot, f.preset))
+        if (! mirror.getStoredPreset (f.slot))
         {
             ProtocolHost::get().addPresetProgress();
             continue;
@@ -295,6 +305,12 @@ void KivMidiTransmissionBorel::exportIRWavFile()
     {
         const juce::ScopedLock sl (stateLock);
         slot = irReadSlot;
+    }
+    // A read that missed packets writes no file: the user's file stays as it was.
+    if (! irReadComplete())
+    {
+        irReadFailed();
+        return;
     }
     juce::String name;
     if (const auto p = mirror.getStoredPreset (slot))

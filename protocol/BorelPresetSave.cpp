@@ -151,14 +151,7 @@ void KivMidiTransmissionBorel::readNextIR (const std::shared_ptr<IRReadRun>& run
         auto held = weak.lock();
         if (held == nullptr || held->over || held->reading != index)
             return;
-        bool complete;
-        {
-            const juce::ScopedLock sl (stateLock);
-            complete = true;
-            for (int p = 0; p < irDataPackets; ++p)
-                complete = complete && irPacketsSeen.test ((size_t) p);
-        }
-        if (! complete)
+        if (! irReadComplete())
         {
             finishIRRead (held, false);
             return;
@@ -166,14 +159,7 @@ void KivMidiTransmissionBorel::readNextIR (const std::shared_ptr<IRReadRun>& run
         held->irs[slot] = receivedIR();
         readNextIR (held);
     });
-    // startIRRead's own drop road (irReadFailed) ends a dropped read with its hint and clears the
-    // pending step; the time limit ends this run then, and also when a closing port drops the
-    // read without a word.
-    afterDelay (irReadLimitMs(), [this, weak, index]
-    {
-        if (auto held = weak.lock(); held != nullptr && ! held->over && held->reading == index)
-            finishIRRead (held, false);
-    });
+    // A read that is dropped, or outlasts its time limit, ends this run through irReadFailed.
 }
 
 void KivMidiTransmissionBorel::finishIRRead (const std::shared_ptr<IRReadRun>& run, bool complete)

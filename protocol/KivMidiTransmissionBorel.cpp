@@ -23,6 +23,24 @@ int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
     return head->message.getRawData()[i];
 }
 
+/** The answer to the upload packet at the head: only an answer of the head's own command counts
+    (a late or repeated answer of a data packet is not the final packet's verdict). */
+std::optional<char> uploadAnswer (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head)
+{
+    const auto r = reply::irUploadReply (view (m));
+    const int command = requestByte (head, 7);
+    if (! r || (command >= 0 && m.getRawData()[7] != command))
+        return std::nullopt;
+    return r;
+}
+
+/** Whether the head is an upload's final packet, whose answer is the device's verdict on the IR. */
+bool isFinalUploadPacket (const juce::KIV_MIDI_IO::SendData* head)
+{
+    return requestByte (head, 7) == SYXB_IR_UPLOAD_START && requestByte (head, 8) == 0x7F && requestByte (head, 9) == 0x7F
+           && requestByte (head, 10) == 0x7F;
+}
+
 void postAll (std::initializer_list<int> ids)
 {
     for (int id : ids)
@@ -149,7 +167,7 @@ void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
 {
     if (slot < 0 || slot >= 128)
         return;
-    mirror.setCurrentPreset (preset);
+    // The preset reaches the mirror with the device's acknowledgement (sendLoadPresetCheck).
     queue (request::writePreset ((uint8_t) slot, preset), &KivMidiTransmissionBorel::sendLoadPresetCheck, {},
            [this] (const SendData&) { importStepFailed(); });
 }
@@ -235,6 +253,7 @@ void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std
 {
     if (slot < 0 || slot >= 128)
         return;
+    int read;
     {
         // The step is in place before the read is queued: the device may end the read at once.
         const juce::ScopedLock sl (stateLock);
@@ -242,17 +261,40 @@ void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std
         std::fill (irReceiveBuffer.begin(), irReceiveBuffer.end(), 0);
         irPacketsSeen.reset();
         irReadSlot = slot;
+        read = ++irReadSerial;
+        irReadOpen = true;
     }
     // The device ends the read with its own message; a device that stops sending has the read
     // dropped after its sendings like any other request.
     queue (request::irRead ((uint8_t) slot), &KivMidiTransmissionBorel::exportIR_Check, std::move (completion),
            [this] (const SendData&) { irReadFailed(); }, irReadWaitMs, irReadSends);
+    // A port that closes under the read drops it without a word: the time limit ends it then.
+    afterDelay (irReadLimitMs(), [this, read]
+    {
+        bool open;
+        {
+            const juce::ScopedLock sl (stateLock);
+            open = irReadOpen && irReadSerial == read;
+        }
+        if (open)
+            irReadFailed();
+    });
+}
+
+bool KivMidiTransmissionBorel::irReadComplete()
+{
+    const juce::ScopedLock sl (stateLock);
+    for (int p = 0; p < irDataPackets; ++p)
+        if (! irPacketsSeen.test ((size_t) p))
+            return false;
+    return true;
 }
 
 void KivMidiTransmissionBorel::irReadFailed()
 {
     {
         const juce::ScopedLock sl (stateLock);
+        irReadOpen = false;
         pendingStep = nullptr;
         transferSlot = -1;
         exportQueue.clear();
@@ -351,10 +393,17 @@ int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, c
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
     if (! reply::writeAck (view (m)))
         return SEND_CHECK_NOT_MINE;
+    // The device holds the written preset now: it is stored into its slot and becomes current.
+    if (head != nullptr)
+        if (const auto written = reply::presetData (view (head->message), { SYXB_WRITE_PRESET }))
+        {
+            mirror.setStoredPreset (written->slot, written->preset);
+            mirror.setCurrentPreset (written->preset);
+        }
     buspost::afterDelay (300, [this] {
         postAll ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
         std::function<void()> step;
@@ -378,18 +427,26 @@ int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, c
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionBorel::importIRSilent_Check (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionBorel::importIRSilent_Check (const juce::MidiMessage& m, const SendData* head)
 {
-    return reply::irUploadReply (view (m)) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
-}
-
-int KivMidiTransmissionBorel::importIR_Check (const juce::MidiMessage& m, const SendData*)
-{
-    const auto r = reply::irUploadReply (view (m));
+    const auto r = uploadAnswer (m, head);
     if (! r)
         return SEND_CHECK_NOT_MINE;
-    if (*r == 'v')
+    // The final packet answered 'f': the device did not take the IR, and the record stops there.
+    return isFinalUploadPacket (head) && *r != 'v' ? juce::SEND_CHECK_REFUSED : SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::importIR_Check (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto r = uploadAnswer (m, head);
+    if (! r)
+        return SEND_CHECK_NOT_MINE;
+    if (isFinalUploadPacket (head))
+    {
+        if (*r != 'v')
+            return juce::SEND_CHECK_REFUSED;
         buspost::laterIds ({ NOTIFY_PRESET_IR_UPLOADED });
+    }
     return SEND_CHECK_DONE;
 }
 
@@ -406,6 +463,7 @@ void KivMidiTransmissionBorel::runPendingStep()
     std::function<void()> step;
     {
         const juce::ScopedLock sl (stateLock);
+        irReadOpen = false;
         std::swap (step, pendingStep);
     }
     // The steps write files and open dialogs: they run on the message thread.
@@ -561,13 +619,18 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
 
 void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uint8_t* irData, int slot)
 {
-    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure) {
-        later ([this, slot] {
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
+        later ([this, slot, failure] {
+            bool bulk;
             {
                 const juce::ScopedLock sl (stateLock);
                 singleImport = 0;
+                bulk = bulkImportRunning;
             }
             importStepFailed();
+            // A single file's refusal has no hint of its own (an unanswered one has the link's).
+            if (! bulk && failure == juce::KIV_MIDI_IO::Transfer::Failure::refused)
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::transferRefused);
             // Part of the record may have reached the device: the mirror reads it again.
             getOnePreset (slot);
             getCurrentPreset ([] (int type, void*, unsigned long) {

@@ -69,7 +69,8 @@ public:
         the current preset there when it has an IR name or sits in a built-in-IR slot. The
         completion is called with 1 when the device acknowledged the write. */
     void sendSavePreset (const framingB::Preset& preset, int slot, bool writeOnly, Completion completion = {});
-    /** Makes the preset current in the mirror and writes it into the slot. */
+    /** Writes the preset into the slot; once the device acknowledges it, the mirror stores it
+        there and makes it current. */
     void sendLoadPreset (const framingB::Preset& preset, int slot);
     /** Swaps two stored presets on the device (the side list's drag). */
     void switchPreset (int slotA, int slotB);
@@ -87,7 +88,8 @@ public:
         took the whole IR. */
     void importIR (const uint8_t* ir, int slot);
     /** Reads the IR of a slot out of the device and then saves it as a WAV file (unless a file
-        chain replaced the pending step right after the call). */
+        chain replaced the pending step right after the call). A read that misses packets, is
+        dropped or outlasts irReadLimitMs() writes nothing and shows "IR Read Incomplete". */
     void exportIR (Completion completion, int slot);
 
     //==============================================================================
@@ -184,8 +186,11 @@ private:
     void applyControlChange (int cc, int value);
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();
-    /** Clears the receive buffer, makes `step` the pending step and queues the IR read. */
+    /** Clears the receive buffer, makes `step` the pending step and queues the IR read, bounded
+        by irReadLimitMs() (a port closing under it drops the read without a word). */
     void startIRRead (int slot, Completion completion, std::function<void()> step);
+    /** Whether every data packet of the last IR read arrived. */
+    bool irReadComplete();
     /** Takes the first 8192 bytes of the receive buffer as the IR that was read. */
     std::vector<uint8_t> receivedIR();
 
@@ -215,6 +220,8 @@ private:
     juce::CriticalSection stateLock;
     bool bulkImportRunning = false;   // stateLock
     std::bitset<128> irPacketsSeen;   // data packets of the IR read under way; stateLock
+    int irReadSerial = 0;             // reads started; stateLock
+    bool irReadOpen = false;          // the last read has neither ended nor failed; stateLock
     std::shared_ptr<SaveRun> activeSave;          // message thread
     std::shared_ptr<IRReadRun> activeIRRead;      // message thread
     std::shared_ptr<char> lifetime = std::make_shared<char> (0);
