@@ -523,3 +523,23 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
     const juce::ScopedLock sl (proto.getStateLock());
     EXPECT_TRUE (std::all_of (proto.irReceiveBuffer.begin(), proto.irReceiveBuffer.end(), [] (uint8_t b) { return b == 0; }));
 }
+
+TEST_F (BorelMirror, AnUploadPacketTakesOnlyAnAnswerOfItsOwnCommandAndTheFinalPacketsVerdict)
+{
+    OfflineBorel proto;
+    std::vector<uint8_t> ir (irBytes, 0x21);
+    const auto train = irUploadTrain (ir.data(), 3);
+    const auto answer = [] (uint8_t command, char verdict) {
+        return Bytes { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, command, 0x00, 0x00, 0x00, (uint8_t) verdict, 0xF7 };
+    };
+    const struct { const char* what; size_t packet; Bytes reply; int result; } cases[] = {
+        { "data packet, its answer", 1, answer (0x58, 'f'), juce::SEND_CHECK_DONE },
+        { "data packet, a repeated start answer", 1, answer (0x50, 'f'), juce::SEND_CHECK_NOT_MINE },
+        { "final packet, a late data answer", train.size() - 1, answer (0x58, 'f'), juce::SEND_CHECK_NOT_MINE },
+        { "final packet, IR not taken", train.size() - 1, answer (0x50, 'f'), juce::SEND_CHECK_REFUSED },
+        { "final packet, IR taken", train.size() - 1, answer (0x50, 'v'), juce::SEND_CHECK_DONE },
+    };
+    for (const auto& c : cases)
+        for (auto check : { &OfflineBorel::importIR_Check, &OfflineBorel::importIRSilent_Check })
+            EXPECT_EQ (proto.offer (check, c.reply, train[c.packet]), c.result) << c.what;
+}
