@@ -29,6 +29,8 @@ void ModelerConfig::clearLists()
         list->clear();
         list->minimiseStorageOverheads();
     }
+    // The display order belongs to the model the lists were built for, like the lists.
+    cabinetOrder.clear();
 }
 
 void ModelerConfig::initConfig (juce::String portName)
@@ -61,8 +63,7 @@ void ModelerConfig::initConfig (juce::String portName)
     rvbNameList = lists.rvb;
     srNameList = lists.sr;
     volNameList = lists.vol;
-    if (! lists.cabinetOrder.isEmpty())
-        cabinetOrder = lists.cabinetOrder;
+    cabinetOrder = lists.cabinetOrder;
 }
 
 void ModelerConfig::setBorelSlotReader (std::function<BorelPresetSlotState()> reader)

@@ -73,7 +73,7 @@ public:
     juce::StringArray rvbNameList;
     juce::StringArray srNameList;
     juce::StringArray volNameList;
-    juce::Array<int> cabinetOrder;   // Ostra and OstraPlus: the cabinet number of each cabinet row
+    juce::Array<int> cabinetOrder;   // Ostra and OstraPlus: the cabinet number of each cabinet row; empty on the other models
     juce::String deviceName;
     int deviceID = DEVICE_ID_NONE;
 

@@ -165,7 +165,8 @@ FramingATraits cindraFamilyRow (const char* model, int deviceId, int libraryIRs,
 {
     FramingATraits t {
         model, deviceId,
-        36, 72, 16, 20, libraryIRs, captures ? 10 : 0, 40, 240, 0, 1, customIR, customIR, customIR + 1, 600, 12,
+        // Cabinets 1 to 25 carry a microphone on both models.
+        36, 72, 16, 20, libraryIRs, captures ? 10 : 0, 40, 240, 0, 1, 26, customIR, customIR + 1, 600, 12,
         scenes, cindraScene,
         92, systemSettings, 3,
         4, false, captures, scenes > 1,

@@ -286,6 +286,14 @@ void KivMidiTransmissionFramingA::getCurrentPreset (const Completion& completion
         queue (request::getCurrentPresetPart ((uint8_t) part), &KivMidiTransmissionFramingA::getCurrentPresetCheck, completion);
 }
 
+void KivMidiTransmissionFramingA::clearCurrentPresetReceive()
+{
+    const juce::ScopedLock sl (stateLock);
+    std::fill (currentRead.group.begin(), currentRead.group.end(), (uint8_t) 0);
+    currentRead.slot = -1;   // no part but a first one starts an assembly again
+    currentRead.partsSeen = 0;
+}
+
 void KivMidiTransmissionFramingA::getCurrentPreset()
 {
     getCurrentPreset ([this] (int type, void* data, unsigned long size) { afterMidiDataComming (type, data, size); });

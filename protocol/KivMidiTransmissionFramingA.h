@@ -93,6 +93,9 @@ public:
     void getAllPreset();
     void getCurrentPreset (const Completion& completion);
     void getCurrentPreset();
+    /** Forgets the parts of a current-preset read received so far, so that a read under way
+        cannot complete with them (a scene copy has just rewritten the edit buffer). */
+    void clearCurrentPresetReceive();
     void sendSavePreset (const uint8_t* group, uint8_t slot);
     void sendLoadPreset (const uint8_t* group, uint8_t slot);
     void getIRCrcAndName (uint8_t slot);

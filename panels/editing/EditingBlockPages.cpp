@@ -414,6 +414,6 @@ void KivEditingPanel::updateElementIcon (KivImage* icon, const juce::Image& pic,
     icon->setImage (pic, juce::RectanglePlacement::stretchToFit);
     const int w = pic.isValid() ? (int) (pic.getWidth() / 2.5) : 0;
     const int h = pic.isValid() ? (int) (pic.getHeight() / 2.5) : 0;
-    icon->setBounds (icon->getX(), wahIcon->getBottom() - h, w, h);
+    icon->setBounds (icon->getX(), traits.chainIconBottom - h, w, h);
     updateElementIconLayout (nullptr, nullptr);
 }

@@ -62,7 +62,7 @@ void KivEditingPanel::updateLoudspeaker()
     {
         // Models without a display order list their cabinets by cabinet number.
         const auto& order = catalogue->cabinetOrder;
-        const int p = ! traits.cabinetDisplayOrder ? c : juce::jmax (0, order.indexOf (c));
+        const int p = order.isEmpty() ? c : juce::jmax (0, order.indexOf (c));
         cabinetName = p < catalogue->cabinetNameList.size() ? catalogue->cabinetNameList[p] : juce::String();
     }
     const int W = getWidth(), H = getHeight();

@@ -421,7 +421,8 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
         if (hasBlock (b) && iconOfBlock (b)->getBounds().contains (p))
         {
             block = b;
-            anchor = iconOfBlock (b)->getBounds().getBottomRight();
+            const auto bounds = iconOfBlock (b)->getBounds();
+            anchor = b == MODULE_IR && traits.chooser.irIconAnchorAtTop ? bounds.getTopRight() : bounds.getBottomRight();
             break;
         }
     if (block < 0)
@@ -436,7 +437,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
         else if (cabinetImage->getBounds().contains (p))
         {
             block = MODULE_IR;
-            anchor = { cabinetImage->getX() + (int) (0.7f * (float) cabinetImage->getWidth()), nearest (0.4f * (float) getHeight()) };
+            anchor = { cabinetImage->getX() + (int) (0.7f * (float) cabinetImage->getWidth()), nearest (traits.chooser.cabinetAnchorY * (float) getHeight()) };
         }
         else
         {
@@ -446,7 +447,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
 
     const auto at0 = modelChooser->getParentComponent() != nullptr ? modelChooser->getLocalPoint (this, anchor) : anchor + getPosition();
     auto at = at0;
-    at.x -= juce::jmax (0, at.x + KivPopupMenuFramingA::rowWidth - modelChooser->getWidth());
+    at.x = modelChooser->anchorX (at.x);
 
     juce::StringArray rows;
     juce::Array<int> values;
@@ -462,8 +463,10 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     else if (block == MODULE_IR)
     {
         rows = catalogue->cabinetNameList;
-        for (int k = 0; k < rows.size(); ++k)
-            values.add (! traits.cabinetDisplayOrder ? k : k < catalogue->cabinetOrder.size() ? catalogue->cabinetOrder[k] : 0);
+        // The rows stand in the model's display order when it has one, else by cabinet number.
+        if (! catalogue->cabinetOrder.isEmpty())
+            for (int k = 0; k < rows.size(); ++k)
+                values.add (k < catalogue->cabinetOrder.size() ? catalogue->cabinetOrder[k] : 0);
         current = byte & 0xBF;
     }
     else if (block == MODULE_AMP)

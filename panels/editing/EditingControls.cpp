@@ -38,9 +38,10 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
     if (! english())
     {
         const std::pair<int, const char*> iconHints[] = { { 5, "ICON_NG" }, { 4, "ICON_EQ" }, { 10, traits.block10Hint }, { 9, "ICON_IR" },
-                                                          { 0, "ICON_WAH" }, { 3, "ICON_AMP" }, { 7, "ICON_DLY" }, { 11, "ICON_VOL" } };
+                                                          { 0, "ICON_WAH" }, { 3, "ICON_AMP" }, { 7, "ICON_DLY" }, { 11, "ICON_VOL" },
+                                                          { 6, "ICON_MOD" }, { 1, "ICON_CMP" }, { 2, "ICON_EFX" }, { 8, "ICON_RVB" } };
         for (auto& [block, key] : iconHints)
-            if (hasBlock (block) && iconOfBlock (block)->getBounds().contains (p))
+            if (hasBlock (block) && (traits.iconTipBlocks & (1 << block)) != 0 && iconOfBlock (block)->getBounds().contains (p))
             {
                 tip (iconOfBlock (block), key, 2);
                 break;

@@ -228,6 +228,8 @@ public:
         }
         mm.setCurrentSceneIndex ((uint8_t) target);
         const auto group = mm.getEditBuffer();
+        // A current-preset read under way must not complete with parts received before the copy.
+        traits.protocol().clearCurrentPresetReceive();
 
         if (auto* io = getPanelServices().port())
         {

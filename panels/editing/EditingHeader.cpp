@@ -100,7 +100,7 @@ void KivEditingPanel::headerButtonReleased (juce::Button* button)
         for (auto& r : sceneCopyRows (from))
             rows.add (r.text);
         auto anchor = menuAnchor (*copySceneButton);
-        anchor.x -= juce::jmax (0, anchor.x + KivPopupMenuFramingA::rowWidth - modelChooser->getWidth());
+        anchor.x = modelChooser->anchorX (anchor.x);
         modelChooser->updateCustomMenu (rows, anchor.x, anchor.y,
                                         [safe = juce::Component::SafePointer<KivEditingPanel> (this), from] (int row)
                                         {
@@ -133,7 +133,7 @@ void KivEditingPanel::showStompMenu (KivImageButton* button)
     juce::StringArray rows (functions, 10);
     const int entry = button == footswitchButtonA.get() ? 86 : button == footswitchButtonB.get() ? 87 : 88;
     auto anchor = menuAnchor (*button);
-    anchor.x -= juce::jmax (0, anchor.x + KivPopupMenuFramingA::rowWidth - modelChooser->getWidth());
+    anchor.x = modelChooser->anchorX (anchor.x);
     modelChooser->updateCustomMenu (rows, anchor.x, anchor.y,
                                     [safe = juce::Component::SafePointer<KivEditingPanel> (this), entry] (int v)
                                     {

@@ -39,7 +39,14 @@ EditingPanelTraits cindraRow()
     t.chainLastCentre = 0.9f;
     t.fixedChainWithPatchLevel = true;
     t.patchLevelEntry = 74;
-    t.cabinetDisplayOrder = false;
+    t.chainIconBottom = 170;
+    t.iconTipBlocks = 0x7FE;   // blocks 1 to 10
+    // One column of at most 39 rows, at the anchor.
+    t.chooser.secondColumnFrom = 39;
+    t.chooser.ampColumnX = 0;
+    t.chooser.clearsCardWidth = true;
+    t.chooser.cabinetAnchorY = 0.15f;
+    t.chooser.irIconAnchorAtTop = true;
     return t;
 }
 } // namespace
@@ -76,7 +83,7 @@ std::unique_ptr<KivMultiPatchLevelComponent> elvarPatchLevel() { return std::mak
 /** BorelPlus and Elvar: ten blocks in the order the user drags them to, three scenes, category
     swaps in the slots' own block bytes, the patch level as block 10, captures after the amps. */
 EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFramingA& (*mirror)(),
-                                  KivMidiTransmissionFramingA& (*protocol)(), int firstCapture, bool rowWidthMenus)
+                                  KivMidiTransmissionFramingA& (*protocol)(), int firstCapture)
 {
     EditingPanelTraits t {
         model, deviceId, mirror, protocol, editing::makeFramingADevice,
@@ -85,7 +92,7 @@ EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFrami
         firstCapture,
         10,
         false,
-        rowWidthMenus,
+        false,                 // a list menu keeps the width of the card shown before
         false, false, 0, 0,    // no pedal panel of this family
     };
     t.sideListTabs = true;
@@ -100,15 +107,29 @@ EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFrami
     t.swapInBlockByte = true;
     t.hasRoutingPairs = false;
     t.patchLevelEntry = 74;
-    t.cabinetDisplayOrder = false;
+    t.chainIconBottom = 170;
+    t.iconTipBlocks = (1 << 3) | (1 << 4) | (1 << 5) | (1 << 7) | (1 << 9) | (1 << 10);
+    // The amp list in two columns: the amps on the left, the captures on the right from its
+    // second row; the cabinet list in one column of 39 rows.
+    t.chooser.secondColumnFrom = firstCapture;
+    t.chooser.ampColumnX = -125;
+    t.chooser.secondColumnWidth = 125;
+    t.chooser.secondColumnChars = 16;
+    t.chooser.ampCardWidth = t.chooser.wideCardWidth = 259;
+    t.chooser.wideCardHeight = 15 * firstCapture + 18;   // 483, Elvar 513
+    t.chooser.cabinetRows = 39;
+    t.chooser.cabinetCardHeight = 603;
+    t.chooser.cabinetAnchorY = 0.15f;
+    t.chooser.irIconAnchorAtTop = true;
     return t;
 }
 
 EditingPanelTraits borelPlusRow()
 {
-    auto t = threeSceneRow ("BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol, 31, true);
+    auto t = threeSceneRow ("BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol, 31);
     t.swapSlots = (1 << 1) | (1 << 2) | (1 << 8);
     t.cabinetFirstAmps[0] = t.cabinetFirstAmps[1] = -1;
+    t.iconTipBlocks |= 1 << 6;   // the modulation icon too
     t.blockAfterPageClose = 1;
     t.makePatchLevelPlus = borelPlusPatchLevel;
     return t;
@@ -116,9 +137,10 @@ EditingPanelTraits borelPlusRow()
 
 EditingPanelTraits elvarRow()
 {
-    auto t = threeSceneRow ("Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol, 33, false);
+    auto t = threeSceneRow ("Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol, 33);
     t.cabinetFirstAmps[0] = 27;   // this amp puts the cabinet in front of it
     t.cabinetFirstAmps[1] = -1;
+    t.chooser.clearsCardWidth = true;
     t.sceneChangeRereadsPreset = false;
     t.hasEditedMark = false;
     t.makePatchLevelPlus = elvarPatchLevel;

@@ -95,9 +95,39 @@ struct EditingPanelTraits
     /** The patch-level page control of element type 97, or null on models without one. */
     std::unique_ptr<KivMultiPatchLevelComponent> (*makePatchLevelPlus)() = nullptr;
 
-    /** The cabinet chooser lists the cabinets in the catalogue's display order (the catalogue
-        keeps that order from the last model that had one, so the other models ignore it). */
-    bool cabinetDisplayOrder = true;
+    //==============================================================================
+    // Chain row and chooser geometry (defaults: the Ostra family).
+
+    /** Bottom edge of every chain icon after it takes its picture. */
+    int chainIconBottom = 162;
+    /** Blocks whose chain icon shows its name as a hover tip in languages other than English,
+        as a bit per block number (every caption does; swap slots show their hold tip). */
+    int iconTipBlocks = (1 << 0) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 7) | (1 << 9) | (1 << 10) | (1 << 11);
+
+    /** Where the model chooser puts its rows and card. */
+    struct ChooserLayout
+    {
+        /** Amp rows from this index on stand in a second column, starting at its second row. */
+        int secondColumnFrom = 36;
+        /** Left edge of the amp's first column, relative to the anchor. */
+        int ampColumnX = -155;
+        /** Width of a second-column row, and the characters of its text that are shown. */
+        int secondColumnWidth = 155;
+        int secondColumnChars = 20;
+        /** Card of a list longer than secondColumnFrom: width for the amp and for any other
+            block, and height. */
+        int ampCardWidth = 319, wideCardWidth = 259, wideCardHeight = 558;
+        /** The cabinet list shows at most this many rows on a card of this height (0: like
+            every other list). */
+        int cabinetRows = 0, cabinetCardHeight = 0;
+        /** The width kept clear right of the anchor is the card's present width (else one row's). */
+        bool clearsCardWidth = false;
+        /** Top of the cabinet list opened from the cabinet picture, as a fraction of the panel height. */
+        float cabinetAnchorY = 0.4f;
+        /** The list of the cabinet icon opens at the icon's top edge (else its bottom edge). */
+        bool irIconAnchorAtTop = false;
+    };
+    ChooserLayout chooser;
 
     bool isSwapSlot (int block) const { return block >= 0 && block < 12 && (swapSlots & (1 << block)) != 0; }
     bool cabinetFirst (int ampModel) const { return ampModel >= 0 && (ampModel == cabinetFirstAmps[0] || ampModel == cabinetFirstAmps[1]); }

@@ -177,7 +177,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     cabinetViewOverlay->setImage ({}, juce::RectanglePlacement::stretchToFit);
 
     // Placeholders until the first preset is shown; every icon at its picture size / 2.5.
-    const int bottom = 69 + 93;
+    const int bottom = traits.chainIconBottom;
     for (int b = 0; b < 12; ++b)
     {
         auto* icon = icons[(size_t) b];

@@ -13,7 +13,6 @@ namespace
 {
 const juce::Colour chooseColour (0xFFF4CC10);      // Kiv_Label_Choose_Colour
 const juce::Colour normalRowColour (0xFF333333);   // Kiv_Label_Normal_Preset_User_Colour
-constexpr int twoColumnRow = 36;
 }
 
 KivPopupMenuFramingA::KivPopupMenuFramingA (const EditingPanelTraits& t)
@@ -76,35 +75,46 @@ void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows
     setVisible (true);
     toFront (false);
 
+    const auto& layout = traits.chooser;
     const bool amp = block == MODULE_AMP;
+    const bool cabinetCard = block == MODULE_IR && layout.cabinetCardHeight > 0;
     const int n = juce::jmin (rows.size(), itemLabels.size());
+    const int shown = cabinetCard && layout.cabinetRows > 0 ? juce::jmin (n, layout.cabinetRows) : n;
     for (int k = 0; k < itemLabels.size(); ++k)
     {
         auto* row = itemLabels[k];
-        if (k >= n)
+        if (k >= shown)
         {
             row->setVisible (false);
             continue;
         }
         row->setText (rows[k], juce::dontSendNotification);
         row->setFont (values[k] == current ? boldFont : normalFont);
-        if (amp && k >= twoColumnRow)
+        if (amp && k >= layout.secondColumnFrom)
         {
-            row->setText (rows[k].substring (0, 20), juce::dontSendNotification);
-            row->setBounds (x + 9, y + 24 + rowHeight * (k - twoColumnRow), 155, rowHeight);
+            row->setText (rows[k].substring (0, layout.secondColumnChars), juce::dontSendNotification);
+            row->setBounds (x + 9, y + 9 + rowHeight * (k - layout.secondColumnFrom + 1), layout.secondColumnWidth, rowHeight);
         }
         else
         {
-            row->setTopLeftPosition (amp ? x - 155 : x, y + 9 + rowHeight * k);
+            row->setTopLeftPosition (amp ? x + layout.ampColumnX : x, y + 9 + rowHeight * k);
         }
         row->setVisible (true);
     }
 
     const int left = itemLabels[0]->getX();
-    if (n > twoColumnRow)
-        itemBg.setBounds (left - 9, y, amp ? 319 : 259, 558);
+    if (cabinetCard)
+        itemBg.setBounds (left - 9, y, rowWidth, layout.cabinetCardHeight);
+    else if (n > layout.secondColumnFrom)
+        itemBg.setBounds (left - 9, y, amp ? layout.ampCardWidth : layout.wideCardWidth, layout.wideCardHeight);
     else
         itemBg.setBounds (left, y, rowWidth, n * rowHeight + 18);
+}
+
+int KivPopupMenuFramingA::anchorX (int x) const
+{
+    const int clear = traits.chooser.clearsCardWidth ? itemBg.getWidth() : rowWidth;
+    return x - juce::jmax (0, x + clear - getWidth());
 }
 
 int KivPopupMenuFramingA::rowAt (juce::Point<int> p, bool visibleOnly) const

@@ -23,9 +23,13 @@ public:
 
     /** Chooser mode: lists `rows` for block `block` (0..11, or MODULE_MIC) with the row values
         `values`, the row whose value is `current` in bold, anchored at (x, y) in the popup's
-        coordinates (already moved left by the caller so that 125 pixels fit). The amp block
-        takes two columns past row 36. */
+        coordinates (already moved left by the caller, see anchorX). The amp list and long lists
+        take the geometry of the traits row's chooser layout. */
     void showChooser (int block, const juce::StringArray& rows, const juce::Array<int>& values, int current, int x, int y);
+
+    /** An anchor x moved left so that the list fits inside the popup: one row's width, or on
+        models that say so the card's present width, right of it. */
+    int anchorX (int x) const;
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;

@@ -262,7 +262,7 @@ TEST (ModelerConfig, OstraCabinetRowsMapToDeviceNumbers)
     EXPECT_EQ (c.cabinetNameList[c.cabinetOrder.indexOf (25)], "COLLECTION");
 }
 
-TEST (ModelerConfig, RebuildingReplacesEverythingButTheCabinetOrder)
+TEST (ModelerConfig, RebuildingReplacesEveryListAndTheCabinetOrder)
 {
     ModelerConfig c;
     c.initConfig ("KIV OSTRA");
@@ -278,7 +278,13 @@ TEST (ModelerConfig, RebuildingReplacesEverythingButTheCabinetOrder)
     auto a = allLists (c), b = allLists (fresh);
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ (*a[i], *b[i]) << "list " << i;
+    // Cindra has no display order: Ostra's must not stay behind for its cabinet rows.
+    EXPECT_TRUE (c.cabinetOrder.isEmpty());
+
+    c.initConfig ("KIV OSTRA");
     EXPECT_EQ (c.cabinetOrder, ostraOrder);
+    c.initConfig ("NOT A MODELER");
+    EXPECT_TRUE (c.cabinetOrder.isEmpty());
 }
 
 TEST (ModelerConfig, DynamicReviseNamesTheBuiltInIrOfFactorySlots)

@@ -393,6 +393,56 @@ TEST_P (ThreeScenePanel, ScenesUseTheModelsSceneEntryAndCopyWritesAllThree)
     EXPECT_EQ (m.getCurrentSceneIndex(), 2);
 }
 
+TEST_P (ThreeScenePanel, AScenePartReadBeforeACopyDoesNotUndoIt)
+{
+    auto panel = loadedPanel();
+    const int size = m.traits.scene.size;
+    const int from = m.getCurrentSceneIndex();
+    const int target = from == 0 ? 1 : 0;   // the copy menu's first row
+    const auto copied = m.getCurrentSceneBytes();
+    auto deviceScene = [&] (int scene)
+    {
+        const auto b = device->getState().editBuffer;
+        return std::vector<uint8_t> (b.begin() + scene * size, b.begin() + (scene + 1) * size);
+    };
+    ASSERT_NE (deviceScene (target), copied);
+
+    // A read of the current preset is under way: its first part has arrived, the others come late.
+    device->setFault (SimRequest::currentPresetRead, SimFault::late (250, -1, 1));
+    GetParam().traits.protocol().getCurrentPreset();
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (auto& e : device->getLog())
+            if (! e.fromDevice && e.bytes.size() > 7 && e.bytes[4] == 0x0C && e.bytes[5] == 0x00 && e.bytes[7] == 1)
+                return true;
+        return false;
+    }, 5000));
+
+    Mouse::click (*panel, centreOf (*panel->copySceneButton));
+    auto& chooser = *panel->modelChooser;
+    ASSERT_TRUE (chooser.isVisible());
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[0]));
+    ASSERT_TRUE (env.settleLink());
+
+    // The late parts complete nothing: the copy stays, and the mirror holds what the device holds.
+    const auto buffer = m.getEditBuffer();
+    EXPECT_EQ (std::vector<uint8_t> (buffer.begin() + target * size, buffer.begin() + (target + 1) * size), copied);
+    EXPECT_EQ (buffer, device->getState().editBuffer);
+    EXPECT_EQ (m.getCurrentSceneIndex(), target);
+}
+
+TEST_P (ThreeScenePanel, OnlyCabinetsOneToTwentyFiveCarryAMicrophone)
+{
+    auto panel = loadedPanel();
+    for (auto [cabinet, miked] : { std::pair<uint8_t, bool> { 0, false }, { 1, true }, { 25, true }, { 26, false }, { 36, false } })
+    {
+        env.setSceneByte (MODULE_IR, cabinet);
+        refresh();
+        EXPECT_EQ (panel->micImage->isVisible(), miked) << "cabinet " << (int) cabinet;
+        EXPECT_EQ (panel->micStage->isVisible(), miked) << "cabinet " << (int) cabinet;
+    }
+}
+
 TEST_P (ThreeScenePanel, ADeviceKnobMovesTheControlAndNothingGoesBack)
 {
     auto panel = loadedPanel();

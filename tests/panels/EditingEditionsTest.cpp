@@ -1,0 +1,259 @@
+// What the editions of the shared editing panel do differently: the model chooser's geometry, the
+// chain icons' baseline, the icons' hover tips and the cabinet rows' order after a model switch.
+
+#include "PanelFixture.h"
+#include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
+#include "panels/Cindra/KivInstrumentPanelCindra.h"
+#include "panels/Elvar/KivInstrumentPanelElvar.h"
+#include "panels/Ostra/KivInstrumentPanelOstra.h"
+#include "panels/common/PanelWiring.h"
+
+using namespace lumen::test;
+
+namespace
+{
+struct Edition
+{
+    const char* name;
+    const EditingPanelTraits& traits;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
+    std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
+};
+
+const Edition ostra { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
+                      [] { return std::make_unique<KivInstrumentPanelOstra>(); } };
+const Edition cindra { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
+                       [] { return std::make_unique<KivInstrumentPanelCindra>(); } };
+const Edition borelPlus { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
+                          [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); } };
+const Edition elvar { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
+                      [] { return std::make_unique<KivInstrumentPanelElvar>(); } };
+
+/** One model connected, with its editing panel loaded from a preset that holds every block. */
+struct Connected
+{
+    explicit Connected (const Edition& e) : device (e.makeDevice()), env (*device, e.traits)
+    {
+        static const bool registered = [] { registerEditingPanels(); return true; }();
+        (void) registered;
+        auto& m = e.traits.mirror();
+        const uint8_t withWahAndVolume[12] = { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 };
+        const uint8_t tenBlocks[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
+        for (int k = 0; k < 12; ++k)
+            env.setSceneByte (m.traits.scene.chainOrder + k, e.traits.hasWahAndVolume ? withWahAndVolume[k] : tenBlocks[k]);
+        env.setSceneByte (MODULE_AMP, 5);
+        env.setSceneByte (MODULE_IR, 3);
+        env.setSceneByte (MODULE_DLY, 3);
+        if (e.traits.fixedChainWithPatchLevel)
+            env.setSceneByte (89, 0);   // the patch level last
+        editing::setDeviceStateByte (m, 1, 3);   // the amp: block 3, or chain position 3
+        panel = e.makePanel();
+        refresh();
+        env.device.clearLog();
+        env.tips.clear();
+    }
+
+    void refresh()
+    {
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        pumpFor (10);
+    }
+
+    void rightClick (juce::Point<int> at)
+    {
+        env.tips.clear();
+        Mouse::click (*panel, at, juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (panel->modelChooser->isVisible());
+    }
+
+    KivPopupMenuFramingA& chooser() { return *panel->modelChooser; }
+    /** Closes the chooser without a choice. */
+    void closeChooser() { Mouse::click (chooser(), { 2, 2 }); }
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+    PanelEnvironment env;
+    std::unique_ptr<KivEditingPanel> panel;
+};
+
+int visibleRows (const KivPopupMenuFramingA& c)
+{
+    int n = 0;
+    for (auto* row : c.itemLabels)
+        n += row->isVisible() ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
+{
+    const juce::String longName ("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    // Rows and card relative to the anchor; the second column's first row is the row of index
+    // `secondColumn`, and capture slot 0 shows its name cut to `nameChars` characters.
+    struct Case
+    {
+        const Edition& edition;
+        int iconBottom;
+        int ampRows, ampColumnX, secondColumn, secondColumnWidth, nameChars;
+        juce::Rectangle<int> ampCard;   // x and y relative to the anchor
+        int cabinetY, cabinetRows, cabinetCardDx, cabinetCardHeight;
+        bool irListAtIconTop;
+    };
+    const Case cases[] = {
+        { ostra,     162, 49, -155, 36, 155, 20, { -164, 0, 319, 558 }, 294, 26, 0, 26 * 15 + 18, false },
+        { cindra,    170, 0,  0,    -1, 0,   0,  {},                    110, 28, 0, 28 * 15 + 18, true },
+        { borelPlus, 170, 41, -125, 31, 125, 16, { -134, 0, 259, 483 }, 110, 39, -9, 603, true },
+        { elvar,     170, 43, -125, 33, 125, 16, { -134, 0, 259, 513 }, 110, 39, -9, 603, true },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.edition.name);
+        Connected c (k.edition);
+        auto& panel = *c.panel;
+        auto& chooser = c.chooser();
+        auto& m = k.edition.traits.mirror();
+        const int slotsBefore = m.captureSlotCount;
+        m.captureSlotCount = m.captureSlotLimit;   // as the device's capture count reply leaves it
+        if (m.captureSlotLimit > 0)
+            ASSERT_TRUE (m.setCaptureName (0, longName));
+        m.captureSlotCount = slotsBefore;
+
+        for (auto* icon : panel.chainIcons)
+            EXPECT_EQ (icon->getBottom(), k.iconBottom) << "block " << panel.blockOfIcon (icon);
+
+        // The amp list.
+        c.rightClick (panel.ampIcon->getBounds().getCentre());
+        const auto anchor = panel.ampIcon->getBounds().getBottomRight();
+        const int n = visibleRows (chooser);
+        EXPECT_EQ (chooser.itemLabels[0]->getPosition(), anchor + juce::Point<int> (k.ampColumnX, 9));
+        if (k.secondColumn >= 0)
+        {
+            EXPECT_EQ (n, k.ampRows);
+            EXPECT_EQ (chooser.itemLabels[k.secondColumn]->getBounds(),
+                       juce::Rectangle<int> (anchor.x + 9, anchor.y + 24, k.secondColumnWidth, 15));
+            EXPECT_EQ (chooser.itemLabels[k.secondColumn - 1]->getX(), anchor.x + k.ampColumnX);
+            EXPECT_EQ (chooser.itemBg.getBounds(), k.ampCard + anchor);
+            EXPECT_EQ (chooser.itemLabels[k.edition.traits.ampModelCount]->getText(), longName.substring (0, k.nameChars));
+        }
+        else
+        {
+            EXPECT_EQ (chooser.itemBg.getBounds(), juce::Rectangle<int> (anchor.x, anchor.y, 125, n * 15 + 18));
+            EXPECT_EQ (chooser.itemLabels[n - 1]->getPosition(), anchor + juce::Point<int> (0, 9 + 15 * (n - 1)));
+        }
+        c.closeChooser();
+
+        // The cabinet list from the cabinet picture (beside the microphone), and from the cabinet icon.
+        c.rightClick (panel.cabinetImage->getPosition() + juce::Point<int> (5, 5));
+        EXPECT_EQ (visibleRows (chooser), k.cabinetRows);
+        EXPECT_EQ (chooser.itemLabels[0]->getY(), k.cabinetY + 9);
+        EXPECT_EQ (chooser.itemBg.getBounds(), juce::Rectangle<int> (chooser.itemLabels[0]->getX() + k.cabinetCardDx, k.cabinetY,
+                                                                      125, k.cabinetCardHeight));
+        c.closeChooser();
+
+        c.rightClick (panel.irIcon->getBounds().getCentre());
+        EXPECT_EQ (chooser.itemBg.getY(), k.irListAtIconTop ? panel.irIcon->getY() : panel.irIcon->getBottom());
+        c.closeChooser();
+    }
+}
+
+TEST (EditingEditions, AListMenuKeepsTheCardWidthAndElvarMakesRoomForIt)
+{
+    // Beside the 246-pixel side list, as in the main window: the copy button's anchor lies
+    // 8 pixels from the right edge of the 980-pixel-wide window, so the card moves left.
+    struct Case { const Edition& edition; int afterAmpX, afterAmpWidth; };
+    for (const auto& k : { Case { ostra, 855, 319 }, Case { borelPlus, 855, 259 }, Case { elvar, 721, 259 } })
+    {
+        SCOPED_TRACE (k.edition.name);
+        Connected c (k.edition);
+        auto& panel = *c.panel;
+        auto& chooser = c.chooser();
+        c.env.magnifier.addChildComponent (panel);
+        panel.setTopLeftPosition (246, 0);
+        ASSERT_EQ (chooser.getLocalPoint (&panel, panel.copySceneButton->getBounds().getBottomRight()), juce::Point<int> (972, 32));
+
+        c.rightClick (panel.ampIcon->getBounds().getCentre());
+        c.closeChooser();
+        Mouse::click (panel, panel.copySceneButton->getBounds().getCentre());
+        ASSERT_TRUE (chooser.isVisible());
+        EXPECT_EQ (chooser.itemBg.getBounds(), juce::Rectangle<int> (k.afterAmpX, 32, k.afterAmpWidth, 2 * 15 + 18));
+        c.closeChooser();
+
+        c.rightClick (panel.gateIcon->getBounds().getCentre());
+        c.closeChooser();
+        Mouse::click (panel, panel.copySceneButton->getBounds().getCentre());
+        EXPECT_EQ (chooser.itemBg.getBounds(), juce::Rectangle<int> (855, 32, 125, 2 * 15 + 18));
+        c.closeChooser();
+    }
+}
+
+TEST (EditingEditions, ChainIconsShowTheirModelsHoverTips)
+{
+    auto hold = [] (const char* key) { return juce::translate (key); };
+    struct Case { const Edition& edition; const char* tips[11]; };   // by block 1..10
+    const Case cases[] = {
+        { ostra, { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "Hold: MOD<-->EFX", "ICON_DLY",
+                   "Hold: RVB<-->DLY", "ICON_IR", "ICON_SR" } },
+        { cindra, { "", "ICON_CMP", "ICON_EFX", "ICON_AMP", "ICON_EQ", "ICON_NG", "ICON_MOD", "ICON_DLY", "ICON_RVB", "ICON_IR",
+                    "ICON_PL" } },
+        { borelPlus, { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "ICON_MOD", "ICON_DLY",
+                       "Hold: RVB<-->DLY", "ICON_IR", "ICON_PL" } },
+        { elvar, { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "Hold: MOD<-->EFX", "ICON_DLY",
+                   "Hold: RVB<-->DLY", "ICON_IR", "ICON_PL" } },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.edition.name);
+        Connected c (k.edition);
+        auto& panel = *c.panel;
+        for (int language : { 2, 1 })
+        {
+            c.env.language = language;
+            for (int block = 1; block <= 10; ++block)
+            {
+                auto* icon = panel.iconOfBlock (block);
+                c.env.tips.clear();
+                const auto at = icon->getBounds().getCentre();
+                panel.mouseMove (Mouse::event (panel, at, at));
+                const juce::String expected (k.tips[block]);
+                // English shows only the hold tips.
+                const bool shown = language != 1 || expected.startsWith ("Hold");
+                if (! shown)
+                {
+                    EXPECT_TRUE (c.env.tips.empty()) << "block " << block;
+                    continue;
+                }
+                ASSERT_FALSE (c.env.tips.empty()) << "block " << block << " language " << language;
+                EXPECT_EQ (c.env.tips.back().target, icon);
+                EXPECT_EQ (c.env.tips.back().text, hold (k.tips[block])) << "block " << block << " language " << language;
+            }
+        }
+    }
+}
+
+TEST (EditingEditions, TheCabinetRowsFollowTheConnectedModelsOrder)
+{
+    // Ostra lists its cabinets in its display order; the models after it have none, and list
+    // them by number (cabinet 21 is row 21, not Ostra's row 9).
+    juce::Array<int> ostraOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 21, 22, 23, 24, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25 };
+    struct Case { const Edition& edition; int rows; int boldRowOf21; };
+    for (const auto& k : { Case { ostra, 26, 9 }, Case { elvar, 39, 21 }, Case { cindra, 28, 21 } })
+    {
+        SCOPED_TRACE (k.edition.name);
+        Connected c (k.edition);
+        c.env.setSceneByte (MODULE_IR, 21);
+        c.refresh();
+        c.rightClick (c.panel->cabinetImage->getPosition() + juce::Point<int> (5, 5));
+        auto& chooser = c.chooser();
+
+        juce::Array<int> expected;
+        for (int row = 0; row < k.rows; ++row)
+            expected.add (k.edition.traits.hasWahAndVolume ? ostraOrder[row] : row);
+        EXPECT_EQ (chooser.itemValues, expected);
+        for (int row = 0; row < k.rows; ++row)
+            EXPECT_EQ (chooser.itemLabels[row]->getFont().isBold(), row == k.boldRowOf21) << "row " << row;
+
+        // The choice is the row's cabinet.
+        c.env.device.clearLog();
+        Mouse::click (chooser, chooser.itemLabels[k.boldRowOf21 + 1]->getBounds().getCentre());
+        EXPECT_EQ (c.env.sceneByte (MODULE_IR), 22);
+    }
+}
