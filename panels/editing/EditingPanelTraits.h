@@ -8,7 +8,7 @@
 namespace editing { class EditingDevice; }
 class KivMultiPatchLevelComponent;
 
-/** Everything in which the editing panels of model Ostra and model OstraPlus differ, as data.
+/** Everything in which the editing panels of the framing-A models differ, as data.
     The panel family (KivEditingPanel, its chooser, routing box and side list) takes
     every count and switch from one constant row; the per-model classes only name their row. */
 struct EditingPanelTraits

@@ -187,7 +187,7 @@ TEST (EditingEditions, AListMenuKeepsTheCardWidthAndElvarMakesRoomForIt)
 
 TEST (EditingEditions, ChainIconsShowTheirModelsHoverTips)
 {
-    auto hold = [] (const char* key) { return juce::translate (key); };
+    auto translated = [] (const char* key) { return juce::translate (key); };
     struct Case { const Edition& edition; const char* tips[11]; };   // by block 1..10
     const Case cases[] = {
         { ostra, { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "Hold: MOD<-->EFX", "ICON_DLY",
@@ -223,7 +223,7 @@ TEST (EditingEditions, ChainIconsShowTheirModelsHoverTips)
                 }
                 ASSERT_FALSE (c.env.tips.empty()) << "block " << block << " language " << language;
                 EXPECT_EQ (c.env.tips.back().target, icon);
-                EXPECT_EQ (c.env.tips.back().text, hold (k.tips[block])) << "block " << block << " language " << language;
+                EXPECT_EQ (c.env.tips.back().text, translated (k.tips[block])) << "block " << block << " language " << language;
             }
         }
     }
