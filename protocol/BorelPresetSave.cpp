@@ -10,6 +10,8 @@
 #include "catalogue/ModelerConfig.h"
 #include "link/NotificationId.h"
 
+#include <atomic>
+
 using namespace framingB;
 
 void KivMidiTransmissionBorel::later (std::function<void()> fn) { buspost::later (buspost::whileAlive (lifetime, std::move (fn))); }
@@ -32,6 +34,7 @@ struct KivMidiTransmissionBorel::SaveRun
     int target = -1, copyFrom = -1;
     std::function<void (bool)> done;
     bool over = false;
+    std::atomic<bool> answered { false };   ///< the device's answer is on its way to saveAnswered
 };
 
 bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done)
@@ -60,9 +63,14 @@ bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, boo
     }
 
     queue (request::writePreset ((uint8_t) target, preset), &KivMidiTransmissionBorel::sendSavePresetCheck,
-           [this, run] (int answer, void*, unsigned long) { later ([this, run, answer] { saveAnswered (run, answer == 1); }); },
+           [this, run] (int answer, void*, unsigned long)
+           {
+               run->answered = true;
+               later ([this, run, answer] { saveAnswered (run, answer == 1); });
+           },
            [this, run] (const SendData&) { later ([this, run] { saveAnswered (run, false); }); });
-    // A port that closes under the write drops it without a word: the save must not wait for ever.
+    // A closing port ends the save through portsClosed; this limit is the backstop for a write
+    // that is neither answered nor dropped.
     afterDelay (saveLimitMs, [this, weak = std::weak_ptr<SaveRun> (run)]
     {
         if (auto held = weak.lock())
@@ -180,4 +188,30 @@ void KivMidiTransmissionBorel::finishIRRead (const std::shared_ptr<IRReadRun>& r
     }
     if (run->done)
         run->done (complete ? std::optional<IRsBySlot> (std::move (run->irs)) : std::nullopt);
+}
+
+//==============================================================================
+// A port closing under the object.
+
+void KivMidiTransmissionBorel::handleNotification (juce::String name, void* data, int size)
+{
+    // The payload is {opened, isInput}; an opened port changes nothing here.
+    if (name == NOTIFY_NAME_MIDI_DEVICE_CHANGE && data != nullptr && size >= 1 && static_cast<const uint8_t*> (data)[0] == 0)
+        portsClosed();
+}
+
+void KivMidiTransmissionBorel::portsClosed()
+{
+    // A save whose write the device acknowledged already is finished by that answer.
+    if (auto run = activeSave; run != nullptr && ! run->answered)
+        saveAnswered (run, false);
+
+    bool reading;
+    {
+        const juce::ScopedLock sl (stateLock);
+        reading = irReadOpen;
+    }
+    if (reading)
+        irReadFailed();
+    importStepFailed();   // nothing unless a bulk import runs
 }

@@ -53,9 +53,14 @@ KivMidiTransmissionBorel::KivMidiTransmissionBorel() : mirror (*UserDataBorel::G
     exportRecordMap.assign ((size_t) borelfile::userSlots, borelfile::defaultRecord());
     importRecords.assign ((size_t) borelfile::userSlots, borelfile::defaultRecord());
     irReceiveBuffer.assign ((size_t) irReceiveBufferSize, 0);
+    juce::KivMessageManager::getInstance()->addListener (this);
 }
 
-KivMidiTransmissionBorel::~KivMidiTransmissionBorel() = default;
+KivMidiTransmissionBorel::~KivMidiTransmissionBorel()
+{
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+}
 
 void KivMidiTransmissionBorel::registerListener() { KivMidi::GetInstancePtr()->addListener (this); }
 void KivMidiTransmissionBorel::prepareConnect() { mirror.prepareConnect(); }
@@ -268,7 +273,8 @@ void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std
     // dropped after its sendings like any other request.
     queue (request::irRead ((uint8_t) slot), &KivMidiTransmissionBorel::exportIR_Check, std::move (completion),
            [this] (const SendData&) { irReadFailed(); }, irReadWaitMs, irReadSends);
-    // A port that closes under the read drops it without a word: the time limit ends it then.
+    // A closing port ends the read through portsClosed; this limit is the backstop for a read
+    // that neither ends nor is dropped.
     afterDelay (irReadLimitMs(), [this, read]
     {
         bool open;

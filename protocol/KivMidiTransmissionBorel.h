@@ -3,6 +3,7 @@
 #include "protocol/BorelPresetFiles.h"
 #include "protocol/ConnectBurst.h"
 #include "protocol/UserDataBorel.h"
+#include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
 #include "widgets/KivFFT.h"
 
@@ -28,10 +29,12 @@
 
     Bounds: every request carries a check, a wait and the link's maximum number of sendings, the
     IR read included (a device that stops sending ends the read with a hint). A reply whose slot
-    or offset lies outside the tables changes nothing.
+    or offset lies outside the tables changes nothing. A port that closes empties the link's
+    queue without a word: the object hears it on the bus and ends what waited on that queue.
 */
 class KivMidiTransmissionBorel : public Singleton<KivMidiTransmissionBorel>,
-                                 public KivMidi::Listener
+                                 public KivMidi::Listener,
+                                 public juce::KivMessageManagerListener
 {
 public:
     using SendData = juce::KIV_MIDI_IO::SendData;
@@ -56,6 +59,12 @@ public:
 
     /** Messages no reply check claimed. MIDI input thread. */
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
+
+    /** "MIDI Device Change" with a port closed: the closing port dropped the queued requests
+        unsent, so a save, an IR read or a bulk import under way ends at once with its failure
+        told, as when its request is dropped unanswered. Message thread. */
+    void handleNotification (juce::String name, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
 
     //==============================================================================
     // Requests (any thread unless said otherwise).
@@ -113,8 +122,9 @@ public:
         the device's save message from the current slot (left out as sendSavePreset leaves it
         out; it has no answer). Only on the acknowledgement does the mirror change (the preset
         stored into the target, which becomes current) and `done (true)` follow, after the four
-        notifications. A write that the link drops, that a closed port cannot send or that stays
-        unanswered for saveLimitMs ends with `done (false)` and the mirror as it was. False
+        notifications. A write that the link drops, that a closed port cannot send, whose port
+        closes under it or that stays unanswered for saveLimitMs ends with `done (false)` and
+        the mirror as it was. False
         (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
     bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
     bool isSavingPreset() const noexcept { return activeSave != nullptr; }
@@ -122,8 +132,8 @@ public:
     using IRsBySlot = std::map<int, std::vector<uint8_t>>;
     /** Reads the IR of every listed slot that carries one out of the device, one after
         another, and hands them to `done` (8192 bytes each, by slot). A read that misses packets,
-        that the link drops, that a closed port cannot send or that outlasts irReadLimitMs() ends
-        the whole run with `done (nothing)`. False (nothing started) while another IR read or
+        that the link drops, that a closed port cannot send, whose port closes under it or that
+        outlasts irReadLimitMs() ends the whole run with `done (nothing)`. False (nothing started) while another IR read or
         file chain runs. */
     bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done);
     bool isReadingIRs() const noexcept { return activeIRRead != nullptr; }
@@ -187,7 +197,7 @@ private:
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();
     /** Clears the receive buffer, makes `step` the pending step and queues the IR read, bounded
-        by irReadLimitMs() (a port closing under it drops the read without a word). */
+        by irReadLimitMs() (and ended by portsClosed when a port closes under it). */
     void startIRRead (int slot, Completion completion, std::function<void()> step);
     /** Whether every data packet of the last IR read arrived. */
     bool irReadComplete();
@@ -216,6 +226,8 @@ private:
     void later (std::function<void()> fn);
     void afterDelay (int ms, std::function<void()> fn);
     bool portsOpen() const;
+    /** A port closed under the object: see handleNotification. */
+    void portsClosed();
 
     juce::CriticalSection stateLock;
     bool bulkImportRunning = false;   // stateLock

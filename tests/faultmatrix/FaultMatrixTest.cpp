@@ -404,6 +404,17 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
             EXPECT_GT (link.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
     }
 
+    /** After an unplug the transfer ends with its ports, not at a time limit: once they have
+        closed and what was handed to the message thread has run, `ended` holds. */
+    void expectEndsWithThePorts (const std::function<bool()>& ended)
+    {
+        if (fault != Fault::unplug)
+            return;
+        ASSERT_TRUE (runUntil ([&] { return ! link.io->isOutputOpen(); }, 20000)) << device.dumpLog();
+        ASSERT_TRUE (drainMessageThread());
+        EXPECT_TRUE (ended()) << "still waiting after its ports closed";
+    }
+
     /** Nothing of the transfer is left waiting: no save or IR read runs, and a new IR read can start. */
     void expectNothingPending()
     {
@@ -477,6 +488,7 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             const auto preset = changed (mirror.storedFormOfEditBuffer(), asNew ? "Fault Matrix" : borel::presetName (deviceBefore.editBuffer));
             int result = -1;
             ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
+            expectEndsWithThePorts ([&] { return result >= 0; });
             ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
             EXPECT_EQ (result, failing() ? 0 : 1) << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
@@ -566,6 +578,7 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             // The preset export's read of every IR (slots 1 and 5 carry one).
             std::optional<std::optional<KivMidiTransmissionBorel::IRsBySlot>> got;
             ASSERT_TRUE (link.proto.readPresetIRs ({ 0, 1, 2, 3, 4, 5, 6 }, [&] (auto irs) { got = std::move (irs); }));
+            expectEndsWithThePorts ([&] { return got.has_value(); });
             ASSERT_TRUE (runUntil ([&] { return got.has_value(); }, 30000)) << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
             link.bus.settle();
@@ -592,6 +605,7 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             ASSERT_TRUE (wav.replaceWithText ("the user's own file"));
             link.host->saveTo = wav;
             link.proto.exportIR ({}, 1);
+            expectEndsWithThePorts ([&] { return link.posts (NOTIFY_CABINET_PARAMS_CHANGED) > 0; });
             ASSERT_TRUE (runUntil ([&] { return link.posts (NOTIFY_CABINET_PARAMS_CHANGED) > 0; }, 30000)) << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
             link.bus.settle();
