@@ -36,6 +36,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_PRESET_SAVE_FAILED:     return "Preset Save Failed";
         case LUMENFOLD_PRESET_FILE_UNREADABLE: return "Preset File Unreadable";
         case LUMENFOLD_TRANSFER_REFUSED:       return "Transfer Refused";
+        case LUMENFOLD_TRANSFER_BUSY:          return "Transfer Busy";
     }
     return nullptr;
 }

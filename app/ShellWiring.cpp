@@ -83,6 +83,7 @@ public:
             case Failure::presetWrongProduct:  return LUMENFOLD_PRESET_ERROR_PRODUCT;
             case Failure::presetWrongVersion:  return LUMENFOLD_PRESET_ERROR_VERSION;
             case Failure::transferRefused:     return LUMENFOLD_TRANSFER_REFUSED;
+            case Failure::transferBusy:        return LUMENFOLD_TRANSFER_BUSY;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

@@ -248,6 +248,12 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
 
 void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file)
 {
+    // The import's steps would take over a running read's pending step.
+    if (transferRunning())
+    {
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
+        return;
+    }
     const auto payload = readContainer (file, { borelfile::allFileSize, borelfile::oldAllFileSize });
     if (! payload)
         return;

@@ -118,13 +118,17 @@ struct KivMidiTransmissionBorel::IRReadRun
     bool over = false;
 };
 
+bool KivMidiTransmissionBorel::transferRunning() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return activeIRRead != nullptr || irReadOpen || stepHandedOver || pendingStep != nullptr || bulkImportRunning
+           || ! exportQueue.isEmpty();
+}
+
 bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (activeIRRead != nullptr || pendingStep != nullptr || bulkImportRunning || ! exportQueue.isEmpty())
-            return false;
-    }
+    if (transferRunning())
+        return false;
     auto run = std::make_shared<IRReadRun>();
     for (int slot : slots)
         if (hasIR (slot))

@@ -249,9 +249,19 @@ void KivMidiTransmissionBorel::importIR (const uint8_t* ir, int slot)
     queueUpload (ir, slot, &KivMidiTransmissionBorel::importIR_Check, false);
 }
 
-void KivMidiTransmissionBorel::exportIR (Completion completion, int slot)
+bool KivMidiTransmissionBorel::exportIR (Completion completion, int slot)
 {
+    if (slot < 0 || slot >= 128)
+        return false;
+    // A second read would take over the running one's pending step and receive buffer.
+    if (transferRunning())
+    {
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+        return false;
+    }
     startIRRead (slot, std::move (completion), [this] { exportIRWavFile(); });
+    return true;
 }
 
 void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std::function<void()> step)
@@ -469,12 +479,25 @@ void KivMidiTransmissionBorel::runPendingStep()
     std::function<void()> step;
     {
         const juce::ScopedLock sl (stateLock);
+        // Only a read under way has its step here (a bulk import's step waits for an
+        // acknowledgement, not for this message).
+        if (! irReadOpen)
+            return;
         irReadOpen = false;
         std::swap (step, pendingStep);
+        stepHandedOver = step != nullptr;
     }
-    // The steps write files and open dialogs: they run on the message thread.
+    // The steps write files and open dialogs: they run on the message thread. Until the step has
+    // taken the receive buffer, no other read may start and clear it (transferRunning).
     if (step)
-        buspost::later (std::move (step));
+        buspost::later ([this, step = std::move (step)]
+        {
+            {
+                const juce::ScopedLock sl (stateLock);
+                stepHandedOver = false;
+            }
+            step();
+        });
 }
 
 std::vector<uint8_t> KivMidiTransmissionBorel::receivedIR()

@@ -96,10 +96,13 @@ public:
     /** The cabinet chooser's upload of 8192 IR bytes; NOTIFY_PRESET_IR_UPLOADED when the device
         took the whole IR. */
     void importIR (const uint8_t* ir, int slot);
-    /** Reads the IR of a slot out of the device and then saves it as a WAV file (unless a file
-        chain replaced the pending step right after the call). A read that misses packets, is
-        dropped or outlasts irReadLimitMs() writes nothing and shows "IR Read Incomplete". */
-    void exportIR (Completion completion, int slot);
+    /** Reads the IR of a slot out of the device and then saves it as a WAV file. A read that
+        misses packets, is dropped or outlasts irReadLimitMs() writes nothing and shows "IR Read
+        Incomplete". False (nothing sent) for a slot outside the table, and while another IR read,
+        a file chain or a bulk import runs: that one goes on untouched, the user is told
+        ("Transfer Busy"), and NOTIFY_CABINET_PARAMS_CHANGED is posted as after a failed read.
+        Message thread. */
+    bool exportIR (Completion completion, int slot);
 
     //==============================================================================
     // Preset files (message thread).
@@ -111,6 +114,8 @@ public:
         and checked whole before anything is stored or sent; anything but `ok` sends nothing and
         shows nothing (the caller reports it). */
     FileCheck importPreset (int slot, const juce::File& file);
+    /** Reads an all-preset file and starts the bulk import; refused with "Transfer Busy" while
+        an IR read or a file chain runs. */
     void importAllPresetList (const juce::File& file);
     void importAllPresetLogic();
 
@@ -216,6 +221,9 @@ private:
         slot and the edit buffer are read again. */
     void sendImportRecord (const framingB::Preset& preset, const uint8_t* irData, int slot);
     bool hasIR (int slot) const;
+    /** Whether an IR read, a file chain or a bulk import runs (each owns the pending step and the
+        receive buffer). Message thread. */
+    bool transferRunning() const;
 
     struct SaveRun;
     struct IRReadRun;
@@ -229,11 +237,12 @@ private:
     /** A port closed under the object: see handleNotification. */
     void portsClosed();
 
-    juce::CriticalSection stateLock;
+    mutable juce::CriticalSection stateLock;
     bool bulkImportRunning = false;   // stateLock
     std::bitset<128> irPacketsSeen;   // data packets of the IR read under way; stateLock
     int irReadSerial = 0;             // reads started; stateLock
     bool irReadOpen = false;          // the last read has neither ended nor failed; stateLock
+    bool stepHandedOver = false;      // an ended read's step waits for the message thread; stateLock
     std::shared_ptr<SaveRun> activeSave;          // message thread
     std::shared_ptr<IRReadRun> activeIRRead;      // message thread
     std::shared_ptr<char> lifetime = std::make_shared<char> (0);

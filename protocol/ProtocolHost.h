@@ -46,7 +46,8 @@ public:
                              ///  (the IR panels report irimport::silentFileError with it)
         presetWrongProduct,  ///< a preset file of another product
         presetWrongVersion,  ///< a preset file of an unknown version
-        transferRefused      ///< the device refused a message of a transfer; the rest was dropped
+        transferRefused,     ///< the device refused a message of a transfer; the rest was dropped
+        transferBusy         ///< a transfer was not started: another one that it would disturb runs
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -160,6 +161,80 @@ TEST (BorelLink, AnIrReadTheDeviceNeverEndsStopsWithAHint)
     EXPECT_EQ (device.requestCount (K::irSamplesRead), KivMidiTransmissionBorel::irReadSends);
     EXPECT_EQ (link.posts (NOTIFY_CABINET_PARAMS_CHANGED), 1);
     EXPECT_EQ (link.io->getNumPendingMessages(), 0);
+}
+
+// An IR read owns the receive buffer and the pending step until its result is taken. A second
+// transfer that would take them over (the cabinet's WAV export, a bulk import) is refused with a
+// hint while one runs, and the running one ends with exactly what the device sent.
+TEST (BorelLink, ASecondIRReadOrBulkImportIsRefusedWhileAnIRReadRuns)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    TempFolder folder;
+    const auto all = folder.dir.getChildFile ("all.kivpreset");
+    {
+        std::vector<borelfile::Record> records (36, borelfile::defaultRecord());
+        records[3] = borelfile::buildRecord (3, *link.proto.mirror.getStoredPreset (7), nullptr);
+        const auto payload = borelfile::allPayload (records);
+        ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), all.getFullPathName()));
+    }
+    const auto state = device.getState();
+    const auto wavOf = [&] (int slot) {
+        auto samples = state.presetIrs[(size_t) slot].samples;
+        return irfile::wavFileBytes (samples.data());
+    };
+    const auto bytesOf = [] (const juce::File& f) {
+        juce::MemoryBlock data;
+        f.loadFileAsData (data);
+        return std::vector<uint8_t> ((const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize());
+    };
+
+    enum class Running { presetExportReads, wavExport };
+    for (const auto running : { Running::presetExportReads, Running::wavExport })
+    {
+        SCOPED_TRACE (running == Running::wavExport ? "WAV export running" : "preset export's reads running");
+        const auto reads = device.requestCount (K::irSamplesRead);
+        const auto wav = folder.dir.getChildFile (running == Running::wavExport ? "first.wav" : "unwanted.wav");
+        link.host->saveTo = wav;
+        link.host->failures.clear();
+
+        std::optional<std::optional<KivMidiTransmissionBorel::IRsBySlot>> got;
+        if (running == Running::wavExport)
+            ASSERT_TRUE (link.proto.exportIR ({}, 1));
+        else
+            ASSERT_TRUE (link.proto.readPresetIRs ({ 1, 5 }, [&] (auto irs) { got = std::move (irs); }));
+
+        EXPECT_FALSE (link.proto.exportIR ({}, 5));
+        link.proto.importAllPresetList (all);
+        EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> (2, ProtocolHost::Failure::transferBusy));
+
+        if (running == Running::wavExport)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return wav.existsAsFile(); }, 10000)) << device.dumpLog();
+            EXPECT_EQ (bytesOf (wav), wavOf (1));
+            EXPECT_EQ (device.requestCount (K::irSamplesRead), reads + 1);
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return got.has_value(); }, 10000)) << device.dumpLog();
+            ASSERT_TRUE (got->has_value());
+            EXPECT_EQ ((*got)->size(), 2u);
+            for (int slot : { 1, 5 })
+                EXPECT_EQ ((**got)[slot], irOf (state, slot)) << slot;
+            EXPECT_FALSE (wav.existsAsFile());
+        }
+        ASSERT_TRUE (link.drained());
+        link.bus.settle();
+        EXPECT_EQ (link.host->failures.size(), 2u) << "the running read ended without a failure";
+    }
+    EXPECT_EQ (device.requestCount (K::presetWrite), 0) << "no import started";
+
+    // Once the reads are over, both start again.
+    link.host->saveTo = folder.dir.getChildFile ("second.wav");
+    EXPECT_TRUE (link.proto.exportIR ({}, 5));
+    ASSERT_TRUE (pumpUntil ([&] { return link.host->saveTo.existsAsFile(); }, 10000));
+    EXPECT_EQ (bytesOf (link.host->saveTo), wavOf (5));
 }
 
 TEST (BorelLink, PresetFilesRoundTripThroughTheDevice)

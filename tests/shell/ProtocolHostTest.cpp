@@ -28,7 +28,7 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
     struct Case { F kind; const char* key; };
     for (auto c : { Case { F::presetImportStopped, "Preset Import Stopped" }, Case { F::fileWriteFailed, "File Write Failed" },
                     Case { F::irReadIncomplete, "IR Read Incomplete" }, Case { F::irFileSilent, "IR Silent File" },
-                    Case { F::transferRefused, "Transfer Refused" } })
+                    Case { F::transferRefused, "Transfer Refused" }, Case { F::transferBusy, "Transfer Busy" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());
