@@ -7,6 +7,7 @@
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/UserDataBorel.h"
 #include "link/ConfigLoader.h"
+#include "tests/sim/SimCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,7 @@ using framingA::ConnectStep;
 
 namespace
 {
-Bytes hex (const char* text)
-{
-    Bytes b;
-    for (const char* p = text; *p != 0;)
-    {
-        while (*p == ' ')
-            ++p;
-        if (*p == 0)
-            break;
-        b.push_back ((uint8_t) std::strtoul (std::string (p, 2).c_str(), nullptr, 16));
-        p += 2;
-    }
-    return b;
-}
+using lumen::sim::fromHex;
 
 View viewOf (const Bytes& b) { return { b.data(), b.size() }; }
 
@@ -70,17 +58,17 @@ TEST (FramingB, RequestsHaveTheirExactBytes)
         { "current IR name", request::irName (4, irName, false), "F0 00 11 22 66 00 70 26 04 02 0C 01 00 00 00 00 00 00 00 00 F7" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (c.built, hex (c.expected)) << c.what;
+        EXPECT_EQ (c.built, fromHex (c.expected)) << c.what;
 
     const auto write = request::writePreset (7, counting());
     ASSERT_EQ (write.size(), 113u);
-    EXPECT_EQ (Bytes (write.begin(), write.begin() + 9), hex ("F0 00 11 22 66 00 70 0E 07"));
+    EXPECT_EQ (Bytes (write.begin(), write.begin() + 9), fromHex ("F0 00 11 22 66 00 70 0E 07"));
     EXPECT_EQ (write[9 + 102], 2);
     EXPECT_EQ (write.back(), 0xF7);
 
     const auto read = request::irRead (5);
     ASSERT_EQ (read.size(), 128u);
-    EXPECT_EQ (Bytes (read.begin(), read.begin() + 12), hex ("F0 00 11 22 66 00 70 59 7F 7F 7F 05"));
+    EXPECT_EQ (Bytes (read.begin(), read.begin() + 12), fromHex ("F0 00 11 22 66 00 70 59 7F 7F 7F 05"));
     EXPECT_TRUE (std::all_of (read.begin() + 12, read.end() - 1, [] (uint8_t b) { return b == 0; }));
 }
 
@@ -120,13 +108,13 @@ TEST (FramingB, RepliesAreToldByLengthThenCommand)
     EXPECT_FALSE (v->valid);
     EXPECT_TRUE (v->name.empty());
 
-    const auto global = hex ("F0 00 11 22 66 00 70 18 00 05 01 02 03 04 05 06 F7");
+    const auto global = fromHex ("F0 00 11 22 66 00 70 18 00 05 01 02 03 04 05 06 F7");
     EXPECT_EQ (reply::globalParameter (viewOf (global)), (GlobalParameters { 5, 1, 2, 3, 4, 5, 6 }));
     auto wrongCommand = global;
     wrongCommand[7] = 0x19;
     EXPECT_FALSE (reply::globalParameter (viewOf (wrongCommand)));
 
-    Bytes preset = hex ("F0 00 11 22 66 00 70 06 21");
+    Bytes preset = fromHex ("F0 00 11 22 66 00 70 06 21");
     const auto p = counting();
     preset.insert (preset.end(), p.begin(), p.end());
     preset.push_back (0xF7);
@@ -138,10 +126,10 @@ TEST (FramingB, RepliesAreToldByLengthThenCommand)
     preset.pop_back();
     EXPECT_FALSE (reply::presetData (viewOf (preset), { SYXB_PRESET_DATA }));
 
-    EXPECT_TRUE (reply::writeAck (viewOf (hex ("F0 00 11 22 66 00 70 0E 00 F7"))));
-    EXPECT_TRUE (reply::switchEcho (viewOf (hex ("F0 00 11 22 66 00 70 2C 01 02 F7"))));
-    EXPECT_EQ (reply::irUploadReply (viewOf (hex ("F0 00 11 22 66 00 70 58 00 00 00 76 F7"))), 'v');
-    EXPECT_FALSE (reply::irUploadReply (viewOf (hex ("F0 00 11 22 66 00 70 58 00 00 00 65 F7"))));
+    EXPECT_TRUE (reply::writeAck (viewOf (fromHex ("F0 00 11 22 66 00 70 0E 00 F7"))));
+    EXPECT_TRUE (reply::switchEcho (viewOf (fromHex ("F0 00 11 22 66 00 70 2C 01 02 F7"))));
+    EXPECT_EQ (reply::irUploadReply (viewOf (fromHex ("F0 00 11 22 66 00 70 58 00 00 00 76 F7"))), 'v');
+    EXPECT_FALSE (reply::irUploadReply (viewOf (fromHex ("F0 00 11 22 66 00 70 58 00 00 00 65 F7"))));
 }
 
 TEST (FramingB, NamesEncodeAndDecodeWithinTheirFields)
@@ -184,10 +172,10 @@ TEST (FramingBIrTrain, EightySevenPacketsOfTheirForm)
     for (const auto& p : train)
     {
         ASSERT_EQ (p.size(), 128u);
-        EXPECT_EQ (Bytes (p.begin(), p.begin() + 7), hex ("F0 00 11 22 66 00 70"));
+        EXPECT_EQ (Bytes (p.begin(), p.begin() + 7), fromHex ("F0 00 11 22 66 00 70"));
         EXPECT_EQ (p.back(), 0xF7);
     }
-    EXPECT_EQ (Bytes (train[0].begin() + 7, train[0].begin() + 12), hex ("50 00 00 00 05"));
+    EXPECT_EQ (Bytes (train[0].begin() + 7, train[0].begin() + 12), fromHex ("50 00 00 00 05"));
     EXPECT_TRUE (std::all_of (train[0].begin() + 12, train[0].end() - 1, [] (uint8_t b) { return b == 0; }));
 
     const struct { size_t packet; const char* offset; const char* number; } data[] = {
@@ -196,16 +184,16 @@ TEST (FramingBIrTrain, EightySevenPacketsOfTheirForm)
     for (const auto& d : data)
     {
         EXPECT_EQ (train[d.packet][7], 0x58);
-        EXPECT_EQ (Bytes (train[d.packet].begin() + 8, train[d.packet].begin() + 11), hex (d.offset)) << d.packet;
-        EXPECT_EQ (Bytes (train[d.packet].begin() + 125, train[d.packet].begin() + 127), hex (d.number)) << d.packet;
+        EXPECT_EQ (Bytes (train[d.packet].begin() + 8, train[d.packet].begin() + 11), fromHex (d.offset)) << d.packet;
+        EXPECT_EQ (Bytes (train[d.packet].begin() + 125, train[d.packet].begin() + 127), fromHex (d.number)) << d.packet;
         EXPECT_TRUE (std::all_of (train[d.packet].begin() + 11, train[d.packet].begin() + 125, [] (uint8_t b) { return b == 0; }));
     }
 
     const auto& end = train[85];
-    EXPECT_EQ (Bytes (end.begin() + 7, end.begin() + 15), hex ("58 7F 7F 7F 00 00 00 00"));
+    EXPECT_EQ (Bytes (end.begin() + 7, end.begin() + 15), fromHex ("58 7F 7F 7F 00 00 00 00"));
     EXPECT_EQ (end[25], 5);
-    EXPECT_EQ (Bytes (end.begin() + 125, end.begin() + 127), hex ("00 54"));
-    EXPECT_EQ (Bytes (train[86].begin() + 7, train[86].begin() + 11), hex ("50 7F 7F 7F"));
+    EXPECT_EQ (Bytes (end.begin() + 125, end.begin() + 127), fromHex ("00 54"));
+    EXPECT_EQ (Bytes (train[86].begin() + 7, train[86].begin() + 11), fromHex ("50 7F 7F 7F"));
     EXPECT_TRUE (std::all_of (train[86].begin() + 11, train[86].end() - 1, [] (uint8_t b) { return b == 0; }));
 }
 
@@ -217,18 +205,18 @@ TEST (FramingBIrTrain, PackingSumsAndTotals)
     std::copy (std::begin (group), std::end (group), ir.begin());
     auto train = irUploadTrain (ir.data(), 0);
     EXPECT_EQ (train[1][11], 0x52);
-    EXPECT_EQ (Bytes (train[1].begin() + 25, train[1].begin() + 32), hex ("00 01 7F 7F 00 43 02"));
+    EXPECT_EQ (Bytes (train[1].begin() + 25, train[1].begin() + 32), fromHex ("00 01 7F 7F 00 43 02"));
 
     // The bytes 0..97 in order: sum 4753 = 25 11.
     std::iota (ir.begin(), ir.begin() + 98, 0);
     train = irUploadTrain (ir.data(), 0);
-    EXPECT_EQ (Bytes (train[1].begin() + 123, train[1].begin() + 125), hex ("25 11"));
+    EXPECT_EQ (Bytes (train[1].begin() + 123, train[1].begin() + 125), fromHex ("25 11"));
 
     // 98 bytes of 1 in packet 1 only: sum 00 62, and T = 735.
     std::fill (ir.begin(), ir.end(), 0);
     std::fill (ir.begin() + 98, ir.begin() + 196, 1);
     train = irUploadTrain (ir.data(), 0);
-    EXPECT_EQ (Bytes (train[2].begin() + 123, train[2].begin() + 125), hex ("00 62"));
+    EXPECT_EQ (Bytes (train[2].begin() + 123, train[2].begin() + 125), fromHex ("00 62"));
     EXPECT_EQ (pieces (train[85], 11, 4), 735u);
 
     // A packet of 0xFF bytes sums to 24990, above 14 bits: every piece stays below 0x80, so
@@ -287,7 +275,7 @@ TEST (BorelPresetFiles, RecordsHoldTheirFields)
 
     const auto withIr = borelfile::buildRecord (9, p, ir.data());
     ASSERT_EQ (withIr.size(), 8352u);
-    EXPECT_EQ (Bytes (withIr.begin(), withIr.begin() + 13), hex ("01 00 00 00 09 00 00 00 66 00 00 00 01"));
+    EXPECT_EQ (Bytes (withIr.begin(), withIr.begin() + 13), fromHex ("01 00 00 00 09 00 00 00 66 00 00 00 01"));
     EXPECT_TRUE (std::equal (p.begin(), p.end(), withIr.begin() + 13));
     Bytes header (44, 0);
     const uint8_t fields[] = { 0, 0, 0, 0, 0x24, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0,
@@ -342,9 +330,9 @@ TEST (BorelPresetFiles, ContainersAreByteExact)
     ASSERT_TRUE (single.loadFileAsData (bytes));
     ASSERT_EQ (bytes.getSize(), 8381u);
     const auto* b = static_cast<const uint8_t*> (bytes.getData());
-    EXPECT_EQ (Bytes (b, b + 12), hex ("BD 20 00 00 11 00 00 00 43 76 66 7A"));
+    EXPECT_EQ (Bytes (b, b + 12), fromHex ("BD 20 00 00 11 00 00 00 43 76 66 7A"));
     EXPECT_EQ (std::string ((const char*) b + 8, 17), "Cvfzg Omivan Evax");
-    EXPECT_EQ (Bytes (b + 25, b + 29), hex ("A0 20 00 00"));
+    EXPECT_EQ (Bytes (b + 25, b + 29), fromHex ("A0 20 00 00"));
     EXPECT_TRUE (std::equal (record.begin(), record.end(), b + 29));
 
     std::vector<borelfile::Record> records;
@@ -352,7 +340,7 @@ TEST (BorelPresetFiles, ContainersAreByteExact)
         records.push_back (borelfile::buildRecord (slot, counting(), nullptr));
     const auto payload = borelfile::allPayload (records);
     ASSERT_EQ (payload.size(), 300680u);
-    EXPECT_EQ (Bytes (payload.begin(), payload.begin() + 8), hex ("01 00 00 00 66 00 00 00"));
+    EXPECT_EQ (Bytes (payload.begin(), payload.begin() + 8), fromHex ("01 00 00 00 66 00 00 00"));
     const auto all = folder.dir.getChildFile (borelfile::allPresetFileName);
     ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), all.getFullPathName()));
     EXPECT_EQ (all.getSize(), 300709);
@@ -481,7 +469,7 @@ struct OfflineBorel : KivMidiTransmissionBorel
 
 Bytes presetMessage (uint8_t command, uint8_t slot, const Preset& p)
 {
-    Bytes m = hex ("F0 00 11 22 66 00 70");
+    Bytes m = fromHex ("F0 00 11 22 66 00 70");
     m.push_back (command);
     m.push_back (slot);
     m.insert (m.end(), p.begin(), p.end());
@@ -512,7 +500,7 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
 
     // A block notice naming a block outside the preset changes no preset byte.
     const auto edit = m.getEditBuffer();
-    proto.deliver (hex ("F0 00 11 22 66 00 70 2B 00 7F 05 01 02 03 04 05 06 07 F7"));
+    proto.deliver (fromHex ("F0 00 11 22 66 00 70 2B 00 7F 05 01 02 03 04 05 06 07 F7"));
     EXPECT_EQ (m.getEditBuffer(), edit);
 
     // An IR packet whose offset lies beyond the receive buffer stores nothing.

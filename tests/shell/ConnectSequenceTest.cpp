@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 #include "ConnectSequence.h"
+#include "tests/sim/SimCodec.h"
 
 using namespace shell;
 
 namespace
 {
-std::vector<uint8_t> hex (const char* text)
-{
-    std::vector<uint8_t> bytes;
-    for (auto& token : juce::StringArray::fromTokens (text, false))
-        bytes.push_back ((uint8_t) token.getHexValue32());
-    return bytes;
-}
+using lumen::sim::fromHex;
 
 int countOf (const std::vector<ConnectRequest>& burst, ConnectReply reply)
 {
@@ -50,9 +45,9 @@ TEST (ConnectSequence, FramingAModelsQueueTheirRequestsInOrder)
         const char* singles[] = { "F0 43 58 00 F7", "F0 43 58 70 62 01 02 06 0A 09 00 00 00 00 F7", "F0 43 58 70 14 00 F7",
                                   "F0 43 58 70 15 00 F7", "F0 43 58 70 0F 00 F7", "F0 43 58 70 18 00 F7", "F0 43 58 70 19 00 F7" };
         for (int i = 0; i < 7; ++i)
-            EXPECT_EQ (burst[(size_t) i].bytes, hex (singles[i])) << i;
+            EXPECT_EQ (burst[(size_t) i].bytes, fromHex (singles[i])) << i;
 
-        EXPECT_EQ (burst[7].bytes, hex ("F0 43 58 70 09 00 00 00 00 00 00 00 00 00 F7"));
+        EXPECT_EQ (burst[7].bytes, fromHex ("F0 43 58 70 09 00 00 00 00 00 00 00 00 00 F7"));
         EXPECT_EQ (burst[(size_t) (7 + c.presets - 1)].bytes[6], c.presets - 1);
         EXPECT_EQ (countOf (burst, ConnectReply::onePreset), c.presetMessages);
         EXPECT_EQ (countOf (burst, ConnectReply::collectionIr), c.library);
@@ -72,16 +67,16 @@ TEST (ConnectSequence, FramingAModelsQueueTheirRequestsInOrder)
 
     auto& ostra = *modelForDeviceId (DEVICE_ID_OSTRA);
     const auto burst = buildConnectBurst (ostra, countsOf (ostra, 0), "2.6.10.9");
-    EXPECT_EQ (burst[7 + 128].bytes, hex ("F0 43 58 70 0B 00 00 00 00 00 00 00 00 00 F7"));
-    EXPECT_EQ (burst[7 + 128 + 2].bytes, hex ("F0 43 58 70 0B 00 00 02 00 00 00 00 00 00 F7"));
-    EXPECT_EQ (burst[7 + 128 + 384].bytes, hex ("F0 43 58 70 6C 00 00 00 00 00 00 00 00 00 F7"));
-    EXPECT_EQ (burst[burst.size() - 4].bytes, hex ("F0 43 58 60 F7"));
-    EXPECT_EQ (burst.back().bytes, hex ("F0 43 58 70 0C 00 00 02 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (burst[7 + 128].bytes, fromHex ("F0 43 58 70 0B 00 00 00 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (burst[7 + 128 + 2].bytes, fromHex ("F0 43 58 70 0B 00 00 02 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (burst[7 + 128 + 384].bytes, fromHex ("F0 43 58 70 6C 00 00 00 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (burst[burst.size() - 4].bytes, fromHex ("F0 43 58 60 F7"));
+    EXPECT_EQ (burst.back().bytes, fromHex ("F0 43 58 70 0C 00 00 02 00 00 00 00 00 00 F7"));
 
     auto& cindra = *modelForDeviceId (DEVICE_ID_CINDRA);
     const auto cindraBurst = buildConnectBurst (cindra, countsOf (cindra, 4), "2.6.10.9");
-    EXPECT_EQ (cindraBurst[7 + 72 + 5].bytes, hex ("F0 43 58 70 0B 00 05 00 00 00 00 00 00 00 F7"));
-    EXPECT_EQ (cindraBurst.back().bytes, hex ("F0 43 58 70 0C 00 F7"));
+    EXPECT_EQ (cindraBurst[7 + 72 + 5].bytes, fromHex ("F0 43 58 70 0B 00 05 00 00 00 00 00 00 00 F7"));
+    EXPECT_EQ (cindraBurst.back().bytes, fromHex ("F0 43 58 70 0C 00 F7"));
 }
 
 TEST (ConnectSequence, EditorVersionOnlyForAFourPartVersion)
@@ -94,7 +89,7 @@ TEST (ConnectSequence, EditorVersionOnlyForAFourPartVersion)
         EXPECT_EQ (burst[1].step, ConnectReply::systemSet) << version;
     }
     const auto burst = buildConnectBurst (ostra, countsOf (ostra, 0), "1.x.300.7");
-    EXPECT_EQ (burst[1].bytes, hex ("F0 43 58 70 62 01 01 00 2C 07 00 00 00 00 F7"));
+    EXPECT_EQ (burst[1].bytes, fromHex ("F0 43 58 70 62 01 01 00 2C 07 00 00 00 00 F7"));
 }
 
 TEST (ConnectSequence, BorelQueuesSeventyFiveFramingBRequests)
@@ -102,11 +97,11 @@ TEST (ConnectSequence, BorelQueuesSeventyFiveFramingBRequests)
     auto& borel = *modelForDeviceId (DEVICE_ID_BOREL);
     const auto burst = buildConnectBurst (borel, countsOf (borel, 0), "2.6.10.9");
     ASSERT_EQ (burst.size(), 75u);
-    EXPECT_EQ (burst[0].bytes, hex ("F0 00 11 22 66 00 00 00 00 F7"));
-    EXPECT_EQ (burst[1].bytes, hex ("F0 00 11 22 66 00 70 19 00 F7"));
-    EXPECT_EQ (burst[2].bytes, hex ("F0 00 11 22 66 00 70 07 00 F7"));
-    EXPECT_EQ (burst[73].bytes, hex ("F0 00 11 22 66 00 70 07 47 F7"));
-    EXPECT_EQ (burst[74].bytes, hex ("F0 00 11 22 66 00 70 13 00 F7"));
+    EXPECT_EQ (burst[0].bytes, fromHex ("F0 00 11 22 66 00 00 00 00 F7"));
+    EXPECT_EQ (burst[1].bytes, fromHex ("F0 00 11 22 66 00 70 19 00 F7"));
+    EXPECT_EQ (burst[2].bytes, fromHex ("F0 00 11 22 66 00 70 07 00 F7"));
+    EXPECT_EQ (burst[73].bytes, fromHex ("F0 00 11 22 66 00 70 07 47 F7"));
+    EXPECT_EQ (burst[74].bytes, fromHex ("F0 00 11 22 66 00 70 13 00 F7"));
     EXPECT_TRUE (burst[74].carriesCompletion);
     EXPECT_EQ (countOf (burst, ConnectReply::onePreset), 72);
 }

@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 #include "ShellModels.h"
+#include "tests/sim/SimCodec.h"
 
 using namespace shell;
 
-namespace
-{
-std::vector<uint8_t> hex (const char* text)
-{
-    std::vector<uint8_t> bytes;
-    for (auto& token : juce::StringArray::fromTokens (text, false))
-        bytes.push_back ((uint8_t) token.getHexValue32());
-    return bytes;
-}
-} // namespace
+using lumen::sim::fromHex;
 
 TEST (ShellModels, RecognitionTakesTheFirstRowBothPortNamesContain)
 {
@@ -83,7 +75,7 @@ TEST (ShellModels, TempoIsParsedLimitedAndEncodedPerModel)
         ASSERT_TRUE (edit.has_value()) << c.text;
         EXPECT_EQ (edit->value, c.shown) << c.text;
         if (c.message != nullptr)
-            EXPECT_EQ (edit->message, hex (c.message)) << c.text;
+            EXPECT_EQ (edit->message, fromHex (c.message)) << c.text;
     }
     EXPECT_FALSE (tempoEditFor (DEVICE_ID_NONE, "120").has_value());
 }
@@ -94,7 +86,7 @@ TEST (ShellModels, NamesAreFilteredCutAndEncoded)
     const auto name = filterPresetName (DEVICE_ID_OSTRA, juce::String ("Clean Tone") + juce::String::charToString (0xe9));
     EXPECT_EQ (name, "Clean Tone");
     EXPECT_EQ (renameMessage (5, name, 16),
-               hex ("F0 43 58 70 12 01 05 43 6C 65 61 6E 20 54 6F 6E 65 00 00 00 00 00 00 F7"));
+               fromHex ("F0 43 58 70 12 01 05 43 6C 65 61 6E 20 54 6F 6E 65 00 00 00 00 00 00 F7"));
 
     EXPECT_EQ (filterPresetName (DEVICE_ID_OSTRA, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ (filterPresetName (DEVICE_ID_BOREL, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQR");
