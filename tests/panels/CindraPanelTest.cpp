@@ -45,18 +45,10 @@ protected:
 
     std::unique_ptr<KivInstrumentPanelCindra> loadedPanel()
     {
-        auto panel = std::make_unique<KivInstrumentPanelCindra>();
-        refresh();
-        env.device.clearLog();
-        env.tips.clear();
-        return panel;
+        return env.loaded (std::make_unique<KivInstrumentPanelCindra>());
     }
 
-    void refresh()
-    {
-        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        pumpFor (10);
-    }
+    void refresh() { env.announcePresetLoaded(); }
 
     /** The selections sent on CC-table entry 78; two back to back may reach the device merged
         into the last one. */

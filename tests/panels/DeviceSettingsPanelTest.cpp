@@ -330,12 +330,7 @@ protected:
     BorelSettings()
     {
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        device.plugInto (virtualBackend());
-        auto* midi = KivMidi::GetInstancePtr();
-        midi->removeAllListeners();
-        io = midi->midiIO;
-        EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
-        EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+        io = openDeviceLink (device);
         setGlobals (0, 12, 12);
         UserDataBorel::GetInstancePtr()->localUserConfig.knobMode = 0;
         device.clearLog();
@@ -343,12 +338,7 @@ protected:
 
     ~BorelSettings() override
     {
-        KivMidi::GetInstancePtr()->removeAllListeners();
-        io->removeAllMsgInList();
-        device.unplug();
-        if (auto b = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault()))
-            b->waitUntilInputIdle (10000);
-        EXPECT_TRUE (drainMessageThread());
+        closeDeviceLink (device, io);
         juce::ConfigLoader::setApplicationDataRoot ({});
     }
 

@@ -47,17 +47,10 @@ struct Connected
         if (e.traits.fixedChainWithPatchLevel)
             env.setSceneByte (89, 0);   // the patch level last
         editing::setDeviceStateByte (m, 1, 3);   // the amp: block 3, or chain position 3
-        panel = e.makePanel();
-        refresh();
-        env.device.clearLog();
-        env.tips.clear();
+        panel = env.loaded (e.makePanel());
     }
 
-    void refresh()
-    {
-        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        pumpFor (10);
-    }
+    void refresh() { env.announcePresetLoaded(); }
 
     void rightClick (juce::Point<int> at)
     {

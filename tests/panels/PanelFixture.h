@@ -98,6 +98,32 @@ inline std::shared_ptr<juce::VirtualMidiPortBackend> virtualBackend()
     return backend;
 }
 
+/** Plugs `device` into the virtual MIDI service and opens the program's port object on it, its
+    listeners cleared first. Returns the port object. */
+inline juce::KIV_MIDI_IO* openDeviceLink (lumen::sim::SimulatedDevice& device)
+{
+    device.plugInto (virtualBackend());
+    auto* midi = KivMidi::GetInstancePtr();
+    midi->removeAllListeners();
+    auto* io = midi->midiIO;
+    EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
+    EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+    return io;
+}
+
+/** Undoes openDeviceLink: drops what is still queued and unplugs the device. A message still
+    being delivered, and what it handed to the message thread, ends here, not inside the next
+    test. */
+inline void closeDeviceLink (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io)
+{
+    KivMidi::GetInstancePtr()->removeAllListeners();
+    io->removeAllMsgInList();
+    device.unplug();
+    if (auto b = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault()))
+        b->waitUntilInputIdle (10000);
+    EXPECT_TRUE (drainMessageThread());
+}
+
 /** The program's side of one connected Ostra-family device for panel tests: the catalogue set
     up for the model, the model's singleton mirror filled from the simulated device's state, the
     real port object and protocol object connected to the device over the virtual MIDI service,
@@ -108,12 +134,7 @@ struct PanelEnvironment
     PanelEnvironment (lumen::sim::SimulatedDevice& d, const EditingPanelTraits& t, bool realDocuments = false) : device (d), traits (t)
     {
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        device.plugInto (virtualBackend());
-        auto* midi = KivMidi::GetInstancePtr();
-        midi->removeAllListeners();
-        io = midi->midiIO;
-        EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
-        EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
+        io = openDeviceLink (device);
         traits.protocol().registerListener();
 
         ModelerConfig::GetInstancePtr()->initConfig (device.getPortName());
@@ -164,14 +185,7 @@ struct PanelEnvironment
     ~PanelEnvironment()
     {
         popup.reset();
-        KivMidi::GetInstancePtr()->removeAllListeners();
-        io->removeAllMsgInList();
-        device.unplug();
-        // A message still being delivered, and what it handed to the message thread, must
-        // end here, not inside the next test.
-        if (auto b = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault()))
-            b->waitUntilInputIdle (10000);
-        EXPECT_TRUE (drainMessageThread());
+        closeDeviceLink (device, io);
         getPanelServices().reset();
         juce::ConfigLoader::setApplicationDataRoot ({});
     }
@@ -213,6 +227,24 @@ struct PanelEnvironment
     }
 
     uint8_t sceneByte (int index) const { return editing::sceneByte (traits.mirror(), index); }
+
+    /** Tells the panels the current preset was loaded and lets them show it. */
+    void announcePresetLoaded()
+    {
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        pumpFor (10);
+    }
+
+    /** `panel` once it shows the current preset, with the device's log and the tips cleared, so
+        what a test sees next is what it did itself. */
+    template <typename Panel>
+    std::unique_ptr<Panel> loaded (std::unique_ptr<Panel> panel)
+    {
+        announcePresetLoaded();
+        device.clearLog();
+        tips.clear();
+        return panel;
+    }
     int cc (int entry) const { return editing::ccEntry (traits.mirror(), entry); }
 
     /** Pumps the message loop until the link is quiet: what was posted to the message thread

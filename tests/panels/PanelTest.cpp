@@ -29,12 +29,7 @@ void prepareScene (PanelEnvironment& env)
 template <typename Panel>
 std::unique_ptr<Panel> loadedPanel (PanelEnvironment& env)
 {
-    auto panel = std::make_unique<Panel>();
-    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    pumpFor (10);
-    env.device.clearLog();
-    env.tips.clear();
-    return panel;
+    return env.loaded (std::make_unique<Panel>());
 }
 
 juce::Point<int> centreOf (const juce::Component& c) { return c.getBounds().getCentre(); }

@@ -197,18 +197,10 @@ protected:
 
     std::unique_ptr<KivEditingPanel> loadedPanel()
     {
-        auto panel = GetParam().makePanel();
-        refresh();
-        env.device.clearLog();
-        env.tips.clear();
-        return panel;
+        return env.loaded (GetParam().makePanel());
     }
 
-    void refresh()
-    {
-        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        pumpFor (10);
-    }
+    void refresh() { env.announcePresetLoaded(); }
 
     Bytes ccOf (int entry, int value) { return PanelEnvironment::controlChange (env.cc (entry), value); }
 
