@@ -106,9 +106,8 @@ constexpr KnobRow knobRows[] = { { C::micVolumeKnob, micVolumeByte, micVolumeEnt
 
 //==============================================================================
 KivDeviceSettingPanel::KivDeviceSettingPanel (const DeviceSettingsEdition& e)
-    : KivOverlayPanel (Ownership::toolbarSlot, e.cardArea), edition (e)
+    : KivSettingsPanelBase (e.cardArea, { e.card, e.separatorX, e.separatorWidth, e.separatorYs }), edition (e)
 {
-    setClosesOnOutsideClick (false);   // a release outside the card cancels (mouseUp)
     build();
     LanguageManager::GetInstancePtr()->addChildLabel (this);
     refreshTexts();
@@ -144,7 +143,6 @@ KivDeviceSettingPanel::~KivDeviceSettingPanel()
 
 void KivDeviceSettingPanel::build()
 {
-    auto& services = getPanelServices();
     const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
     for (auto& place : edition.placements)
     {
@@ -160,15 +158,8 @@ void KivDeviceSettingPanel::build()
                 break;
             }
             case Kind::valueLabel:
-            {
-                auto l = std::make_unique<juce::Label> (juce::String(), juce::translate ("0dB"));
-                l->setBounds (place.bounds);
-                l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
-                l->setFont (juce::Font (14.0f));
-                addAndMakeVisible (*l);
-                slot = std::move (l);
+                slot = settingsparts::makeValueLabel (*this, place.bounds);
                 break;
-            }
             case Kind::toggle:
             {
                 auto t = settingsparts::makeToggle (*this, place.bounds, info.group);
@@ -178,40 +169,22 @@ void KivDeviceSettingPanel::build()
             }
             case Kind::fader:
             {
-                auto f = std::make_unique<KivSettingVolumeComponent>();
-                f->setBounds (place.bounds);
-                addAndMakeVisible (*f);
-                f->setRange (0.0f, (float) edition.levelMax);
-                f->setVolume (0, false);
+                auto f = settingsparts::makeFader (*this, place.bounds, edition.levelMax);
                 f->addListener (this);
                 slot = std::move (f);
                 break;
             }
             case Kind::knob:
             {
-                auto k = std::make_unique<KivKnob>();
-                addAndMakeVisible (*k);
-                k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
-                k->setKnobMode (KNOB_MODE_STRAIGHT);
-                k->setRotaryAngles (30.0f, 330.0f);
-                k->setRange (0.0, 100.0);
-                k->setDefaultValue (place.control == C::micThresholdKnob ? 0.0 : 50.0);
-                k->setKnobImage (services.getImage ("Knob_6_png"));
+                auto k = settingsparts::makeKnob (*this, place.control == C::micThresholdKnob ? 0.0 : 50.0);
                 k->setBounds (place.bounds);
                 k->addListener (this);
                 slot = std::move (k);
                 break;
             }
             case Kind::icon:
-            {
-                auto ic = std::make_unique<juce::ImageComponent>();
-                ic->setImage (services.getImage ("Setting_Icon_Reset_png"));
-                ic->setBounds (place.bounds);
-                ic->setInterceptsMouseClicks (false, false);
-                addAndMakeVisible (*ic);
-                slot = std::move (ic);
+                slot = settingsparts::makeIcon (*this, "Setting_Icon_Reset_png", place.bounds);
                 break;
-            }
             case Kind::picture:
             {
                 auto p = std::make_unique<KivImageLanguage>();
@@ -229,16 +202,14 @@ void KivDeviceSettingPanel::build()
                 addAndMakeVisible (*box);
                 settingsparts::setUpLanguageBox (*box, lookAndFeel);
                 box->addListener (this);
+                languageSelector = box.get();
                 slot = std::move (box);
                 break;
             }
             case Kind::button:
             {
-                auto b = std::make_unique<KivButtonLanguage>();
-                b->setBounds (place.bounds);
-                addAndMakeVisible (*b);
                 const char* base = place.control == C::cancelButton ? "UI_Button_Cancel" : place.control == C::okButton ? "UI_Button_OK" : "UI_Button_List";
-                b->setImages (juce::String (base) + "_N", juce::String (base) + "_O", juce::String (base) + "_D", suffix);
+                auto b = settingsparts::makeButton (*this, place.bounds, base);
                 b->addListener (this);
                 slot = std::move (b);
                 break;
@@ -267,12 +238,6 @@ juce::String KivDeviceSettingPanel::levelTextFor (const DeviceSettingsEdition& e
         return settingslogic::levelText (level);
     const float db = juce::jlimit (0.0f, 1.0f, (float) level / (float) e.levelMax) * 24.0f - 12.0f;
     return juce::String ((int) db) + "dB";
-}
-
-bool KivDeviceSettingPanel::canSend() const
-{
-    auto* io = getPanelServices().port();
-    return ! deviceGone && io != nullptr && io->isInputOpen() && io->isOutputOpen();
 }
 
 void KivDeviceSettingPanel::sendBlock()
@@ -493,19 +458,6 @@ void KivDeviceSettingPanel::kivKnobValueChanged (KivKnob* k)
     }
 }
 
-void KivDeviceSettingPanel::kivKnobMouseEnter (KivKnob* k)
-{
-    if (k != nullptr)
-        showKnobTip (k);
-}
-
-void KivDeviceSettingPanel::showKnobTip (KivKnob* k)
-{
-    const auto text = juce::translate ("Current") + juce::String::formatted (":%d, ", (int) (uint8_t) (int) k->getValue())
-                      + juce::translate ("Double Click to Recall");
-    getPanelServices().showTipText (k, text, juce::BubbleComponent::below);
-}
-
 void KivDeviceSettingPanel::buttonClicked (juce::Button* b)
 {
     if (b == button (C::cancelButton))
@@ -579,11 +531,8 @@ void KivDeviceSettingPanel::borelRoutingClicked (juce::Button* b)
 
 void KivDeviceSettingPanel::timerCallback (int timerId)
 {
-    if (timerId == sendTimer && pendingSend)
-    {
-        pendingSend = false;
-        sendBlock();
-    }
+    if (timerId == sendTimer)
+        flushPendingSend();
     else if (timerId == cpuTimer)
     {
         // One question at a time: a device that is slow to answer is not asked again until it
@@ -595,12 +544,6 @@ void KivDeviceSettingPanel::timerCallback (int timerId)
         else
             cpuQueryOpen->store (false);
     }
-}
-
-void KivDeviceSettingPanel::comboBoxChanged (juce::ComboBox* box)
-{
-    if (box == languageBox())
-        settingsparts::applyLanguageChoice (*box, languageByte(), [this] { saveConfig(); });
 }
 
 //==============================================================================
@@ -618,12 +561,8 @@ void KivDeviceSettingPanel::resetToDefault()
             k->setValue (row.defaultValue, true);
 }
 
-void KivDeviceSettingPanel::logicCancel()
+void KivDeviceSettingPanel::revertEdits()
 {
-    if (finished)
-        return;
-    finished = true;
-    pendingSend = false;
     if (edition.link == SettingsLink::fixedControllers)
     {
         const auto g = UserDataBorel::GetInstancePtr()->getGlobalParameters();
@@ -650,18 +589,14 @@ void KivDeviceSettingPanel::logicCancel()
         });
         sendBlock();
     }
-    closeOverlay();
 }
 
-void KivDeviceSettingPanel::logicOK()
+void KivDeviceSettingPanel::keepEdits()
 {
-    if (finished)
-        return;
-    finished = true;
     if (edition.link == SettingsLink::ccAndBlock)
         sendBlock();
-    else if (edition.link == SettingsLink::wholeBlock && pendingSend)
-        timerCallback (sendTimer);   // a level moved within the last tick still goes out
+    else if (edition.link == SettingsLink::wholeBlock)
+        flushPendingSend();   // a level moved within the last tick still goes out
     knobModeByte() = isOn (C::roundToggle) ? 1 : 0;
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
 
@@ -685,50 +620,11 @@ void KivDeviceSettingPanel::logicOK()
         sendController (borelRecordCC, record, borelWaitMs);
         sendController (borelPlaybackCC, playback, borelWaitMs);
     }
-    closeOverlay();
 }
 
 //==============================================================================
-void KivDeviceSettingPanel::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0x70000000));
-    g.setColour (juce::Colours::white);
-    g.fillRoundedRectangle (edition.card.toFloat(), 10.0f);
-    g.setColour (juce::Colour (0xffdddddd));
-    const int x = edition.separatorX >= 0 ? edition.separatorX : juce::roundToInt (getWidth() / 2.0f) - 283;
-    for (int y : edition.separatorYs)
-        g.fillRect (x, y, edition.separatorWidth, 1);
-}
-
 void KivDeviceSettingPanel::resized()
 {
     if (auto* t = control (C::title))
         t->setBounds (edition.find (C::title)->bounds);
-}
-
-void KivDeviceSettingPanel::mouseMove (const juce::MouseEvent& e)
-{
-    settingsparts::colourLinks (links, e.getPosition(), true);
-}
-
-void KivDeviceSettingPanel::mouseDown (const juce::MouseEvent& e)
-{
-    settingsparts::colourLinks (links, e.getPosition(), false);
-}
-
-void KivDeviceSettingPanel::mouseUp (const juce::MouseEvent& e)
-{
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    if (! edition.cardArea.contains (p))
-    {
-        logicCancel();
-        return;
-    }
-    for (auto* l : links)
-    {
-        if (! l->getBounds().contains (p))
-            continue;
-        resetToDefault();
-        settingsparts::restoreLinkColourLater (l);
-    }
 }

@@ -1,13 +1,7 @@
 #pragma once
 
 #include "DeviceSettingsEdition.h"
-
-#include "app/ShellPanels.h"
-#include "widgets/CustomLookAndFeel.h"
-#include "widgets/KivButtonLanguage.h"
-#include "widgets/KivKnob.h"
-#include "widgets/KivSettingVolumeComponent.h"
-#include "widgets/KivToggle.h"
+#include "SettingsPanelParts.h"
 
 #include <array>
 #include <atomic>
@@ -30,12 +24,7 @@
     - Borel: routing and levels as controllers 67, 68 and 69, stored in the global parameters
       only by OK; Cancel sends the stored values again.
     With the device gone nothing is sent. Message thread only. */
-class KivDeviceSettingPanel : public shell::KivOverlayPanel,
-                              private juce::MultiTimer,
-                              private KivSettingVolumeComponent::Listener,
-                              private KivKnob::Listener,
-                              private juce::Button::Listener,
-                              private juce::ComboBox::Listener
+class KivDeviceSettingPanel : public KivSettingsPanelBase
 {
 public:
     using C = SettingsControl;
@@ -43,17 +32,7 @@ public:
     explicit KivDeviceSettingPanel (const DeviceSettingsEdition& edition);
     ~KivDeviceSettingPanel() override;
 
-    /** Cancel, a release outside the card and the window's closePanel: restores (framing A) or
-        resends (Borel) the stored settings and closes. Runs once. */
-    void logicCancel() override;
-    /** OK: stores the knob mode (Borel: also routing and levels, sent), announces it, closes. */
-    void logicOK();
-
-    void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
 
     const DeviceSettingsEdition& edition;
 
@@ -66,8 +45,6 @@ public:
     juce::Button* button (C c) const { return dynamic_cast<juce::Button*> (control (c)); }
     juce::ComboBox* languageBox() const { return dynamic_cast<juce::ComboBox*> (control (C::languageBox)); }
 
-    /** Runs the 100-ms level send now (tests). */
-    void flushPendingSend() { timerCallback (sendTimer); }
     /** Asks for the processor loads as the 1-s timer does (tests). */
     void pollCpu() { timerCallback (cpuTimer); }
     bool isCpuQueryOpen() const noexcept { return cpuQueryOpen->load(); }
@@ -76,17 +53,22 @@ public:
     static juce::String levelTextFor (const DeviceSettingsEdition& e, int level);
 
 private:
-    static constexpr int sendTimer = 1, cpuTimer = 2;
+    static constexpr int cpuTimer = 2;
 
     void build();
     void timerCallback (int timerId) override;
     void overlayNotification (int id, void* data, int size) override;
-    void connectionLost() override { deviceGone = true; }
     void volumeValueChanged (KivSettingVolumeComponent* fader) override;
     void kivKnobValueChanged (KivKnob* knob) override;
-    void kivKnobMouseEnter (KivKnob* knob) override;
     void buttonClicked (juce::Button* button) override;
-    void comboBoxChanged (juce::ComboBox* box) override;
+
+    /** Cancel restores (framing A) or resends (Borel) the stored settings. */
+    void revertEdits() override;
+    /** OK stores the knob mode (Borel: also routing and levels, sent) and announces it. */
+    void keepEdits() override;
+    /** The reset link: the device's default settings. */
+    void linkClicked (juce::Label*) override { resetToDefault(); }
+    void sendPending() override { sendBlock(); }
 
     void fill();
     void fillBorel();
@@ -94,9 +76,7 @@ private:
     void resetToDefault();
     void routingClicked (juce::Button* b);
     void borelRoutingClicked (juce::Button* b);
-    void showKnobTip (KivKnob* k);
 
-    bool canSend() const;
     void sendBlock();
     void sendController (int controller, int value, int waitMs);
     /** The CC number of CC-table entry `entry` (the entry itself while the table is short). */
@@ -109,15 +89,12 @@ private:
     bool isOn (C c) const { auto* t = toggle (c); return t != nullptr && t->getToggleState(); }
 
     uint8_t& knobModeByte();
-    uint8_t& languageByte();
-    void saveConfig();
+    uint8_t& languageByte() override;
+    void saveConfig() override;
 
     std::array<std::unique_ptr<juce::Component>, (size_t) C::count_> controls;
-    juce::Array<juce::Label*> links;
     std::array<uint8_t, 8> saved {};   ///< bytes 15, 16, 17 & 0x0F, 20, 4, 5, 6, bit 4 of 17
-    bool pendingSend = false, finished = false, deviceGone = false;
     std::shared_ptr<std::atomic<bool>> cpuQueryOpen = std::make_shared<std::atomic<bool>> (false);
-    CustomLookAndFeel lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE (KivDeviceSettingPanel)
 };

@@ -13,45 +13,21 @@
 using namespace settingslogic;
 using settingsparts::linkNormalColour;
 
-namespace
-{
-bool portsOpen()
-{
-    auto* io = getPanelServices().port();
-    return io != nullptr && io->isInputOpen() && io->isOutputOpen();
-}
-} // namespace
-
 KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& modelTraits)
-    : KivOverlayPanel (Ownership::toolbarSlot, { 178, 54, 625, 630 }), traits (modelTraits)
+    : KivSettingsPanelBase ({ 178, 54, 625, 630 }, { { 178, 53, 625, 630 }, -1, 567, { 102, 216, 458, 510 } }), traits (modelTraits)
 {
-    setClosesOnOutsideClick (false);   // a release outside the card cancels (mouseUp)
-
     auto label = [this] (std::unique_ptr<juce::Label>& l, const char* key, juce::Rectangle<int> bounds, float height, bool bold,
                          juce::Justification just = juce::Justification::centredLeft)
     { l = settingsparts::makeLabel (*this, key, bounds, height, bold, just); };
     auto toggle = [this] (std::unique_ptr<KivToggle>& t, juce::Rectangle<int> bounds, int group)
     { t = settingsparts::makeToggle (*this, bounds, group); };
     auto icon = [this] (std::unique_ptr<juce::ImageComponent>& ic, const char* picture, juce::Rectangle<int> bounds)
-    {
-        ic = std::make_unique<juce::ImageComponent>();
-        ic->setImage (getPanelServices().getImage (picture));
-        ic->setBounds (bounds);
-        ic->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*ic);
-    };
+    { ic = settingsparts::makeIcon (*this, picture, bounds); };
 
     cardArea = std::make_unique<juce::Component>();
     addAndMakeVisible (*cardArea);
-    recordLevelValue = std::make_unique<juce::Label> (juce::String(), juce::translate ("0dB"));
-    playbackLevelValue = std::make_unique<juce::Label> (juce::String(), juce::translate ("0dB"));
-    for (auto [l, y] : std::initializer_list<std::pair<juce::Label*, int>> { { recordLevelValue.get(), 135 }, { playbackLevelValue.get(), 170 } })
-    {
-        l->setBounds (700, y, 50, 25);
-        l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
-        l->setFont (juce::Font (14.0f));
-        addAndMakeVisible (*l);
-    }
+    recordLevelValue = settingsparts::makeValueLabel (*this, { 700, 135, 50, 25 });
+    playbackLevelValue = settingsparts::makeValueLabel (*this, { 700, 170, 50, 25 });
     toggle (reampToggle, { 222, 321, 19, 19 }, 1);
     toggle (normalToggle, { 222, 266, 19, 19 }, 1);
     toggle (dryOutToggle, { 222, 396, 19, 19 }, 1);
@@ -69,12 +45,8 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
     label (straightLabel, "Straight", { 400, 473, 133, 18 }, 16.0f, false, juce::Justification::centredRight);
     label (roundLabel, "Round", { 578, 473, 80, 18 }, 16.0f, false, juce::Justification::centredRight);
     label (resetLink, "Setting Reset To Default", { 250, 570, 260, 45 }, 17.0f, true);
-    recordLevelBar = std::make_unique<KivSettingVolumeComponent>();
-    playbackLevelBar = std::make_unique<KivSettingVolumeComponent>();
-    recordLevelBar->setBounds (416, 140, 280, 18);
-    playbackLevelBar->setBounds (416, 175, 280, 18);
-    addAndMakeVisible (*recordLevelBar);
-    addAndMakeVisible (*playbackLevelBar);
+    recordLevelBar = settingsparts::makeFader (*this, { 416, 140, 280, 18 }, 100);
+    playbackLevelBar = settingsparts::makeFader (*this, { 416, 175, 280, 18 }, 100);
     label (bootPictureLink, "Custom Boot Up Picture", { 250, 549, 280, 18 }, 17.0f, true);
     label (customMidiLink, "Custom MIDI", { 250, 515, 280, 18 }, 17.0f, true);
     icon (customMidiIcon, "Setting_Icon_Midi_png", { 220, 515, 20, 20 });
@@ -92,19 +64,14 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
     label (output12Label, "Input 1/2 - Output 1/2", { 258, 342, 155, 18 }, 16.0f, false);
     toggle (output34Toggle, { 222, 361, 19, 19 }, 2);
     label (output34Label, "Input 1/2 - Output 3/4", { 258, 362, 155, 18 }, 16.0f, false);
-    dryWetKnob = std::make_unique<KivKnob>();
-    addAndMakeVisible (*dryWetKnob);
+    dryWetKnob = settingsparts::makeKnob (*this, 50.0);
     label (dryWetLabel, "Dry/Wet", { 324, 292, 100, 20 }, 16.0f, false, juce::Justification::centred);
     label (languageLabel, "Language", { 546, 515, 120, 18 }, 17.0f, true);
     languageBox = std::make_unique<juce::ComboBox>();
     languageBox->setBounds (590, 540, 150, 24);
     addAndMakeVisible (*languageBox);
-    cancelButton = std::make_unique<KivButtonLanguage>();
-    okButton = std::make_unique<KivButtonLanguage>();
-    cancelButton->setBounds (514, 641, 124, 33);
-    okButton->setBounds (653, 641, 124, 33);
-    addAndMakeVisible (*cancelButton);
-    addAndMakeVisible (*okButton);
+    cancelButton = settingsparts::makeButton (*this, { 514, 641, 124, 33 }, "UI_Button_Cancel");
+    okButton = settingsparts::makeButton (*this, { 653, 641, 124, 33 }, "UI_Button_OK");
     routingPicture = std::make_unique<KivImageLanguage>();
     routingPicture->setBounds (419, 257, 326, 177);
     routingPicture->setInterceptsMouseClicks (false, false);
@@ -114,36 +81,21 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
     for (auto* c : { static_cast<juce::Component*> (customMidiLink.get()), static_cast<juce::Component*> (bootPictureLink.get()),
                      static_cast<juce::Component*> (resetLink.get()), cardArea.get() })
         c->setInterceptsMouseClicks (false, false);
-    linkLabels = { resetLink.get(), customMidiLink.get(), bootPictureLink.get() };
-    for (auto* l : linkLabels)
+    links = { resetLink.get(), customMidiLink.get(), bootPictureLink.get() };
+    for (auto* l : links)
         l->setColour (juce::Label::textColourId, linkNormalColour);
 
     playbackLevelBar->addListener (this);
     recordLevelBar->addListener (this);
-    for (auto* bar : { playbackLevelBar.get(), recordLevelBar.get() })
-    {
-        bar->setRange (0.0f, 100.0f);
-        bar->setVolume (0, false);
-    }
     for (auto* t : { reampToggle.get(), normalToggle.get(), dryOutToggle.get(), loopbackToggle.get(), wetSyncToggle.get(),
                      output12Toggle.get(), output34Toggle.get(), straightToggle.get(), roundToggle.get() })
         t->addListener (this);
 
-    dryWetKnob->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
-    dryWetKnob->setKnobMode (KNOB_MODE_STRAIGHT);
-    dryWetKnob->setRotaryAngles (30.0f, 330.0f);
-    dryWetKnob->setRange (0.0, 100.0);
-    dryWetKnob->setDefaultValue (50.0);
-    dryWetKnob->setKnobImage (getPanelServices().getImage ("Knob_6_png"));
     dryWetKnob->addListener (this);
 
-    const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
-    routingPicture->setImage ("Setting_Image2_1", suffix);
+    routingPicture->setImage ("Setting_Image2_1", CommonCode::GetInstancePtr()->getCurrentLanguageSuffix());
     cancelButton->addListener (this);
     okButton->addListener (this);
-    cancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
-    okButton->setImages ("UI_Button_OK_N", "UI_Button_OK_O", "UI_Button_OK_D", suffix);
-
 
     // The information lines compose their texts (refreshTexts): unnamed, so that no language
     // update elsewhere sets them back to their bare keys.
@@ -156,6 +108,7 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
 
     settingsparts::setUpLanguageBox (*languageBox, lookAndFeel);
     languageBox->addListener (this);
+    languageSelector = languageBox.get();
 
     fill();
     setSize (980, 735);
@@ -190,9 +143,8 @@ uint8_t KivSettingPanelFramingA::blockByte (int index) const
 
 void KivSettingPanelFramingA::send()
 {
-    if (deviceGone || ! portsOpen())
-        return;
-    traits.protocol().setSystemSet();
+    if (canSend())
+        traits.protocol().setSystemSet();
 }
 
 void KivSettingPanelFramingA::fill()
@@ -329,35 +281,13 @@ void KivSettingPanelFramingA::kivKnobValueChanged (KivKnob* knob)
     const auto v = (uint8_t) (int) knob->getValue();
     editBlock ([v] (std::vector<uint8_t>& s) { s[dryWetByte] = v; });
     pendingSend = true;
-    showDryWetTip();
-}
-
-void KivSettingPanelFramingA::kivKnobMouseEnter (KivKnob* knob)
-{
-    if (knob == dryWetKnob.get())
-        showDryWetTip();
-}
-
-void KivSettingPanelFramingA::showDryWetTip()
-{
-    const auto text = juce::translate ("Current") + juce::String::formatted (":%d, ", (int) dryWetKnob->getValue())
-                      + juce::translate ("Double Click to Recall");
-    getPanelServices().showTipText (dryWetKnob.get(), text, juce::BubbleComponent::below);
+    showKnobTip (knob);
 }
 
 void KivSettingPanelFramingA::timerCallback (int timerId)
 {
-    if (timerId != sendTimer || ! pendingSend)
-        return;
-    pendingSend = false;
-    send();
-}
-
-void KivSettingPanelFramingA::comboBoxChanged (juce::ComboBox* box)
-{
-    if (box == languageBox.get())
-        settingsparts::applyLanguageChoice (*box, traits.mirror().localUserConfig.languageType,
-                                            [this] { traits.mirror().saveLocalUserConfig(); });
+    if (timerId == sendTimer)
+        flushPendingSend();
 }
 
 //==============================================================================
@@ -371,12 +301,8 @@ void KivSettingPanelFramingA::resetToDefault()
     dryWetKnob->setValue (50.0f, true);
 }
 
-void KivSettingPanelFramingA::logicCancel()
+void KivSettingPanelFramingA::revertEdits()
 {
-    if (finished)
-        return;
-    finished = true;
-    pendingSend = false;
     editBlock ([this] (std::vector<uint8_t>& s)
     {
         s[recordLevelByte] = saved.record;
@@ -386,31 +312,15 @@ void KivSettingPanelFramingA::logicCancel()
                                     | (saved.wetSync << 5) | (saved.outputPair << 6));
     });
     send();
-    closeOverlay();
 }
 
-void KivSettingPanelFramingA::logicOK()
+void KivSettingPanelFramingA::keepEdits()
 {
-    if (finished)
-        return;
-    finished = true;
     traits.mirror().localUserConfig.knobMode = roundToggle->getToggleState() ? 1 : 0;
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
-    closeOverlay();
 }
 
 //==============================================================================
-void KivSettingPanelFramingA::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0x70000000));
-    g.setColour (juce::Colours::white);
-    g.fillRoundedRectangle (178.0f, 53.0f, 625.0f, 630.0f, 10.0f);
-    g.setColour (juce::Colour (0xffdddddd));
-    const int x = juce::roundToInt (getWidth() / 2.0f) - 283;
-    for (int y : { 102, 216, 458, 510 })
-        g.fillRect (x, y, 567, 1);
-}
-
 void KivSettingPanelFramingA::resized()
 {
     cardArea->setBounds (178, 54, 625, 630);
@@ -418,40 +328,18 @@ void KivSettingPanelFramingA::resized()
     dryWetKnob->setBounds (358, 263, 30, 30);
 }
 
-void KivSettingPanelFramingA::mouseMove (const juce::MouseEvent& e)
+void KivSettingPanelFramingA::linkClicked (juce::Label* l)
 {
-    settingsparts::colourLinks (linkLabels, e.getPosition(), true);
-}
-
-void KivSettingPanelFramingA::mouseDown (const juce::MouseEvent& e)
-{
-    settingsparts::colourLinks (linkLabels, e.getPosition(), false);
-}
-
-void KivSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
-{
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    if (! cardArea->getBounds().contains (p))
+    if (l == resetLink.get())
+        resetToDefault();
+    else if (l == bootPictureLink.get())
     {
-        logicCancel();
-        return;
+        CommonCode::GetInstancePtr()->showBootUpPicturePanel();
+        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
     }
-    for (auto* l : linkLabels)
+    else if (l == customMidiLink.get())
     {
-        if (! l->getBounds().contains (p))
-            continue;
-        if (l == resetLink.get())
-            resetToDefault();
-        else if (l == bootPictureLink.get())
-        {
-            CommonCode::GetInstancePtr()->showBootUpPicturePanel();
-            juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
-        }
-        else if (l == customMidiLink.get())
-        {
-            CommonCode::GetInstancePtr()->showMidiSettingPanel();
-            juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
-        }
-        settingsparts::restoreLinkColourLater (l);
+        CommonCode::GetInstancePtr()->showMidiSettingPanel();
+        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
     }
 }

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "app/ShellPanels.h"
+#include "SettingsPanelParts.h"
+
 #include "panels/editing/EditingPanelTraits.h"
-#include "widgets/CustomLookAndFeel.h"
-#include "widgets/KivButtonLanguage.h"
 #include "widgets/KivImageLanguage.h"
-#include "widgets/KivKnob.h"
-#include "widgets/KivSettingVolumeComponent.h"
-#include "widgets/KivToggle.h"
 
 #include <memory>
 
@@ -22,28 +18,13 @@
     of the last fill and sends them; OK keeps the edits and stores the knob mode. With the
     device gone nothing is sent. One implementation; the model editions only name their row.
     Message thread only. */
-class KivSettingPanelFramingA : public shell::KivOverlayPanel,
-                                private juce::MultiTimer,
-                                private KivSettingVolumeComponent::Listener,
-                                private KivKnob::Listener,
-                                private juce::Button::Listener,
-                                private juce::ComboBox::Listener
+class KivSettingPanelFramingA : public KivSettingsPanelBase
 {
 public:
     explicit KivSettingPanelFramingA (const EditingPanelTraits& modelTraits);
     ~KivSettingPanelFramingA() override;
 
-    /** Restores the snapshot of the last fill, sends it (when the device is still there) and
-        closes. Runs once; later calls (the window's closePanel after OK) do nothing. */
-    void logicCancel() override;
-    /** Stores the knob mode, announces it and closes; sends nothing. */
-    void logicOK();
-
-    void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
 
     const EditingPanelTraits& traits;
 
@@ -71,40 +52,32 @@ public:
     std::unique_ptr<KivButtonLanguage> cancelButton, okButton;
     std::unique_ptr<KivImageLanguage> routingPicture;
 
-    /** The three clickable labels, in hit-test order: reset, custom MIDI, boot picture. */
-    juce::Array<juce::Label*> linkLabels;
-
-    /** Level or dry/wet changes not sent yet (sent by the 100-ms timer). */
-    bool hasPendingSend() const noexcept { return pendingSend; }
-    /** Runs the 100-ms send step now (tests). */
-    void flushPendingSend() { timerCallback (sendTimer); }
-
 private:
-    static constexpr int sendTimer = 2;
-
     void timerCallback (int timerId) override;
     void overlayNotification (int id, void* data, int size) override;
-    void connectionLost() override { deviceGone = true; }
     void volumeValueChanged (KivSettingVolumeComponent* fader) override;
     void kivKnobValueChanged (KivKnob* knob) override;
-    void kivKnobMouseEnter (KivKnob* knob) override;
     void buttonClicked (juce::Button* button) override;
-    void comboBoxChanged (juce::ComboBox* box) override;
+
+    /** Cancel restores the snapshot of the last fill and sends it (when the device is still there). */
+    void revertEdits() override;
+    /** OK stores the knob mode and announces it; sends nothing. */
+    void keepEdits() override;
+    /** The links, in hit-test order: reset, custom MIDI, boot picture. */
+    void linkClicked (juce::Label* link) override;
+    void sendPending() override { send(); }
+    uint8_t& languageByte() override { return traits.mirror().localUserConfig.languageType; }
+    void saveConfig() override { traits.mirror().saveLocalUserConfig(); }
 
     void fill();
     void refreshTexts();
     void resetToDefault();
     void send();
-    void showDryWetTip();
     /** Applies fn to the mirror's system settings block under its lock (nothing when too short). */
     template <typename Fn> void editBlock (Fn&& fn);
     uint8_t blockByte (int index) const;
 
     struct Snapshot { uint8_t record = 0, playback = 0, mode = 0, dryWet = 0, loopback = 0, outputPair = 0, wetSync = 0; } saved;
-    bool pendingSend = false;
-    bool finished = false;
-    bool deviceGone = false;
-    CustomLookAndFeel lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE (KivSettingPanelFramingA)
 };

@@ -1,7 +1,9 @@
 #include "SettingsPanelParts.h"
 #include "SettingsLogic.h"
 
+#include "app/CommonCode.h"
 #include "app/LanguageManager.h"
+#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/editing/PanelServices.h"
@@ -26,6 +28,58 @@ std::unique_ptr<juce::Label> makeLabel (juce::Component& parent, const char* key
     l->setBounds (bounds);
     parent.addAndMakeVisible (*l);
     return l;
+}
+
+std::unique_ptr<juce::Label> makeValueLabel (juce::Component& parent, juce::Rectangle<int> bounds)
+{
+    auto l = std::make_unique<juce::Label> (juce::String(), juce::translate ("0dB"));
+    l->setBounds (bounds);
+    l->setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
+    l->setFont (juce::Font (14.0f));
+    parent.addAndMakeVisible (*l);
+    return l;
+}
+
+std::unique_ptr<juce::ImageComponent> makeIcon (juce::Component& parent, const char* picture, juce::Rectangle<int> bounds)
+{
+    auto ic = std::make_unique<juce::ImageComponent>();
+    ic->setImage (getPanelServices().getImage (picture));
+    ic->setBounds (bounds);
+    ic->setInterceptsMouseClicks (false, false);
+    parent.addAndMakeVisible (*ic);
+    return ic;
+}
+
+std::unique_ptr<KivSettingVolumeComponent> makeFader (juce::Component& parent, juce::Rectangle<int> bounds, int maximum)
+{
+    auto f = std::make_unique<KivSettingVolumeComponent>();
+    f->setBounds (bounds);
+    parent.addAndMakeVisible (*f);
+    f->setRange (0.0f, (float) maximum);
+    f->setVolume (0, false);
+    return f;
+}
+
+std::unique_ptr<KivKnob> makeKnob (juce::Component& parent, double defaultValue)
+{
+    auto k = std::make_unique<KivKnob>();
+    parent.addAndMakeVisible (*k);
+    k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
+    k->setKnobMode (KNOB_MODE_STRAIGHT);
+    k->setRotaryAngles (30.0f, 330.0f);
+    k->setRange (0.0, 100.0);
+    k->setDefaultValue (defaultValue);
+    k->setKnobImage (getPanelServices().getImage ("Knob_6_png"));
+    return k;
+}
+
+std::unique_ptr<KivButtonLanguage> makeButton (juce::Component& parent, juce::Rectangle<int> bounds, const juce::String& base)
+{
+    auto b = std::make_unique<KivButtonLanguage>();
+    b->setBounds (bounds);
+    parent.addAndMakeVisible (*b);
+    b->setImages (base + "_N", base + "_O", base + "_D", CommonCode::GetInstancePtr()->getCurrentLanguageSuffix());
+    return b;
 }
 
 std::unique_ptr<KivToggle> makeToggle (juce::Component& parent, juce::Rectangle<int> bounds, int group)
@@ -92,3 +146,100 @@ void restoreLinkColourLater (juce::Label* link)
     });
 }
 } // namespace settingsparts
+
+//==============================================================================
+KivSettingsPanelBase::KivSettingsPanelBase (juce::Rectangle<int> cardArea, CardLook cardLook)
+    : KivOverlayPanel (Ownership::toolbarSlot, cardArea), look (std::move (cardLook))
+{
+    setClosesOnOutsideClick (false);   // a release outside the card cancels (mouseUp)
+}
+
+void KivSettingsPanelBase::logicCancel()
+{
+    if (finished)
+        return;
+    finished = true;
+    pendingSend = false;
+    revertEdits();
+    closeOverlay();
+}
+
+void KivSettingsPanelBase::logicOK()
+{
+    if (finished)
+        return;
+    finished = true;
+    keepEdits();
+    closeOverlay();
+}
+
+void KivSettingsPanelBase::flushPendingSend()
+{
+    if (! pendingSend)
+        return;
+    pendingSend = false;
+    sendPending();
+}
+
+bool KivSettingsPanelBase::canSend() const
+{
+    auto* io = getPanelServices().port();
+    return ! deviceGone && io != nullptr && io->isInputOpen() && io->isOutputOpen();
+}
+
+void KivSettingsPanelBase::showKnobTip (KivKnob* k)
+{
+    const auto text = juce::translate ("Current") + juce::String::formatted (":%d, ", (int) (uint8_t) (int) k->getValue())
+                      + juce::translate ("Double Click to Recall");
+    getPanelServices().showTipText (k, text, juce::BubbleComponent::below);
+}
+
+void KivSettingsPanelBase::kivKnobMouseEnter (KivKnob* k)
+{
+    if (k != nullptr)
+        showKnobTip (k);
+}
+
+void KivSettingsPanelBase::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != nullptr && box == languageSelector)
+        settingsparts::applyLanguageChoice (*box, languageByte(), [this] { saveConfig(); });
+}
+
+void KivSettingsPanelBase::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x70000000));
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (look.card.toFloat(), 10.0f);
+    g.setColour (juce::Colour (0xffdddddd));
+    const int x = look.separatorX >= 0 ? look.separatorX : juce::roundToInt (getWidth() / 2.0f) - 283;
+    for (int y : look.separatorYs)
+        g.fillRect (x, y, look.separatorWidth, 1);
+}
+
+void KivSettingsPanelBase::mouseMove (const juce::MouseEvent& e)
+{
+    settingsparts::colourLinks (links, e.getPosition(), true);
+}
+
+void KivSettingsPanelBase::mouseDown (const juce::MouseEvent& e)
+{
+    settingsparts::colourLinks (links, e.getPosition(), false);
+}
+
+void KivSettingsPanelBase::mouseUp (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if (! getCardBounds().contains (p))
+    {
+        logicCancel();
+        return;
+    }
+    for (auto* l : links)
+    {
+        if (! l->getBounds().contains (p))
+            continue;
+        linkClicked (l);
+        settingsparts::restoreLinkColourLater (l);
+    }
+}
