@@ -96,8 +96,11 @@ KIV_MIDI_IO::~KIV_MIDI_IO()
     usbManager = nullptr;
 
     cancelPendingUpdate();
+    // The announcement of ports that a poll has just opened stays pending: an event arriving
+    // between that poll and the announcement (the same device's, or any other USB device's)
+    // would otherwise leave both ports open with nobody told, and the device never connected.
     for (auto id : { MIDI_IO_TIMER_POLL, MIDI_IO_TIMER_POLL_DELAY, MIDI_IO_TIMER_POLL_WINDOW,
-                     MIDI_IO_TIMER_HOTPLUG_DISCONNECT, MIDI_IO_TIMER_HOTPLUG_WINDOW, MIDI_IO_TIMER_DEVICE_CHANGE })
+                     MIDI_IO_TIMER_HOTPLUG_DISCONNECT, MIDI_IO_TIMER_HOTPLUG_WINDOW })
         stopTimer (id);
 
     closeOutput();
@@ -593,8 +596,11 @@ void KIV_MIDI_IO::hotPlugEvent (KivLibUSBManager::HotPlugEvent event)
 
 void KIV_MIDI_IO::handleAsyncUpdate()
 {
+    // The announcement of ports that a poll has just opened stays pending: an event arriving
+    // between that poll and the announcement (the same device's, or any other USB device's)
+    // would otherwise leave both ports open with nobody told, and the device never connected.
     for (auto id : { MIDI_IO_TIMER_POLL, MIDI_IO_TIMER_POLL_DELAY, MIDI_IO_TIMER_POLL_WINDOW,
-                     MIDI_IO_TIMER_HOTPLUG_DISCONNECT, MIDI_IO_TIMER_HOTPLUG_WINDOW, MIDI_IO_TIMER_DEVICE_CHANGE })
+                     MIDI_IO_TIMER_HOTPLUG_DISCONNECT, MIDI_IO_TIMER_HOTPLUG_WINDOW })
         stopTimer (id);
 
     if (isInputOpen() && isOutputOpen())
@@ -670,7 +676,9 @@ void KIV_MIDI_IO::timerCallback (int timerId)
 
         case MIDI_IO_TIMER_DEVICE_CHANGE:
             stopTimer (MIDI_IO_TIMER_DEVICE_CHANGE);
-            sentDeviceChangeEvent (true);
+            // Ports lost in the meantime were announced closed already.
+            if (isInputOpen() && isOutputOpen())
+                sentDeviceChangeEvent (true);
             break;
 
         default:

@@ -154,7 +154,9 @@ public:
         int pollWindow = 10000;     ///< how long polling runs after pollDelay
         int hotPlugDelay = 100;     ///< from a hot-plug event while connected to closing both ports
         int hotPlugWindow = 10000;  ///< how long polling runs after hotPlugDelay
-        int deviceChangeDelay = 0;  ///< from a poll that connected both ports to the post (at least 1)
+        int deviceChangeDelay = 0;  ///< from a poll that connected both ports to the post (at least 1); a
+                                    ///  hot-plug event meanwhile does not cancel the post, ports lost
+                                    ///  meanwhile are not announced open
     };
 
     enum TimerId

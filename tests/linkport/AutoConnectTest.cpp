@@ -162,6 +162,44 @@ TEST (AutoConnect, HotPlugEventsOpenAPollingWindowAndCloseAConnectedDevice)
     EXPECT_EQ (bus.deviceChanges.back(), opened);
 }
 
+TEST (AutoConnect, AHotPlugEventDoesNotSwallowThePendingAnnouncement)
+{
+    // A poll opens both ports; before their announcement goes out, a USB event arrives (the
+    // device's own, or any other device's). The ports must still be announced, else they stay
+    // open with nobody told and the device is never connected.
+    auto timings = PortHarness::fastTimings();
+    timings.deviceChangeDelay = 300;
+    for (const bool lostMeanwhile : { false, true })
+    {
+        SCOPED_TRACE (lostMeanwhile ? "ports lost before the announcement" : "ports kept");
+        PortHarness h;
+        BusRecorder bus;
+        Window window;
+        h.io->setTimings (timings);
+        h.io->addUSBListener (juce::HotPlugSource::matchAny, juce::HotPlugSource::matchAny);
+        h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
+        h.plugIn();
+        h.io->startAutoConnect();
+        ASSERT_TRUE (pumpUntil ([&] { return h.io->isInputOpen() && h.io->isOutputOpen(); }));
+        ASSERT_TRUE (bus.deviceChanges.empty());
+
+        if (lostMeanwhile)
+        {
+            h.unplug();
+            h.hotPlug->fire (juce::HotPlugSource::deviceLeft, 0x1234, 0x5678);
+            ASSERT_TRUE (pumpUntil ([&] { return bus.deviceChanges.size() >= 2; }));
+            pumpFor (400);
+            EXPECT_EQ (bus.deviceChanges, (std::vector<Bytes> { outputClosed, inputClosed })) << "not announced open afterwards";
+        }
+        else
+        {
+            h.hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x5678);
+            ASSERT_TRUE (pumpUntil ([&] { return ! bus.deviceChanges.empty(); }));
+            EXPECT_EQ (bus.deviceChanges, std::vector<Bytes> { opened });
+        }
+    }
+}
+
 TEST (AutoConnect, ADeviceReplacedBetweenTwoTicksIsReconnected)
 {
     PortHarness h;
