@@ -15,6 +15,11 @@
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
+//   --soak N           plugs nothing at start; runs N plug, connect, edit, unplug cycles over the
+//                      six models with faults drawn from --seed S (default 1), prints the
+//                      process's memory, open files and threads after each cycle and a summary,
+//                      and exits 1 on a hang or growth after the warm-up. Its files go to a
+//                      folder of its own (HOME and TMPDIR point there), removed at the end
 
 #include "LumenApplication.h"
 #include "MainWindow.h"
@@ -29,8 +34,12 @@
 #include "panels/presets/PresetPanelWalk.h"
 #include "panels/settings/SettingsWalk.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "SoakRun.h"
+#include "link/HotPlugSource.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -38,6 +47,29 @@ juce::String optionValue (const juce::StringArray& args, const juce::String& nam
 {
     const int i = args.indexOf (name);
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String();
+}
+
+/** A folder of the process's own under TMPDIR (else /tmp), made atomically; HOME and TMPDIR
+    point into it so that the program's application data stays there. Empty on failure. */
+juce::File isolateInOwnFolder()
+{
+    const auto* tmp = std::getenv ("TMPDIR");
+    auto pattern = juce::File (tmp != nullptr && juce::File::isAbsolutePath (tmp) ? juce::String (tmp) : juce::String ("/tmp"))
+                       .getChildFile ("lumenfold-soak-XXXXXX").getFullPathName().toStdString();
+    std::vector<char> buffer (pattern.begin(), pattern.end());
+    buffer.push_back (0);
+    if (::mkdtemp (buffer.data()) == nullptr)
+        return {};
+    const juce::File folder (juce::String (buffer.data()));
+    if (! folder.getChildFile ("home/.config").createDirectory().wasOk() || ! folder.getChildFile ("tmp").createDirectory().wasOk())
+        return {};
+    // The X server's cookie is found through HOME unless XAUTHORITY names it: keep it reachable.
+    if (std::getenv ("XAUTHORITY") == nullptr)
+        if (const auto* home = std::getenv ("HOME"))
+            ::setenv ("XAUTHORITY", (std::string (home) + "/.Xauthority").c_str(), 1);
+    ::setenv ("HOME", folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TMPDIR", folder.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
+    return folder;
 }
 
 } // namespace
@@ -52,6 +84,23 @@ public:
         model = optionValue (args, "--model").isNotEmpty() ? optionValue (args, "--model") : juce::String ("Ostra");
         screenshotFolder = optionValue (args, "--screenshot");
         midiLogFile = optionValue (args, "--midi-log");
+        soakOptions.cycles = optionValue (args, "--soak").getIntValue();
+        if (optionValue (args, "--seed").isNotEmpty())
+            soakOptions.seed = (uint32_t) optionValue (args, "--seed").getLargeIntValue();
+
+        if (args.contains ("--soak"))
+        {
+            if (soakOptions.cycles <= 0 || (soakFolder = isolateInOwnFolder()) == juce::File())
+            {
+                std::cerr << "LumenfoldSim: --soak needs a number of cycles and a folder of its own\n";
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
+            model = "none";
+            hotPlug = std::make_shared<juce::FakeHotPlugSource>();
+            juce::HotPlugSource::setDefault (hotPlug);
+        }
 
         backend = std::make_shared<juce::VirtualMidiPortBackend>();
         juce::MidiPortBackend::setDefault (backend);
@@ -83,7 +132,7 @@ public:
         if (device != nullptr)
             device->plugInto (backend);
 
-        if (screenshotFolder.isNotEmpty())
+        if (screenshotFolder.isNotEmpty() || soakOptions.cycles > 0)
             startTimer (100);
     }
 
@@ -93,11 +142,29 @@ public:
         midiLog.reset();
     }
 
+    ~LumenfoldSimApplication() override
+    {
+        // After the window (and with it the whole program) is gone.
+        window.reset();
+        if (soakFolder != juce::File())
+            soakFolder.deleteRecursively();
+    }
+
 private:
     /** Settled: connected (or refused, or no device at all) and nothing left in the queue for
         a second. Gives up after two minutes and takes the picture anyway. */
     void timerCallback() override
     {
+        if (soakOptions.cycles > 0)
+        {
+            stopTimer();
+            const int result = getWindow() != nullptr ? soak::run (*getWindow(), backend, hotPlug, soakOptions) : 1;
+            setApplicationReturnValue (result);
+            quit();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+            return;
+        }
+
         elapsedMs += getTimerInterval();
         auto* w = getWindow();
         auto* midi = KivMidi::getInstanceWithoutCreating();
@@ -159,6 +226,9 @@ private:
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
     std::unique_ptr<lumen::sim::SimulatedDevice> device;
     std::unique_ptr<lumen::sim::SimMidiLogFile> midiLog;
+    std::shared_ptr<juce::FakeHotPlugSource> hotPlug;
+    soak::Options soakOptions;
+    juce::File soakFolder;
     juce::String model, screenshotFolder, midiLogFile;
     int elapsedMs = 0, quietMs = 0;
 };
