@@ -28,12 +28,14 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lumen_benchmarks
 	@xvfb-run -a $(BUILD_DIR)/bench/lumen_benchmarks
 
-# Integration tests under ThreadSanitizer, in a build folder of their own.
+# Every integration test (the CTest entries labelled integration: protocol, panels, presets, shell,
+# link, the simulated devices and each model's fault-matrix entry) under ThreadSanitizer, in a build
+# folder of its own. scripts/tsan.supp holds the few third-party reports left out, each with its reason.
 tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a \
-		ctest --output-on-failure -j $(JOBS) -L integration
+	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+		xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 1200 -L integration
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own.
 asan: deps

@@ -24,6 +24,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -178,8 +179,8 @@ struct BorelPanelTest : ::testing::Test
         ModelerConfig::GetInstancePtr()->initConfig (device.getPortName());
 
         proto().prepareConnect();
-        bool connected = false;
-        proto().queueConnectRequests ([&connected] (int type, void*, unsigned long) { connected = connected || type == 2; });
+        std::atomic<bool> connected { false }; // set on the MIDI input thread
+        proto().queueConnectRequests ([&connected] (int type, void*, unsigned long) { if (type == 2) connected = true; });
         EXPECT_TRUE (pumpUntil ([&] { return connected && io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
         pumpFor (30);
 
@@ -611,7 +612,8 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_EQ (deviceByte (9), 100);
     EXPECT_EQ (deviceByte (98), 20);
     EXPECT_TRUE (popup.deleteButton.isEnabled());
-    for (float s : device.getState().presetIrs[(size_t) slot].samples)
+    const auto state = device.getState(); // a copy: the loop must not walk a destroyed temporary
+    for (float s : state.presetIrs[(size_t) slot].samples)
         ASSERT_TRUE (std::isfinite (s));
 
     // The level fader: stored, sent, shown.
