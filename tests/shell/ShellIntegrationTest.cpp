@@ -147,7 +147,7 @@ TEST_F (ShellWithDevice, AnUnansweredLastCurrentPresetPartStillEndsTheConnect)
 // leaves the connection and its queue alone, so the connect still ends.
 TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
 {
-    device.setFault (SimRequest::presetRead, lumen::sim::SimFault::late (1));   // a burst that takes a while
+    device.setFault (SimRequest::presetRead, lumen::sim::SimFault::late (5)); // a burst that outlasts the Refresh, also when slowed
     device.plugInto (backend);
     auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
     ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::presetRead) > 0; }, 20000));
