@@ -62,13 +62,13 @@ bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, boo
         return true;
     }
 
-    queue (request::writePreset ((uint8_t) target, preset), &KivMidiTransmissionBorel::sendSavePresetCheck,
-           [this, run] (int answer, void*, unsigned long)
-           {
-               run->answered = true;
-               later ([this, run, answer] { saveAnswered (run, answer == 1); });
-           },
-           [this, run] (const SendData&) { later ([this, run] { saveAnswered (run, false); }); });
+    queueWrite ((uint8_t) target, preset, &KivMidiTransmissionBorel::sendSavePresetCheck,
+                [this, run] (int answer, void*, unsigned long)
+                {
+                    run->answered = true;
+                    later ([this, run, answer] { saveAnswered (run, answer == 1); });
+                },
+                [this, run] (const SendData&) { later ([this, run] { saveAnswered (run, false); }); });
     // A closing port ends the save through portsClosed; this limit is the backstop for a write
     // that is neither answered nor dropped.
     afterDelay (saveLimitMs, [this, weak = std::weak_ptr<SaveRun> (run)]

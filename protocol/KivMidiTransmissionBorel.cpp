@@ -63,7 +63,14 @@ KivMidiTransmissionBorel::~KivMidiTransmissionBorel()
 }
 
 void KivMidiTransmissionBorel::registerListener() { KivMidi::GetInstancePtr()->addListener (this); }
-void KivMidiTransmissionBorel::prepareConnect() { mirror.prepareConnect(); }
+void KivMidiTransmissionBorel::prepareConnect()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (ackLock);
+        owedAcks = 0;
+    }
+    mirror.prepareConnect();
+}
 
 void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends)
 {
@@ -153,7 +160,7 @@ void KivMidiTransmissionBorel::sendSavePreset (const Preset& preset, int slot, b
         return;
     // The write and the store after it are one transfer: a lost write stores nothing.
     juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
-    queue (request::writePreset ((uint8_t) slot, preset), &KivMidiTransmissionBorel::sendSavePresetCheck, std::move (completion));
+    queueWrite ((uint8_t) slot, preset, &KivMidiTransmissionBorel::sendSavePresetCheck, std::move (completion), {});
     if (writeOnly)
         return;
 
@@ -173,8 +180,60 @@ void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
     if (slot < 0 || slot >= 128)
         return;
     // The preset reaches the mirror with the device's acknowledgement (sendLoadPresetCheck).
-    queue (request::writePreset ((uint8_t) slot, preset), &KivMidiTransmissionBorel::sendLoadPresetCheck, {},
-           [this] (const SendData&) { importStepFailed(); });
+    queueWrite ((uint8_t) slot, preset, &KivMidiTransmissionBorel::sendLoadPresetCheck, {},
+                [this] (const SendData&) { importStepFailed(); });
+}
+
+void KivMidiTransmissionBorel::queueWrite (uint8_t slot, const Preset& preset, Check check, Completion completion, Failed failed)
+{
+    queue (request::writePreset (slot, preset), check, std::move (completion),
+           [this, failed = std::move (failed)] (const SendData& dropped)
+           {
+               oweAcks (dropped.sendCount);
+               if (failed)
+                   failed (dropped);
+           });
+}
+
+bool KivMidiTransmissionBorel::ownWriteAck (const juce::MidiMessage& m, const SendData* head)
+{
+    // An owed answer is left unclaimed: handleIncomingMidiMessage, which gets it next, uses it up.
+    if (! reply::writeAck (view (m)) || ackOwed (false))
+        return false;
+    if (head != nullptr)
+        oweAcks (head->sendCount - 1);
+    return true;
+}
+
+void KivMidiTransmissionBorel::oweAcks (int count)
+{
+    if (count <= 0)
+        return;
+    const juce::SpinLock::ScopedLockType sl (ackLock);
+    owedAcks += count;
+    owedAcksUntil = juce::Time::getMillisecondCounter() + (juce::uint32) staleAckWindowMs;
+}
+
+void KivMidiTransmissionBorel::afterOwedAcks (std::function<void()> fn)
+{
+    if (! ackOwed (false))
+    {
+        fn();
+        return;
+    }
+    afterDelay (20, [this, fn = std::move (fn)]() mutable { afterOwedAcks (std::move (fn)); });
+}
+
+bool KivMidiTransmissionBorel::ackOwed (bool take)
+{
+    const juce::SpinLock::ScopedLockType sl (ackLock);
+    if (owedAcks > 0 && (juce::int32) (juce::Time::getMillisecondCounter() - owedAcksUntil) > 0)
+        owedAcks = 0;   // answers that never came
+    if (owedAcks == 0)
+        return false;
+    if (take)
+        --owedAcks;
+    return true;
 }
 
 void KivMidiTransmissionBorel::switchPreset (int a, int b)
@@ -400,7 +459,7 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
 
 int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    if (! reply::writeAck (view (m)))
+    if (! ownWriteAck (m, head))
         return SEND_CHECK_NOT_MINE;
     if (head != nullptr && head->completion)
         head->completion (1, nullptr, 0);
@@ -411,7 +470,7 @@ int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, c
 
 int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    if (! reply::writeAck (view (m)))
+    if (! ownWriteAck (m, head))
         return SEND_CHECK_NOT_MINE;
     // The device holds the written preset now: it is stored into its slot and becomes current.
     if (head != nullptr)
@@ -436,8 +495,10 @@ int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, c
             ProtocolHost::get().showLoadPresetHint();
             return;
         }
+        // The next write goes out once the answers still owed to this one's other sendings
+        // came (or stopped being expected), so none of them can be taken for its answer.
         if (step)
-            step();
+            afterOwedAcks (std::move (step));
         ProtocolHost::get().addPresetProgress();
     });
     return SEND_CHECK_DONE;
@@ -522,6 +583,12 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
     if (reply::irReadEnd (v))
     {
         runPendingStep();
+        return;
+    }
+    // An acknowledgement no write took: an owed one is used up here.
+    if (reply::writeAck (v))
+    {
+        ackOwed (true);
         return;
     }
     if (const auto d = reply::irData (v))

@@ -187,6 +187,9 @@ public:
     int irReadWaitMs = 4000;          ///< tests shorten it
     static constexpr int irReadSends = 2;
     static constexpr int finalPacketWaitMs = 10000;
+    /** How long after a write ended an owed acknowledgement of it is still expected: the device
+        answers in order, so one comes within about one more write's time or not at all. */
+    static constexpr int staleAckWindowMs = requestWaitMs * 2;
     /** How long a preset save waits for the device's acknowledgement of its write. */
     static constexpr int saveLimitMs = requestWaitMs * SendData::defaultMaxSends + 1500;
 
@@ -198,6 +201,23 @@ private:
     void queue (const framingB::Bytes& bytes, Check check, Completion completion = {}, Failed failed = {},
                 int waitMs = requestWaitMs, int maxSends = SendData::defaultMaxSends);
     void queueUpload (const uint8_t* ir, int slot, Check check, bool partOfImport);
+    /** Queues a preset write whose acknowledgement `check` takes; a write dropped unanswered
+        leaves its sendings' acknowledgements owed (oweAcks) before `failed` runs. */
+    void queueWrite (uint8_t slot, const framingB::Preset& preset, Check check, Completion completion, Failed failed);
+    /** Whether `m` is the acknowledgement of the write at the head and not a late one owed to an
+        earlier sending. Taking it leaves the head's other sendings' answers owed. Reply checks
+        (MIDI input thread, queue lock held). */
+    bool ownWriteAck (const juce::MidiMessage& m, const SendData* head);
+    /** Borel's write acknowledgement names no slot, so the answer to a write sent again, or to
+        one dropped unanswered, may still come after that write ended and must not be taken for
+        the next write's. Such answers are owed: each one that comes within staleAckWindowMs of
+        the last write that owed it answers no write and is used up when no check claimed it.
+        Any thread. */
+    void oweAcks (int count);
+    /** Whether an acknowledgement is owed now; `take` uses one up. */
+    bool ackOwed (bool take);
+    /** Runs `fn` once no acknowledgement is owed (at the latest staleAckWindowMs on). Message thread. */
+    void afterOwedAcks (std::function<void()> fn);
     void applyControlChange (int cc, int value);
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();
@@ -243,6 +263,9 @@ private:
     int irReadSerial = 0;             // reads started; stateLock
     bool irReadOpen = false;          // the last read has neither ended nor failed; stateLock
     bool stepHandedOver = false;      // an ended read's step waits for the message thread; stateLock
+    juce::SpinLock ackLock;
+    int owedAcks = 0;                 // ackLock
+    juce::uint32 owedAcksUntil = 0;   // millisecond counter; ackLock
     std::shared_ptr<SaveRun> activeSave;          // message thread
     std::shared_ptr<IRReadRun> activeIRRead;      // message thread
     std::shared_ptr<char> lifetime = std::make_shared<char> (0);

@@ -35,11 +35,11 @@ const Fault faults[] = { Fault::silence, Fault::late, Fault::duplicate, Fault::c
 const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse" };
 
 enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack, bootPicture, captureUpload,
-                      presetImportWithIR, irExport };
+                      presetImportWithIR, irExport, bulkImport };
 const Transfer transfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
                                Transfer::irUpload, Transfer::irReadBack, Transfer::bootPicture, Transfer::captureUpload };
 const char* const transferNames[] = { "connect", "save", "saveAs", "presetImport", "irUpload", "irReadBack", "bootPicture",
-                                      "captureUpload", "presetImportWithIR", "irExport" };
+                                      "captureUpload", "presetImportWithIR", "irExport", "bulkImport" };
 
 /** The request kind a transfer's fault hits, how many of them pass first (so the fault lands
     in the middle of the transfer), and whether the device's answer carries a status it can
@@ -321,7 +321,8 @@ namespace
 namespace borel = lumen::sim::borel;
 
 const Transfer borelTransfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
-                                    Transfer::presetImportWithIR, Transfer::irUpload, Transfer::irReadBack, Transfer::irExport };
+                                    Transfer::presetImportWithIR, Transfer::irUpload, Transfer::irReadBack, Transfer::irExport,
+                                    Transfer::bulkImport };
 
 Target borelTargetOf (Transfer t)
 {
@@ -335,6 +336,7 @@ Target borelTargetOf (Transfer t)
         case Transfer::irUpload:           return { K::irSamplesWrite, 10, true };
         case Transfer::irReadBack:         return { K::irSamplesRead, 1, false };   // the second preset's IR
         case Transfer::irExport:           return { K::irSamplesRead, 0, false };
+        case Transfer::bulkImport:         return { K::presetWrite, 1, false };   // the second of four writes
         default:                           break;
     }
     return { K::unknown, 0, false };
@@ -442,6 +444,28 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     }
 
     std::vector<uint8_t> deviceIR (int slot) { return borel::irBytes (device.getState().presetIrs[(size_t) slot].samples); }
+
+    /** An all-preset file whose records for `slots` hold the stored presets renamed (the other
+        records name no slot and are passed over); the presets written, by slot order. */
+    std::vector<framingB::Preset> writeAllPresetFile (const juce::File& file, const std::vector<int>& slots)
+    {
+        std::vector<borelfile::Record> records ((size_t) borelfile::userSlots, borelfile::defaultRecord());
+        std::vector<framingB::Preset> presets;
+        for (int slot : slots)
+        {
+            presets.push_back (changed (mirror.getStoredPreset (slot).value(), "Bulk " + std::to_string (slot)));
+            records[(size_t) slot] = borelfile::buildRecord (slot, presets.back(), nullptr);
+        }
+        const auto payload = borelfile::allPayload (records);
+        EXPECT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), file.getFullPathName()));
+        return presets;
+    }
+
+    int failuresOf (ProtocolHost::Failure kind) const
+    {
+        const auto& f = link.host->failures;
+        return (int) std::count (f.begin(), f.end(), kind);
+    }
 };
 } // namespace
 
@@ -627,6 +651,45 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             EXPECT_EQ (wav.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
             break;
         }
+        case Transfer::bulkImport:
+        {
+            // An all-preset file with four presets; the fault hits the second write.
+            const std::vector<int> slots { 2, 3, 4, 6 };
+            const auto file = link.appData.folder.dir.getChildFile ("all" + juce::String (borelfile::extension));
+            const auto presets = writeAllPresetFile (file, slots);
+            juce::MemoryBlock fileBefore;
+            ASSERT_TRUE (file.loadFileAsData (fileBefore));
+
+            link.proto.importAllPresetList (file);
+            expectEndsWithThePorts ([&] { return ! link.host->failures.empty(); });
+            ASSERT_TRUE (runUntil ([&] { return link.host->progress == borelfile::userSlots || ! link.host->failures.empty(); }, 30000))
+                << device.dumpLog();
+            EXPECT_TRUE (queueEmpties());
+            link.bus.settle();
+
+            juce::MemoryBlock fileAfter;
+            EXPECT_TRUE (file.loadFileAsData (fileAfter));
+            EXPECT_TRUE (fileAfter == fileBefore) << "the user's file stays as it was";
+            const auto s = device.getState();
+            if (failing())
+            {
+                expectTold();
+                EXPECT_EQ (failuresOf (ProtocolHost::Failure::presetImportStopped), 1) << "told once";
+                for (size_t i = 2; i < slots.size(); ++i)
+                    EXPECT_EQ (s.presets[(size_t) slots[i]], deviceBefore.presets[(size_t) slots[i]]) << "nothing after the lost write";
+            }
+            else
+            {
+                EXPECT_TRUE (link.host->failures.empty());
+                EXPECT_EQ (link.host->progress, borelfile::userSlots);
+                for (size_t i = 0; i < slots.size(); ++i)
+                {
+                    EXPECT_EQ (lumen::sim::Bytes (presets[i].begin(), presets[i].end()), s.presets[(size_t) slots[i]]) << slots[i];
+                    EXPECT_EQ (mirrorPresets()[(size_t) slots[i]], presets[i]) << slots[i];
+                }
+            }
+            break;
+        }
         default:
             break;
     }
@@ -640,3 +703,42 @@ INSTANTIATE_TEST_SUITE_P (BorelCells, BorelFaultMatrix,
                               return std::string ("Borel_") + faultNames[(int) std::get<0> (info.param)] + "_"
                                      + transferNames[(int) std::get<1> (info.param)];
                           });
+
+namespace
+{
+struct BorelStaleAckFaultMatrix : BorelFaultMatrix {};
+} // namespace
+
+// Borel's write acknowledgement names no slot. The answer to a write's first sending, late past
+// the link's resend, comes after the answer to its second: it must not be taken for the next
+// write's, which the device never took.
+TEST_P (BorelStaleAckFaultMatrix, ALateAcknowledgementAnswersOnlyItsOwnWrite)
+{
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    const auto before = mirrorPresets();
+    const auto editBefore = mirror.getEditBuffer();
+    const auto deviceBefore = device.getState();
+    const std::vector<int> slots { 2, 3, 4, 6 };
+    const auto file = link.appData.folder.dir.getChildFile ("all" + juce::String (borelfile::extension));
+    const auto presets = writeAllPresetFile (file, slots);
+
+    // Writes counted by sending: 1 the first write, 2 and 3 the second write's two sendings, 4 on
+    // every sending of the third and fourth.
+    device.setFault (K::presetWrite, SimFault::late (2500, 1, 1));
+    device.addFault (K::presetWrite, SimFault::silence (-1, 3));
+
+    link.proto.importAllPresetList (file);
+    ASSERT_TRUE (runUntil ([&] { return ! link.host->failures.empty(); }, 30000)) << device.dumpLog();
+    EXPECT_TRUE (queueEmpties());
+    link.bus.settle();
+
+    EXPECT_EQ (failuresOf (ProtocolHost::Failure::presetImportStopped), 1) << device.dumpLog();
+    expectConfirmed (before, editBefore);
+    EXPECT_EQ (mirrorPresets()[3], presets[1]) << "the second write was taken";
+    EXPECT_EQ (mirrorPresets()[4], before[4]) << "the third write was not: the mirror keeps its preset";
+    EXPECT_EQ (device.getState().presets[4], deviceBefore.presets[4]);
+    EXPECT_EQ (device.requestCount (K::presetWrite), 3 + juce::KIV_MIDI_IO::SendData::defaultMaxSends) << "the fourth write never went out";
+}
+
+INSTANTIATE_TEST_SUITE_P (BorelCells, BorelStaleAckFaultMatrix, ::testing::Values (BorelCell { Fault::late, Transfer::bulkImport }),
+                          [] (const ::testing::TestParamInfo<BorelCell>&) { return std::string ("Borel_staleAck_bulkImport"); });

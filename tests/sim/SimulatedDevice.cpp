@@ -34,6 +34,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         bool set = false;
         SimFault fault;
         int matched = 0;
+        std::vector<SimFault> more;   ///< further faults over the same count (addFault)
     };
     std::array<Installed, (size_t) SimRequest::count_> faults {};
     Installed globalFault;
@@ -191,9 +192,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         if (! f.set)
             return {};
         const int n = ++f.matched;
-        if (n <= f.fault.skip || (f.fault.times >= 0 && n - f.fault.skip > f.fault.times))
-            return {};
-        return f.fault;
+        const auto holds = [n] (const SimFault& fault) { return n > fault.skip && (fault.times < 0 || n - fault.skip <= fault.times); };
+        if (holds (f.fault))
+            return f.fault;
+        for (const auto& more : f.more)
+            if (holds (more))
+                return more;
+        return {};
     }
 
     /** The program wrote a message to the device's port (the program's send thread). */
@@ -313,13 +318,23 @@ SimDeviceState SimulatedDevice::getState() const
 void SimulatedDevice::setFault (SimRequest kind, SimFault fault)
 {
     std::lock_guard<std::mutex> l (impl->stateMutex);
-    impl->faults[(size_t) kind] = { fault.type != SimFault::Type::none, fault, 0 };
+    impl->faults[(size_t) kind] = { fault.type != SimFault::Type::none, fault, 0, {} };
+}
+
+void SimulatedDevice::addFault (SimRequest kind, SimFault fault)
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    auto& installed = impl->faults[(size_t) kind];
+    if (! installed.set)
+        installed = { fault.type != SimFault::Type::none, fault, 0, {} };
+    else
+        installed.more.push_back (fault);
 }
 
 void SimulatedDevice::setGlobalFault (SimFault fault)
 {
     std::lock_guard<std::mutex> l (impl->stateMutex);
-    impl->globalFault = { fault.type != SimFault::Type::none, fault, 0 };
+    impl->globalFault = { fault.type != SimFault::Type::none, fault, 0, {} };
 }
 
 void SimulatedDevice::clearFaults()

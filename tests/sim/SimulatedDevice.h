@@ -81,6 +81,9 @@ public:
     /** Faults for one request kind; overrides the global fault for that kind. Setting a fault
         starts its skip and times counts afresh. */
     void setFault (SimRequest kind, SimFault fault);
+    /** A further fault for the kind, its skip and times counted over the same requests as the
+        fault set before it (one request gets the first fault whose window holds it). */
+    void addFault (SimRequest kind, SimFault fault);
     /** A fault for every request kind that has no fault of its own. */
     void setGlobalFault (SimFault fault);
     void clearFaults();
