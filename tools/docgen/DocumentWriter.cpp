@@ -48,7 +48,9 @@ juce::String quoted (const juce::String& s)
     return out + "\"";
 }
 
-void write (const Value& v, juce::String& out, int depth)
+// Written into a stream: appending to a juce::String copies the whole text each time it grows,
+// which makes a document of a hundred kilobytes quadratic to write.
+void write (const Value& v, juce::OutputStream& out, int depth)
 {
     const juce::String nl ("\r\n");
     auto indent = [] (int d) { return juce::String::repeatedString ("   ", d); };
@@ -94,9 +96,10 @@ void write (const Value& v, juce::String& out, int depth)
 
 juce::String documentText (const Value& root)
 {
-    juce::String out;
+    juce::MemoryOutputStream out;
     write (root, out, 0);
-    return out + "\r\n";
+    out << "\r\n";
+    return out.toString();
 }
 
 Value elementValue (const Element& e)
