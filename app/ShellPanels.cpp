@@ -75,7 +75,7 @@ public:
 
     ~StandInSidePanel() override
     {
-        viewport.setViewedComponent (nullptr, true);   // deletes the cells with their container
+        viewport.setViewedComponent (nullptr, true);   // deletes the container; the cells go with the array
     }
 
     void paint (juce::Graphics& g) override
@@ -96,7 +96,7 @@ private:
     }
 
     juce::Viewport viewport;
-    juce::Array<juce::Label*> cells;   // owned by the viewed container
+    juce::OwnedArray<juce::Label> cells;   // a component does not delete its children
 };
 } // namespace
 

@@ -437,6 +437,8 @@ TEST_F (ShellFixture, ADroppedRequestShowsAHint)
     ASSERT_NE (hint, nullptr);
     EXPECT_TRUE (hint->isVisible());
     EXPECT_TRUE (hint->getTextLabel().getText().contains ("not answering"));
+    juce::Component::SafePointer<juce::Component> shown (hint);
+    EXPECT_TRUE (lumen::test::pumpUntil ([&] { return shown == nullptr; }, 10000)) << "the hint takes itself down";
 }
 
 TEST_F (ShellFixture, QuittingDeletesAnOpenSettingsPanelWithoutItsCancelStep)
@@ -454,6 +456,28 @@ TEST_F (ShellFixture, QuittingDeletesAnOpenSettingsPanelWithoutItsCancelStep)
     EXPECT_EQ (CommonCode::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (KivMidi::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (juce::KIV_MIDI_IO_Manager::sharedMidiIO, nullptr);
+}
+
+TEST_F (ShellFixture, AReplacedSidePanelTakesItsPresetRowsWithIt)
+{
+    auto* main = window->getMainWindow();
+    ModelerConfig::GetInstancePtr()->setDeviceID (DEVICE_ID_OSTRA);
+    main->loadPanel();
+    std::vector<juce::Component::SafePointer<juce::Component>> rows;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (dynamic_cast<juce::Label*> (child) != nullptr)
+                rows.emplace_back (child);
+            collect (*child);
+        }
+    };
+    collect (*main->getSidePanel());
+    ASSERT_FALSE (rows.empty());
+    main->loadPanel();
+    for (auto& row : rows)
+        EXPECT_EQ (row.getComponent(), nullptr) << "a preset row outlived its list";
 }
 
 TEST_F (ShellFixture, LoadPanelKeepsOnePairOfPanelsForTheCataloguesModel)
