@@ -1,4 +1,5 @@
 #include "CommonCode.h"
+#include "link/DelayedCalls.h"
 #include "LanguageManager.h"
 
 namespace
@@ -238,7 +239,7 @@ void CommonCode::showHintWithKey (const char* key, const char* iconResource)
     // hint's timer leaves it alone.
     const auto token = ++hintToken;
     juce::WeakReference<CommonCode> weakThis (this);
-    juce::Timer::callAfterDelay (2000, [weakThis, token]
+    juce::KivDelayedCalls::callAfterDelay (2000, [weakThis, token]
     {
         if (auto* services = weakThis.get())
             if (services->hintToken == token)

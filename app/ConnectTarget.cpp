@@ -1,4 +1,5 @@
 #include "ConnectTarget.h"
+#include "link/DelayedCalls.h"
 #include "CommonCode.h"
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
@@ -72,7 +73,7 @@ public:
                         return juce::SEND_CHECK_NOT_MINE;
                     CommonCode::GetInstancePtr()->setLockApp (! *accepted);
                     if (! *accepted)
-                        juce::Timer::callAfterDelay (1, [] {
+                        juce::KivDelayedCalls::callAfterDelay (1, [] {
                             juce::KivMessageManager::postNotification (NOTIFY_VERSION_REFUSED, nullptr, 0);
                         });
                     return juce::SEND_CHECK_DONE;

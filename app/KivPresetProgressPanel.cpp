@@ -1,4 +1,5 @@
 #include "KivPresetProgressPanel.h"
+#include "link/DelayedCalls.h"
 #include "CommonCode.h"
 #include "LanguageManager.h"
 #include "link/KivMessageManager.h"
@@ -87,7 +88,7 @@ void KivPresetProgressPanel::progressAdd()
     {
         // The panel may be closed before the completion runs.
         juce::Component::SafePointer<KivPresetProgressPanel> safeThis (this);
-        juce::Timer::callAfterDelay (100, [safeThis]
+        juce::KivDelayedCalls::callAfterDelay (100, [safeThis]
         {
             if (safeThis != nullptr)
                 safeThis->finish();

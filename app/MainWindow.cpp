@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "link/DelayedCalls.h"
 #include "CommonCode.h"
 #include "ConnectSequence.h"
 #include "ConnectTarget.h"
@@ -157,7 +158,7 @@ void MainWindow::postAfterReadBurstLater (int type)
     if (type != 2 || CommonCode::GetInstancePtr()->getLockApp())
         return;
 
-    juce::Timer::callAfterDelay (1, [] { buspost::afterReadBurst(); });
+    juce::KivDelayedCalls::callAfterDelay (1, [] { buspost::afterReadBurst(); });
 }
 
 void MainWindow::removePanels()

@@ -23,6 +23,28 @@ using shell::ToolbarPanel;
 
 namespace
 {
+/** A hint that takes itself down after a while. Its timer lives and dies with it, so nothing
+    waits for it once the window (or the hint) has gone. */
+class ExpiringHint final : public KivHintPanel,
+                           private juce::Timer
+{
+public:
+    ExpiringHint (int milliseconds, std::function<void()> expired) : onExpired (std::move (expired))
+    {
+        startTimer (milliseconds);
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        auto expired = std::move (onExpired);
+        expired();   // may delete this hint
+    }
+
+    std::function<void()> onExpired;
+};
+
 juce::Image picture (const juce::String& name)
 {
     return CommonCode::GetInstancePtr()->getImageFromMemory (name + "_png");
@@ -479,18 +501,12 @@ void StandaloneFilterWindow::handleNotification (int id, void* data, int)
         case NOTIFY_DEVICE_NOT_ANSWERING:
         {
             // A request was dropped after its last send: tell the user plainly, for 2000 ms.
-            auto hint = std::make_unique<KivHintPanel>();
+            auto hint = std::make_unique<ExpiringHint> (2000, [this] { notAnsweringHint.reset(); });
             hint->getIcon().setImage (CommonCode::GetInstancePtr()->getImageFromMemory (KivHintPanel::errorIconName));
             hint->getTextLabel().setText (juce::translate ("The device is not answering."), juce::dontSendNotification);
             notAnsweringHint = std::move (hint);
             magnifier->addAndMakeVisible (notAnsweringHint.get());
             notAnsweringHint->setBounds (0, 0, baseSize.x, baseSize.y);
-            juce::Timer::callAfterDelay (2000, [safe = juce::Component::SafePointer<StandaloneFilterWindow> (this),
-                                                hint = juce::Component::SafePointer<juce::Component> (notAnsweringHint.get())]
-            {
-                if (safe != nullptr && hint != nullptr && safe->notAnsweringHint.get() == hint.getComponent())
-                    safe->notAnsweringHint.reset();
-            });
             break;
         }
 

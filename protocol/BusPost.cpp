@@ -1,4 +1,5 @@
 #include "protocol/BusPost.h"
+#include "link/DelayedCalls.h"
 
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
@@ -37,7 +38,7 @@ std::function<void()> whileAlive (std::weak_ptr<char> owner, std::function<void(
 void afterDelay (int ms, std::function<void()> fn)
 {
     // The timer is made on the message thread, whichever thread asks.
-    later ([ms, f = std::move (fn)]() mutable { juce::Timer::callAfterDelay (ms, std::move (f)); });
+    later ([ms, f = std::move (fn)]() mutable { juce::KivDelayedCalls::callAfterDelay (ms, std::move (f)); });
 }
 
 void afterReadBurst()

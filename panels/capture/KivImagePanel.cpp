@@ -1,4 +1,5 @@
 #include "panels/capture/KivImagePanel.h"
+#include "link/DelayedCalls.h"
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
@@ -375,7 +376,7 @@ void KivImagePanel::deleteSelected()
     access->resetAllNames();
     access->resetAllNames();
     disablePanel();
-    juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivImagePanel> (this)]
+    juce::KivDelayedCalls::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivImagePanel> (this)]
     {
         if (safe != nullptr)
             safe->enablePanel();

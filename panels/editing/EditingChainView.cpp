@@ -1,4 +1,5 @@
 #include "KivEditingPanel.h"
+#include "link/DelayedCalls.h"
 #include "PanelPictures.h"
 #include "PanelServices.h"
 
@@ -218,7 +219,7 @@ void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
         if (traits.reordersChain && traits.isSwapSlot (block) && iconOfBlock (block)->getBounds().contains (p))
         {
             swapHoldArmed = true;
-            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this), block, token]
+            juce::KivDelayedCalls::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this), block, token]
             {
                 if (safe != nullptr)
                     safe->holdTask (block, token);

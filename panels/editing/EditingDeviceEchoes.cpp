@@ -1,4 +1,5 @@
 #include "KivEditingPanel.h"
+#include "link/DelayedCalls.h"
 #include "PanelPictures.h"
 #include "PanelServices.h"
 
@@ -110,7 +111,7 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
             }
             break;
         case NOTIFY_CAPTURE_SLOT_INFO:
-            juce::Timer::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]
+            juce::KivDelayedCalls::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]
             {
                 if (safe != nullptr)
                     safe->refreshCaptureLabels();

@@ -1,4 +1,5 @@
 #include "KivEditingPanel.h"
+#include "link/DelayedCalls.h"
 #include "PanelPictures.h"
 #include "PanelServices.h"
 
@@ -328,7 +329,7 @@ void KivEditingPanel::sendValue (int cc, int value, int pacing)
 
 void KivEditingPanel::scheduleElementEnabled()
 {
-    juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]
+    juce::KivDelayedCalls::callAfterDelay (1, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]
     {
         if (safe != nullptr)
             safe->updateElementEnabled();

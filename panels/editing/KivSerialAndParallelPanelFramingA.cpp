@@ -1,4 +1,5 @@
 #include "KivSerialAndParallelPanelFramingA.h"
+#include "link/DelayedCalls.h"
 #include "KivEditingPanel.h"
 #include "PanelPictures.h"
 #include "PanelServices.h"
@@ -44,7 +45,7 @@ KivSerialAndParallelPanelFramingA::KivSerialAndParallelPanelFramingA (const Edit
     noteLabel.setFont (fontPlain.withHeight (18.0f));
 
     juce::KivMessageManager::getInstance()->addListener (this);
-    juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<KivSerialAndParallelPanelFramingA> (this)]
+    juce::KivDelayedCalls::callAfterDelay (1, [safe = juce::Component::SafePointer<KivSerialAndParallelPanelFramingA> (this)]
     {
         if (safe != nullptr)
             juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);

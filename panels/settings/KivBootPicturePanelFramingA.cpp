@@ -1,4 +1,5 @@
 #include "KivBootPicturePanelFramingA.h"
+#include "link/DelayedCalls.h"
 #include "SettingsLogic.h"
 
 #include "app/CommonCode.h"
@@ -162,7 +163,7 @@ void KivCustomBootUpPicturePanelFramingA::handleNotification (int id, void* data
             uploadAcked = value;
             lastProgressTime = juce::Time::getMillisecondCounter();
             progressLabel->setText (percentText(), juce::dontSendNotification);
-            juce::Timer::callAfterDelay (50, [safe = juce::Component::SafePointer<juce::Component> (this)]
+            juce::KivDelayedCalls::callAfterDelay (50, [safe = juce::Component::SafePointer<juce::Component> (this)]
             {
                 if (safe != nullptr)
                     safe->repaint();
@@ -176,7 +177,7 @@ void KivCustomBootUpPicturePanelFramingA::handleNotification (int id, void* data
             cancelButton->setEnabled (true);
             importButton->setEnabled (true);
             progressLabel->setText (juce::String::formatted ("%.2f%%", 100.0), juce::dontSendNotification);
-            juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> (this)]
+            juce::KivDelayedCalls::callAfterDelay (100, [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> (this)]
             {
                 if (safe == nullptr)
                     return;

@@ -1,4 +1,5 @@
 #include "KivFootPedalPanel.h"
+#include "link/DelayedCalls.h"
 #include "SettingsPanelParts.h"
 
 #include "app/LanguageManager.h"
@@ -221,7 +222,7 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
     else if (auto* p = framingA::protocolObject (edition.deviceId))
         p->setPedalSet();
     if (edition.copiesIntoAllScenes)
-        juce::Timer::callAfterDelay (1, [] { juce::KivMessageManager::postNotification (NOTIFY_PRESET_EDITED, nullptr, 0); });
+        juce::KivDelayedCalls::callAfterDelay (1, [] { juce::KivMessageManager::postNotification (NOTIFY_PRESET_EDITED, nullptr, 0); });
     juce::KivMessageManager::postNotification (NOTIFY_PEDAL_SETTINGS, nullptr, 0);
 }
 

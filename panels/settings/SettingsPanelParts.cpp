@@ -1,4 +1,5 @@
 #include "SettingsPanelParts.h"
+#include "link/DelayedCalls.h"
 #include "SettingsLogic.h"
 
 #include "app/CommonCode.h"
@@ -139,7 +140,7 @@ void colourLinks (const juce::Array<juce::Label*>& links, juce::Point<int> p, bo
 
 void restoreLinkColourLater (juce::Label* link)
 {
-    juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<juce::Label> (link)]
+    juce::KivDelayedCalls::callAfterDelay (1, [safe = juce::Component::SafePointer<juce::Label> (link)]
     {
         if (safe != nullptr)
             safe->setColour (juce::Label::textColourId, linkNormalColour);
