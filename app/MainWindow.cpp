@@ -90,13 +90,15 @@ void MainWindow::handleNotification (juce::String name, void*, int)
 
     if (auto* model = shell::recogniseModel (inputName, outputName))
     {
-        // A repeated notice for the ports and model already connected (a refresh in the MIDI
-        // device panel, the same port picked again) must not queue the whole burst again.
+        // A repeated notice for the ports already connected, not opened since, must not queue
+        // the whole burst again. A port opened again (the same one picked by hand in the MIDI
+        // device panel) emptied the queue: that connection starts over.
         if (connection.model == model && connection.inputId == midiIO->getInputIdentifier()
-            && connection.outputId == midiIO->getOutputIdentifier())
+            && connection.outputId == midiIO->getOutputIdentifier()
+            && connection.portChanges == midiIO->getPortChangeCount())
             return;
 
-        connection = { midiIO->getInputIdentifier(), midiIO->getOutputIdentifier(), model };
+        connection = { midiIO->getInputIdentifier(), midiIO->getOutputIdentifier(), model, midiIO->getPortChangeCount() };
         connectModel (*model, inputName);
         return;
     }

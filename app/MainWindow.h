@@ -52,12 +52,15 @@ private:
 
     std::unique_ptr<juce::Component> editingPanel, sidePanel;
 
-    /** The ports and model the last connect sequence ran for; a repeated "MIDI Device Change"
-        for the same ones does not run it again. */
+    /** The ports and model the last connect sequence ran for, and the port object's change
+        count then. A repeated "MIDI Device Change" for the same open ports does not run it
+        again; a port opened anew, even the same one picked again by hand, emptied the queue
+        and so runs the whole sequence again. */
     struct Connection
     {
         juce::String inputId, outputId;
         const shell::ModelRow* model = nullptr;
+        juce::uint32 portChanges = 0;
     } connection;
 
     JUCE_DECLARE_NON_COPYABLE (MainWindow)

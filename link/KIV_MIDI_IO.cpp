@@ -504,6 +504,7 @@ bool KIV_MIDI_IO::setMidiInput (String identifier, Listener* listener)
     closeInput();
     midiInput = std::move (opened);
     inputIdentifier = identifier;
+    ++portChangeCount;
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
     inputAccepting = true;
     return true;
@@ -519,6 +520,7 @@ bool KIV_MIDI_IO::setMidiOutput (String identifier)
     if (opened == nullptr)
         return false;
 
+    ++portChangeCount;
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
     midiOutput = std::move (opened);
     outputIdentifier = identifier;
@@ -540,6 +542,7 @@ void KIV_MIDI_IO::closeInput()
     midiInput->stop();
     midiInput.reset();
     inputIdentifier.clear();
+    ++portChangeCount;
 }
 
 void KIV_MIDI_IO::closeOutput()
@@ -550,6 +553,8 @@ void KIV_MIDI_IO::closeOutput()
         removeAllLocked();
         old = std::move (midiOutput);
     }
+    if (old != nullptr)
+        ++portChangeCount;
     outputIdentifier.clear();
 }
 

@@ -233,7 +233,7 @@ public:
 
     /** Opens the input port with this identifier (the backend's port name). On success
         `listener` (null too) is listed once, at the end of the port listeners, and a previously
-        open input is closed. On failure an open input is closed. Either way the queue is
+        open input is closed, also when it is the same port: that port is opened anew. On failure an open input is closed. Either way the queue is
         emptied when an input closes. */
     bool setMidiInput (String identifier, Listener* listener);
 
@@ -257,6 +257,10 @@ public:
     /** The open port's identifier (backend name), or empty when closed. */
     String getInputIdentifier() const { return inputIdentifier; }
     String getOutputIdentifier() const { return outputIdentifier; }
+    /** Counts every port opened or closed, a port opened again under the same identifier too:
+        while it stays the same, the open ports and their queue are the ones it was read with.
+        Message thread. */
+    uint32 getPortChangeCount() const noexcept { return portChangeCount; }
 
     void setTimings (const Timings& newTimings) { timings = newTimings; }
     const Timings& getTimings() const { return timings; }
@@ -318,6 +322,7 @@ private:
     std::unique_ptr<MidiPortBackend::InputPort> midiInput;   // message thread
     std::unique_ptr<MidiPortBackend::OutputPort> midiOutput; // written under msgListLock
     String inputIdentifier, outputIdentifier;                // message thread
+    uint32 portChangeCount = 0;                              // message thread
 
     Timings timings;
     bool polledInWindow = false; // a poll ran since the current polling window began (message thread)

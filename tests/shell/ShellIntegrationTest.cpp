@@ -15,6 +15,30 @@ bool logHas (lumen::sim::SimulatedDevice& device, const std::vector<uint8_t>& by
             return true;
     return false;
 }
+
+/** The user picks, in a box of the MIDI device panel, the port that is open. The box shows
+    nothing selected, as when the panel was opened before automatic connection opened the port
+    (the boxes change only on refresh), so the pick is a real choice that opens the port anew. */
+void pickOpenPortAgain (juce::ComboBox& box)
+{
+    const int id = box.getSelectedId();
+    ASSERT_NE (id, 0) << "the open port is listed";
+    box.setSelectedId (0, juce::dontSendNotification);
+    box.setSelectedId (id, juce::sendNotificationSync);
+}
+
+/** Waits without pumping the message loop, so no timer (no port poll) runs meanwhile. */
+bool waitOffMessageLoop (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
 } // namespace
 
 class ShellWithDevice : public ShellFixture
@@ -158,4 +182,63 @@ TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
     EXPECT_GT (midiIO->getNumPendingMessages(), 0) << "the burst is still queued";
     ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
     EXPECT_EQ (device.requestCount (SimRequest::versionQuery), 1);
+}
+
+// Picking the open port again by hand opens it anew, and closing the old one empties the queue:
+// the whole connect runs again, so the program never sits connected with its burst lost.
+TEST_F (ShellWithDevice, PickingTheOpenPortAgainDuringTheBurstRunsTheWholeConnectAgain)
+{
+    device.setFault (SimRequest::presetRead, lumen::sim::SimFault::late (1));   // a burst that takes a while
+    BusRecorder bus;
+    device.plugInto (backend);
+    const int presets = device.traits().presetCount;
+
+    for (bool input : { true, false })
+    {
+        SCOPED_TRACE (input ? "input picked again" : "output picked again");
+        const int versions = device.requestCount (SimRequest::versionQuery);
+        const int loaded = bus.count (NOTIFY_CURRENT_PRESET_LOADED);
+        const int readsBefore = device.requestCount (SimRequest::presetRead);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::presetRead) > readsBefore; }, 20000))
+            << device.dumpLog();
+
+        MidiDevicePanel panel;
+        pickOpenPortAgain (input ? panel.getInputBox() : panel.getOutputBox());
+        const int readsAtPick = device.requestCount (SimRequest::presetRead);
+
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return bus.count (NOTIFY_CURRENT_PRESET_LOADED) > loaded; }, 30000))
+            << device.dumpLog();
+        EXPECT_EQ (device.requestCount (SimRequest::versionQuery), versions + 2);
+        EXPECT_GE (device.requestCount (SimRequest::presetRead) - readsAtPick, presets * 3) << "every preset read again";
+        EXPECT_TRUE (window->isConnected());
+        for (int slot = 0; slot < presets; ++slot)
+            EXPECT_EQ (UserDataOstra::GetInstancePtr()->getUserPresetName (slot),
+                       juce::String (device.withState ([&] (auto& s) { return s.presetName (slot, device.traits()); })))
+                << "slot " << slot;
+
+        // The next round starts from a fresh plug, whose burst runs while the port is picked.
+        device.unplug();
+        ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected(); }, 5000));
+        device.replug();
+    }
+}
+
+// A device pulled and plugged in again under the same port names has new ports; the handles the
+// program holds are dead. Picking the ports by hand opens the new ones, so the connect reaches it.
+TEST_F (ShellWithDevice, PickingThePortsOfADeviceThatCameBackOpensItsNewPorts)
+{
+    device.plugInto (backend);
+    ASSERT_TRUE (waitConnected()) << device.dumpLog();
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }, 20000));
+    const int versions = device.requestCount (SimRequest::versionQuery);
+
+    // From here until the connect reached the device the message loop is not pumped, so no port
+    // poll can notice the dead handles and open the new ports itself.
+    device.unplug();
+    device.replug();
+    MidiDevicePanel panel;
+    pickOpenPortAgain (panel.getInputBox());
+    pickOpenPortAgain (panel.getOutputBox());
+    EXPECT_TRUE (waitOffMessageLoop ([&] { return device.requestCount (SimRequest::versionQuery) == versions + 1; }, 20000))
+        << device.dumpLog();
 }
