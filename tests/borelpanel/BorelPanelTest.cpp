@@ -18,6 +18,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/UserDataBorel.h"
+#include "support/LinkSettle.h"
 #include "support/TestSupport.h"
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
@@ -182,7 +183,7 @@ struct BorelPanelTest : ::testing::Test
         std::atomic<bool> connected { false }; // set on the MIDI input thread
         proto().queueConnectRequests ([&connected] (int type, void*, unsigned long) { if (type == 2) connected = true; });
         EXPECT_TRUE (pumpUntil ([&] { return connected && io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
-        pumpFor (30);
+        EXPECT_TRUE (lumen::test::settleLink (*io));
 
         auto& s = getPanelServices();
         s.reset();
@@ -223,8 +224,7 @@ struct BorelPanelTest : ::testing::Test
     /** Everything the device received since the last clearLog, after the queue emptied. */
     std::vector<Bytes> received()
     {
-        pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, 20000);
-        pumpFor (30);
+        EXPECT_TRUE (lumen::test::settleLink (*io, 20000));
         std::vector<Bytes> r;
         for (auto& e : device.getLog())
             if (! e.fromDevice)
@@ -477,7 +477,7 @@ TEST_F (BorelPanelTest, DraggingModulationBeforeTheAmpWritesBothRoutingFlags)
     ASSERT_TRUE (pumpUntil ([&] {
         return mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC) == 1 && mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC) == 1;
     }));
-    pumpFor (30);
+    ASSERT_TRUE (drainDeferred());
     ASSERT_EQ (p.iconLayoutType, 1);
     device.clearLog();
 
@@ -724,7 +724,7 @@ TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevic
     EXPECT_EQ (*mirror().getStoredPreset (7), three);
     EXPECT_EQ (*mirror().getStoredPreset (3), seven);
     EXPECT_EQ (Bytes (three.begin(), three.end()), device.getState().presets[7]);
-    pumpFor (20);
+    ASSERT_TRUE (drainDeferred());
     EXPECT_EQ (root.rows[7]->nameLabel.getText(), mirror().getUserPresetName (7));
     EXPECT_TRUE (root.rows[7]->selected);
 }

@@ -9,6 +9,7 @@
 #include "SimConnection.h"
 #include "link/KivLibUSBManager.h"
 #include "protocol/BorelPresetFiles.h"
+#include "support/LinkSettle.h"
 #include "protocol/IRImport.h"
 #include "protocol/IRRecords.h"
 #include "protocol/PresetFiles.h"
@@ -217,7 +218,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
             ASSERT_TRUE (c.proto.importPreset (4, file));
             ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
-            pumpFor (50);
+            ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
             EXPECT_TRUE (file.existsAsFile()) << "the user's file stays";
             EXPECT_EQ (file.getSize(), (juce::int64) bytes.size());
             expectPresetsConfirmed (before);
@@ -554,8 +555,8 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
 
             ASSERT_EQ (link.proto.importPreset (slot, file), KivMidiTransmissionBorel::FileCheck::ok);
             ASSERT_TRUE (runUntil ([&] { return link.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
-            pumpFor (400);   // the acknowledgement's hint, or the failure's re-read of the slot
-            EXPECT_TRUE (queueEmpties());
+            // The acknowledgement's hint (300 ms later), or the failure's re-read of the slot.
+            EXPECT_TRUE (lumen::test::settleLink (*link.io, 30000, 300));
             link.bus.settle();
 
             juce::MemoryBlock fileAfter;

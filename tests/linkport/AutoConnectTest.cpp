@@ -131,7 +131,7 @@ TEST (AutoConnect, HotPlugEventsOpenAPollingWindowAndCloseAConnectedDevice)
     h.io->addUSBListener (juce::HotPlugSource::matchAny, juce::HotPlugSource::matchAny);
     h.io->setAutoConnectMidiDevice ("KIV OSTRA", "KIV OSTRA", &window);
     h.io->startAutoConnect();
-    pumpFor (80); // the start-up window is over
+    ASSERT_TRUE (lumen::test::drainDeferred (timings.pollDelay + timings.pollWindow)); // the start-up window is over
 
     h.plugIn();
     pumpFor (40);
@@ -140,7 +140,7 @@ TEST (AutoConnect, HotPlugEventsOpenAPollingWindowAndCloseAConnectedDevice)
     h.hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x5678);
     ASSERT_TRUE (pumpUntil ([&] { return ! bus.deviceChanges.empty(); }));
     EXPECT_EQ (bus.deviceChanges, std::vector<Bytes> { opened });
-    pumpFor (80); // that window is over too
+    ASSERT_TRUE (lumen::test::drainDeferred (timings.pollDelay + timings.pollWindow)); // that window is over too
 
     queueUnanswered (*h.io);
     ASSERT_TRUE (h.output.waitForCount (1));

@@ -372,7 +372,8 @@ TEST (PortQueue, AFailedRequestDropsTheRestOfItsTransferOnly)
         EXPECT_EQ (h.output.count (b), refused ? 1u : 2u);
         // "after" leaves the queue once its wait is over.
         EXPECT_TRUE (lumen::test::pumpUntil ([&] { return h.io->getNumPendingMessages() == 0; }));
-        lumen::test::pumpFor (30);
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { const std::lock_guard<std::mutex> l (failuresLock); return ! failures.empty(); }));
+        lumen::test::pumpFor (30);   // and no second report
         {
             const std::lock_guard<std::mutex> l (failuresLock);
             EXPECT_EQ (failures, std::vector<Failure> { refused ? Failure::refused : Failure::notAnswered });
@@ -393,7 +394,8 @@ TEST (PortQueue, ASilentStretchPostsOneNotAnsweringHint)
         queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE), 2, nullptr, 2);
     ASSERT_TRUE (h.output.waitForCount (6));
     ASSERT_TRUE (lumen::test::pumpUntil ([&] { return h.io->getNumPendingMessages() == 0; }));
-    lumen::test::pumpFor (30);
+    EXPECT_TRUE (lumen::test::pumpUntil ([&] { return ! bus.ids.empty(); }));
+    lumen::test::pumpFor (30);   // and no second hint
     EXPECT_EQ (bus.ids, std::vector<int> { NOTIFY_DEVICE_NOT_ANSWERING });
 
     // The device answers again; a later silence is a new stretch.

@@ -305,7 +305,7 @@ TEST_P (ElvarSettings, ProcessorLoadsAreAskedForOneQuestionAtATime)
     auto panel = GetParam().panel();
     EXPECT_EQ (panel->label (C::cpu1)->getText(), "CPU1:0");
     ASSERT_TRUE (pumpUntil ([&] { return ! panel->isCpuQueryOpen(); }));
-    pumpFor (20);
+    pumpUntil ([&] { return panel->label (C::cpu1)->getText() == "CPU1:37%" && panel->label (C::cpu2)->getText() == "CPU2:5%"; });
     EXPECT_EQ (panel->label (C::cpu1)->getText(), "CPU1:37%");
     EXPECT_EQ (panel->label (C::cpu2)->getText(), "CPU2:5%");
 
@@ -367,7 +367,7 @@ protected:
     void click (KivToggle* t)
     {
         t->triggerClick();
-        pumpFor (10);
+        EXPECT_TRUE (drainDeferred());
     }
 
     TempFolder appData;

@@ -530,7 +530,7 @@ TEST_P (DrumLoopPanel, FollowsTheDevicesControlsAndNotices)
     // acknowledgement: the notice is applied, not taken for the acknowledgement.
     d.setFault (SimRequest::drumWrite, SimFault::late (600, 1));
     panel->moveKnob (panel->getTrebleKnob(), 10.0f);
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil ([&] { return d.requestCount (SimRequest::drumWrite) == 1; }, 3000));   // the write waits for its answer
     d.withState ([] (lumen::sim::SimDeviceState& s) { s.drum[3] = 90; s.drum[6] = 1; s.drum[7] = 72; return 0; });
     d.sendDrumState();
     EXPECT_TRUE (pumpUntil ([&] { return panel->getTempoLabel().getText() == "200"; }, 3000)) << d.dumpLog();

@@ -11,6 +11,7 @@
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
+#include "support/LinkSettle.h"
 #include "support/TestSupport.h"
 #include "tests/sim/SimulatedDevice.h"
 
@@ -232,7 +233,7 @@ struct PanelEnvironment
     void announcePresetLoaded()
     {
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        pumpFor (10);
+        EXPECT_TRUE (settleLink());
     }
 
     /** `panel` once it shows the current preset, with the device's log and the tips cleared, so
@@ -247,32 +248,8 @@ struct PanelEnvironment
     }
     int cc (int entry) const { return editing::ccEntry (traits.mirror(), entry); }
 
-    /** Pumps the message loop until the link is quiet: what was posted to the message thread
-        has run (a button's triggerClick is such a post), the send queue is empty, every answer
-        of the device has been delivered, and what those answers handed to the message thread
-        has run too. Waits on these conditions, not on time, so a loaded machine only makes it
-        slower. Returns false when `timeoutMs` passed first. */
-    bool settleLink (int timeoutMs = 10000)
-    {
-        auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        const auto left = [deadline] { return juce::jmax (1, (int) (deadline - juce::Time::getMillisecondCounterHiRes())); };
-        // Two quiet passes in a row: an answer can hand work to the message thread that queues
-        // the next request.
-        for (int quiet = 0; quiet < 2;)
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return false;
-            drainMessageThread (left());
-            pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, left());
-            if (backend != nullptr)
-                backend->waitUntilInputIdle (left());
-            drainMessageThread (left());
-            const bool idle = backend == nullptr || backend->waitUntilInputIdle (0);
-            quiet = idle && io->getNumPendingMessages() == 0 ? quiet + 1 : 0;
-        }
-        return true;
-    }
+    /** The link is quiet (lumen::test::settleLink). */
+    bool settleLink (int timeoutMs = 10000) { return lumen::test::settleLink (*io, timeoutMs); }
 
     /** What the device received since the last clearLog, each message as bytes. */
     std::vector<lumen::sim::Bytes> received (bool waitForQueue = true)

@@ -163,7 +163,7 @@ TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
     EXPECT_EQ (editing::ccValue (m, knobCC), 63);
     ASSERT_FALSE (env.tips.empty());
     EXPECT_EQ (env.tips.back().cc, knobCC);   // English: the value formatted by kind
-    pumpFor (10);
+    ASSERT_TRUE (drainDeferred());
     EXPECT_TRUE (panel->editedMark->isEnabled());
 
     // The amp page's block switch turns the amp block off: byte 5 | 0x40 on the amp block's CC.
@@ -172,7 +172,7 @@ TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
     EXPECT_EQ (sw->getComponentID(), "101 3");
     EXPECT_TRUE (sw->getToggleState());
     sw->triggerClick();
-    pumpFor (20);
+    ASSERT_TRUE (drainDeferred());
     EXPECT_EQ (env.sceneByte (MODULE_AMP), 0x45);
     EXPECT_FLOAT_EQ (panel->ampIcon->imageAlpha, 0.3f);
 
@@ -191,7 +191,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
 
     env.setSceneByte (MODULE_DLY, 0x43);
     panel->showElement (MODULE_DLY, panel->modelNameOfBlock (MODULE_DLY));
-    pumpFor (20);
+    ASSERT_TRUE (drainDeferred());
     // The delay block is off: its fader is dimmed and still follows the user.
     auto* fader = dynamic_cast<KivFaderComponent*> (panel->blockPageControls[2]);
     ASSERT_NE (fader, nullptr);
@@ -441,7 +441,7 @@ TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
 
     Mouse::click (*box, { 10, 10 });   // outside the card
     EXPECT_TRUE (env.closedPopup);
-    pumpFor (10);
+    ASSERT_TRUE (drainMessageThread());
     EXPECT_EQ (env.popup, nullptr);
 }
 
@@ -470,7 +470,7 @@ TEST_F (OstraPanel, RoutingCardStaysInsideTheEditingPanel)
     Mouse::click (*panel, centreOf (*panel->routingMark0));
     auto* box = dynamic_cast<Box*> (env.popup.get());
     ASSERT_NE (box, nullptr);
-    pumpFor (20);
+    ASSERT_TRUE (drainDeferred());
     const auto card = box->card.getBounds();
     EXPECT_TRUE (panel->getBounds().reduced (Box::cardMargin).contains (card)) << card.toString();
     for (auto* c : std::initializer_list<juce::Component*> { &box->diagramImage, &box->serialButton, &box->parallelButton,
@@ -491,7 +491,7 @@ TEST_F (OstraPanel, DeferredStepsDoNotTouchADestroyedPanel)
     panel->mouseDown (Mouse::event (*panel, at, at, juce::ModifierKeys::leftButtonModifier));   // arms the one-second hold
     juce::KivMessageManager::postNotification (NOTIFY_CAPTURE_SLOT_INFO, nullptr, 0);      // a one-second label refresh
     panel.reset();
-    pumpFor (1200);
+    ASSERT_TRUE (drainDeferred (1000));   // the one-second steps have come due
     EXPECT_TRUE (env.received().empty());
 }
 
@@ -500,7 +500,7 @@ TEST_F (OstraPanel, HoldingASwapSlotMovesItToTheOtherCategory)
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     const auto at = centreOf (*panel->efxIcon);
     panel->mouseDown (Mouse::event (*panel, at, at, juce::ModifierKeys::leftButtonModifier));
-    pumpFor (1100);
+    ASSERT_TRUE (drainDeferred (1000));   // the hold has come due
     panel->mouseUp (Mouse::event (*panel, at, at, juce::ModifierKeys::leftButtonModifier));
     const int own = ModelerConfig::GetInstancePtr()->efxNameList.size();
     EXPECT_EQ (env.sceneByte (env.traits.mirror().traits.scene.routing) & 0x10, 0x10);
@@ -573,7 +573,7 @@ TEST_F (OstraPanel, DeviceStateIndexesOutsideTheTablesAreIgnored)
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
     panel->updateElementEnabled();
-    pumpFor (10);
+    ASSERT_TRUE (drainDeferred());
     EXPECT_TRUE (panel->blockPageControls.isEmpty());
     EXPECT_FALSE (panel->editedMark->isEnabled());
 }

@@ -27,7 +27,7 @@ void walk (PanelEnvironment& env, const juce::File& folder, const juce::String& 
     panel.modelChooser->toFront (false);
     for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
         juce::KivMessageManager::postNotification (id, nullptr, 0);
-    pumpFor (20);
+    ASSERT_TRUE (drainDeferred());
 
     const auto files = editing::walkEditingPanel (&panel, env.magnifier, folder, prefix);
     // One picture per chain icon plus loaded, chooser, routing (two), the five cabinet panels

@@ -81,7 +81,7 @@ protected:
     std::unique_ptr<KivSettingPanelFramingA> openSettings()
     {
         auto panel = std::make_unique<KivSettingPanelFramingA> (env.traits);
-        pumpFor (10);
+        EXPECT_TRUE (env.settleLink());
         device->clearLog();
         return panel;
     }
@@ -337,7 +337,8 @@ TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
     device->setFault (SimRequest::bootPicture, SimFault::silence (-1, 10));
     panel.loadCutImageToDevice (0, 0);
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.uploading; }, 20000));
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_FAILED) > 0; }));
+    ASSERT_TRUE (drainDeferred());
     EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_FAILED), 1);
     EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_DONE), 0);
     EXPECT_EQ (panel.uploadAcked, 10 * 128);
@@ -421,10 +422,10 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
     const int size = env.traits.mirror().traits.ccTableSize;
     ASSERT_EQ ((int) panel.workingTable.size(), size);
     panel.defaultButton->triggerClick();
-    pumpFor (20);
+    ASSERT_TRUE (drainDeferred());
     EXPECT_EQ (panel.cellRoot->cells[40]->newCcLabel.getText(), "0x28=40");
     panel.applyButton->triggerClick();
-    pumpFor (20);
+    ASSERT_TRUE (drainDeferred());
 
     const auto received = env.received();
     ASSERT_EQ (received.size(), 1u);
@@ -495,7 +496,7 @@ protected:
     std::unique_ptr<KivPedalSettingPanelFramingA> openPedals()
     {
         auto panel = std::make_unique<KivPedalSettingPanelFramingA> (env.traits);
-        pumpFor (50);   // the read request is answered
+        EXPECT_TRUE (env.settleLink());   // the read request is answered
         device->clearLog();
         return panel;
     }
@@ -530,7 +531,7 @@ TEST_P (PedalPanels, AMenuChoiceWritesSendsAndCopiesIntoAllScenes)
     EXPECT_EQ (menu.cells[3]->findColour (juce::Label::textColourId), juce::Colour (0xffb4b4b4));   // pedal 2's AMP
 
     Mouse::click (menu, menu.cells[5]->getBounds().getCentre());   // DLY
-    pumpFor (30);
+    ASSERT_TRUE (drainDeferred());
     EXPECT_EQ (panel->pedalMenu, nullptr);
     EXPECT_EQ (moduleCell->getText(), "DLY");
     const auto edit = env.traits.mirror().getEditBuffer();

@@ -299,7 +299,7 @@ TEST_P (ThreeScenePanel, HoldingASwapSlotMovesItToModelOneOfTheOtherCategory)
     const auto mods = juce::ModifierKeys::leftButtonModifier;
     const auto at = centreOf (*panel->rvbIcon);
     panel->mouseDown (Mouse::event (*panel, at, at, mods));
-    pumpFor (1150);
+    ASSERT_TRUE (drainDeferred (1000));   // the hold has come due
     panel->mouseUp (Mouse::event (*panel, at, at, mods));
     EXPECT_EQ (env.sceneByte (MODULE_RVB), 0x61);
     const auto sent = env.received();
@@ -310,7 +310,7 @@ TEST_P (ThreeScenePanel, HoldingASwapSlotMovesItToModelOneOfTheOtherCategory)
     env.device.clearLog();
     const auto mod = centreOf (*panel->modIcon);
     panel->mouseDown (Mouse::event (*panel, mod, mod, mods));
-    pumpFor (1150);
+    ASSERT_TRUE (drainDeferred (1000));
     panel->mouseUp (Mouse::event (*panel, mod, mod, mods));
     EXPECT_EQ (env.sceneByte (MODULE_MOD), GetParam().traits.isSwapSlot (MODULE_MOD) ? 0x21 : 0x02);
 }

@@ -7,6 +7,7 @@
 #include "link/ConfigLoader.h"
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "support/LinkSettle.h"
 
 #include <set>
 
@@ -61,7 +62,8 @@ protected:
         ShellFixture::SetUp();
         registerPresetPanels();
         device.plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << device.dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device.dumpLog();
+        ASSERT_TRUE (settled()) << device.dumpLog();
         device.clearLog();
     }
 
@@ -72,6 +74,15 @@ protected:
     }
 
     static bool idle() { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }
+    /** A loaded preset's follow-up step comes this long after the device's acknowledgement. */
+    static constexpr int loadFollowUpMs = 300;
+    /** The link is quiet: the queue empty, the answers delivered and the steps they started run. */
+    static bool settled (int deferMs = 1)
+    {
+        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->midiIO, 30000, deferMs);
+    }
+    /** settled, with the follow-up steps of loaded presets. */
+    static bool settledAfterLoad() { return settled (loadFollowUpMs); }
     static KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
     static UserDataBorel& mirror() { return proto().mirror; }
     static PresetLibrary& library() { return *PresetLibrary::forDevice (DEVICE_ID_BOREL); }
@@ -98,7 +109,7 @@ protected:
             panel->getSelectAll().triggerClick();
         for (int slot : slots)
             editing::clickAt (*panel, rowBounds (panel->getLayout(), slot).getCentre());
-        pumpFor (20);
+        lumen::test::drainMessageThread();
         auto files = std::make_shared<std::optional<juce::Array<juce::File>>>();
         if (! panel->startExport (folder, [files] (juce::Array<juce::File> f) { *files = f; }))
             return {};
@@ -117,8 +128,7 @@ protected:
         ASSERT_EQ (panel->getTarget(), slot);
         panel->getImportButton().triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
-        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 30000)) << device.dumpLog();
-        pumpFor (400);
+        ASSERT_TRUE (settledAfterLoad()) << device.dumpLog();
     }
 
     static std::vector<uint8_t> payloadOf (const juce::File& file)
@@ -155,8 +165,7 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
         EXPECT_EQ (dialog->getNameField().getText(), "Riff 1ok: Lead Ext");
         dialog->getOkButton().triggerClick();
         ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device.dumpLog();
-        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 5000));
-        pumpFor (50);
+        ASSERT_TRUE (settled());
 
         EXPECT_EQ (sentMessages (device), c.sent) << device.dumpLog();
         EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
@@ -201,7 +210,7 @@ TEST_F (BorelPresetPanels, TheSaveButtonOfAFactoryPresetOpensTheSaveAsGrid)
     window->closePanel();
     ASSERT_TRUE (library().recall (3));
     window->buttonClicked (toolbar().save);
-    pumpFor (50);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
 }
@@ -243,7 +252,7 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
         EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);   // the grid stays for another try
         window->closePanel();
         CommonCode::GetInstancePtr()->closePopupPanel();
-        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 8000));
+        ASSERT_TRUE (settled());
     }
 }
 
@@ -254,8 +263,7 @@ TEST_F (BorelPresetPanels, AClickInTheListSelectsThePresetByControlChange60)
     EXPECT_EQ (list->getNumRows(), 72);
     EXPECT_EQ (list->getRow (40)->getText(), "2A " + library().presetName (40));
     editing::clickAt (*list, rowBounds (list->getLayout(), 40).getCentre());
-    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 3000));
-    pumpFor (50);
+    ASSERT_TRUE (settled());
     EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "CC 60 40" }));
     EXPECT_EQ (mirror().getCurrentPresetSlot(), 40);
     EXPECT_EQ (device.getState().currentPreset(), 40);
@@ -327,7 +335,7 @@ TEST_F (BorelPresetPanels, ExportAllWritesTheAllPresetsFileWhichImportsBack)
     });
     ASSERT_TRUE (shell::PanelFactory::importAllPresets (DEVICE_ID_BOREL, files[0]));
     ASSERT_TRUE (pumpUntil ([this] { return device.requestCount (SimRequest::presetWrite) >= 36 && idle(); }, 60000)) << device.dumpLog();
-    pumpFor (500);
+    ASSERT_TRUE (settledAfterLoad());
     const auto now = device.getState();
     for (int slot = 0; slot < 36; ++slot)
     {
@@ -386,7 +394,7 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
         EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         EXPECT_FALSE (proto().isReadingIRs());
         device.clearFaults();
-        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 8000));
+        ASSERT_TRUE (settled());
     }
     // The next export runs normally.
     lumen::test::TempFolder out;
@@ -478,7 +486,7 @@ TEST_F (BorelPresetPanels, ADisconnectMidImportLeavesTheDeviceAndTheReconnectedM
     device.clearFaults();
     device.replug();
     ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << device.dumpLog();
-    pumpFor (200);
+    ASSERT_TRUE (settled());
     EXPECT_EQ (stored (14), original);
 }
 } // namespace

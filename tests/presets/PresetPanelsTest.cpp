@@ -9,6 +9,7 @@
 #include "protocol/FramingAModels.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "support/LinkSettle.h"
 
 using lumen::sim::SimFault;
 using lumen::sim::SimRequest;
@@ -74,7 +75,8 @@ protected:
         registerPresetPanels();
         device = GetParam().makeDevice();
         device->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+        ASSERT_TRUE (settled()) << device->dumpLog();
         device->clearLog();
     }
 
@@ -85,6 +87,15 @@ protected:
     }
 
     static bool idle() { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }
+    /** A loaded preset's follow-up step comes this long after the device's acknowledgement. */
+    static constexpr int loadFollowUpMs = 300;
+    /** The link is quiet: the queue empty, the answers delivered and the steps they started run. */
+    static bool settled (int deferMs = 1)
+    {
+        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->midiIO, 30000, deferMs);
+    }
+    /** settled, with the follow-up steps of loaded presets. */
+    static bool settledAfterLoad() { return settled (loadFollowUpMs); }
     /** The preset writes of one stored preset: one per scene, or one in all. */
     std::vector<int> presetWrites() { return std::vector<int> ((size_t) (mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1), 0x0B01); }
     PresetLibrary& library() { return *PresetLibrary::forDevice (GetParam().deviceId); }
@@ -122,8 +133,7 @@ TEST_P (PresetPanels, SaveAsCopiesWritesAndSelectsTheTargetThenReportsSuccess)
 
     // Nothing counts before the device answered.
     ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
-    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 5000));
-    pumpFor (50);
+    ASSERT_TRUE (settled());
 
     std::vector<int> expected;
     if (copiesBeforeSaveAs (id()))
@@ -185,7 +195,7 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
         EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
         device->clearFaults();
         window->closePanel();
-        ASSERT_TRUE (pumpUntil ([] { return idle(); }, 8000));
+        ASSERT_TRUE (settled());
     }
 }
 
@@ -223,8 +233,7 @@ TEST_P (PresetPanels, AClickInTheListRecallsThatPresetAndClosesTheList)
     editing::clickAt (*list, { row.getRight(), row.getY() });
     EXPECT_EQ (mirror().getCurrentPresetSlot(), 0);
     editing::clickAt (*list, row.getCentre());
-    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 3000));
-    pumpFor (50);
+    ASSERT_TRUE (settled());
     EXPECT_EQ (sentKinds (*device), (std::vector<int> { 0xC000 | slot }));
     EXPECT_EQ (mirror().getCurrentPresetSlot(), slot);
     EXPECT_EQ (device->getState().currentPreset(), slot);
@@ -260,8 +269,7 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (importPanel->getTarget(), 8);
     importPanel->getImportButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
-    ASSERT_TRUE (pumpUntil ([] { return idle(); }, 30000)) << device->dumpLog();
-    pumpFor (400);
+    ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
     // The device holds the preset as the file gives it back (a file's presets are taken through
     // the format's migration on the way in).
     juce::MemoryBlock fileBytes;
@@ -286,10 +294,10 @@ TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
     auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
     ASSERT_NE (panel, nullptr);
     panel->getSelectAll().triggerClick();
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainMessageThread());
     EXPECT_EQ (panel->getSelection().size(), library().userPresetCount());   // the user presets only
     panel->getSelectAll().triggerClick();   // off again: nothing selected
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainMessageThread());
     EXPECT_TRUE (panel->getSelection().isEmpty());
     for (int slot = 0; slot < library().allPresetsFileSlots(); ++slot)
         panel->toggleRow (slot);
@@ -379,7 +387,7 @@ TEST_P (PresetPanels, AnUnreadableImportFileSendsNothingAndSaysSo)
     editing::clickAt (*panel, rowBounds (panel->getLayout(), 4).getCentre());
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
-    pumpFor (100);
+    ASSERT_TRUE (settled());
     EXPECT_TRUE (sentKinds (*device).empty());
     EXPECT_EQ (hintText(), juce::translate ("Preset File Unreadable"));
 }

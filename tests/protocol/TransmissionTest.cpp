@@ -232,20 +232,20 @@ TEST_F (Fixture, ResetFlagEndsWhenTheResetPresetsRecordIsRead)
     // Selecting another preset re-reads its record while the flag stays.
     proto.sent.clear();
     proto.deliver ({ 0xC0, 2 });
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (proto.commands(), std::vector<uint8_t> { 0x09 });
     EXPECT_EQ (mirror.deviceState[0], 2);
     proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 2, 0, ""));
     EXPECT_TRUE (mirror.getTempResetPresetIR());
 
     proto.deliver ({ 0xC0, 4 });
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 4, 0, ""));
     EXPECT_FALSE (mirror.getTempResetPresetIR());
 
     proto.sent.clear();
     proto.deliver ({ 0xC0, 7 });
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_TRUE (proto.sent.empty());
 
     // Program changes on another channel do nothing.
@@ -263,18 +263,18 @@ TEST_F (Fixture, EachPresetResetWithItsIRIsTrackedBySlot)
 {
     proto.deliver (notice (0x0C, 0x00, { 4, 1, 0 }));
     proto.deliver (notice (0x0C, 0x00, { 6, 1, 0 }));
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainDeferred());
 
     proto.sent.clear();
     proto.deliver ({ 0xC0, 6 });
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (proto.commands(), std::vector<uint8_t> { 0x09 });
     proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 6, 0, ""));
     EXPECT_TRUE (mirror.getTempResetPresetIR()) << "slot 4's record is still to be read";
 
     proto.sent.clear();
     proto.deliver ({ 0xC0, 4 });
-    pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (proto.commands(), std::vector<uint8_t> { 0x09 });
     proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 4, 0, ""));
     EXPECT_FALSE (mirror.getTempResetPresetIR());
@@ -304,7 +304,7 @@ TEST_F (Fixture, ControlChangesFromTheDevice)
     {
         proto.sent.clear();
         proto.deliver ({ 0xB4, (uint8_t) mirror.ccTable[(size_t) c.block], 0x41 });   // any channel
-        pumpFor (20);
+        ASSERT_TRUE (lumen::test::drainDeferred());
         EXPECT_EQ (proto.sent.size(), c.chainReads) << c.block;
         EXPECT_EQ (mirror.currentScene[c.block], 0x41);
     }

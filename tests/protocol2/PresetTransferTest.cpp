@@ -97,7 +97,7 @@ TEST_F (PresetTransfer, FailedExportsStopAndSaySoInsteadOfReportingProgress)
     proto.exportQueue = { 1, 2 };
     proto.exportPresetLogic();
     EXPECT_FALSE (proto.exportAllPresetLogic());
-    pumpFor (50);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (host->progressSteps, 0);
     EXPECT_EQ (host->popupCloses, 2);
     EXPECT_EQ (host->failures, (std::vector<ProtocolHost::Failure> (2, ProtocolHost::Failure::fileWriteFailed)));

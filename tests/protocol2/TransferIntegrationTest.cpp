@@ -3,6 +3,7 @@
 #include "protocol/PresetFiles.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
+#include "support/LinkSettle.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ struct Link
 
     bool drained (int timeoutMs = 20000)
     {
-        return pumpUntil ([this] { return io->getNumPendingMessages() == 0; }, timeoutMs);
+        return lumen::test::settleLink (*io, timeoutMs);
     }
 
     /** The device's presets and preset IRs copied into the mirror and the local cache. */
@@ -248,7 +249,7 @@ TEST (TransferIntegration, BulkImportRunsToTheEndWithProgress)
 
     link.proto.importAllPresetList (file);
     ASSERT_TRUE (pumpUntil ([&] { return link.proto.bulkImportIndex == -1 && link.io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
-    pumpFor (50);
+    ASSERT_TRUE (link.drained());
     EXPECT_EQ (link.host->progressPanels, (std::vector<std::pair<int, int>> { { 126, 1 } }));
     EXPECT_EQ (link.host->progressSteps, 126);
     EXPECT_TRUE (link.host->failures.empty());
@@ -344,7 +345,7 @@ TEST (TransferIntegration, ARefusedPartEndsThePresetWriteWithOneReport)
     link.proto.sendSavePreset (group.data(), 7);
     ASSERT_TRUE (link.drained()) << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }));
-    pumpFor (50);
+    ASSERT_TRUE (link.drained());
 
     EXPECT_EQ (device.requestCount (K::presetWrite), 2);
     EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferRefused });

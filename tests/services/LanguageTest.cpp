@@ -171,7 +171,7 @@ TEST_F (ServicesTest, ProgressPanelLabelsAreTranslated)
     EXPECT_TRUE (languages->hasLabel (&p->getImportTitle()));
 
     services->closePopupPanel();
-    lumen::test::pumpFor (5);
+    ASSERT_TRUE (lumen::test::drainMessageThread());
     EXPECT_FALSE (languages->hasLabel (&p->getImportTitle()));
     EXPECT_EQ (languages->getNumLabels(), 0);
 }

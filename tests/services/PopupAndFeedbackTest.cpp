@@ -400,7 +400,7 @@ TEST_F (ServicesTest, ProgressClosedBeforeItsCompletionRunsIsLeftAlone)
     services->addPresetProgress();
     services->addPresetProgress();
     services->closePopupPanel();
-    pumpFor (200);   // the 100 ms completion finds the panel gone
+    ASSERT_TRUE (lumen::test::drainDeferred (100));   // the 100 ms completion finds the panel gone
     EXPECT_EQ (safe, nullptr);
 
     services->addPresetProgress();   // nothing in the slot: ignored

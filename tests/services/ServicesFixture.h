@@ -60,7 +60,7 @@ protected:
         getWidgetServices().reset();
         Singleton<LanguageManager>::DestroyInstance();
         juce::LocalisedStrings::setCurrentMappings (nullptr);
-        lumen::test::pumpFor (5);   // deferred deletions
+        lumen::test::drainMessageThread();   // deferred deletions
     }
 
     FakeWindow window;

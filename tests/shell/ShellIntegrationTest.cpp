@@ -178,7 +178,7 @@ TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
 
     MidiDevicePanel panel;
     panel.getRefreshButton().triggerClick();
-    lumen::test::pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainMessageThread());   // the click has run
     EXPECT_GT (midiIO->getNumPendingMessages(), 0) << "the burst is still queued";
     ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
     EXPECT_EQ (device.requestCount (SimRequest::versionQuery), 1);
@@ -189,7 +189,6 @@ TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
 TEST_F (ShellWithDevice, PickingTheOpenPortAgainDuringTheBurstRunsTheWholeConnectAgain)
 {
     device.setFault (SimRequest::presetRead, lumen::sim::SimFault::late (1));   // a burst that takes a while
-    BusRecorder bus;
     device.plugInto (backend);
     const int presets = device.traits().presetCount;
 
@@ -197,17 +196,16 @@ TEST_F (ShellWithDevice, PickingTheOpenPortAgainDuringTheBurstRunsTheWholeConnec
     {
         SCOPED_TRACE (input ? "input picked again" : "output picked again");
         const int versions = device.requestCount (SimRequest::versionQuery);
-        const int loaded = bus.count (NOTIFY_CURRENT_PRESET_LOADED);
         const int readsBefore = device.requestCount (SimRequest::presetRead);
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::presetRead) > readsBefore; }, 20000))
             << device.dumpLog();
 
         MidiDevicePanel panel;
+        ASSERT_FALSE (window->isConnected()) << "the burst still runs";
         pickOpenPortAgain (input ? panel.getInputBox() : panel.getOutputBox());
         const int readsAtPick = device.requestCount (SimRequest::presetRead);
 
-        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return bus.count (NOTIFY_CURRENT_PRESET_LOADED) > loaded; }, 30000))
-            << device.dumpLog();
+        ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
         EXPECT_EQ (device.requestCount (SimRequest::versionQuery), versions + 2);
         EXPECT_GE (device.requestCount (SimRequest::presetRead) - readsAtPick, presets * 3) << "every preset read again";
         EXPECT_TRUE (window->isConnected());

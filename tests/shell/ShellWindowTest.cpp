@@ -212,7 +212,7 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
         const auto before = std::make_pair (singles.size(), alls.size());
         chooser->answer = fileOfSize (size);
         window->buttonClicked (toolbar().importButton);
-        lumen::test::pumpFor (20);
+        ASSERT_TRUE (lumen::test::drainDeferred());
         EXPECT_EQ (singles.size(), expected.first) << size;
         EXPECT_EQ (alls.size(), expected.second) << size;
         // A file of no preset file's size is refused with a word to the user.
@@ -227,7 +227,7 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
 
     chooser->answer = juce::File();   // cancelled
     window->buttonClicked (toolbar().importButton);
-    lumen::test::pumpFor (20);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (singles.size(), 2);
     EXPECT_EQ (alls.size(), 1);
 }
@@ -265,7 +265,7 @@ TEST_F (ShellFixture, AnImportFileArrivingAfterTheConnectionChangedIsNotSent)
         c.meanwhile();
         auto done = std::exchange (chooser->held, nullptr);
         done (file);
-        lumen::test::pumpFor (20);
+        ASSERT_TRUE (lumen::test::drainDeferred());
         EXPECT_EQ (singles, c.sent);
     }
 }
@@ -278,7 +278,7 @@ TEST_F (ShellFixture, TheAfterReadBurstClaimsNoConnectionWithoutOpenPorts)
     ASSERT_FALSE (midiIO->isInputOpen() && midiIO->isOutputOpen());
     BusRecorder bus;
     buspost::afterReadBurst();
-    lumen::test::pumpFor (10);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (bus.count (NOTIFY_CURRENT_PRESET_LOADED), 1) << "the panels still fill from the mirror";
     EXPECT_EQ (bus.count (NOTIFY_CONNECTION_STATE), 0);
     EXPECT_FALSE (window->isConnected());
@@ -344,7 +344,7 @@ TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
     EXPECT_NE (window->getMidiDevicePanel(), nullptr);
     click (*panel, { 900, 700 });   // outside the card: closed on the next turn
     EXPECT_NE (window->getMidiDevicePanel(), nullptr);
-    lumen::test::pumpFor (10);
+    ASSERT_TRUE (lumen::test::drainMessageThread());
     EXPECT_EQ (window->getMidiDevicePanel(), nullptr);
 
     click (*window, icon);
@@ -371,7 +371,7 @@ TEST_F (ShellFixture, SaveButtonOpensTheDropDownWhoseSaveAsOpensTheGrid)
 
     window->buttonClicked (t.save);
     click (*window->getToolbarPanel (ToolbarPanel::saveSelect), { 880, 40 });
-    lumen::test::pumpFor (10);
+    ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (window->getToolbarPanel (ToolbarPanel::saveSelect), nullptr);
     EXPECT_NE (window->getToolbarPanel (ToolbarPanel::saveAs), nullptr);
 }

@@ -39,6 +39,17 @@ bool drainMessageThread (int timeoutMs)
     return pumpUntil ([reached] { return reached->load(); }, timeoutMs);
 }
 
+bool drainDeferred (int delayMs, int timeoutMs)
+{
+    if (! drainMessageThread (timeoutMs))
+        return false;
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::Timer::callAfterDelay (juce::jmax (1, delayMs), [reached] { *reached = true; });
+    if (! pumpUntil ([reached] { return reached->load(); }, delayMs + timeoutMs))
+        return false;
+    return drainMessageThread (timeoutMs);
+}
+
 namespace
 {
 juce::File& processFolderStorage()

@@ -18,6 +18,13 @@ void pumpFor (int ms);
     `timeoutMs` passes). Returns false on the timeout. Call on the message thread. */
 bool drainMessageThread (int timeoutMs = 10000);
 
+/** Like drainMessageThread, and then also runs every timer callback due within `delayMs` of
+    now (Timer::callAfterDelay steps started so far or by what was posted, such as a click's
+    one-millisecond follow-up), and what those posted in turn. The framework runs due timers in
+    order of their due time, oldest first, so a marker timer started after them runs after them.
+    Returns false on the timeout. Call on the message thread. */
+bool drainDeferred (int delayMs = 1, int timeoutMs = 10000);
+
 /** The folder this test process owns: created uniquely and atomically by the shared main
     before anything else runs, and removed when the process ends (kept when the environment
     variable LUMEN_KEEP_TEST_FILES is set). The main points HOME (so the application-data root,

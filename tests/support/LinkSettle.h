@@ -1,0 +1,37 @@
+#pragma once
+
+#include "link/KIV_MIDI_IO.h"
+#include "link/MidiPortBackend.h"
+#include "support/TestSupport.h"
+
+namespace lumen::test
+{
+/** Pumps the message loop until the link is quiet: what was posted to the message thread has
+    run (a button's triggerClick is such a post) with the one-millisecond deferred steps it
+    started (drainDeferred), the send queue is empty, every answer of the device has been
+    delivered, and what those answers handed to the message thread has run too. Waits on these
+    conditions, not on time, so a loaded machine only makes it slower. `deferMs`: the longest
+    delay of a step the program takes after an answer (Timer::callAfterDelay), whose own
+    requests count too. Returns false when `timeoutMs` passed first. Call on the message thread. */
+inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferMs = 1)
+{
+    auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto left = [deadline] { return juce::jmax (1, (int) (deadline - juce::Time::getMillisecondCounterHiRes())); };
+    // Two quiet passes in a row: an answer can hand work to the message thread that queues
+    // the next request.
+    for (int quiet = 0; quiet < 2;)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        drainDeferred (1, left());
+        pumpUntil ([&io] { return io.getNumPendingMessages() == 0; }, left());
+        if (backend != nullptr)
+            backend->waitUntilInputIdle (left());
+        drainDeferred (deferMs, left());
+        const bool idle = backend == nullptr || backend->waitUntilInputIdle (0);
+        quiet = idle && io.getNumPendingMessages() == 0 ? quiet + 1 : 0;
+    }
+    return true;
+}
+} // namespace lumen::test
