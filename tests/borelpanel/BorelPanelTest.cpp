@@ -477,7 +477,7 @@ TEST_F (BorelPanelTest, DraggingModulationBeforeTheAmpWritesBothRoutingFlags)
     ASSERT_TRUE (pumpUntil ([&] {
         return mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC) == 1 && mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC) == 1;
     }));
-    ASSERT_TRUE (drainDeferred());
+    ASSERT_TRUE (lumen::test::settleLink (*io));
     ASSERT_EQ (p.iconLayoutType, 1);
     device.clearLog();
 

@@ -191,7 +191,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
 
     env.setSceneByte (MODULE_DLY, 0x43);
     panel->showElement (MODULE_DLY, panel->modelNameOfBlock (MODULE_DLY));
-    ASSERT_TRUE (drainDeferred());
+    ASSERT_TRUE (env.settleLink());   // the chain click's selection has gone out too
     // The delay block is off: its fader is dimmed and still follows the user.
     auto* fader = dynamic_cast<KivFaderComponent*> (panel->blockPageControls[2]);
     ASSERT_NE (fader, nullptr);
