@@ -90,7 +90,7 @@ void KivMidiTransmissionBorel::writeSingleFile (const borelfile::Record& record,
         ProtocolHost::get().exportWriteFailed();
         return;
     }
-    buspost::afterDelay (exportStepMs, [this] {
+    afterDelay (exportStepMs, [this] {
         exportPresetLogic();
         ProtocolHost::get().addPresetProgress();
     });
@@ -115,7 +115,7 @@ void KivMidiTransmissionBorel::exportPresetLogic()
     if (! stored)
     {
         // No such slot: passed over and counted.
-        buspost::afterDelay (exportStepMs, [this] {
+        afterDelay (exportStepMs, [this] {
             exportPresetLogic();
             ProtocolHost::get().addPresetProgress();
         });
@@ -191,7 +191,7 @@ void KivMidiTransmissionBorel::exportAllPresetLogic()
         const juce::ScopedLock sl (stateLock);
         exportRecordMap[(size_t) slot] = borelfile::buildRecord (slot, *stored, nullptr);
     }
-    buspost::afterDelay (1, [this] {
+    afterDelay (1, [this] {
         exportAllPresetLogic();
         ProtocolHost::get().addPresetProgress();
     });
@@ -218,7 +218,7 @@ void KivMidiTransmissionBorel::exportAllPresetAndIRFile()
         const juce::ScopedLock sl (stateLock);
         exportRecordMap[(size_t) slot] = borelfile::buildRecord (slot, *stored, ir.data());
     }
-    buspost::afterDelay (exportStepMs, [this] {
+    afterDelay (exportStepMs, [this] {
         exportAllPresetLogic();
         ProtocolHost::get().addPresetProgress();
     });

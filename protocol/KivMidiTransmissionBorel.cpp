@@ -479,7 +479,7 @@ int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, c
             mirror.setStoredPreset (written->slot, written->preset);
             mirror.setCurrentPreset (written->preset);
         }
-    buspost::afterDelay (300, [this] {
+    afterDelay (300, [this] {
         postAll ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
         std::function<void()> step;
         bool single;
@@ -576,7 +576,7 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
     if (v.size == 3 && (v[0] & 0xF0) == 0xB0)
     {
         const int cc = v[1] & 0x7F, value = v[2] & 0x7F;
-        buspost::later ([this, cc, value] { applyControlChange (cc, value); });
+        later ([this, cc, value] { applyControlChange (cc, value); });
         return;
     }
 

@@ -8,6 +8,7 @@
 #include "protocol/UserDataBorel.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimCodec.h"
+#include "link/NotificationId.h"
 
 #include <gtest/gtest.h>
 
@@ -530,4 +531,29 @@ TEST_F (BorelMirror, AnUploadPacketTakesOnlyAnAnswerOfItsOwnCommandAndTheFinalPa
     for (const auto& c : cases)
         for (auto check : { &OfflineBorel::importIR_Check, &OfflineBorel::importIRSilent_Check })
             EXPECT_EQ (proto.offer (check, c.reply, train[c.packet]), c.result) << c.what;
+}
+
+TEST_F (BorelMirror, DelayedWorkOfAGoneProtocolObjectDoesNothing)
+{
+    // A write acknowledgement leaves work for 300 ms later and a control change for the message
+    // thread. With the object alive both happen; once it is gone, neither may touch it.
+    const auto ack = fromHex ("F0 00 11 22 66 00 70 0E 00 F7");
+    const auto volume = fromHex ("B0 0B 33");
+    lumen::test::BusRecorder bus;
+    {
+        OfflineBorel proto;
+        proto.prepareConnect();
+        EXPECT_EQ (proto.offer (&OfflineBorel::sendLoadPresetCheck, ack), juce::SEND_CHECK_DONE);
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return bus.count (NOTIFY_PRESET_NAMES_CHANGED) > 0; }));
+    }
+    bus.clear();
+    const auto edit = m.getEditBuffer();
+    {
+        OfflineBorel proto;
+        EXPECT_EQ (proto.offer (&OfflineBorel::sendLoadPresetCheck, ack), juce::SEND_CHECK_DONE);
+        proto.deliver (volume);
+    }
+    lumen::test::pumpFor (600);
+    EXPECT_EQ (bus.count (NOTIFY_PRESET_NAMES_CHANGED), 0);
+    EXPECT_EQ (m.getEditBuffer(), edit);
 }
