@@ -28,6 +28,14 @@ bool claimsMoreThanItHolds (const AudioFormatReader& reader, const File& file)
 }
 } // namespace
 
+bool AudioFormatHelper::hasReadableHeader (const AudioFormatReader& reader)
+{
+    return reader.numChannels >= 1 && reader.numChannels <= maxChannels
+        && reader.sampleRate >= minSampleRate && reader.sampleRate <= maxSampleRate
+        && reader.bitsPerSample >= 1 && reader.bitsPerSample <= 64
+        && reader.lengthInSamples >= 0;
+}
+
 AudioFormatHelper::AudioFormatHelper()
 {
     formats.registerBasicFormats();
@@ -68,7 +76,7 @@ bool AudioFormatHelper::convertAudioToWaveFormat (const String& inputPath, const
         if (named == nullptr || named->getFormatName() != reader->getFormatName())
             return false;
 
-        if (claimsMoreThanItHolds (*reader, input))
+        if (! hasReadableHeader (*reader) || claimsMoreThanItHolds (*reader, input))
             return false;
 
         const bool withinLimit = maxOutputSamples < 0 || reader->lengthInSamples <= maxOutputSamples;

@@ -30,7 +30,7 @@ public:
 
         Returns true when the output holds the converted file. Returns false when the input path
         is empty, missing or a folder (the output is not touched), and when the input cannot be
-        read or written out, or is a WAV or AIFF file whose header claims more sample data than
+        read or written out, has no readable header (hasReadableHeader), or is a WAV or AIFF file whose header claims more sample data than
         the file holds (then no file is left at the output path).
 
         The last three arguments describe the target form; the output always has the form above
@@ -45,6 +45,17 @@ public:
         (a negative value: no limit), so a caller that uses only the start of a file reads and
         writes only that much. */
     void setMaxOutputSamples (int64 samples) { maxOutputSamples = samples; }
+
+    /** The most channels, and the range of sample rates, a file may declare: anything else is
+        taken for a damaged header. */
+    static constexpr unsigned int maxChannels = 64;
+    static constexpr double minSampleRate = 1000.0, maxSampleRate = 768000.0;
+    /** Whether a reader's header describes audio that can be read at all: 1 to maxChannels
+        channels, a sample rate from minSampleRate to maxSampleRate, a sample size of 1 to 64
+        bits and a length that is not negative. The framework's readers take a damaged header as
+        it stands: a channel count read as negative makes reading write outside the buffers, and
+        a rate of a billion samples a second makes the resampler fill gigabytes. */
+    static bool hasReadableHeader (const AudioFormatReader& reader);
 
 private:
     bool writeConverted (std::unique_ptr<AudioFormatReader> reader, const File& destination);

@@ -30,7 +30,7 @@ int createIRDataFromMemory (const void* data, size_t size, juce::AudioFormatMana
         else
             stream->setPosition (start);
     }
-    if (reader == nullptr)
+    if (reader == nullptr || ! juce::AudioFormatHelper::hasReadableHeader (*reader))
         return noFormat;
     if (reader->sampleRate != 48000.0)
         return wrongSampleRate;

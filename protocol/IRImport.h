@@ -39,7 +39,8 @@ constexpr int noFormat = -2;
 /** Decodes an audio file held in memory into a block: the first format of `formats` that reads
     the bytes wins; its first 2048 samples of the first channel are stored last sample first,
     zeros past the end of a shorter file. Returns blockWritten, wrongSampleRate (not exactly
-    48000 Hz; `out` untouched) or noFormat (no format reads the bytes; `out` untouched). */
+    48000 Hz; `out` untouched) or noFormat (no format reads the bytes, or its header is not
+    readable: see AudioFormatHelper::hasReadableHeader; `out` untouched). */
 int createIRDataFromMemory (const void* data, size_t size, juce::AudioFormatManager& formats, float* out);
 
 /** Scales the block so that the geometric mean of the largest and the smallest magnitude of

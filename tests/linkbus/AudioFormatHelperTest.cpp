@@ -192,6 +192,30 @@ TEST_F (WavConversion, AHeaderClaimingMoreDataThanTheFileHoldsIsRefused)
     }
 }
 
+TEST_F (WavConversion, AHeaderWithAnImpossibleRateOrChannelCountIsRefused)
+{
+    // A rate of 1.7 GHz once had the resampler fill gigabytes; a negative channel count wrote
+    // outside the read buffers. Fields of the "fmt " chunk: channels at +10, rate at +12.
+    struct Case { size_t at; int size; uint32_t value; };
+    for (const auto c : { Case { 12, 4, 1700872192u }, Case { 12, 4, 500u }, Case { 10, 2, 0u }, Case { 10, 2, 65u } })
+    {
+        SCOPED_TRACE (testing::Message() << "field +" << c.at << " = " << c.value);
+        const auto file = in ("damaged.wav");
+        writeWav (file, 44100.0, 1, 24, 86);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        auto* b = static_cast<uint8_t*> (bytes.getData());
+        const auto* found = std::search (b, b + bytes.getSize(), "fmt ", "fmt " + 4);
+        ASSERT_LT (found + 16, b + bytes.getSize());
+        for (int i = 0; i < c.size; ++i)
+            b[(size_t) (found - b) + c.at + (size_t) i] = (uint8_t) (c.value >> (8 * i));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        EXPECT_FALSE (convert (file));
+        EXPECT_FALSE (out().exists());
+    }
+}
+
 // A caller that needs only the start of a file gets only that much.
 TEST_F (WavConversion, TheOutputLimitBoundsWhatIsReadAndWritten)
 {

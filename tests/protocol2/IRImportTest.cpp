@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -171,6 +172,44 @@ TEST (IRDecode, BlockIsReversedPaddedOrCut)
     const char text[] = "not audio at all";
     EXPECT_EQ (irimport::createIRDataFromMemory (text, sizeof (text), formats, block.data()), -2);
     EXPECT_EQ (irimport::createIRDataFromMemory (nullptr, 0, formats, block.data()), -2);
+}
+
+TEST (IRDecode, AHeaderWithAnImpossibleChannelCountIsRefused)
+{
+    // A two-channel AIFF file whose channel count is then overwritten: zero, a count the
+    // reader takes as negative (which made reading write through a wild pointer), and more
+    // than any audio file carries.
+    juce::MemoryBlock aiff;
+    {
+        juce::AudioBuffer<float> samples (2, 64);
+        samples.clear();
+        samples.setSample (0, 0, 0.5f);
+        auto* stream = new juce::MemoryOutputStream (aiff, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (stream, 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, 64));
+    }
+    const auto* bytes = static_cast<const uint8_t*> (aiff.getData());
+    const auto comm = std::search (bytes, bytes + aiff.getSize(), "COMM", "COMM" + 4) - bytes;
+    ASSERT_LT ((size_t) comm + 10, aiff.getSize());
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    struct Case { uint16_t channels; int expected; };
+    for (const auto c : { Case { 2, irimport::blockWritten }, Case { 0, irimport::noFormat },
+                          Case { 0xFF7E, irimport::noFormat }, Case { 65, irimport::noFormat } })
+    {
+        auto damaged = aiff;
+        auto* field = static_cast<uint8_t*> (damaged.getData()) + comm + 8;
+        field[0] = (uint8_t) (c.channels >> 8);
+        field[1] = (uint8_t) c.channels;
+        irimport::Block block;
+        block.fill (9.0f);
+        EXPECT_EQ (irimport::createIRDataFromMemory (damaged.getData(), damaged.getSize(), formats, block.data()), c.expected)
+            << c.channels;
+        if (c.expected == irimport::noFormat)
+            EXPECT_EQ (block[0], 9.0f) << c.channels;
+    }
 }
 
 TEST (IRNormalise, ImpulseBecomesUnitAndSilentOrNonFiniteIsRefused)
