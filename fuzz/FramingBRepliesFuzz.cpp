@@ -1,45 +1,24 @@
 // Reply checks and device-message handler of Borel's protocol object (framing B): its queue
 // holds the connect burst and a request of every other kind, and is fed the input's messages.
-#include "FuzzSupport.h"
-#include "protocol/KivMidiTransmissionBorel.h"
+// Bit 0 of byte 0 picks which IR read is queued last (the WAV export's or the preset overlays').
+#include "OfflineProtocols.h"
 
-namespace
+extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-struct Offline final : KivMidiTransmissionBorel
-{
-    lumen::fuzz::QueuedRequests<KivMidiTransmissionBorel> queued;
-
-    void submit (const framingB::Bytes& bytes, Check check, Completion completion, int, Failed, int) override
-    {
-        queued.add (bytes.data(), bytes.size(), check, std::move (completion));
-    }
-
-    void queueEveryKind()
-    {
-        prepareConnect();
-        queueConnectRequests ([] (int, void*, unsigned long) {});
-        getAllPreset();
-        framingB::Preset preset {};
-        sendSavePreset (preset, 1, false, [] (int, void*, unsigned long) {});
-        sendLoadPreset (preset, 2);
-        switchPreset (1, 2);
-        std::vector<uint8_t> record (100 + 8192, 0);   // an IR record: 100-byte header, 8192 IR bytes
-        record[100] = 1;
-        importIRSilent (record.data(), 0);
-        importIR (record.data() + 100, 1);
-        exportIR ([] (int, void*, unsigned long) {}, 0);
-    }
-};
-} // namespace
-
-LUMEN_FUZZ_STARTS_JUCE
+    lumen::fuzz::startJuce();
+    lumen::fuzz::openVirtualPorts();   // the save and IR read transfers start only on open ports
+    lumen::fuzz::settleAtExit (10000);  // the longest watchdog, the IR read's, is 9.5 s
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    if (size < 1)
+        return 0;
     {
-        Offline proto;
-        proto.queueEveryKind();
-        proto.queued.feed (proto, data, size);
+        lumen::fuzz::OfflineBorel proto;
+        proto.queueEveryKind ((data[0] & 1) != 0);
+        proto.queued.feed (proto, data + 1, size - 1);
         lumen::fuzz::drainMessages();
     }
     lumen::fuzz::drainMessages();

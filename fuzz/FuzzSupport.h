@@ -2,11 +2,15 @@
 
 #include "link/ConfigLoader.h"
 #include "link/KIV_MIDI_IO.h"
+#include "link/KivMidi.h"
+#include "link/MidiPortBackend.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 /** What every fuzz harness shares: JUCE started once on the fuzzing thread (which becomes the
@@ -54,12 +58,17 @@ inline juce::File writeScratch (const juce::String& name, const uint8_t* data, s
     return f;
 }
 
-/** Runs what was posted to the message thread, within a small cap, so that no work of one input
-    leaks into the next. */
+/** Runs what was posted to the message thread, so that no work of one input leaks into the
+    next. A message of its own makes sure there is something to dispatch, so the loop never
+    sleeps waiting for one; a dispatch goes on until the queue is empty, what the messages post
+    meanwhile included. */
 inline void drainMessages()
 {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::MessageManager::callAsync ([] {});
         juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
 }
 
 /** One message of an input and the request it is offered to. */
@@ -111,36 +120,48 @@ inline std::vector<FuzzMessage> splitMessages (const uint8_t* data, size_t size,
     return out;
 }
 
+/** A member reply check of `proto` as the port object calls it (null stays null). */
+template <typename Proto>
+juce::KIV_MIDI_IO::SendData::Check bindCheck (Proto* proto, typename Proto::Check check)
+{
+    if (check == nullptr)
+        return {};
+    return [proto, check] (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head) { return (proto->*check) (m, head); };
+}
+
 /** A protocol object's queue as the harnesses keep it: the requests it submitted, in order,
     each offered the messages as the port object offers them to its head. */
-template <typename Proto>
 struct QueuedRequests
 {
-    using Check = typename Proto::Check;
-    using Completion = typename Proto::Completion;
-    // The bytes, not a MidiMessage: the framework's move assignment of a MidiMessage loses a
-    // longer message's storage, and erasing from a vector moves its elements.
-    struct Request { std::vector<uint8_t> bytes; Check check; Completion completion; };
-    std::vector<Request> items;
-    static constexpr size_t maxItems = 2048;
+    using SendData = juce::KIV_MIDI_IO::SendData;
+    // Each request is made once and stays where it was made (the framework's move assignment
+    // of a MidiMessage loses a longer message's storage).
+    std::vector<std::unique_ptr<SendData>> items;
+    static constexpr size_t maxItems = 4096;
 
-    void add (const uint8_t* bytes, size_t n, Check check, Completion completion)
+    void add (const uint8_t* bytes, size_t n, SendData::Check check, SendData::Completion completion = {})
     {
-        if (items.size() < maxItems)
-            items.push_back ({ std::vector<uint8_t> (bytes, bytes + n), check, std::move (completion) });
+        if (items.size() >= maxItems || n == 0)
+            return;
+        auto request = std::make_unique<SendData>();
+        request->message = juce::MidiMessage (bytes, (int) n);
+        request->check = std::move (check);
+        request->completion = std::move (completion);
+        request->sendCount = 1;   // a reply answers a request that has gone out
+        items.push_back (std::move (request));
     }
+    void add (const std::vector<uint8_t>& bytes, SendData::Check check) { add (bytes.data(), bytes.size(), std::move (check)); }
 
-    /** Offers `m` to request `i`: true when its check claimed it (answered requests leave). */
-    bool offer (Proto& proto, size_t i, const juce::MidiMessage& m)
+    /** Offers `m` to request `i`: true when its check claimed it (answered and refused
+        requests leave, as they leave the port object's queue). */
+    bool offer (size_t i, const juce::MidiMessage& m)
     {
-        if (i >= items.size() || items[i].check == nullptr)
+        if (i >= items.size() || items[i]->check == nullptr)
             return false;
-        typename Proto::SendData head;
-        head.message = juce::MidiMessage (items[i].bytes.data(), (int) items[i].bytes.size());
-        head.completion = items[i].completion;
-        const Check check = items[i].check;
-        const int r = (proto.*check) (m, &head);
-        if (r == juce::SEND_CHECK_DONE && i < items.size())
+        SendData* head = items[i].get();
+        const auto check = head->check;   // a check may queue further requests
+        const int r = check (m, head);
+        if ((r == juce::SEND_CHECK_DONE || r == juce::SEND_CHECK_REFUSED) && i < items.size() && items[i].get() == head)
             items.erase (items.begin() + (long) i);
         else if (r == juce::SEND_CHECK_CLEAR_QUEUE)
             items.clear();
@@ -149,6 +170,7 @@ struct QueuedRequests
 
     /** Hands every message of the input to the checks it names, and what none claimed to the
         device-message handler. */
+    template <typename Proto>
     void feed (Proto& proto, const uint8_t* data, size_t size)
     {
         for (auto& m : splitMessages (data, size))
@@ -157,13 +179,58 @@ struct QueuedRequests
             if (m.head == FuzzMessage::anyHead)
             {
                 for (size_t i = 0; i < items.size() && ! claimed; ++i)
-                    claimed = offer (proto, i, m.message);
+                    claimed = offer (i, m.message);
             }
             else if (m.head != FuzzMessage::noHead)
-                claimed = offer (proto, (size_t) m.head, m.message);
+                claimed = offer ((size_t) m.head, m.message);
             if (! claimed)
                 proto.handleIncomingMidiMessage (nullptr, m.message);
         }
     }
 };
+
+/** Opens a pair of ports of the virtual MIDI service with the real port object, so that the
+    transfers that first ask whether the device's ports are open start; what is written to them
+    is dropped and nothing arrives on them. Call once, after startJuce. */
+inline void openVirtualPorts()
+{
+    static bool open = false;
+    if (open)
+        return;
+    auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
+    if (backend == nullptr)
+    {
+        backend = std::make_shared<juce::VirtualMidiPortBackend>();
+        juce::MidiPortBackend::setDefault (backend);
+    }
+    const juce::String name ("lumen-fuzz");
+    backend->addInputPort (name);
+    backend->addOutputPort (name, [] (const juce::MidiMessage&) {});
+    auto* midi = KivMidi::GetInstancePtr();
+    open = midi->midiIO->setMidiInput (name, nullptr) && midi->midiIO->setMidiOutput (name);
+    if (! open)
+        std::abort();
+}
+
+/** At the process's exit: runs the message loop for `ms` so that the delayed work the inputs
+    left behind (transfer watchdogs, which outlive their protocol objects and then do nothing)
+    ends, then deletes the framework's shutdown objects (the port object among them) while the
+    framework still runs. Else the process's static teardown frees the lists that hold them
+    first, and the sanitizer's exit check reports them. Call once, after openVirtualPorts. The
+    test program that replays the inputs (LUMEN_FUZZ_REPLAY) ends the framework itself. */
+inline void settleAtExit (int ms)
+{
+#ifndef LUMEN_FUZZ_REPLAY
+    static int settleMs = 0;
+    if (settleMs != 0)
+        return;
+    settleMs = std::max (1, ms);
+    std::atexit ([] {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+        juce::DeletedAtShutdown::deleteAll();
+    });
+#else
+    juce::ignoreUnused (ms);
+#endif
+}
 } // namespace lumen::fuzz

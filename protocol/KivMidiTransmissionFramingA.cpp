@@ -110,6 +110,12 @@ void KivMidiTransmissionFramingA::submitProgramChange (int program)
         midi->midiIO->addProgramChange (program & 0x7F);
 }
 
+void KivMidiTransmissionFramingA::submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed)
+{
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
+        midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, 1000, std::move (failed));
+}
+
 void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
 {
     // A message of a preset save that ran out of sends ends its transfer as failed.
@@ -1154,9 +1160,6 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             return;
         data = bootUpload.data;
     }
-    auto* midi = KivMidi::GetInstancePtr();
-    if (midi == nullptr || midi->midiIO == nullptr)
-        return;
 
     const uint32_t offset = (uint32_t) index * 128u;
     const auto bytes = request::bootPictureChunk (offset, data->data() + offset);
@@ -1205,7 +1208,7 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         }
         buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
     };
-    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, 1000, std::move (failed));
+    submitChecked (bytes, std::move (check), std::move (failed));
 }
 
 void KivMidiTransmissionFramingA::watchBootUpload (int token, int answeredBefore)

@@ -291,6 +291,9 @@ protected:
     virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
     /** Queues a Program Change on MIDI channel 1. Overridden by tests. */
     virtual void submitProgramChange (int program);
+    /** Hands one request whose check is not one of this object's members (a boot picture
+        chunk's) to the port object, sent after 1000 ms waits. Overridden by tests. */
+    virtual void submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed);
 
 private:
     void queue (const SysexBytes& bytes, Check check, Completion completion = {});

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "FuzzSupport.h"
+#include "protocol/FramingARequests.h"
+#include "protocol/FramingATraits.h"
+#include "protocol/IRImport.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
+
+#include <array>
+
+/** The protocol objects of both framings with their port replaced by a list of queued requests,
+    and a request of every kind queued: what the reply harnesses feed and what the seed corpus
+    is made from. */
+namespace lumen::fuzz
+{
+struct OfflineFramingA final : KivMidiTransmissionFramingA
+{
+    using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
+    QueuedRequests queued;
+
+    void submit (const SysexBytes& bytes, Check check, Completion completion) override
+    {
+        queued.add (bytes.data(), bytes.size(), bindCheck (this, check), std::move (completion));
+    }
+    void submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed) override
+    {
+        queued.add (bytes.data(), bytes.size(), std::move (check));
+    }
+    void submitProgramChange (int) override {}
+
+    /** The connect burst first, then one request of every other kind (the order is part of the
+        corpora's meaning: a message's head byte indexes this queue). */
+    void queueEveryKind()
+    {
+        queueConnectRequests ([] (int, void*, unsigned long) {});
+        const uint8_t order[16] {};
+        getBPM(); getModuleLink(); setModuleLink (0, order); setSystemSet(); setDeviceState (1, 2);
+        setCMD (1); getPedalSet(); setPedalSet(); setLoop(); setDrum();
+        std::vector<uint8_t> group ((size_t) traits.groupSize(), 0);
+        sendSavePreset (group.data(), 1);
+        sendLoadPreset (group.data(), 2);
+        exportIR (0, false); exportIR (1, true);
+        std::array<float, irSampleCount> block {};
+        block[0] = 1.0f;
+        loadIR (0, block.data());
+        std::array<int16_t, irCurvePoints> curve {};
+        loadIRCurve (0, curve.data(), false);
+        loadIRCurve (1, curve.data(), true);
+        loadCollectionIRCurve (0, curve.data());
+        setIRCrcAndName (0, "A");
+        setCollectionIRCrcAndName (0, "B");
+        deleteIR (1); deleteCollectionIR (1); applyCollectionIR (0); pasteToIR (0, 1);
+        if (traits.hasCaptureSlots)
+        {
+            std::array<uint8_t, 128> info {};
+            setBlackBoxInfo (0, 0, info.data());
+            std::vector<float> filter (1024, 0.0f);
+            loadBlackBox (0, 0, 1, filter.data(), filter.data());
+            deleteBlackBox (0, 1);
+            resetAllBlackBoxName();
+        }
+        PresetSave save;
+        save.group.assign ((size_t) traits.groupSize(), 0);
+        save.target = 1;
+        save.copyFrom = 0;
+        savePreset (std::move (save), [] (bool) {});
+
+        // The processor-load poll, the slot exchange, an IR library import's samples, the boot
+        // picture upload (two chunks), and the editor's own writes: the edit buffer, the rename
+        // and the save-as copy. (The connect burst holds the reads of every preset and IR slot.)
+        getCPU ([] (int, void*, unsigned long) {});
+        swapPreset (0, 1);
+        for (const auto& m : irimport::sampleTrain (SYX_CMD_COLLECTION_IR_DATA, 1, block.data()))
+            queued.add (m, bindCheck (this, &KivMidiTransmissionFramingA::loadCollectionIR_Check));
+        uploadBootPicture (std::vector<uint8_t> (256, 0x11));
+        for (uint8_t part = 0; part < (uint8_t) traits.sceneCount; ++part)
+            queued.add (framingA::request::writeCurrentPresetPart (0, part, group.data() + part * traits.scene.size,
+                                                                   (size_t) traits.scene.size),
+                        bindCheck (this, &KivMidiTransmissionFramingA::setCurrentPresetCheck));
+        const std::vector<uint8_t> name ((size_t) mirror.presetNameLength, 'N');
+        queued.add (framingA::request::renamePreset (1, name.data(), name.size(), name.size()),
+                    bindCheck (this, &KivMidiTransmissionFramingA::setCurrentPresetNameCheck));
+        queued.add (framingA::request::saveAsPreset (0, 2), bindCheck (this, &KivMidiTransmissionFramingA::sendSaveAsPresetCheck));
+    }
+};
+
+struct OfflineBorel final : KivMidiTransmissionBorel
+{
+    QueuedRequests queued;
+
+    void submit (const framingB::Bytes& bytes, Check check, Completion completion, int, Failed, int) override
+    {
+        queued.add (bytes.data(), bytes.size(), bindCheck (this, check), std::move (completion));
+    }
+
+    /** The connect burst, then one request of every other kind. The IR read at the end is the
+        WAV export's (`exportRead`) or the preset overlays' read of two slots: both take the
+        device's IR packets into the one receive buffer. */
+    void queueEveryKind (bool exportRead)
+    {
+        prepareConnect();
+        queueConnectRequests ([] (int, void*, unsigned long) {});
+        getAllPreset();
+        framingB::Preset preset {};
+        sendSavePreset (preset, 1, false, [] (int, void*, unsigned long) {});
+        sendLoadPreset (preset, 2);
+        switchPreset (1, 2);
+        std::vector<uint8_t> record (100 + 8192, 0);   // an IR record: 100-byte header, 8192 IR bytes
+        record[100] = 1;
+        importIRSilent (record.data(), 0);
+        importIR (record.data() + 100, 1);
+        savePreset (preset, 3, true, [] (bool) {});
+        setTempo (120);
+        setIRName ("IR", 0, true);
+        if (exportRead)
+            exportIR ([] (int, void*, unsigned long) {}, 0);
+        else
+            readPresetIRs ({ 0, 1 }, [] (std::optional<IRsBySlot>) {});
+    }
+};
+} // namespace lumen::fuzz
