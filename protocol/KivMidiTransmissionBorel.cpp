@@ -551,7 +551,7 @@ void KivMidiTransmissionBorel::runPendingStep()
     // The steps write files and open dialogs: they run on the message thread. Until the step has
     // taken the receive buffer, no other read may start and clear it (transferRunning).
     if (step)
-        buspost::later ([this, step = std::move (step)]
+        later ([this, step = std::move (step)]
         {
             {
                 const juce::ScopedLock sl (stateLock);
