@@ -168,11 +168,13 @@ TEST_F (ServicesTest, ProgressPanelLabelsAreTranslated)
     EXPECT_EQ (p->getImportTitle().getText(), "Import to Device");
     EXPECT_EQ (p->getExportTitle().getText(), "Export to Computer");
     EXPECT_EQ (p->getFinishedLabel().getText(), "Finished!");
-    EXPECT_TRUE (languages->hasLabel (&p->getImportTitle()));
+    auto* importTitle = &p->getImportTitle();
+    EXPECT_TRUE (languages->hasLabel (importTitle));
 
+    // The panel is gone after the close: only the label's address is compared from here on.
     services->closePopupPanel();
     ASSERT_TRUE (lumen::test::drainMessageThread());
-    EXPECT_FALSE (languages->hasLabel (&p->getImportTitle()));
+    EXPECT_FALSE (languages->hasLabel (importTitle));
     EXPECT_EQ (languages->getNumLabels(), 0);
 }
 
