@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "link/DeviceTime.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
@@ -292,7 +293,7 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
         }
 
         const auto sequence = head->sequence;
-        const auto wait = milliseconds (jmax (0, head->waitMs));
+        const auto wait = milliseconds (KivDeviceTime::scaled (head->waitMs));
 
         if (! head->expectsAnswer())
         {

@@ -110,7 +110,7 @@ public:
         Check check;
         Completion completion;
         Failed failed;
-        int waitMs = 0;        ///< how long the send thread waits after each sending, ms
+        int waitMs = 0;        ///< how long the send thread waits after each sending, ms (at KivDeviceTime's scale)
         int mismatchCount = 0; ///< incoming messages this head did not claim
         bool mergeable = false; ///< control change queued by addControllerEvent
         int maxSends = defaultMaxSends; ///< sendings before an unanswered request is dropped

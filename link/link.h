@@ -29,3 +29,4 @@
 #include "link/KIV_MIDI_IO.h"   // KIV_MIDI_IO (port object, queue, send thread, polling), SEND_CHECK_*, KIV_MIDI_IO_Manager
 #include "link/KivMidi.h"   // KivMidi, the MIDI dispatcher (global namespace)
 #include "link/DelayedCalls.h"   // KivDelayedCalls, delayed calls freed at shutdown
+#include "link/DeviceTime.h"   // KivDeviceTime, the scale of device time limits

@@ -8,6 +8,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "catalogue/ModelerConfig.h"
+#include "link/DeviceTime.h"
 #include "link/NotificationId.h"
 
 #include <atomic>
@@ -18,7 +19,7 @@ void KivMidiTransmissionBorel::later (std::function<void()> fn) { buspost::later
 
 void KivMidiTransmissionBorel::afterDelay (int ms, std::function<void()> fn)
 {
-    buspost::afterDelay (ms, buspost::whileAlive (lifetime, std::move (fn)));
+    buspost::afterDelay (juce::KivDeviceTime::scaled (ms), buspost::whileAlive (lifetime, std::move (fn)));
 }
 
 bool KivMidiTransmissionBorel::portsOpen() const

@@ -3,6 +3,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "catalogue/ModelerConfig.h"
+#include "link/DeviceTime.h"
 #include "link/NotificationId.h"
 
 #include <cstring>
@@ -211,7 +212,7 @@ void KivMidiTransmissionBorel::oweAcks (int count)
         return;
     const juce::SpinLock::ScopedLockType sl (ackLock);
     owedAcks += count;
-    owedAcksUntil = juce::Time::getMillisecondCounter() + (juce::uint32) staleAckWindowMs;
+    owedAcksUntil = juce::Time::getMillisecondCounter() + (juce::uint32) juce::KivDeviceTime::scaled (staleAckWindowMs);
 }
 
 void KivMidiTransmissionBorel::afterOwedAcks (std::function<void()> fn)

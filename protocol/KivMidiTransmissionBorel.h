@@ -252,6 +252,7 @@ private:
     void finishIRRead (const std::shared_ptr<IRReadRun>& run, bool complete);
     /** Work handed to the message thread that does nothing once this object is gone. */
     void later (std::function<void()> fn);
+    /** `ms` is a device time (at KivDeviceTime's scale). */
     void afterDelay (int ms, std::function<void()> fn);
     bool portsOpen() const;
     /** A port closed under the object: see handleNotification. */

@@ -6,6 +6,7 @@
 #include "protocol/IRWavExport.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
+#include "link/DeviceTime.h"
 #include "link/NotificationId.h"
 
 #include <cstring>
@@ -80,7 +81,7 @@ void KivMidiTransmissionFramingA::later (std::function<void()> fn) { buspost::la
 
 void KivMidiTransmissionFramingA::afterDelay (int ms, std::function<void()> fn)
 {
-    buspost::afterDelay (ms, buspost::whileAlive (lifetime, std::move (fn)));
+    buspost::afterDelay (juce::KivDeviceTime::scaled (ms), buspost::whileAlive (lifetime, std::move (fn)));
 }
 
 void KivMidiTransmissionFramingA::registerListener()

@@ -160,8 +160,8 @@ public:
     bool savePreset (PresetSave save, std::function<void (bool)> done);
     /** True while a savePreset transfer runs. */
     bool isSavingPreset() const noexcept { return activeSave != nullptr; }
-    /** How long one message of a save may stay unanswered in all before the save fails, ms
-        (every send of the link and a margin). */
+    /** How long one message of a save may stay unanswered in all before the save fails, ms of
+        device time (every send of the link and a margin). */
     static constexpr int saveStepLimitMs = 1000 * juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1500;
 
     //==============================================================================
@@ -376,7 +376,8 @@ private:
     void saveReadback (bool library, int slot, const IRReadback& run, bool withCurve);
 
     /** Work handed to the message thread that uses this object (any thread): it does
-        nothing once this object is gone, which can happen before a delay or the queue ends. */
+        nothing once this object is gone, which can happen before a delay or the queue ends.
+        afterDelay's `ms` is a device time (at KivDeviceTime's scale). */
     void later (std::function<void()> fn);
     void afterDelay (int ms, std::function<void()> fn);
     /** Expires with this object; what later() and afterDelay() hand over holds it weakly. */

@@ -45,7 +45,8 @@ struct SimFault
     {
         none,      ///< answer normally
         silence,   ///< the request is lost: no answer, nothing applied
-        late,      ///< the answer leaves `delayMs` later, from the device's own timer thread
+        late,      ///< the answer leaves `delayMs` later (at KivDeviceTime's scale, as the link's
+                   ///  waits), from the device's own timer thread
         duplicate, ///< the answer is sent twice
         corrupt,   ///< one byte of the answer is changed by +1, kept 7-bit (`byteIndex`, -1: the last
                    ///  byte before F7); byte 4 gives a wrong command, byte 6 a reply naming another slot

@@ -2,6 +2,7 @@
 
 #include "tests/sim/SimResponder.h"
 #include "tests/sim/FramingBResponder.h"
+#include "link/DeviceTime.h"
 
 #include <array>
 #include <condition_variable>
@@ -252,7 +253,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
 
         if (fault.type == SimFault::Type::late)
         {
-            const double at = now() + fault.delayMs;
+            // A device time, like the link's waits it is measured against.
+            const double at = now() + juce::KivDeviceTime::scaled (fault.delayMs);
             for (auto& r : response.replies)
                 schedule (at, std::move (r)); // equal keys keep their order
             return;

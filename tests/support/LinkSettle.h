@@ -11,8 +11,8 @@ namespace lumen::test
     started (drainDeferred), the send queue is empty, every answer of the device has been
     delivered, and what those answers handed to the message thread has run too. Waits on these
     conditions, not on time, so a loaded machine only makes it slower. `deferMs`: the longest
-    delay of a step the program takes after an answer (Timer::callAfterDelay), whose own
-    requests count too. Returns false when `timeoutMs` passed first. Call on the message thread. */
+    delay of a step the program takes after an answer (a device time, scaled as the program
+    scales it), whose own requests count too. Returns false when `timeoutMs` passed first. Call on the message thread. */
 inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferMs = 1)
 {
     auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
@@ -28,7 +28,7 @@ inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferM
         pumpUntil ([&io] { return io.getNumPendingMessages() == 0; }, left());
         if (backend != nullptr)
             backend->waitUntilInputIdle (left());
-        drainDeferred (deferMs, left());
+        drainDeferred (deviceMs (deferMs), left());
         const bool idle = backend == nullptr || backend->waitUntilInputIdle (0);
         quiet = idle && io.getNumPendingMessages() == 0 ? quiet + 1 : 0;
     }

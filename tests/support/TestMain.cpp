@@ -7,10 +7,13 @@
 // The test thread is JUCE's message thread: tests post, then pump the loop with a cap.
 // Before anything else the process takes a folder of its own and points HOME and TMPDIR into it,
 // so test programs running in parallel never share a file or touch the user's folders.
+// Device time limits run at the test scale (LUMEN_DEVICE_TIME_SCALE overrides it: 1 runs them
+// as the program does).
 int main (int argc, char** argv)
 {
     if (! lumen::test::isolateProcess())
         return 1;
+    lumen::test::applyDeviceTimeScale();
 
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;

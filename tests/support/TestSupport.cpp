@@ -12,6 +12,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "link/DeviceTime.h"
+
 namespace lumen::test
 {
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
@@ -48,6 +50,24 @@ bool drainDeferred (int delayMs, int timeoutMs)
     if (! pumpUntil ([reached] { return reached->load(); }, delayMs + timeoutMs))
         return false;
     return drainMessageThread (timeoutMs);
+}
+
+void applyDeviceTimeScale()
+{
+    double scale = testDeviceTimeScale;
+    if (const auto* env = std::getenv ("LUMEN_DEVICE_TIME_SCALE"); env != nullptr && *env != 0)
+    {
+        char* end = nullptr;
+        const double v = std::strtod (env, &end);
+        if (end != env && v > 0.0)
+            scale = v;
+    }
+    juce::KivDeviceTime::setScale (scale);
+}
+
+int deviceMs (int ms)
+{
+    return juce::KivDeviceTime::scaled (ms);
 }
 
 namespace
