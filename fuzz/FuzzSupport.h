@@ -20,12 +20,16 @@ namespace lumen::fuzz
 {
 /** Starts JUCE's message manager on this thread and points HOME, the application-data root and
     the temporary folder into a folder made uniquely for this process (mkdtemp). Call once, from
-    LLVMFuzzerInitialize. */
+    LLVMFuzzerInitialize. Where JUCE already runs (the test program that replays the inputs
+    starts and ends it in its main) only the folders are set: a second initialiser would keep
+    the framework from shutting down at the main's end, and with it every object deleted at
+    shutdown (the port object's among them) would be left behind. */
 inline void startJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI* juce = nullptr;
-    if (juce != nullptr)
+    static bool started = false;
+    if (started)
         return;
+    started = true;
     std::vector<char> pattern;
     const juce::String base = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                   .getChildFile ("lumen-fuzz-XXXXXX").getFullPathName();
@@ -35,7 +39,8 @@ inline void startJuce()
     const juce::File folder (juce::String (pattern.data()));
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    juce = new juce::ScopedJuceInitialiser_GUI();   // lives as long as the process
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        new juce::ScopedJuceInitialiser_GUI();   // lives as long as the process
     juce::ConfigLoader::setApplicationDataRoot (folder.getChildFile ("KIV"));
 }
 
