@@ -7,6 +7,7 @@
 #include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/DeviceTime.h"
+#include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
 #include <cstring>
@@ -73,9 +74,14 @@ KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& 
 {
     storedRead.group.assign ((size_t) t.groupSize(), 0);
     currentRead.group.assign ((size_t) t.groupSize(), 0);
+    juce::KivMessageManager::getInstance()->addListener (this);
 }
 
-KivMidiTransmissionFramingA::~KivMidiTransmissionFramingA() = default;
+KivMidiTransmissionFramingA::~KivMidiTransmissionFramingA()
+{
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+}
 
 void KivMidiTransmissionFramingA::later (std::function<void()> fn) { buspost::later (buspost::whileAlive (lifetime, std::move (fn))); }
 
@@ -1210,6 +1216,27 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
     };
     submitChecked (bytes, std::move (check), std::move (failed));
+}
+
+void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* data, int size)
+{
+    // The payload is {opened, isInput}; an opened port changes nothing here.
+    if (name != NOTIFY_NAME_MIDI_DEVICE_CHANGE || data == nullptr || size < 1 || static_cast<const uint8_t*> (data)[0] != 0)
+        return;
+
+    savePortsClosed();
+
+    int acked = -1;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != 0)
+        {
+            acked = bootUpload.answered * 128;
+            bootUpload = {};
+        }
+    }
+    if (acked >= 0)
+        buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked);
 }
 
 void KivMidiTransmissionFramingA::watchBootUpload (int token, int answeredBefore)

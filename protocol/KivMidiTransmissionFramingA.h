@@ -30,7 +30,8 @@ namespace presetfile { struct PatchRecord; }
     (the request is sent again, within the link's bound); a well-formed reply whose slot,
     part or offset lies outside the model's tables is consumed and its data dropped.
 */
-class KivMidiTransmissionFramingA : public KivMidi::Listener
+class KivMidiTransmissionFramingA : public KivMidi::Listener,
+                                    public juce::KivMessageManagerListener
 {
 public:
     using SendData = juce::KIV_MIDI_IO::SendData;
@@ -59,6 +60,13 @@ public:
 
     /** Messages no reply check claimed. MIDI input thread. */
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
+
+    /** "MIDI Device Change" with a port closed: the closing port dropped the queued requests
+        unsent, so a save or a boot picture upload under way ends at once with its one report
+        (`done (false)`, NOTIFY_BOOT_PICTURE_FAILED), as when its message is dropped unanswered.
+        Message thread. */
+    void handleNotification (juce::String name, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
 
     //==============================================================================
     // Requests (any thread).
@@ -161,7 +169,8 @@ public:
     /** True while a savePreset transfer runs. */
     bool isSavingPreset() const noexcept { return activeSave != nullptr; }
     /** How long one message of a save may stay unanswered in all before the save fails, ms of
-        device time (every send of the link and a margin). */
+        device time (every send of the link and a margin): the backstop for a message that is
+        neither answered nor dropped, since a closing port ends the save at once. */
     static constexpr int saveStepLimitMs = 1000 * juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1500;
 
     //==============================================================================
@@ -171,8 +180,8 @@ public:
         one message at a time, the next queued when the device acknowledged the previous one,
         each acknowledged chunk counted once. Posts NOTIFY_BOOT_PICTURE_START (total) at once,
         then PROGRESS per acknowledgement (status 2) and DONE at the end (status 3, or the last
-        chunk answered); a chunk that goes unanswered after its last send, or no acknowledgement within
-        saveStepLimitMs (a port that closed dropped the chunk), ends the transfer
+        chunk answered); a chunk that goes unanswered after its last send, a port that closes
+        meanwhile, or (the backstop) no acknowledgement within saveStepLimitMs ends the transfer
         with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
         port is closed, the data is not a whole number of chunks, or an upload runs. */
     bool uploadBootPicture (std::vector<uint8_t> data);
@@ -342,6 +351,8 @@ private:
     std::shared_ptr<SaveRun> activeSave;   // message thread
     void sendSaveStep (const std::shared_ptr<SaveRun>& run);
     void saveStepAnswered (const std::shared_ptr<SaveRun>& run, int step, bool accepted);
+    /** A port closed under a running save (message thread). */
+    void savePortsClosed();
     void finishSave (const std::shared_ptr<SaveRun>& run, bool accepted);
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started

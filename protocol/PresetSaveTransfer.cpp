@@ -3,6 +3,8 @@
 #include "protocol/FramingAReplies.h"
 #include "link/NotificationId.h"
 
+#include <atomic>
+
 // Storing a preset from the editor: one transfer whose messages go out one after another, each
 // only once the device accepted the previous one, and whose result reaches the mirror only when
 // the device accepted all of them.
@@ -29,6 +31,9 @@ struct KivMidiTransmissionFramingA::SaveRun
     std::vector<SysexBytes> messages;
     std::function<void (bool)> done;
     int next = 0;   ///< index of the message that is out (or goes out next)
+    /** Index of the last message whose answer (or drop) has come and waits for the message
+        thread; -1 none. Written on the MIDI input or send thread. */
+    std::atomic<int> answered { -1 };
 };
 
 bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (bool)> done)
@@ -69,6 +74,7 @@ void KivMidiTransmissionFramingA::sendSaveStep (const std::shared_ptr<SaveRun>& 
            [this, run, step] (int answer, void*, unsigned long)
            {
                // MIDI input thread (answer) or send thread (dropped): continue on the message thread.
+               run->answered = step;
                later ([this, run, step, answer] { saveStepAnswered (run, step, answer == stepAccepted); });
            });
 
@@ -81,6 +87,14 @@ void KivMidiTransmissionFramingA::sendSaveStep (const std::shared_ptr<SaveRun>& 
         if (auto held = weak.lock())
             saveStepAnswered (held, step, false);
     });
+}
+
+void KivMidiTransmissionFramingA::savePortsClosed()
+{
+    // A message the device answered before its port closed is finished by that answer (a next
+    // one then finds the port closed); the one still waiting can no longer be answered.
+    if (auto run = activeSave; run != nullptr && run->answered.load() != run->next)
+        saveStepAnswered (run, run->next, false);
 }
 
 void KivMidiTransmissionFramingA::saveStepAnswered (const std::shared_ptr<SaveRun>& run, int step, bool accepted)

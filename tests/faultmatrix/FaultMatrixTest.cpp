@@ -133,6 +133,17 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
 
     bool queueEmpties() { return pumpUntil ([this] { return c.io->getNumPendingMessages() == 0; }, 15000); }
 
+    /** After an unplug the transfer ends with its ports, not at a time limit: once they have
+        closed and what was handed to the message thread has run, `ended` holds. */
+    void expectEndsWithThePorts (const std::function<bool()>& ended)
+    {
+        if (fault != Fault::unplug)
+            return;
+        ASSERT_TRUE (runUntil ([&] { return ! c.io->isOutputOpen(); })) << device.dumpLog();
+        ASSERT_TRUE (drainMessageThread());
+        EXPECT_TRUE (ended()) << "still waiting after its ports closed";
+    }
+
     /** Each preset of the mirror is the device's or the one it held before. */
     void expectPresetsConfirmed (const std::vector<std::vector<uint8_t>>& before)
     {
@@ -202,6 +213,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
                 save.copyFrom = 1;
             int result = -1;
             ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+            expectEndsWithThePorts ([&] { return result >= 0; });
             ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
             EXPECT_EQ (result, failing() ? 0 : 1) << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
@@ -279,6 +291,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             for (size_t i = 0; i < picture.size(); ++i)
                 picture[i] = (uint8_t) (i * 7);
             ASSERT_TRUE (c.proto.uploadBootPicture (picture));
+            expectEndsWithThePorts ([&] { return c.posts (NOTIFY_BOOT_PICTURE_DONE) + c.posts (NOTIFY_BOOT_PICTURE_FAILED) > 0; });
             ASSERT_TRUE (runUntil ([&] { return c.posts (NOTIFY_BOOT_PICTURE_DONE) + c.posts (NOTIFY_BOOT_PICTURE_FAILED) > 0; }, 60000))
                 << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
