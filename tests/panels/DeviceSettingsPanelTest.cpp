@@ -314,11 +314,17 @@ TEST_P (ElvarSettings, ProcessorLoadsAreAskedForOneQuestionAtATime)
     device->clearLog();
     for (int i = 0; i < 4; ++i)
         panel->pollCpu();
-    pumpFor (100);
-    int questions = 0;
-    for (auto& m : env.received (false))
-        questions += isCommand (m, 0x05, 0x00) ? 1 : 0;
-    EXPECT_EQ (questions, 1);
+    const auto questions = [&]
+    {
+        int n = 0;
+        for (auto& m : env.received (false))
+            n += isCommand (m, 0x05, 0x00) ? 1 : 0;
+        return n;
+    };
+    // The one question has gone out and is all the queue holds (the link sends it again after
+    // its wait, which is not a new question).
+    ASSERT_TRUE (pumpUntil ([&] { return questions() >= 1; }));
+    EXPECT_EQ (KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages(), 1);
     EXPECT_TRUE (panel->isCpuQueryOpen());
 }
 

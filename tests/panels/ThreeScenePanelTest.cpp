@@ -107,9 +107,10 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     const auto group3 = m.presetGroups[3], group10 = m.presetGroups[10];
     const auto ir3 = m.irInfoTable[3].crc, ir10 = m.irInfoTable[10].crc;
 
-    device->setFault (SimRequest::swap, SimFault::late (300));
+    // The answer comes late, though within the link's wait for it (no second sending).
+    device->setFault (SimRequest::swap, SimFault::late (800));
     Mouse::drag (root, centreOf (*root.rows[3]), centreOf (*root.rows[10]), 10);
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::swap) > 0; }));
     EXPECT_EQ (m.presetGroups[3], group3) << "swapped before the device answered";
     EXPECT_TRUE (juce::File (m.getLocalIRDataFullPath (3)).existsAsFile());
 
@@ -138,7 +139,7 @@ TEST_P (ThreeSceneSideList, AnUnansweredSwapChangesNothing)
     const auto group1 = m.presetGroups[1];
     device->setFault (SimRequest::swap, SimFault::silence());
     Mouse::drag (root, centreOf (*root.rows[1]), centreOf (*root.rows[2]), 6);
-    pumpFor (1200);   // past the first resend
+    pumpFor (deviceMs (1200));   // past the first resend
     EXPECT_EQ (m.presetGroups[1], group1);
     EXPECT_EQ (editing::deviceStateByte (m, 0), 1);
 }
