@@ -6,11 +6,9 @@ namespace
 {
 using namespace benchrig;
 
-template <typename Device>
-void connectBench (benchmark::State& state, const FramingATraits& traits)
+template <typename Device, typename ProgramSide>
+void connectBench (benchmark::State& state, Device& device, ProgramSide& rig)
 {
-    Device device;
-    Rig rig (device, traits);
     // The first connect fills the IR cache (read-backs); the measured ones find it in place.
     if (! rig.connect())
     {
@@ -53,19 +51,39 @@ void connectBench (benchmark::State& state, const FramingATraits& traits)
 } // namespace
 
 // A whole connect sync (version, settings, CC table, IR records, every stored preset, the IR
-// library, capture slots, the current preset) against a simulated device that answers at once.
-// Process CPU includes the simulated device and the virtual MIDI service; cpu_ms_device_sim is
-// the device's responder alone (the requests replayed), and cpu_ms_program the rest. The wire
-// time is that of the same bytes both ways at USB full speed, four-byte USB-MIDI packets per
-// three bytes, without bus overhead or the device's own turnaround: a floor for a real device.
-static void BM_ConnectSyncOstra (benchmark::State& state)
+// library, capture slots, the current preset; Borel's own burst) against a simulated device that
+// answers at once. Process CPU includes the simulated device and the virtual MIDI service;
+// cpu_ms_device_sim is the device's responder alone (the requests replayed), and cpu_ms_program
+// the rest. The wire time is that of the same bytes both ways at USB full speed, four-byte
+// USB-MIDI packets per three bytes, without bus overhead or the device's own turnaround: a floor
+// for a real device.
+template <typename Device>
+void framingAConnect (benchmark::State& state, const FramingATraits& traits)
 {
-    connectBench<lumen::sim::SimulatedOstra> (state, traits::ostra);
+    Device device;
+    Rig rig (device, traits);
+    connectBench (state, device, rig);
 }
+
+static void BM_ConnectSyncOstra (benchmark::State& state) { framingAConnect<lumen::sim::SimulatedOstra> (state, traits::ostra); }
 BENCHMARK (BM_ConnectSyncOstra)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
 
-static void BM_ConnectSyncOstraPlus (benchmark::State& state)
-{
-    connectBench<lumen::sim::SimulatedOstraPlus> (state, traits::ostraPlus);
-}
+static void BM_ConnectSyncOstraPlus (benchmark::State& state) { framingAConnect<lumen::sim::SimulatedOstraPlus> (state, traits::ostraPlus); }
 BENCHMARK (BM_ConnectSyncOstraPlus)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
+static void BM_ConnectSyncCindra (benchmark::State& state) { framingAConnect<lumen::sim::SimulatedCindra> (state, traits::cindra); }
+BENCHMARK (BM_ConnectSyncCindra)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
+static void BM_ConnectSyncBorelPlus (benchmark::State& state) { framingAConnect<lumen::sim::SimulatedBorelPlus> (state, traits::borelPlus); }
+BENCHMARK (BM_ConnectSyncBorelPlus)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
+static void BM_ConnectSyncElvar (benchmark::State& state) { framingAConnect<lumen::sim::SimulatedElvar> (state, traits::elvar); }
+BENCHMARK (BM_ConnectSyncElvar)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);
+
+static void BM_ConnectSyncBorel (benchmark::State& state)
+{
+    lumen::sim::SimulatedBorel device;
+    BorelRig rig (device);
+    connectBench (state, device, rig);
+}
+BENCHMARK (BM_ConnectSyncBorel)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (20);

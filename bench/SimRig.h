@@ -14,6 +14,7 @@
 
 #include "link/ConfigLoader.h"
 #include "link/KivMidi.h"
+#include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "tests/sim/SimResponder.h"
 #include "tests/sim/SimulatedDevice.h"
@@ -98,8 +99,14 @@ struct Rig
             if (type == 2)
                 completed = true;
         });
-        // Follow-ups (capture names) are queued from the message thread: the queue counts as
-        // drained only when it is still empty after the message loop has run once more.
+        return waitForConnect (*io, completed);
+    }
+
+    /** Pumps the message loop until the connect's last read has completed and the queue has
+        drained. Follow-ups (capture names) are queued from the message thread: the queue counts
+        as drained only when it is still empty after the message loop has run once more. */
+    static bool waitForConnect (juce::KIV_MIDI_IO& io, const std::atomic<bool>& completed)
+    {
         auto* mm = juce::MessageManager::getInstance();
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
         int quietPasses = 0;
@@ -108,7 +115,7 @@ struct Rig
             if (juce::Time::getMillisecondCounterHiRes() > deadline)
                 return false;
             mm->runDispatchLoopUntil (1);
-            quietPasses = completed && io->getNumPendingMessages() == 0 ? quietPasses + 1 : 0;
+            quietPasses = completed && io.getNumPendingMessages() == 0 ? quietPasses + 1 : 0;
         }
         return true;
     }
@@ -120,6 +127,54 @@ struct Rig
     std::unique_ptr<KivMidiTransmissionFramingA> proto;
     juce::KIV_MIDI_IO* io = nullptr;
     std::atomic<bool> completed { false };   // set by the edit-buffer read's completion (MIDI input thread)
+};
+
+/** The program's side of a connected Borel (framing B), as Rig is a framing-A model's. */
+struct BorelRig
+{
+    explicit BorelRig (lumen::sim::SimulatedDevice& d)
+        : device (d)
+    {
+        juce::ConfigLoader::setApplicationDataRoot (appData.getChildFile ("KIV"));
+        juce::MidiPortBackend::setDefault (backend);
+        Rig::replacePortObject();
+        device.plugInto (backend);
+        proto = std::make_unique<KivMidiTransmissionBorel>();
+        auto* midi = KivMidi::GetInstancePtr();
+        io = midi->midiIO;
+        io->setMidiInput (device.getPortName(), midi);
+        io->setMidiOutput (device.getPortName());
+    }
+
+    ~BorelRig()
+    {
+        Rig::replacePortObject();
+        proto.reset();
+        device.unplug();
+        juce::MidiPortBackend::setDefault (nullptr);
+        juce::ConfigLoader::setApplicationDataRoot ({});
+        appData.deleteRecursively();
+    }
+
+    bool connect()
+    {
+        proto->prepareConnect();
+        KivMidi::GetInstancePtr()->removeAllListeners();
+        proto->registerListener();
+        completed = false;
+        proto->queueConnectRequests ([this] (int type, void*, unsigned long) {
+            if (type == 2)
+                completed = true;
+        });
+        return Rig::waitForConnect (*io, completed);
+    }
+
+    lumen::sim::SimulatedDevice& device;
+    juce::File appData = uniqueTempFolder();
+    std::shared_ptr<juce::VirtualMidiPortBackend> backend = std::make_shared<juce::VirtualMidiPortBackend>();
+    std::unique_ptr<KivMidiTransmissionBorel> proto;
+    juce::KIV_MIDI_IO* io = nullptr;
+    std::atomic<bool> completed { false };
 };
 
 /** What a run (a connect, an upload) moved, from the device's log, and the device's own CPU cost for it: the
