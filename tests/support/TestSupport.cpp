@@ -52,6 +52,15 @@ bool drainDeferred (int delayMs, int timeoutMs)
     return drainMessageThread (timeoutMs);
 }
 
+namespace
+{
+/** The device time scale of the test programs: the link's waits, the protocol objects' limits
+    and steps and the simulated device's delays run four times faster than on the device, all
+    in the same proportion. Not faster: a late answer of a fault test keeps its margin before
+    the link's next sending on a machine loaded with two whole test runs at once. */
+constexpr double testDeviceTimeScale = 0.25;
+} // namespace
+
 void applyDeviceTimeScale()
 {
     double scale = testDeviceTimeScale;

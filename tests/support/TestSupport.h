@@ -52,14 +52,9 @@ juce::File createUniqueFolder (const juce::File& parent, const juce::String& pre
     and TMPDIR into it. Returns false (with a message on stderr) when that fails. */
 bool isolateProcess();
 
-/** The device time scale of the test programs (KivDeviceTime): the link's waits, the protocol
-    objects' limits and steps and the simulated device's delays run this much faster than on
-    the device, all in the same proportion. */
-constexpr double testDeviceTimeScale = 0.1;
-
 /** Called once by the shared main: sets KivDeviceTime's scale to the environment variable
     LUMEN_DEVICE_TIME_SCALE when that holds a number (1 runs device times as the program does),
-    else to testDeviceTimeScale. */
+    else to the test programs' scale (TestSupport.cpp). */
 void applyDeviceTimeScale();
 
 /** `ms` of device time at the scale in force (KivDeviceTime::scaled), for a test's own waits
