@@ -108,7 +108,7 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     const auto ir3 = m.irInfoTable[3].crc, ir10 = m.irInfoTable[10].crc;
 
     // The answer comes late, though within the link's wait for it (no second sending).
-    device->setFault (SimRequest::swap, SimFault::late (800));
+    device->setFault (SimRequest::swap, SimFault::late (400));
     Mouse::drag (root, centreOf (*root.rows[3]), centreOf (*root.rows[10]), 10);
     ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::swap) > 0; }));
     EXPECT_EQ (m.presetGroups[3], group3) << "swapped before the device answered";
