@@ -157,8 +157,10 @@ public:
     /** Stores a preset as one transfer: the save-as copy when asked, then the scene writes,
         each message sent only after the device accepted the one before, then the Program
         Change. Only when the device accepted every message does the mirror take the preset
-        (the stored group; the edit buffer when the target is or becomes current; the IR record
-        and cache of copyFrom; the USER/FACTORY flag cleared), are NOTIFY_PRESET_NAMES_CHANGED,
+        (the stored group; the IR record and cache of copyFrom; when the target is or becomes
+        current, the current slot, the bank and the USER/FACTORY flag, while the edit buffer
+        keeps every edit made meanwhile and takes only the stored name, and those edits are
+        sent again as control changes after the Program Change), are NOTIFY_PRESET_NAMES_CHANGED,
         NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED and NOTIFY_SIDE_LIST_SCROLL
         posted and is `done (true)` called. A refused or unanswered message, or a port that
         closes meanwhile, ends the transfer there: nothing more is sent, the mirror keeps what

@@ -3,6 +3,7 @@
 #include "protocol/FramingAReplies.h"
 #include "link/NotificationId.h"
 
+#include <algorithm>
 #include <atomic>
 
 // Storing a preset from the editor: one transfer whose messages go out one after another, each
@@ -124,6 +125,7 @@ void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& ru
     {
         const auto& save = run->save;
         const auto target = (size_t) save.target;
+        std::vector<std::pair<uint8_t, uint8_t>> laterEdits;
         {
             const juce::ScopedLock sl (mirror.getLock());
             const bool isCurrent = mirror.deviceState[0] == save.target;
@@ -133,13 +135,23 @@ void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& ru
                 mirror.irInfoTable[target] = mirror.irInfoTable[(size_t) save.copyFrom];
             if (isCurrent || save.selectAfter)
             {
-                const auto sceneOffset = mirror.currentScene != nullptr ? mirror.currentScene - mirror.editBuffer.data() : 0;
-                mirror.editBuffer = save.group;   // same size: the scene pointer stays valid
-                mirror.currentScene = mirror.editBuffer.data() + sceneOffset;
+                // The edit buffer keeps what was edited while the save ran; only the name it was
+                // saved under (in every scene) comes from the stored preset.
+                if (save.selectAfter && mirror.editBuffer.size() == save.group.size())
+                    for (int scene = 0; scene < traits.sceneCount; ++scene)
+                    {
+                        const auto at = (size_t) (scene * traits.scene.size + traits.scene.name);
+                        std::copy_n (save.group.begin() + (std::ptrdiff_t) at, (size_t) traits.presetNameLength,
+                                     mirror.editBuffer.begin() + (std::ptrdiff_t) at);
+                    }
                 mirror.deviceState[0] = (uint8_t) save.target;
+                mirror.bankFlag = save.target < traits.userPresetCount ? 1 : 2;
+                if (traits.userFactoryStateByte >= 0 && (size_t) traits.userFactoryStateByte < mirror.deviceState.size())
+                    mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
+                // The device may have taken the stored preset as its current one after edits sent
+                // during the save; those edits go out again after it.
+                laterEdits = mirror.controlChangesFrom (save.group);
             }
-            if (traits.userFactoryStateByte >= 0 && (size_t) traits.userFactoryStateByte < mirror.deviceState.size())
-                mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
         }
 
         // The device copied the IR of the source slot along with it; the cache follows.
@@ -159,6 +171,9 @@ void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& ru
 
         if (save.selectAfter)
             submitProgramChange (save.target);
+        if (auto* midi = KivMidi::getInstanceWithoutCreating(); midi != nullptr && midi->midiIO != nullptr)
+            for (auto [cc, value] : laterEdits)
+                midi->midiIO->addControllerEvent (cc, value, 5);
 
         for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
             buspost::now (id);

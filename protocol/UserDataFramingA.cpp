@@ -214,6 +214,32 @@ uint8_t UserDataFramingA::getEntrySceneByte (int entry) const
     return byte >= 0 && byte < traits.scene.size ? currentScene[byte] : 0;
 }
 
+std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (const std::vector<uint8_t>& group) const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<std::pair<uint8_t, uint8_t>> changes;
+    if (group.size() != editBuffer.size() || currentScene == nullptr)
+        return changes;
+    const auto* other = group.data() + (currentScene - editBuffer.data());
+    auto add = [&] (int entry, int byte)
+    {
+        if (entry < 0 || (size_t) entry >= ccTable.size() || byte < 0 || byte >= traits.scene.size || other[byte] == currentScene[byte])
+            return;
+        // A stored flag nibble is no part of the value the device takes.
+        const uint8_t value = currentScene[byte];
+        changes.emplace_back (ccTable[(size_t) entry], (uint8_t) ((value >= 0x80 ? value & 0x0F : value) & 0x7F));
+    };
+    for (int b = 0; b < traits.scene.blockCount; ++b)
+        add (b, b);
+    for (size_t i = 0; i < traits.cc.areaCount; ++i)
+    {
+        const auto& a = traits.cc.areas[i];
+        for (int p = 0; p < a.count; ++p)
+            add (a.firstEntry + p, a.firstSceneByte + p);
+    }
+    return changes;
+}
+
 uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const
 {
     const juce::ScopedLock sl (lock);

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 /** The data mirror of a framing-A model: everything the program knows about the connected
@@ -85,6 +86,10 @@ public:
         before a file that must go is removed. False (nothing changed) for a slot outside the
         tables or equal slots. */
     bool swapPresetSlots (int source, int target);
+    /** The control changes that bring a device whose current preset holds `group` (groupSize()
+        bytes) to the edit buffer: (CC number, value) for every block byte and block parameter of
+        the current scene that differs, block bytes first. Empty for a group of another size. */
+    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group) const;
     /** The name of a stored preset (zero bytes skipped); empty for no slot. */
     juce::String getUserPresetName (int slot) const;
     /** "1A", "2B", ... by the model's presets per bank. */

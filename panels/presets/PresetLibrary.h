@@ -29,8 +29,6 @@ public:
     /** A typed name as the device can store it: the characters it has no code for are dropped
         whole, the rest cut to nameLength(). */
     virtual juce::String filterName (const juce::String& typed) const = 0;
-    /** The name the save dialog opens with for a save into `target`. */
-    virtual juce::String saveDialogName (int target) const { juce::ignoreUnused (target); return currentName(); }
 
     /** Makes a stored preset current, selects it on the device and announces it; false (nothing
         sent) when it is current already or not stored. */
@@ -40,7 +38,8 @@ public:
         the target being the current slot) or under a new name. `done (true)` only once the
         device accepted every message; `done (false)` when it refused or did not answer, and the
         mirror then still holds what the device has. False (nothing sent, `done` not called) for a
-        target that is not a user slot or while a save runs. */
+        target that is not a user slot or while a save runs (isSaving()). A save in place stores
+        the edit buffer as it is; `name` names a save under a new name. */
     virtual bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) = 0;
     virtual bool isSaving() const = 0;
 
@@ -70,6 +69,9 @@ public:
         ready (true);
         return true;
     }
+
+    /** True while a gathering of prepareExport runs (another one would be refused). */
+    virtual bool isPreparingExport() const { return false; }
 
     /** Sends a single-preset file into `slot`. 0 when it was read and queued; otherwise the
         LumenfoldCode of the error hint that tells why nothing was sent. */

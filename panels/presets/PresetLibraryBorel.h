@@ -24,8 +24,6 @@ public:
     int currentSlot() const override { return mirror.getCurrentPresetSlot(); }
     juce::String currentName() const override { return mirror.getCurrentPresetName(); }
     juce::String filterName (const juce::String& typed) const override;
-    /** The stored name of the slot about to be overwritten. */
-    juce::String saveDialogName (int target) const override { return presetName (target); }
 
     bool recall (int slot) override;
     bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;
@@ -39,6 +37,7 @@ public:
     juce::MemoryBlock allPresetsFileBytes() const override;
     int allPresetsFileSlots() const override;
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
+    bool isPreparingExport() const override { return protocol.isReadingIRs(); }
     int importPresetFile (int slot, const juce::File& file) override;
 
     /** A settings container under the preset key holding `payload`, as the device's files are. */

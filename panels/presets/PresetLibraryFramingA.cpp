@@ -8,9 +8,8 @@
 
 #include <map>
 
-PresetLibraryFramingA::PresetLibraryFramingA (UserDataFramingA& m, KivMidiTransmissionFramingA& p,
-                                              int users, SaveStrategy s)
-    : mirror (m), protocol (p), userPresets (users), strategy (s)
+PresetLibraryFramingA::PresetLibraryFramingA (UserDataFramingA& m, KivMidiTransmissionFramingA& p, int users)
+    : mirror (m), protocol (p), userPresets (users)
 {
 }
 
@@ -34,11 +33,6 @@ juce::String PresetLibraryFramingA::currentName() const
 juce::String PresetLibraryFramingA::filterName (const juce::String& typed) const
 {
     return presetpanels::filterPresetName (typed, nameLength());
-}
-
-juce::String PresetLibraryFramingA::saveDialogName (int target) const
-{
-    return presetName (strategy.dialogNamesTarget ? target : currentSlot());
 }
 
 bool PresetLibraryFramingA::recall (int slot)
@@ -66,20 +60,27 @@ std::vector<uint8_t> PresetLibraryFramingA::namedEditBuffer (const juce::String&
     return group;
 }
 
+KivMidiTransmissionFramingA::PresetSave PresetLibraryFramingA::saveRequest (int target, bool asNew, const juce::String& name) const
+{
+    KivMidiTransmissionFramingA::PresetSave request;
+    request.target = target;
+    if (! asNew)
+    {
+        // Stored as it is: every scene keeps its own name bytes.
+        request.group = mirror.getEditBuffer();
+        return request;
+    }
+    request.group = namedEditBuffer (name);
+    request.copyFrom = currentSlot();
+    request.selectAfter = true;
+    return request;
+}
+
 bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)
 {
     if (! isUserSlot (target) || protocol.isSavingPreset())
         return false;
-
-    KivMidiTransmissionFramingA::PresetSave request;
-    request.group = namedEditBuffer (name);
-    request.target = target;
-    if (asNew)
-    {
-        request.copyFrom = strategy.copyCurrentFirst ? currentSlot() : -1;
-        request.selectAfter = strategy.selectTargetAfter;
-    }
-    return protocol.savePreset (std::move (request), std::move (done));
+    return protocol.savePreset (saveRequest (target, asNew, name), std::move (done));
 }
 
 bool PresetLibraryFramingA::isSaving() const { return protocol.isSavingPreset(); }

@@ -5,22 +5,13 @@
 
 /** The preset library of a framing-A model, over its data mirror and protocol object.
 
-    How a save under a new name reaches the device is data of the model: Ostra and OstraPlus
-    first have the device copy the current preset into the target (which carries its IR along)
-    and then write the edit buffer there; the other framing-A models write the edit buffer into
-    the target only. Every model then selects the target, so that later edits land in it. */
+    A save under a new name first has the device copy the current preset into the target
+    (which carries its IR along), then writes the edit buffer there and selects the target, so
+    that later edits land in it. A save in place writes the edit buffer as it is. */
 class PresetLibraryFramingA final : public PresetLibrary
 {
 public:
-    struct SaveStrategy
-    {
-        bool copyCurrentFirst = true;   ///< save-as message (current -> target) before the writes
-        bool selectTargetAfter = true;  ///< Program Change of the target after a save under a new name
-        bool dialogNamesTarget = false; ///< the save dialog opens with the target's stored name (else the current preset's)
-    };
-
-    PresetLibraryFramingA (UserDataFramingA& mirror, KivMidiTransmissionFramingA& protocol,
-                           int userPresets, SaveStrategy strategy);
+    PresetLibraryFramingA (UserDataFramingA& mirror, KivMidiTransmissionFramingA& protocol, int userPresets);
 
     int presetCount() const override;
     int userPresetCount() const override { return userPresets; }
@@ -31,7 +22,6 @@ public:
     juce::String currentName() const override;
 
     juce::String filterName (const juce::String& typed) const override;
-    juce::String saveDialogName (int target) const override;
 
     bool recall (int slot) override;
     bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;
@@ -49,8 +39,10 @@ public:
     std::vector<uint8_t> namedEditBuffer (const juce::String& name) const;
 
 private:
+    /** The save of the edit buffer into `target` as save() sends it. */
+    KivMidiTransmissionFramingA::PresetSave saveRequest (int target, bool asNew, const juce::String& name) const;
+
     UserDataFramingA& mirror;
     KivMidiTransmissionFramingA& protocol;
     int userPresets;
-    SaveStrategy strategy;
 };

@@ -202,7 +202,10 @@ const std::map<int, ModelLayouts>& layouts()
         cindra.importPreset = importGrid ({ cx - 290, cy - 175, 580, 350 }, 36, 9, 220, 138, 272, 125, { cx - 250, 228, 500, 25 },
                                           18.0f, 508, { 0, 16, 32 });
         t[DEVICE_ID_CINDRA] = cindra;
-        t[DEVICE_ID_BORELPLUS] = cindra;
+        // BorelPlus has Cindra's overlays with a wider import title.
+        auto borelPlus = cindra;
+        borelPlus.importPreset.title = { cx - 275, 228, 550, 25 };
+        t[DEVICE_ID_BORELPLUS] = borelPlus;
 
         ModelLayouts borel;
         borel.list = borelList();
@@ -262,23 +265,34 @@ int rowAt (const GridLayout& g, juce::Point<int> p)
 
 const DialogLayout& dialogLayout (int deviceId)
 {
-    static const DialogLayout ostraFamily;
+    auto row = [] (SaveDialogName opensWith, bool nameRule)
+    {
+        DialogLayout d;
+        d.saveDialogOpensWith = opensWith;
+        d.nameRuleOnCommit = nameRule;
+        return d;
+    };
     // The restore message's text, centred at height 23: over the whole card on Cindra and
     // BorelPlus, in the card's middle 275 pixels on Elvar.
-    static const DialogLayout elvar = [] {
-        DialogLayout d;
+    auto centredRestore = [] (DialogLayout d, bool overWholeCard)
+    {
         d.restoreFontHeight = 23.0f;
         d.restoreCentred = true;
+        if (overWholeCard)
+            d.restoreLabel = d.restoreCard;
         return d;
-    }();
-    static const DialogLayout others = [] {
-        DialogLayout d = elvar;
-        d.restoreLabel = d.restoreCard;
-        return d;
-    }();
-    if (deviceId == DEVICE_ID_OSTRA || deviceId == DEVICE_ID_OSTRAPLUS)
-        return ostraFamily;
-    return deviceId == DEVICE_ID_ELVAR ? elvar : others;
+    };
+    static const std::map<int, DialogLayout> table {
+        { DEVICE_ID_OSTRA, row (SaveDialogName::currentPreset, true) },
+        { DEVICE_ID_OSTRAPLUS, row (SaveDialogName::currentPreset, true) },
+        { DEVICE_ID_CINDRA, centredRestore (row (SaveDialogName::currentPreset, false), true) },
+        { DEVICE_ID_BORELPLUS, centredRestore (row (SaveDialogName::currentPreset, false), true) },
+        { DEVICE_ID_BOREL, centredRestore (row (SaveDialogName::targetSlot, true), true) },
+        { DEVICE_ID_ELVAR, centredRestore (row (SaveDialogName::targetSlot, false), false) },
+    };
+    // A device id of no model gets the Borel dialog, as its save dialog does.
+    auto found = table.find (deviceId);
+    return found != table.end() ? found->second : table.at (DEVICE_ID_BOREL);
 }
 
 //==============================================================================

@@ -42,7 +42,10 @@ juce::Rectangle<int> rowBounds (const GridLayout& layout, int row);
     or -1. */
 int rowAt (const GridLayout& layout, juce::Point<int> point);
 
-/** Cards of the other overlays. */
+/** Where the save dialog's name field takes its first text from. */
+enum class SaveDialogName { currentPreset, targetSlot };
+
+/** Cards of the other overlays, and the save dialog's name rules. */
 struct DialogLayout
 {
     juce::Rectangle<int> saveDropDownCard { 825, 0, 111, 60 };
@@ -52,6 +55,11 @@ struct DialogLayout
     juce::Rectangle<int> restoreLabel { 353, 281, 275, 130 };
     float restoreFontHeight = 21.0f;
     bool restoreCentred = false;        ///< centred text (else left-aligned, so the dots grow to the right)
+    SaveDialogName saveDialogOpensWith; ///< the stored name the save dialog's field opens with
+    /** A committed edit of the save dialog's name is filtered at once and, when nothing is left,
+        the last accepted name comes back; without it the field keeps what was typed and an empty
+        name is saved as such (the name is filtered on OK only). */
+    bool nameRuleOnCommit;
 };
 const DialogLayout& dialogLayout (int deviceId);
 

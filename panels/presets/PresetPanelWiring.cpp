@@ -13,7 +13,7 @@ namespace
 {
 /** The library of a framing-A model over its current singletons; rebuilt when the program made
     new ones (each window makes its own). */
-PresetLibrary* framingALibrary (int deviceId, PresetLibraryFramingA::SaveStrategy strategy)
+PresetLibrary* framingALibrary (int deviceId)
 {
     struct Built
     {
@@ -30,8 +30,7 @@ PresetLibrary* framingALibrary (int deviceId, PresetLibraryFramingA::SaveStrateg
     if (b.library == nullptr || b.mirror != mirror || b.protocol != protocol)
     {
         auto* row = shell::modelForDeviceId (deviceId);
-        b.library = std::make_unique<PresetLibraryFramingA> (*mirror, *protocol, row != nullptr ? row->userPresets : mirror->presetCount,
-                                                             strategy);
+        b.library = std::make_unique<PresetLibraryFramingA> (*mirror, *protocol, row != nullptr ? row->userPresets : mirror->presetCount);
         b.mirror = mirror;
         b.protocol = protocol;
     }
@@ -58,20 +57,12 @@ void registerOverlays (int deviceId, bool hasRestoreMessage)
     shell::PanelFactory::registerToolbarPanel (Kind::presetList, deviceId, [deviceId] { return std::make_unique<PresetListPanel> (deviceId); });
     shell::PanelFactory::registerToolbarPanel (Kind::saveAs, deviceId, [deviceId] { return std::make_unique<PresetSaveAsPanel> (deviceId); });
     shell::PanelFactory::registerToolbarPanel (Kind::exportPanel, deviceId, [deviceId] { return std::make_unique<PresetExportPanel> (deviceId); });
-    // The Save button offers the drop-down for a user preset; a factory preset can only be
-    // saved into a user slot, so the button opens the save-as grid at once.
+    // The Save button offers the drop-down for a user preset; a factory preset opens the
+    // save-as grid instead.
     shell::PanelFactory::registerToolbarPanel (Kind::saveSelect, deviceId, [deviceId]() -> std::unique_ptr<juce::Component>
     {
-        if (auto* library = PresetLibrary::forDevice (deviceId); library != nullptr && ! library->isUserSlot (library->currentSlot()))
-        {
-            juce::MessageManager::callAsync ([]
-            {
-                if (auto* common = CommonCode::getInstanceWithoutCreating())
-                    if (auto* w = common->getStandaloneFilterWindow())
-                        w->showPresetSaveAsPanel();
-            });
+        if (PresetSaveDropDown::opensSaveAsGridInstead (deviceId))
             return nullptr;
-        }
         return std::make_unique<PresetSaveDropDown> (deviceId);
     });
     shell::PanelFactory::registerImportPanel (deviceId, [deviceId] (juce::File file) { return std::make_unique<PresetImportPanel> (deviceId, file); });
@@ -83,17 +74,9 @@ void registerOverlays (int deviceId, bool hasRestoreMessage)
 
 void registerPresetPanels()
 {
-    // Ostra and OstraPlus have the device copy the current preset (and its IR) into the target
-    // before the edit buffer is written there; Cindra, BorelPlus and Elvar write the edit buffer
-    // into the target only. Every model then selects the target, so later edits land in it.
-    // The save dialog opens with the current preset's stored name, on Elvar with the target's.
-    const PresetLibraryFramingA::SaveStrategy copyThenWrite { true, true, false }, writeOnly { false, true, false },
-                                              writeOnlyNamingTarget { false, true, true };
     for (int id : { (int) DEVICE_ID_OSTRA, (int) DEVICE_ID_OSTRAPLUS, (int) DEVICE_ID_CINDRA, (int) DEVICE_ID_BORELPLUS, (int) DEVICE_ID_ELVAR })
     {
-        const auto strategy = id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS ? copyThenWrite
-                            : id == DEVICE_ID_ELVAR ? writeOnlyNamingTarget : writeOnly;
-        PresetLibrary::registerLibrary (id, [id, strategy] { return framingALibrary (id, strategy); });
+        PresetLibrary::registerLibrary (id, [id] { return framingALibrary (id); });
         registerOverlays (id, true);
     }
 

@@ -281,6 +281,13 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
     if (library == nullptr || slots.isEmpty() || exporting)
         return false;
     auto* common = CommonCode::GetInstancePtr();
+    // The model still gathers for an export begun earlier: nothing failed, and that export keeps
+    // its progress panel.
+    if (library->isPreparingExport())
+    {
+        common->showHints (LUMENFOLD_TRANSFER_BUSY);
+        return false;
+    }
     if (! folder.isDirectory())
     {
         common->showHints (LUMENFOLD_FILE_WRITE_FAILED);
@@ -317,10 +324,16 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
     // One export at a time: the button stays off until this one has ended.
     exporting = true;
     updateButtons();
-    common->showPresetProgressPanel ((short) items.size(), KivPresetProgressPanel::exportToFiles);
+    // The progress counts presets: the all-presets file carries every one of them.
+    const int presetsInAllFile = fileSlots;
+    auto presetsOf = [presetsInAllFile] (const Item& item) { return item.slot < 0 ? presetsInAllFile : 1; };
+    int presets = 0;
+    for (auto& item : items)
+        presets += presetsOf (item);
+    common->showPresetProgressPanel ((short) presets, KivPresetProgressPanel::exportToFiles);
 
     auto* lib = library;
-    auto write = [safe = juce::Component::SafePointer<PresetExportPanel> (this), lib, folder, items, done] (bool ready)
+    auto write = [safe = juce::Component::SafePointer<PresetExportPanel> (this), lib, folder, items, done, presetsOf] (bool ready)
     {
         auto* cc = CommonCode::GetInstancePtr();
         juce::Array<juce::File> written;
@@ -339,7 +352,8 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
                 break;
             }
             written.add (target);
-            cc->addPresetProgress();
+            for (int n = presetsOf (item); n > 0; --n)
+                cc->addPresetProgress();
         }
         if (failed)
             written.clear();
@@ -355,11 +369,11 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
     };
     if (! library->prepareExport (slots, write))
     {
-        // The model is busy with another transfer of its files.
+        // The model is busy with another transfer of its files: nothing failed.
         exporting = false;
         updateButtons();
         common->closePopupPanel();
-        common->showHints (LUMENFOLD_FILE_WRITE_FAILED);
+        common->showHints (LUMENFOLD_TRANSFER_BUSY);
         return false;
     }
     return true;
@@ -505,20 +519,20 @@ void PresetSaveDropDown::saveInPlace()
         return;
     }
 
-    // The bank is read at the click: a factory preset cannot be stored in place, so the user
-    // picks a user slot instead.
-    const int current = library->currentSlot();
-    if (! library->isUserSlot (current))
+    // The bank is read at the click: the device may have switched to a factory preset since
+    // the drop-down opened.
+    if (opensSaveAsGridInstead (deviceId))
+        return;
+
+    // A save that is still running is not disturbed; the user is told to wait.
+    if (library->isSaving())
     {
-        juce::MessageManager::callAsync ([]
-        {
-            if (auto* w = window())
-                w->showPresetSaveAsPanel();
-        });
+        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_TRANSFER_BUSY);
+        closeOverlay();
         return;
     }
 
-    const bool started = library->save (current, false, library->currentName(), [] (bool accepted)
+    const bool started = library->save (library->currentSlot(), false, {}, [] (bool accepted)
     {
         if (auto* common = CommonCode::getInstanceWithoutCreating())
             accepted ? common->showHints (HINT_SAVED_PRESET) : common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
@@ -526,6 +540,19 @@ void PresetSaveDropDown::saveInPlace()
     if (! started)
         CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
     closeOverlay();
+}
+
+bool PresetSaveDropDown::opensSaveAsGridInstead (int deviceId)
+{
+    auto* library = PresetLibrary::forDevice (deviceId);
+    if (library == nullptr || library->isUserSlot (library->currentSlot()))
+        return false;
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* w = window())
+            w->showPresetSaveAsPanel();
+    });
+    return true;
 }
 
 //==============================================================================
@@ -548,10 +575,11 @@ PresetSaveDialog::PresetSaveDialog (int id, int targetSlot)
     caption.setJustificationType (juce::Justification::centredRight);
     question.setColour (juce::Label::textColourId, juce::Colour (0xffcc0a0a));
 
-    // The first name is the preset being edited; typed text, its box and its selection are
-    // drawn in distinct colours so that what is typed stays readable.
+    // The field opens with a stored name: the current preset's or the target slot's, by model.
     auto* library = PresetLibrary::forDevice (deviceId);
-    lastAccepted = library != nullptr ? library->saveDialogName (target) : juce::String();
+    if (library != nullptr)
+        lastAccepted = library->presetName (dialogLayout (deviceId).saveDialogOpensWith == SaveDialogName::targetSlot
+                                                ? target : library->currentSlot());
     nameField.setText (lastAccepted, juce::dontSendNotification);
     nameField.setEditable (true, true, false);
     nameField.setFont (fontPlain.withHeight (18.0f));
@@ -559,6 +587,12 @@ PresetSaveDialog::PresetSaveDialog (int id, int targetSlot)
     nameField.setColour (juce::Label::textColourId, juce::Colour (rowColour));
     nameField.setColour (juce::Label::backgroundColourId, juce::Colours::white);
     nameField.setColour (juce::Label::outlineColourId, juce::Colour (lineColour));
+    // The label hands only its "when editing" colours and the ones set on it explicitly to the
+    // editor it opens: typed text, its box and its selection are told apart so that what is
+    // typed stays readable while it is typed.
+    nameField.setColour (juce::Label::textWhenEditingColourId, juce::Colour (rowColour));
+    nameField.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
+    nameField.setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (lineColour));
     nameField.setColour (juce::TextEditor::textColourId, juce::Colour (rowColour));
     nameField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
     nameField.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x66f4cc10));
@@ -612,7 +646,8 @@ void PresetSaveDialog::paintCard (juce::Graphics& g, juce::Rectangle<float> card
 
 void PresetSaveDialog::labelTextChanged (juce::Label* label)
 {
-    if (label != &nameField)
+    // Models without the rule take the typed text as it is until OK.
+    if (label != &nameField || ! dialogLayout (deviceId).nameRuleOnCommit)
         return;
     auto* library = PresetLibrary::forDevice (deviceId);
     const auto name = library != nullptr ? library->filterName (nameField.getText()) : filterPresetName (nameField.getText(), 16);
@@ -633,14 +668,20 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
         return;
 
     auto* library = PresetLibrary::forDevice (deviceId);
+    // Another save still running is no failure of this one: the dialog stays for a new try.
+    if (library != nullptr && library->isSaving())
+    {
+        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_TRANSFER_BUSY);
+        return;
+    }
     const auto name = library != nullptr ? library->filterName (nameField.getText()) : juce::String();
     const bool started = library != nullptr
         && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this)] (bool accepted)
            {
                if (safe != nullptr)
                    safe->saveFinished (accepted);
-               else if (auto* common = CommonCode::getInstanceWithoutCreating())
-                   accepted ? common->showHints (HINT_SAVED_PRESET) : common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+               else
+                   reportSave (accepted);
            });
     if (! started)
     {
@@ -655,18 +696,34 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
     nameField.setEditable (false, false, false);
 }
 
+bool PresetSaveDialog::keyPressed (const juce::KeyPress& key)
+{
+    // While the device has the save, Escape does not take the dialog away.
+    if (waiting && key == juce::KeyPress::escapeKey)
+        return true;
+    return KivOverlayPanel::keyPressed (key);
+}
+
 void PresetSaveDialog::saveFinished (bool accepted)
 {
     waiting = false;
-    auto* common = CommonCode::GetInstancePtr();
     closeOverlay();
+    reportSave (accepted);
+}
+
+void PresetSaveDialog::reportSave (bool accepted)
+{
+    auto* common = CommonCode::getInstanceWithoutCreating();
+    if (common == nullptr)
+        return;
     if (! accepted)
     {
         common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
         return;
     }
     common->showHints (HINT_SAVED_PRESET);
-    if (auto* w = window())
+    // The save-as grid the dialog was opened from goes with it; a panel opened meanwhile stays.
+    if (auto* w = window(); w != nullptr && w->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr)
         w->closePanel();
 }
 

@@ -99,7 +99,8 @@ public:
         file of that name; two presets of one export never share a file name. `done` gets the
         files written, or an empty array when one could not be written or the model could not
         gather them (the failure hint shows; files written before it stay). False, with nothing
-        started, while an export runs or with nothing selected. */
+        started, while an export runs or with nothing selected; also while the model still
+        gathers for another export, which shows the busy hint. */
     bool startExport (const juce::File& folder, std::function<void (juce::Array<juce::File>)> done);
     /** startExport for the models that are ready at once: the files written (empty while the
         model still gathers). */
@@ -169,6 +170,10 @@ public:
     /** The "Save" entry. */
     void saveInPlace();
 
+    /** A factory preset cannot be stored in place: when the current preset of `deviceId` is
+        one, the save-as grid is opened (after the caller's event) and true returned. */
+    static bool opensSaveAsGridInstead (int deviceId);
+
 protected:
     void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
 
@@ -180,8 +185,10 @@ private:
 
 /** The save dialog: a name for the edit buffer and OK to store it into the chosen slot. It
     sits in CommonCode's popup slot, over the save-as grid. The save counts only once the
-    device has accepted it: then the success hint shows and the toolbar panels close; a refused
-    or unanswered save shows the failure hint and leaves the grid open. */
+    device has accepted it: then the success hint shows and the dialog and the grid close; a
+    refused or unanswered save shows the failure hint and leaves the grid open. While the device
+    has the save the dialog stays (Escape and Cancel do nothing); OK while another save runs
+    shows the busy hint. */
 class PresetSaveDialog final : public shell::KivOverlayPanel,
                                private juce::Label::Listener,
                                private juce::Button::Listener
@@ -208,7 +215,10 @@ protected:
 private:
     void labelTextChanged (juce::Label*) override;
     void buttonClicked (juce::Button*) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void saveFinished (bool accepted);
+    /** The hint of an ended save; a successful one also closes the save-as grid. */
+    static void reportSave (bool accepted);
 
     int deviceId, target;
     juce::String lastAccepted;

@@ -427,6 +427,13 @@ TEST_F (BorelPresetPanels, ASecondExportWhileOneReadsIRsIsRefused)
     EXPECT_TRUE (panel->isExporting());
     EXPECT_FALSE (panel->getExportButton().isEnabled());
     EXPECT_FALSE (panel->startExport (out.dir, [&calls] (juce::Array<juce::File>) { ++calls; }));
+    // An export from a panel opened anew meanwhile is busy, not failed.
+    window->closePanel();
+    auto* again = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (again, nullptr);
+    again->toggleRow (2);
+    EXPECT_FALSE (again->startExport (out.dir, [&calls] (juce::Array<juce::File>) { ++calls; }));
+    EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
     ASSERT_TRUE (pumpUntil ([&calls] { return calls > 0; }, 10000));
     pumpFor (100);
     EXPECT_EQ (calls, 1);

@@ -96,6 +96,7 @@ TEST (PresetLayout, ExportAndImportControlsStandWhereEachModelsPanelPutsThem)
         { DEVICE_ID_OSTRA, { 394, 6, 175, 30 }, { 215, 14, 550, 25 }, 688 },
         { DEVICE_ID_OSTRAPLUS, { 394, 6, 175, 30 }, { 215, 4, 550, 25 }, 692 },
         { DEVICE_ID_CINDRA, { 691, 6, 175, 30 }, { 240, 228, 500, 25 }, 508 },
+        { DEVICE_ID_BORELPLUS, { 691, 6, 175, 30 }, { 215, 228, 550, 25 }, 508 },
         { DEVICE_ID_BOREL, { 730, 6, 175, 30 }, { 240, 240, 500, 25 }, 492 },
         { DEVICE_ID_ELVAR, { 484, 6, 175, 30 }, { 240, 145, 500, 25 }, 586 },
     };

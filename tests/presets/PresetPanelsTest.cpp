@@ -1,6 +1,7 @@
 #include "tests/presets/PresetPanelsTestSupport.h"
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
+#include "app/KivPresetProgressPanel.h"
 #include "panels/common/PanelWalk.h"
 #include "panels/presets/PresetLibraryFramingA.h"
 #include "protocol/KivMidiTransmissionOstra.h"
@@ -41,8 +42,6 @@ const ModelCase models[] = {
     { "Elvar", DEVICE_ID_ELVAR, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
       [] { return framingA::dataMirror (DEVICE_ID_ELVAR); } },
 };
-
-bool copiesBeforeSaveAs (int deviceId) { return deviceId == DEVICE_ID_OSTRA || deviceId == DEVICE_ID_OSTRAPLUS; }
 
 /** The program's bytes sent to the device since the log was cleared, as cmd << 8 | op for
     system-exclusive messages and 0xC000 | program for program changes. */
@@ -115,41 +114,222 @@ protected:
 };
 
 //==============================================================================
-TEST_P (PresetPanels, SaveAsCopiesWritesAndSelectsTheTargetThenReportsSuccess)
+TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsTheTarget)
 {
-    const int current = mirror().getCurrentPresetSlot();
-    const int target = 5;
+    // Into the current slot first (the device copies the slot onto itself; its IR and cache stay
+    // as they are), then into another user slot, which takes the current slot's IR.
+    struct Case { const char* label; bool intoCurrent; };
+    const Case cases[] = { { "into the current slot", true }, { "into another slot", false } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const int current = mirror().getCurrentPresetSlot();
+        const int target = c.intoCurrent ? current : current + 5;
+        ASSERT_TRUE (library().isUserSlot (target));
+
+        // The current slot carries an IR; the target has an older one of its own.
+        auto cached = [this] (int slot, float sample)
+        {
+            LocalIRRecord record;
+            record.irIndex = slot;
+            record.irValid = 1;
+            record.irData[0] = sample;
+            EXPECT_TRUE (mirror().saveLocalIRData (record));
+        };
+        mirror().setIRName ((uint8_t) current, "Cab IR 01");
+        cached (current, 0.25f);
+        if (! c.intoCurrent)
+        {
+            mirror().setIRName ((uint8_t) target, "Older IR");
+            cached (target, -0.5f);
+        }
+        _IRCrcAndName sourceRecord;
+        {
+            const juce::ScopedLock sl (mirror().getLock());
+            sourceRecord = mirror().irInfoTable[(size_t) current];
+        }
+        device->clearLog();
+
+        auto* dialog = openSaveDialog (target);
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);   // the grid stays beneath
+        // The field opens with a stored name: the target's or the current preset's, by model.
+        const bool namesTarget = dialogLayout (id()).saveDialogOpensWith == SaveDialogName::targetSlot;
+        EXPECT_EQ (dialog->getNameField().getText(), library().presetName (namesTarget ? target : current));
+
+        // A name with a character outside printable ASCII and more than sixteen characters: the
+        // models with a name rule clean it when the edit is committed, the others on OK.
+        const juce::String typed (juce::CharPointer_UTF8 ("Crunch \xc5\x81" "ead Extra Long"));
+        dialog->getNameField().setText (typed, juce::sendNotificationSync);
+        EXPECT_EQ (dialog->getNameField().getText(), dialogLayout (id()).nameRuleOnCommit ? juce::String ("Crunch ead Extra") : typed);
+        dialog->getOkButton().triggerClick();
+
+        // Nothing counts before the device answered.
+        ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
+        ASSERT_TRUE (settled());
+
+        std::vector<int> expected { 0x0701 };
+        for (int w : presetWrites())
+            expected.push_back (w);
+        expected.push_back (0xC000 | target);
+        EXPECT_EQ (sentKinds (*device), expected) << device->dumpLog();
+        for (auto& e : device->getLog())
+            if (! e.fromDevice && e.bytes.size() > 5 && e.bytes[4] == 0x07)
+                EXPECT_EQ (e.bytes, (std::vector<uint8_t> { 0xF0, 0x43, 0x58, 0x70, 0x07, 0x01, (uint8_t) current, (uint8_t) target,
+                                                             0, 0, 0, 0, 0, 0, 0xF7 }));
+
+        auto state = device->getState();
+        EXPECT_EQ (state.currentPreset(), target);
+        EXPECT_EQ (mirror().getCurrentPresetSlot(), target);
+        EXPECT_EQ (storedGroup (target), state.presets[(size_t) target]);
+        EXPECT_EQ (library().presetName (target), "Crunch ead Extra");
+        EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+        EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
+
+        // The target holds the current slot's IR on the device, in its record and in its cache.
+        EXPECT_EQ (state.presetIrs[(size_t) target].record, state.presetIrs[(size_t) current].record);
+        EXPECT_EQ (state.presetIrs[(size_t) target].samples, state.presetIrs[(size_t) current].samples);
+        {
+            const juce::ScopedLock sl (mirror().getLock());
+            EXPECT_EQ (mirror().irInfoTable[(size_t) target], sourceRecord);
+            EXPECT_EQ (mirror().irInfoTable[(size_t) current], sourceRecord);
+        }
+        for (int slot : { current, target })
+        {
+            const auto record = mirror().loadLocalIRData ((uint8_t) slot);
+            EXPECT_EQ (record.irIndex, slot);
+            EXPECT_NE (record.irValid, 0u);
+            EXPECT_EQ (record.irData[0], 0.25f);
+        }
+    }
+}
+
+TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
+{
+    // The models with a factory bank recall a factory preset; the Ostra models, whose slots are
+    // all the user's, have the device show its factory presets (the USER/FACTORY flag).
+    const int target = 3;
+    const bool factoryBank = library().userPresetCount() < library().presetCount();
+    const int userFactoryByte = mirror().traits.userFactoryStateByte;
+    if (factoryBank)
+    {
+        ASSERT_TRUE (library().recall (library().userPresetCount() + 2));
+        ASSERT_TRUE (settled());
+        EXPECT_EQ (mirror().bankFlag, 2);
+        // The Save button of a factory preset opens the save-as grid at once.
+        window->buttonClicked (window->getToolbar().save);
+        ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr; }, 2000));
+        EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
+    }
+    else
+    {
+        ASSERT_GE (userFactoryByte, 0);
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().deviceState[(size_t) userFactoryByte] = 1;
+    }
+
     auto* dialog = openSaveDialog (target);
     ASSERT_NE (dialog, nullptr);
-    EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);   // the grid stays beneath
-    // The field opens with a stored name: the target's on Elvar, the current preset's elsewhere.
-    EXPECT_EQ (dialog->getNameField().getText(), library().presetName (id() == DEVICE_ID_ELVAR ? target : current));
-
-    // A name with a character outside printable ASCII and more than sixteen characters.
-    dialog->getNameField().setText (juce::String (juce::CharPointer_UTF8 ("Crunch \xc5\x81" "ead Extra Long")), juce::sendNotificationSync);
-    EXPECT_EQ (dialog->getNameField().getText(), "Crunch ead Extra");
+    dialog->getNameField().setText ("From Factory", juce::sendNotificationSync);
     dialog->getOkButton().triggerClick();
-    pumpUntil ([&] { return ! dialog->isWaitingForDevice() || CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 200);
-
-    // Nothing counts before the device answered.
     ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
     ASSERT_TRUE (settled());
 
-    std::vector<int> expected;
-    if (copiesBeforeSaveAs (id()))
-        expected.push_back (0x0701);
-    for (int w : presetWrites())
-        expected.push_back (w);
-    expected.push_back (0xC000 | target);
-    EXPECT_EQ (sentKinds (*device), expected) << device->dumpLog();
-    auto state = device->getState();
-    EXPECT_EQ (state.currentPreset(), target);
     EXPECT_EQ (mirror().getCurrentPresetSlot(), target);
-    EXPECT_EQ (storedGroup (target), state.presets[(size_t) target]);
-    EXPECT_EQ (library().presetName (target), "Crunch ead Extra");
-    EXPECT_NE (current, target);
-    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
-    EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
+    EXPECT_EQ (mirror().bankFlag, 1);
+    if (userFactoryByte >= 0)
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        EXPECT_EQ (mirror().deviceState[(size_t) userFactoryByte], 0);
+    }
+    // The toolbar's name is the user preset's again, and editable.
+    EXPECT_EQ (window->getToolbar().presetName->getText(), "From Factory");
+    EXPECT_TRUE (window->getToolbar().presetName->isEditableOnSingleClick());
+}
+
+TEST_P (PresetPanels, AnEmptiedNameIsSavedEmptyWhereTheModelLetsItBe)
+{
+    const int current = mirror().getCurrentPresetSlot(), target = current + 4;
+    const auto before = library().presetName (current);
+    ASSERT_TRUE (before.isNotEmpty());
+    auto* dialog = openSaveDialog (target);
+    ASSERT_NE (dialog, nullptr);
+    const auto opening = dialog->getNameField().getText();
+    dialog->getNameField().setText ({}, juce::sendNotificationSync);
+    dialog->getOkButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
+    ASSERT_TRUE (settled());
+
+    // With a name rule an emptied field brings the last name back; without one the preset is
+    // stored with an all-zero name.
+    EXPECT_EQ (library().presetName (target), dialogLayout (id()).nameRuleOnCommit ? opening : juce::String());
+    const auto stored = device->getState().presets[(size_t) target];
+    if (! dialogLayout (id()).nameRuleOnCommit)
+        for (int scene = 0; scene < mirror().traits.sceneCount; ++scene)
+            for (int i = 0; i < mirror().presetNameLength; ++i)
+                EXPECT_EQ (stored[(size_t) (scene * mirror().traits.scene.size + mirror().traits.scene.name + i)], 0) << scene << " " << i;
+}
+
+TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnTheDevice)
+{
+    // The first parameter of the first block: its CC from the device's table and its scene byte.
+    const auto& area = mirror().traits.cc.areas[0];
+    uint8_t cc = 0;
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        cc = mirror().ccTable[area.firstEntry];
+    }
+    const size_t byte = (size_t) area.firstSceneByte;
+    auto sceneByte = [this, byte] (const std::vector<uint8_t>& group)
+    {
+        return group[(size_t) mirror().getCurrentSceneIndex() * (size_t) mirror().traits.scene.size + byte];
+    };
+
+    // The device answers each write a little late, so the save is surely still running when
+    // the knob turns.
+    device->setFault (SimRequest::presetWrite, SimFault::late (300));
+    struct Case { const char* label; bool asNew; };
+    const Case cases[] = { { "save in place", false }, { "save as", true } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const int current = mirror().getCurrentPresetSlot(), target = c.asNew ? current + 3 : current;
+        const auto atClick = sceneByte (mirror().getEditBuffer());
+        const auto turned = (uint8_t) ((atClick & 0x0F) == 7 ? 3 : 7);
+
+        PresetSaveDialog* dialog = nullptr;
+        if (c.asNew)
+        {
+            dialog = openSaveDialog (target);
+            ASSERT_NE (dialog, nullptr);
+            dialog->getOkButton().triggerClick();
+            ASSERT_TRUE (pumpUntil ([this] { return library().isSaving(); }, 2000));
+        }
+        else
+        {
+            auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+            ASSERT_NE (dropDown, nullptr);
+            dropDown->saveInPlace();
+        }
+        ASSERT_TRUE (library().isSaving());
+        // The knob, as the editing panel turns it: into the edit buffer, then to the device.
+        mirror().setCurrentPresetMidiCCValue (cc, turned);
+        KivMidi::GetInstancePtr()->midiIO->addControllerEvent (cc, turned, 5);
+
+        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();
+        ASSERT_TRUE (settled());
+        ASSERT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+        ASSERT_EQ (mirror().getCurrentPresetSlot(), target);
+
+        // The slot holds the preset as it was at the click; the edit buffer, in the program and
+        // on the device, the turned knob.
+        EXPECT_EQ (sceneByte (storedGroup (target)) & 0x0F, atClick & 0x0F);
+        EXPECT_EQ (sceneByte (device->getState().presets[(size_t) target]) & 0x0F, atClick & 0x0F);
+        EXPECT_EQ (sceneByte (mirror().getEditBuffer()) & 0x0F, turned);
+        EXPECT_EQ (sceneByte (device->getState().editBuffer) & 0x0F, turned) << device->dumpLog();
+        window->closePanel();
+        ASSERT_TRUE (settled());
+    }
 }
 
 TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
@@ -199,13 +379,23 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
     }
 }
 
-TEST_P (PresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlot)
+TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
 {
     const int current = mirror().getCurrentPresetSlot();
     {
-        // An edit the stored preset does not have yet.
+        // An edit the stored preset does not have yet, and a name of its own in every scene,
+        // one of them with a gap a name cut would close.
         const juce::ScopedLock sl (mirror().getLock());
         mirror().editBuffer[0] ^= 0x01;
+        const auto& t = mirror().traits;
+        for (int scene = 0; scene < t.sceneCount; ++scene)
+        {
+            const juce::String name = "Scene " + juce::String (scene + 1);
+            auto* at = mirror().editBuffer.data() + scene * t.scene.size + t.scene.name;
+            std::fill_n (at, (size_t) mirror().presetNameLength, (uint8_t) 0);
+            std::copy_n (name.toRawUTF8(), name.length(), at);
+            at[name.length() + 1] = 'x';
+        }
     }
     const auto edited = mirror().getEditBuffer();
     auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
@@ -217,7 +407,107 @@ TEST_P (PresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlot)
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_EQ (storedGroup (current), edited);
     EXPECT_EQ (device->getState().presets[(size_t) current], edited);
+    EXPECT_EQ (mirror().getEditBuffer(), edited);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
+}
+
+TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
+{
+    // The device takes its time with the first save, so the second click comes while it runs.
+    device->setFault (SimRequest::presetWrite, SimFault::late (400));
+    struct Case { const char* label; bool fromDialog; };
+    const Case cases[] = { { "Save in the drop-down", false }, { "OK in the save dialog", true } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto* first = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+        ASSERT_NE (first, nullptr);
+        first->saveInPlace();
+        ASSERT_TRUE (library().isSaving());
+        ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveSelect) == nullptr; }, 1000));
+
+        PresetSaveDialog* dialog = nullptr;
+        if (c.fromDialog)
+        {
+            dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 1);
+            ASSERT_NE (dialog, nullptr);
+            dialog->getOkButton().triggerClick();
+            pumpUntil ([] { return hintText() == juce::translate ("Transfer Busy"); }, 1000);
+        }
+        else
+        {
+            auto* second = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+            ASSERT_NE (second, nullptr);
+            editing::clickAt (*second, second->getSaveLabel().getBounds().getCentre());
+        }
+        EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
+        if (dialog != nullptr)
+        {
+            // The dialog stays for another try and waits for nothing.
+            EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), dialog);
+            EXPECT_FALSE (dialog->isWaitingForDevice());
+            CommonCode::GetInstancePtr()->closePopupPanel();
+        }
+
+        // The first save ends as it would have alone.
+        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();
+        EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+        window->closePanel();
+        ASSERT_TRUE (settled());
+    }
+}
+
+TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClosesWithTheGrid)
+{
+    device->setFault (SimRequest::presetWrite, SimFault::late (400));
+    auto* dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 2);
+    ASSERT_NE (dialog, nullptr);
+    juce::Component::SafePointer<juce::Component> alive (dialog);
+    dialog->getOkButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->isWaitingForDevice(); }, 2000));
+
+    // Escape and a click on the veil leave it where it is.
+    static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    editing::clickAt (*dialog, { 5, 5 });
+    lumen::test::drainMessageThread();
+    EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), dialog);
+
+    ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 10000)) << device->dumpLog();
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
+}
+
+TEST_P (PresetPanels, WhatIsTypedIntoTheSaveDialogIsVisibleWhileItIsTyped)
+{
+    auto* dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 1);
+    ASSERT_NE (dialog, nullptr);
+    dialog->getNameField().showEditor();
+    auto* editor = dialog->getNameField().getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ({});
+    editor->insertTextAtCaret ("Typed");
+
+    // Text and caret stand out from the box they are typed in.
+    const auto background = editor->findColour (juce::TextEditor::backgroundColourId);
+    for (auto id : { (int) juce::TextEditor::textColourId, (int) juce::CaretComponent::caretColourId })
+    {
+        const auto colour = editor->findColour (id);
+        EXPECT_GT (std::abs (colour.getPerceivedBrightness() - background.getPerceivedBrightness()), 0.4f)
+            << std::hex << id << " " << colour.toDisplayString (true) << " on " << background.toDisplayString (true);
+        EXPECT_TRUE (colour.isOpaque());
+    }
+    EXPECT_TRUE (background.isOpaque());
+
+    // And the typed letters are drawn: pixels of the text colour stand in the box.
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto text = editor->findColour (juce::TextEditor::textColourId);
+    int inked = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            if (std::abs (shot.getPixelAt (x, y).getPerceivedBrightness() - text.getPerceivedBrightness()) < 0.15f)
+                ++inked;
+    EXPECT_GT (inked, 20);
+    dialog->getNameField().hideEditor (true);
 }
 
 TEST_P (PresetPanels, AClickInTheListRecallsThatPresetAndClosesTheList)
@@ -308,6 +598,11 @@ TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (files[0].loadFileAsData (bytes));
     EXPECT_EQ (bytes, library().allPresetsFileBytes());
+    // The progress counted the presets the file carries, not the one file.
+    auto* progress = dynamic_cast<KivPresetProgressPanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
+    ASSERT_NE (progress, nullptr);
+    EXPECT_EQ (progress->getTotal(), library().allPresetsFileSlots());
+    EXPECT_EQ (progress->getCount(), progress->getTotal());
     // The selection is cleared once the files are written.
     EXPECT_TRUE (panel->getSelection().isEmpty());
 }
