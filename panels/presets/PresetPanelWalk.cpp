@@ -39,10 +39,27 @@ juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const 
     shot ("saveDropDown");
     window.closePanel();
 
+    // Save As into another user slot, through to the device's answer; the list then shows the
+    // target as the current preset.
+    auto* library = PresetLibrary::forDevice (deviceId);
+    const int target = library->currentSlot() == 1 ? 2 : 1;
     window.showPresetSaveAsPanel();
     shot ("saveAs");
-    PresetSaveDialog::show (deviceId, 1);
+    PresetSaveDialog::show (deviceId, target);
     shot ("saveDialog");
+    if (auto* dialog = dynamic_cast<PresetSaveDialog*> (common->getCurrentPopupPanel()))
+    {
+        dialog->getNameField().setText ("Walk Save As", juce::sendNotificationSync);
+        dialog->getOkButton().triggerClick();
+        for (int waited = 0; waited < 10000 && alive != nullptr && common->getCurrentPopupPanel() != nullptr; waited += 50)
+            settle (50);
+        settle (100);
+        if (alive != nullptr)
+        {
+            window.buttonClicked (toolbar.preset);
+            shot ("saveAsDone");
+        }
+    }
     common->closePopupPanel();
     window.closePanel();
 
