@@ -285,14 +285,15 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
         return group[(size_t) mirror().getCurrentSceneIndex() * (size_t) mirror().traits.scene.size + byte];
     };
 
-    // The device answers each write a little late, so the save is surely still running when
-    // the knob turns.
-    device->setFault (SimRequest::presetWrite, SimFault::late (300));
     struct Case { const char* label; bool asNew; };
     const Case cases[] = { { "save in place", false }, { "save as", true } };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
+        // The device misses the first write once, so the save is surely still running when
+        // the knob turns.
+        device->clearFaults();
+        device->setFault (SimRequest::presetWrite, SimFault::silence (1));
         const int current = mirror().getCurrentPresetSlot(), target = c.asNew ? current + 3 : current;
         const auto atClick = sceneByte (mirror().getEditBuffer());
         const auto turned = (uint8_t) ((atClick & 0x0F) == 7 ? 3 : 7);
@@ -413,13 +414,15 @@ TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
 
 TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
 {
-    // The device takes its time with the first save, so the second click comes while it runs.
-    device->setFault (SimRequest::presetWrite, SimFault::late (400));
     struct Case { const char* label; bool fromDialog; };
     const Case cases[] = { { "Save in the drop-down", false }, { "OK in the save dialog", true } };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
+        // The device misses the first write a few times, so the second click comes while the
+        // save runs.
+        device->clearFaults();
+        device->setFault (SimRequest::presetWrite, SimFault::silence (3));
         auto* first = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
         ASSERT_NE (first, nullptr);
         first->saveInPlace();
@@ -459,7 +462,7 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
 
 TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClosesWithTheGrid)
 {
-    device->setFault (SimRequest::presetWrite, SimFault::late (400));
+    device->setFault (SimRequest::presetWrite, SimFault::silence (3));
     auto* dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 2);
     ASSERT_NE (dialog, nullptr);
     juce::Component::SafePointer<juce::Component> alive (dialog);
