@@ -57,7 +57,7 @@ const SharedFonts& sharedFonts()
         return SharedFonts { font ("Carlito", juce::Font::plain),
                              font ("Carlito", juce::Font::bold),
                              font ("Noto Sans CJK SC", juce::Font::plain),
-                             font ("Noto Sans CJK SC Medium", juce::Font::plain),
+                             font ("Noto Sans CJK SC", juce::Font::bold),
                              font ("NanumGothic", juce::Font::bold),
                              font ("NanumGothic Bold", juce::Font::bold),
                              font ("Loma", juce::Font::plain) };

@@ -1,9 +1,52 @@
 #include "EmbeddedTypeface.h"
+#include <cstring>
 
 namespace lumen
 {
-EmbeddedTypeface::EmbeddedTypeface (const char* family, const char* style, const char* d, int s)
-    : juce::Typeface (family, style), data (d), size (s)
+namespace
+{
+uint32_t readU32 (const uint8_t* p) { return (uint32_t (p[0]) << 24) | (uint32_t (p[1]) << 16) | (uint32_t (p[2]) << 8) | p[3]; }
+int readS16 (const uint8_t* p) { return (int16_t) (uint16_t) ((p[0] << 8) | p[1]); }
+} // namespace
+
+std::optional<FaceMetrics> readFaceMetrics (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (bytes == nullptr || size < 12)
+        return {};
+    const size_t numTables = (size_t) ((bytes[4] << 8) | bytes[5]);
+    if (12 + numTables * 16 > size)
+        return {};
+
+    // Each table's start, when the table is in the file and holds at least `needed` bytes.
+    auto table = [&] (const char* tag, size_t needed) -> const uint8_t*
+    {
+        for (size_t i = 0; i < numTables; ++i)
+        {
+            const auto* record = bytes + 12 + i * 16;
+            if (std::memcmp (record, tag, 4) != 0)
+                continue;
+            const size_t offset = readU32 (record + 8), length = readU32 (record + 12);
+            return offset <= size && length >= needed && size - offset >= needed ? bytes + offset : nullptr;
+        }
+        return nullptr;
+    };
+    const auto* head = table ("head", 20);
+    const auto* hhea = table ("hhea", 8);
+    const auto* os2 = table ("OS/2", 72);
+    if (head == nullptr || hhea == nullptr || os2 == nullptr)
+        return {};
+    const int unitsPerEm = (head[18] << 8) | head[19];
+    const int lineUnits = readS16 (hhea + 4) - readS16 (hhea + 6);
+    const int typoAscent = readS16 (os2 + 68), typoDescent = readS16 (os2 + 70);
+    if (unitsPerEm <= 0 || lineUnits <= 0 || typoAscent <= typoDescent)
+        return {};
+    const auto em = (float) unitsPerEm;
+    return FaceMetrics { (float) lineUnits / em, (float) typoAscent / em, (float) typoDescent / em };
+}
+
+EmbeddedTypeface::EmbeddedTypeface (const char* family, const char* style, const char* d, int s, float ems)
+    : juce::Typeface (family, style), data (d), size (s), emsPerHeight (ems)
 {
 }
 
@@ -11,38 +54,55 @@ juce::Typeface* EmbeddedTypeface::loaded() const
 {
     std::call_once (loadOnce, [this]
     {
-        if (data != nullptr && size > 0)
-            font = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        if (data == nullptr || size <= 0)
+            return;
+        font = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        if (font == nullptr)
+            return;
+        ascent = font->getAscent();
+        if (const auto metrics = readFaceMetrics (data, (size_t) size); metrics && emsPerHeight > 0.0f)
+        {
+            scale = metrics->lineEms / emsPerHeight;
+            const float typoSpan = metrics->typoAscentEms - metrics->typoDescentEms;
+            ascent = juce::jlimit (0.5f, 0.95f, (metrics->typoAscentEms + (emsPerHeight - typoSpan) * 0.5f) / emsPerHeight);
+        }
     });
     return font.get();
 }
 
-float EmbeddedTypeface::getAscent() const { auto* f = loaded(); return f != nullptr ? f->getAscent() : 0.8f; }
-float EmbeddedTypeface::getDescent() const { auto* f = loaded(); return f != nullptr ? f->getDescent() : 0.2f; }
-float EmbeddedTypeface::getHeightToPointsFactor() const { auto* f = loaded(); return f != nullptr ? f->getHeightToPointsFactor() : 1.0f; }
+float EmbeddedTypeface::getAscent() const { return loaded() != nullptr ? ascent : 0.8f; }
+float EmbeddedTypeface::getDescent() const { return loaded() != nullptr ? 1.0f - ascent : 0.2f; }
+float EmbeddedTypeface::getHeightToPointsFactor() const { auto* f = loaded(); return f != nullptr ? f->getHeightToPointsFactor() * scale : 1.0f; }
 
 float EmbeddedTypeface::getStringWidth (const juce::String& text)
 {
     auto* f = loaded();
-    return f != nullptr ? f->getStringWidth (text) : 0.0f;
+    return f != nullptr ? f->getStringWidth (text) * scale : 0.0f;
 }
 
 void EmbeddedTypeface::getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets)
 {
     if (auto* f = loaded())
+    {
         f->getGlyphPositions (text, glyphs, xOffsets);
+        for (auto& x : xOffsets)
+            x *= scale;
+    }
 }
 
 bool EmbeddedTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
     auto* f = loaded();
-    return f != nullptr && f->getOutlineForGlyph (glyphNumber, path);
+    if (f == nullptr || ! f->getOutlineForGlyph (glyphNumber, path))
+        return false;
+    path.applyTransform (juce::AffineTransform::scale (scale));
+    return true;
 }
 
 juce::EdgeTable* EmbeddedTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& t, float fontHeight)
 {
     auto* f = loaded();
-    return f != nullptr ? f->getEdgeTableForGlyph (glyphNumber, t, fontHeight) : nullptr;
+    return f != nullptr ? f->getEdgeTableForGlyph (glyphNumber, juce::AffineTransform::scale (scale).followedBy (t), fontHeight * scale) : nullptr;
 }
 
 bool EmbeddedTypeface::isSuitableForFont (const juce::Font&) const

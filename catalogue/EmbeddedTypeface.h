@@ -2,19 +2,39 @@
 
 #include <juce_graphics/juce_graphics.h>
 #include <mutex>
+#include <optional>
 
 namespace lumen
 {
+/** The vertical metrics a font file states, in ems: its line (the hhea ascender plus descender,
+    which the framework takes as the font's height) and its typographic ascender and descender
+    (OS/2; the descender is negative). */
+struct FaceMetrics
+{
+    float lineEms = 1.0f;
+    float typoAscentEms = 0.8f, typoDescentEms = -0.2f;
+};
+
+/** Reads FaceMetrics from the tables of a TrueType or OpenType font file; nothing when the
+    file is too short or lacks a table. Pure; any thread. */
+std::optional<FaceMetrics> readFaceMetrics (const void* data, size_t size);
+
 /** A typeface made from an embedded font file that loads the file on first use.
 
     The shared fonts are built during static initialisation, before the framework's own statics
     can be relied on (loading a font reads the system's font configuration), so construction only
     records the family, style and data; the first measurement or drawing loads the font. Any
-    thread. */
+    thread.
+
+    The framework sizes a font by its file's line, so a face with a tall line (the CJK and Thai
+    faces carry room for marks and ideographs) draws much smaller letters than the Latin face at
+    the same height. `emsPerHeight` evens that out: a font of height h draws its em at
+    h / emsPerHeight, and its baseline sits so that the face's typographic ascender and
+    descender are centred in the height. */
 class EmbeddedTypeface final : public juce::Typeface
 {
 public:
-    EmbeddedTypeface (const char* family, const char* style, const char* data, int size);
+    EmbeddedTypeface (const char* family, const char* style, const char* data, int size, float emsPerHeight);
 
     float getAscent() const override;
     float getDescent() const override;
@@ -32,7 +52,12 @@ public:
 private:
     const char* data;
     int size;
+    float emsPerHeight;
     mutable std::once_flag loadOnce;
     mutable juce::Typeface::Ptr font;
+    /** Glyph size against the loaded font's (1 when the metrics could not be read). */
+    mutable float scale = 1.0f;
+    /** The baseline's distance from the top, as a share of the height. */
+    mutable float ascent = 0.8f;
 };
 } // namespace lumen

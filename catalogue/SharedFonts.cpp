@@ -1,17 +1,19 @@
 #include "SharedFonts.h"
 #include "BinaryData.h"
 #include "EmbeddedTypeface.h"
+#include "FontFaces.h"
 
 namespace lumen::fonts
 {
-// Family and style are the names inside each font file (a test compares them).
-juce::Typeface::Ptr plain()   { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Carlito", "Regular", BinaryData::Font_Plain_ttf, BinaryData::Font_Plain_ttfSize)); return t; }
-juce::Typeface::Ptr bold()    { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Carlito", "Bold", BinaryData::Font_Bold_ttf, BinaryData::Font_Bold_ttfSize)); return t; }
-juce::Typeface::Ptr plainSY() { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Noto Sans CJK SC", "Regular", BinaryData::Font_PlainSY_otf, BinaryData::Font_PlainSY_otfSize)); return t; }
-juce::Typeface::Ptr boldSY()  { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Noto Sans CJK SC", "Medium", BinaryData::Font_BoldSY_otf, BinaryData::Font_BoldSY_otfSize)); return t; }
+// Family and style are the names inside each font file (a test compares them); the last value is
+// the share of a font's height the face's em takes (FontFaces.h).
+juce::Typeface::Ptr plain()   { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Carlito", "Regular", BinaryData::Font_Plain_ttf, BinaryData::Font_Plain_ttfSize, emsPerHeight::latin)); return t; }
+juce::Typeface::Ptr bold()    { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Carlito", "Bold", BinaryData::Font_Bold_ttf, BinaryData::Font_Bold_ttfSize, emsPerHeight::latin)); return t; }
+juce::Typeface::Ptr plainSY() { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Noto Sans CJK SC", "Regular", BinaryData::Font_PlainSY_otf, BinaryData::Font_PlainSY_otfSize, emsPerHeight::cjk)); return t; }
+juce::Typeface::Ptr boldSY()  { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Noto Sans CJK SC", "Bold", BinaryData::Font_BoldSY_otf, BinaryData::Font_BoldSY_otfSize, emsPerHeight::cjk)); return t; }
 // Both Korean typefaces of the interface are this one bold face.
-juce::Typeface::Ptr korean()  { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("NanumGothic", "Bold", BinaryData::Font_Korean_Bold_ttf, BinaryData::Font_Korean_Bold_ttfSize)); return t; }
-juce::Typeface::Ptr thai()    { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Loma", "Regular", BinaryData::Font_Thai_ttf, BinaryData::Font_Thai_ttfSize)); return t; }
+juce::Typeface::Ptr korean()  { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("NanumGothic", "Bold", BinaryData::Font_Korean_Bold_ttf, BinaryData::Font_Korean_Bold_ttfSize, emsPerHeight::korean)); return t; }
+juce::Typeface::Ptr thai()    { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Loma", "Regular", BinaryData::Font_Thai_ttf, BinaryData::Font_Thai_ttfSize, emsPerHeight::thai)); return t; }
 
 juce::Typeface::Ptr typefaceForFont (const juce::Font& font)
 {
@@ -24,7 +26,7 @@ juce::Typeface::Ptr typefaceForFont (const juce::Font& font)
     for (auto* family : { plain().get(), bold().get() })
         if (name == family->getName())
             return wantsBold ? bold() : plain();
-    if (name == plainSY()->getName())   // one family, Regular and Medium
+    if (name == plainSY()->getName())   // one family, Regular and Bold
         return wantsBold || font.getTypefaceStyle() == boldSY()->getStyle() ? boldSY() : plainSY();
     if (name == korean()->getName())
         return korean();

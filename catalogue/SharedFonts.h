@@ -10,7 +10,7 @@
 //   plainTypefaceSY / fontPlainSY             Noto Sans CJK SC Regular Latin, Cyrillic, CJK
 //   plainTypefaceSY_Korean(_Bold) / font...   Nanum Gothic Bold        basic Latin, Hangul
 //   plainTypefaceSY_Thai / fontPlainSY_Thai   Loma (TLWG)              Latin, Thai
-//   boldTypefaceSY / fontBoldSY               Noto Sans CJK SC Medium  Latin, Cyrillic, CJK
+//   boldTypefaceSY / fontBoldSY               Noto Sans CJK SC Bold    Latin, Cyrillic, CJK
 #include <juce_graphics/juce_graphics.h>
 
 namespace lumen::fonts

@@ -45,6 +45,21 @@ int inkPixels (const juce::Image& image)
     return ink;
 }
 
+/** The rows from the topmost to the lowest inked row of `image`; 0 when nothing is inked. */
+int inkHeight (const juce::Image& image)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() < 0.5f)
+            {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
 bool sameImage (const juce::Image& a, const juce::Image& b)
 {
     for (int y = 0; y < a.getHeight(); ++y)
@@ -157,4 +172,36 @@ TEST (SharedFonts, DefaultSansSerifNameResolvesToTheEmbeddedFamily)
     EXPECT_EQ (typefaceForFont (juce::Font ("Arial Unicode MS", 14.0f, juce::Font::bold)), boldTypefaceSY);
     EXPECT_EQ (typefaceForFont (juce::Font (plainTypeface->getName(), 14.0f, juce::Font::bold)), boldTypeface);
     EXPECT_EQ (typefaceForFont (juce::Font ("No Such Family", 14.0f, juce::Font::plain)), nullptr);
+}
+
+TEST (SharedFonts, EveryLanguageDrawsItsLabelsAsTallAndAsHeavyAsEnglish)
+{
+    // A label keeps its height in every language; the faces' own lines differ widely (the CJK face's
+    // is nearly one and a half ems), so without evening them out a Chinese title drew at two thirds
+    // of the English one. The ink of one word, at one font height, from its topmost to its lowest row.
+    struct Case { const char* language; const char* text; juce::Font plain, styled; };
+    const Case cases[] = {
+        { "Simplified Chinese", "设置", fontPlainSY, fontBoldSY },
+        { "Traditional Chinese", "設定", fontPlainSY, fontBoldSY },
+        { "Korean", "설정", fontPlainSY_Korean, fontPlainSY_Korean_Bold },
+        { "Thai", "ตั้งค่า", fontPlainSY_Thai, fontPlainSY_Thai },
+    };
+    const auto english = (float) inkHeight (render ("Settings", fontBold));
+    ASSERT_GT (english, 10.0f);
+    for (auto& k : cases)
+        for (auto* font : { &k.plain, &k.styled })
+        {
+            const auto text = juce::String::fromUTF8 (k.text);
+            const auto image = render (text, *font);
+            EXPECT_NEAR ((float) inkHeight (image) / english, 1.0f, 0.1f) << k.language << (font == &k.plain ? " plain" : " styled");
+            // Nothing of the word is cut at the label's edges.
+            EXPECT_EQ (inkPixels (image.getClippedImage ({ 0, 0, image.getWidth(), 1 })), 0) << k.language;
+            EXPECT_EQ (inkPixels (image.getClippedImage ({ 0, image.getHeight() - 1, image.getWidth(), 1 })), 0) << k.language;
+        }
+
+    // A styled Chinese label is drawn heavier than a plain one, as an English bold label is.
+    const auto chinese = juce::String::fromUTF8 ("设置");
+    const auto englishWeight = (float) inkPixels (render ("Settings", fontBold)) / (float) inkPixels (render ("Settings", fontPlain));
+    const auto chineseWeight = (float) inkPixels (render (chinese, fontBoldSY)) / (float) inkPixels (render (chinese, fontPlainSY));
+    EXPECT_GT (chineseWeight, 1.0f + 0.6f * (englishWeight - 1.0f)) << "English " << englishWeight << ", Chinese " << chineseWeight;
 }

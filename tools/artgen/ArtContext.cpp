@@ -1,28 +1,31 @@
 #include "ArtContext.h"
+#include "catalogue/EmbeddedTypeface.h"
+#include "catalogue/FontFaces.h"
 
 namespace artgen
 {
-namespace
-{
-juce::Typeface::Ptr loadTypeface (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.getSize() == 0)
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-}
-} // namespace
-
 juce::String ArtContext::loadFonts (const juce::File& folder)
 {
-    struct Slot { juce::Typeface::Ptr* target; const char* file; };
-    for (auto slot : { Slot { &plain, FontFiles::plain }, Slot { &bold, FontFiles::bold },
-                       Slot { &plainSY, FontFiles::plainSY }, Slot { &boldSY, FontFiles::boldSY },
-                       Slot { &korean, FontFiles::korean }, Slot { &thai, FontFiles::thai } })
+    // The faces the interface uses, sized the same way (see catalogue/FontFaces.h), from the data
+    // kept alive in fontData.
+    namespace ems = lumen::fonts::emsPerHeight;
+    struct Slot { juce::Typeface::Ptr* target; const char* file; float emsPerHeight; };
+    const Slot slots[] = { { &plain, FontFiles::plain, ems::latin }, { &bold, FontFiles::bold, ems::latin },
+                           { &plainSY, FontFiles::plainSY, ems::cjk }, { &boldSY, FontFiles::boldSY, ems::cjk },
+                           { &korean, FontFiles::korean, ems::korean }, { &thai, FontFiles::thai, ems::thai } };
+    for (size_t i = 0; i < std::size (slots); ++i)
     {
-        *slot.target = loadTypeface (folder.getChildFile (slot.file));
-        if (*slot.target == nullptr)
-            return "cannot load font " + folder.getChildFile (slot.file).getFullPathName();
+        const auto file = folder.getChildFile (slots[i].file);
+        auto& data = fontData[i];
+        if (! file.loadFileAsData (data) || data.getSize() == 0)
+            return "cannot load font " + file.getFullPathName();
+        const auto* bytes = static_cast<const char*> (data.getData());
+        auto loaded = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+        if (loaded == nullptr)
+            return "cannot load font " + file.getFullPathName();
+        // Under the family and style names inside the file, as the program's own faces.
+        *slots[i].target = new lumen::EmbeddedTypeface (loaded->getName().toRawUTF8(), loaded->getStyle().toRawUTF8(), bytes,
+                                                        (int) data.getSize(), slots[i].emsPerHeight);
     }
     return {};
 }

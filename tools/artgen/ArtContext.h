@@ -34,6 +34,7 @@ public:
 
 private:
     juce::Typeface::Ptr plain, bold, plainSY, boldSY, korean, thai;
+    std::array<juce::MemoryBlock, 6> fontData;   ///< the font files behind the typefaces, in loadFonts' order
     std::map<int, std::map<juce::String, juce::String>> translations;
 };
 
