@@ -33,6 +33,11 @@ void connectWidgetServices()
     {
         commonCode().showGlobalTips (target, text, placement);
     };
+    s.hideGlobalTipsOf = [] (juce::Component* target)
+    {
+        if (auto* tips = commonCode().getTipsComponent(); tips != nullptr && tips->getTarget() == target)
+            commonCode().removeGlobalTips();
+    };
     s.getCurrentLanguageSuffix = [] { return commonCode().getCurrentLanguageSuffix(); };
     s.getLanguageType = [] { return languages().getType(); };
     s.addChildLabel = [] (juce::Component* parent) { languages().addChildLabel (parent); };

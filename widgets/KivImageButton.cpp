@@ -13,3 +13,9 @@ void KivImageButton::mouseEnter (const juce::MouseEvent& e)
         text = tips;
     widgetServices::showTips (this, text, 2);
 }
+
+void KivImageButton::clicked (const juce::ModifierKeys& modifiers)
+{
+    widgetServices::hideTipsOf (this);
+    juce::ImageButton::clicked (modifiers);
+}

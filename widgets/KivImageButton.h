@@ -14,6 +14,8 @@ public:
     const juce::String& getTips() const noexcept { return tips; }
 
     void mouseEnter (const juce::MouseEvent&) override;
+    /** The hint goes once the button is pressed: what it opens lies where the bubble stands. */
+    void clicked (const juce::ModifierKeys&) override;
 
 private:
     juce::String tips;

@@ -7,6 +7,7 @@ void WidgetServices::reset()
     addControllerEvent = [] (int, int, int) {};
     getImageFromMemory = [] (const juce::String&) { return juce::Image(); };
     showGlobalTips = [] (juce::Component*, const juce::String&, int) {};
+    hideGlobalTipsOf = [] (juce::Component*) {};
     getCurrentLanguageSuffix = [] { return juce::String ("_png"); };
     getLanguageType = [] { return 1; };
     addChildLabel = [] (juce::Component* parent)
@@ -69,6 +70,11 @@ void showTips (juce::Component* target, const juce::String& text, int placement)
     if (text.isEmpty() || text == "nan")
         return;
     getWidgetServices().showGlobalTips (target, text, placement);
+}
+
+void hideTipsOf (juce::Component* target)
+{
+    getWidgetServices().hideGlobalTipsOf (target);
 }
 
 juce::String languageSuffix()

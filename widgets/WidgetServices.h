@@ -84,6 +84,8 @@ struct WidgetServices
     std::function<juce::Image (const juce::String& resourceName)> getImageFromMemory;
     /** Shows the shared value bubble next to the target (placement: BubbleComponent flags). */
     std::function<void (juce::Component* target, const juce::String& text, int placement)> showGlobalTips;
+    /** Takes the value bubble down when it stands next to the target; leaves any other. */
+    std::function<void (juce::Component* target)> hideGlobalTipsOf;
     /** Image-name suffix of the current language ("_German_png"; "_png" for English). */
     std::function<juce::String()> getCurrentLanguageSuffix;
     /** Current interface language, 1 English .. 10 Russian. */
@@ -118,6 +120,8 @@ WidgetDataMirror* mirrorFor (int deviceId);
 void sendController (int cc, int value);
 juce::Image image (const juce::String& resourceName);
 void showTips (juce::Component* target, const juce::String& text, int placement);
+/** Takes the bubble of `target` down (a button's hint goes when the button opens its panel). */
+void hideTipsOf (juce::Component* target);
 juce::String languageSuffix();
 bool isEnglish();
 /** The plain interface font of the current language (fontPlain in English, else fontPlainSY

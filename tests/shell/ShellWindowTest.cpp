@@ -301,6 +301,38 @@ TEST_F (ShellFixture, ValueTipsShowTheConnectedModelsStoredValue)
     services->removeGlobalTips();
 }
 
+TEST_F (ShellFixture, AToolbarButtonsHintGoesWhenItsPanelOpens)
+{
+    // The hint stands below the button, where the panel it opens shows its first entry.
+    connectAs (DEVICE_ID_OSTRA);
+    auto t = toolbar();
+    auto* services = CommonCode::GetInstancePtr();
+    for (auto* button : { t.save, t.exportButton, t.preset })
+    {
+        const auto now = juce::Time::getCurrentTime();
+        button->mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
+                                              button, button, now, {}, now, 0, false));
+        ASSERT_NE (services->getTipsComponent(), nullptr);
+        ASSERT_EQ (services->getTipsComponent()->getTarget(), button);
+        button->triggerClick();
+        ASSERT_TRUE (lumen::test::drainDeferred());
+        EXPECT_TRUE (window->havePanel()) << button->getTips();
+        EXPECT_EQ (services->getTipsComponent(), nullptr) << button->getTips();
+        window->closePanel();
+    }
+
+    // Another component's bubble stays when a button is pressed.
+    juce::Component knob;
+    knob.setSize (40, 40);
+    services->showGlobalTips (&knob, "63", 2);
+    t.preset->triggerClick();
+    ASSERT_TRUE (lumen::test::drainDeferred());
+    ASSERT_NE (services->getTipsComponent(), nullptr);
+    EXPECT_EQ (services->getTipsComponent()->getTarget(), &knob);
+    services->removeGlobalTips();
+    window->closePanel();
+}
+
 TEST_F (ShellFixture, EditsOfTempoAndNameReachTheMirror)
 {
     connectAs (DEVICE_ID_OSTRA);
