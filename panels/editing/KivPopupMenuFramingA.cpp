@@ -9,6 +9,8 @@
 #include "EditingDevice.h"
 #include "catalogue/ModelerConfig.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour chooseColour (0xFFF4CC10);      // Kiv_Label_Choose_Colour
@@ -97,14 +99,26 @@ void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows
         }
         else
         {
-            row->setTopLeftPosition (amp ? x + layout.ampColumnX : x, y + 9 + rowHeight * k);
+            row->setBounds (amp ? x + layout.ampColumnX : x, y + 9 + rowHeight * k, rowWidth, rowHeight);
         }
         row->setVisible (true);
     }
 
     const int left = itemLabels[0]->getX();
     if (cabinetCard)
-        itemBg.setBounds (left - 9, y, rowWidth, layout.cabinetCardHeight);
+    {
+        // The card holds its rows with 9 px to spare on both sides, however long a name is.
+        int widest = rowWidth;
+        for (int k = 0; k < shown; ++k)
+        {
+            auto* row = itemLabels[k];
+            const auto border = row->getBorderSize().getLeftAndRight();
+            widest = juce::jmax (widest, (int) std::ceil (row->getFont().getStringWidthFloat (row->getText())) + border);
+        }
+        for (int k = 0; k < shown; ++k)
+            itemLabels[k]->setSize (widest, rowHeight);
+        itemBg.setBounds (left - 9, y, widest + 18, layout.cabinetCardHeight);
+    }
     else if (n > layout.secondColumnFrom)
         itemBg.setBounds (left - 9, y, amp ? layout.ampCardWidth : layout.wideCardWidth, layout.wideCardHeight);
     else

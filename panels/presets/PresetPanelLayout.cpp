@@ -32,6 +32,10 @@ GridLayout threePerBank (GridLayout g, R card)
     g.rows = g.groupSize = 126;
     g.rowsPerColumn = 33;
     g.separators.clear();
+    // The head colour marks each column's first row, wherever the longer columns put it.
+    g.headRows.clear();
+    for (int r = 0; r < g.rows; r += g.rowsPerColumn)
+        g.headRows.push_back (r);
     return g;
 }
 
@@ -157,8 +161,10 @@ GridLayout ostraImport()
 
 GridLayout ostraPlusImport()
 {
-    auto g = threePerBank (ostraImport(), { 163, 4, 655, 726 });
-    g.firstRowY = 29;
+    // The longer columns take the card from the overlay's top edge; the title keeps 8 px of the
+    // card above it and the rows a little air below it.
+    auto g = threePerBank (ostraImport(), { 163, 0, 655, 752 });
+    g.firstRowY = 37;
     return g;
 }
 
@@ -193,7 +199,7 @@ const std::map<int, ModelLayouts>& layouts()
     static const std::map<int, ModelLayouts> table = [] {
         std::map<int, ModelLayouts> t;
         t[DEVICE_ID_OSTRA] = ostraFamily (ostraList(), ostraImport(), 14, 688);
-        t[DEVICE_ID_OSTRAPLUS] = ostraFamily (ostraPlusList(), ostraPlusImport(), 4, 692);
+        t[DEVICE_ID_OSTRAPLUS] = ostraFamily (ostraPlusList(), ostraPlusImport(), 8, 702);
 
         ModelLayouts cindra;
         cindra.list = cindraList();

@@ -326,10 +326,14 @@ constexpr FixedName fixedNames[] = {
     { 117, "S3 ON" }, { 119, "S.UP" }, { 120, "S.DN" }, { 127, "SUB" }, { 128, "UP" }, { 129, "NAM" }
 };
 
-/** A short display name: upper case, at most 9 characters. */
+/** The display name of a catalogue entry: upper case, without the list's "N. " number. */
 juce::String shortName (const juce::String& catalogueName)
 {
-    return catalogueName.toUpperCase().substring (0, 9).trim();
+    auto name = catalogueName.trim();
+    const auto number = name.initialSectionContainingOnly ("0123456789");
+    if (number.isNotEmpty() && name.substring (number.length()).startsWith ("."))
+        name = name.substring (number.length() + 1);
+    return name.trim().toUpperCase();
 }
 } // namespace
 

@@ -138,8 +138,18 @@ TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
         c.rightClick (panel.cabinetImage->getPosition() + juce::Point<int> (5, 5));
         EXPECT_EQ (visibleRows (chooser), k.cabinetRows);
         EXPECT_EQ (chooser.itemLabels[0]->getY(), k.cabinetY + 9);
-        EXPECT_EQ (chooser.itemBg.getBounds(), juce::Rectangle<int> (chooser.itemLabels[0]->getX() + k.cabinetCardDx, k.cabinetY,
-                                                                      125, k.cabinetCardHeight));
+        const auto card = chooser.itemBg.getBounds();
+        EXPECT_EQ (card.getPosition(), juce::Point<int> (chooser.itemLabels[0]->getX() + k.cabinetCardDx, k.cabinetY));
+        EXPECT_EQ (card.getHeight(), k.cabinetCardHeight);
+        EXPECT_GE (card.getWidth(), 125);
+        // The card holds every row whole, the longest cabinet name included.
+        for (auto* row : chooser.itemLabels)
+            if (row->isVisible())
+            {
+                const auto textWidth = row->getFont().getStringWidthFloat (row->getText()) + (float) row->getBorderSize().getLeftAndRight();
+                EXPECT_LE (textWidth, (float) row->getWidth()) << row->getText();
+                EXPECT_LE (row->getRight(), card.getRight()) << row->getText();
+            }
         c.closeChooser();
 
         c.rightClick (panel.irIcon->getBounds().getCentre());

@@ -166,7 +166,7 @@ std::array<juce::StringArray, 12> fixtureLists()
     {
         lists[(size_t) b].add ("BYPASS");
         for (int m = 1; m <= 50; ++m)
-            lists[(size_t) b].add ("Block" + juce::String (b) + " model number " + juce::String (m));
+            lists[(size_t) b].add (juce::String (m) + ". Block" + juce::String (b) + " model number " + juce::String (m));
     }
     return lists;
 }
@@ -189,7 +189,7 @@ TEST (PedalNames, CellsShowModulesModelsAndParameters)
     // Pedal 1 on the effect block holding model 15, second parameter; pedal 2 off.
     auto c = names.cells (pedalScene ({ { 2, 0x40 | 15 }, { pedal1Byte, 0x12 }, { pedal2Byte, 0 } }));
     EXPECT_EQ (c.module[0], "EFX");
-    EXPECT_EQ (c.model[0], "BLOCK2 MO");    // the catalogue's name, short form
+    EXPECT_EQ (c.model[0], "BLOCK2 MODEL NUMBER 15");   // the catalogue's whole name, without its number
     EXPECT_EQ (c.param[0], "SENS.");
     EXPECT_EQ (c.module[1], "------");
     EXPECT_EQ (c.model[1], "------");

@@ -20,7 +20,7 @@ TEST (PresetLayout, RowsStandWhereEachModelsOverlayPutsThem)
         { "Ostra export", GridKind::exportPresets, DEVICE_ID_OSTRA, 33, { 531, 61, 140, 18 } },
         { "OstraPlus export, last row", GridKind::exportPresets, DEVICE_ID_OSTRAPLUS, 125, { 833, 561, 140, 18 } },
         { "Ostra import", GridKind::importPreset, DEVICE_ID_OSTRA, 64, { 501, 45, 140, 18 } },
-        { "OstraPlus import", GridKind::importPreset, DEVICE_ID_OSTRAPLUS, 1, { 199, 49, 140, 18 } },
+        { "OstraPlus import", GridKind::importPreset, DEVICE_ID_OSTRAPLUS, 1, { 199, 57, 140, 18 } },
         { "Cindra list, first factory row", GridKind::list, DEVICE_ID_CINDRA, 36, { 685, 8, 125, 18 } },
         { "BorelPlus list, last row", GridKind::list, DEVICE_ID_BORELPLUS, 71, { 825, 416, 125, 18 } },
         { "Borel list, row 19", GridKind::list, DEVICE_ID_BOREL, 19, { 520, 32, 110, 18 } },
@@ -67,6 +67,11 @@ TEST (PresetLayout, EveryRowOfEveryOverlayLiesOnItsCardWithoutOverlap)
                 taken.add (b);
                 EXPECT_EQ (rowAt (*layout, b.getPosition()), r);
             }
+            // On the Ostra models the head colour marks the rows that head a column (OstraPlus's
+            // columns are 33 rows long).
+            for (int head : layout->headRows)
+                if ((id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS) && head < layout->rows)
+                    EXPECT_EQ (rowBounds (*layout, head).getY(), rowBounds (*layout, 0).getY()) << "head row " << head;
         }
     // The save-as grid, the export and the import panel offer the user bank only.
     for (auto kind : { GridKind::saveAs, GridKind::exportPresets, GridKind::importPreset })
@@ -94,7 +99,7 @@ TEST (PresetLayout, ExportAndImportControlsStandWhereEachModelsPanelPutsThem)
     struct Case { int deviceId; juce::Rectangle<int> selectAll, title; int buttonsY; };
     const Case cases[] = {
         { DEVICE_ID_OSTRA, { 394, 6, 175, 30 }, { 215, 14, 550, 25 }, 688 },
-        { DEVICE_ID_OSTRAPLUS, { 394, 6, 175, 30 }, { 215, 4, 550, 25 }, 692 },
+        { DEVICE_ID_OSTRAPLUS, { 394, 6, 175, 30 }, { 215, 8, 550, 25 }, 702 },
         { DEVICE_ID_CINDRA, { 691, 6, 175, 30 }, { 240, 228, 500, 25 }, 508 },
         { DEVICE_ID_BORELPLUS, { 691, 6, 175, 30 }, { 215, 228, 550, 25 }, 508 },
         { DEVICE_ID_BOREL, { 730, 6, 175, 30 }, { 240, 240, 500, 25 }, 492 },
@@ -109,6 +114,9 @@ TEST (PresetLayout, ExportAndImportControlsStandWhereEachModelsPanelPutsThem)
         EXPECT_TRUE (exportPanel.card.contains (exportPanel.selectAll));
         EXPECT_EQ (importPanel.title, c.title);
         EXPECT_EQ (importPanel.buttonsY, c.buttonsY);
+        // The title stands clear of the card's top edge and of the first row.
+        EXPECT_GE (importPanel.title.getY(), importPanel.card.getY() + 4);
+        EXPECT_LE (importPanel.title.getBottom(), rowBounds (importPanel, 0).getY());
         EXPECT_TRUE (importPanel.card.contains (juce::Rectangle<int> (330, c.buttonsY, 320, 33)));
     }
 }
