@@ -135,6 +135,10 @@ const char* micTipText (int position)
 }
 
 juce::String micStandPicture (int position) { return panelart::micStage (position, false); }
+
+/** The microphone stands on the window's lower edge: its position tip goes above it, where the
+    whole word is seen (BubbleComponent::above). */
+constexpr int micTipPlacement = juce::BubbleComponent::above;
 } // namespace
 
 //==============================================================================
@@ -223,7 +227,7 @@ KivInstrumentPanelBorel::KivInstrumentPanelBorel()
     }
     iconCMP.setTopLeftPosition (iconCMP.getX(), wahToggle.getBottom() - iconCMP.getHeight());
     {
-        const auto p = picture (panelart::defaultIcon (11));
+        const auto p = picture (panelart::patchLevelIcon);
         iconPL.setImage (p, juce::RectanglePlacement::stretchToFit);
         iconPL.setSize (p.getWidth() / 2, p.getHeight() / 2);
     }
@@ -344,6 +348,7 @@ void KivInstrumentPanelBorel::resized()
         chainLabel (p.block)->setBounds (p.labelX, labelY, 50, 20);
     }
     micArea.setBounds (nearest (0.3924f * W), 553, 264, 182);
+    placeMicStage();
     cabinetViewHeadBack.setBounds (nearest (0.7234f * W) - 100, nearest (0.5796f * H) - 50, 200, 50);
     blockPagePicture.setBounds (nearest (0.5f * W) - 150, nearest (0.6503f * H) - 250, 300, 500);
     irNameLabel.setBounds (nearest (0.7194f * W) - 75, nearest (0.7401f * H) - 12, 150, 24);
@@ -776,6 +781,19 @@ void KivInstrumentPanelBorel::updateLoudspeaker()
         }
     }
     cabinetViewBackground.setVisible (a != 0 && c != 0);
+    placeMicStage();
+}
+
+void KivInstrumentPanelBorel::placeMicStage()
+{
+    micArea.setTopLeftPosition (nearest (0.3924f * (float) getWidth()), micArea.getY());
+    if (cabinetViewCabinet.isVisible())
+    {
+        const int halfMic = micPicture.getWidth() > 0 ? micPicture.getWidth() / 2 : 30;
+        const int x = cabinetViewCabinet.getBounds().getCentreX() - microphoneXOffset (1) - halfMic;
+        micArea.setTopLeftPosition (juce::jlimit (0, juce::jmax (0, getWidth() - micArea.getWidth()), x), micArea.getY());
+    }
+    micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + 41);
 }
 
 void KivInstrumentPanelBorel::updateMic()
@@ -822,7 +840,7 @@ void KivInstrumentPanelBorel::updateMicPoint (bool showTip)
     micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (p), micArea.getY() + 41);
     if (showTip && micPicture.isVisible())
         if (auto& s = getPanelServices(); s.showTipText)
-            s.showTipText (&micPicture, juce::translate (micTipText (p)), 2);
+            s.showTipText (&micPicture, juce::translate (micTipText (p)), micTipPlacement);
 }
 
 //==============================================================================
@@ -1138,7 +1156,7 @@ void KivInstrumentPanelBorel::mouseMove (const juce::MouseEvent& e)
     {
         const int p = editByte (bp::ampRelated);
         if (p < 3)
-            s.showTipText (&micPicture, juce::translate (micTipText (p)), 2);
+            s.showTipText (&micPicture, juce::translate (micTipText (p)), micTipPlacement);
     }
 }
 

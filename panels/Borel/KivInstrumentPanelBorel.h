@@ -72,6 +72,8 @@ public:
 
     void updateLoudspeaker();
     bool updateLoudspeakerFront (const juce::String& cabinetName, const juce::String& ampName);
+    /** Puts the microphone stage in front of the cabinet shown: its middle place at the cabinet's centre. */
+    void placeMicStage();
     void updateMic();
     void updateMicPoint (bool showTip);
 

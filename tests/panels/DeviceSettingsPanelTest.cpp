@@ -604,6 +604,34 @@ TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
     }
 }
 
+TEST_P (FootPedalPanels, EachFunctionNameStandsInItsBoxInsideTheDevicePicture)
+{
+    // Elvar's two function names sit in dark boxes drawn into the device picture: each box is
+    // centred under its name and whole inside the picture (the second one was cut at its edge).
+    auto panel = openPedal();
+    panel->setBounds (0, 0, 980, 768);
+    const auto shot = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    const auto picture = panel->devicePicture.getBounds();
+    for (auto& label : panel->functionLabels)
+    {
+        if (label == nullptr || ! picture.intersects (label->getBounds()))
+            continue;
+        const int y = label->getBounds().getCentreY();
+        int left = -1, right = -1;
+        for (int x = label->getX() - 20; x < label->getRight() + 20; ++x)
+            if (picture.contains (x, y) && shot.getPixelAt (x, y).getBrightness() < 0.45f)
+            {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        ASSERT_GE (left, 0) << "no box under " << label->getText();
+        EXPECT_NEAR ((left + right) / 2, label->getBounds().getCentreX(), 3) << label->getText();
+        EXPECT_GE (right - left, 60) << label->getText();
+        EXPECT_LT (right, picture.getRight() - 1) << "the box reaches the picture's edge";
+        EXPECT_GT (left, picture.getX()) << "the box reaches the picture's edge";
+    }
+}
+
 TEST_P (FootPedalPanels, WahButtonsFollowTheBlockByteAndSendItsEntry)
 {
     if (GetParam().name == std::string ("Cindra"))

@@ -23,6 +23,11 @@ namespace palette
     const juce::Colour textDark (0xff4a4a4a);
 } // namespace palette
 
+/** Column borders of the Ostra models' custom MIDI map, in shown units of its 645-wide rows: the
+    middles of the gaps between the row's ID, function, default CC, MIDI CC and range labels. The
+    heading picture and the row picture both draw them, so their lines meet. */
+inline constexpr float midiMapColumnBorders[4] = { 81.0f, 242.0f, 338.0f, 524.0f };
+
 /** The three looks of a button or icon. */
 enum class State { normal, over, down };
 

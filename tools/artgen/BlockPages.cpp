@@ -128,9 +128,31 @@ void drawEmblem (juce::Graphics& g, Category c, juce::Rectangle<float> a, juce::
             g.drawEllipse (a.withSizeKeepingCentre (juce::jmin (w, h), juce::jmin (w, h)).reduced (stroke), stroke);
             g.fillEllipse (a.withSizeKeepingCentre (juce::jmin (w, h) * 0.3f, juce::jmin (w, h) * 0.3f));
             return;
-        case Category::cabinet:
-        case Category::sendReturn:
-        case Category::volume:
+        case Category::cabinet:   // an impulse and its decaying tail
+            p.startNewSubPath (a.getX(), a.getBottom());
+            p.lineTo (a.getX() + w * 0.14f, a.getBottom());
+            p.lineTo (a.getX() + w * 0.18f, a.getY());
+            p.lineTo (a.getX() + w * 0.22f, a.getBottom());
+            for (int i = 0; i <= 40; ++i)
+            {
+                const float t = (float) i / 40.0f;
+                const float decay = std::exp (-t * 3.5f);
+                p.lineTo (a.getX() + w * (0.22f + 0.78f * t), a.getBottom() - h * 0.45f * decay * (0.5f + 0.5f * std::sin (t * 9.0f * pi)));
+            }
+            strokeRound (g, p, stroke * 0.8f);
+            return;
+        case Category::sendReturn:   // out to the loop on top, back from it below
+            p.addArrow ({ a.getX() + w * 0.08f, a.getY() + h * 0.28f, a.getRight(), a.getY() + h * 0.28f }, stroke, h * 0.36f, w * 0.22f);
+            p.addArrow ({ a.getRight() - w * 0.08f, a.getBottom() - h * 0.28f, a.getX(), a.getBottom() - h * 0.28f }, stroke, h * 0.36f, w * 0.22f);
+            g.fillPath (p);
+            return;
+        case Category::volume:   // a level rising from nothing
+            p.startNewSubPath (a.getX(), a.getBottom());
+            p.lineTo (a.getRight(), a.getY());
+            p.lineTo (a.getRight(), a.getBottom());
+            p.closeSubPath();
+            g.fillPath (p);
+            return;
         default:
             g.fillEllipse (a.withSizeKeepingCentre (juce::jmin (w, h) * 0.5f, juce::jmin (w, h) * 0.5f));
             return;

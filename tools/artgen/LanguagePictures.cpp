@@ -201,7 +201,7 @@ void registerPanelPictures (Registry& r)
     // 356/155 and 538/80 (left/width).
     r.addLanguageVariants ("UI_MIDI_Image_Title", 1290, 49, [] (Canvas& c)
     {
-        drawColumnHeadings (c, { 81.0f, 242.0f, 338.0f, 524.0f },
+        drawColumnHeadings (c, std::vector<float> (std::begin (midiMapColumnBorders), std::end (midiMapColumnBorders)),
                             { c.word ("ID"), c.word ("Function"), c.word ("DefaultCC"), c.word ("MidiCC"), c.word ("Range") });
     });
     // MIDI chart of Cindra, BorelPlus and Elvar: row picture borders at 156, 400 and 635 pixels.

@@ -77,6 +77,94 @@ void drawPedalDevice (Canvas& c)
     }
 }
 
+/** A multi-effects unit seen from above in `body`: its name, a lit display, a row of knobs and
+    `switches` footswitches with their LEDs. Returns the footswitches' centres, left to right. */
+std::vector<juce::Point<float>> drawDeviceTop (Canvas& c, juce::Rectangle<float> body, int switches, const char* name, juce::Colour face)
+{
+    auto& g = c.g;
+    const float corner = juce::jmin (8.0f, body.getHeight() * 0.12f);
+    juce::Path outline;
+    outline.addRoundedRectangle (body, corner);
+    artgen::dropShadow (g, outline, 2.5f, 0.5f);
+    artgen::litRoundedFace (g, body, corner, face);
+
+    // The control strip: a darker top plate with the display and the knobs.
+    auto inner = body.reduced (body.getWidth() * 0.04f, body.getHeight() * 0.07f);
+    auto strip = inner.removeFromTop (inner.getHeight() * 0.46f);
+    g.setColour (palette::ink.withAlpha (0.55f));
+    g.fillRoundedRectangle (strip, corner * 0.6f);
+    auto nameArea = strip.removeFromLeft (strip.getWidth() * 0.24f).reduced (strip.getHeight() * 0.08f);
+    artgen::drawFittedWord (g, name, juce::Font (nameArea.getHeight() * 0.42f, juce::Font::bold), nameArea, palette::silver);
+    auto display = strip.removeFromLeft (strip.getWidth() * 0.42f).reduced (strip.getHeight() * 0.16f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f2a2a), display.getX(), display.getY(), juce::Colour (0xff061414),
+                                             display.getRight(), display.getBottom(), false));
+    g.fillRoundedRectangle (display, 2.0f);
+    g.setColour (palette::accent.withAlpha (0.85f));
+    auto lines = display.reduced (display.getWidth() * 0.1f, display.getHeight() * 0.2f);
+    g.fillRoundedRectangle (lines.removeFromTop (lines.getHeight() * 0.42f).withTrimmedRight (lines.getWidth() * 0.25f), 1.0f);
+    g.setColour (palette::accent.withAlpha (0.4f));
+    g.fillRoundedRectangle (lines.removeFromBottom (lines.getHeight() * 0.4f), 1.0f);
+    const int knobs = 4;
+    auto knobRow = strip.reduced (strip.getWidth() * 0.04f, strip.getHeight() * 0.18f);
+    const float pitch = knobRow.getWidth() / (float) knobs, d = juce::jmin (pitch * 0.7f, knobRow.getHeight());
+    for (int k = 0; k < knobs; ++k)
+    {
+        auto knob = juce::Rectangle<float> (d, d).withCentre ({ knobRow.getX() + pitch * ((float) k + 0.5f), knobRow.getCentreY() });
+        g.setGradientFill (juce::ColourGradient (palette::steel.brighter (0.5f), knob.getX(), knob.getY(), palette::ink, knob.getRight(),
+                                                 knob.getBottom(), false));
+        g.fillEllipse (knob);
+        const float a = -2.2f + 1.3f * (float) k;
+        g.setColour (palette::paper);
+        g.drawLine (knob.getCentreX(), knob.getCentreY(), knob.getCentreX() + std::sin (a) * d * 0.4f,
+                    knob.getCentreY() - std::cos (a) * d * 0.4f, juce::jmax (1.0f, d * 0.1f));
+    }
+
+    // The footswitches, each with its LED above it.
+    std::vector<juce::Point<float>> centres;
+    const float step = inner.getWidth() / (float) switches;
+    const float sw = juce::jmin (step * 0.46f, inner.getHeight() * 0.56f);
+    for (int i = 0; i < switches; ++i)
+    {
+        const juce::Point<float> centre (inner.getX() + step * ((float) i + 0.5f), inner.getBottom() - sw * 0.58f);
+        centres.push_back (centre);
+        auto ring = juce::Rectangle<float> (sw, sw).withCentre (centre);
+        g.setColour (palette::ink);
+        g.fillEllipse (ring.expanded (sw * 0.08f));
+        g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.5f), ring.getX(), ring.getY(), palette::steel.darker (0.4f),
+                                                 ring.getRight(), ring.getBottom(), false));
+        g.fillEllipse (ring);
+        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        g.drawEllipse (ring.reduced (sw * 0.2f), 1.0f);
+        const float led = juce::jmax (2.5f, sw * 0.16f);
+        g.setColour (i == 0 ? palette::alert : palette::accent.withAlpha (0.8f));
+        g.fillEllipse (juce::Rectangle<float> (led, led).withCentre ({ centre.x, ring.getY() - led * 1.1f }));
+    }
+    return centres;
+}
+
+/** A wah pedal seen from above: a dark base, the treadle in its own colour with a rubber grip,
+    the toe switch showing at its front. `style` varies the treadle's shape. */
+void drawWahPedal (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour treadle, int style)
+{
+    juce::Path base;
+    base.addRoundedRectangle (r, 5.0f);
+    artgen::dropShadow (g, base, 2.0f, 0.45f);
+    artgen::litRoundedFace (g, r, 5.0f, palette::ink.brighter (0.25f));
+    auto top = r.reduced (4.0f, 6.0f);
+    const float corner = style == 3 ? 9.0f : (style == 2 ? 2.5f : 5.0f);
+    g.setGradientFill (artgen::litGradient (treadle, top, 0.25f));
+    g.fillRoundedRectangle (top, corner);
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.drawRoundedRectangle (top.reduced (0.5f), corner, 1.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    for (float y = top.getY() + 8.0f; y < top.getBottom() - 5.0f; y += 5.0f)
+        g.fillRoundedRectangle (top.getX() + 4.0f, y, top.getWidth() - 8.0f, 1.8f, 0.9f);
+    auto toe = juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ top.getCentreX(), top.getY() + 3.5f });
+    g.setGradientFill (juce::ColourGradient (palette::silver.brighter (0.4f), toe.getX(), toe.getY(), palette::steel.darker (0.3f),
+                                             toe.getRight(), toe.getBottom(), false));
+    g.fillEllipse (toe);
+}
+
 const artgen::Registration settingsPictures ([] (artgen::Registry& r)
 {
     r.add ("Setting_Toggle_Off", 38, 38, [] (Canvas& c) { drawSquareToggle (c, false); });
@@ -127,11 +215,13 @@ const artgen::Registration settingsPictures ([] (artgen::Registry& r)
     {
         c.g.fillAll (juce::Colours::white);
         const float w = c.bounds.getWidth();
+        // The editable MIDI CC column is shaded between its borders.
+        const auto& borders = artgen::midiMapColumnBorders;
         c.g.setColour (juce::Colour (0xfff0f0f0));
-        c.g.fillRect (juce::Rectangle<float> (w * 0.5519f, 0.0f, 155.0f, c.bounds.getHeight()));
+        c.g.fillRect (juce::Rectangle<float> (borders[2], 0.0f, borders[3] - borders[2], c.bounds.getHeight()));
         c.g.setColour (juce::Colour (0xffdddddd));
-        for (float x : { 0.1209f, 0.3798f, 0.5349f, 0.8155f })
-            c.g.drawVerticalLine ((int) (w * x), 0.0f, c.bounds.getHeight());
+        for (float x : borders)
+            c.g.fillRect (juce::Rectangle<float> (x - 0.5f, 0.0f, 1.0f, c.bounds.getHeight()));
         c.g.drawHorizontalLine ((int) c.bounds.getBottom() - 1, 0.0f, w);
         juce::Path pencil;
         const float px = w * 0.5519f + 146.0f, py = c.bounds.getCentreY();
@@ -188,35 +278,39 @@ const artgen::Registration settingsPictures ([] (artgen::Registry& r)
 
     // Pedal panels of Cindra, BorelPlus and Elvar: the devices seen from above, the EXP box, the
     // FS box with the three footswitch modes, the WAH box with its four types, the S3 switch.
-    const auto deviceTop = [] (Canvas& c, int switches, const char* name)
+    r.add ("Pedal_Device_Cindra", 220, 144, [] (Canvas& c) { drawDeviceTop (c, c.bounds.reduced (3.0f), 3, "CINDRA", juce::Colour (0xff3a3f47)); });
+    r.add ("Pedal_Device_BorelPlus", 180, 118, [] (Canvas& c) { drawDeviceTop (c, c.bounds.reduced (2.0f), 3, "BOREL PLUS", juce::Colour (0xff333a44)); });
+    r.add ("Pedal_Device_Elvar", 480, 276, [] (Canvas& c)
     {
-        auto body = c.bounds.reduced (4.0f);
-        c.g.setColour (palette::body);
-        c.g.fillRoundedRectangle (body, 8.0f);
-        c.g.setColour (palette::accent);
-        const float step = body.getWidth() / (float) (switches + 1), d = juce::jmin (step * 0.45f, body.getHeight() * 0.22f);
-        for (int i = 1; i <= switches; ++i)
-            c.g.fillEllipse (body.getX() + step * (float) i - d * 0.5f, body.getBottom() - d * 1.6f, d, d);
-        c.g.setColour (juce::Colours::white);
-        c.g.setFont (juce::Font (body.getHeight() * 0.16f, juce::Font::bold));
-        c.g.drawText (name, body.withHeight (body.getHeight() * 0.4f), juce::Justification::centred);
-    };
-    r.add ("Pedal_Device_Cindra", 220, 144, [deviceTop] (Canvas& c) { deviceTop (c, 3, "CINDRA"); });
-    r.add ("Pedal_Device_BorelPlus", 180, 118, [deviceTop] (Canvas& c) { deviceTop (c, 3, "BOREL+"); });
-    r.add ("Pedal_Device_Elvar", 480, 276, [deviceTop] (Canvas& c)
-    {
-        // Function labels sit in the two dark boxes (shown at 8..92 and 157..241, rows 110..130).
-        Canvas top { c.g, juce::Rectangle<float> (0.0f, 0.0f, c.bounds.getWidth(), 72.0f), c.language, c.context };
-        deviceTop (top, 4, "ELVAR");
-        c.g.setFont (juce::Font (10.0f, juce::Font::bold));
+        // The device above, and below it the two boxes that hold the CTRL 1 and CTRL 2 function
+        // names: the panel's labels stand at x -8..92 and 149..249 of this picture (rows
+        // 110..130), so each box is centred on its label and kept inside the picture.
+        const auto switches = drawDeviceTop (c, juce::Rectangle<float> (3.0f, 2.0f, c.bounds.getWidth() - 6.0f, 70.0f), 4, "ELVAR",
+                                             juce::Colour (0xff2e3a40));
+        const float boxCentres[2] = { 42.0f, 199.0f };
+        const float boxWidth = 2.0f * juce::jmin (40.0f, c.bounds.getWidth() - boxCentres[1] - 2.0f);
+        const juce::Point<float> from[2] = { switches.front(), switches.back() };
         for (int i = 0; i < 2; ++i)
         {
-            const float x = i == 0 ? 50.0f : 199.0f;
+            const float x = boxCentres[i];
+            auto box = juce::Rectangle<float> (boxWidth, 26.0f).withCentre ({ x, 120.0f });
+            // A lead from the footswitch down to its box, the caption beside the lead.
+            juce::Path lead;
+            lead.startNewSubPath (from[i].x, from[i].y + 8.0f);
+            lead.lineTo (from[i].x, 84.0f);
+            lead.lineTo (x, 84.0f);
+            lead.lineTo (x, box.getY());
             c.g.setColour (palette::textDark);
-            c.g.drawLine (x, 66.0f, x, 106.0f, 1.5f);
-            c.g.drawText (i == 0 ? "CTRL 1" : "CTRL 2", juce::Rectangle<float> (x + 4.0f, 78.0f, 50.0f, 14.0f), juce::Justification::centredLeft);
-            c.g.setColour (juce::Colour (0xff555555));
-            c.g.fillRoundedRectangle (juce::Rectangle<float> (x - 44.0f, 106.0f, 88.0f, 28.0f), 4.0f);
+            artgen::strokeRound (c.g, lead, 1.4f);
+            c.g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre ({ x, box.getY() }));
+            // The caption beside the lead, on the side away from the picture's edge.
+            artgen::drawFittedWord (c.g, i == 0 ? "CTRL 1" : "CTRL 2", juce::Font (10.0f, juce::Font::bold),
+                                    juce::Rectangle<float> (i == 0 ? x + 5.0f : x - 55.0f, 88.0f, 50.0f, 14.0f), palette::textDark,
+                                    i == 0 ? juce::Justification::centredLeft : juce::Justification::centredRight);
+            juce::Path outline;
+            outline.addRoundedRectangle (box, 4.0f);
+            artgen::dropShadow (c.g, outline, 2.0f, 0.35f);
+            artgen::litRoundedFace (c.g, box, 4.0f, juce::Colour (0xff555555), true);
         }
     });
     const auto headedBox = [] (Canvas& c, const char* heading)
@@ -250,11 +344,11 @@ const artgen::Registration settingsPictures ([] (artgen::Registry& r)
         // Four types above the radio buttons (centres 48.5, 112.5, 176.5, 241.5; row 120..139).
         headedBox (c, "WAH");
         const char* types[] = { "CRY", "VOCAL", "CLASSIC", "FAT" };
+        const juce::Colour treadles[] = { juce::Colour (0xff2b2b2b), juce::Colour (0xff6d2b8a), juce::Colour (0xffa8a39a), juce::Colour (0xff9a3a2a) };
         const float centres[] = { 48.5f, 112.5f, 176.5f, 241.5f };
         for (int i = 0; i < 4; ++i)
         {
-            c.g.setColour (palette::body);
-            c.g.fillRoundedRectangle (juce::Rectangle<float> (centres[i] - 16.0f, 30.0f, 32.0f, 52.0f), 4.0f);
+            drawWahPedal (c.g, juce::Rectangle<float> (36.0f, 58.0f).withCentre ({ centres[i], 57.0f }), treadles[i], i);
             c.g.setColour (palette::textDark);
             c.g.setFont (juce::Font (10.0f, juce::Font::bold));
             c.g.drawText (types[i], juce::Rectangle<float> (centres[i] - 30.0f, 88.0f, 60.0f, 20.0f), juce::Justification::centred);
