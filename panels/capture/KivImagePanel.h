@@ -46,6 +46,9 @@ public:
     // Read by tests and the harness.
     bool isPanelEnabled() const noexcept { return panelEnabled; }
     bool isConverting() const noexcept { return awaitingConversion; }
+    /** The running conversion's progress, 0..1, that the import notice's bar shows. */
+    double getConversionProgress() const noexcept { return conversionProgress; }
+    juce::ProgressBar& getProgressBar() const { return *progressBar; }
     juce::Label* getSlotLabel (int slot) const { return juce::isPositiveAndBelow (slot, (int) slotLabelsOwned.size()) ? slotLabelsOwned[(size_t) slot].get() : nullptr; }
     juce::Label& getTitleLabel() const { return *titleLabel; }
     juce::Label& getErrorLabel() const { return *errorLabel; }

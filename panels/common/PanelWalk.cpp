@@ -81,6 +81,29 @@ void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce:
         written.add (file);
 }
 
+void writeShotWithMenus (juce::Component& window, const juce::File& file, juce::Array<juce::File>& written)
+{
+    settle (60);
+    auto image = window.createComponentSnapshot (window.getLocalBounds(), true);
+    {
+        juce::Graphics g (image);
+        const auto origin = window.getScreenPosition();
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* c = desktop.getComponent (i);
+            if (c == nullptr || c == &window || ! c->isVisible() || dynamic_cast<juce::TopLevelWindow*> (c) != nullptr)
+                continue;
+            const auto at = c->getScreenPosition() - origin;
+            g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds(), true), at.x, at.y);
+        }
+    }
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+        written.add (file);
+}
+
 void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys buttons)
 {
     target.mouseDown (syntheticEvent (target, at, at, buttons));
@@ -134,6 +157,11 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
         shot ("irPasteTo");
         if (auto* dialog = presetIR->getPasteToDialog())
             clickAt (*dialog, { 5, 5 });
+        // The preset without its IR: export, delete and paste-to are disabled.
+        presetIR->deleteButton->triggerClick();
+        settleQueue (4000);
+        settleUntil ([presetIR] { return ! presetIR->deleteButton->isEnabled(); }, 3000);
+        shot ("presetIRNone");
         presetIR->setVisible (false);
     }
 
@@ -158,6 +186,12 @@ void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const 
         return kind == CabinetSubPanel::irLibrary ? panel.irLibraryPanel.get()
              : kind == CabinetSubPanel::presetIR ? panel.customIRPanel.get() : panel.cabinetParameterPanel.get();
     }, shot);
+    // The cabinet byte is back to the preset's own: the cabinet view shows that cabinet again,
+    // not the IR the walk imported.
+    panel.updateLoudspeaker();
+    panel.updateMic();
+    panel.updateMicPoint (false);
+    settle (40);
 }
 
 juce::Array<juce::File> walkIRPanels (const juce::String& modelName, juce::Component& holder, juce::Component& shotRoot,
@@ -233,6 +267,14 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     shot ("cabinetChooser");
     if (panel->modelChooser != nullptr && panel->modelChooser->isVisible())
         clickAt (*panel->modelChooser, { 2, 2 });
+
+    if (panel->micImage->isVisible())
+    {
+        clickAt (*panel, panel->micImage->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+        shot ("micChooser");
+        if (panel->modelChooser != nullptr && panel->modelChooser->isVisible())
+            clickAt (*panel->modelChooser, { 2, 2 });
+    }
 
     auto& services = getPanelServices();
     if (panel->routingMark0->isVisible())

@@ -11,6 +11,10 @@ namespace editing
     `written` (nothing listed when it could not be written). Message thread. */
 void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written);
 
+/** Like writeShot, with every pop-up menu that is open drawn over the picture where it stands
+    (menus are windows of their own, which a snapshot of `root` does not hold). */
+void writeShotWithMenus (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written);
+
 /** Runs the message loop in steps of 20 ms until `done` returns true or `timeoutMs` passes;
     returns the last answer of `done`. Message thread, where a nested loop is allowed. */
 bool settleUntil (const std::function<bool()>& done, int timeoutMs);

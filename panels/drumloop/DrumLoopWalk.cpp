@@ -2,6 +2,7 @@
 #include "panels/drumloop/KivDrumLoopPanel.h"
 #include "panels/common/PanelWalk.h"
 
+#include "app/CommonCode.h"
 #include "app/StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
 #include "protocol/UserDataFramingA.h"
@@ -27,6 +28,8 @@ juce::Array<juce::File> walkDrumLoopPanel (StandaloneFilterWindow& window, const
 
     folder.createDirectory();
     window.closePanel();
+    // A hint of an earlier screen goes first.
+    settleUntil ([] { return CommonCode::GetInstancePtr()->getHintPanel() == nullptr; }, 5000);
     window.buttonClicked (window.getToolbar().drumLoop);
     settle (200);
     juce::Component::SafePointer<KivDrumLoopPanel> panel (dynamic_cast<KivDrumLoopPanel*> (window.getToolbarPanel (shell::ToolbarPanel::drumLoop)));

@@ -91,9 +91,15 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
             }
         }
         toPedalPanel();
-        if (dynamic_cast<KivFootPedalPanel*> (window.getToolbarPanel (shell::ToolbarPanel::pedal)) != nullptr)
+        if (auto* foot = dynamic_cast<KivFootPedalPanel*> (window.getToolbarPanel (shell::ToolbarPanel::pedal)))
         {
             shot ("pedal");
+            // The function menu of the first footswitch (or of the expression pedal), open.
+            foot->openMenu (0);
+            settle (300);
+            editing::writeShotWithMenus (window, folder.getChildFile (prefix + "_pedalMenu.png"), written);
+            juce::PopupMenu::dismissAllActiveMenus();
+            settle (200);
             window.closePanel();
             settle (50);
         }
@@ -125,6 +131,8 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
             settle (50);
         shot ("bootPictureDone");
         common->closePopupPanel();
+        // The upload's success hint goes before the next screen.
+        editing::settleUntil ([common] { return common->getHintPanel() == nullptr; }, 5000);
         settle (50);
     }
 

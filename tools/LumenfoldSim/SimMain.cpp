@@ -9,9 +9,13 @@
 //                      per state: each block page, the amp chooser, the routing box, a scene
 //                      change), the capture panel (opened, a slot chosen, an error, a
 //                      conversion and its upload) and the preset overlays (list, save drop-down,
-//                      save-as grid, save dialog, export, import, factory-restore message) and the
+//                      save-as grid, save dialog, export, import, factory-restore message), the
 //                      device-settings screens (settings, boot picture with crop and upload,
-//                      custom MIDI map and picker, pedals with menu and range editor) and quits
+//                      custom MIDI map and picker, pedals with menu and range editor), the hints,
+//                      the menus (language list, drum style, tempo editor, factory tab, export
+//                      progress) and the main screens in Korean, Thai and Traditional Chinese, and
+//                      quits. Before the device is plugged in it shoots the disconnected window and
+//                      the MIDI device panel; a refused version gives <model>_versionRefused.png
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
@@ -34,6 +38,7 @@
 #include "panels/presets/PresetPanelWalk.h"
 #include "panels/settings/SettingsWalk.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "ScreenWalks.h"
 #include "SoakRun.h"
 #include "link/HotPlugSource.h"
 
@@ -129,7 +134,8 @@ public:
                 std::cerr << "LumenfoldSim: cannot write the MIDI log " << midiLogFile << "\n";
         }
 
-        if (device != nullptr)
+        // A screenshot walk shows the window before the device is plugged in first (see timerCallback).
+        if (device != nullptr && screenshotFolder.isEmpty())
             device->plugInto (backend);
 
         if (screenshotFolder.isNotEmpty() || soakOptions.cycles > 0)
@@ -167,6 +173,21 @@ private:
 
         elapsedMs += getTimerInterval();
         auto* w = getWindow();
+        if (device != nullptr && ! pluggedIn)
+        {
+            // The disconnected window and the MIDI device panel, then the device arrives.
+            if (elapsedMs < 1500 || w == nullptr)
+                return;
+            // The walk runs nested loops, in which this timer must not start it again.
+            stopTimer();
+            pluggedIn = true;
+            for (auto& shot : screenwalks::walkDisconnected (*w, screenshotFolderFile(), model))
+                std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+            device->plugInto (backend);
+            elapsedMs = 0;
+            startTimer (100);
+            return;
+        }
         auto* midi = KivMidi::getInstanceWithoutCreating();
         const bool queueEmpty = midi == nullptr || midi->midiIO->getNumPendingMessages() == 0;
         const bool refused = w != nullptr && w->getToolbar().versionError->isVisible();
@@ -193,6 +214,10 @@ private:
             }
             std::cout << "LumenfoldSim: wrote " << file.getFullPathName() << (ok ? "" : " (not settled)") << "\n";
 
+            if (device != nullptr && ! w->isConnected())
+                for (auto& shot : screenwalks::walkRefused (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+
             walked = ok && device != nullptr && w->isConnected();
             if (walked)
             {
@@ -213,6 +238,12 @@ private:
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : drumlooppanel::walkDrumLoopPanel (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                for (auto& shot : screenwalks::walkHints (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                for (auto& shot : screenwalks::walkMenus (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                for (auto& shot : screenwalks::walkLanguages (*w, folder, model))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
         }
         setApplicationReturnValue (ok ? 0 : 1);
@@ -229,8 +260,16 @@ private:
     std::shared_ptr<juce::FakeHotPlugSource> hotPlug;
     soak::Options soakOptions;
     juce::File soakFolder;
+    juce::File screenshotFolderFile() const
+    {
+        auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (screenshotFolder);
+        folder.createDirectory();
+        return folder;
+    }
+
     juce::String model, screenshotFolder, midiLogFile;
     int elapsedMs = 0, quietMs = 0;
+    bool pluggedIn = false;
 };
 
 START_JUCE_APPLICATION (LumenfoldSimApplication)

@@ -1,0 +1,264 @@
+#include "ScreenWalks.h"
+
+#include "app/CommonCode.h"
+#include "app/LanguageManager.h"
+#include "app/MainWindow.h"
+#include "app/MidiDevicePanel.h"
+#include "app/StandaloneFilterWindow.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMidi.h"
+#include "link/NotificationId.h"
+#include "panels/common/PanelWalk.h"
+#include "panels/drumloop/KivDrumLoopPanel.h"
+#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/presets/PresetPanels.h"
+#include "panels/settings/KivDeviceSettingPanel.h"
+#include "panels/settings/KivSettingPanelFramingA.h"
+
+namespace screenwalks
+{
+using presetpanels::PresetSaveDialog;
+using presetpanels::RestoreMessagePanel;
+
+namespace
+{
+void settle (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+/** Runs the loop until the device link has sent everything queued and it stayed so a while. */
+void settleQueue (int limitMs)
+{
+    editing::settleUntil ([]
+    {
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        return midi == nullptr || midi->midiIO->getNumPendingMessages() == 0;
+    }, limitMs);
+    settle (100);
+}
+
+/** A hint card takes itself down 2000 ms after it was shown: the next screen waits for that. */
+void waitForHintToGo()
+{
+    editing::settleUntil ([] { return CommonCode::GetInstancePtr()->getHintPanel() == nullptr; }, 5000);
+    settle (40);
+}
+
+struct Shooter
+{
+    juce::Component& window;
+    juce::File folder;
+    juce::String prefix;
+    juce::Array<juce::File> written;
+
+    void operator() (const juce::String& screen)
+    {
+        settle (60);
+        editing::writeShotWithMenus (window, folder.getChildFile (prefix + "_" + screen + ".png"), written);
+    }
+};
+
+juce::ComboBox* languageBoxOf (StandaloneFilterWindow& window)
+{
+    auto* panel = window.getToolbarPanel (shell::ToolbarPanel::settings);
+    if (auto* device = dynamic_cast<KivDeviceSettingPanel*> (panel))
+        return device->languageBox();
+    if (auto* settings = dynamic_cast<KivSettingPanelFramingA*> (panel))
+        return settings->languageBox.get();
+    return nullptr;
+}
+
+/** Switches the interface language as the settings panel does, without storing the choice. */
+void switchLanguage (int type)
+{
+    auto* languages = LanguageManager::GetInstancePtr();
+    if (! languages->setType ((LanguageType) type))
+        return;
+    languages->updateCurrentLanguage();
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    settle (150);
+}
+} // namespace
+
+juce::Array<juce::File> walkDisconnected (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+{
+    folder.createDirectory();
+    Shooter shot { window, folder, prefix };
+    shot ("connectNotice");
+    if (auto* icon = window.getToolbar().midiIcon)
+    {
+        const auto at = window.getLocalPoint (icon, icon->getLocalBounds().getCentre());
+        editing::clickAt (window, at);
+        settle (150);
+        if (window.getMidiDevicePanel() != nullptr)
+        {
+            shot ("midiDevicePanel");
+            editing::clickAt (window, at);   // the icon again closes the panel
+            settle (150);
+            if (window.getMidiDevicePanel() != nullptr)
+                window.closeMidiDevicePanelLater();
+            settle (100);
+        }
+    }
+    return shot.written;
+}
+
+juce::Array<juce::File> walkRefused (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+{
+    folder.createDirectory();
+    Shooter shot { window, folder, prefix };
+    if (window.getToolbar().versionError->isVisible())
+        shot ("versionRefused");
+    return shot.written;
+}
+
+juce::Array<juce::File> walkHints (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+{
+    folder.createDirectory();
+    Shooter shot { window, folder, prefix };
+    window.closePanel();
+    settleQueue (5000);
+    waitForHintToGo();
+    auto* common = CommonCode::GetInstancePtr();
+    const std::pair<HintType, const char*> hints[] = { { HINT_SAVED_PRESET, "hintSaved" }, { HINT_LOAD_PRESET, "hintLoaded" },
+                                                       { HINT_IR_UPDATE, "hintIRUpdated" }, { HINT_PASTE_IR, "hintIRPasted" } };
+    for (auto& [kind, name] : hints)
+    {
+        common->showHints (kind);
+        shot (name);
+    }
+    common->showHints (LUMENFOLD_IR_SAMPLING_RATE_ERROR);
+    shot ("hintIRFileError");
+    waitForHintToGo();
+    return shot.written;
+}
+
+juce::Array<juce::File> walkMenus (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+{
+    folder.createDirectory();
+    Shooter shot { window, folder, prefix };
+    auto* common = CommonCode::GetInstancePtr();
+    const auto toolbar = window.getToolbar();
+    settleQueue (5000);
+    waitForHintToGo();
+
+    // The settings panel with its language list open.
+    window.closePanel();
+    window.buttonClicked (toolbar.settings);
+    settle (100);
+    if (auto* box = languageBoxOf (window))
+    {
+        box->showPopup();
+        settle (300);
+        shot ("settingsLanguage");
+        box->hidePopup();
+        juce::PopupMenu::dismissAllActiveMenus();
+        settle (200);
+    }
+    window.closePanel();
+    settle (100);
+
+    // The drum panel's style menu, then its tempo being typed.
+    window.buttonClicked (toolbar.drumLoop);
+    settle (200);
+    if (auto* drum = dynamic_cast<KivDrumLoopPanel*> (window.getToolbarPanel (shell::ToolbarPanel::drumLoop)))
+    {
+        const juce::Component::SafePointer<KivDrumLoopPanel> alive (drum);
+        drum->showStyleMenu();
+        settle (300);
+        shot ("drumStyleMenu");
+        juce::PopupMenu::dismissAllActiveMenus();
+        settle (200);
+        if (alive != nullptr)
+        {
+            drum->getTempoLabel().showEditor();
+            if (auto* editor = drum->getTempoLabel().getCurrentTextEditor())
+                editor->setText ("96", false);
+            shot ("tempoEditor");
+            if (alive != nullptr)
+                drum->getTempoLabel().hideEditor (true);
+        }
+    }
+    window.closePanel();
+    settle (100);
+
+    // The side list's factory tab, on the models with a factory bank.
+    if (auto* side = dynamic_cast<KivSidePanelFramingA*> (window.getMainWindow()->getSidePanel()))
+        if (side->factoryTab != nullptr && side->userTab != nullptr)
+        {
+            side->factoryTab->triggerClick();
+            settle (200);
+            shot ("sideListFactory");
+            side->userTab->triggerClick();
+            settle (200);
+        }
+
+    // The progress panel of an export of every preset, part of the way through.
+    common->showPresetProgressPanel (36, KivPresetProgressPanel::exportToFiles);
+    for (int i = 0; i < 13; ++i)
+        common->addPresetProgress();
+    settle (100);
+    shot ("progressExport");
+    common->closePopupPanel();
+    settle (100);
+    return shot.written;
+}
+
+juce::Array<juce::File> walkLanguages (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+{
+    folder.createDirectory();
+    juce::Array<juce::File> written;
+    auto* common = CommonCode::GetInstancePtr();
+    const auto toolbar = window.getToolbar();
+    const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
+    const int english = (int) LanguageManager::GetInstancePtr()->getType();
+    settleQueue (5000);
+    waitForHintToGo();
+
+    const std::pair<int, const char*> languages[] = { { 7, "ko" }, { 9, "th" }, { 3, "zh-Hant" } };
+    for (auto& [type, tag] : languages)
+    {
+        switchLanguage (type);
+        Shooter shot { window, folder, prefix };
+        const juce::String suffix = juce::String ("_") + tag;
+
+        window.closePanel();
+        settle (100);
+        shot ("loaded" + suffix);
+
+        window.buttonClicked (toolbar.settings);
+        settle (150);
+        shot ("settings" + suffix);
+        window.closePanel();
+        settle (100);
+
+        if (PresetLibrary::forDevice (deviceId) != nullptr)
+        {
+            window.showPresetSaveAsPanel();
+            PresetSaveDialog::show (deviceId, 1);
+            shot ("saveDialog" + suffix);
+            common->closePopupPanel();
+            window.closePanel();
+            settle (50);
+
+            common->showRestorePanel();
+            if (auto* restore = dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()))
+            {
+                restore->timerCallback();
+                shot ("restore" + suffix);
+            }
+            common->closePopupPanel();
+            settle (50);
+        }
+
+        window.buttonClicked (toolbar.drumLoop);
+        settle (200);
+        if (window.getToolbarPanel (shell::ToolbarPanel::drumLoop) != nullptr)
+            shot ("drumLoop" + suffix);
+        window.closePanel();
+        settle (100);
+        written.addArray (shot.written);
+    }
+    switchLanguage (english);
+    return written;
+}
+} // namespace screenwalks
