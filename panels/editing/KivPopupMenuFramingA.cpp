@@ -63,7 +63,7 @@ void KivPopupMenuFramingA::updateCustomMenu (const juce::StringArray& items, int
         auto* row = itemLabels[k];
         row->setText (items[k], juce::dontSendNotification);
         row->setFont (normalFont);
-        row->setTopLeftPosition (x, y + 9 + rowHeight * k);
+        row->setBounds (x, y + 9 + rowHeight * k, rowWidth, rowHeight);
         row->setVisible (true);
     }
 }
@@ -104,10 +104,9 @@ void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows
         row->setVisible (true);
     }
 
-    const int left = itemLabels[0]->getX();
-    if (cabinetCard)
+    // A one-column list widens its rows, and its card with them, to its longest name.
+    auto widenRows = [this, shown]
     {
-        // The card holds its rows with 9 px to spare on both sides, however long a name is.
         int widest = rowWidth;
         for (int k = 0; k < shown; ++k)
         {
@@ -117,12 +116,15 @@ void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows
         }
         for (int k = 0; k < shown; ++k)
             itemLabels[k]->setSize (widest, rowHeight);
-        itemBg.setBounds (left - 9, y, widest + 18, layout.cabinetCardHeight);
-    }
+        return widest;
+    };
+    const int left = itemLabels[0]->getX();
+    if (cabinetCard)
+        itemBg.setBounds (left - 9, y, widenRows() + 18, layout.cabinetCardHeight);   // 9 px to spare on both sides
     else if (n > layout.secondColumnFrom)
         itemBg.setBounds (left - 9, y, amp ? layout.ampCardWidth : layout.wideCardWidth, layout.wideCardHeight);
     else
-        itemBg.setBounds (left, y, rowWidth, n * rowHeight + 18);
+        itemBg.setBounds (left, y, widenRows(), n * rowHeight + 18);
 }
 
 int KivPopupMenuFramingA::anchorX (int x) const
