@@ -67,6 +67,18 @@ bool askedCaptureSlot (const juce::KIV_MIDI_IO::SendData* head, int slot)
     const auto header = sevenBitUnpack (head->message.getRawData() + 6, packed, 12);
     return header.size() < 12 || request::PacketHeader::fromBytes (header.data()).slot == slot;
 }
+
+/** The packet header of the head when it is a capture packet. */
+std::optional<request::PacketHeader> capturePacketOf (const juce::KIV_MIDI_IO::SendData* head)
+{
+    const auto packed = sevenBitPackedSize (12);
+    if (head == nullptr || (size_t) head->message.getRawDataSize() < 6 + packed)
+        return std::nullopt;
+    const auto header = sevenBitUnpack (head->message.getRawData() + 6, packed, 12);
+    if (header.size() < 12)
+        return std::nullopt;
+    return request::PacketHeader::fromBytes (header.data());
+}
 } // namespace
 
 KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& t, UserDataFramingA& m)
@@ -158,6 +170,8 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     shape.irLibrarySlots = mirror.collectionIRCount;
     shape.hasCaptures = traits.hasCaptureSlots;
     shape.presetParts = traits.presetPartByte ? traits.sceneCount : 1;
+    // Resets the device announced on an earlier connection say nothing of this one.
+    mirror.clearResets();
     if (shape.hasCaptures)
     {
         {
@@ -452,18 +466,37 @@ void KivMidiTransmissionFramingA::setBlackBoxInfo (uint8_t headerByte, uint8_t s
 
 void KivMidiTransmissionFramingA::loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2)
 {
+    uploadCapture (headerByte, slot, type, nullptr, filter1, filter2, {});
+}
+
+void KivMidiTransmissionFramingA::uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
+                                                 const float* filter1, const float* filter2, std::function<void (bool)> done)
+{
+    // The info record and the data are one transfer: a lost or refused message drops the rest,
+    // so the slot's name is not sent without its filters.
+    // The link may report the failure after this object is gone: nothing is called then.
+    auto failed = buspost::whileAlive (lifetime, [done] {
+        if (done)
+            done (false);
+    });
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
+    if (info128 != nullptr)
+        queue (request::setBlackBoxInfo (headerByte, slot, info128), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
+    const auto packets = request::loadBlackBox (headerByte, slot, type, filter1, filter2);
+    for (size_t i = 0; i < packets.size(); ++i)
     {
-        const juce::ScopedLock sl (stateLock);
-        captureUploadAcks = 0;
-        captureUploadTarget = 1;
+        Completion completion;
+        // The acknowledgement of the last packet ends the upload.
+        if (i + 1 == packets.size())
+            completion = [this, done] (int, void*, unsigned long) {
+                later ([done] {
+                    buspost::now (NOTIFY_CAPTURE_LOADED);
+                    if (done)
+                        done (true);
+                });
+            };
+        queue (packets[i], &KivMidiTransmissionFramingA::loadBlackBox_Check, std::move (completion));
     }
-    // One capture is one transfer; a failed one announces nothing.
-    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (buspost::whileAlive (lifetime, [this] {
-        const juce::ScopedLock sl (stateLock);
-        captureUploadTarget = 0;
-    })));
-    for (const auto& packet : request::loadBlackBox (headerByte, slot, type, filter1, filter2))
-        queue (packet, &KivMidiTransmissionFramingA::loadBlackBox_Check);
 }
 
 void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot)
@@ -765,6 +798,66 @@ int KivMidiTransmissionFramingA::setCurrentPresetCheck (const juce::MidiMessage&
     if (*status == 1)
         buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
     return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::copySceneCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_CURRENT_PRESET, SYX_OP_ACK, 8);
+    // The answer names the preset and the part it takes.
+    if (! status || ! asked (head, 6, m.getRawData()[6]) || ! asked (head, 7, m.getRawData()[7]))
+        return SEND_CHECK_NOT_MINE;
+    if (*status != 1)
+        return juce::SEND_CHECK_REFUSED;
+    if (head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<void (bool)> done)
+{
+    const int sceneSize = traits.scene.size;
+    std::vector<uint8_t> group;
+    int preset = 0;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
+            || mirror.currentScene == nullptr || (int) mirror.editBuffer.size() < sceneSize * traits.sceneCount)
+            return false;
+        group = mirror.editBuffer;
+        std::memmove (group.data() + sceneSize * target, mirror.currentScene, (size_t) sceneSize);
+        preset = juce::jmax (0, (int) mirror.deviceState[0]);
+    }
+    // A current-preset read under way must not complete with parts received before the copy.
+    clearCurrentPresetReceive();
+
+    std::vector<uint8_t> copied (group.begin() + sceneSize * target, group.begin() + sceneSize * (target + 1));
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (buspost::whileAlive (lifetime, [this, done] {
+        getCurrentPreset();
+        if (done)
+            done (false);
+    })));
+    for (int part = 0; part < traits.sceneCount; ++part)
+    {
+        Completion completion;
+        if (part + 1 == traits.sceneCount)
+            completion = [this, done, copied, target] (int, void*, unsigned long) {
+                later ([this, done, copied, target] {
+                    {
+                        // The copy as it was sent, into the scene the device now holds it in.
+                        const juce::ScopedLock sl (mirror.getLock());
+                        const size_t at = copied.size() * (size_t) target;
+                        if (mirror.editBuffer.size() >= at + copied.size())
+                            std::copy (copied.begin(), copied.end(), mirror.editBuffer.begin() + (std::ptrdiff_t) at);
+                    }
+                    mirror.setCurrentSceneIndex ((uint8_t) target);
+                    if (done)
+                        done (true);
+                });
+            };
+        queue (request::writeCurrentPresetPart ((uint8_t) preset, (uint8_t) part, group.data() + sceneSize * part, (size_t) sceneSize),
+               &KivMidiTransmissionFramingA::copySceneCheck, std::move (completion));
+    }
+    return true;
 }
 
 int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load)
@@ -1188,7 +1281,9 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
                 return SEND_CHECK_DONE;
             bootUpload.answered = index + 1;
             bootPictureAcked = (int32_t) (index + 1) * 128;
-            last = *status == 3 || index + 1 == chunks;
+            // Only the last chunk's answer ends the upload: a "done" status that answers an
+            // earlier chunk does not mean the device holds the whole picture.
+            last = index + 1 == chunks;
             if (last)
                 bootUpload = {};
         }
@@ -1197,7 +1292,7 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_DONE, acked); });
         else
         {
-            if (*status == 2)
+            if (*status == 2 || *status == 3)
                 buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
             queueBootChunk (token, index + 1);
         }
@@ -1291,24 +1386,20 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::loadBlackBox_Check (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::loadBlackBox_Check (const juce::MidiMessage& m, const SendData* head)
 {
     const auto h = reply::blackBoxAck (view (m));
     if (! h)
         return SEND_CHECK_NOT_MINE;
-    if (h->op != BLACKBOX_OP_LOAD)
-        return SEND_CHECK_DONE;
-    bool done = false;
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (h->offset + request::longMessageChunk >= h->total)
-            ++captureUploadAcks;
-        done = captureUploadAcks >= captureUploadTarget && captureUploadTarget > 0;
-        if (done)
-            captureUploadTarget = 0;   // posted once per upload
-    }
-    if (done)
-        buspost::laterIds ({ NOTIFY_CAPTURE_LOADED });
+    // The acknowledgement of another data packet (a repeated or late one) answers that packet,
+    // not this one.
+    if (h->op == BLACKBOX_OP_LOAD)
+        if (const auto asked = capturePacketOf (head); asked && asked->op == BLACKBOX_OP_LOAD && (asked->offset != h->offset || asked->slot != h->slot))
+            return SEND_CHECK_NOT_MINE;
+    // Only the answer to the packet that ends the data completes the upload; only that packet
+    // carries a completion.
+    if (h->op == BLACKBOX_OP_LOAD && h->offset + request::longMessageChunk >= h->total && head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 
@@ -1473,8 +1564,14 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             break;
         case (SYX_CMD_CURRENT_PRESET << 8) | 0x00:
             mirror.setTempResetPresetID (d[0]);
-            if (d[1] != 0)
-                mirror.addResetPresetIR (d[0]);
+            // A slot outside the tables is never read back, so it would never end the reset.
+            if (d[0] < traits.presetCount)
+            {
+                if (d[1] != 0)
+                    mirror.addResetPresetIR (d[0]);
+                else
+                    mirror.removeResetPresetIR (d[0]);
+            }
             if (traits.userFactoryStateByte >= 0)
             {
                 const juce::ScopedLock sl (mirror.getLock());

@@ -48,8 +48,8 @@ public:
     void registerListener();
 
     /** The shape of this model's connect burst: the model's forms and the counts its data
-        mirror holds now. Empties the mirror's capture names, which the burst reads afresh.
-        Message thread. */
+        mirror holds now. Empties the mirror's capture names, which the burst reads afresh,
+        and forgets the preset resets of an earlier connection. Message thread. */
     framingA::ConnectShape connectShape();
     /** The reply check of one kind of connect request (null for another framing's). */
     static Check checkFor (framingA::ConnectStep step);
@@ -104,6 +104,16 @@ public:
     /** Forgets the parts of a current-preset read received so far, so that a read under way
         cannot complete with them (a scene copy has just rewritten the edit buffer). */
     void clearCurrentPresetReceive();
+    /** Copies the current scene over scene `target` in the device's current preset: the edit
+        buffer with the copy goes out as one transfer, one message per scene, each sent after
+        the device accepted the one before. Only when the device has accepted them all does the
+        mirror take the copy and make `target` the current scene; then `done (true)`. A refused
+        or unanswered message drops the rest (the user is told), the edit buffer is read again
+        so the mirror shows what the device holds, and `done (false)` follows. False, nothing
+        queued, for a model without scenes, a target that is no scene or no edit buffer yet.
+        `done` runs on the message thread; nothing is called when a closing port empties the
+        queue. Message thread. */
+    bool copyCurrentScene (int target, std::function<void (bool)> done);
     void sendSavePreset (const uint8_t* group, uint8_t slot);
     void sendLoadPreset (const uint8_t* group, uint8_t slot);
     void getIRCrcAndName (uint8_t slot);
@@ -113,7 +123,16 @@ public:
     void getBlackBoxGen();
     void resetAllBlackBoxName();
     void setBlackBoxInfo (uint8_t headerByte, uint8_t slot, const uint8_t* info128);
+    /** The capture data alone: uploadCapture without an info record or a result. */
     void loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2);
+    /** Fills a capture slot as one transfer: the 128-byte info record (when given), then the
+        data packets of the two 1024-float filters. When the device has answered the last
+        packet, NOTIFY_CAPTURE_LOADED is posted and `done (true)` called; when a message is
+        refused or goes unanswered, the rest is dropped and `done (false)` is called, once.
+        Neither is called when a closing port empties the queue. `done` runs on the message
+        thread. Any thread. */
+    void uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
+                        const float* filter1, const float* filter2, std::function<void (bool)> done);
     /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check). */
     void deleteBlackBox (uint8_t headerByte, uint8_t slot);
 
@@ -181,9 +200,10 @@ public:
     /** Uploads boot picture data (`bootDataBytes`, 128 bytes per message) as one transfer:
         one message at a time, the next queued when the device acknowledged the previous one,
         each acknowledged chunk counted once. Posts NOTIFY_BOOT_PICTURE_START (total) at once,
-        then PROGRESS per acknowledgement (status 2) and DONE at the end (status 3, or the last
-        chunk answered); a chunk that goes unanswered after its last send, a port that closes
-        meanwhile, or (the backstop) no acknowledgement within saveStepLimitMs ends the transfer
+        then PROGRESS per acknowledgement (status 2) and DONE when the last chunk is answered
+        (only then, whatever status an earlier answer carries); a chunk that goes unanswered
+        after its last send, a port that closes meanwhile, or (the backstop) no acknowledgement
+        within saveStepLimitMs ends the transfer
         with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
         port is closed, the data is not a whole number of chunks, or an upload runs. */
     bool uploadBootPicture (std::vector<uint8_t> data);
@@ -237,6 +257,9 @@ public:
     int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
     int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
     int setCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** One scene message of copyCurrentScene: refused unless the device took it; the last
+        one's acceptance calls its completion. */
+    int copySceneCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -283,7 +306,6 @@ public:
     std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
     uint8_t singleImport = 0;
     int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
-    uint8_t captureUploadAcks = 0, captureUploadTarget = 0;
 
     // Preset files (message thread only).
     juce::String exportFolder;              ///< target folder of an export, set by the export panel

@@ -61,6 +61,14 @@ uint8_t UserDataFramingA::getTempResetPresetID() const { const juce::ScopedLock 
 void UserDataFramingA::setTempResetPresetID (uint8_t s) { const juce::ScopedLock sl (lock); tempResetPresetID = s; }
 bool UserDataFramingA::getTempResetPresetIR() const { const juce::ScopedLock sl (lock); return ! resetPresetIRs.empty(); }
 void UserDataFramingA::addResetPresetIR (uint8_t slot) { const juce::ScopedLock sl (lock); resetPresetIRs.insert (slot); }
+void UserDataFramingA::removeResetPresetIR (uint8_t slot) { const juce::ScopedLock sl (lock); resetPresetIRs.erase (slot); }
+
+void UserDataFramingA::clearResets()
+{
+    const juce::ScopedLock sl (lock);
+    resetPresetIRs.clear();
+    tempResetPresetID = 0xFF;
+}
 
 void UserDataFramingA::saveLocalUserConfig()
 {

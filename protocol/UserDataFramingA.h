@@ -45,6 +45,10 @@ public:
     virtual bool getTempResetPresetIR() const;
     /** A preset was reset with its IR: the slot's IR record is stale until it is read again. */
     virtual void addResetPresetIR (uint8_t slot);
+    /** A preset was reset without an IR: nothing of that slot is awaited any more. */
+    void removeResetPresetIR (uint8_t slot);
+    /** Forgets every reset (a new connection starts without one). */
+    void clearResets();
 
     /** Writes the two bytes of the local user config to the configuration file. */
     void saveLocalUserConfig();

@@ -6,6 +6,7 @@
 
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
 #include "protocol/FramingARequests.h"
 
 #include <cstring>
@@ -218,36 +219,15 @@ public:
 
     bool copyCurrentSceneTo (int target) override
     {
-        auto& mm = m();
-        const int sceneSize = mm.traits.scene.size;
-        {
-            const juce::ScopedLock sl (mm.getLock());
-            if (mm.currentScene == nullptr || (int) mm.editBuffer.size() < sceneSize * 3)
-                return false;
-            std::memmove (mm.editBuffer.data() + sceneSize * target, mm.currentScene, (size_t) sceneSize);
-        }
-        mm.setCurrentSceneIndex ((uint8_t) target);
-        const auto group = mm.getEditBuffer();
-        // A current-preset read under way must not complete with parts received before the copy.
-        traits.protocol().clearCurrentPresetReceive();
-
-        if (auto* io = getPanelServices().port())
-        {
-            auto* proto = &traits.protocol();
-            const auto preset = (uint8_t) juce::jmax (0, stateByte (0));
-            for (int part = 0; part < mm.traits.sceneCount; ++part)
-            {
-                const auto message = framingA::request::writeCurrentPresetPart (preset, (uint8_t) part,
-                                                                                group.data() + sceneSize * part,
-                                                                                (size_t) sceneSize);
-                io->addOutputMessageFromData (message.data(), (int) message.size(),
-                                              [proto] (const juce::MidiMessage& mm2, const juce::KIV_MIDI_IO::SendData* sd)
-                                              { return proto->setCurrentPresetCheck (mm2, sd); },
-                                              nullptr, 1000);
-            }
-            io->addControllerEvent (sceneCC(), target, 5);
-        }
-        return true;
+        const int cc = sceneCC();
+        return traits.protocol().copyCurrentScene (target, [cc, target] (bool ok) {
+            if (! ok)
+                return;
+            // The device switches to the copy with the scene control, as after a scene toggle.
+            if (auto* io = getPanelServices().port())
+                io->addControllerEvent (cc, target, 5);
+            juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        });
     }
 
     int knobMode() const override { return m().localUserConfig.knobMode; }

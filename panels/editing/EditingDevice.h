@@ -93,8 +93,10 @@ public:
     virtual void applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) = 0;
     /** Flips bits of the routing byte in the working copy (false: no preset loaded). */
     virtual bool flipRoutingBits (int bits) = 0;
-    /** Copies the current scene over scene `target`, makes it current and writes the preset to the
-        device (false: nothing loaded). */
+    /** Writes the current preset with the current scene copied over scene `target` to the
+        device as one transfer; once the device took it all, the working copy takes the copy,
+        `target` becomes current and the panels refresh; otherwise the working copy is read again
+        from the device (false: nothing loaded, nothing sent). */
     virtual bool copyCurrentSceneTo (int target) = 0;
 
     //==============================================================================

@@ -121,10 +121,7 @@ void KivEditingPanel::copyScene (int fromScene, int row)
     const auto rows = sceneCopyRows (fromScene);
     if (row < 0 || row >= (int) rows.size())
         return;
-    const int target = rows[(size_t) row].target;
-    if (! device().copyCurrentSceneTo (target))
-        return;
-    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    device().copyCurrentSceneTo (rows[(size_t) row].target);
 }
 
 void KivEditingPanel::showStompMenu (KivImageButton* button)

@@ -36,11 +36,12 @@ const Fault faults[] = { Fault::silence, Fault::late, Fault::duplicate, Fault::c
 const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse" };
 
 enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack, bootPicture, captureUpload,
-                      presetImportWithIR, irExport, bulkImport };
+                      presetImportWithIR, irExport, bulkImport, captureInfo, sceneCopy };
 const Transfer transfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
-                               Transfer::irUpload, Transfer::irReadBack, Transfer::bootPicture, Transfer::captureUpload };
+                               Transfer::irUpload, Transfer::irReadBack, Transfer::bootPicture, Transfer::captureUpload,
+                               Transfer::captureInfo, Transfer::sceneCopy };
 const char* const transferNames[] = { "connect", "save", "saveAs", "presetImport", "irUpload", "irReadBack", "bootPicture",
-                                      "captureUpload", "presetImportWithIR", "irExport", "bulkImport" };
+                                      "captureUpload", "presetImportWithIR", "irExport", "bulkImport", "captureInfo", "sceneCopy" };
 
 /** The request kind a transfer's fault hits, how many of them pass first (so the fault lands
     in the middle of the transfer), and whether the device's answer carries a status it can
@@ -60,7 +61,11 @@ Target targetOf (Transfer t)
         case Transfer::irUpload:      return { K::librarySamplesWrite, 10, false };
         case Transfer::irReadBack:    return { K::irSamplesRead, 10, false };
         case Transfer::bootPicture:   return { K::bootPicture, 5, false };
+        // A capture is its info record and its data: the fault hits a data packet, or the record.
         case Transfer::captureUpload: return { K::captureLoad, 5, false };
+        case Transfer::captureInfo:   return { K::captureSetInfo, 0, false };
+        // The second of the three scene messages.
+        case Transfer::sceneCopy:     return { K::currentPresetWrite, 1, true };
         default:                      break;
     }
     return { K::unknown, 0, false };
@@ -172,8 +177,10 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
 TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
 {
     const auto& simTraits = device.traits();
-    if (transfer == Transfer::captureUpload && ! t.hasCaptureSlots)
+    if ((transfer == Transfer::captureUpload || transfer == Transfer::captureInfo) && ! t.hasCaptureSlots)
         GTEST_SKIP() << "no capture slots";
+    if (transfer == Transfer::sceneCopy && (t.sceneCount < 2 || t.sceneStateByte < 0))
+        GTEST_SKIP() << "no scenes";
     if (transfer == Transfer::bootPicture && simTraits.bootPictureBytes == 0)
         GTEST_SKIP() << "no boot picture";
     if (transfer == Transfer::connect)
@@ -301,14 +308,79 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             break;
         }
         case Transfer::captureUpload:
+        case Transfer::captureInfo:
         {
+            // As the capture panel sends it: the info record, then the data, one transfer.
+            const auto slotBefore = device.getState().captures[4];
             std::vector<float> first (1024, 0.25f), second (1024, -0.5f);
-            c.proto.loadBlackBox (0, 4, 2, first.data(), second.data());
+            std::array<uint8_t, 128> record {};
+            std::memcpy (record.data(), "Matrix Amp", 10);
+            std::vector<int> results;
+            c.proto.uploadCapture (0, 4, 0, record.data(), first.data(), second.data(), [&] (bool ok) { results.push_back (ok ? 1 : 0); });
             ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
             c.bus.settle();
+            // Told once: the result, and the announcement of a filled slot only on success.
+            if (fault == Fault::unplug)
+                EXPECT_TRUE (results.empty() || results == std::vector<int> { 0 });
+            else
+                EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
             EXPECT_EQ (c.posts (NOTIFY_CAPTURE_LOADED), failing() ? 0 : 1) << device.dumpLog();
             if (fault == Fault::silence)
                 EXPECT_GT (c.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
+            const auto slot = device.getState().captures[4];
+            if (! failing())
+            {
+                EXPECT_EQ (slot.name(), "Matrix Amp");
+                EXPECT_EQ (slot.data.size(), 8192u);
+                float value = 0.0f;
+                std::memcpy (&value, slot.data.data() + 4096, 4);
+                EXPECT_EQ (value, -0.5f);
+            }
+            else if (transfer == Transfer::captureInfo)
+            {
+                // A record that did not arrive takes no data after it.
+                EXPECT_EQ (slot.info, slotBefore.info);
+                EXPECT_EQ (slot.data, slotBefore.data);
+                EXPECT_EQ (device.requestCount (K::captureLoad), 0);
+            }
+            // The names read back are the device's.
+            if (fault != Fault::unplug)
+            {
+                c.proto.resetAllBlackBoxName();
+                ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+                c.bus.settle();
+                EXPECT_EQ (c.mirror.getCaptureNames()[4], juce::String (device.getState().captures[4].name()));
+            }
+            break;
+        }
+        case Transfer::sceneCopy:
+        {
+            const int from = c.mirror.getCurrentSceneIndex();
+            const int target = (from + 1) % t.sceneCount;
+            const auto deviceBefore = device.getState();
+            std::vector<int> results;
+            ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { results.push_back (ok ? 1 : 0); }));
+            ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+            // A failure reads the edit buffer again.
+            ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
+            c.bus.settle();
+            if (fault == Fault::unplug)
+                EXPECT_TRUE (results.empty() || results == std::vector<int> { 0 });
+            else
+                EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
+            if (failing())
+            {
+                EXPECT_TRUE (c.posts (NOTIFY_DEVICE_NOT_ANSWERING) > 0 || ! host->failures.empty() || fault == Fault::unplug)
+                    << "the user is told";
+                EXPECT_EQ (device.requestCount (K::currentPresetWrite), fault == Fault::silence ? 1 + juce::KIV_MIDI_IO::SendData::defaultMaxSends : 2)
+                    << "nothing after the lost or refused message";
+                EXPECT_EQ (c.mirror.getCurrentSceneIndex(), from);
+            }
+            else
+                EXPECT_EQ (c.mirror.getCurrentSceneIndex(), target);
+            // The mirror's edit buffer is what the device holds.
+            if (fault != Fault::unplug)
+                EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
             break;
         }
         default:

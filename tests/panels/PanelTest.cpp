@@ -311,9 +311,10 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
     EXPECT_EQ (chooser.itemLabels[1]->getText(), "Scene:2");
     EXPECT_EQ (chooser.itemBg.getHeight(), 48);
     Mouse::click (chooser, centreOf (*chooser.itemLabels[0]));
+    sent = env.received();
+    // The copy becomes current once the device has taken all three writes.
     EXPECT_EQ (editing::deviceStateByte (m, 3), 0);
     EXPECT_EQ (m.getCurrentSceneBytes(), scene3);
-    sent = env.received();
     ASSERT_EQ (sent.size(), 4u);
     for (int part = 0; part < 3; ++part)
     {

@@ -280,6 +280,33 @@ TEST_F (Fixture, EachPresetResetWithItsIRIsTrackedBySlot)
     EXPECT_FALSE (mirror.getTempResetPresetIR());
 }
 
+// A reset notice that can never be followed by its slot's record must not leave the flag set:
+// one naming no slot of the model, a later reset of the slot without an IR, a new connection.
+TEST_F (Fixture, ResetFlagEndsWithoutARecordWhenNothingIsAwaited)
+{
+    struct Case { const char* what; std::vector<SysexBytes> notices; bool reconnect; };
+    const Case cases[] = {
+        { "slot out of range", { notice (0x0C, 0x00, { (uint8_t) traits::ostra.presetCount, 1, 0 }) }, false },
+        { "reset again without IR", { notice (0x0C, 0x00, { 4, 1, 0 }), notice (0x0C, 0x00, { 4, 0, 0 }) }, false },
+        { "new connection", { notice (0x0C, 0x00, { 5, 1, 0 }) }, true },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& n : c.notices)
+            proto.deliver (n);
+        if (c.reconnect)
+            proto.connectShape();
+        ASSERT_TRUE (lumen::test::drainDeferred());
+        EXPECT_FALSE (mirror.getTempResetPresetIR()) << c.what;
+
+        proto.sent.clear();
+        proto.deliver ({ 0xC0, 7 });
+        ASSERT_TRUE (lumen::test::drainDeferred());
+        EXPECT_TRUE (proto.sent.empty()) << c.what << ": a program change reads no IR record";
+    }
+    EXPECT_EQ (mirror.getTempResetPresetID(), 0xFF) << "a new connection forgets the reset slot";
+}
+
 TEST_F (Fixture, ControlChangesFromTheDevice)
 {
     mirror.ccTable[80] = 0x50;
