@@ -9,6 +9,9 @@
 
 using json = nlohmann::json;
 
+// Each layer of a model keeps two of the conversion's blocks besides its history.
+static_assert (nam::limits::workingFrames >= 2 * namConversion::maxBlock);
+
 NFileUtility::InfoCallback NFileUtility::imageInfoCallBackFunc = nullptr;
 NFileUtility::DataCallback NFileUtility::imageCallBackFunc = nullptr;
 NFileUtility::InfoCallback NFileUtility::namInfoCallBackFunc = nullptr;
@@ -285,17 +288,13 @@ juce::String NFileUtility::loadNamFile (const wchar_t* path)
     if (isConverting())
         return "A model is being converted already; wait until it has finished";
 
+    // Loading and prewarming a model takes as long as the model is large: the worker does both.
     namModel().reset();
-    std::unique_ptr<nam::DSP> model;
-    try
-    {
-        model = nam::get_dsp (std::filesystem::path (juce::String (path).toStdString()));
-    }
-    catch (const std::exception& e)
-    {
-        return juce::String::fromUTF8 (e.what());
-    }
-    return startConversion (std::move (model), path);
+    namPath() = juce::String (path);
+    namBuffer = makeCaptureInfoBlock (namPath().toStdString(), CAPTURE_TYPE_CONVERTED, captureFactorOne);
+    startThread = true;
+    thread().startThread();
+    return {};
 }
 
 juce::String NFileUtility::startConversion (std::unique_ptr<nam::DSP> model, const wchar_t* path)
@@ -304,12 +303,34 @@ juce::String NFileUtility::startConversion (std::unique_ptr<nam::DSP> model, con
         return "A model is being converted already; wait until it has finished";
     if (model == nullptr)
         return "The model could not be built";
-    namBuffer = makeCaptureInfoBlock (juce::String (path).toStdString(), CAPTURE_TYPE_CONVERTED, captureFactorOne);
     namModel() = std::move (model);
-    namModel()->Reset (namModel()->GetExpectedSampleRate(), namConversion::maxBlock);
+    namPath() = juce::String (path);
+    namBuffer = makeCaptureInfoBlock (namPath().toStdString(), CAPTURE_TYPE_CONVERTED, captureFactorOne);
     startThread = true;
     thread().startThread();
     return {};
+}
+
+juce::String NFileUtility::modelRefusalText (const juce::String& path, const nam::ModelError& error)
+{
+    const auto name = "\"" + juce::File::createFileWithoutCheckingPath (path).getFileName() + "\"";
+    const auto reason = juce::String::fromUTF8 (error.what());
+    switch (error.kind)
+    {
+        case nam::ModelError::Kind::unreadable:
+            return TRANS ("FILE is not a model file this program can read.").replace ("FILE", name);
+        case nam::ModelError::Kind::tooLarge:
+            return TRANS ("FILE is a larger model than this program can convert: REASON").replace ("FILE", name).replace ("REASON", reason);
+        case nam::ModelError::Kind::unsupported:
+            break;
+    }
+    return TRANS ("FILE is a model this program cannot convert: REASON").replace ("FILE", name).replace ("REASON", reason);
+}
+
+juce::String& NFileUtility::namPath()
+{
+    static juce::String path;
+    return path;
 }
 
 //==============================================================================
@@ -322,6 +343,47 @@ void NamFileThread::run()
 {
     if (! NFileUtility::startThread)
         return;
+
+    auto fail = [this] (juce::String message)
+    {
+        if (threadShouldExit())
+            return;   // cancelled: nothing is delivered
+        juce::MessageManager::callAsync ([message]
+        {
+            if (auto* f = NFileUtility::namErrorCallBackFunc)
+                f (message.toRawUTF8());
+        });
+    };
+    const auto path = NFileUtility::namPath();
+    // Building, resetting and prewarming are the loader's work: each of them may refuse the file.
+    bool loaded = false;
+    try
+    {
+        auto& model = NFileUtility::namModel();
+        if (model == nullptr)
+            model = nam::get_dsp (std::filesystem::path (path.toStdString()));
+        model->Reset (model->GetExpectedSampleRate(), namConversion::maxBlock);
+        loaded = true;
+    }
+    catch (const nam::ModelError& e)
+    {
+        fail (NFileUtility::modelRefusalText (path, e));
+    }
+    catch (const std::bad_alloc&)
+    {
+        fail (NFileUtility::modelRefusalText (path, nam::ModelError ("not enough memory", nam::ModelError::Kind::tooLarge)));
+    }
+    catch (const std::exception& e)
+    {
+        fail (NFileUtility::modelRefusalText (path, nam::ModelError (e.what())));
+    }
+    if (! loaded)
+    {
+        NFileUtility::namModel().reset();
+        NFileUtility::startThread = false;
+        NFileUtility::threadEnd();
+        return;
+    }
 
     auto result = namConversion::convert (*NFileUtility::namModel(),
                                           [] (float done)
@@ -337,11 +399,8 @@ void NamFileThread::run()
     {
         if (! result.error.empty())
         {
-            juce::MessageManager::callAsync ([message = result.error]
-            {
-                if (auto* f = NFileUtility::namErrorCallBackFunc)
-                    f (message.c_str());
-            });
+            const auto name = "\"" + juce::File::createFileWithoutCheckingPath (path).getFileName() + "\"";
+            fail (TRANS ("FILE could not be converted: REASON").replace ("FILE", name).replace ("REASON", juce::String::fromUTF8 (result.error.c_str())));
         }
         else
         {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace nam { class DSP; }
+namespace nam { class DSP; class ModelError; }
 
 /** The result of the lite-family check of a ".nam" or ".namb" file. */
 struct LoadResult
@@ -76,12 +76,15 @@ public:
     static uint32_t liteWeightCount (uint32_t channels) { return 179u * channels * channels + 86u * channels + 2u; }
 
     //==========================================================================
-    /** Starts the conversion of a ".nam" model file (message thread): builds the info block,
-        loads the model, resets it and starts the worker, which later posts the info callback,
-        then the data callback (or the error callback) to the message thread. Returns "" when
-        the worker started, else why nothing started: an empty path, a conversion already
-        running, or the model loader's refusal. */
+    /** Starts the conversion of a ".nam" model file (message thread): builds the info block
+        and starts the worker, which loads, resets (prewarms) and measures the model and later
+        posts the info callback, then the data callback, or the error callback with a text for
+        the user (modelRefusalText, or the conversion's failure naming the file), to the message
+        thread. Returns "" when the worker started, else why nothing started: an empty path or
+        a conversion already running. */
     static juce::String loadNamFile (const wchar_t* path);
+    /** What the user is told of a model file the loader refused: the file's name and why. */
+    static juce::String modelRefusalText (const juce::String& path, const nam::ModelError& error);
 
     /** True from a started conversion until its worker has ended. */
     static bool isConverting();
@@ -98,6 +101,8 @@ public:
 private:
     friend class NamFileThread;
     static std::unique_ptr<nam::DSP>& namModel();
+    /** The file of the conversion under way (set before the worker starts). */
+    static juce::String& namPath();
     static NamFileThread& thread();
     static std::array<uint8_t, blackboxinfo_t_image::infoBlockSize> namBuffer;
     static std::atomic<bool> startThread;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -538,6 +539,96 @@ private:
 };
 
 //==============================================================================
+[[noreturn]] void tooLarge (const std::string& what, long value, long limit)
+{
+    throw ModelError (what + " " + std::to_string (value) + " (at most " + std::to_string (limit) + ")", ModelError::Kind::tooLarge);
+}
+
+/** A size from the configuration, refused beyond `limit` before anything is built from it. */
+long sized (const json& object, const char* key, const char* what, long limit)
+{
+    const auto& v = object.at (key);
+    if (! v.is_number_integer())
+        refuse (std::string ("\"") + key + "\" must be a whole number");
+    const auto value = v.get<long long>();
+    if (value > limit)
+        tooLarge (what, value > std::numeric_limits<long>::max() ? std::numeric_limits<long>::max() : (long) value, limit);
+    return (long) value;
+}
+
+std::vector<long> dilationsOf (const json& object, const char* what)
+{
+    const auto& list = object.at ("dilations");
+    if (! list.is_array())
+        refuse ("\"dilations\" must be a list");
+    if ((long) list.size() > limits::layers)
+        tooLarge (std::string (what) + " layers", (long) list.size(), limits::layers);
+    std::vector<long> out;
+    for (const auto& d : list)
+    {
+        if (! d.is_number_integer())
+            refuse ("Dilations must be whole numbers");
+        const auto value = d.get<long long>();
+        if (value > limits::dilation)
+            tooLarge ("dilation", value > std::numeric_limits<long>::max() ? std::numeric_limits<long>::max() : (long) value, limits::dilation);
+        out.push_back ((long) value);
+    }
+    return out;
+}
+
+/** Work, reach and state of the model the configuration describes, refused beyond the limits
+    before any weight is read: a refusal costs no more than reading the configuration. */
+void checkSize (const std::string& architecture, const json& config)
+{
+    long multiplies = 0, reach = 0, state = 0;
+    if (architecture == "WaveNet")
+    {
+        const auto& arrays = config.at ("layers");
+        if (arrays.is_array() && (long) arrays.size() > limits::layerArrays)
+            tooLarge ("layer arrays", (long) arrays.size(), limits::layerArrays);
+        if (! arrays.is_array())
+            return;
+        for (const auto& a : arrays)
+        {
+            const long inputs = sized (a, "input_size", "input size", limits::channels);
+            const long c = sized (a, "channels", "channels", limits::channels);
+            const long k = sized (a, "kernel_size", "kernel size", limits::kernelSize);
+            const long head = sized (a, "head_size", "head size", limits::channels);
+            const long z = a.at ("gated").get<bool>() ? 2 * c : c;
+            multiplies += c * inputs + head * c;
+            for (long d : dilationsOf (a, "WaveNet"))
+            {
+                multiplies += z * c * std::max (1L, k) + z + c * c;
+                reach += d * std::max (0L, k - 1);
+                state += c * (std::max (0L, d * (k - 1)) + limits::workingFrames);
+            }
+        }
+    }
+    else if (architecture == "LSTM")
+    {
+        const long hidden = sized (config, "hidden_size", "hidden size", limits::lstmHidden);
+        const long count = sized (config, "num_layers", "LSTM layers", limits::lstmLayers);
+        multiplies = count * 4 * hidden * (2 * hidden + 1);
+    }
+    else if (architecture == "ConvNet")
+    {
+        const long c = sized (config, "channels", "channels", limits::channels);
+        for (long d : dilationsOf (config, "ConvNet"))
+        {
+            multiplies += 2 * c * c;
+            reach += d;
+            state += c * (d + limits::workingFrames);
+        }
+    }
+    if (reach > limits::receptiveField)
+        tooLarge ("a reach of samples", reach, limits::receptiveField);
+    if (multiplies > limits::multipliesPerSample)
+        tooLarge ("multiplications a sample", multiplies, limits::multipliesPerSample);
+    if (state > limits::stateValues)
+        tooLarge ("state values", state, limits::stateValues);
+}
+
+//==============================================================================
 void checkVersion (const json& doc)
 {
     if (! doc.contains ("version") || ! doc.at ("version").is_string())
@@ -574,16 +665,33 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
         if (! config.is_object())
             refuse ("The model's \"config\" must be an object");
 
+        checkSize (architecture, config);
+        double rate = -1.0;
+        if (doc.contains ("sample_rate") && ! doc.at ("sample_rate").is_null())
+        {
+            rate = doc.at ("sample_rate").get<double>();
+            // The prewarm runs for a time in samples that grows with the rate.
+            if (! (rate >= limits::lowestSampleRate && rate <= limits::highestSampleRate))
+            {
+                std::ostringstream text;
+                text << "sample rate " << rate << " Hz (from " << limits::lowestSampleRate << " to " << limits::highestSampleRate << " Hz)";
+                throw ModelError (text.str(), ModelError::Kind::tooLarge);
+            }
+        }
+
+        const auto& weightList = doc.at ("weights");
+        if (! weightList.is_array())
+            refuse ("The model's weights must be a list");
+        if (weightList.size() > limits::weights)
+            tooLarge ("weights", (long) weightList.size(), (long) limits::weights);
         std::vector<float> weights;
-        for (const auto& v : doc.at ("weights"))
+        weights.reserve (weightList.size());
+        for (const auto& v : weightList)
         {
             if (! v.is_number())
                 refuse ("The model's weights must be numbers");
             weights.push_back ((float) v.get<double>());
         }
-        double rate = -1.0;
-        if (doc.contains ("sample_rate") && ! doc.at ("sample_rate").is_null())
-            rate = doc.at ("sample_rate").get<double>();
 
         WeightReader reader (weights);
         std::unique_ptr<DSP> model;
@@ -619,9 +727,15 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
 
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& modelFile)
 {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size (modelFile, error);
+    if (error)
+        throw ModelError ("Cannot open model file: " + modelFile.string(), ModelError::Kind::unreadable);
+    if (bytes > limits::fileBytes)
+        tooLarge ("bytes", (long) std::min<std::uintmax_t> (bytes, (std::uintmax_t) std::numeric_limits<long>::max()), (long) limits::fileBytes);
     std::ifstream in (modelFile, std::ios::binary);
     if (! in)
-        throw ModelError ("Cannot open model file: " + modelFile.string());
+        throw ModelError ("Cannot open model file: " + modelFile.string(), ModelError::Kind::unreadable);
     json doc;
     try
     {
@@ -629,7 +743,7 @@ std::unique_ptr<DSP> get_dsp (const std::filesystem::path& modelFile)
     }
     catch (const json::exception& e)
     {
-        throw ModelError (std::string ("The model file is not JSON: ") + e.what());
+        throw ModelError (std::string ("The model file is not JSON: ") + e.what(), ModelError::Kind::unreadable);
     }
     return get_dsp (doc);
 }

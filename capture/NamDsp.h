@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,8 +22,40 @@ namespace nam
 class ModelError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind
+    {
+        unreadable,   ///< no file, or not a JSON document (empty, cut short, another kind of file)
+        unsupported,  ///< a JSON document that is not a model this runner can run
+        tooLarge      ///< a model beyond the limits below
+    };
+
+    explicit ModelError (const std::string& why, Kind k = Kind::unsupported) : std::runtime_error (why), kind (k) {}
+    Kind kind;
 };
+
+/** The largest models this runner builds. Every published architecture lies well inside them
+    (the standard WaveNet reaches back 4092 samples with about 13,000 multiplications a sample);
+    a file beyond them is refused before any of its weights are read or any state is allocated,
+    so that no file can hold the program up for long or fill its memory. */
+namespace limits
+{
+constexpr size_t fileBytes = 32 * 1024 * 1024;   ///< a model file's size
+constexpr size_t weights = 4 * 1024 * 1024;      ///< weights in a file
+constexpr int layerArrays = 16;                  ///< WaveNet layer arrays
+constexpr int layers = 64;                       ///< dilations of one layer array or ConvNet
+constexpr int channels = 128;                    ///< WaveNet channels and head sizes, ConvNet channels
+constexpr int kernelSize = 64;                   ///< WaveNet kernel size
+constexpr int dilation = 16384;                  ///< one dilation, samples
+constexpr long receptiveField = 131072;          ///< how far back a model reaches, samples
+constexpr int lstmHidden = 128;                  ///< LSTM hidden size
+constexpr int lstmLayers = 16;                   ///< LSTM layers
+constexpr long multipliesPerSample = 1L << 18;   ///< the work of one sample
+/** Values a model keeps between blocks and for its blocks: each layer's history and two blocks
+    of the largest the conversion runs (workingFrames). */
+constexpr long stateValues = 1L << 25;
+constexpr long workingFrames = 2 * 10240;
+constexpr double lowestSampleRate = 8000.0, highestSampleRate = 384000.0;   ///< Hz, when the file gives one
+} // namespace limits
 
 class DSP
 {
@@ -72,7 +105,7 @@ private:
 };
 
 /** Builds and prewarms (blocks of 4096) the model of a ".nam" file. Throws ModelError when the
-    file cannot be read or is not a model this runner accepts. */
+    file cannot be read, is not a model this runner accepts or lies beyond the limits. */
 std::unique_ptr<DSP> get_dsp (const std::filesystem::path& modelFile);
 
 /** The same from a parsed document. */

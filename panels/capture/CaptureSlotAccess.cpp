@@ -32,10 +32,10 @@ public:
     }
     int maxSlots() const override { return mirror.captureSlotLimit; }
 
-    void setInfo (uint8_t slot, const uint8_t* record) override { protocol.setBlackBoxInfo (headerByte(), slot, record); }
-    void loadCapture (uint8_t slot, uint8_t type, const float* g1, const float* g2) override
+    void upload (uint8_t slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,
+                 std::function<void (bool)> done) override
     {
-        protocol.loadBlackBox (headerByte(), slot, type, g1, g2);
+        protocol.uploadCapture (headerByte(), slot, type, record, g1, g2, std::move (done));
     }
     void deleteCapture (uint8_t slot) override { protocol.deleteBlackBox (headerByte(), slot); }
     void resetAllNames() override { protocol.resetAllBlackBoxName(); }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class UserDataFramingA;
@@ -25,10 +26,11 @@ public:
     /** Slots the panel can show. */
     virtual int maxSlots() const = 0;
 
-    /** Queues the 128-byte info record of a slot. */
-    virtual void setInfo (uint8_t slot, const uint8_t* record128) = 0;
-    /** Queues the capture data: 1024 floats of each filter (or weights in their place). */
-    virtual void loadCapture (uint8_t slot, uint8_t type, const float* g1, const float* g2) = 0;
+    /** Queues the 128-byte info record of a slot and the capture data (1024 floats of each
+        filter, or weights in their place) as one transfer; `done` learns, on the message
+        thread, whether the device took all of it (not called when the port closes). */
+    virtual void upload (uint8_t slot, uint8_t type, const uint8_t* record128, const float* g1, const float* g2,
+                         std::function<void (bool)> done) = 0;
     /** Queues the deletion of a slot. */
     virtual void deleteCapture (uint8_t slot) = 0;
     /** Empties the names and requests every slot's name again. */

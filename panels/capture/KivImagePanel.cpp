@@ -5,10 +5,12 @@
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
 #include "capture/NFileUtility.h"
+#include "capture/NamDsp.h"
 #include "catalogue/SharedFonts.h"
 #include "link/NotificationId.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +18,7 @@ const juce::Colour Kiv_Label_Normal_Preset_User_Colour (0xff333333);
 const juce::Colour Kiv_Label_Choose_Colour (0xfff4cc10);
 const juce::Colour Kiv_Label_UnChoose_Colour (0xff4a4a4a);
 const juce::Colour errorColour (0xffc0392b);
+const juce::Colour successColour (0xff2e7d32);
 
 constexpr int slotLabelCount = 10;
 constexpr int filterTaps = 1024;
@@ -275,7 +278,7 @@ void KivImagePanel::buttonClicked (juce::Button* button)
 
     if (NFileUtility::isConverting())
     {
-        errorLabel->setText (TRANS ("A model is being converted; import again when it has finished."), juce::dontSendNotification);
+        showResult (TRANS ("A model is being converted; import again when it has finished."), true);
         return;
     }
     const auto last = CommonCode::GetInstancePtr()->getLastFileChooserDirectory();
@@ -335,9 +338,12 @@ void KivImagePanel::importModel (const juce::File& file)
         upload (blackboxinfo_t_image::fromInfoBlock (info.data()).bytes.data(), CAPTURE_TYPE_LITE_MODEL);
         return;
     }
-    // Only a readable JSON model outside the lite family can be converted.
-    if (result.status == 1 || result.status == 2 || file.getFileExtension().equalsIgnoreCase (".namb"))
-        return importFailed (juce::String::fromUTF8 (result.message.c_str()));
+    // Only a readable JSON model outside the lite family can be converted. The reader's own
+    // text (a JSON parser's) says nothing to a guitarist: the file is named instead.
+    if (result.status == 1 || result.status == 2)
+        return importFailed (NFileUtility::modelRefusalText (path, nam::ModelError (result.message, nam::ModelError::Kind::unreadable)));
+    if (file.getFileExtension().equalsIgnoreCase (".namb"))
+        return importFailed (NFileUtility::modelRefusalText (path, nam::ModelError (result.message)));
 
     showImportNotice (true);
     NFileUtility::namInfoCallBackFunc = &KivImagePanel::namInfoCallback;
@@ -355,18 +361,38 @@ void KivImagePanel::importModel (const juce::File& file)
 
 void KivImagePanel::upload (const uint8_t* record128, uint8_t type)
 {
-    const auto slot = targetSlot();
-    access->setInfo (slot, record128);
-    access->loadCapture (slot, type, captureG1.data(), captureG2.data());
+    const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (record128),
+                                              (int) strnlen (reinterpret_cast<const char*> (record128), blackboxinfo_t_image::nameBytes));
+    access->upload (targetSlot(), type, record128, captureG1.data(), captureG2.data(),
+                    [safe = juce::Component::SafePointer<KivImagePanel> (this), name] (bool ok)
+                    {
+                        if (safe != nullptr)
+                            safe->uploadEnded (name, ok);
+                    });
+    // Queued behind the upload: the names show what the device holds, whatever its outcome.
     access->resetAllNames();
     enablePanel();
+}
+
+void KivImagePanel::uploadEnded (const juce::String& name, bool ok)
+{
+    const auto quoted = "\"" + name + "\"";
+    showResult (ok ? TRANS ("The capture NAME is loaded.").replace ("NAME", quoted)
+                   : TRANS ("The capture NAME did not reach the device completely: import it again.").replace ("NAME", quoted),
+                ! ok);
+}
+
+void KivImagePanel::showResult (const juce::String& text, bool failure)
+{
+    errorLabel->setColour (juce::Label::textColourId, failure ? errorColour : successColour);
+    errorLabel->setText (text, juce::dontSendNotification);
 }
 
 void KivImagePanel::importFailed (const juce::String& reason)
 {
     enablePanel();
     showImportNotice (false);
-    errorLabel->setText (reason, juce::dontSendNotification);
+    showResult (reason, true);
 }
 
 void KivImagePanel::deleteSelected()

@@ -16,7 +16,8 @@
     outside or Escape): a capture image file and a lite-family model are sent inside the click;
     any other ".nam" model is converted on the conversion worker (the notice with its progress
     shows meanwhile) and sent when its filters arrive. Every failure enables the panel again and
-    shows its reason under the slots.
+    shows its reason under the slots; so does the end of an upload, when the device has taken
+    the whole capture (record and data, one transfer) or failed to.
 
     The capture-file code hands its results to static functions, which reach the open panel
     through `s_instance` and drop results while no panel (or not the one that asked) is open.
@@ -79,6 +80,9 @@ private:
     void showImportNotice (bool show);
     /** Ends an import that failed: ready again, the reason shown. */
     void importFailed (const juce::String& reason);
+    /** The device took the whole capture, or not: the user is told. */
+    void uploadEnded (const juce::String& captureName, bool ok);
+    void showResult (const juce::String& text, bool failure);
     /** Sends the record, the capture data and the name requests, then is ready again. */
     void upload (const uint8_t* record128, uint8_t type);
     void importImage (const juce::File& file);

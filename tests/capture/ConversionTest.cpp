@@ -148,10 +148,14 @@ TEST (NamConversion, CancelledOrFailedConversionsDeliverNoFilters)
     ASSERT_TRUE (lumen::test::pumpUntil ([] { return Received::errors > 0 && ! NFileUtility::isConverting(); }, 10000));
     EXPECT_EQ (Received::infos + Received::datas, 0);
 
-    // The loader's refusal comes back as a message; nothing starts.
+    // The loader runs on the worker: its refusal comes back through the error callback, naming
+    // the file, and nothing else is delivered.
+    Received::reset();
     const auto bad = tmp.dir.getChildFile ("bad.nam");
     ASSERT_TRUE (bad.replaceWithText ("{\"version\": \"0.7.0\", \"architecture\": \"WaveNet\", \"config\": {}, \"weights\": []}"));
-    EXPECT_EQ (NFileUtility::loadNamFile (bad.getFullPathName().toWideCharPointer()), "Unsupported model version 0.7.0 (version 0.5 is supported)");
-    EXPECT_FALSE (NFileUtility::isConverting());
+    EXPECT_EQ (NFileUtility::loadNamFile (bad.getFullPathName().toWideCharPointer()), "");
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return Received::errors > 0 && ! NFileUtility::isConverting(); }, 10000));
+    EXPECT_EQ (Received::error, "\"bad.nam\" is a model this program cannot convert: Unsupported model version 0.7.0 (version 0.5 is supported)");
+    EXPECT_EQ (Received::infos + Received::datas, 0);
     EXPECT_NE (NFileUtility::loadNamFile (L""), "");
 }

@@ -180,3 +180,112 @@ TEST (NamRunner, RefusesFilesItCannotRun)
     }
     EXPECT_THROW (nam::get_dsp (std::filesystem::path ("/nonexistent/model.nam")), nam::ModelError);
 }
+
+namespace
+{
+/** A one-array WaveNet with its exact weight count, or `weights` weights when given. */
+json waveNet (int channels, int kernel, std::vector<int> dilations, int weights = -1)
+{
+    json arr = { { "input_size", 1 }, { "condition_size", 1 }, { "channels", channels }, { "kernel_size", kernel },
+                 { "dilations", dilations }, { "activation", "Tanh" }, { "gated", false }, { "head_bias", true },
+                 { "head_size", 1 } };
+    const size_t c = (size_t) channels, perLayer = c * c * (size_t) kernel + 2 * c + c * c + c;
+    const size_t count = weights >= 0 ? (size_t) weights : c + dilations.size() * perLayer + c + 1 + 1;
+    return { { "version", "0.5.2" }, { "architecture", "WaveNet" },
+             { "config", { { "layers", { arr } }, { "head", nullptr }, { "head_scale", 1.0 } } },
+             { "weights", std::vector<double> (count, 0.01) }, { "sample_rate", 48000 } };
+}
+
+json waveNetArrays (int arrays)
+{
+    auto doc = waveNet (1, 2, { 1 }, 9);
+    const auto one = doc["config"]["layers"][0];
+    doc["config"]["layers"] = json::array();
+    for (int i = 0; i < arrays; ++i)
+        doc["config"]["layers"].push_back (one);
+    return doc;
+}
+
+json lstm (int hidden, int layers, double rate, int weights = -1)
+{
+    const size_t h = (size_t) hidden;
+    size_t count = h + 1;
+    for (int n = 0; n < layers; ++n)
+        count += 4 * h * ((n == 0 ? 1 : h) + h) + 4 * h + 2 * h;
+    return { { "version", "0.5.0" }, { "architecture", "LSTM" },
+             { "config", { { "input_size", 1 }, { "hidden_size", hidden }, { "num_layers", layers } } },
+             { "weights", std::vector<double> (weights >= 0 ? (size_t) weights : count, 0.0) }, { "sample_rate", rate } };
+}
+} // namespace
+
+// Each limit of the loader: a model just inside it is built; one just beyond it is refused with
+// what is too large, before any weight is read (these carry too few weights, which a loader
+// that built first would report instead) and so at once: unbounded, such files took minutes
+// and hundreds of megabytes. The largest published architecture loads from its file.
+TEST (NamRunner, ModelsBeyondTheLimitsAreRefusedBeforeTheyAreBuilt)
+{
+    const std::vector<int> eightLongest (8, nam::limits::dilation);
+    auto nineLongest = eightLongest;
+    nineLongest.push_back (nam::limits::dilation);
+
+    struct Case { const char* what; json doc; const char* refusal; };
+    const Case cases[] = {
+        { "longest dilation", waveNet (1, 2, { nam::limits::dilation }), nullptr },
+        { "dilation beyond", waveNet (1, 2, { 10000000 }, 9), "dilation 10000000 (at most 16384)" },
+        { "longest reach", waveNet (1, 2, eightLongest), nullptr },
+        { "reach beyond", waveNet (1, 2, nineLongest, 9), "a reach of samples 147456 (at most 131072)" },
+        { "most channels", waveNet (nam::limits::channels, 1, { 1 }), nullptr },
+        { "channels beyond", waveNet (nam::limits::channels + 1, 1, { 1 }, 9), "channels 129 (at most 128)" },
+        { "largest kernel", waveNet (1, nam::limits::kernelSize, { 1 }), nullptr },
+        { "kernel beyond", waveNet (1, nam::limits::kernelSize + 1, { 1 }, 9), "kernel size 65 (at most 64)" },
+        { "most layers", waveNet (1, 2, std::vector<int> (nam::limits::layers, 1)), nullptr },
+        { "layers beyond", waveNet (1, 2, std::vector<int> (nam::limits::layers + 1, 1), 9), "WaveNet layers 65 (at most 64)" },
+        { "layer arrays beyond", waveNetArrays (nam::limits::layerArrays + 1), "layer arrays 17 (at most 16)" },
+        { "state beyond", waveNet (32, 1, std::vector<int> (52, 1), 9), "state values" },
+        { "largest LSTM", lstm (nam::limits::lstmHidden, 1, nam::limits::lowestSampleRate), nullptr },
+        { "LSTM hidden beyond", lstm (nam::limits::lstmHidden + 1, 1, 48000.0, 9), "hidden size 129 (at most 128)" },
+        { "LSTM work beyond", lstm (nam::limits::lstmHidden, 2, 48000.0, 9), "multiplications a sample 263168 (at most 262144)" },
+        { "highest rate", lstm (1, 1, nam::limits::highestSampleRate), nullptr },
+        { "rate beyond", lstm (1, 1, 2e7, 9), "sample rate 2e+07 Hz (from 8000 to 384000 Hz)" },
+        { "rate zero", lstm (1, 1, 0.0, 9), "sample rate 0 Hz" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        try
+        {
+            auto model = nam::get_dsp (c.doc);
+            EXPECT_EQ (c.refusal, nullptr) << "accepted";
+        }
+        catch (const nam::ModelError& e)
+        {
+            ASSERT_NE (c.refusal, nullptr) << e.what();
+            EXPECT_NE (std::string (e.what()).find (c.refusal), std::string::npos) << e.what();
+            EXPECT_EQ (e.kind, nam::ModelError::Kind::tooLarge);
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0) << "refused at once";
+        }
+    }
+
+    EXPECT_NO_THROW (nam::get_dsp (std::filesystem::path (fixture ("wavenet_a1_standard.nam").getFullPathName().toStdString())));
+
+    // A file too large to be a model is not read at all.
+    lumen::test::TempFolder tmp;
+    const auto big = tmp.dir.getChildFile ("big.nam");
+    {
+        juce::FileOutputStream out (big);
+        ASSERT_TRUE (out.openedOk());
+        const std::vector<char> block (1 << 20, ' ');
+        for (size_t written = 0; written <= nam::limits::fileBytes; written += block.size())
+            out.write (block.data(), block.size());
+    }
+    try
+    {
+        nam::get_dsp (std::filesystem::path (big.getFullPathName().toStdString()));
+        ADD_FAILURE() << "accepted";
+    }
+    catch (const nam::ModelError& e)
+    {
+        EXPECT_EQ (e.kind, nam::ModelError::Kind::tooLarge) << e.what();
+    }
+}

@@ -216,7 +216,8 @@ TEST_P (CapturePanel, ImportsReachTheSelectedSlotOfTheDevice)
     {
         SCOPED_TRACE (c.file.getFileName());
         importAndSettle (c.file);
-        EXPECT_TRUE (p.getErrorLabel().getText().isEmpty()) << p.getErrorLabel().getText();
+        // Told once the device has taken the record and the data.
+        EXPECT_EQ (p.getErrorLabel().getText(), "The capture \"" + juce::String (c.name) + "\" is loaded.");
         const auto state = device->getState();
         const auto& slot = state.captures[2];
         EXPECT_EQ (slot.name(), c.name);
@@ -243,8 +244,18 @@ TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
         { write ("nan.image", imageBytes (144)), "not numbers" },
         { write ("count.namb", nambBytes (268, 0.0f)), "Binary num_weights (268) does not match any lite-family architecture" },
         { write ("nan.namb", nambBytes (267, std::nanf (""))), "not numbers" },
-        { write ("broken.nam", std::string ("{\"architecture\": ")), "JSON parse failed: " },
-        { files.dir.getChildFile ("missing.nam"), "Cannot open file: " },
+        // Broken files are named, with no parser's text.
+        { write ("broken.nam", std::string ("{\"architecture\": ")), "\"broken.nam\" is not a model file this program can read." },
+        { write ("empty.nam", std::string()), "\"empty.nam\" is not a model file this program can read." },
+        { write ("photo.nam", std::vector<uint8_t> { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R' }),
+          "\"photo.nam\" is not a model file this program can read." },
+        { files.dir.getChildFile ("missing.nam"), "\"missing.nam\" is not a model file this program can read." },
+        // Beyond the loader's limits: refused on the worker, named, with what is too large.
+        { write ("huge.nam", std::string ("{\"version\": \"0.5.0\", \"architecture\": \"WaveNet\", \"config\": {\"layers\": [{\"input_size\": 1, "
+                                          "\"condition_size\": 1, \"channels\": 1, \"kernel_size\": 2, \"dilations\": [10000000], "
+                                          "\"activation\": \"Tanh\", \"gated\": false, \"head_bias\": true, \"head_size\": 1}]}, "
+                                          "\"weights\": [1, 1, 1, 0, 0, 1, 0, 1, 0]}")),
+          "\"huge.nam\" is a larger model than this program can convert: dilation 10000000 (at most 16384)" },
         { write ("four.nam", liteModelText (4)), "too many channels for a capture slot (at most 3): 4" },
         { write ("future.nam", std::string ("{\"version\": \"0.7.0\", \"architecture\": \"WaveNet\", \"config\": {}, \"weights\": []}")),
           "Unsupported model version 0.7.0" },
@@ -260,9 +271,35 @@ TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
         EXPECT_TRUE (p.getImportButton().isEnabled());
         EXPECT_FALSE (p.getImportLabel().isVisible());
         EXPECT_TRUE (p.getErrorLabel().getText().contains (reason)) << p.getErrorLabel().getText();
+        EXPECT_FALSE (p.getErrorLabel().getText().containsIgnoreCase ("JSON")) << p.getErrorLabel().getText();
     }
     EXPECT_EQ (device->requestCount (SimRequest::captureSetInfo), 0);
     EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 0);
+}
+
+// The model is loaded on the worker: the click returns at once and the refusal comes later.
+TEST_P (CapturePanel, AModelIsLoadedOffTheMessageThread)
+{
+    auto& p = open();
+    p.importFile (write ("later.nam", std::string ("{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", \"sample_rate\": 20000000, \"config\": "
+                                                   "{\"input_size\": 1, \"hidden_size\": 1, \"num_layers\": 1}, \"weights\": [0]}")));
+    EXPECT_TRUE (p.isConverting());
+    EXPECT_TRUE (p.getErrorLabel().getText().isEmpty());
+    ASSERT_TRUE (pumpUntil ([&p] { return ! p.isConverting() && p.isPanelEnabled(); }, 10000));
+    EXPECT_TRUE (p.getErrorLabel().getText().startsWith ("\"later.nam\" is a larger model than this program can convert: sample rate"))
+        << p.getErrorLabel().getText();
+}
+
+// A capture the device did not take whole is reported once, and the slot names are read again.
+TEST_P (CapturePanel, ALostCaptureIsToldOnce)
+{
+    auto& p = open();
+    device->setFault (SimRequest::captureLoad, lumen::sim::SimFault::silence (juce::KIV_MIDI_IO::SendData::defaultMaxSends, 10));
+    importAndSettle (write ("Lost.image", imageBytes()));
+    ASSERT_TRUE (env.settleLink (20000));
+    EXPECT_EQ (p.getErrorLabel().getText(), "The capture \"Lost\" did not reach the device completely: import it again.");
+    EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 10 + juce::KIV_MIDI_IO::SendData::defaultMaxSends) << "nothing after the lost packet";
+    EXPECT_EQ (p.getSlotLabel (0)->getText(), juce::String (device->getState().captures[0].name()));
 }
 
 TEST_P (CapturePanel, DeleteSendsItsMessageThenReadsTheNamesTwice)
