@@ -86,6 +86,8 @@ KivCustomBootUpPicturePanelFramingA::KivCustomBootUpPicturePanelFramingA (const 
 
 KivCustomBootUpPicturePanelFramingA::~KivCustomBootUpPicturePanelFramingA()
 {
+    // An editor still open when the panel is deleted from outside goes with it.
+    delete cropEditor.getComponent();
     if (auto* bus = juce::KivMessageManager::manager)
         bus->removeListener (this);
     if (auto* lm = LanguageManager::getInstanceWithoutCreating())
@@ -280,7 +282,9 @@ void KivCustomBootUpPicturePanelFramingA::takePicture (const juce::Image& newPic
             break;
         case PictureFit::crop:
         {
-            auto* editor = new KivCustomBootUpPictureEditorPanelFramingA();   // deletes itself
+            delete cropEditor.getComponent();
+            auto* editor = new KivCustomBootUpPictureEditorPanelFramingA();   // deletes itself, or goes with this panel
+            cropEditor = editor;
             editor->setSize (getWidth(), getHeight());
             editor->setImage (picture);
             addAndMakeVisible (editor);

@@ -45,6 +45,8 @@ public:
     std::unique_ptr<KivToggle> pictureToggle;
     std::unique_ptr<juce::Label> progressLabel, importHintLabel;
     std::unique_ptr<KivButtonLanguage> cancelButton, importButton;
+    /** The open crop editor, which deletes itself when it closes; deleted with this panel. */
+    juce::Component::SafePointer<juce::Component> cropEditor;
 
     /** The progress bar's width for the present counts (0 before anything was sent). */
     int barWidth() const;

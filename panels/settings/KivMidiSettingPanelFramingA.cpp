@@ -137,6 +137,8 @@ KivMidiSettingPanelFramingA::KivMidiSettingPanelFramingA (const EditingPanelTrai
 
 KivMidiSettingPanelFramingA::~KivMidiSettingPanelFramingA()
 {
+    // A picker still open when the panel is deleted from outside goes with it.
+    delete picker.getComponent();
     viewport->setViewedComponent (nullptr, false);
     setLookAndFeel (nullptr);
 }
@@ -206,9 +208,11 @@ void KivMidiSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
 
 void KivMidiSettingPanelFramingA::openPicker (int row)
 {
-    auto* picker = new KivMidiSettingValuePanelFramingA (*this, row);   // deletes itself
-    picker->setBounds (getLocalBounds());
-    addAndMakeVisible (picker);
+    delete picker.getComponent();
+    auto* opened = new KivMidiSettingValuePanelFramingA (*this, row);   // deletes itself, or goes with this panel
+    picker = opened;
+    opened->setBounds (getLocalBounds());
+    addAndMakeVisible (opened);
 }
 
 void KivMidiSettingPanelFramingA::CellRoot::mouseUp (const juce::MouseEvent& e)

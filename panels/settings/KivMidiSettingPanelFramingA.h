@@ -98,6 +98,8 @@ public:
     std::unique_ptr<juce::Viewport> viewport;
     std::unique_ptr<KivImageLanguage> titleImage;
     std::unique_ptr<KivButtonLanguage> defaultButton, applyButton, cancelButton;
+    /** The open CC picker, which deletes itself when it closes; deleted with this panel. */
+    juce::Component::SafePointer<juce::Component> picker;
     std::unique_ptr<CellRoot> cellRoot;
 
 private:

@@ -412,6 +412,50 @@ TEST_P (BootPicture, SmallPicturesAreRefusedLargerOnesOpenTheCropEditor)
     delete editor;
 }
 
+// The shell deletes a panel from outside (another toolbar button, a disconnection) while its
+// crop editor or CC picker is open: the child goes with it.
+TEST_P (BootPicture, CropEditorAndCcPickerGoWithTheirPanel)
+{
+    auto boot = std::make_unique<KivCustomBootUpPicturePanelFramingA> (env.traits);
+    boot->setSize (980, 768);
+    boot->takePicture (juce::Image (juce::Image::RGB, 1200, 480, true));
+    juce::Component::SafePointer<juce::Component> editor (boot->getChildComponent (boot->getNumChildComponents() - 1));
+    ASSERT_NE (dynamic_cast<KivCustomBootUpPictureEditorPanelFramingA*> (editor.getComponent()), nullptr);
+
+    auto map = std::make_unique<KivMidiSettingPanelFramingA> (env.traits);
+    map->setSize (980, 768);
+    map->openPicker (5);
+    juce::Component::SafePointer<juce::Component> picker (map->getChildComponent (map->getNumChildComponents() - 1));
+    ASSERT_NE (dynamic_cast<KivMidiSettingValuePanelFramingA*> (picker.getComponent()), nullptr);
+
+    boot.reset();
+    map.reset();
+    EXPECT_EQ (editor.getComponent(), nullptr);
+    EXPECT_EQ (picker.getComponent(), nullptr);
+    pumpFor (10);
+}
+
+// The device's "done" status answering a chunk before the last does not end the upload.
+TEST_P (BootPicture, OnlyTheLastChunksAnswerEndsTheUpload)
+{
+    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    PayloadRecorder bus;
+    panel.picture = patternPicture (800, 480);
+    // The status byte of the sixth chunk's answer raised from 2 to 3.
+    device->setFault (SimRequest::bootPicture, SimFault::corrupt (-1, 1, 5));
+    panel.loadCutImageToDevice (0, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) + bus.count (NOTIFY_BOOT_PICTURE_FAILED) > 0; }, 120000))
+        << device->dumpLog();
+    pumpFor (100);
+    EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_FAILED), 0);
+    ASSERT_EQ (bus.count (NOTIFY_BOOT_PICTURE_DONE), 1);
+    for (auto& [id, value] : bus.events)
+        if (id == NOTIFY_BOOT_PICTURE_DONE)
+            EXPECT_EQ (value, 768000);
+    EXPECT_EQ (device->requestCount (SimRequest::bootPicture), 6000);
+    EXPECT_EQ (device->getState().bootPicture, expectedPicture (panel.picture, 0, 0));
+}
+
 //==============================================================================
 class MidiMap : public SettingsPanels {};
 INSTANTIATE_TEST_SUITE_P (Models, MidiMap, ::testing::ValuesIn (models()), [] (const auto& info) { return info.param.name; });
