@@ -10,6 +10,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -474,11 +475,9 @@ void KivMidiTransmissionFramingA::uploadCapture (uint8_t headerByte, uint8_t slo
 {
     // The info record and the data are one transfer: a lost or refused message drops the rest,
     // so the slot's name is not sent without its filters.
+    const auto result = openResult (std::move (done));
     // The link may report the failure after this object is gone: nothing is called then.
-    auto failed = buspost::whileAlive (lifetime, [done] {
-        if (done)
-            done (false);
-    });
+    auto failed = buspost::whileAlive (lifetime, [this, result] { deliver (result, false); });
     juce::KIV_MIDI_IO::ScopedTransfer transfer ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
     if (info128 != nullptr)
         queue (request::setBlackBoxInfo (headerByte, slot, info128), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
@@ -488,15 +487,49 @@ void KivMidiTransmissionFramingA::uploadCapture (uint8_t headerByte, uint8_t slo
         Completion completion;
         // The acknowledgement of the last packet ends the upload.
         if (i + 1 == packets.size())
-            completion = [this, done] (int, void*, unsigned long) {
-                later ([done] {
+            completion = [this, result] (int, void*, unsigned long) {
+                later ([this, result] {
+                    if (result->delivered)
+                        return;
                     buspost::now (NOTIFY_CAPTURE_LOADED);
-                    if (done)
-                        done (true);
+                    deliver (result, true);
                 });
             };
         queue (packets[i], &KivMidiTransmissionFramingA::loadBlackBox_Check, std::move (completion));
     }
+}
+
+std::shared_ptr<KivMidiTransmissionFramingA::OpenResult> KivMidiTransmissionFramingA::openResult (std::function<void (bool)> done)
+{
+    auto result = std::make_shared<OpenResult>();
+    result->done = std::move (done);
+    const juce::ScopedLock sl (stateLock);
+    openResults.push_back (result);
+    return result;
+}
+
+void KivMidiTransmissionFramingA::deliver (const std::shared_ptr<OpenResult>& result, bool ok)
+{
+    if (result->delivered)
+        return;
+    result->delivered = true;
+    {
+        const juce::ScopedLock sl (stateLock);
+        openResults.erase (std::remove (openResults.begin(), openResults.end(), result), openResults.end());
+    }
+    if (result->done)
+        result->done (ok);
+}
+
+void KivMidiTransmissionFramingA::openResultsPortsClosed()
+{
+    std::vector<std::shared_ptr<OpenResult>> open;
+    {
+        const juce::ScopedLock sl (stateLock);
+        open.swap (openResults);
+    }
+    for (auto& result : open)
+        deliver (result, false);
 }
 
 void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot)
@@ -831,17 +864,21 @@ bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<vo
     clearCurrentPresetReceive();
 
     std::vector<uint8_t> copied (group.begin() + sceneSize * target, group.begin() + sceneSize * (target + 1));
-    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (buspost::whileAlive (lifetime, [this, done] {
+    const auto result = openResult (std::move (done));
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (buspost::whileAlive (lifetime, [this, result] {
+        if (result->delivered)
+            return;
         getCurrentPreset();
-        if (done)
-            done (false);
+        deliver (result, false);
     })));
     for (int part = 0; part < traits.sceneCount; ++part)
     {
         Completion completion;
         if (part + 1 == traits.sceneCount)
-            completion = [this, done, copied, target] (int, void*, unsigned long) {
-                later ([this, done, copied, target] {
+            completion = [this, result, copied, target] (int, void*, unsigned long) {
+                later ([this, result, copied, target] {
+                    if (result->delivered)
+                        return;
                     {
                         // The copy as it was sent, into the scene the device now holds it in.
                         const juce::ScopedLock sl (mirror.getLock());
@@ -850,8 +887,7 @@ bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<vo
                             std::copy (copied.begin(), copied.end(), mirror.editBuffer.begin() + (std::ptrdiff_t) at);
                     }
                     mirror.setCurrentSceneIndex ((uint8_t) target);
-                    if (done)
-                        done (true);
+                    deliver (result, true);
                 });
             };
         queue (request::writeCurrentPresetPart ((uint8_t) preset, (uint8_t) part, group.data() + sceneSize * part, (size_t) sceneSize),
@@ -1320,6 +1356,7 @@ void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* d
         return;
 
     savePortsClosed();
+    openResultsPortsClosed();
 
     int acked = -1;
     {

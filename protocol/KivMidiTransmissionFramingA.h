@@ -111,8 +111,8 @@ public:
         or unanswered message drops the rest (the user is told), the edit buffer is read again
         so the mirror shows what the device holds, and `done (false)` follows. False, nothing
         queued, for a model without scenes, a target that is no scene or no edit buffer yet.
-        `done` runs on the message thread; nothing is called when a closing port empties the
-        queue. Message thread. */
+        A port that closes meanwhile ends it with `done (false)`. `done` runs on the message
+        thread. Message thread. */
     bool copyCurrentScene (int target, std::function<void (bool)> done);
     void sendSavePreset (const uint8_t* group, uint8_t slot);
     void sendLoadPreset (const uint8_t* group, uint8_t slot);
@@ -128,9 +128,8 @@ public:
     /** Fills a capture slot as one transfer: the 128-byte info record (when given), then the
         data packets of the two 1024-float filters. When the device has answered the last
         packet, NOTIFY_CAPTURE_LOADED is posted and `done (true)` called; when a message is
-        refused or goes unanswered, the rest is dropped and `done (false)` is called, once.
-        Neither is called when a closing port empties the queue. `done` runs on the message
-        thread. Any thread. */
+        refused or goes unanswered, or a port closes meanwhile, the rest is dropped and
+        `done (false)` is called, once. `done` runs on the message thread. Any thread. */
     void uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
                         const float* filter1, const float* filter2, std::function<void (bool)> done);
     /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check). */
@@ -377,6 +376,20 @@ private:
     void saveStepAnswered (const std::shared_ptr<SaveRun>& run, int step, bool accepted);
     /** A port closed under a running save (message thread). */
     void savePortsClosed();
+
+    /** The result of a capture upload or a scene copy, delivered once on the message thread:
+        by the last answer, by the transfer's failure or by a port that closes under it. */
+    struct OpenResult
+    {
+        std::function<void (bool)> done;
+        bool delivered = false;   // message thread
+    };
+    std::shared_ptr<OpenResult> openResult (std::function<void (bool)> done);
+    void deliver (const std::shared_ptr<OpenResult>& result, bool ok);
+    /** A port closed: every result still open is a failure (message thread). */
+    void openResultsPortsClosed();
+    /** Held here until delivered: a closing port frees the requests that hold them. */
+    std::vector<std::shared_ptr<OpenResult>> openResults;   // stateLock
     void finishSave (const std::shared_ptr<SaveRun>& run, bool accepted);
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started

@@ -28,7 +28,7 @@ public:
 
     /** Queues the 128-byte info record of a slot and the capture data (1024 floats of each
         filter, or weights in their place) as one transfer; `done` learns, on the message
-        thread, whether the device took all of it (not called when the port closes). */
+        thread, whether the device took all of it (false also when a port closes meanwhile). */
     virtual void upload (uint8_t slot, uint8_t type, const uint8_t* record128, const float* g1, const float* g2,
                          std::function<void (bool)> done) = 0;
     /** Queues the deletion of a slot. */

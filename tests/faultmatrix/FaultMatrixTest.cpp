@@ -317,13 +317,11 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             std::memcpy (record.data(), "Matrix Amp", 10);
             std::vector<int> results;
             c.proto.uploadCapture (0, 4, 0, record.data(), first.data(), second.data(), [&] (bool ok) { results.push_back (ok ? 1 : 0); });
-            ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+            expectEndsWithThePorts ([&] { return ! results.empty(); });
+            ASSERT_TRUE (runUntil ([&] { return ! results.empty() && c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
             c.bus.settle();
             // Told once: the result, and the announcement of a filled slot only on success.
-            if (fault == Fault::unplug)
-                EXPECT_TRUE (results.empty() || results == std::vector<int> { 0 });
-            else
-                EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
+            EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
             EXPECT_EQ (c.posts (NOTIFY_CAPTURE_LOADED), failing() ? 0 : 1) << device.dumpLog();
             if (fault == Fault::silence)
                 EXPECT_GT (c.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
@@ -360,14 +358,12 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             const auto deviceBefore = device.getState();
             std::vector<int> results;
             ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { results.push_back (ok ? 1 : 0); }));
-            ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+            expectEndsWithThePorts ([&] { return ! results.empty(); });
+            ASSERT_TRUE (runUntil ([&] { return ! results.empty() && c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
             // A failure reads the edit buffer again.
             ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
             c.bus.settle();
-            if (fault == Fault::unplug)
-                EXPECT_TRUE (results.empty() || results == std::vector<int> { 0 });
-            else
-                EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
+            EXPECT_EQ (results, std::vector<int> { failing() ? 0 : 1 }) << device.dumpLog();
             if (failing())
             {
                 EXPECT_TRUE (c.posts (NOTIFY_DEVICE_NOT_ANSWERING) > 0 || ! host->failures.empty() || fault == Fault::unplug)
