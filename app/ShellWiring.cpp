@@ -82,6 +82,7 @@ public:
             case Failure::irFileSilent:        return LUMENFOLD_IR_SILENT_FILE;
             case Failure::presetWrongProduct:  return LUMENFOLD_PRESET_ERROR_PRODUCT;
             case Failure::presetWrongVersion:  return LUMENFOLD_PRESET_ERROR_VERSION;
+            case Failure::presetFileUnreadable: return LUMENFOLD_PRESET_FILE_UNREADABLE;
             case Failure::transferRefused:     return LUMENFOLD_TRANSFER_REFUSED;
             case Failure::transferBusy:        return LUMENFOLD_TRANSFER_BUSY;
         }

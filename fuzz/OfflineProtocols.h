@@ -19,6 +19,7 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
     QueuedRequests queued;
 
+    bool portsOpen() const override { return true; }
     void submit (const SysexBytes& bytes, Check check, Completion completion) override
     {
         queued.add (bytes.data(), bytes.size(), bindCheck (this, check), std::move (completion));

@@ -14,6 +14,7 @@ const FramingATraits* const models[] = { &traits::ostra, &traits::ostraPlus, &tr
 struct OfflineA final : KivMidiTransmissionFramingA
 {
     using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
+    bool portsOpen() const override { return true; }
     void submit (const SysexBytes&, Check, Completion) override {}
     void submitProgramChange (int) override {}
 };

@@ -1,6 +1,6 @@
-// Preset files and the WAV export of the Borel protocol object. The export steps of a preset
-// with an IR wait for the device to end the IR read of that preset; the bulk import goes on when
-// the device acknowledges each preset write. Every step runs on the message thread.
+// Preset imports and the WAV export of the Borel protocol object (the export panel writes preset
+// files through PresetLibraryBorel). The bulk import goes on when the device acknowledges each
+// preset write. Every step runs on the message thread.
 
 #include "protocol/KivMidiTransmissionBorel.h"
 
@@ -17,8 +17,6 @@ using namespace framingB;
 
 namespace
 {
-constexpr int exportStepMs = 5;
-
 /** The payload of a container under the preset key, when its length is one of `lengths`. */
 std::optional<std::vector<uint8_t>> readContainer (const juce::File& file, std::initializer_list<size_t> lengths)
 {
@@ -74,161 +72,13 @@ bool KivMidiTransmissionBorel::hasIR (int slot) const
     return p && (*p)[preset::irNameLengthByte] <= UserDataBorel::irNameLength;
 }
 
-void KivMidiTransmissionBorel::writeSingleFile (const borelfile::Record& record, int slot)
-{
-    const auto name = borelfile::singleFileName (mirror.getUserPresetIndexName (slot).toStdString(),
-                                                 mirror.getUserPresetName (slot).toStdString());
-    const auto target = presetfile::exportTarget (exportFolder, juce::String::fromUTF8 (name.c_str()));
-    if (target == juce::File()
-        || ! juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, record.data(), (int) record.size(), target.getFullPathName()))
-    {
-        {
-            const juce::ScopedLock sl (stateLock);
-            exportQueue.clear();
-            transferSlot = -1;
-        }
-        ProtocolHost::get().exportWriteFailed();
-        return;
-    }
-    afterDelay (exportStepMs, [this] {
-        exportPresetLogic();
-        ProtocolHost::get().addPresetProgress();
-    });
-}
-
-//==============================================================================
-// Export into single files: the queue is worked from its end.
-
-void KivMidiTransmissionBorel::exportPresetLogic()
-{
-    int slot;
-    {
-        const juce::ScopedLock sl (stateLock);
-        transferSlot = -1;
-        if (exportQueue.isEmpty())
-            return;
-        slot = exportQueue.getLast();
-        exportQueue.removeLast();
-        transferSlot = slot;
-    }
-    const auto stored = mirror.getStoredPreset (slot);
-    if (! stored)
-    {
-        // No such slot: passed over and counted.
-        afterDelay (exportStepMs, [this] {
-            exportPresetLogic();
-            ProtocolHost::get().addPresetProgress();
-        });
-        return;
-    }
-    if (! hasIR (slot))
-    {
-        writeSingleFile (borelfile::buildRecord (slot, *stored, nullptr), slot);
-        return;
-    }
-    startIRRead (slot, {}, [this] { exportPresetAndIRFile(); });
-}
-
-void KivMidiTransmissionBorel::exportPresetAndIRFile()
-{
-    int slot;
-    {
-        const juce::ScopedLock sl (stateLock);
-        slot = transferSlot;
-    }
-    const auto stored = mirror.getStoredPreset (slot);
-    if (slot < 0 || ! stored)
-        return;
-    if (! irReadComplete())
-    {
-        irReadFailed();
-        return;
-    }
-    const auto ir = receivedIR();
-    writeSingleFile (borelfile::buildRecord (slot, *stored, ir.data()), slot);
-}
-
-//==============================================================================
-// Export into the all-preset file: the queue is worked from its front.
-
-void KivMidiTransmissionBorel::exportAllPresetLogic()
-{
-    int slot = -1;
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (! exportQueue.isEmpty())
-        {
-            slot = exportQueue.getFirst();
-            exportQueue.remove (0);
-            transferSlot = slot;
-        }
-    }
-
-    if (slot < 0)
-    {
-        std::vector<uint8_t> payload;
-        {
-            const juce::ScopedLock sl (stateLock);
-            payload = borelfile::allPayload (exportRecordMap);
-        }
-        const auto target = presetfile::exportTarget (exportFolder, borelfile::allPresetFileName);
-        if (target == juce::File()
-            || ! juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), target.getFullPathName()))
-        {
-            ProtocolHost::get().exportWriteFailed();
-        }
-        return;
-    }
-
-    const auto stored = mirror.getStoredPreset (slot);
-    if (stored && slot < borelfile::userSlots && hasIR (slot))
-    {
-        startIRRead (slot, {}, [this] { exportAllPresetAndIRFile(); });
-        return;
-    }
-    if (stored && slot < borelfile::userSlots)
-    {
-        const juce::ScopedLock sl (stateLock);
-        exportRecordMap[(size_t) slot] = borelfile::buildRecord (slot, *stored, nullptr);
-    }
-    afterDelay (1, [this] {
-        exportAllPresetLogic();
-        ProtocolHost::get().addPresetProgress();
-    });
-}
-
-void KivMidiTransmissionBorel::exportAllPresetAndIRFile()
-{
-    int slot;
-    {
-        const juce::ScopedLock sl (stateLock);
-        slot = transferSlot;
-    }
-    if (slot < 0)
-        return;
-    if (! irReadComplete())
-    {
-        irReadFailed();
-        return;
-    }
-    const auto stored = mirror.getStoredPreset (slot);
-    if (stored && slot < borelfile::userSlots)
-    {
-        const auto ir = receivedIR();
-        const juce::ScopedLock sl (stateLock);
-        exportRecordMap[(size_t) slot] = borelfile::buildRecord (slot, *stored, ir.data());
-    }
-    afterDelay (exportStepMs, [this] {
-        exportAllPresetLogic();
-        ProtocolHost::get().addPresetProgress();
-    });
-}
-
 //==============================================================================
 // Import.
 
 KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int slot, const juce::File& file)
 {
+    if (transferRunning())
+        return FileCheck::busy;
     {
         const juce::ScopedLock sl (stateLock);
         singleImport = 1;
@@ -255,10 +105,13 @@ void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file)
         return;
     }
     const auto payload = readContainer (file, { borelfile::allFileSize, borelfile::oldAllFileSize });
-    if (! payload)
+    auto all = payload ? borelfile::readAll (payload->data(), payload->size()) : std::nullopt;
+    if (! all)
+    {
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetFileUnreadable);
         return;
-    auto all = borelfile::readAll (payload->data(), payload->size());
-    if (! all || ! acceptHead (all->version, all->product))
+    }
+    if (! acceptHead (all->version, all->product))
         return;
     {
         const juce::ScopedLock sl (stateLock);

@@ -137,6 +137,10 @@ std::vector<uint8_t> allPayload (const std::vector<Record>& records)
 
 std::string singleFileName (const std::string& slotLabel, const std::string& presetName)
 {
-    return irfile::safeFileName (slotLabel + " " + presetName + extension);
+    // The device pads its names with blanks; they do not belong in the file name.
+    auto name = presetName;
+    while (! name.empty() && (name.back() == ' ' || name.back() == '\0'))
+        name.pop_back();
+    return irfile::safeFileName (slotLabel + " " + name + extension);
 }
 } // namespace borelfile

@@ -76,7 +76,8 @@ std::optional<AllFile> readAll (const uint8_t* payload, size_t length);
 /** The payload of an all-preset file: head 1, 102 and the records (each 8352 bytes). */
 std::vector<uint8_t> allPayload (const std::vector<Record>& records);
 
-/** The file name of a single export: the slot label, a blank, the preset name and the
-    extension, made safe as one file name (two presets of one name no longer meet). */
+/** The file name of a single export: the slot label, a blank, the preset name without its
+    padding blanks and the extension, made safe as one file name (two presets of one name no
+    longer meet). */
 std::string singleFileName (const std::string& slotLabel, const std::string& presetName);
 } // namespace borelfile

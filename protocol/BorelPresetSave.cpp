@@ -122,8 +122,13 @@ struct KivMidiTransmissionBorel::IRReadRun
 bool KivMidiTransmissionBorel::transferRunning() const
 {
     const juce::ScopedLock sl (stateLock);
-    return activeIRRead != nullptr || irReadOpen || stepHandedOver || pendingStep != nullptr || bulkImportRunning
-           || ! exportQueue.isEmpty();
+    return activeIRRead != nullptr || irReadOpen || stepHandedOver || pendingStep != nullptr || bulkImportRunning;
+}
+
+bool KivMidiTransmissionBorel::isChangingDevice() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return activeSave != nullptr || bulkImportRunning;
 }
 
 bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done)

@@ -77,7 +77,6 @@ constexpr SceneLayout ostraScene {
     -1,             // footswitch functions
 };
 
-constexpr ByteRange ostraFlagRange[] = { { 12, 88 } };
 
 constexpr CCTableLayout ostraCC {
     ostraAreas, sizeof (ostraAreas) / sizeof (ostraAreas[0]),
@@ -95,7 +94,9 @@ const FramingATraits ostra {
     ostraCC,
     ostraFlags, sizeof (ostraFlags) / sizeof (ostraFlags[0]),
     ostraTemplate,
-    { ".ostrapatch", "OstraAllPatch.ostrapatch", 128, false, true, OldPatchLayout::migratedScene, ostraFlagRange, 1 },
+    // Current-layout records carry the flag nibbles as the device stores them; older ones
+    // come out of their migration in the new form: no import drops a nibble.
+    { ".ostrapatch", "OstraAllPatch.ostrapatch", 128, false, true, OldPatchLayout::migratedScene, nullptr, 0 },
 };
 
 const FramingATraits ostraPlus {
@@ -107,7 +108,9 @@ const FramingATraits ostraPlus {
     { ostraAreas, sizeof (ostraAreas) / sizeof (ostraAreas[0]), 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 3 },
     ostraFlags, sizeof (ostraFlags) / sizeof (ostraFlags[0]),
     nullptr,
-    { ".ostrapluspatch", "OstraAllPatch.ostrapluspatch", 128, false, true, OldPatchLayout::migratedScene, ostraFlagRange, 1 },
+    // Current-layout records carry the flag nibbles as the device stores them; older ones
+    // come out of their migration in the new form: no import drops a nibble.
+    { ".ostrapluspatch", "OstraAllPatch.ostrapluspatch", 128, false, true, OldPatchLayout::migratedScene, nullptr, 0 },
 };
 
 //==============================================================================

@@ -98,7 +98,7 @@ struct PatchFileLayout
     bool userSlotsOnly;          ///< the all-patch file carries the user slots only (else every slot)
     bool carriesCurve;           ///< the record keeps the cache record's display curve
     OldPatchLayout oldLayout;
-    const ByteRange* flagRanges; ///< scene bytes whose flag nibble every import drops
+    const ByteRange* flagRanges; ///< scene bytes whose flag nibble every import drops (none: nothing dropped)
     size_t flagRangeCount;
 };
 

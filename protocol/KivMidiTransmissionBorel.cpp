@@ -51,7 +51,6 @@ void postAll (std::initializer_list<int> ids)
 
 KivMidiTransmissionBorel::KivMidiTransmissionBorel() : mirror (*UserDataBorel::GetInstancePtr())
 {
-    exportRecordMap.assign ((size_t) borelfile::userSlots, borelfile::defaultRecord());
     importRecords.assign ((size_t) borelfile::userSlots, borelfile::defaultRecord());
     irReceiveBuffer.assign ((size_t) irReceiveBufferSize, 0);
     juce::KivMessageManager::getInstance()->addListener (this);
@@ -373,7 +372,6 @@ void KivMidiTransmissionBorel::irReadFailed()
         irReadOpen = false;
         pendingStep = nullptr;
         transferSlot = -1;
-        exportQueue.clear();
     }
     later ([this] {
         // A read of the preset overlays' export ends that run, which reports it once.

@@ -105,17 +105,17 @@ public:
     bool exportIR (Completion completion, int slot);
 
     //==============================================================================
-    // Preset files (message thread).
-    void exportPresetLogic();
-    void exportAllPresetLogic();
-    /** What a preset file turned out to be. */
-    enum class FileCheck { ok, unreadable, wrongProduct, wrongVersion };
+    // Preset files (message thread); the export panel writes files through PresetLibraryBorel.
+    /** What a preset file turned out to be (busy: not looked at while another transfer runs). */
+    enum class FileCheck { ok, unreadable, wrongProduct, wrongVersion, busy };
     /** Imports a single preset file into `slot` (sets the single-import flag). The file is read
         and checked whole before anything is stored or sent; anything but `ok` sends nothing and
-        shows nothing (the caller reports it). */
+        shows nothing (the caller reports it). `busy` while an IR read, a file chain or a bulk
+        import runs, which the import's write would disturb. */
     FileCheck importPreset (int slot, const juce::File& file);
     /** Reads an all-preset file and starts the bulk import; refused with "Transfer Busy" while
-        an IR read or a file chain runs. */
+        an IR read, a file chain or a bulk import runs, and with its hint when the file cannot
+        be read or is not Borel's. */
     void importAllPresetList (const juce::File& file);
     void importAllPresetLogic();
 
@@ -133,6 +133,8 @@ public:
         (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
     bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
     bool isSavingPreset() const noexcept { return activeSave != nullptr; }
+    /** Whether a transfer that writes into the device runs: a save or a bulk import. Message thread. */
+    bool isChangingDevice() const;
 
     using IRsBySlot = std::map<int, std::vector<uint8_t>>;
     /** Reads the IR of every listed slot that carries one out of the device, one after
@@ -170,9 +172,6 @@ public:
     std::function<void()> pendingStep;
     int32_t transferSlot = -1;
     int32_t irReadSlot = 0;
-    juce::String exportFolder;                 ///< set by the export panel
-    juce::Array<int32_t> exportQueue;          ///< set by the export panel
-    std::vector<borelfile::Record> exportRecordMap;   ///< one per user slot
     uint8_t singleImport = 0;
     std::vector<borelfile::Record> importRecords;     ///< one per user slot
     std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes
@@ -230,9 +229,6 @@ private:
     std::vector<uint8_t> receivedIR();
 
     void exportIRWavFile();
-    void exportPresetAndIRFile();
-    void exportAllPresetAndIRFile();
-    void writeSingleFile (const borelfile::Record& record, int slot);
     void irReadFailed();
     /** A preset write or IR packet of a bulk import was dropped: the import ends once, with a hint. */
     void importStepFailed();

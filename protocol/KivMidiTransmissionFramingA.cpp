@@ -147,7 +147,7 @@ void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
         return;
     }
 
-    if (cmd == SYX_CMD_CPU && dropped.completion)
+    if ((cmd == SYX_CMD_CPU || (cmd == SYX_CMD_IR_CRC_NAME && requestByte (&dropped, 5) == SYX_OP_GET)) && dropped.completion)
     {
         dropped.completion (-1, nullptr, 0);
         return;
@@ -368,9 +368,9 @@ void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t 
     queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
 }
 
-void KivMidiTransmissionFramingA::getIRCrcAndName (uint8_t slot)
+void KivMidiTransmissionFramingA::getIRCrcAndName (uint8_t slot, Completion done)
 {
-    queue (request::getIRCrcAndName (SYX_CMD_IR_CRC_NAME, slot), &KivMidiTransmissionFramingA::getIRCrcAndNameCheck);
+    queue (request::getIRCrcAndName (SYX_CMD_IR_CRC_NAME, slot), &KivMidiTransmissionFramingA::getIRCrcAndNameCheck, std::move (done));
 }
 
 void KivMidiTransmissionFramingA::getAllIRCrcAndName()
@@ -1080,14 +1080,20 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
     if (resetRead)
         buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
 
+    // A caller waiting for this record learns of it after the read-back it starts is queued.
+    const auto answered = [head] {
+        if (head != nullptr && head->completion)
+            head->completion (1, nullptr, 0);
+        return SEND_CHECK_DONE;
+    };
     if (record.crc == 0)
     {
         library ? mirror.removeCollectionLocalIRData (r->slot) : mirror.removeLocalIRData (r->slot);
-        return SEND_CHECK_DONE;
+        return answered();
     }
     const auto cached = library ? mirror.loadCollectionLocalIRData (r->slot) : mirror.loadLocalIRData (r->slot);
     if (cached.nameText() == record.nameText())
-        return SEND_CHECK_DONE;
+        return answered();
 
     if (library)
     {
@@ -1099,7 +1105,7 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
         mirror.removeLocalIRData (r->slot);
         startPresetReadback (r->slot);
     }
-    return SEND_CHECK_DONE;
+    return answered();
 }
 
 int KivMidiTransmissionFramingA::getIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData* head) { return storeIRRecord (m, head, SYX_CMD_IR_CRC_NAME, false); }

@@ -116,7 +116,10 @@ public:
     bool copyCurrentScene (int target, std::function<void (bool)> done);
     void sendSavePreset (const uint8_t* group, uint8_t slot);
     void sendLoadPreset (const uint8_t* group, uint8_t slot);
-    void getIRCrcAndName (uint8_t slot);
+    /** Reads a preset slot's IR record; a cache whose name differs starts its read-back.
+        `done` (1 answered, -1 dropped; MIDI input or send thread, queue lock held) runs after
+        that read-back is queued. */
+    void getIRCrcAndName (uint8_t slot, Completion done = {});
     void getAllIRCrcAndName();
     void getCollectionAllIRCrcAndName();
     void exportIR (uint16_t slot, bool saveAsWav);
@@ -214,21 +217,36 @@ public:
     //==============================================================================
     // Preset files (message thread).
 
-    /** Writes the single-patch file of the last slot in exportQueue and, 5 ms later, runs
-        again and advances the progress panel. A failed write ends the chain, closes the
-        progress panel and reports the failure. */
-    void exportPresetLogic();
-    /** Writes the all-patch file into exportFolder; false (progress closed, failure reported)
-        when it could not be written. */
-    bool exportAllPresetLogic();
     /** Imports a single-patch file of either layout into `slot`. False (nothing sent, nothing
-        changed) when the slot does not exist or the file cannot be read as one preset. A preset
-        without an IR also deletes the slot's IR (device, record and cache). */
+        changed) when the slot does not exist, while a bulk import runs, or when the file cannot
+        be read as one preset the model can hold (presetfile::recordFits). A preset without an
+        IR also deletes the slot's IR (device, record and cache). */
     bool importPreset (int slot, const juce::File& file);
-    /** Reads an all-patch file of either layout and starts the bulk import. */
-    void importAllPresetList (const juce::File& file);
+    /** Reads an all-patch file of either layout, checks every record it would send and starts
+        the bulk import. False, with nothing sent, for a file that cannot be read or holds a
+        record the model cannot (the unreadable-file hint shows) and while a bulk import runs
+        ("Transfer Busy"). A bulk import ends early, with its progress closed and "Preset
+        Import Stopped", when a write is refused or dropped or the ports close under it. */
+    bool importAllPresetList (const juce::File& file);
     /** One step of the bulk import, run from the acknowledgement of the previous write. */
     void importAllPresetLogic();
+    bool isBulkImportRunning() const noexcept { return bulkImportRunning; }
+
+    /** Brings the local IR cache of `slots` in step with the device before their files are
+        written (a file takes each IR from the cache). When the cache lacks the IR of a slot
+        whose record names one (its read-back, queued by the connect, has not arrived), that
+        record is read again behind everything queued, whose answer comes after the read-back
+        or starts another; up to three rounds. `done` (message thread; at once when nothing is
+        missing) gets the slots whose IR the cache still does not hold: empty when every file
+        can be written whole. The ports closing ends the wait. False (nothing started, `done`
+        not called) while another such wait runs. */
+    bool readPresetIRsForExport (std::vector<int> slots, std::function<void (std::vector<int> missing)> done);
+    /** The slots of `slots` that carry an IR (their record's crc is not 0) whose local cache
+        does not hold it (no cache file, or one of another name). */
+    std::vector<int> presetIRsNotCached (const std::vector<int>& slots) const;
+    /** Whether a transfer that writes into the device runs: a preset import (single or bulk),
+        a save or a boot picture upload. Message thread. */
+    bool isChangingDevice() const;
 
     /** The completion of getCurrentPreset(): on type 2 closes the popup panel and posts the
         after-read burst with NOTIFY_CONNECTION_STATE 1. */
@@ -307,8 +325,6 @@ public:
     int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
 
     // Preset files (message thread only).
-    juce::String exportFolder;              ///< target folder of an export, set by the export panel
-    juce::Array<int32_t> exportQueue;       ///< slots still to export; the last one goes next
     int16_t bulkImportIndex = 0;            ///< next record of the bulk import; -1 once it ended
     std::vector<uint8_t> bulkImportRecords; ///< the bulk import's records, migrated, 9902 bytes each
 
@@ -326,6 +342,9 @@ protected:
     /** Hands one request whose check is not one of this object's members (a boot picture
         chunk's) to the port object, sent after 1000 ms waits. Overridden by tests. */
     virtual void submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed);
+    /** Whether both ports are open (the imports and the export's IR wait end when they close).
+        Overridden by tests whose submit stands in for the ports. */
+    virtual bool portsOpen() const;
 
 private:
     void queue (const SysexBytes& bytes, Check check, Completion completion = {});
@@ -368,7 +387,16 @@ private:
         refused single import reports it. */
     void patchRecordFailed (uint8_t slot, bool withIR, const _IRCrcAndName& recordBefore, bool refused);
     void endBulkImport (bool failed);
+    /** While an import has writes out, looks every portWatchMs whether the ports are still
+        open; when they closed, the import ends as failed (nothing else would end it). */
+    void watchImportPorts();
     bool bulkImportRunning = false;   // message thread
+
+    struct IRWaitRun;
+    std::shared_ptr<IRWaitRun> activeIRWait;   // message thread
+    void nextIRWaitRound (const std::shared_ptr<IRWaitRun>& run);
+    void watchIRWait (const std::shared_ptr<IRWaitRun>& run, int round);
+    void finishIRWait (const std::shared_ptr<IRWaitRun>& run);
 
     struct SaveRun;
     std::shared_ptr<SaveRun> activeSave;   // message thread
@@ -431,7 +459,7 @@ private:
     /** Expires with this object; what later() and afterDelay() hand over holds it weakly. */
     std::shared_ptr<char> lifetime = std::make_shared<char> (0);
 
-    juce::CriticalSection stateLock;
+    mutable juce::CriticalSection stateLock;
     /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
     std::map<int, std::vector<uint8_t>> pendingLoads;
     Assembly storedRead, currentRead;

@@ -2,6 +2,7 @@
 
 #include "protocol/FramingA.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace presetfile
@@ -157,7 +158,7 @@ std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, co
     const bool old = kind == FileKind::singleOld || kind == FileKind::allOld;
     const size_t step = old ? oldRecordSizeOf (t) : recordSizeOf (t);
     // The Ostra family's older presets come out of their migration already in the new form.
-    const bool dropFlags = ! old || t.patchFiles.oldLayout != OldPatchLayout::migratedScene;
+    const bool dropFlags = t.patchFiles.flagRangeCount > 0 && (! old || t.patchFiles.oldLayout != OldPatchLayout::migratedScene);
     std::vector<PatchRecord> records;
     for (size_t at = 0; at + step <= size; at += step)
     {
@@ -172,6 +173,35 @@ std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, co
         records.push_back (parseRecord (t, r.data()));
     }
     return records;
+}
+
+bool recordFits (const FramingATraits& t, const PatchRecord& record)
+{
+    if (record.group.size() != (size_t) t.groupSize())
+        return false;
+    for (int s = 0; s < t.sceneCount; ++s)
+    {
+        const auto* scene = record.group.data() + s * t.scene.size;
+        const int bpm = scene[t.scene.tempoHigh] * 128 + scene[t.scene.tempoLow];
+        if (scene[t.scene.tempoHigh] > 0x7F || scene[t.scene.tempoLow] > 0x7F || bpm < t.bpmMin || bpm > t.bpmMax)
+            return false;
+        for (int i = 0; i < t.presetNameLength; ++i)
+        {
+            const auto c = scene[t.scene.name + i];
+            if (c != 0 && (c < 0x20 || c > 0x7E))
+                return false;
+        }
+    }
+    if (record.hasIR())
+        for (float sample : record.ir.irData)
+            if (! std::isfinite (sample))
+                return false;
+    return true;
+}
+
+bool isSentRecord (const FramingATraits& t, size_t index, const PatchRecord& record)
+{
+    return index < (size_t) t.patchSlots() && (record.slot & 0xFF) < t.presetCount;
 }
 
 juce::String extension (const FramingATraits& t) { return t.patchFiles.extension; }

@@ -93,9 +93,18 @@ std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* o
 
 /** The records of a preset file of any size the model accepts, every one in the current
     layout and migrated (older records by the model's old layout, every record's scenes by
-    its flag ranges, except the Ostra family's older ones); nothing for any other size. A
-    single-patch file gives one record, an all-patch file recordsPerAllFile. */
+    its flag ranges); nothing for any other size. A single-patch file gives one record, an
+    all-patch file recordsPerAllFile. */
 std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size);
+
+/** Whether a record holds only what the model can store: in every scene a tempo within the
+    model's range and a name of printable characters (zero bytes pad it), and, when it carries
+    an IR, finite samples. A file of the right size but other content (random bytes, another
+    program's data) fails here before anything is sent. */
+bool recordFits (const FramingATraits& t, const PatchRecord& record);
+/** The records an import sends: of a single-patch file its one record, of an all-patch file
+    those at the first patchSlots() places that name a slot of the model. */
+bool isSentRecord (const FramingATraits& t, size_t index, const PatchRecord& record);
 
 //==============================================================================
 // Names.

@@ -1,7 +1,7 @@
-// Preset files of the framing-A protocol object: export of single-patch and all-patch files,
-// single import and the bulk import of an all-patch file. Message thread throughout; the
-// device's acknowledgements reach the bulk import through the load reaction of the preset
-// write check.
+// Preset files of the framing-A protocol object: single import and the bulk import of an
+// all-patch file (the export panel writes files through the model's PresetLibrary). Message
+// thread throughout; the device's acknowledgements reach the bulk import through the load
+// reaction of the preset write check.
 
 #include "protocol/KivMidiTransmissionFramingA.h"
 
@@ -17,7 +17,17 @@
 
 namespace
 {
-constexpr int exportStepMs = 5;
+/** How often a running import looks whether its ports are still open, ms. */
+constexpr int portWatchMs = 250;
+
+/** Whether every record an import would send holds what the model can store. */
+bool recordsFit (const FramingATraits& t, const std::vector<presetfile::PatchRecord>& records, bool single)
+{
+    for (size_t i = 0; i < records.size(); ++i)
+        if ((single || presetfile::isSentRecord (t, i, records[i])) && ! presetfile::recordFits (t, records[i]))
+            return false;
+    return true;
+}
 
 /** The file's bytes when it is a readable file of one of the accepted sizes. */
 std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const juce::File& file,
@@ -34,65 +44,6 @@ std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const 
     return bytes;
 }
 } // namespace
-
-//==============================================================================
-// Export.
-
-void KivMidiTransmissionFramingA::exportPresetLogic()
-{
-    if (exportQueue.isEmpty())
-        return;
-    const int slot = exportQueue.getLast();
-    exportQueue.removeLast();
-
-    if (slot >= 0 && slot < traits.presetCount)
-    {
-        std::vector<uint8_t> group;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            group = mirror.presetGroups[(size_t) slot];
-        }
-        const auto record = presetfile::recordBytes (traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
-        const auto target = presetfile::exportTarget (exportFolder, presetfile::singlePatchFileName (traits, mirror.getUserPresetIndexName (slot),
-                                                                                         mirror.getUserPresetName (slot)));
-        if (! presetfile::writeFileReplacing (target, record.data(), record.size()))
-        {
-            exportQueue.clear();
-            ProtocolHost::get().exportWriteFailed();
-            return;
-        }
-    }
-    afterDelay (exportStepMs, [this] {
-        exportPresetLogic();
-        ProtocolHost::get().addPresetProgress();
-    });
-}
-
-bool KivMidiTransmissionFramingA::exportAllPresetLogic()
-{
-    std::vector<uint8_t> file (presetfile::allFileSizeOf (traits), 0);
-    const int slots = std::min (traits.patchSlots(), traits.patchFiles.recordsPerAllFile);
-    for (int slot = 0; slot < slots; ++slot)
-    {
-        std::vector<uint8_t> group;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            group = mirror.presetGroups[(size_t) slot];
-        }
-        const auto record = presetfile::recordBytes (traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
-        std::copy (record.begin(), record.end(), file.begin() + (std::ptrdiff_t) (record.size() * (size_t) slot));
-    }
-    const auto target = presetfile::exportTarget (exportFolder, presetfile::allPatchFileName (traits));
-    if (! presetfile::writeFileReplacing (target, file.data(), file.size()))
-    {
-        ProtocolHost::get().exportWriteFailed();
-        return false;
-    }
-    // The file is complete; the progress panel fills over the next moments.
-    for (int slot = 0; slot < slots; ++slot)
-        buspost::afterDelay (slot * exportStepMs, [] { ProtocolHost::get().addPresetProgress(); });
-    return true;
-}
 
 //==============================================================================
 // Import.
@@ -137,13 +88,14 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
 
 bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file)
 {
-    if (slot < 0 || slot >= traits.presetCount)
+    // A record of a single import would end a running bulk import's transfer with its own.
+    if (slot < 0 || slot >= traits.presetCount || bulkImportRunning)
         return false;
     const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
     if (! bytes)
         return false;
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    if (! records || records->size() != 1)
+    if (! records || records->size() != 1 || ! recordsFit (traits, *records, true))
         return false;
     {
         const juce::ScopedLock sl (stateLock);
@@ -162,17 +114,27 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
         deleteIR ((uint8_t) slot);
     }
     sendPatchRecord ((uint8_t) slot, records->front());
+    watchImportPorts();
     return true;
 }
 
-void KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
+bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
 {
+    if (bulkImportRunning)
+    {
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
+        return false;
+    }
     const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::all, presetfile::FileKind::allOld });
     if (! bytes)
-        return;
+        return false;
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    if (! records)
-        return;
+    // The whole file is checked before its first record goes out.
+    if (! records || ! recordsFit (traits, *records, false))
+    {
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetFileUnreadable);
+        return false;
+    }
 
     ProtocolHost::get().showPresetProgressPanel (traits.patchSlots(), 1);
     bulkImportRecords.clear();
@@ -186,6 +148,38 @@ void KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
     bulkImportRunning = true;
     setCMD (1);
     importAllPresetLogic();
+    watchImportPorts();
+    return true;
+}
+
+void KivMidiTransmissionFramingA::watchImportPorts()
+{
+    afterDelay (portWatchMs, [this] {
+        bool loading;
+        {
+            const juce::ScopedLock sl (stateLock);
+            loading = ! pendingLoads.empty();
+        }
+        if (! bulkImportRunning && ! loading)
+            return;
+        if (portsOpen())
+        {
+            watchImportPorts();
+            return;
+        }
+        // The ports closed under the import: the link emptied its queue without a word, so no
+        // acknowledgement and no failure will come. What was not acknowledged is not in the
+        // mirror; the import ends and the user is told.
+        {
+            const juce::ScopedLock sl (stateLock);
+            pendingLoads.clear();
+            singleImport = 0;
+        }
+        if (bulkImportRunning)
+            stopBulkImport();
+        else
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
+    });
 }
 
 void KivMidiTransmissionFramingA::importAllPresetLogic()
@@ -214,6 +208,24 @@ void KivMidiTransmissionFramingA::importAllPresetLogic()
     }
     setCMD (0);
     endBulkImport (false);
+}
+
+bool KivMidiTransmissionFramingA::portsOpen() const
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    return midi != nullptr && midi->midiIO != nullptr && midi->midiIO->isInputOpen() && midi->midiIO->isOutputOpen();
+}
+
+bool KivMidiTransmissionFramingA::isChangingDevice() const
+{
+    if (! portsOpen())
+        return false;   // nothing more reaches the device
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! pendingLoads.empty())
+            return true;
+    }
+    return bulkImportRunning || isSavingPreset() || isBootPictureUploading();
 }
 
 void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, const _IRCrcAndName& recordBefore, bool refused)
@@ -271,4 +283,112 @@ void KivMidiTransmissionFramingA::endBulkImport (bool failed)
         ProtocolHost::get().closePopupPanel();
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
     }
+}
+
+//==============================================================================
+// The IRs an export needs.
+
+struct KivMidiTransmissionFramingA::IRWaitRun
+{
+    std::vector<int> slots;
+    std::function<void (std::vector<int>)> done;
+    int round = 0;
+    bool over = false;
+};
+
+namespace
+{
+/** Rounds of record reads before the wait gives up on a slot whose IR did not arrive. */
+constexpr int irWaitRounds = 3;
+} // namespace
+
+std::vector<int> KivMidiTransmissionFramingA::presetIRsNotCached (const std::vector<int>& slots) const
+{
+    std::vector<int> missing;
+    for (int slot : slots)
+    {
+        _IRCrcAndName record;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            if (slot < 0 || (size_t) slot >= mirror.irInfoTable.size())
+                continue;
+            record = mirror.irInfoTable[(size_t) slot];
+        }
+        if (record.crc == 0)
+            continue;
+        const auto cached = mirror.loadLocalIRData ((uint8_t) slot);
+        if (cached.irValid == 0 || cached.nameText() != record.nameText())
+            missing.push_back (slot);
+    }
+    return missing;
+}
+
+bool KivMidiTransmissionFramingA::readPresetIRsForExport (std::vector<int> slots, std::function<void (std::vector<int>)> done)
+{
+    if (activeIRWait != nullptr)
+        return false;
+    auto run = std::make_shared<IRWaitRun>();
+    for (int slot : slots)
+        if (slot >= 0 && slot < traits.presetCount)
+            run->slots.push_back (slot);
+    run->done = std::move (done);
+    activeIRWait = run;
+    nextIRWaitRound (run);
+    return true;
+}
+
+void KivMidiTransmissionFramingA::nextIRWaitRound (const std::shared_ptr<IRWaitRun>& run)
+{
+    if (run->over || activeIRWait != run)
+        return;
+    // Each round reads the records of the slots still missing again: its answers come after
+    // every read-back queued before it, and start another read-back where one failed.
+    const auto targets = presetIRsNotCached (run->slots);
+    if (targets.empty() || run->round >= irWaitRounds || ! portsOpen())
+    {
+        finishIRWait (run);
+        return;
+    }
+    ++run->round;
+    const int round = run->round;
+    std::weak_ptr<IRWaitRun> weak (run);
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        Completion last;
+        if (i + 1 == targets.size())
+            last = [this, weak, round] (int, void*, unsigned long) {
+                later ([this, weak, round] {
+                    if (auto held = weak.lock(); held != nullptr && held->round == round)
+                        nextIRWaitRound (held);
+                });
+            };
+        getIRCrcAndName ((uint8_t) targets[i], std::move (last));
+    }
+
+    watchIRWait (run, round);
+}
+
+void KivMidiTransmissionFramingA::watchIRWait (const std::shared_ptr<IRWaitRun>& run, int round)
+{
+    // A closing port empties the queue without calling anything: the wait looks for itself.
+    afterDelay (portWatchMs, [this, weak = std::weak_ptr<IRWaitRun> (run), round] {
+        auto held = weak.lock();
+        if (held == nullptr || held->over || held->round != round)
+            return;
+        if (portsOpen())
+            watchIRWait (held, round);
+        else
+            finishIRWait (held);
+    });
+}
+
+void KivMidiTransmissionFramingA::finishIRWait (const std::shared_ptr<IRWaitRun>& run)
+{
+    if (run->over)
+        return;
+    run->over = true;
+    if (activeIRWait == run)
+        activeIRWait.reset();
+    if (run->done)
+        run->done (presetIRsNotCached (run->slots));
 }

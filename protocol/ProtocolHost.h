@@ -46,6 +46,7 @@ public:
                              ///  (the IR panels report irimport::silentFileError with it)
         presetWrongProduct,  ///< a preset file of another product
         presetWrongVersion,  ///< a preset file of an unknown version
+        presetFileUnreadable,///< a preset file that cannot be read, or holds what the model cannot store
         transferRefused,     ///< the device refused a message of a transfer; the rest was dropped
         transferBusy         ///< a transfer was not started: another one that it would disturb runs
     };

@@ -61,8 +61,8 @@ public:
 
     /** Gathers from the device what the files of `slots` need beyond the mirror, then calls
         `ready (true)`, or `ready (false)` when that failed (the model has reported why). False
-        (nothing started, `ready` not called) while such a gathering runs. Most models hold
-        everything already and are ready at once. */
+        (nothing started, `ready` not called) while such a gathering runs. A model is ready at
+        once when it holds everything already. */
     virtual bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready)
     {
         juce::ignoreUnused (slots);

@@ -127,6 +127,7 @@ int PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
         case C::ok:           return 0;
         case C::wrongProduct: return LUMENFOLD_PRESET_ERROR_PRODUCT;
         case C::wrongVersion: return LUMENFOLD_PRESET_ERROR_VERSION;
+        case C::busy:         return LUMENFOLD_TRANSFER_BUSY;
         case C::unreadable:   break;
     }
     return LUMENFOLD_PRESET_FILE_UNREADABLE;

@@ -1,5 +1,6 @@
 #include "PresetLibraryFramingA.h"
 #include "PresetPanelLayout.h"
+#include "app/CommonCode.h"
 #include "app/KivHintPanel.h"
 #include "protocol/PresetFiles.h"
 #include "link/KivMidi.h"
@@ -124,8 +125,28 @@ juce::MemoryBlock PresetLibraryFramingA::allPresetsFileBytes() const
     return file;
 }
 
+bool PresetLibraryFramingA::prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready)
+{
+    // Each file takes its IR from the local cache, which the device's IRs reach only after the
+    // read-backs that the connect queued: the export waits for them, and a slot whose IR does
+    // not arrive is reported instead of being written as one without an IR.
+    std::vector<int> wanted (slots.begin(), slots.end());
+    return protocol.readPresetIRsForExport (std::move (wanted), [ready = std::move (ready)] (std::vector<int> missing)
+    {
+        if (! missing.empty())
+        {
+            auto* common = CommonCode::GetInstancePtr();
+            common->closePopupPanel();
+            common->showHints (LUMENFOLD_IR_READ_INCOMPLETE);
+        }
+        ready (missing.empty());
+    });
+}
+
 int PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
 {
+    if (protocol.isBulkImportRunning())
+        return LUMENFOLD_TRANSFER_BUSY;
     return isUserSlot (slot) && protocol.importPreset (slot, file) ? 0 : (int) LUMENFOLD_PRESET_FILE_UNREADABLE;
 }
 

@@ -33,6 +33,7 @@ public:
     juce::MemoryBlock presetFileBytes (int slot) const override;
     juce::MemoryBlock allPresetsFileBytes() const override;
     int allPresetsFileSlots() const override;
+    bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
     int importPresetFile (int slot, const juce::File& file) override;
 
     /** The edit buffer with `name` in the name bytes of every scene (zero-padded). */

@@ -39,7 +39,7 @@ enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack,
                       presetImportWithIR, irExport, bulkImport, captureInfo, sceneCopy };
 const Transfer transfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
                                Transfer::irUpload, Transfer::irReadBack, Transfer::bootPicture, Transfer::captureUpload,
-                               Transfer::captureInfo, Transfer::sceneCopy };
+                               Transfer::captureInfo, Transfer::sceneCopy, Transfer::bulkImport };
 const char* const transferNames[] = { "connect", "save", "saveAs", "presetImport", "irUpload", "irReadBack", "bootPicture",
                                       "captureUpload", "presetImportWithIR", "irExport", "bulkImport", "captureInfo", "sceneCopy" };
 
@@ -66,6 +66,7 @@ Target targetOf (Transfer t)
         case Transfer::captureInfo:   return { K::captureSetInfo, 0, false };
         // The second of the three scene messages.
         case Transfer::sceneCopy:     return { K::currentPresetWrite, 1, true };
+        case Transfer::bulkImport:    return { K::presetWrite, 1, true };
         default:                      break;
     }
     return { K::unknown, 0, false };
@@ -305,6 +306,48 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             c.bus.settle();
             EXPECT_EQ (c.posts (NOTIFY_BOOT_PICTURE_DONE), failing() ? 0 : 1);
             EXPECT_EQ (c.posts (NOTIFY_BOOT_PICTURE_FAILED), failing() ? 1 : 0);
+            break;
+        }
+        case Transfer::bulkImport:
+        {
+            // An all-patch file whose first four records hold changed presets; the others name
+            // no slot of the model and are passed over. The fault hits the second write.
+            const std::vector<int> slots { 2, 3, 4, 6 };
+            std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
+            for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
+            {
+                const int slot = i < (int) slots.size() ? slots[(size_t) i] : 200;
+                const auto r = presetfile::recordBytes (t, slot, i < (int) slots.size() ? changedPreset (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
+                std::copy (r.begin(), r.end(), all.begin() + (long) (r.size() * (size_t) i));
+            }
+            const auto file = c.appData.folder.dir.getChildFile ("all" + presetfile::extension (t));
+            ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
+
+            ASSERT_TRUE (c.proto.importAllPresetList (file));
+            ASSERT_TRUE (runUntil ([&] { return ! c.proto.isBulkImportRunning(); }, 60000)) << device.dumpLog();
+            EXPECT_TRUE (queueEmpties());
+            ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
+            c.bus.settle();
+            const auto stopped = std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::presetImportStopped);
+            if (failing())
+            {
+                // Ended, told once, its progress closed; nothing after the lost write reached the device.
+                EXPECT_EQ (stopped, 1) << device.dumpLog();
+                EXPECT_GE (host->popupCloses, 1);
+                if (fault != Fault::unplug)
+                    for (size_t i = 2; i < slots.size(); ++i)
+                        EXPECT_EQ (device.getState().presets[(size_t) slots[i]], before[(size_t) slots[i]]) << slots[i];
+            }
+            else
+            {
+                EXPECT_TRUE (host->failures.empty());
+                for (int slot : slots)
+                    EXPECT_EQ (mirrorPresets()[(size_t) slot], changedPreset (slot)) << slot;
+            }
+            if (fault != Fault::unplug)
+                EXPECT_EQ (device.getState().bulkMode, 0) << "bulk mode is off again";
+            expectPresetsConfirmed (before);
+            EXPECT_FALSE (c.proto.isChangingDevice());
             break;
         }
         case Transfer::captureUpload:

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <optional>
 
 using namespace lumen::test;
@@ -240,7 +241,7 @@ TEST (BorelLink, ASecondIRReadOrBulkImportIsRefusedWhileAnIRReadRuns)
 TEST (BorelLink, PresetFilesRoundTripThroughTheDevice)
 {
     TempFolder folder;
-    const auto exportFolder = folder.dir.getFullPathName() + "/";
+    juce::File singleFile;
     lumen::sim::SimDeviceState original;
 
     {
@@ -249,27 +250,35 @@ TEST (BorelLink, PresetFilesRoundTripThroughTheDevice)
         ASSERT_TRUE (link.connect());
         original = device.getState();
 
-        // Into one file: every user slot, the IRs read from the device.
-        link.proto.exportFolder = exportFolder;
-        for (int slot = 0; slot < 36; ++slot)
-            link.proto.exportQueue.add (slot);
-        link.proto.exportAllPresetLogic();
-        ASSERT_TRUE (pumpUntil ([&] { return link.host->progress == 36; }, 20000)) << device.dumpLog();
-        ASSERT_TRUE (folder.dir.getChildFile ("BorelAllPreset.kivpreset").existsAsFile());
-        EXPECT_EQ (folder.dir.getChildFile ("BorelAllPreset.kivpreset").getSize(), 300709);
+        // The files as the export panel writes them: every user slot, the IRs read from the
+        // device.
+        std::optional<KivMidiTransmissionBorel::IRsBySlot> irs;
+        bool ended = false;
+        std::vector<int> slots (36);
+        std::iota (slots.begin(), slots.end(), 0);
+        ASSERT_TRUE (link.proto.readPresetIRs (slots, [&] (std::optional<KivMidiTransmissionBorel::IRsBySlot> read) {
+            irs = std::move (read);
+            ended = true;
+        }));
+        ASSERT_TRUE (pumpUntil ([&] { return ended; }, 20000)) << device.dumpLog();
+        ASSERT_TRUE (irs.has_value());
         EXPECT_EQ (device.requestCount (K::irSamplesRead), 9);   // slots 1, 5, .. 33 carry an IR
-
-        // Single files of two presets of one name keep both, highest slot first.
-        const auto sameName = link.proto.mirror.getStoredPreset (1);
-        link.proto.mirror.setStoredPreset (2, *sameName);
-        link.proto.exportQueue = { 1, 2 };
-        link.host->progress = 0;
-        link.proto.exportPresetLogic();
-        ASSERT_TRUE (pumpUntil ([&] { return link.host->progress == 2; }, 10000));
-        const auto name = link.proto.mirror.getUserPresetName (1);
-        EXPECT_TRUE (folder.dir.getChildFile ("1B " + name + ".kivpreset").existsAsFile());
-        EXPECT_TRUE (folder.dir.getChildFile ("1C " + name + ".kivpreset").existsAsFile());
-        EXPECT_EQ (folder.dir.getChildFile ("1B " + name + ".kivpreset").getSize(), 8381);
+        std::vector<borelfile::Record> records;
+        for (int slot : slots)
+        {
+            const auto stored = link.proto.mirror.getStoredPreset (slot);
+            ASSERT_TRUE (stored.has_value());
+            const auto ir = irs->find (slot);
+            records.push_back (borelfile::buildRecord (slot, *stored, ir != irs->end() ? ir->second.data() : nullptr));
+        }
+        const auto payload = borelfile::allPayload (records);
+        const auto allFile = folder.dir.getChildFile (borelfile::allPresetFileName);
+        ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), allFile.getFullPathName()));
+        EXPECT_EQ (allFile.getSize(), 300709);
+        const auto single = folder.dir.getChildFile (juce::String (borelfile::singleFileName ("1B", link.proto.mirror.getUserPresetName (1).toStdString())));
+        ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, records[1].data(), (int) records[1].size(), single.getFullPathName()));
+        EXPECT_EQ (single.getSize(), 8381);
+        singleFile = single;
     }
 
     // Into another device: every preset and IR of the user slots arrives.
@@ -277,6 +286,8 @@ TEST (BorelLink, PresetFilesRoundTripThroughTheDevice)
     BorelLink link (device);
     ASSERT_TRUE (link.connect());
     link.proto.importAllPresetList (folder.dir.getChildFile ("BorelAllPreset.kivpreset"));
+    // A single file meanwhile is refused as busy and leaves the bulk import alone.
+    EXPECT_EQ (link.proto.importPreset (20, singleFile), KivMidiTransmissionBorel::FileCheck::busy);
     ASSERT_TRUE (pumpUntil ([&] { return link.host->progress == 36; }, 30000)) << device.dumpLog();
     ASSERT_TRUE (link.drained());
     const auto after = device.getState();
@@ -290,7 +301,7 @@ TEST (BorelLink, PresetFilesRoundTripThroughTheDevice)
     EXPECT_TRUE (link.host->failures.empty());
 
     // A single file into slot 20, with its IR; its acknowledgement shows the success hint.
-    link.proto.importPreset (20, folder.dir.getChildFile ("1B " + link.proto.mirror.getUserPresetName (1) + ".kivpreset"));
+    link.proto.importPreset (20, singleFile);
     ASSERT_TRUE (pumpUntil ([&] { return link.host->loadHints == 1; }, 10000));
     EXPECT_EQ (device.getState().presets[20], original.presets[1]);
     EXPECT_EQ (irOf (device.getState(), 20), irOf (original, 1));
@@ -328,6 +339,13 @@ TEST (BorelLink, FilesOfAnotherProductOrVersionAreRefusedUnsent)
         link.proto.importAllPresetList (all);
         EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> (1, c.failure));
     }
+    // A file that holds no all-preset payload at all says so as well.
+    const auto garbage = folder.dir.getChildFile ("garbage.kivpreset");
+    ASSERT_TRUE (garbage.replaceWithText (juce::String::repeatedString ("not a preset ", 30000)));
+    link.host->failures.clear();
+    link.proto.importAllPresetList (garbage);
+    EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> (1, ProtocolHost::Failure::presetFileUnreadable));
+
     pumpFor (50);
     EXPECT_EQ (device.requestCount (K::presetWrite), 0);
     EXPECT_EQ (device.requestCount (K::irSamplesWrite), 0);

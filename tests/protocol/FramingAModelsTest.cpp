@@ -27,14 +27,25 @@ struct FramingAModels : ::testing::TestWithParam<Model>
 
     int parts() const { return t.presetPartByte ? t.sceneCount : 1; }
 
+    /** The record the export writes for `slot`: its stored preset and its cached IR. */
+    std::vector<uint8_t> exportedRecord (int slot)
+    {
+        std::vector<uint8_t> group;
+        {
+            const juce::ScopedLock sl (c.mirror.getLock());
+            group = c.mirror.presetGroups[(size_t) slot];
+        }
+        return presetfile::recordBytes (t, slot, group, c.mirror.loadLocalIRData ((uint8_t) slot));
+    }
+
     /** Writes the single-patch file of `slot` into the test's folder and gives its path. */
     juce::File exportSlot (int slot)
     {
-        c.proto.exportFolder = c.appData.root().getFullPathName();
-        c.proto.exportQueue = { slot };
-        c.proto.exportPresetLogic();
-        return c.appData.root().getChildFile (presetfile::singlePatchFileName (t, c.mirror.getUserPresetIndexName (slot),
-                                                                             c.mirror.getUserPresetName (slot)));
+        const auto file = c.appData.root().getChildFile (presetfile::singlePatchFileName (t, c.mirror.getUserPresetIndexName (slot),
+                                                                                       c.mirror.getUserPresetName (slot)));
+        const auto record = exportedRecord (slot);
+        EXPECT_TRUE (presetfile::writeFileReplacing (file, record.data(), record.size()));
+        return file;
     }
 };
 } // namespace
@@ -169,9 +180,16 @@ TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
 TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
 {
     ASSERT_TRUE (c.connect()) << device.dumpLog();
-    c.proto.exportFolder = c.appData.root().getFullPathName();
-    ASSERT_TRUE (c.proto.exportAllPresetLogic());
     const auto file = c.appData.root().getChildFile (t.patchFiles.allFileName);
+    {
+        std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
+        for (int slot = 0; slot < std::min (t.patchSlots(), t.patchFiles.recordsPerAllFile); ++slot)
+        {
+            const auto record = exportedRecord (slot);
+            std::copy (record.begin(), record.end(), all.begin() + (long) (record.size() * (size_t) slot));
+        }
+        ASSERT_TRUE (presetfile::writeFileReplacing (file, all.data(), all.size()));
+    }
     ASSERT_EQ ((size_t) file.getSize(), presetfile::allFileSizeOf (t));
 
     // The device forgets its user presets; the import brings them back, in bulk mode.

@@ -14,6 +14,7 @@ struct Recorder : KivMidiTransmissionFramingA
     struct Request { SysexBytes bytes; Check check; Completion completion; };
     std::vector<Request> sent;
 
+    bool portsOpen() const override { return true; }
     void submit (const SysexBytes& bytes, Check check, Completion completion) override
     {
         sent.push_back ({ bytes, check, std::move (completion) });

@@ -1,9 +1,12 @@
 #include "support/TestSupport.h"
 #include "protocol/FramingA.h"
 #include "protocol/PresetFiles.h"
+#include "tests/sim/SimDeviceState.h"
+#include "tests/sim/SimRng.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 using namespace presetfile;
@@ -176,14 +179,15 @@ TEST (PresetFileRead, EveryAcceptedSizeGivesMigratedRecords)
         const auto r = recordBytes (t, i < 126 ? 125 - i : 0, i < 126 ? group : std::vector<uint8_t> (426, 0), {});
         all.insert (all.end(), r.begin(), r.end());
     }
-    // Scene byte 24 sits at group offset 24, record offset 28.
+    // Scene byte 24 sits at group offset 24, record offset 28: a flagged parameter's byte
+    // comes back with its flag nibble, as the program wrote it.
     all[28] = 0xA3;
 
     const auto records = readRecords (t, all.data(), all.size());
     ASSERT_TRUE (records);
     ASSERT_EQ (records->size(), 128u);
     EXPECT_EQ ((*records)[0].slot, 125);
-    EXPECT_EQ ((*records)[0].group[24], 0x03);
+    EXPECT_EQ ((*records)[0].group[24], 0xA3);
 
     std::vector<uint8_t> oldAll;
     for (int i = 0; i < 128; ++i)
@@ -240,4 +244,101 @@ TEST (PresetFileWrite, ReplacesOnlyWithACompleteFile)
     EXPECT_FALSE (writeFileReplacing (folder.dir.getChildFile ("no/such/folder.ostrapatch"), first.data(), first.size()));
     EXPECT_FALSE (writeFileReplacing (folder.dir, first.data(), first.size()));
     EXPECT_EQ (folder.dir.getNumberOfChildFiles (juce::File::findFiles), 2);   // no temporary file left
+}
+
+namespace
+{
+struct FileModel { const FramingATraits* t; const lumen::sim::SimModelTraits& (*sim)(); };
+const FileModel fileModels[] = {
+    { &traits::ostra, &lumen::sim::ostraTraits },   { &traits::ostraPlus, &lumen::sim::ostraPlusTraits },
+    { &traits::cindra, &lumen::sim::cindraTraits }, { &traits::borelPlus, &lumen::sim::borelPlusTraits },
+    { &traits::elvar, &lumen::sim::elvarTraits },
+};
+
+/** The record the program writes for a slot of the simulated device: its preset and its IR. */
+std::vector<uint8_t> simRecord (const FramingATraits& t, const lumen::sim::SimDeviceState& s, int slot,
+                                std::optional<std::vector<uint8_t>> group = std::nullopt)
+{
+    LocalIRRecord ir;
+    const auto& simIr = s.presetIrs[(size_t) slot];
+    if (simIr.crc() != 0)
+    {
+        ir.irValid = 1;
+        std::copy (simIr.record.begin() + 4, simIr.record.end(), ir.irName.begin());
+        std::copy (simIr.samples.begin(), simIr.samples.end(), ir.irData.begin());
+    }
+    return recordBytes (t, slot, group ? *group : s.presets[(size_t) slot], ir);
+}
+} // namespace
+
+TEST (PresetFileCheck, WhatThisProgramAndTheDeviceWriteIsKeptRandomBytesAreRefused)
+{
+    for (const auto& m : fileModels)
+    {
+        const auto& t = *m.t;
+        SCOPED_TRACE (t.modelName);
+        const auto state = lumen::sim::seedState (m.sim(), 11);
+
+        // Every slot as the export writes it, read back unchanged and fit to send; on the
+        // models whose parameters keep a flag nibble, with flags set.
+        for (int slot = 0; slot < t.presetCount; ++slot)
+        {
+            auto group = state.presets[(size_t) slot];
+            if (t.flaggedParamCount > 0)
+                for (int s = 0; s < t.sceneCount; ++s)
+                    group[(size_t) (s * t.scene.size + 24)] |= 0xA0;
+            const auto bytes = simRecord (t, state, slot, group);
+            const auto records = readRecords (t, bytes.data(), bytes.size());
+            ASSERT_TRUE (records);
+            EXPECT_TRUE (recordFits (t, records->front())) << slot;
+            EXPECT_EQ (records->front().group, group) << slot;
+        }
+
+        // Random bytes of a file's exact size: whatever else they hold, some scene's tempo or
+        // name is not one the model can have (the seed makes this the same every run).
+        lumen::sim::Rng rng (7);
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            std::vector<uint8_t> noise (recordSizeOf (t));
+            for (auto& b : noise)
+                b = (uint8_t) rng.next();
+            const auto records = readRecords (t, noise.data(), noise.size());
+            ASSERT_TRUE (records);
+            EXPECT_FALSE (recordFits (t, records->front())) << trial;
+        }
+
+        // An IR that is not a number is refused as well.
+        auto bad = simRecord (t, state, 0);
+        const auto withNaN = [&] {
+            auto r = readRecords (t, bad.data(), bad.size())->front();
+            r.ir.irValid = 1;
+            r.ir.irData[100] = std::numeric_limits<float>::quiet_NaN();
+            return r;
+        }();
+        EXPECT_FALSE (recordFits (t, withNaN));
+    }
+}
+
+TEST (PresetFileCheck, OlderLayoutsStillPass)
+{
+    // The Ostra family's older record with a tempo of 120 migrates into a record that fits.
+    for (const auto* t : { &traits::ostra, &traits::ostraPlus })
+    {
+        auto r = oldRecord (3, 24);
+        r[4 + 90] = 0;
+        r[4 + 91] = 120;
+        const auto records = readRecords (*t, r.data(), r.size());
+        ASSERT_TRUE (records);
+        EXPECT_TRUE (recordFits (*t, records->front())) << t->modelName;
+    }
+
+    // Elvar's older record holds one scene, copied into all three.
+    const auto state = lumen::sim::seedState (lumen::sim::elvarTraits(), 5);
+    const auto current = simRecord (traits::elvar, state, 4);
+    std::vector<uint8_t> old (oldRecordSizeOf (traits::elvar), 0);
+    std::copy (current.begin(), current.begin() + 4 + 140, old.begin());
+    std::copy (current.begin() + (long) irOffsetOf (traits::elvar), current.end(), old.begin() + 4 + 140);
+    const auto records = readRecords (traits::elvar, old.data(), old.size());
+    ASSERT_TRUE (records);
+    EXPECT_TRUE (recordFits (traits::elvar, records->front()));
 }

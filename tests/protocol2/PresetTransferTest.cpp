@@ -18,20 +18,6 @@ struct PresetTransfer : ::testing::Test
     PresetTransfer() { pumpFor (20); }   // deferred work of earlier tests
     ~PresetTransfer() override { pumpFor (20); }
 
-    void nameSlot (UserDataFramingA& m, int slot, const char* name)
-    {
-        const juce::ScopedLock sl (m.getLock());
-        for (int s = 0; s < m.traits.sceneCount; ++s)
-            std::memcpy (m.presetGroups[(size_t) slot].data() + s * m.traits.scene.size + m.traits.scene.name, name, std::strlen (name));
-    }
-
-    std::vector<uint8_t> fileBytes (const juce::File& f)
-    {
-        juce::MemoryBlock b;
-        f.loadFileAsData (b);
-        return std::vector<uint8_t> ((const uint8_t*) b.getData(), (const uint8_t*) b.getData() + b.getSize());
-    }
-
     TempAppData appData;
     TempFolder files;
     ScopedHost host;
@@ -40,7 +26,7 @@ struct PresetTransfer : ::testing::Test
 /** A patch record with a recognisable group and, when `irName` is given, an IR. */
 std::vector<uint8_t> patchRecord (const FramingATraits& t, int32_t slot, uint8_t fill, const char* irName)
 {
-    std::vector<uint8_t> group ((size_t) t.groupSize(), fill);
+    const auto group = fillGroup (t, fill);
     LocalIRRecord ir;
     if (irName != nullptr)
     {
@@ -53,57 +39,10 @@ std::vector<uint8_t> patchRecord (const FramingATraits& t, int32_t slot, uint8_t
 }
 } // namespace
 
-TEST_F (PresetTransfer, SinglePatchExportRunsHighestSlotFirstWithOneProgressStepPerFile)
-{
-    UserDataOstra mirror;
-    RecordingProtocol proto (traits::ostra, mirror);
-    nameSlot (mirror, 3, "Clean");
-    nameSlot (mirror, 10, "../up");
-    nameSlot (mirror, 40, "Lead");
-    LocalIRRecord ir;
-    ir.irIndex = 3;
-    ir.irValid = 1;
-    ir.irData[0] = 0.25f;
-    ASSERT_TRUE (mirror.saveLocalIRData (ir));
-
-    std::vector<int> filesAtStep;
-    host->onProgress = [&] { filesAtStep.push_back (files.dir.getNumberOfChildFiles (juce::File::findFiles)); };
-    proto.exportFolder = files.dir.getFullPathName() + "/";
-    proto.exportQueue = { 3, 10, 40 };
-    proto.exportPresetLogic();
-    // Slot 40 (bank 11, position A) is written at once, the others one per step.
-    EXPECT_EQ (files.dir.getNumberOfChildFiles (juce::File::findFiles), 1);
-    EXPECT_TRUE (files.dir.getChildFile ("11A Lead.ostrapatch").existsAsFile());
-    ASSERT_TRUE (pumpUntil ([&] { return host->progressSteps == 3; }));
-    pumpFor (30);
-    EXPECT_EQ (filesAtStep, (std::vector<int> { 2, 3, 3 }));
-
-    const auto clean = fileBytes (files.dir.getChildFile ("1D Clean.ostrapatch"));
-    ASSERT_EQ (clean.size(), 9902u);
-    EXPECT_EQ (framingA::readLE32 (clean.data()), 3u);
-    EXPECT_EQ (framingA::readLE32 (clean.data() + 430), 1u);
-    EXPECT_EQ (framingA::readLE32 (clean.data() + 510), 0x3E800000u);   // 0.25
-    const auto up = fileBytes (files.dir.getChildFile ("3C .._up.ostrapatch"));
-    ASSERT_EQ (up.size(), 9902u);
-    EXPECT_TRUE (std::all_of (up.begin() + 430, up.end(), [] (uint8_t b) { return b == 0; }));
-    EXPECT_TRUE (host->failures.empty());
-}
-
-TEST_F (PresetTransfer, FailedExportsStopAndSaySoInsteadOfReportingProgress)
+TEST_F (PresetTransfer, AWavExportThatCannotBeWrittenSaysSoAndPostsNothing)
 {
     UserDataOstraPlus mirror;
     RecordingProtocol proto (traits::ostraPlus, mirror);
-    proto.exportFolder = files.dir.getChildFile ("gone").getFullPathName() + "/";
-    proto.exportQueue = { 1, 2 };
-    proto.exportPresetLogic();
-    EXPECT_FALSE (proto.exportAllPresetLogic());
-    ASSERT_TRUE (lumen::test::drainDeferred());
-    EXPECT_EQ (host->progressSteps, 0);
-    EXPECT_EQ (host->popupCloses, 2);
-    EXPECT_EQ (host->failures, (std::vector<ProtocolHost::Failure> (2, ProtocolHost::Failure::fileWriteFailed)));
-    EXPECT_TRUE (proto.exportQueue.isEmpty());
-
-    // A WAV export that cannot be written reports it and posts no refresh.
     BusRecorder bus;
     struct Chooser : HostRecorder
     {
@@ -124,22 +63,6 @@ TEST_F (PresetTransfer, FailedExportsStopAndSaySoInsteadOfReportingProgress)
     bus.settle();
     EXPECT_TRUE (bus.ids().empty());
     ProtocolHost::set (host.host);
-}
-
-TEST_F (PresetTransfer, AllPatchExportHoldsEverySlotAndZeroRecordsAfterTheLast)
-{
-    UserDataOstraPlus mirror;
-    RecordingProtocol proto (traits::ostraPlus, mirror);
-    nameSlot (mirror, 125, "Last");
-    proto.exportFolder = files.dir.getFullPathName() + "/";
-    ASSERT_TRUE (proto.exportAllPresetLogic());
-    const auto all = fileBytes (files.dir.getChildFile ("OstraAllPatch.ostrapluspatch"));
-    ASSERT_EQ (all.size(), 1267456u);
-    for (uint32_t slot : { 0u, 5u, 125u })
-        EXPECT_EQ (framingA::readLE32 (all.data() + 9902 * slot), slot);
-    EXPECT_EQ (std::string ((const char*) all.data() + 9902 * 125 + 4 + 106, 4), "Last");
-    EXPECT_TRUE (std::all_of (all.begin() + 9902 * 126, all.end(), [] (uint8_t b) { return b == 0; }));
-    ASSERT_TRUE (pumpUntil ([&] { return host->progressSteps == 126; }, 5000));
 }
 
 TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlot)
@@ -163,7 +86,8 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
         const auto& w = proto.sent[75 + (size_t) part].bytes;
         EXPECT_EQ (w[6], 9);
         EXPECT_EQ (w[7], part);
-        EXPECT_EQ (framingA::pairUnpack (w.data() + 8, 71), std::vector<uint8_t> (142, 0x11));
+        const auto group = fillGroup (traits::ostra, 0x11);
+        EXPECT_EQ (framingA::pairUnpack (w.data() + 8, 71), std::vector<uint8_t> (group.begin() + 142 * part, group.begin() + 142 * (part + 1)));
     }
     EXPECT_EQ (mirror.getIRName (9), "Room");
     const auto cache = mirror.loadLocalIRData (9);
@@ -255,4 +179,55 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         EXPECT_EQ (proto.sent.size(), 14u);
         EXPECT_EQ (host->failures.size(), 1u);
     }
+}
+
+TEST_F (PresetTransfer, ImportsSendNothingOfAFileTheModelCannotHoldNorWhileABulkImportRuns)
+{
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    const auto& t = traits::ostra;
+    auto write = [this] (const char* name, const std::vector<uint8_t>& bytes)
+    {
+        const auto f = files.dir.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+        return f;
+    };
+    std::vector<uint8_t> good;
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto r = patchRecord (t, i, 0x21, nullptr);
+        good.insert (good.end(), r.begin(), r.end());
+    }
+    juce::Random rng (5);
+    std::vector<uint8_t> noise (good.size());
+    for (auto& b : noise)
+        b = (uint8_t) rng.nextInt (256);
+    // One record of another tempo than the model has spoils the file before its first write.
+    auto oneBad = good;
+    oneBad[presetfile::recordSize * 100 + 4 + (size_t) t.scene.tempoHigh] = 0x7F;
+
+    for (const auto& [what, bytes] : { std::make_pair ("noise", noise), std::make_pair ("one bad record", oneBad) })
+    {
+        SCOPED_TRACE (what);
+        host->failures.clear();
+        EXPECT_FALSE (proto.importAllPresetList (write ("all.ostrapatch", bytes)));
+        EXPECT_TRUE (proto.sent.empty());
+        EXPECT_TRUE (host->progressPanels.empty());
+        EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetFileUnreadable });
+    }
+    const std::vector<uint8_t> noisyRecord (noise.begin(), noise.begin() + (long) presetfile::recordSize);
+    EXPECT_FALSE (proto.importPreset (4, write ("one.ostrapatch", noisyRecord)));
+    EXPECT_TRUE (proto.sent.empty());
+
+    // While a bulk import runs, neither a single import nor a second bulk import starts: the
+    // first one's writes go on.
+    host->failures.clear();
+    ASSERT_TRUE (proto.importAllPresetList (write ("all.ostrapatch", good)));
+    const auto sentByBulk = proto.sent.size();
+    const std::vector<uint8_t> oneRecord (good.begin(), good.begin() + (long) presetfile::recordSize);
+    EXPECT_FALSE (proto.importPreset (4, write ("one.ostrapatch", oneRecord)));
+    EXPECT_FALSE (proto.importAllPresetList (write ("all.ostrapatch", good)));
+    EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferBusy });
+    EXPECT_EQ (proto.sent.size(), sentByBulk);
+    EXPECT_TRUE (proto.isBulkImportRunning());
 }

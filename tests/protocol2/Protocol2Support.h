@@ -51,6 +51,7 @@ struct RecordingProtocol : KivMidiTransmissionFramingA
     struct Request { SysexBytes bytes; Check check; std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer; };
     std::vector<Request> sent;
 
+    bool portsOpen() const override { return true; }
     void submit (const SysexBytes& bytes, Check check, Completion) override
     {
         sent.push_back ({ bytes, check, juce::KIV_MIDI_IO::ScopedTransfer::current() });
@@ -72,6 +73,21 @@ struct RecordingProtocol : KivMidiTransmissionFramingA
         return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head.empty() ? nullptr : &data);
     }
 };
+
+/** A recognisable group the model can hold: every byte `fill`, except a tempo of 100 and a
+    name in every scene (the imports refuse groups of other tempi or names). */
+inline std::vector<uint8_t> fillGroup (const FramingATraits& t, uint8_t fill)
+{
+    std::vector<uint8_t> group ((size_t) t.groupSize(), fill);
+    for (int s = 0; s < t.sceneCount; ++s)
+    {
+        auto* scene = group.data() + s * t.scene.size;
+        scene[t.scene.tempoHigh] = 0;
+        scene[t.scene.tempoLow] = 100;
+        std::fill (scene + t.scene.name, scene + t.scene.name + t.presetNameLength, (uint8_t) 'N');
+    }
+    return group;
+}
 
 /** Counts what the protocol objects ask of the shell. */
 struct HostRecorder : ProtocolHost

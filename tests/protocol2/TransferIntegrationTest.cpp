@@ -106,13 +106,6 @@ struct Link
 std::vector<float> samplesOf (const irimport::Block& b) { return { b.begin(), b.end() }; }
 std::vector<int16_t> pointsOf (const irimport::Curve& c) { return { c.begin(), c.end() }; }
 
-std::vector<uint8_t> withoutFlagNibbles (std::vector<uint8_t> group)
-{
-    for (size_t s = 0; s < 3; ++s)
-        presetfile::preset_v5_to_v6 (group.data() + 142 * s);
-    return group;
-}
-
 juce::File cabFile (const juce::File& folder)
 {
     std::vector<float> left (6000, 0.0f), right (6000, 0.3f);
@@ -187,11 +180,19 @@ TEST (TransferIntegration, ExportedPresetsImportBackIntoTheDevice)
     ASSERT_NE (original.presetIrs[1].crc(), 0u);
     ASSERT_EQ (original.presetIrs[2].crc(), 0u);
 
+    // The files as the export writes them: the stored preset and the slot's cached IR.
     TempFolder files;
-    link.proto.exportFolder = files.dir.getFullPathName() + "/";
-    link.proto.exportQueue = { 1, 2 };
-    link.proto.exportPresetLogic();
-    ASSERT_TRUE (pumpUntil ([&] { return link.host->progressSteps == 2; }));
+    for (int slot : { 1, 2 })
+    {
+        std::vector<uint8_t> group;
+        {
+            const juce::ScopedLock sl (link.mirror.getLock());
+            group = link.mirror.presetGroups[(size_t) slot];
+        }
+        const auto record = presetfile::recordBytes (traits::ostra, slot, group, link.mirror.loadLocalIRData ((uint8_t) slot));
+        const auto name = presetfile::singlePatchFileName (traits::ostra, link.mirror.getUserPresetIndexName (slot), link.mirror.getUserPresetName (slot));
+        ASSERT_TRUE (presetfile::writeFileReplacing (files.dir.getChildFile (name), record.data(), record.size()));
+    }
     const auto exported = files.dir.findChildFiles (juce::File::findFiles, false, "*.ostrapatch");
     ASSERT_EQ (exported.size(), 2);
 
@@ -213,7 +214,7 @@ TEST (TransferIntegration, ExportedPresetsImportBackIntoTheDevice)
     }
     const auto after = device.getState();
     for (int slot : { 1, 2 })
-        EXPECT_EQ (after.presets[(size_t) slot], withoutFlagNibbles (original.presets[(size_t) slot])) << slot;
+        EXPECT_EQ (after.presets[(size_t) slot], original.presets[(size_t) slot]) << slot;
     EXPECT_EQ (after.presetIrs[1].name(), original.presetIrs[1].name());
     EXPECT_EQ (after.presetIrs[1].samples, original.presetIrs[1].samples);
     EXPECT_EQ (after.presetIrs[1].curve, original.presetIrs[1].curve);
@@ -233,7 +234,7 @@ TEST (TransferIntegration, BulkImportRunsToTheEndWithProgress)
     for (int i = 0; i < 128; ++i)
     {
         const auto it = real.find (i);
-        std::vector<uint8_t> group (426, (uint8_t) (0x20 + i));
+        const auto group = fillGroup (traits::ostraPlus, (uint8_t) (0x20 + i));
         LocalIRRecord ir;
         if (i == 1)
         {
@@ -258,7 +259,7 @@ TEST (TransferIntegration, BulkImportRunsToTheEndWithProgress)
     EXPECT_EQ (device.requestCount (K::bulkMode), 2);
     EXPECT_EQ (device.requestCount (K::presetWrite), 9);
     for (const auto& [position, slot] : real)
-        EXPECT_EQ (s.presets[slot], std::vector<uint8_t> (426, (uint8_t) (0x20 + position))) << (int) slot;
+        EXPECT_EQ (s.presets[slot], fillGroup (traits::ostraPlus, (uint8_t) (0x20 + position))) << (int) slot;
     EXPECT_EQ (s.presetIrs[125].name(), "Bulk IR");
     EXPECT_EQ (s.presetIrs[125].samples[2000], 0.5f);
     EXPECT_EQ (s.currentPreset(), 40);
@@ -273,7 +274,7 @@ TEST (TransferIntegration, RefusedWriteStopsTheBulkImportAndSwitchesBulkModeOff)
     std::vector<uint8_t> all;
     for (int i = 0; i < 128; ++i)
     {
-        const auto r = presetfile::recordBytes (traits::ostra, i, std::vector<uint8_t> (426, 7), {});
+        const auto r = presetfile::recordBytes (traits::ostra, i, fillGroup (traits::ostra, 7), {});
         all.insert (all.end(), r.begin(), r.end());
     }
     const auto file = files.dir.getChildFile ("OstraAllPatch.ostrapatch");
@@ -306,7 +307,7 @@ TEST (TransferIntegration, ADroppedPacketEndsTheImportAndTheMirrorFollowsTheDevi
     ir.irValid = 1;
     std::memcpy (ir.irName.data(), "Lost Room", 9);
     ir.irData[100] = 0.25f;
-    const auto record = presetfile::recordBytes (traits::ostra, slot, std::vector<uint8_t> (426, 9), ir);
+    const auto record = presetfile::recordBytes (traits::ostra, slot, fillGroup (traits::ostra, 9), ir);
     const auto file = files.dir.getChildFile ("one.ostrapatch");
     ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
 
