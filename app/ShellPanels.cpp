@@ -335,8 +335,12 @@ void KivOverlayPanel::closeOverlay()
         return;
     }
 
-    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (this)]
+    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (this), slot = ownership == Ownership::importSlot]
     {
+        if (slot)
+            if (auto* common = CommonCode::getInstanceWithoutCreating())
+                if (auto* window = common->getStandaloneFilterWindow(); window != nullptr && window->closeImportPanel (self.getComponent()))
+                    return;
         delete self.getComponent();
     });
 }
@@ -378,7 +382,7 @@ void KivOverlayPanel::handleNotification (int id, void* data, int size)
         connectionLost();
         // The window empties its toolbar slots itself on a lost connection; a panel that owns
         // itself has nobody else to close it.
-        if (ownership == Ownership::self)
+        if (ownership == Ownership::self || ownership == Ownership::importSlot)
             closeOverlay();
         return;
     }
@@ -387,8 +391,8 @@ void KivOverlayPanel::handleNotification (int id, void* data, int size)
 }
 
 //==============================================================================
-StandInPanel::StandInPanel (juce::String panelTitle, bool ownsItself)
-    : KivOverlayPanel (ownsItself ? Ownership::self : Ownership::toolbarSlot),
+StandInPanel::StandInPanel (juce::String panelTitle, bool importPanel)
+    : KivOverlayPanel (importPanel ? Ownership::importSlot : Ownership::toolbarSlot),
       title (std::move (panelTitle))
 {
 }

@@ -73,9 +73,9 @@ void closeToolbarPanelLater();
     beneath and draws a card; a click outside the card or Escape closes the panel, and a lost
     connection closes it without its cancel step.
 
-    Who owns it decides how it closes: a panel held by one of the window's toolbar slots asks the
-    window to empty that slot; a panel that owns itself (an import panel, a sub-panel) deletes
-    itself. Either way the deletion runs on the next turn of the message loop through a
+    Who owns it decides how it closes: a panel held by one of the window's slots (a toolbar
+    slot, the import-panel slot) asks the window to empty that slot; a panel that owns itself
+    (a sub-panel) deletes itself. Either way the deletion runs on the next turn of the message loop through a
     SafePointer, so a handler may call closeOverlay() and return normally. A panel kept by an
     owner that shows it again later (the cabinet sub-panels) is only hidden, at once, and
     leaves a lost connection to its owner. Subclasses place their
@@ -86,8 +86,9 @@ class KivOverlayPanel : public ToolbarSettingsPanel,
 public:
     /** toolbarSlot: one of the window's toolbar slots holds it; self: it deletes itself;
         hiddenByOwner: its owner keeps it and closing only hides it; popupSlot: CommonCode's popup
-        slot holds it (dialogs and messages over a toolbar panel). */
-    enum class Ownership { toolbarSlot, self, hiddenByOwner, popupSlot };
+        slot holds it (dialogs and messages over a toolbar panel); importSlot: the window's
+        import-panel slot holds it (a panel that slot does not hold deletes itself). */
+    enum class Ownership { toolbarSlot, self, hiddenByOwner, popupSlot, importSlot };
 
     explicit KivOverlayPanel (Ownership ownership = Ownership::toolbarSlot,
                               juce::Rectangle<int> cardBounds = { 290, 250, 400, 160 });
@@ -133,7 +134,9 @@ private:
 class StandInPanel : public KivOverlayPanel
 {
 public:
-    explicit StandInPanel (juce::String title, bool deletesItself = false);
+    /** `importPanel`: it stands in for the import panel, in the window's import slot (else
+        in a toolbar slot). */
+    explicit StandInPanel (juce::String title, bool importPanel = false);
 
     void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
     const juce::String& getTitle() const noexcept { return title; }

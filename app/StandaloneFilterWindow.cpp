@@ -65,6 +65,18 @@ int connectedDeviceId()
     return ModelerConfig::GetInstancePtr()->getDeviceID();
 }
 
+/** Whether the connected model's protocol object is writing into the device. */
+bool deviceTransferRunning()
+{
+    const int deviceId = connectedDeviceId();
+    if (auto* object = framingA::protocolObject (deviceId))
+        return object->isChangingDevice();
+    if (deviceId == DEVICE_ID_BOREL)
+        if (auto* borel = KivMidiTransmissionBorel::getInstanceWithoutCreating())
+            return borel->isChangingDevice();
+    return false;
+}
+
 /** The data mirror of a framing-A model that the program holds, or null. */
 UserDataFramingA* framingAMirror (int deviceId)
 {
@@ -290,9 +302,7 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     if (auto* common = CommonCode::getInstanceWithoutCreating())
         common->setOverlayHost (nullptr);
     blackComponent.reset();
-    for (auto& panel : importPanels)   // single-preset import panels that have not closed themselves
-        delete panel.getComponent();
-    importPanels.clear();
+    importPanelSlot.reset();
     if (magnifier != nullptr && mainWindow != nullptr)
         magnifier->removeChildComponent (mainWindow.get());
     magnifier.reset();
@@ -415,6 +425,14 @@ void StandaloneFilterWindow::openMidiDevicePanel()
     midiDevicePanel->toFront (false);
 }
 
+bool StandaloneFilterWindow::closeImportPanel (juce::Component* panel)
+{
+    if (panel == nullptr || importPanelSlot.get() != panel)
+        return false;
+    importPanelSlot.reset();
+    return true;
+}
+
 void StandaloneFilterWindow::closeMidiDevicePanelLater()
 {
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<StandaloneFilterWindow> (this)]
@@ -433,6 +451,13 @@ bool StandaloneFilterWindow::keyPressed (const juce::KeyPress& key)
 
 void StandaloneFilterWindow::closeButtonPressed()
 {
+    // Quitting in the middle of an import or a save would leave the device half written
+    // without a word: the user is told and quits once it has ended.
+    if (deviceTransferRunning())
+    {
+        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_TRANSFER_BUSY);
+        return;
+    }
     juce::MessageManager::getInstance()->stopDispatchLoop();
 }
 
@@ -842,11 +867,9 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
         case shell::ImportAction::singlePreset:
             if (auto panel = shell::PanelFactory::createImportPanel (deviceId, file))
             {
-                panel->setVisible (true);
-                magnifier->addAndMakeVisible (panel.get());
-                panel->setBounds (panel->getX(), panel->getY(), baseSize.x, baseSize.y);
-                importPanels.add (panel.get());
-                panel.release();   // the import panel deletes itself on Import or Cancel
+                importPanelSlot = std::move (panel);   // a panel already open gives way
+                magnifier->addAndMakeVisible (importPanelSlot.get());
+                importPanelSlot->setBounds (importPanelSlot->getX(), importPanelSlot->getY(), baseSize.x, baseSize.y);
             }
             break;
 

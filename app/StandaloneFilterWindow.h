@@ -74,6 +74,10 @@ public:
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
     juce::Component* getToolbarPanel (shell::ToolbarPanel kind) const { return panelSlots[(size_t) kind].get(); }
     MidiDevicePanel* getMidiDevicePanel() const noexcept { return midiDevicePanel.get(); }
+    /** The single-preset import panel, or null. */
+    juce::Component* getImportPanel() const noexcept { return importPanelSlot.get(); }
+    /** Deletes `panel` when the import slot holds it; false (nothing done) otherwise. */
+    bool closeImportPanel (juce::Component* panel);
     /** Empties the MIDI device panel slot on the next turn of the loop (the panel's own click). */
     void closeMidiDevicePanelLater();
     int getZoomId() const noexcept { return zoomId; }
@@ -130,8 +134,8 @@ private:
     std::unique_ptr<BlackComponent> blackComponent;
     std::unique_ptr<MagnifierComponent> magnifier;
     std::unique_ptr<MainWindow> mainWindow;
-    /** Single-preset import panels: they delete themselves; the window deletes those still open at quit. */
-    juce::Array<juce::Component::SafePointer<juce::Component>> importPanels;
+    /** The single-preset import panel's slot: a second import replaces the panel in it. */
+    std::unique_ptr<juce::Component> importPanelSlot;
 
     bool pressOnZoomLabel = false, pressOnMidiIcon = false;
     std::unique_ptr<KivCustomMenu> zoomMenu;

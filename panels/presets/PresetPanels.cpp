@@ -381,7 +381,7 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
 
 //==============================================================================
 PresetImportPanel::PresetImportPanel (int deviceId, juce::File chosen)
-    : PresetGridPanel (GridKind::importPreset, deviceId, Ownership::self), file (std::move (chosen))
+    : PresetGridPanel (GridKind::importPreset, deviceId, Ownership::importSlot), file (std::move (chosen))
 {
     title.setName ("Please Choose The Slot For Patch Storage");
     title.setText (juce::translate (title.getName()), juce::dontSendNotification);

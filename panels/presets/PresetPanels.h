@@ -122,8 +122,8 @@ private:
     bool choosing = false, exporting = false;
 };
 
-/** The import panel for one single-preset file: the user picks the target slot. It owns
-    itself and closes when the connection drops. */
+/** The import panel for one single-preset file: the user picks the target slot. The window's
+    import-panel slot holds it; it closes when the connection drops. */
 class PresetImportPanel final : public PresetGridPanel,
                                 private juce::Button::Listener
 {

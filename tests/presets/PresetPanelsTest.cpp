@@ -563,20 +563,16 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     importPanel->getImportButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
     ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
-    // The device holds the preset as the file gives it back (a file's presets are taken through
-    // the format's migration on the way in).
+    // The file carries slot 3 as the device holds it, and the device now holds that preset in
+    // slot 8 too: a file this program wrote comes back unchanged.
     juce::MemoryBlock fileBytes;
     ASSERT_TRUE (files[1].loadFileAsData (fileBytes));
     const auto records = presetfile::readRecords (mirror().traits, (const uint8_t*) fileBytes.getData(), fileBytes.getSize());
     ASSERT_TRUE (records.has_value());
-    const auto expected = records->front().group;
-    if (id() == DEVICE_ID_OSTRA)
-    {
-        auto migrated = device->getState().presets[3];
-        for (int scene = 0; scene < mirror().traits.sceneCount; ++scene)
-            presetfile::preset_v5_to_v6 (migrated.data() + scene * mirror().traits.scene.size);
-        EXPECT_EQ (expected, migrated);
-    }
+    EXPECT_EQ (records->front().slot, 3);
+    const auto expected = device->getState().presets[3];
+    EXPECT_EQ (records->front().group, expected);
+    EXPECT_EQ (records->front().ir.nameText(), device->getState().presetIrs[3].name());
     EXPECT_EQ (device->getState().presets[8], expected);
     EXPECT_EQ (storedGroup (8), expected);
 }
@@ -606,8 +602,75 @@ TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
     ASSERT_NE (progress, nullptr);
     EXPECT_EQ (progress->getTotal(), library().allPresetsFileSlots());
     EXPECT_EQ (progress->getCount(), progress->getTotal());
+    // Record i carries slot i as the device holds it; the records after the last slot the file
+    // carries are zero, slot field included.
+    const auto records = presetfile::readRecords (mirror().traits, (const uint8_t*) bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (records.has_value());
+    const auto state = device->getState();
+    for (int i = 0; i < (int) records->size(); ++i)
+    {
+        const auto& r = (*records)[(size_t) i];
+        if (i < library().allPresetsFileSlots())
+        {
+            EXPECT_EQ (r.slot, i);
+            EXPECT_EQ (r.group, state.presets[(size_t) i]) << i;
+            EXPECT_EQ (r.hasIR(), state.presetIrs[(size_t) i].crc() != 0) << i;
+        }
+        else
+        {
+            EXPECT_EQ (r.slot, 0);
+            EXPECT_TRUE (std::all_of (r.group.begin(), r.group.end(), [] (uint8_t b) { return b == 0; })) << i;
+            EXPECT_FALSE (r.hasIR()) << i;
+        }
+    }
     // The selection is cleared once the files are written.
     EXPECT_TRUE (panel->getSelection().isEmpty());
+}
+
+TEST_P (PresetPanels, AnExportRightAfterTheConnectHoldsEveryIR)
+{
+    // A first connection: the local cache holds no IR, so the connect queues the read-back of
+    // every preset IR, and the window says "connected" while they are still on their way.
+    device->unplug();
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000));
+    for (int slot = 0; slot < mirror().presetCount; ++slot)
+        mirror().removeLocalIRData ((uint8_t) slot);
+    device->plugInto (backend);
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+
+    const auto state = device->getState();
+    std::vector<int> withIR;
+    for (int slot = 0; slot < library().userPresetCount(); ++slot)
+        if (state.presetIrs[(size_t) slot].crc() != 0)
+            withIR.push_back (slot);
+    ASSERT_FALSE (withIR.empty());
+    // However fast the read-backs were, the export finds none of these IRs in the cache.
+    for (int slot : withIR)
+        mirror().removeLocalIRData ((uint8_t) slot);
+
+    lumen::test::TempFolder out;
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    for (int slot : withIR)
+        panel->toggleRow (slot);
+    juce::Array<juce::File> files;
+    bool ended = false;
+    ASSERT_TRUE (panel->startExport (out.dir, [&] (juce::Array<juce::File> written) { files = written; ended = true; }));
+    ASSERT_TRUE (pumpUntil ([&] { return ended; }, 60000)) << device->dumpLog();
+    ASSERT_EQ (files.size(), (int) withIR.size());
+    for (size_t i = 0; i < withIR.size(); ++i)
+    {
+        const int slot = withIR[i];
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (files[(int) i].loadFileAsData (bytes));
+        const auto records = presetfile::readRecords (mirror().traits, (const uint8_t*) bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (records.has_value());
+        const auto& ir = records->front().ir;
+        const auto& deviceIr = state.presetIrs[(size_t) slot];
+        EXPECT_TRUE (records->front().hasIR()) << slot;
+        EXPECT_EQ (ir.nameText(), deviceIr.name()) << slot;
+        EXPECT_TRUE (std::equal (deviceIr.samples.begin(), deviceIr.samples.end(), ir.irData.begin())) << slot;
+    }
 }
 
 TEST_P (PresetPanels, HostileNamesStayInsideTheFolderAndDoNotOverwriteEachOther)
@@ -688,6 +751,50 @@ TEST_P (PresetPanels, AnUnreadableImportFileSendsNothingAndSaysSo)
     ASSERT_TRUE (settled());
     EXPECT_TRUE (sentKinds (*device).empty());
     EXPECT_EQ (hintText(), juce::translate ("Preset File Unreadable"));
+}
+
+TEST_P (PresetPanels, ImportsGoThroughTheWindowsSlotAndQuittingWaitsForABulkImport)
+{
+    lumen::test::TempFolder in;
+    const auto& t = mirror().traits;
+    auto* proto = framingA::protocolObject (id());
+    ASSERT_NE (proto, nullptr);
+
+    // A single-preset file opens the import panel in the window's import slot; a second file
+    // takes its place there.
+    const auto single = in.dir.getChildFile ("one" + presetfile::extension (t));
+    const auto record = library().presetFileBytes (3);
+    ASSERT_TRUE (single.replaceWithData (record.getData(), record.getSize()));
+    chooser->answer = single;
+    window->buttonClicked (toolbar().importButton);
+    ASSERT_TRUE (pumpUntil ([this] { return dynamic_cast<PresetImportPanel*> (window->getImportPanel()) != nullptr; }, 2000));
+    juce::Component::SafePointer<juce::Component> first (window->getImportPanel());
+    window->buttonClicked (toolbar().importButton);
+    ASSERT_TRUE (pumpUntil ([&] { return first == nullptr && window->getImportPanel() != nullptr; }, 2000));
+    static_cast<PresetImportPanel*> (window->getImportPanel())->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return window->getImportPanel() == nullptr; }, 2000));
+
+    // An all-presets file of four presets starts the bulk import; closing the window meanwhile
+    // does not quit and says why.
+    std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto r = library().presetFileBytes (i);
+        std::memcpy (all.data() + r.getSize() * (size_t) i, r.getData(), r.getSize());
+    }
+    for (int i = 4; i < t.patchFiles.recordsPerAllFile; ++i)
+        all[presetfile::recordSizeOf (t) * (size_t) i] = 200;   // no slot of the model: passed over
+    const auto allFile = in.dir.getChildFile ("all" + presetfile::extension (t));
+    ASSERT_TRUE (allFile.replaceWithData (all.data(), all.size()));
+    chooser->answer = allFile;
+    window->buttonClicked (toolbar().importButton);
+    ASSERT_TRUE (pumpUntil ([&] { return proto->isBulkImportRunning(); }, 2000));
+    window->closeButtonPressed();
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
+    ASSERT_TRUE (settledAfterLoad());
+    EXPECT_FALSE (proto->isChangingDevice());
 }
 
 TEST_P (PresetPanels, TheImportPanelClosesWhenTheDeviceGoesAway)
