@@ -390,6 +390,7 @@ private:
     /** While an import has writes out, looks every portWatchMs whether the ports are still
         open; when they closed, the import ends as failed (nothing else would end it). */
     void watchImportPorts();
+    bool watchingImportPorts = false; // message thread
     bool bulkImportRunning = false;   // message thread
 
     struct IRWaitRun;

@@ -154,7 +154,11 @@ bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
 
 void KivMidiTransmissionFramingA::watchImportPorts()
 {
+    if (watchingImportPorts)
+        return;   // one watch serves every import under way
+    watchingImportPorts = true;
     afterDelay (portWatchMs, [this] {
+        watchingImportPorts = false;
         bool loading;
         {
             const juce::ScopedLock sl (stateLock);
