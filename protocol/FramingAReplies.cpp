@@ -47,11 +47,11 @@ std::optional<Tempo> tempo (ByteView m, bool withExtra)
     return Tempo { m[6], m[7], withExtra ? m[8] : (uint8_t) 0 };
 }
 
-std::optional<ModuleLink> moduleLink (ByteView m, size_t chainLength)
+std::optional<ModuleLink> moduleLink (ByteView m, size_t chainLength, bool withFlags)
 {
-    if (! isReply (m, SYX_CMD_MODULE_LINK, SYX_OP_DATA, 6 + chainLength + 1))
+    if (! isReply (m, SYX_CMD_MODULE_LINK, SYX_OP_DATA, 6 + chainLength + (withFlags ? 1 : 0)))
         return std::nullopt;
-    return ModuleLink { std::vector<uint8_t> (m.data + 6, m.data + 6 + chainLength), m[6 + chainLength] };
+    return ModuleLink { std::vector<uint8_t> (m.data + 6, m.data + 6 + chainLength), withFlags ? m[6 + chainLength] : (uint8_t) 0 };
 }
 
 std::optional<std::vector<uint8_t>> ccTable (ByteView m, size_t n) { return rawBytes (m, SYX_CMD_MIDI_PARA, n); }

@@ -27,9 +27,10 @@ std::optional<std::vector<uint8_t>> deviceState (ByteView m, size_t n);
 struct Tempo { uint8_t high = 0, low = 0, extra = 0; };
 std::optional<Tempo> tempo (ByteView m, bool withExtra);
 
-/** 0D 02: chain order (n bytes from byte 6) and routing flags. */
+/** 0D 02: chain order (n bytes from byte 6), then the routing flags byte on models whose
+    scenes carry one (without it the flags read 0). */
 struct ModuleLink { std::vector<uint8_t> order; uint8_t flags = 0; };
-std::optional<ModuleLink> moduleLink (ByteView m, size_t chainLength);
+std::optional<ModuleLink> moduleLink (ByteView m, size_t chainLength, bool withFlags);
 
 /** 0F 02: the CC table, n raw bytes from byte 6. */
 std::optional<std::vector<uint8_t>> ccTable (ByteView m, size_t n);

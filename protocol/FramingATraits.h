@@ -152,6 +152,7 @@ struct FramingATraits
     bool tempoReplyHasExtra;    ///< tempo reply byte 8 goes into the scene's extra tempo byte
     bool hasCaptureSlots;
     bool followsChainNotice;    ///< reacts to the device notice 0D 00
+    bool pedalBytesPerScene;    ///< each scene keeps its own pedal bytes (else the pedal reply goes into every scene)
 
     CCTableLayout cc;
     const FlaggedParam* flaggedParams;

@@ -657,8 +657,9 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
     // A preset stored on the device (0E) is kept in its slot and, like a preset chosen there
     // (12), becomes the current one with its slot. A slot outside the table is not stored and
     // does not become the current slot; the preset still becomes the edit buffer.
-    const bool stored = d.command != SYXB_WRITE_PRESET || mirror.setStoredPreset (d.slot, d.preset);
-    if (stored)
+    const bool inTable = d.command == SYXB_WRITE_PRESET ? mirror.setStoredPreset (d.slot, d.preset)
+                                                        : mirror.getStoredPreset (d.slot).has_value();
+    if (inTable)
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.globalParameters[0] = d.slot;

@@ -660,7 +660,7 @@ int KivMidiTransmissionFramingA::getBPMCheck (const juce::MidiMessage& m, const 
 
 int KivMidiTransmissionFramingA::getModuleLinkCheck (const juce::MidiMessage& m, const SendData*)
 {
-    const auto link = reply::moduleLink (view (m), (size_t) traits.chainLength);
+    const auto link = reply::moduleLink (view (m), (size_t) traits.chainLength, traits.scene.routing >= 0);
     if (! link)
         return SEND_CHECK_NOT_MINE;
     mirror.setCurrentPresetLink (link->order.data());
@@ -701,7 +701,8 @@ int KivMidiTransmissionFramingA::getPedalSetCheck (const juce::MidiMessage& m, c
         const juce::ScopedLock sl (mirror.getLock());
         std::memcpy (mirror.currentScene + traits.scene.pedalFirst, p->sceneBytes.data(), std::min (n, p->sceneBytes.size()));
     }
-    mirror.syncPresetGroup (SYNC_SCENE_PEDAL);
+    if (! traits.pedalBytesPerScene)
+        mirror.syncPresetGroup (SYNC_SCENE_PEDAL);
     const uint8_t state = p->state;
     buspost::later ([state] {
         buspost::now (NOTIFY_PEDAL_SETTINGS);
@@ -1421,9 +1422,10 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
     const auto info = reply::blackBoxInfo (view (m));
     if (! info)
         return SEND_CHECK_NOT_MINE;
-    if (info->header.slot < mirror.getCaptureNames().size() && ! askedCaptureSlot (head, info->header.slot))
+    // Only the answer for the slot this request asked is its answer; a reply naming a slot
+    // outside the list answers nothing.
+    if (info->header.slot >= mirror.getCaptureNames().size() || ! askedCaptureSlot (head, info->header.slot))
         return SEND_CHECK_NOT_MINE;
-    // Stored by the slot the reply names; a slot the device did not announce is dropped.
     if (mirror.setCaptureName (info->header.slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size())))
         buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });
     return SEND_CHECK_DONE;
@@ -1547,9 +1549,11 @@ void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
     }
     else if (entryIs (cc.loopStateEntry))
     {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.loopBlock[1] = (uint8_t) x;
+        }
         buspost::now (NOTIFY_DRUM_LOOP_STATE);
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.loopBlock[1] = (uint8_t) x;
     }
     else if (entryIs (traits.pedalNoticeEntry))
     {

@@ -44,7 +44,8 @@ public:
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
     bool changeCurrentPreset (int slot);
-    /** The edit buffer as saveAsCurrentPreset stores it: the blocks not in use as 0. */
+    /** The edit buffer as saveAsCurrentPreset stores it: every block with its model, also a block
+        switched off in the editor (the stored preset has no off state of its own). */
     framingB::Preset storedFormOfEditBuffer() const;
     /** Stores the edit buffer into `slot` (blocks not in use stored as 0) and makes it current. */
     void saveAsCurrentPreset (int slot);

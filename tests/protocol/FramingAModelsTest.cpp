@@ -133,6 +133,56 @@ TEST_P (FramingAModels, FollowsTheDeviceAndSendsEdits)
     }
 }
 
+TEST_P (FramingAModels, TheChainOrderReplyIsTakenAtTheModelsLength)
+{
+    if (t.chainLength == 0 || t.scene.chainOrder < 0)
+        GTEST_SKIP() << "no chain order";
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    // The device's order is 11, 10, ..., 0 (its reply: 12 bytes on BorelPlus, with the chain
+    // flags 13 on Elvar).
+    device.withState ([&] (lumen::sim::SimDeviceState& s) {
+        for (int sc = 0; sc < t.sceneCount; ++sc)
+            for (int i = 0; i < t.chainLength; ++i)
+                s.editBuffer[(size_t) (sc * t.scene.size + t.scene.chainOrder + i)] = (uint8_t) (t.chainLength - 1 - i);
+    });
+    const int readsBefore = device.requestCount (K::chainRead);
+    c.proto.getModuleLink();
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; })) << device.dumpLog (4);
+    EXPECT_EQ (device.requestCount (K::chainRead), readsBefore + 1) << "the reply was refused and the read sent again";
+    const auto scene = c.mirror.getCurrentSceneBytes();
+    for (int i = 0; i < t.chainLength; ++i)
+        EXPECT_EQ (scene[(size_t) (t.scene.chainOrder + i)], t.chainLength - 1 - i) << i;
+}
+
+TEST (FramingAPedalReply, FillsTheCurrentSceneAndTheOthersAsTheModelKeepsThem)
+{
+    // Ostra copies the pedal reply into every scene; on Elvar each scene keeps its own bytes.
+    const struct { const char* name; const FramingATraits& traits; const lumen::sim::SimModelTraits& (*sim)(); bool perScene; } cases[] = {
+        { "Ostra", traits::ostra, &lumen::sim::ostraTraits, false },
+        { "Elvar", traits::elvar, &lumen::sim::elvarTraits, true },
+    };
+    for (const auto& m : cases)
+    {
+        SCOPED_TRACE (m.name);
+        lumen::sim::SimulatedDevice device { m.sim() };
+        Connection c { device, m.traits };
+        ASSERT_TRUE (c.connect()) << device.dumpLog();
+        const int first = m.traits.scene.pedalFirst, size = m.traits.scene.size;
+        {
+            const juce::ScopedLock sl (c.mirror.getLock());
+            for (int sc = 0; sc < 3; ++sc)
+                c.mirror.editBuffer[(size_t) (sc * size + first)] = (uint8_t) (10 * (sc + 1));
+        }
+        device.withState ([&] (lumen::sim::SimDeviceState& s) { s.editBuffer[(size_t) first] = 1; });   // scene 0 current
+        ASSERT_EQ (c.mirror.getCurrentSceneIndex(), 0);
+        c.proto.getPedalSet();
+        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getEditBuffer()[(size_t) first] == 1; })) << device.dumpLog (4);
+        const auto group = c.mirror.getEditBuffer();
+        EXPECT_EQ (group[(size_t) (size + first)], m.perScene ? 20 : 1);
+        EXPECT_EQ (group[(size_t) (2 * size + first)], m.perScene ? 30 : 1);
+    }
+}
+
 TEST_P (FramingAModels, PresetFileRoundTripThroughTheDevice)
 {
     ASSERT_TRUE (c.connect()) << device.dumpLog();

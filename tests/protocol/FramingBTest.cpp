@@ -414,9 +414,10 @@ TEST_F (BorelMirror, PresetsChangeOnlyForAnotherStoredSlot)
     EXPECT_EQ (m.getUserPresetIndexName (35), "9D");
 }
 
-TEST_F (BorelMirror, SavingClearsBlocksNotInUse)
+TEST_F (BorelMirror, SavingKeepsTheModelOfABlockSwitchedOff)
 {
     auto p = counting();
+    p[0] = 0;
     p[2] = 5;
     p[4] = 7;
     m.setCurrentPreset (p);
@@ -424,11 +425,12 @@ TEST_F (BorelMirror, SavingClearsBlocksNotInUse)
         const juce::ScopedLock sl (m.getLock());
         m.blockUseFlags[2] = 1;   // switched off in the editor
     }
+    EXPECT_EQ (m.storedFormOfEditBuffer()[2], 5);
     m.saveAsCurrentPreset (12);
     const auto stored = *m.getStoredPreset (12);
-    EXPECT_EQ (stored[2], 0);
+    EXPECT_EQ (stored[2], 5);
     EXPECT_EQ (stored[4], 7);
-    EXPECT_EQ (stored[0], 0);   // block byte 0 was 0: flag 0, stored as 0
+    EXPECT_EQ (stored[0], 0);
     EXPECT_EQ (m.getCurrentPresetSlot(), 12);
 }
 
@@ -499,6 +501,10 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
     EXPECT_EQ (m.getEditBuffer(), p);
     EXPECT_EQ (m.presetTable, before);
     EXPECT_NE (m.getCurrentPresetSlot(), 120);
+    // So does a preset chosen on the device in such a slot: the current slot stays.
+    const int slotBefore = m.getCurrentPresetSlot();
+    proto.deliver (presetMessage (0x12, 121, p));
+    EXPECT_EQ (m.getCurrentPresetSlot(), slotBefore);
 
     // A block notice naming a block outside the preset changes no preset byte.
     const auto edit = m.getEditBuffer();

@@ -572,7 +572,8 @@ TEST_F (Fixture, EditorVersionGateAndCaptureNames)
     };
     proto.offer (&T::getBlackBoxInfo_Check, info (2, "Crunch"));
     proto.offer (&T::getBlackBoxInfo_Check, info (0, "Clean"));
-    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info (9, "Nowhere")), SEND_CHECK_DONE);
+    // A reply naming a slot outside the list answers no request and stores nothing.
+    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info (9, "Nowhere")), SEND_CHECK_NOT_MINE);
     EXPECT_EQ (mirror.getCaptureNames(), juce::StringArray ({ "Clean", "", "Crunch" }));
 }
 

@@ -267,8 +267,10 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
 
         case SimRequest::chainRead:
         {
+            // The routing flags follow the order only on models whose scenes carry them.
             Bytes d (scene + t.chainOffset, scene + t.chainOffset + t.chainLength);
-            d.push_back (t.routingOffset >= 0 ? scene[t.routingOffset] : (uint8_t) 0);
+            if (t.routingOffset >= 0)
+                d.push_back (scene[t.routingOffset]);
             reply (frameA (cmd, syx::opData, d));
             break;
         }

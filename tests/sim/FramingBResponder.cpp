@@ -12,7 +12,8 @@ namespace
 constexpr uint8_t cmdPresetData = 0x06, cmdGetPreset = 0x07, cmdWritePreset = 0x0E, cmdCurrentData = 0x12,
                   cmdGetCurrent = 0x13, cmdTempo = 0x17, cmdGlobalData = 0x18, cmdGetGlobal = 0x19,
                   cmdIrName = 0x23, cmdCurrentIrName = 0x26, cmdSave = 0x29, cmdSwitch = 0x2C,
-                  cmdUploadStart = 0x50, cmdIrData = 0x58, cmdIrRead = 0x59;
+                  cmdUploadStart = 0x50, cmdIrData = 0x58, cmdIrRead = 0x59,
+                  cmdBlockNotice = 0x14, cmdAmpNotice = 0x15;   // told apart by their lengths (19, 21)
 constexpr int dataPackets = 84, packetBytes = 98, irSize = 8192;
 
 const char* const presetAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ?!-':&@,.";
@@ -119,8 +120,31 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             return r;
         }
         case SimRequest::controlChange:
+        {
             borel::applyControlChange (s, m[1], m[2]);
+            // A model chosen for a block (not 0, which switches it off) is reported back with the
+            // block's bytes as the device now holds them: the block notice, or for the amp the
+            // amp notice with the cabinet and microphone.
+            const int cc = m[1];
+            const auto& e = s.editBuffer;
+            if (cc >= 1 && cc <= 8 && m[2] != 0)
+            {
+                Bytes d { 0x00 };
+                if (cc == 3)
+                {
+                    d.insert (d.end(), { e[3], e[9], e[10] });
+                    d.insert (d.end(), e.begin() + 25, e.begin() + 32);
+                    d.push_back (e[67]);
+                }
+                else
+                {
+                    d.insert (d.end(), { (uint8_t) cc, e[(size_t) cc] });
+                    d.insert (d.end(), e.begin() + 11 + 7 * (cc - 1), e.begin() + 18 + 7 * (cc - 1));
+                }
+                r.replies.push_back (borel::frame (cc == 3 ? cmdAmpNotice : cmdBlockNotice, d));
+            }
             return r;
+        }
 
         case SimRequest::systemSettingsRead:
         {
@@ -358,13 +382,22 @@ Bytes factoryPreset (uint32_t seed, int slot)
     Rng rng (seed * 131u + (uint32_t) slot * 977u + 7u + 0x5A5Au);
     Bytes p ((size_t) presetSize, 0);
     // Block bytes 1..8 hold a model, a quarter of them switched off; the cabinet a built-in one.
+    // Entries of the lists of blocks 1..8 (compressor, effect, amp, equaliser, noise gate,
+    // modulation, delay, reverb), BYPASS included; amp numbers 1..25 have no gaps.
+    static constexpr int listEntries[9] = { 0, 2, 13, 26, 2, 2, 14, 7, 5 };
     for (int b = 1; b <= 8; ++b)
-        p[(size_t) b] = rng.below (4) == 0 ? 0 : (uint8_t) (1 + rng.below (9));
+        p[(size_t) b] = rng.below (4) == 0 ? 0 : (uint8_t) (1 + rng.below (9) % (listEntries[b] - 1));
     p[9] = (uint8_t) (1 + rng.below (25));
-    p[10] = (uint8_t) rng.below (3);
+    p[10] = (uint8_t) (1 + rng.below (4));   // microphone, numbered from 1
     for (int i = 11; i < 67; ++i)
         p[(size_t) i] = (uint8_t) rng.below (100);
-    p[67] = (uint8_t) rng.below (100);
+    // The bytes ahead of the modulation and delay parameters name their routing parameter (the
+    // sixth), which holds 1 after the amp or 0 before it.
+    p[46] = 6;
+    p[53] = 6;
+    p[52] = (uint8_t) (slot % 2);
+    p[59] = (uint8_t) ((slot / 2) % 2);
+    p[67] = (uint8_t) rng.below (3);         // microphone position 0..2
     const std::string name = slot == 5 ? "Eighteen Chars Max" : std::string (names[slot % 6]) + " " + std::to_string (slot);
     const auto n = encodeName (name, 18, false);
     std::copy (n.begin(), n.end(), p.begin() + nameLengthByte);

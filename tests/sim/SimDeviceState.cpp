@@ -89,11 +89,14 @@ Bytes factoryPreset (const SimModelTraits& t, uint32_t seed, int slot)
     Bytes scene (t.presetTemplate, t.presetTemplate + t.sceneSize);
 
     // A model of the block's list other than BYPASS (where it has one); about a third are off.
+    // A block the model does not have keeps the byte 0.
+    const auto hasBlock = [&t] (int b) { return t.blockModelCounts[b] > 1; };
     for (int b = 0; b < t.blockCount; ++b)
     {
         const int models = t.blockModelCounts[b];
         const int model = models > 1 ? 1 + rng.below (models - 1) : 0;
-        scene[(size_t) b] = (uint8_t) (model | (rng.below (3) == 0 ? 0x40 : 0));
+        const bool off = rng.below (3) == 0;
+        scene[(size_t) b] = hasBlock (b) ? (uint8_t) (model | (off ? 0x40 : 0)) : 0;
     }
 
     const int bpm = 60 + rng.below (140);
@@ -115,7 +118,11 @@ Bytes factoryPreset (const SimModelTraits& t, uint32_t seed, int slot)
     {
         Bytes sc = scene;
         if (s > 0) // scenes differ in which blocks are on
-            sc[(size_t) rng.below (t.blockCount)] ^= 0x40;
+        {
+            const int b = rng.below (t.blockCount);
+            if (hasBlock (b))
+                sc[(size_t) b] ^= 0x40;
+        }
         group.insert (group.end(), sc.begin(), sc.end());
     }
     return group;
@@ -151,14 +158,9 @@ SimDeviceState seedState (const SimModelTraits& t, uint32_t seed)
     s.systemSettings.assign ((size_t) t.systemSettingsSize, 0);
     for (auto& b : s.systemSettings)
         b = (uint8_t) (rng.next() & 0xFF);
-    if (t.systemSettingsSize >= 19)
-    {
-        s.systemSettings[5] = 0;     // default boot picture
-        s.systemSettings[15] = 50;   // recording level
-        s.systemSettings[16] = 100;  // playback level
-        s.systemSettings[17] = 0x11; // routing "Normal" with loopback
-        s.systemSettings[18] = 30;   // dry/wet
-    }
+    for (int i = 0; i < t.settingsSeedCount; ++i)
+        if (t.settingsSeed[i].index < t.systemSettingsSize)
+            s.systemSettings[t.settingsSeed[i].index] = t.settingsSeed[i].value;
 
     // A non-identity table: an entry index used as a CC number shows up as a wrong field.
     s.ccTable.assign ((size_t) t.ccTableSize, 0);

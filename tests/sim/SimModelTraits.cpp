@@ -51,6 +51,13 @@ constexpr SimCcRow ostraCcRows[] = { LUMEN_OSTRA_CC_ROWS };
 constexpr SimCcRow ostraPlusCcRows[] = { LUMEN_OSTRA_CC_ROWS, { 86, 3, SimCcTarget::sceneByte, 131 } };
 #undef LUMEN_OSTRA_CC_ROWS
 
+// Boot picture 0 (the default), recording and playback level, routing "Normal" with loopback,
+// dry/wet.
+constexpr SimSettingsByte ostraSettings[] = { { 5, 0 }, { 15, 50 }, { 16, 100 }, { 17, 0x11 }, { 18, 30 } };
+
+template <size_t N>
+constexpr int countOf (const SimSettingsByte (&)[N]) { return (int) N; }
+
 constexpr SimModelTraits makeOstraFamily (const char* model, const char* port, const char* deviceName,
                                           int presets, int ccEntries, int tempoExtra, int footswitch,
                                           const SimCcRow* rows, int rowCount, const uint8_t* blockModels)
@@ -60,7 +67,7 @@ constexpr SimModelTraits makeOstraFamily (const char* model, const char* port, c
         "V1.3.2 build 0412", deviceName,
         presets, 3, 142, 3, ostraSceneTemplate,
         106, 16, 89, tempoExtra, 91, 93, 94, 12, 122, 9, footswitch, 12, blockModels,
-        26, 5, ccEntries, rows, rowCount,
+        26, ostraSettings, countOf (ostraSettings), 5, ccEntries, rows, rowCount,
         24, 2048, 600, 10, 8192, 800 * 480 * 2,
         true,
     };
@@ -75,26 +82,30 @@ constexpr SimModelTraits ostraPlus = makeOstraFamily ("OstraPlus", "KIV OSTRA PL
 // Borel: block bytes 0..10 (1..8 the blocks, 9 the cabinet); its presets are seeded by the
 // framing-B side, not from a template.
 constexpr uint8_t borelTemplate[103] = {};
-constexpr uint8_t borelBlockModels[11] = { 1, 10, 10, 10, 10, 10, 10, 10, 10, 26, 3 };
+constexpr uint8_t borelBlockModels[11] = { 1, 2, 13, 26, 2, 2, 14, 7, 5, 26, 5 };
 
 constexpr SimModelTraits borel {
     "Borel", "KIV DOVAN", SimFraming::b,
     "V1.0.8", "DOVAN",
     72, 1, 103, 1, borelTemplate,
     68, 18, -1, -1, 100, -1, -1, 0, -1, 0, -1, 11, borelBlockModels,
-    7, 5, 0, nullptr, 0,
+    7, nullptr, 0, 5, 0, nullptr, 0,
     0, 2048, 0, 0, 0, 0,
     false,
 };
 
 //==============================================================================
 // Cindra, BorelPlus and Elvar. A scene of Cindra and BorelPlus is 126 bytes: block bytes 0..11,
-// twelve parameter groups from 12, tempo 91/92, chain order 93..104, name 105..120, pedal 124/125.
+// twelve parameter groups from 12 (the last the patch level: minimum 86, maximum 87, master 88,
+// position 89), tempo 91/92, chain order 93..104, name 105..120, pedal 124/125.
 // An Elvar scene is 140 bytes: the same groups up to 88, tempo 89 (third byte), 90/91, chain
 // flags 92, chain order 93..104, name 105..120, pedal 121..125, scene block masks 134..139.
 
-/** A factory scene: each parameter group's leading byte holds its parameter count, the
-    parameters sit mid-range, the chain runs 0..11. */
+/** A factory scene: each parameter group's leading byte holds its parameter count, the knobs
+    sit mid-range, the chain runs 0..11. The bytes whose range is narrower than a knob's hold
+    values of their range: the microphone (model 1, position 0 edge), the patch level (minimum
+    20, maximum 80, master 50; Cindra and BorelPlus: patch level last), the pedal functions
+    (Cindra and BorelPlus: control 1 "AMP"; Elvar: control 1 "CMP", control 2 "DLY"). */
 struct SceneTemplate
 {
     uint8_t bytes[140] {};
@@ -111,17 +122,43 @@ struct SceneTemplate
         }
         for (int i = 0; i < 12; ++i)
             bytes[93 + i] = (uint8_t) i;
+        bytes[76] = 1;
+        bytes[77] = 0;
+        bytes[86] = 20;
+        bytes[87] = 80;
+        bytes[88] = 50;
+        if (! elvar)
+            bytes[89] = 1;
         bytes[elvar ? 89 : 90] = 1;
-        bytes[121] = 2;
+        if (elvar)
+        {
+            bytes[121] = 2;
+            bytes[122] = 7;
+        }
         bytes[125] = 3;
     }
 };
 constexpr SceneTemplate cindraFamilyScene (false), elvarScene (true);
 
-// Entries of each block's model list, BYPASS included (for seeding only).
-constexpr uint8_t cindraBlockModels[12] = { 4, 4, 12, 30, 3, 2, 14, 9, 7, 28, 2, 2 };
-constexpr uint8_t borelPlusBlockModels[12] = { 4, 4, 12, 36, 3, 2, 14, 9, 7, 39, 2, 2 };
-constexpr uint8_t elvarBlockModels[12] = { 6, 4, 21, 45, 5, 2, 16, 9, 7, 39, 2, 2 };
+// Entries of each block's model list, BYPASS included (for seeding only): wah type, compressor,
+// effect, amp (the models; the capture numbers behind them are not seeded), equaliser, gate,
+// modulation, delay, reverb, cabinet (the cabinet models, which carry a microphone; USER and
+// COLLECTION, the last two entries of the list, are not seeded), patch level, and block 11,
+// which these models do not use. Cindra has no wah; BorelPlus and Elvar keep the wah type 1..4
+// of their pedal in block byte 0.
+constexpr uint8_t cindraBlockModels[12] = { 0, 3, 15, 26, 3, 2, 15, 8, 6, 28 - 2, 2, 0 };
+constexpr uint8_t borelPlusBlockModels[12] = { 5, 3, 15, 31, 3, 2, 15, 8, 6, 39 - 2, 2, 0 };
+constexpr uint8_t elvarBlockModels[12] = { 5, 4, 21, 33, 3, 2, 15, 8, 7, 39 - 2, 2, 0 };
+
+// Noise gate threshold and decay, AUX IN, recording and playback level, routing "Normal" with
+// loopback, microphone volume; BorelPlus adds its footswitch mode (scene down and up) and the
+// S3 switch (on).
+#define LUMEN_SETTINGS_BYTES                                                                 \
+    { 4, 20 }, { 5, 0 }, { 6, 50 }, { 15, 50 }, { 16, 100 }, { 17, 0x11 }, { 18, 30 }, { 20, 50 }
+constexpr SimSettingsByte cindraSettings[] = { LUMEN_SETTINGS_BYTES };
+constexpr SimSettingsByte borelPlusSettings[] = { LUMEN_SETTINGS_BYTES, { 22, 1 }, { 23, 1 } };
+constexpr SimSettingsByte elvarSettings[] = { LUMEN_SETTINGS_BYTES };
+#undef LUMEN_SETTINGS_BYTES
 
 #define LUMEN_PARAMETER_ROWS                                                         \
     { 0, 12, SimCcTarget::sceneByte, 0 },        /* block bytes */                  \
@@ -169,8 +206,8 @@ constexpr int rowCount (const SimCcRow (&)[N]) { return (int) N; }
 constexpr SimModelTraits cindra {
     "Cindra", "KIV CINDRA", SimFraming::a, "V2.0.7 build 0918", "CINDRA",
     72, 1, 126, 1, cindraFamilyScene.bytes,
-    105, 16, 89, -1, 91, -1, 93, 12, 124, 0, -1, 12, cindraBlockModels,
-    22, 4, 92, cindraCcRows, rowCount (cindraCcRows),
+    105, 16, 88, -1, 91, -1, 93, 12, 124, 0, -1, 12, cindraBlockModels,
+    22, cindraSettings, countOf (cindraSettings), 4, 92, cindraCcRows, rowCount (cindraCcRows),
     12, 2048, 600, 0, 8192, 0,
     false,
     18,   // looper state 18 offers undo, 34 redo
@@ -178,8 +215,8 @@ constexpr SimModelTraits cindra {
 constexpr SimModelTraits borelPlus {
     "BorelPlus", "KIV BOREL PLUS", SimFraming::a, "V1.1.4 build 0603", "BOREL+",
     72, 3, 126, 3, cindraFamilyScene.bytes,
-    105, 16, 89, -1, 91, -1, 93, 12, 124, 0, -1, 12, borelPlusBlockModels,
-    24, 4, 92, borelPlusCcRows, rowCount (borelPlusCcRows),
+    105, 16, 88, -1, 91, -1, 93, 12, 124, 0, -1, 12, borelPlusBlockModels,
+    24, borelPlusSettings, countOf (borelPlusSettings), 4, 92, borelPlusCcRows, rowCount (borelPlusCcRows),
     24, 2048, 600, 10, 8192, 0,
     true,
     18,   // looper state 18 offers undo, 34 redo
@@ -188,7 +225,7 @@ constexpr SimModelTraits elvar {
     "Elvar", "KIV ELVAR", SimFraming::a, "V3.2.0 build 1120", "ELVAR",
     128, 3, 140, 3, elvarScene.bytes,
     105, 16, 88, 89, 90, 92, 93, 12, 121, 5, -1, 12, elvarBlockModels,
-    23, 4, 85, elvarCcRows, rowCount (elvarCcRows),
+    23, elvarSettings, countOf (elvarSettings), 4, 85, elvarCcRows, rowCount (elvarCcRows),
     12, 2048, 600, 10, 8192, 0,
     true,
     18,   // looper state 18 offers undo, 34 redo

@@ -26,6 +26,13 @@ enum class SimCcTarget : uint8_t
                      ///  looper state in loop block byte `offset`, which the device then reports
 };
 
+/** One byte of the device-wide system settings as the device leaves the factory. */
+struct SimSettingsByte
+{
+    uint8_t index;
+    uint8_t value;
+};
+
 /** One run of consecutive CC-table entries that address consecutive bytes of one target. */
 struct SimCcRow
 {
@@ -63,10 +70,16 @@ struct SimModelTraits
     int pedalBytes;           ///< 9 (Ostra models), 5 (Elvar), 0: the device has no pedal messages
     int footswitchOffset;     ///< first of three footswitch function bytes, -1 when absent
     int blockCount;           ///< block bytes 0 .. blockCount - 1 of a scene
-    const uint8_t* blockModelCounts; ///< entries of each block's model list (BYPASS included), for seeding
+    /** Model numbers each block byte can hold, for seeding: 1 .. count - 1 (count is the length of
+        the block's list in the model catalogue, BYPASS included); 0 or 1: the block byte stays 0. */
+    const uint8_t* blockModelCounts;
 
     // Device-wide blocks.
     int systemSettingsSize;
+    /** The settings bytes the editor shows, each within its range; the other bytes are seeded
+        with values that have bit 7 set (the editor carries them unread). */
+    const SimSettingsByte* settingsSeed;
+    int settingsSeedCount;
     int deviceStateSize;
     int ccTableSize;
     const SimCcRow* ccRows;
