@@ -12,12 +12,10 @@
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivParaEQComponent.h"
-#include "widgets/KivPatchLevelComponentCindra.h"
-#include "widgets/KivPatchLevelComponentOstra.h"
-#include "widgets/KivPatchLevelComponentOstraPlus.h"
-#include "widgets/KivSendReturnComponentOstra.h"
-#include "widgets/KivSendReturnComponentOstraPlus.h"
+#include "widgets/KivMultiPatchLevelComponent.h"
+#include "widgets/KivSendReturnComponent.h"
 #include "widgets/KivStudioCompressComponent.h"
+#include "widgets/KivWarbleLightComponent.h"
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
 
@@ -247,7 +245,14 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             w->loadWahImage (e.parameter1, e.elementImage1);
             w->setCentrePosition (pageBounds.getPosition());
             w->addListener (this);
-            w->setMidiValue (d.ccEntryValue (79), false);
+            // The wah pedal is a device controller of its own, or a bound block parameter.
+            if (traits.wahPedalEntry >= 0)
+                w->setMidiValue (d.ccEntryValue (traits.wahPedalEntry), false);
+            else if (bound)
+            {
+                w->setComponentID (parameterId);
+                w->setMidiValue (v, false);
+            }
             widget.reset (w);
             break;
         }
@@ -305,16 +310,15 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         }
         case ELEMENT_TYPE_SEND_RETURN:
         {
-            std::unique_ptr<KivSendReturnComponent> s;
-            if (traits.hasFootswitches)
-                s = std::make_unique<KivSendReturnComponentOstraPlus>();
-            else
-                s = std::make_unique<KivSendReturnComponentOstra>();
-            s->setTopLeftPosition (155, 210);
+            auto s = traits.makeSendReturn();
+            if (s == nullptr)
+                return;
+            const juce::Point<int> at = traits.sendReturnAt;
+            s->setTopLeftPosition (at.x >= 0 ? at : juce::Point<int> (e.elementX, e.elementY));
             s->updateSendValue (d.ccEntryValue (72));
             s->updateReturnValue (d.ccEntryValue (73));
-            if (auto* sw = s->getRoutingSwitch())
-                sw->setToggleState (d.ccEntryValue (74) != 0, juce::dontSendNotification);
+            if (auto* sw = s->getRoutingSwitch(); sw != nullptr && traits.sendReturnRoutingEntry >= 0)
+                sw->setToggleState (d.ccEntryValue (traits.sendReturnRoutingEntry) != 0, juce::dontSendNotification);
             widget = std::move (s);
             break;
         }
@@ -334,6 +338,20 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             widget.reset (c);
             break;
         }
+        case ELEMENT_TYPE_PEDAL_LIGHTS:
+        {
+            // Two block parameters drive the lamps: the level and the direction.
+            auto* l = new KivWarbleLightComponent();
+            l->setTopLeftPosition (pageBounds.getPosition());
+            l->levelCC = d.controlCC (module, (int) e.parameter1);
+            l->directionCC = d.controlCC (module, (int) e.parameter2);
+            l->levelValue = l->levelCC >= 0 ? d.ccValue (l->levelCC) : 0;
+            l->updateAllMidiCCValue();
+            l->directionValue = l->directionCC >= 0 ? d.ccValue (l->directionCC) : 0;
+            l->updateAllMidiCCValue();
+            widget.reset (l);
+            break;
+        }
         case ELEMENT_TYPE_AMP_TUBE:
         {
             auto* t = new KivAmpTubeComponent();
@@ -349,14 +367,12 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         }
         case ELEMENT_TYPE_PATCH_LEVEL:
         {
-            std::unique_ptr<KivMultiPatchLevelComponent> p;
-            if (traits.hasFootswitches)
-                p = std::make_unique<KivPatchLevelComponentOstraPlus>();
-            else
-                p = std::make_unique<KivPatchLevelComponentOstra>();
+            auto p = traits.makePatchLevel != nullptr ? traits.makePatchLevel() : nullptr;
+            if (p == nullptr)
+                return;
             p->setTopLeftPosition (e.elementX, e.elementY);
-            p->updateMinValue (d.ccEntryValue (75));
-            p->updateMaxValue (d.ccEntryValue (76));
+            p->updateMinValue (d.ccEntryValue (traits.patchLevelEntry));
+            p->updateMaxValue (d.ccEntryValue (traits.patchLevelEntry + 1));
             widget = std::move (p);
             break;
         }
@@ -364,19 +380,17 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         {
             // The patch level as a block of its own: minimum, maximum, master and the pre/post
             // switch (position 0 puts the patch level last, after the chain).
-            std::unique_ptr<KivMultiPatchLevelComponent> p;
-            if (traits.fixedChainWithPatchLevel)
-                p = std::make_unique<KivPatchLevelComponentCindra>();
-            else if (traits.makePatchLevelPlus != nullptr)
-                p = traits.makePatchLevelPlus();
+            auto p = traits.makePatchLevelPlus != nullptr ? traits.makePatchLevelPlus() : nullptr;
             if (p == nullptr)
                 return;
+            const int first = traits.patchLevelEntry;
             p->setTopLeftPosition (e.elementX, e.elementY);
-            p->updateMinValue (d.ccEntryValue (74));
-            p->updateMaxValue (d.ccEntryValue (75));
-            p->updateMasterValue (d.ccEntryValue (76));
-            if (auto* t = p->getPrePostToggle(); t != nullptr && traits.fixedChainWithPatchLevel)
-                t->setToggleState (d.ccEntryValue (77) == 0, juce::dontSendNotification);
+            p->updateMinValue (d.ccEntryValue (first));
+            p->updateMaxValue (d.ccEntryValue (first + 1));
+            if (traits.patchLevelEntryCount >= 3)
+                p->updateMasterValue (d.ccEntryValue (first + 2));
+            if (auto* t = p->getPrePostToggle(); t != nullptr && traits.patchLevelEntryCount >= 4)
+                t->setToggleState (d.ccEntryValue (first + 3) == 0, juce::dontSendNotification);
             widget = std::move (p);
             break;
         }

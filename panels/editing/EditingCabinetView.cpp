@@ -179,7 +179,7 @@ void KivEditingPanel::updateMic()
         auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
         if (have && record.crc != 0 && (catalogue == nullptr || ! catalogue->currentPresetDynamicRevise()))
         {
-            irNameLabel->setText (juce::String (record.nameText()), juce::dontSendNotification);
+            irNameLabel->setText (irNameOf (record), juce::dontSendNotification);
             irNameLabel->setVisible (true);
             irNameText = irNameLabel->getText();
         }
@@ -203,7 +203,7 @@ void KivEditingPanel::updateMicPoint (bool showHint)
     micStage->setImage (picture (panelart::micStage (position, cab2)));
     micImage->setTopLeftPosition (micStage->getX() + micOffsets[cab2 ? 1 : 0][position], micStage->getY() + 41);
     if (showHint && micImage->isVisible())
-        getPanelServices().showTipText (micImage.get(), juce::translate (micHintKeys[position]), 2);
+        getPanelServices().showTipText (micImage.get(), juce::translate (traits.micTipKeys[(size_t) position]), 2);
 }
 
 void KivEditingPanel::showCabinetSubPanel()

@@ -488,7 +488,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     }
     else if (block == MODULE_SR || block == MODULE_VOL)
     {
-        rows = block == MODULE_SR ? catalogue->srNameList : catalogue->volNameList;
+        rows = block == MODULE_SR ? catalogue->*(traits.block10List.get()) : catalogue->volNameList;
         current = chooserCurrentValue (block, byte, false, 0);
     }
     else

@@ -81,7 +81,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
     {
         const int position = device().ccEntryValue (67);
         if (position >= 0 && position <= 2)
-            tip (micImage.get(), micHintKeys[position], 2);
+            tip (micImage.get(), traits.micTipKeys[(size_t) position], 2);
     }
 }
 
@@ -123,7 +123,7 @@ void KivEditingPanel::kivPlistButtonValueChanged (KivPlistButton* button)
 
 void KivEditingPanel::kivWahValueChanged (KivWahComponent* wah)
 {
-    const int cc = device().ccEntry (79);
+    const int cc = traits.wahPedalEntry >= 0 ? device().ccEntry (traits.wahPedalEntry) : resolveControlId (wah->getComponentID());
     sendValue (cc, wah->getMidiValue());
     getPanelServices().showTipCC (wah, cc, 4);
 }

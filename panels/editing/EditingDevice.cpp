@@ -29,10 +29,7 @@ namespace
 {
 /** The fixed chain of the models with a patch-level block: by chain position, with the patch
     level (10) last or first. */
-constexpr int chainPatchLevelLast[10] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10 };
-constexpr int chainPatchLevelFirst[10] = { 10, 5, 1, 2, 3, 9, 4, 6, 7, 8 };
 /** The preset byte that holds the patch level's place (its pre/post switch, CC-table entry 77). */
-constexpr int patchLevelPositionByte = 89;
 
 /** Framing A: the data mirror UserDataFramingA and the protocol object KivMidiTransmissionFramingA,
     reached through the traits row's getters on every call (the singletons may be replaced). */
@@ -47,15 +44,15 @@ public:
         bit set only its low nibble counts. */
     bool patchLevelFirst() const
     {
-        const int b = presetByte (patchLevelPositionByte);
+        const int b = presetByte (traits.patchLevelPositionByte);
         return ((b & 0x80) != 0 ? (b & 0x0F) : b) != 0;
     }
 
-    const int* fixedChain() const { return patchLevelFirst() ? chainPatchLevelFirst : chainPatchLevelLast; }
+    const std::array<int, 10>& fixedChain() const { return patchLevelFirst() ? traits.fixedChainFirst.get() : traits.fixedChainLast.get(); }
 
     int positionOfBlock (int block) const
     {
-        const int* chain = fixedChain();
+        const auto& chain = fixedChain();
         for (int p = 0; p < 10; ++p)
             if (chain[p] == block)
                 return p;
@@ -80,8 +77,13 @@ public:
             return p >= 0 && p < 10 ? fixedChain()[p] : -1;
         if (traits.selectsByChainPosition)
         {
+            // A place of the stored order without a block holds 0, which names no block on
+            // models whose chain has no wah (block 0).
             const auto order = storedChainOrder();
-            return p >= 0 && p < (int) order.size() && order[(size_t) p] < 12 ? order[(size_t) p] : -1;
+            if (p < 0 || p >= (int) order.size())
+                return -1;
+            const int block = order[(size_t) p];
+            return block < 12 && (block > 0 || traits.hasWahAndVolume) ? block : -1;
         }
         return EditingDevice::selectedBlock();
     }
@@ -115,8 +117,8 @@ public:
     {
         if (traits.fixedChainWithPatchLevel)
         {
-            const int* chain = fixedChain();
-            return std::vector<int> (chain, chain + 10);
+            const auto& chain = fixedChain();
+            return std::vector<int> (chain.begin(), chain.end());
         }
         auto& mm = m();
         const auto scene = sceneBytes (mm);

@@ -86,13 +86,7 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
             if (record.crc != 0 && (d.presetByte (MODULE_IR) & 0xBF) == d.customIRCabinet())
             {
                 irNameLabel->setVisible (true);
-                juce::String text;
-                for (auto c : record.name)
-                {
-                    if (c == 0)
-                        break;
-                    text += juce::String::charToString ((juce::juce_wchar) c);   // ISO 8859-1
-                }
+                const auto text = irNameOf (record);
                 irNameLabel->setText (text, juce::dontSendNotification);
                 irNameText = text;
             }
@@ -146,7 +140,8 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
         updateIcon();
         updateCurrentPresetPanel();
     }
-    else if (traits.hasFootswitches && (cc == d.ccEntry (86) || cc == d.ccEntry (87) || cc == d.ccEntry (88)))
+    else if (const int fs = traits.footswitchFirstEntry;
+             fs >= 0 && (cc == d.ccEntry (fs) || cc == d.ccEntry (fs + 1) || cc == d.ccEntry (fs + 2)))
         updateStomp();
 
     const juce::String valueString (value);
@@ -178,7 +173,8 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
             }
         }
 
-        if (auto* wah = dynamic_cast<KivWahComponent*> (c); wah != nullptr && cc == d.ccEntry (79))
+        const int wahCC = traits.wahPedalEntry >= 0 ? d.ccEntry (traits.wahPedalEntry) : resolveControlId (c->getComponentID());
+        if (auto* wah = dynamic_cast<KivWahComponent*> (c); wah != nullptr && cc == wahCC)
         {
             wah->setMidiValue (value, false);
             services.showTipCC (wah, cc, 4);
@@ -189,7 +185,7 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
                 sr->updateSendValue (value);
             else if (cc == d.ccEntry (73))
                 sr->updateReturnValue (value);
-            else if (cc == d.ccEntry (74))
+            else if (traits.sendReturnRoutingEntry >= 0 && cc == d.ccEntry (traits.sendReturnRoutingEntry))
                 if (auto* sw = sr->getRoutingSwitch())
                     sw->setToggleState (value != 0, juce::dontSendNotification);
         }
@@ -200,9 +196,9 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
                 level->updateMinValue (value);
             else if (cc == d.ccEntry (first + 1))
                 level->updateMaxValue (value);
-            else if (first == 74 && cc == d.ccEntry (76))
+            else if (traits.patchLevelEntryCount >= 3 && cc == d.ccEntry (first + 2))
                 level->updateMasterValue (value);
-            else if (traits.fixedChainWithPatchLevel && cc == d.ccEntry (77))
+            else if (traits.patchLevelEntryCount >= 4 && cc == d.ccEntry (first + 3))
                 if (auto* t = level->getPrePostToggle())
                     t->setToggleState (value == 0, juce::dontSendNotification);
         }

@@ -36,12 +36,12 @@ void KivEditingPanel::updateScene()
 
 void KivEditingPanel::updateStomp()
 {
-    if (! traits.hasFootswitches)
+    if (! traits.hasFootswitches || traits.footswitchFirstEntry < 0)
         return;
     KivImageButton* buttons[3] = { footswitchButtonA.get(), footswitchButtonB.get(), footswitchButtonC.get() };
     for (int i = 0; i < 3; ++i)
     {
-        const int v = device().ccEntryValue (86 + i);
+        const int v = device().ccEntryValue (traits.footswitchFirstEntry + i);
         const auto pic = picture (panelart::stompFunction (v <= 9 ? v : 0));
         setKivImageButtonImages (*buttons[i], pic, pic, pic);
     }
@@ -128,7 +128,7 @@ void KivEditingPanel::showStompMenu (KivImageButton* button)
 {
     static const char* const functions[10] = { "- -", "TAP", "CMP", "GATE", "EFX", "EQ", "SR", "MOD", "DLY", "RVB" };
     juce::StringArray rows (functions, 10);
-    const int entry = button == footswitchButtonA.get() ? 86 : button == footswitchButtonB.get() ? 87 : 88;
+    const int entry = traits.footswitchFirstEntry + (button == footswitchButtonA.get() ? 0 : button == footswitchButtonB.get() ? 1 : 2);
     auto anchor = menuAnchor (*button);
     anchor.x = modelChooser->anchorX (anchor.x);
     modelChooser->updateCustomMenu (rows, anchor.x, anchor.y,

@@ -5,15 +5,23 @@
 
 #include "PanelServices.h"
 #include "catalogue/SharedFonts.h"
+#include "protocol/IRImport.h"
+#include "protocol/IRRecords.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace editing::detail
 {
 inline const juce::Colour presetNameColour (0xFFFBA800);   // Kiv_Label_Normal_Preset_User_Instrument_Panel_Colour
-inline const char* const micHintKeys[3] = { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
 inline constexpr int micOffsets[2][3] = { { 93, 122, 150 }, { 153, 182, 210 } };   // other cabinets, cabinet model 2
 inline constexpr int popupModifiers = juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier;
+
+/** The name of an IR record as the panel shows it: its bytes up to the first zero, as UTF-8 when
+    they are (the editor writes names so), else one Latin-1 character per byte. */
+inline juce::String irNameOf (const _IRCrcAndName& record)
+{
+    return irimport::nameFieldText (reinterpret_cast<const uint8_t*> (record.name.data()), record.name.size());
+}
 
 inline juce::Image picture (const juce::String& resource) { return getPanelServices().getImage (resource); }
 

@@ -7,7 +7,14 @@
 #include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/KivMidiTransmissionCindra.h"
 #include "widgets/KivPatchLevelComponentBorelPlus.h"
+#include "widgets/KivPatchLevelComponentCindra.h"
 #include "widgets/KivPatchLevelComponentElvar.h"
+#include "widgets/KivPatchLevelComponentOstra.h"
+#include "widgets/KivPatchLevelComponentOstraPlus.h"
+#include "widgets/KivSendReturnComponentOstra.h"
+#include "widgets/KivSendReturnComponentOstraPlus.h"
+
+#include <stdexcept>
 
 namespace
 {
@@ -22,140 +29,323 @@ KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmis
 UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& cindraProtocol() { return *Singleton<KivMidiTransmissionCindra>::GetInstancePtr(); }
 
-/** Cindra: ten fixed blocks with the patch level first or last, no scenes, no USER/FACTORY
-    switch, no captures (every amp list entry is a model), no footswitch buttons. */
-EditingPanelTraits cindraRow()
-{
-    EditingPanelTraits t { "Cindra", DEVICE_ID_CINDRA, cindraMirror, cindraProtocol, editing::makeFramingADevice,
-                           1000, 39, 1000, 10, false, false, false, false, 0, 0 };
-    t.hasWahAndVolume = false;
-    t.block10Record = "PL";
-    t.block10Label = "PL";
-    t.block10Hint = "ICON_PL";
-    t.hasScenes = false;
-    t.hasUserFactory = false;
-    t.reordersChain = false;
-    t.chainLeft = 0.06f;
-    t.chainLastCentre = 0.9f;
-    t.fixedChainWithPatchLevel = true;
-    t.patchLevelEntry = 74;
-    t.chainIconBottom = 170;
-    t.iconTipBlocks = 0x7FE;   // blocks 1 to 10
-    // One column of at most 39 rows, at the anchor.
-    t.chooser.secondColumnFrom = 39;
-    t.chooser.ampColumnX = 0;
-    t.chooser.clearsCardWidth = true;
-    t.chooser.cabinetAnchorY = 0.15f;
-    t.chooser.irIconAnchorAtTop = true;
-    return t;
-}
-} // namespace
-
-namespace panelTraits
-{
-const EditingPanelTraits ostra {
-    "Ostra", DEVICE_ID_OSTRA, ostraMirror, ostraProtocol, editing::makeFramingADevice,
-    39,    // amp list entries before the captures
-    49,    // 39 amps + 10 capture rows
-    54,
-    10,
-    false,
-    false,
-    true, false, 165, 173   // pedal panel: mode row, 133 names
-};
-
-const EditingPanelTraits ostraPlus {
-    "OstraPlus", DEVICE_ID_OSTRAPLUS, ostraPlusMirror, ostraPlusProtocol, editing::makeFramingADevice,
-    45,
-    55,
-    54,
-    5,
-    true,
-    true,
-    false, true, 151, 159   // pedal panel: no mode row, 139 names
-};
-
-namespace
-{
+std::unique_ptr<KivMultiPatchLevelComponent> ostraPatchLevel() { return std::make_unique<KivPatchLevelComponentOstra>(); }
+std::unique_ptr<KivMultiPatchLevelComponent> ostraPlusPatchLevel() { return std::make_unique<KivPatchLevelComponentOstraPlus>(); }
+std::unique_ptr<KivMultiPatchLevelComponent> cindraPatchLevel() { return std::make_unique<KivPatchLevelComponentCindra>(); }
 std::unique_ptr<KivMultiPatchLevelComponent> borelPlusPatchLevel() { return std::make_unique<KivPatchLevelComponentBorelPlus>(); }
 std::unique_ptr<KivMultiPatchLevelComponent> elvarPatchLevel() { return std::make_unique<KivPatchLevelComponentElvar>(); }
+std::unique_ptr<KivSendReturnComponent> ostraSendReturn() { return std::make_unique<KivSendReturnComponentOstra>(); }
+std::unique_ptr<KivSendReturnComponent> ostraPlusSendReturn() { return std::make_unique<KivSendReturnComponentOstraPlus>(); }
+std::unique_ptr<KivSendReturnComponent> plainSendReturn() { return std::make_unique<KivSendReturnComponent>(); }
 
-/** BorelPlus and Elvar: ten blocks in the order the user drags them to, three scenes, category
-    swaps in the slots' own block bytes, the patch level as block 10, captures after the amps. */
-EditingPanelTraits threeSceneRow (const char* model, int deviceId, UserDataFramingA& (*mirror)(),
-                                  KivMidiTransmissionFramingA& (*protocol)(), int firstCapture)
+constexpr int bit (int block) { return 1 << block; }
+
+/** What Ostra and OstraPlus share: twelve blocks with wah and volume, send/return as block 10,
+    three scenes, category swaps in the routing byte, the microphone's centre at position 0. */
+void ostraFamily (EditingPanelTraits& t)
 {
-    EditingPanelTraits t {
-        model, deviceId, mirror, protocol, editing::makeFramingADevice,
-        firstCapture,          // amp list entries before the captures
-        firstCapture + 10,     // + 10 capture rows
-        firstCapture,
-        10,
-        false,
-        false,                 // a list menu keeps the width of the card shown before
-        false, false, 0, 0,    // no pedal panel of this family
-    };
+    t.makeDevice = editing::makeFramingADevice;
+    t.sideListTabs = false;
+
+    t.hasWahAndVolume = true;
+    t.block10Record = "SR";
+    t.block10Label = "S/R";
+    t.block10Hint = "ICON_SR";
+    t.block10List = &ModelerConfig::srNameList;
+    t.hasScenes = true;
+    t.hasUserFactory = true;
+    t.reordersChain = true;
+    t.chainLeft = 0.03f;
+    t.chainLastCentre = 0.92f;
+    t.fixedChainWithPatchLevel = false;
+    t.fixedChainLast = std::array<int, 10> {};
+    t.fixedChainFirst = std::array<int, 10> {};
+    t.patchLevelPositionByte = -1;
+    t.selectsByChainPosition = false;
+    t.swapInBlockByte = false;
+    t.swapSlots = bit (1) | bit (2) | bit (6) | bit (8);
+    t.hasRoutingPairs = true;
+    t.cabinetFirstAmps = std::array<int, 2> { 29, 30 };
+    t.blockAfterPageClose = 3;
+    t.sceneChangeRereadsPreset = true;
+    t.hasEditedMark = true;
+    t.patchLevelEntry = 75;          // the volume block's minimum and maximum
+    t.patchLevelEntryCount = 2;
+    t.makePatchLevelPlus = nullptr;
+
+    t.micTipKeys = std::array<const char*, 3> { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
+    t.wahPedalEntry = 79;
+    t.sendReturnRoutingEntry = 74;
+    t.sendReturnAt = juce::Point<int> (155, 210);
+
+    t.chainIconBottom = 162;
+    t.iconTipBlocks = bit (0) | bit (3) | bit (4) | bit (5) | bit (7) | bit (9) | bit (10) | bit (11);
+    t.chooser.secondColumnFrom = 36;
+    t.chooser.ampColumnX = -155;
+    t.chooser.secondColumnWidth = 155;
+    t.chooser.secondColumnChars = 20;
+    t.chooser.ampCardWidth = 319;
+    t.chooser.wideCardWidth = 259;
+    t.chooser.wideCardHeight = 558;
+    t.chooser.cabinetRows = 0;
+    t.chooser.cabinetCardHeight = 0;
+    t.chooser.clearsCardWidth = false;
+    t.chooser.cabinetAnchorY = 0.4f;
+    t.chooser.irIconAnchorAtTop = false;
+}
+
+EditingPanelTraits ostraRow()
+{
+    EditingPanelTraits t;
+    t.modelName = "Ostra";
+    t.deviceId = DEVICE_ID_OSTRA;
+    t.mirror = ostraMirror;
+    t.protocol = ostraProtocol;
+    ostraFamily (t);
+    t.ampModelCount = 39;
+    t.chooserRows = 49;          // 39 amps + 10 capture rows
+    t.firstCaptureModel = 54;
+    t.headerButtonY = 10;
+    t.hasFootswitches = false;
+    t.listMenuTakesRowWidth = false;
+    t.pedalModeRow = true;       // pedal panel: mode row, 133 names
+    t.pedalAmpExtra = false;
+    t.pedalDeviceY = 165;
+    t.pedalStateY = 173;
+    t.makePatchLevel = ostraPatchLevel;
+    t.makeSendReturn = ostraSendReturn;
+    t.footswitchFirstEntry = -1;
+    return EditingPanelTraits::checked (t);
+}
+
+EditingPanelTraits ostraPlusRow()
+{
+    EditingPanelTraits t;
+    t.modelName = "OstraPlus";
+    t.deviceId = DEVICE_ID_OSTRAPLUS;
+    t.mirror = ostraPlusMirror;
+    t.protocol = ostraPlusProtocol;
+    ostraFamily (t);
+    t.ampModelCount = 45;
+    t.chooserRows = 55;          // 45 amps + 10 capture rows
+    t.firstCaptureModel = 54;
+    t.headerButtonY = 5;
+    t.hasFootswitches = true;
+    t.listMenuTakesRowWidth = true;
+    t.pedalModeRow = false;      // pedal panel: no mode row, 139 names
+    t.pedalAmpExtra = true;
+    t.pedalDeviceY = 151;
+    t.pedalStateY = 159;
+    t.makePatchLevel = ostraPlusPatchLevel;
+    t.makeSendReturn = ostraPlusSendReturn;
+    t.footswitchFirstEntry = 86;     // footswitches A, B, C: entries 86, 87, 88
+    return EditingPanelTraits::checked (t);
+}
+
+/** What Cindra, BorelPlus and Elvar share: blocks 1 to 10 with the patch level as block 10, the
+    side list behind USER and FACTORY tabs, no footswitch buttons or pedal panel of the Ostra
+    kind, the microphone's edge at position 0, the send/return page without a routing switch at
+    its document position, the wah pedal bound like any other page control. */
+void blocksOneToTen (EditingPanelTraits& t)
+{
+    t.makeDevice = editing::makeFramingADevice;
+    t.hasFootswitches = false;
+    t.pedalModeRow = false;
+    t.pedalAmpExtra = false;
+    t.pedalDeviceY = 0;
+    t.pedalStateY = 0;
     t.sideListTabs = true;
     t.hasWahAndVolume = false;
     t.block10Record = "PL";
     t.block10Label = "PL";
     t.block10Hint = "ICON_PL";
+    t.block10List = &ModelerConfig::volNameList;
     t.hasUserFactory = false;
     t.chainLeft = 0.06f;
     t.chainLastCentre = 0.9f;
+    t.patchLevelEntry = 74;
+    t.makePatchLevel = nullptr;
+    t.footswitchFirstEntry = -1;
+    t.makeSendReturn = plainSendReturn;
+    t.micTipKeys = std::array<const char*, 3> { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
+    t.wahPedalEntry = -1;
+    t.sendReturnRoutingEntry = -1;
+    t.sendReturnAt = juce::Point<int> (-1, -1);
+    t.chainIconBottom = 170;
+    t.chooser.cabinetAnchorY = 0.15f;
+    t.chooser.irIconAnchorAtTop = true;
+}
+
+/** Cindra: ten fixed blocks with the patch level first or last, no scenes, no USER/FACTORY
+    switch, no captures (every amp list entry is a model), no category swaps. */
+EditingPanelTraits cindraRow()
+{
+    EditingPanelTraits t;
+    t.modelName = "Cindra";
+    t.deviceId = DEVICE_ID_CINDRA;
+    t.mirror = cindraMirror;
+    t.protocol = cindraProtocol;
+    blocksOneToTen (t);
+    t.ampModelCount = 1000;      // no capture entries
+    t.chooserRows = 39;
+    t.firstCaptureModel = 1000;
+    t.headerButtonY = 10;
+    t.listMenuTakesRowWidth = false;
+    t.hasScenes = false;
+    t.reordersChain = false;
+    t.fixedChainWithPatchLevel = true;
+    t.fixedChainLast = std::array<int, 10> { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10 };
+    t.fixedChainFirst = std::array<int, 10> { 10, 5, 1, 2, 3, 9, 4, 6, 7, 8 };
+    t.patchLevelPositionByte = 89;
+    t.patchLevelEntryCount = 4;         // minimum, maximum, master, position
+    t.selectsByChainPosition = false;   // by the fixed chain's positions
+    t.swapInBlockByte = false;
+    t.swapSlots = 0;
+    t.hasRoutingPairs = false;
+    t.cabinetFirstAmps = std::array<int, 2> { -1, -1 };
+    t.blockAfterPageClose = 3;
+    t.sceneChangeRereadsPreset = false;  // no scenes
+    t.hasEditedMark = true;
+    t.makePatchLevelPlus = cindraPatchLevel;
+    t.iconTipBlocks = 0x7FE;   // blocks 1 to 10
+    // One column of at most 39 rows, at the anchor.
+    t.chooser.secondColumnFrom = 39;
+    t.chooser.ampColumnX = 0;
+    t.chooser.secondColumnWidth = 155;
+    t.chooser.secondColumnChars = 20;
+    t.chooser.ampCardWidth = 319;
+    t.chooser.wideCardWidth = 259;
+    t.chooser.wideCardHeight = 558;
+    t.chooser.cabinetRows = 0;
+    t.chooser.cabinetCardHeight = 0;
+    t.chooser.clearsCardWidth = true;
+    return EditingPanelTraits::checked (t);
+}
+
+/** BorelPlus and Elvar: ten blocks in the order the user drags them to, three scenes, category
+    swaps in the slots' own block bytes, captures after the amps. */
+void threeScenes (EditingPanelTraits& t, int firstCapture)
+{
+    blocksOneToTen (t);
+    t.ampModelCount = firstCapture;          // amp list entries before the captures
+    t.chooserRows = firstCapture + 10;       // + 10 capture rows
+    t.firstCaptureModel = firstCapture;
+    t.headerButtonY = 10;
+    t.listMenuTakesRowWidth = false;         // a list menu keeps the width of the card shown before
+    t.hasScenes = true;
+    t.reordersChain = true;
+    t.fixedChainWithPatchLevel = false;
+    t.fixedChainLast = std::array<int, 10> {};
+    t.fixedChainFirst = std::array<int, 10> {};
+    t.patchLevelPositionByte = -1;
+    t.patchLevelEntryCount = 3;              // minimum, maximum, master
     t.selectsByChainPosition = true;
     t.swapInBlockByte = true;
     t.hasRoutingPairs = false;
-    t.patchLevelEntry = 74;
-    t.chainIconBottom = 170;
-    t.iconTipBlocks = (1 << 3) | (1 << 4) | (1 << 5) | (1 << 7) | (1 << 9) | (1 << 10);
+    t.iconTipBlocks = bit (3) | bit (4) | bit (5) | bit (7) | bit (9) | bit (10);
     // The amp list in two columns: the amps on the left, the captures on the right from its
     // second row; the cabinet list in one column of 39 rows.
     t.chooser.secondColumnFrom = firstCapture;
     t.chooser.ampColumnX = -125;
     t.chooser.secondColumnWidth = 125;
     t.chooser.secondColumnChars = 16;
-    t.chooser.ampCardWidth = t.chooser.wideCardWidth = 259;
+    t.chooser.ampCardWidth = 259;
+    t.chooser.wideCardWidth = 259;
     t.chooser.wideCardHeight = 15 * firstCapture + 18;   // 483, Elvar 513
     t.chooser.cabinetRows = 39;
     t.chooser.cabinetCardHeight = 603;
-    t.chooser.cabinetAnchorY = 0.15f;
-    t.chooser.irIconAnchorAtTop = true;
-    return t;
 }
 
 EditingPanelTraits borelPlusRow()
 {
-    auto t = threeSceneRow ("BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol, 31);
-    t.swapSlots = (1 << 1) | (1 << 2) | (1 << 8);
-    t.cabinetFirstAmps[0] = t.cabinetFirstAmps[1] = -1;
-    t.iconTipBlocks |= 1 << 6;   // the modulation icon too
+    EditingPanelTraits t;
+    t.modelName = "BorelPlus";
+    t.deviceId = DEVICE_ID_BORELPLUS;
+    t.mirror = borelPlusMirror;
+    t.protocol = borelPlusProtocol;
+    threeScenes (t, 31);
+    t.swapSlots = bit (1) | bit (2) | bit (8);
+    t.cabinetFirstAmps = std::array<int, 2> { -1, -1 };
+    t.iconTipBlocks = t.iconTipBlocks.get() | bit (6);   // the modulation icon too
     t.blockAfterPageClose = 1;
+    t.sceneChangeRereadsPreset = true;
+    t.hasEditedMark = true;
     t.makePatchLevelPlus = borelPlusPatchLevel;
-    return t;
+    t.chooser.clearsCardWidth = false;
+    return EditingPanelTraits::checked (t);
 }
 
 EditingPanelTraits elvarRow()
 {
-    auto t = threeSceneRow ("Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol, 33);
-    t.cabinetFirstAmps[0] = 27;   // this amp puts the cabinet in front of it
-    t.cabinetFirstAmps[1] = -1;
-    t.chooser.clearsCardWidth = true;
+    EditingPanelTraits t;
+    t.modelName = "Elvar";
+    t.deviceId = DEVICE_ID_ELVAR;
+    t.mirror = elvarMirror;
+    t.protocol = elvarProtocol;
+    threeScenes (t, 33);
+    t.swapSlots = bit (1) | bit (2) | bit (6) | bit (8);
+    t.cabinetFirstAmps = std::array<int, 2> { 27, -1 };   // this amp puts the cabinet in front of it
+    t.blockAfterPageClose = 3;
     t.sceneChangeRereadsPreset = false;
     t.hasEditedMark = false;
     t.makePatchLevelPlus = elvarPatchLevel;
-    return t;
+    t.chooser.clearsCardWidth = true;
+    return EditingPanelTraits::checked (t);
 }
 } // namespace
 
+#define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
+    X (modelName) X (deviceId) X (mirror) X (protocol) X (makeDevice) X (ampModelCount) X (chooserRows)      \
+    X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth) X (pedalModeRow)   \
+    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY) X (sideListTabs) X (hasWahAndVolume)                  \
+    X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
+    X (reordersChain) X (chainLeft) X (chainLastCentre) X (fixedChainWithPatchLevel) X (fixedChainLast)      \
+    X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \
+    X (selectsByChainPosition) X (swapInBlockByte) X (swapSlots) X (hasRoutingPairs) X (cabinetFirstAmps)    \
+    X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
+    X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (micTipKeys) X (wahPedalEntry)            \
+    X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (iconTipBlocks)                        \
+    X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \
+    X (chooser.secondColumnChars) X (chooser.ampCardWidth) X (chooser.wideCardWidth)                         \
+    X (chooser.wideCardHeight) X (chooser.cabinetRows) X (chooser.cabinetCardHeight)                         \
+    X (chooser.clearsCardWidth) X (chooser.cabinetAnchorY) X (chooser.irIconAnchorAtTop)
+
+std::vector<std::string> EditingPanelTraits::unsetFields() const
+{
+    std::vector<std::string> unset;
+#define LUMEN_CHECK_FIELD(f) if (! f.isGiven()) unset.push_back (#f);
+    LUMEN_EDITING_ROW_FIELDS (LUMEN_CHECK_FIELD)
+#undef LUMEN_CHECK_FIELD
+    return unset;
+}
+
+EditingPanelTraits EditingPanelTraits::checked (EditingPanelTraits row)
+{
+    const auto unset = row.unsetFields();
+    if (! unset.empty())
+    {
+        std::string names;
+        for (const auto& n : unset)
+            names += (names.empty() ? "" : ", ") + n;
+        throw std::logic_error (std::string ("the editing panel row of ")
+                                + (row.modelName.isGiven() ? row.modelName.get() : "a model") + " leaves unset: " + names);
+    }
+    return row;
+}
+
+namespace panelTraits
+{
+const EditingPanelTraits ostra = ostraRow();
+const EditingPanelTraits ostraPlus = ostraPlusRow();
+const EditingPanelTraits cindra = cindraRow();
 const EditingPanelTraits borelPlus = borelPlusRow();
 const EditingPanelTraits elvar = elvarRow();
 
-const EditingPanelTraits cindra = cindraRow();
+std::vector<const EditingPanelTraits*> all() { return { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar }; }
 
 const EditingPanelTraits* forDevice (int deviceId)
 {
-    for (const auto* t : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
+    for (const auto* t : all())
         if (t->deviceId == deviceId)
             return t;
     return nullptr;

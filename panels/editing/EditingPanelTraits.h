@@ -2,135 +2,197 @@
 
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/UserDataFramingA.h"
+#include "catalogue/ModelerConfig.h"
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace editing { class EditingDevice; }
 class KivMultiPatchLevelComponent;
+class KivSendReturnComponent;
+
+/** One field of a traits row. Every row sets every field by name; a row that leaves one unset
+    is refused when the rows are made (EditingPanelTraits::checked), so no model ever reads a
+    value meant for another. Reads go through the value as if the field were a plain member. */
+template <typename T>
+class RowField
+{
+public:
+    RowField() = default;
+    RowField& operator= (T v)
+    {
+        value = std::move (v);
+        isSet = true;
+        return *this;
+    }
+
+    operator const T&() const noexcept { return value; }
+    const T& get() const noexcept { return value; }
+    bool isGiven() const noexcept { return isSet; }
+
+    /** Function fields are called, array fields indexed, as the plain member would be. */
+    template <typename... Args>
+    decltype (auto) operator() (Args&&... args) const { return value (std::forward<Args> (args)...); }
+    decltype (auto) operator[] (size_t i) const { return value[i]; }
+
+private:
+    T value {};
+    bool isSet = false;
+};
 
 /** Everything in which the editing panels of the framing-A models differ, as data.
     The panel family (KivEditingPanel, its chooser, routing box and side list) takes
-    every count and switch from one constant row; the per-model classes only name their row. */
+    every count and switch from one constant row; the per-model classes only name their row.
+    Rows are written with named fields (panels/editing/EditingPanelTraits.cpp), none has a
+    default. */
 struct EditingPanelTraits
 {
-    const char* modelName;       ///< "Ostra"
-    int deviceId;                ///< DEVICE_ID_OSTRA 1, DEVICE_ID_OSTRAPLUS 7
+    RowField<const char*> modelName;       ///< "Ostra"
+    RowField<int> deviceId;                ///< DEVICE_ID_*
 
     /** The model's data mirror and protocol object (process-wide singletons). */
-    UserDataFramingA& (*mirror)();
-    KivMidiTransmissionFramingA& (*protocol)();
+    RowField<UserDataFramingA& (*)()> mirror;
+    RowField<KivMidiTransmissionFramingA& (*)()> protocol;
     /** The panel's way to the device data and protocol (editing::makeFramingADevice on framing A). */
-    std::unique_ptr<editing::EditingDevice> (*makeDevice) (const EditingPanelTraits&);
+    RowField<std::unique_ptr<editing::EditingDevice> (*) (const EditingPanelTraits&)> makeDevice;
 
     /** Amp models from this index on are the user amp captures, shown with the "NAM" record;
         the amp chooser lists this many amp entries before the capture rows. */
-    int ampModelCount;
+    RowField<int> ampModelCount;
     /** Rows of the model chooser: ampModelCount + the capture rows. */
-    int chooserRows;
+    RowField<int> chooserRows;
     /** Block byte of capture slot 0. */
-    int firstCaptureModel;
+    RowField<int> firstCaptureModel;
 
     /** Top edge of the header buttons (scene toggles, copy button, USER <--> FACTORY). */
-    int headerButtonY;
+    RowField<int> headerButtonY;
     /** The three footswitch-function buttons of the header. */
-    bool hasFootswitches;
+    RowField<bool> hasFootswitches;
     /** The list menus (scene copy, footswitch functions) take one row's width each time they
         open; otherwise they keep the width of the card shown before. */
-    bool listMenuTakesRowWidth;
+    RowField<bool> listMenuTakesRowWidth;
 
     /** The pedal panel's mode row (the mode switch byte of the pedal settings). */
-    bool pedalModeRow;
+    RowField<bool> pedalModeRow;
     /** The pedal name table's six further amp models (OstraPlus's longer amp list). */
-    bool pedalAmpExtra;
+    RowField<bool> pedalAmpExtra;
     /** Top edges of the pedal panel's device drawing and pedal-state picture. */
-    int pedalDeviceY, pedalStateY;
+    RowField<int> pedalDeviceY, pedalStateY;
 
     /** The side list shows one bank at a time, chosen by its USER and FACTORY tabs, one row
         per user slot (otherwise one row per slot, every bank at once). A press recalls a
         preset of the shown bank; only the user bank is reordered. */
-    bool sideListTabs = false;
+    RowField<bool> sideListTabs;
 
     //==============================================================================
-    // Chain and header (defaults: the Ostra family).
+    // Chain and header.
 
     /** Blocks 0 (wah) and 11 (volume) stand in the chain. */
-    bool hasWahAndVolume = true;
-    /** Block 10: the send/return loop (record "SR", label "S/R") or the patch level ("PL"). */
-    const char* block10Record = "SR";
-    const char* block10Label = "S/R";
-    const char* block10Hint = "ICON_SR";
+    RowField<bool> hasWahAndVolume;
+    /** Block 10: the send/return loop (record "SR", label "S/R") or the patch level ("PL"), and
+        the catalogue list its chooser offers. */
+    RowField<const char*> block10Record, block10Label, block10Hint;
+    RowField<juce::StringArray ModelerConfig::*> block10List;
     /** Scene toggles and scene copy; the USER <--> FACTORY switch. */
-    bool hasScenes = true;
-    bool hasUserFactory = true;
+    RowField<bool> hasScenes, hasUserFactory;
     /** Chain icons can be dragged into another order and held to swap a slot's category; the
         routing marks show the serial/parallel pairs. */
-    bool reordersChain = true;
+    RowField<bool> reordersChain;
     /** The chain row: the first icon's left edge and the last icon's centre, as fractions of the width. */
-    float chainLeft = 0.03f, chainLastCentre = 0.92f;
+    RowField<float> chainLeft, chainLastCentre;
     /** The chain is the fixed ten blocks 1..10 with the patch level (10) first or last, as the
         patch-level position byte says; the device names the selected block by chain position. */
-    bool fixedChainWithPatchLevel = false;
-
-    //==============================================================================
-    // The models whose chain order the user sets and whose swap slots carry their category in
-    // their own block byte (defaults: the Ostra family).
+    RowField<bool> fixedChainWithPatchLevel;
+    /** That fixed chain's blocks by position, with the patch level last and first, and the scene
+        byte that chooses (non-zero: first; with bit 7 set only its low nibble counts); -1 and
+        empty chains on the other models. */
+    RowField<std::array<int, 10>> fixedChainLast, fixedChainFirst;
+    RowField<int> patchLevelPositionByte;
 
     /** The device names the selected block by its position in the stored chain order. */
-    bool selectsByChainPosition = false;
+    RowField<bool> selectsByChainPosition;
     /** A category swap is bit 0x20 of the slot's block byte (else a bit of the routing byte). */
-    bool swapInBlockByte = false;
+    RowField<bool> swapInBlockByte;
     /** The blocks that can be held to swap their category, as a bit per block number. */
-    int swapSlots = (1 << 1) | (1 << 2) | (1 << 6) | (1 << 8);
+    RowField<int> swapSlots;
     /** Routing marks between the routable pairs; the chain-order message carries the routing byte. */
-    bool hasRoutingPairs = true;
+    RowField<bool> hasRoutingPairs;
     /** Amp models that put the cabinet before the amp in the chain (-1: none). */
-    int cabinetFirstAmps[2] = { 29, 30 };
+    RowField<std::array<int, 2>> cabinetFirstAmps;
     /** The block selected when a click on the dimmed area closes a block page. */
-    int blockAfterPageClose = 3;
+    RowField<int> blockAfterPageClose;
     /** A scene toggle reads the whole preset again (else the panel refreshes from the mirror). */
-    bool sceneChangeRereadsPreset = true;
-    bool hasEditedMark = true;
-    /** First of the patch level's CC-table entries (minimum, maximum, then master). */
-    int patchLevelEntry = 75;
-    /** The patch-level page control of element type 97, or null on models without one. */
-    std::unique_ptr<KivMultiPatchLevelComponent> (*makePatchLevelPlus)() = nullptr;
+    RowField<bool> sceneChangeRereadsPreset;
+    RowField<bool> hasEditedMark;
+    /** First of the patch level's CC-table entries and how many follow in this order: minimum,
+        maximum, master, pre/post position. */
+    RowField<int> patchLevelEntry, patchLevelEntryCount;
+    /** The CC-table entries of footswitches A, B and C from this one (-1: no footswitch buttons). */
+    RowField<int> footswitchFirstEntry;
+    /** The patch-level page controls of element types 96 (the volume block's) and 97 (the
+        patch-level block's), or null on models without one. */
+    RowField<std::unique_ptr<KivMultiPatchLevelComponent> (*)()> makePatchLevel, makePatchLevelPlus;
+    /** The send/return page control of element type 91. */
+    RowField<std::unique_ptr<KivSendReturnComponent> (*)()> makeSendReturn;
 
     //==============================================================================
-    // Chain row and chooser geometry (defaults: the Ostra family).
+    // Block pages and cabinet view.
+
+    /** The microphone position tips of positions 0, 1 and 2. */
+    RowField<std::array<const char*, 3>> micTipKeys;
+    /** The CC-table entry of the wah pedal that page element 8 moves, or -1 where the page binds
+        the pedal to its block parameter like any other control. */
+    RowField<int> wahPedalEntry;
+    /** The CC-table entry of the send/return page's serial/parallel switch, or -1 where the page
+        has none. */
+    RowField<int> sendReturnRoutingEntry;
+    /** Where the send/return control stands in the panel; (-1, -1): at its element's position. */
+    RowField<juce::Point<int>> sendReturnAt;
+
+    //==============================================================================
+    // Chain row and chooser geometry.
 
     /** Bottom edge of every chain icon after it takes its picture. */
-    int chainIconBottom = 162;
+    RowField<int> chainIconBottom;
     /** Blocks whose chain icon shows its name as a hover tip in languages other than English,
         as a bit per block number (every caption does; swap slots show their hold tip). */
-    int iconTipBlocks = (1 << 0) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 7) | (1 << 9) | (1 << 10) | (1 << 11);
+    RowField<int> iconTipBlocks;
 
     /** Where the model chooser puts its rows and card. */
     struct ChooserLayout
     {
         /** Amp rows from this index on stand in a second column, starting at its second row. */
-        int secondColumnFrom = 36;
+        RowField<int> secondColumnFrom;
         /** Left edge of the amp's first column, relative to the anchor. */
-        int ampColumnX = -155;
+        RowField<int> ampColumnX;
         /** Width of a second-column row, and the characters of its text that are shown. */
-        int secondColumnWidth = 155;
-        int secondColumnChars = 20;
+        RowField<int> secondColumnWidth, secondColumnChars;
         /** Card of a list longer than secondColumnFrom: width for the amp and for any other
             block, and height. */
-        int ampCardWidth = 319, wideCardWidth = 259, wideCardHeight = 558;
+        RowField<int> ampCardWidth, wideCardWidth, wideCardHeight;
         /** The cabinet list shows at most this many rows on a card of this height (0: like
             every other list). */
-        int cabinetRows = 0, cabinetCardHeight = 0;
+        RowField<int> cabinetRows, cabinetCardHeight;
         /** The width kept clear right of the anchor is the card's present width (else one row's). */
-        bool clearsCardWidth = false;
+        RowField<bool> clearsCardWidth;
         /** Top of the cabinet list opened from the cabinet picture, as a fraction of the panel height. */
-        float cabinetAnchorY = 0.4f;
+        RowField<float> cabinetAnchorY;
         /** The list of the cabinet icon opens at the icon's top edge (else its bottom edge). */
-        bool irIconAnchorAtTop = false;
+        RowField<bool> irIconAnchorAtTop;
     };
     ChooserLayout chooser;
 
-    bool isSwapSlot (int block) const { return block >= 0 && block < 12 && (swapSlots & (1 << block)) != 0; }
+    bool isSwapSlot (int block) const { return block >= 0 && block < 12 && (swapSlots.get() & (1 << block)) != 0; }
     bool cabinetFirst (int ampModel) const { return ampModel >= 0 && (ampModel == cabinetFirstAmps[0] || ampModel == cabinetFirstAmps[1]); }
+
+    /** The names of the fields this row leaves unset (empty for a complete row). */
+    std::vector<std::string> unsetFields() const;
+    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
+        and its unset fields (rows are made at start-up, so an incomplete row stops the program
+        at once). */
+    static EditingPanelTraits checked (EditingPanelTraits row);
 };
 
 namespace panelTraits
@@ -140,6 +202,9 @@ extern const EditingPanelTraits ostraPlus;
 extern const EditingPanelTraits borelPlus;
 extern const EditingPanelTraits elvar;
 extern const EditingPanelTraits cindra;
+
+/** Every row, for the checks that hold them all. */
+std::vector<const EditingPanelTraits*> all();
 
 /** The row of a device id, or null. */
 const EditingPanelTraits* forDevice (int deviceId);

@@ -76,7 +76,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     irNameLabel->addListener (this);
     image (irIcon, "IR");
     label (irLabel, juce::translate ("IR"));
-    image (srIcon, traits.block10Record);
+    image (srIcon, juce::String (traits.block10Record.get()));
     label (srLabel, juce::translate (traits.block10Label));
     image (routingMark0);
     image (routingMark1);

@@ -11,61 +11,9 @@
 
 #include <cmath>
 
-namespace
-{
-const juce::Colour chooseColour (0xFFF4CC10);      // Kiv_Label_Choose_Colour
-const juce::Colour normalRowColour (0xFF333333);   // Kiv_Label_Normal_Preset_User_Colour
-}
-
 KivPopupMenuFramingA::KivPopupMenuFramingA (const EditingPanelTraits& t)
-    : traits (t),
-      normalFont (juce::Font (plainTypeface).withHeight (13.0f)),
-      boldFont (juce::Font (boldTypeface).withHeight (13.0f))
+    : KivPopupList (t.chooserRows, t.listMenuTakesRowWidth), traits (t)
 {
-    itemBg.setComponentID ("itemBg");
-    itemBg.setName ("itemBg");
-    itemBg.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (itemBg);
-    setSize (980, 768);
-
-    for (int k = 0; k < traits.chooserRows; ++k)
-    {
-        auto* row = itemLabels.add (new juce::Label ("presetName", juce::translate ("Name")));
-        row->setFont (normalFont);
-        row->setJustificationType (juce::Justification::centredLeft);
-        row->setEditable (false, false, false);
-        row->setColour (juce::Label::textColourId, normalRowColour);
-        row->setBounds (itemBg.getX(), itemBg.getY() + 9 + rowHeight * k, rowWidth, rowHeight);
-        row->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (row);
-    }
-}
-
-KivPopupMenuFramingA::~KivPopupMenuFramingA()
-{
-    if (auto* parent = getParentComponent())
-        parent->removeChildComponent (this);
-}
-
-void KivPopupMenuFramingA::updateCustomMenu (const juce::StringArray& items, int x, int y, std::function<void (int)> callback)
-{
-    menuCallback = std::move (callback);
-    setVisible (true);
-    toFront (false);
-
-    const int count = juce::jmin (items.size(), itemLabels.size());
-    const bool keepWidth = ! traits.listMenuTakesRowWidth && itemBg.getWidth() > 0;
-    itemBg.setBounds (x, y, keepWidth ? itemBg.getWidth() : rowWidth, count * rowHeight + 18);
-    for (auto* row : itemLabels)
-        row->setVisible (false);
-    for (int k = 0; k < count; ++k)
-    {
-        auto* row = itemLabels[k];
-        row->setText (items[k], juce::dontSendNotification);
-        row->setFont (normalFont);
-        row->setBounds (x, y + 9 + rowHeight * k, rowWidth, rowHeight);
-        row->setVisible (true);
-    }
 }
 
 void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows, const juce::Array<int>& values, int current,
@@ -81,7 +29,7 @@ void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows
     const bool amp = block == MODULE_AMP;
     const bool cabinetCard = block == MODULE_IR && layout.cabinetCardHeight > 0;
     const int n = juce::jmin (rows.size(), itemLabels.size());
-    const int shown = cabinetCard && layout.cabinetRows > 0 ? juce::jmin (n, layout.cabinetRows) : n;
+    const int shown = cabinetCard && layout.cabinetRows > 0 ? juce::jmin (n, layout.cabinetRows.get()) : n;
     for (int k = 0; k < itemLabels.size(); ++k)
     {
         auto* row = itemLabels[k];
@@ -133,48 +81,7 @@ int KivPopupMenuFramingA::anchorX (int x) const
     return x - juce::jmax (0, x + clear - getWidth());
 }
 
-int KivPopupMenuFramingA::rowAt (juce::Point<int> p, bool visibleOnly) const
-{
-    for (int k = 0; k < itemLabels.size(); ++k)
-        if ((! visibleOnly || itemLabels[k]->isVisible()) && itemLabels[k]->getBounds().contains (p))
-            return k;
-    return -1;
-}
-
-void KivPopupMenuFramingA::mouseMove (const juce::MouseEvent& e)
-{
-    for (auto* row : itemLabels)
-        row->setColour (juce::Label::textColourId,
-                        row->isVisible() && row->getBounds().contains (e.getPosition()) ? chooseColour : normalRowColour);
-}
-
-void KivPopupMenuFramingA::mouseDown (const juce::MouseEvent& e)
-{
-    const int k = rowAt (e.getPosition(), false);
-    pressedItem = k >= 0 ? itemLabels[k] : nullptr;
-}
-
-void KivPopupMenuFramingA::mouseUp (const juce::MouseEvent& e)
-{
-    const int k = rowAt (e.getPosition(), true);
-    const bool chosen = pressedItem != nullptr && k >= 0 && itemLabels[k] == pressedItem;
-    pressedItem = nullptr;
-
-    // Hidden first: a notification posted by the choice may reopen the popup.
-    setVisible (false);
-
-    if (! chosen)
-        return;
-    if (menuCallback)
-    {
-        auto callback = menuCallback;
-        callback (k);
-        return;
-    }
-    applyChoice (k);
-}
-
-void KivPopupMenuFramingA::applyChoice (int row)
+void KivPopupMenuFramingA::chosenWithoutCallback (int row)
 {
     using namespace editing;
     auto& m = traits.mirror();
@@ -243,14 +150,3 @@ void KivPopupMenuFramingA::applyChoice (int row)
     }
 }
 
-void KivPopupMenuFramingA::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0x70000000));
-    g.setColour (juce::Colours::white);
-    g.fillRoundedRectangle (itemBg.getBounds().toFloat(), 5.0f);
-}
-
-void KivPopupMenuFramingA::resized()
-{
-    itemBg.setBounds (0, 0, rowWidth, 408);
-}

@@ -19,6 +19,10 @@ void PanelServices::reset()
     {
         CommonCode::GetInstancePtr()->showGlobalTips (c, (unsigned char) cc, placement);
     };
+    showTipBorelCC = [] (juce::Component* c, int cc, int placement)
+    {
+        CommonCode::GetInstancePtr()->showGlobalTips_Borel (c, (unsigned char) cc, placement);
+    };
     clearTips = [] { CommonCode::GetInstancePtr()->removeGlobalTips(); };
     languageType = [] { return (int) LanguageManager::GetInstancePtr()->getType(); };
     magnifier = []() -> juce::Component*

@@ -238,10 +238,10 @@ KivMidiSettingValuePanelFramingA::KivMidiSettingValuePanelFramingA (KivMidiSetti
         image->setInterceptsMouseClicks (false, false);
     }
     setSize (owner.getWidth(), owner.getHeight());
-    // Free over the whole table, the entries without a row included, so no choice can give a
-    // second entry a number already in use.
+    // Free among the entries that have a row; the entries behind them (OstraPlus's footswitch
+    // functions) are not looked at.
     const auto itemPicture = artwork ("Midi_Item");
-    for (int cc : freeControllers (owner.workingTable))
+    for (int cc : freeControllers (owner.workingTable, owner.cellRoot->cells.size()))
     {
         auto* item = items.add (new juce::ImageComponent());
         item->setImage (itemPicture, juce::RectanglePlacement::stretchToFit);

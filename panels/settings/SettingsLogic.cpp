@@ -274,12 +274,12 @@ juce::String rangeTextForEntry (int entry, const std::array<int, 12>& blockModel
     return juce::String::formatted ("%d-%d", 0, rangeUpperBound (storedByte));
 }
 
-std::vector<int> freeControllers (const std::vector<uint8_t>& table)
+std::vector<int> freeControllers (const std::vector<uint8_t>& table, int entries)
 {
     std::array<bool, 128> used {};
-    for (auto cc : table)
-        if (cc < 128)
-            used[cc] = true;
+    for (int i = 0; i < entries && i < (int) table.size(); ++i)
+        if (table[(size_t) i] < 128)
+            used[table[(size_t) i]] = true;
     std::vector<int> free;
     for (int cc = 0; cc < 128; ++cc)
         if (! used[(size_t) cc])

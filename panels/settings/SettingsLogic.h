@@ -90,8 +90,9 @@ int rangeUpperBound (uint8_t storedByte);
     entry's field (0 when the entry addresses none). */
 juce::String rangeTextForEntry (int entry, const std::array<int, 12>& blockModelCounts, uint8_t storedByte);
 
-/** The CC numbers 0..127 that no entry of the whole table uses, ascending. */
-std::vector<int> freeControllers (const std::vector<uint8_t>& table);
+/** The CC numbers 0..127 that none of the table's first `entries` entries (those with a row)
+    uses, ascending. */
+std::vector<int> freeControllers (const std::vector<uint8_t>& table, int entries);
 
 /** Grid place of a CC number in the picker (column = cc / 26, row = cc % 26). */
 juce::Rectangle<int> pickerItemBounds (int cc);

@@ -23,27 +23,14 @@ struct CaptureModel
     std::function<std::unique_ptr<KivImagePanel>()> panel;
 };
 
-/** Rows for the models whose editing panels are not Ostra-family ones: only the mirror and the
-    protocol object matter to the capture panel and its environment. */
-template <typename Mirror, typename Protocol>
-EditingPanelTraits captureOnlyRow (const char* name, int deviceId)
-{
-    return { name, deviceId,
-             [] () -> UserDataFramingA& { return *Singleton<Mirror>::GetInstancePtr(); },
-             [] () -> KivMidiTransmissionFramingA& { return *Singleton<Protocol>::GetInstancePtr(); },
-             0, 0, 0, 0, false };
-}
-const EditingPanelTraits borelPlusRow = captureOnlyRow<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS);
-const EditingPanelTraits elvarRow = captureOnlyRow<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR);
-
 const CaptureModel captureModels[] = {
     { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra,
       [] { return std::make_unique<KivImagePanelOstra>(); } },
     { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus,
       [] { return std::make_unique<KivImagePanelOstraPlus>(); } },
-    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, borelPlusRow,
+    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, panelTraits::borelPlus,
       [] { return std::make_unique<KivImagePanelBorelPlus>(); } },
-    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, elvarRow,
+    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, panelTraits::elvar,
       [] { return std::make_unique<KivImagePanelElvar>(); } },
 };
 

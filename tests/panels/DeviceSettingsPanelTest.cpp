@@ -28,15 +28,6 @@ constexpr int record = 15, playback = 16, routing = 17;
 bool isCommand (const Bytes& b, uint8_t cmd, uint8_t op) { return b.size() > 6 && b[0] == 0xF0 && b[4] == cmd && b[5] == op; }
 bool isControlChange (const Bytes& b) { return b.size() == 3 && (b[0] & 0xF0) == 0xB0; }
 
-/** The panel environment's row of a model without an Ostra-family editing panel. */
-template <typename Mirror, typename Protocol>
-const EditingPanelTraits& rowOf (const char* name, int deviceId)
-{
-    static const EditingPanelTraits row { name, deviceId, [] () -> UserDataFramingA& { return *Mirror::GetInstancePtr(); },
-                                          [] () -> KivMidiTransmissionFramingA& { return *Protocol::GetInstancePtr(); }, 0, 0, 0, 0, false };
-    return row;
-}
-
 struct Model
 {
     const char* name;
@@ -46,13 +37,13 @@ struct Model
 };
 
 const Model cindra { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-                     [] () -> const EditingPanelTraits& { return rowOf<UserDataCindra, KivMidiTransmissionCindra> ("Cindra", DEVICE_ID_CINDRA); },
+                     [] () -> const EditingPanelTraits& { return panelTraits::cindra; },
                      [] { return std::make_unique<KivSettingPanelCindra>(); } };
 const Model borelPlus { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-                        [] () -> const EditingPanelTraits& { return rowOf<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS); },
+                        [] () -> const EditingPanelTraits& { return panelTraits::borelPlus; },
                         [] { return std::make_unique<KivSettingPanelBorelPlus>(); } };
 const Model elvar { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-                    [] () -> const EditingPanelTraits& { return rowOf<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR); },
+                    [] () -> const EditingPanelTraits& { return panelTraits::elvar; },
                     [] { return std::make_unique<KivSettingPanelElvar>(); } };
 
 std::string nameOf (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
@@ -630,6 +621,26 @@ TEST_P (FootPedalPanels, EachFunctionNameStandsInItsBoxInsideTheDevicePicture)
         EXPECT_LT (right, picture.getRight() - 1) << "the box reaches the picture's edge";
         EXPECT_GT (left, picture.getX()) << "the box reaches the picture's edge";
     }
+}
+
+TEST_P (FootPedalPanels, TheSimulatedDevicesSettingsShowAChoiceInEveryBox)
+{
+    // Nothing set by the test: the preset and settings the simulated device was seeded with.
+    auto panel = openPedal();
+    for (auto& label : panel->functionLabels)
+        if (label != nullptr)
+            EXPECT_NE (label->getText(), "----");
+    auto onCount = [] (const auto& toggles)
+    {
+        int on = 0;
+        for (auto& t : toggles)
+            on += t != nullptr && t->getToggleState() ? 1 : 0;
+        return on;
+    };
+    if (GetParam().name != std::string ("Cindra"))
+        EXPECT_EQ (onCount (panel->wahToggles), 1);
+    if (GetParam().name == std::string ("BorelPlus"))
+        EXPECT_EQ (onCount (panel->footswitchModeToggles), 1);
 }
 
 TEST_P (FootPedalPanels, WahButtonsFollowTheBlockByteAndSendItsEntry)

@@ -237,12 +237,6 @@ TEST (DrumLoopRules, EveryPictureTheDisplayUsesIsEmbeddedAtItsSize)
 
 namespace
 {
-/** The panel environment's row for a model: only its mirror and protocol object matter here. */
-EditingPanelTraits environmentRow (const drumloop::Edition& e)
-{
-    return { e.modelName, e.deviceId, e.mirror, e.protocol, 0, 0, 0, 0, false };
-}
-
 struct DrumModel
 {
     const char* name;
@@ -261,11 +255,11 @@ std::vector<DrumModel> drumModels()
         { "OstraPlus", &editions::ostraPlus, [] { return std::make_unique<SimulatedOstraPlus>(); },
           [] { return std::make_unique<KivDrumLoopPanelOstraPlus>(); }, panelTraits::ostraPlus },
         { "Cindra", &editions::cindra, [] { return std::make_unique<SimulatedCindra>(); },
-          [] { return std::make_unique<KivDrumLoopPanelCindra>(); }, environmentRow (editions::cindra) },
+          [] { return std::make_unique<KivDrumLoopPanelCindra>(); }, panelTraits::cindra },
         { "BorelPlus", &editions::borelPlus, [] { return std::make_unique<SimulatedBorelPlus>(); },
-          [] { return std::make_unique<KivDrumLoopPanelBorelPlus>(); }, environmentRow (editions::borelPlus) },
+          [] { return std::make_unique<KivDrumLoopPanelBorelPlus>(); }, panelTraits::borelPlus },
         { "Elvar", &editions::elvar, [] { return std::make_unique<SimulatedElvar>(); },
-          [] { return std::make_unique<KivDrumLoopPanelElvar>(); }, environmentRow (editions::elvar) },
+          [] { return std::make_unique<KivDrumLoopPanelElvar>(); }, panelTraits::elvar },
     };
 }
 

@@ -143,15 +143,16 @@ TEST (SettingsLogic, RangeFollowsTheRowsFunctionNotItsNumber)
         EXPECT_EQ (rangeUpperBound (stored), bound) << (int) stored;
 }
 
-TEST (SettingsLogic, FreeControllersCountEveryEntryOfTheTable)
+TEST (SettingsLogic, FreeControllersCountOnlyTheEntriesWithARow)
 {
     std::vector<uint8_t> table (89);
     for (size_t i = 0; i < table.size(); ++i)
-        table[i] = (uint8_t) i;
-    // OstraPlus's entries 86..88 have no row but hold numbers: they are not free.
-    const auto free = freeControllers (table);
-    ASSERT_EQ (free.size(), 128u - 89u);
-    EXPECT_EQ (free.front(), 89);
+        table[i] = (uint8_t) (i + 10);
+    // OstraPlus's entries 86..88 (CC 96..98 here) have no row: their numbers are free.
+    const auto free = freeControllers (table, 86);
+    ASSERT_EQ (free.size(), 128u - 86u);
+    EXPECT_EQ (std::vector<int> (free.begin(), free.begin() + 10), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+    EXPECT_EQ (free[10], 96);
     EXPECT_EQ (free.back(), 127);
     EXPECT_EQ (pickerItemBounds (27), juce::Rectangle<int> (185 + 122, 151 + 18, 122, 18));
 }

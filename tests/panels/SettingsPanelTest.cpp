@@ -511,8 +511,11 @@ TEST_P (MidiMap, PickerOffersOnlyUnusedNumbersAndWritesTheRow)
     juce::StringArray offered;
     for (auto* item : picker->items)
         offered.add (item->getComponentID());
-    EXPECT_EQ (offered.size(), 128 - (int) panel.workingTable.size());
-    EXPECT_FALSE (offered.contains ("115"));   // held by an entry (86..88 on OstraPlus have no row)
+    // Free among the rows' entries: the numbers of OstraPlus's entries 86..88 (116..118 here),
+    // which have no row, are offered.
+    EXPECT_EQ (offered.size(), 128 - 86);
+    EXPECT_FALSE (offered.contains ("115"));   // entry 85, the last with a row
+    EXPECT_TRUE (offered.contains ("116"));
     EXPECT_TRUE (offered.contains ("3"));
 
     const auto choice = picker->items[2]->getBounds().getCentre();

@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 #include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
+#include "panels/Cindra/KivInstrumentPanelCindra.h"
 #include "panels/Elvar/KivInstrumentPanelElvar.h"
 #include "panels/common/PanelWiring.h"
 #include "widgets/KivKnob.h"
@@ -24,7 +25,10 @@ struct ThreeSceneModel
 
 std::ostream& operator<< (std::ostream& os, const ThreeSceneModel& m) { return os << m.name; }
 
+// The side lists with USER and FACTORY tabs (Cindra's as well, though it has one scene).
 const ThreeSceneModel threeSceneModels[] = {
+    { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
+      [] { return std::make_unique<KivSidePanelCindra>(); } },
     { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
       [] { return std::make_unique<KivSidePanelBorelPlus>(); } },
     { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },

@@ -1,0 +1,195 @@
+// What the framing-A editing panels take from each model's own row: the microphone position tips,
+// the patch-level block's chooser list, the empty chain place; and the rule that a row names
+// every field.
+
+#include "PanelFixture.h"
+#include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
+#include "panels/Cindra/KivInstrumentPanelCindra.h"
+#include "panels/Elvar/KivInstrumentPanelElvar.h"
+#include "panels/Ostra/KivInstrumentPanelOstra.h"
+#include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
+#include "panels/common/PanelWiring.h"
+
+#include <cstring>
+#include <stdexcept>
+
+using namespace lumen::test;
+using lumen::sim::Bytes;
+
+namespace
+{
+juce::Point<int> centreOf (const juce::Component& c) { return c.getBounds().getCentre(); }
+
+struct PanelModel
+{
+    const char* name;
+    const EditingPanelTraits& traits;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
+    std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
+    const char* micTips[3];         ///< positions 0, 1, 2
+    juce::StringArray ModelerConfig::* block10List;
+};
+
+std::ostream& operator<< (std::ostream& os, const PanelModel& m) { return os << m.name; }
+
+const PanelModel panelModels[] = {
+    { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
+      [] { return std::make_unique<KivInstrumentPanelOstra>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList },
+    { "OstraPlus", panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
+      [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList },
+    { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
+      [] { return std::make_unique<KivInstrumentPanelCindra>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList },
+    { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
+      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList },
+    { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
+      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList },
+};
+
+class ModelRowPanel : public ::testing::TestWithParam<PanelModel>
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] { registerEditingPanels(); return true; }();
+        (void) registered;
+    }
+
+    std::unique_ptr<KivEditingPanel> loadedPanel()
+    {
+        auto panel = env.loaded (GetParam().makePanel());
+        env.magnifier.addAndMakeVisible (panel.get());
+        return panel;
+    }
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device { GetParam().makeDevice() };
+    PanelEnvironment env { *device, GetParam().traits };
+    UserDataFramingA& m = GetParam().traits.mirror();
+};
+} // namespace
+
+TEST_P (ModelRowPanel, TheMicrophoneTipNamesThePositionInTheModelsOrder)
+{
+    auto panel = loadedPanel();
+    env.setSceneByte (MODULE_IR, 1);   // a cabinet with a microphone
+    const int positionByte = 76 + 1;    // CC-table entry 67 addresses scene byte 77 on every model
+    for (int position = 0; position < 3; ++position)
+    {
+        env.setSceneByte (positionByte, (uint8_t) position);
+        env.announcePresetLoaded();
+        ASSERT_TRUE (panel->micImage->isVisible());
+        env.tips.clear();
+        panel->updateMicPoint (true);
+        ASSERT_EQ (env.tips.size(), 1u) << "position " << position;
+        EXPECT_EQ (env.tips[0].text, juce::translate (GetParam().micTips[position])) << "position " << position;
+
+        // Hovering the microphone shows the same tip.
+        env.tips.clear();
+        panel->mouseMove (Mouse::event (*panel, centreOf (*panel->micImage), centreOf (*panel->micImage)));
+        ASSERT_FALSE (env.tips.empty()) << "position " << position;
+        EXPECT_EQ (env.tips.back().text, juce::translate (GetParam().micTips[position])) << "hover, position " << position;
+    }
+}
+
+TEST_P (ModelRowPanel, TheBlockTenChooserListsTheModelsOwnList)
+{
+    auto panel = loadedPanel();
+    const auto& expected = ModelerConfig::GetInstancePtr()->*(GetParam().block10List);
+    ASSERT_EQ (expected.size(), 2);
+    Mouse::click (*panel, centreOf (*panel->srIcon), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (panel->modelChooser, nullptr);
+    auto& chooser = *panel->modelChooser;
+    ASSERT_TRUE (chooser.isVisible());
+    juce::StringArray shown;
+    for (auto* row : chooser.itemLabels)
+        if (row->isVisible())
+            shown.add (row->getText());
+    EXPECT_EQ (shown, expected);
+}
+
+TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)
+{
+    auto panel = loadedPanel();
+    env.setSceneByte (MODULE_IR, (uint8_t) m.customIRCabinetIndex);
+    const struct { const char* bytes; juce::String shown; } cases[] = {
+        { "Caf\xC3\xA9 IR", juce::String::fromUTF8 ("Caf\xC3\xA9 IR") },      // as the editor writes names
+        { "Caf\xE9 IR", juce::String::fromUTF8 ("Caf\xC3\xA9 IR") },           // not UTF-8: one character per byte
+    };
+    for (const auto& c : cases)
+    {
+        {
+            const juce::ScopedLock sl (m.getLock());
+            auto& record = m.irInfoTable[(size_t) editing::currentSlot (m)];
+            record.crc = 1;
+            record.name = {};
+            std::memcpy (record.name.data(), c.bytes, std::strlen (c.bytes));
+        }
+        env.announcePresetLoaded();
+        ASSERT_TRUE (panel->irNameLabel->isVisible());
+        EXPECT_EQ (panel->irNameLabel->getText(), c.shown) << "full refresh";
+        panel->irNameLabel->setText ({}, juce::dontSendNotification);
+        juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
+        EXPECT_EQ (panel->irNameLabel->getText(), c.shown) << "IR name notice";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, ModelRowPanel, ::testing::ValuesIn (panelModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (EditingPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
+{
+    for (const auto* row : panelTraits::all())
+        EXPECT_TRUE (row->unsetFields().empty()) << row->modelName.get();
+
+    EditingPanelTraits incomplete;
+    incomplete.modelName = "Elvar";
+    incomplete.deviceId = DEVICE_ID_ELVAR;
+    const auto unset = incomplete.unsetFields();
+    EXPECT_NE (std::find (unset.begin(), unset.end(), "micTipKeys"), unset.end());
+    EXPECT_NE (std::find (unset.begin(), unset.end(), "chooser.cabinetAnchorY"), unset.end());
+    EXPECT_EQ (std::find (unset.begin(), unset.end(), "modelName"), unset.end());
+    try
+    {
+        EditingPanelTraits::checked (incomplete);
+        ADD_FAILURE() << "an incomplete row was taken";
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_NE (std::string (e.what()).find ("Elvar"), std::string::npos) << e.what();
+        EXPECT_NE (std::string (e.what()).find ("micTipKeys"), std::string::npos) << e.what();
+    }
+}
+
+//==============================================================================
+// BorelPlus and Elvar: a chain place without a block.
+
+namespace
+{
+const PanelModel threeScenes[] = { panelModels[3], panelModels[4] };
+class EmptyChainPlace : public ModelRowPanel {};
+} // namespace
+
+TEST_P (EmptyChainPlace, ShowsTheAmpPageAloneAndKeepsItsControlsEnabled)
+{
+    // Ten blocks in positions 0..9; the device names position 10, which holds none.
+    const uint8_t order[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
+    for (int k = 0; k < 12; ++k)
+        env.setSceneByte (m.traits.scene.chainOrder + k, order[k]);
+    env.setSceneByte (MODULE_AMP, 5);
+    editing::setDeviceStateByte (m, 1, 3);
+    auto panel = loadedPanel();
+    ASSERT_FALSE (panel->ampPageControls.isEmpty());
+
+    for (int position : { 10, 11 })
+    {
+        editing::setDeviceStateByte (m, 1, position);
+        env.announcePresetLoaded();
+        EXPECT_FALSE (panel->pageShade->isVisible()) << position;
+        EXPECT_FALSE (panel->blockPageImage->isVisible()) << position;
+        EXPECT_TRUE (panel->blockPageControls.isEmpty()) << position;
+        for (auto* c : panel->ampPageControls)
+            EXPECT_TRUE (c->isEnabled()) << position;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, EmptyChainPlace, ::testing::ValuesIn (threeScenes),
+                          [] (const auto& info) { return std::string (info.param.name); });
