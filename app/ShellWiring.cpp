@@ -7,6 +7,7 @@
 #include "link/KivMidi.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/FramingAModels.h"
+#include "protocol/UserDataBorel.h"
 #include "widgets/WidgetServices.h"
 
 namespace
@@ -34,7 +35,19 @@ public:
         return state;
     }
 
-    std::optional<BorelTipState> readBorelTip (unsigned char) override { return std::nullopt; }
+    /** Borel's mirror, once a Borel has made it (no tip before). */
+    std::optional<BorelTipState> readBorelTip (unsigned char cc) override
+    {
+        auto* mirror = UserDataBorel::getInstanceWithoutCreating();
+        if (mirror == nullptr)
+            return std::nullopt;
+        BorelTipState state;
+        state.value = mirror->getCurrentPresetMidiCCValue (cc);
+        const juce::ScopedLock sl (mirror->getLock());
+        state.selectedBlock = mirror->globalParameters[3];
+        state.presetByte4 = mirror->editBuffer[4];
+        return state;
+    }
 };
 
 /** What the protocol objects ask of the shell. */

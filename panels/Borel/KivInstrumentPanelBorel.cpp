@@ -24,16 +24,9 @@ namespace
 const juce::Colour userPresetColour (0xFFFBA800);      // Kiv_Label_Normal_Preset_User_Instrument_Panel_Colour
 const juce::Colour factoryPresetColour (0xFF9E9E9E);   // Kiv_Label_Normal_Preset_Factory_Colour
 
-/** The chooser's rows: one column of up to 101 rows, 125 pixels wide, choices reported back. */
-const EditingPanelTraits chooserRows = []
-{
-    EditingPanelTraits t {};
-    t.modelName = "Borel";
-    t.deviceId = DEVICE_ID_BOREL;
-    t.chooserRows = 101;
-    t.listMenuTakesRowWidth = true;
-    return t;
-}();
+/** The chooser: one column of up to 101 rows, one row wide at each opening; the choice comes
+    back to the panel, which stores and sends it. */
+constexpr int chooserRowCount = 101;
 
 UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
 
@@ -851,8 +844,8 @@ void KivInstrumentPanelBorel::knobTip (KivKnob* knob, int cc)
     auto& s = getPanelServices();
     if (english() || knob->getName().isEmpty())
     {
-        if (s.showTipCC)
-            s.showTipCC (knob, cc, 2);
+        if (s.showTipBorelCC)
+            s.showTipBorelCC (knob, cc, 2);
     }
     else if (s.showTipText)
     {
@@ -880,8 +873,8 @@ void KivInstrumentPanelBorel::kivFaderValueChanged (KivFaderComponent* fader)
     auto& s = getPanelServices();
     if (english() || fader->getName().isEmpty())
     {
-        if (s.showTipCC)
-            s.showTipCC (fader, cc, 4);
+        if (s.showTipBorelCC)
+            s.showTipBorelCC (fader, cc, 4);
     }
     else if (s.showTipText)
     {
@@ -1181,8 +1174,8 @@ void KivInstrumentPanelBorel::kivFaderMouseEnter (KivFaderComponent* fader)
     auto& s = getPanelServices();
     if (english() || fader->getName().isEmpty())
     {
-        if (s.showTipCC)
-            s.showTipCC (fader, controlCC (fader), 4);
+        if (s.showTipBorelCC)
+            s.showTipBorelCC (fader, controlCC (fader), 4);
     }
     else if (s.showTipText)
     {
@@ -1200,7 +1193,7 @@ void KivInstrumentPanelBorel::openModelChooser (int block, juce::Point<int> anch
         return;
     if (modelChooser == nullptr)
     {
-        modelChooser = std::make_unique<KivPopupMenuFramingA> (chooserRows);
+        modelChooser = std::make_unique<KivPopupList> (chooserRowCount, true);
         holder->addChildComponent (modelChooser.get());
         modelChooser->setBounds (holder->getLocalBounds());
     }
@@ -1326,8 +1319,8 @@ void KivInstrumentPanelBorel::handleDeviceCC (int cc, int value)
             else if (auto* f = dynamic_cast<KivFaderComponent*> (c))
             {
                 f->setValue ((float) value, false);
-                if (s.showTipCC)
-                    s.showTipCC (f, cc, 4);
+                if (s.showTipBorelCC)
+                    s.showTipBorelCC (f, cc, 4);
             }
             else if (auto* p = dynamic_cast<KivPlistButton*> (c))
                 p->setIndex ((short) value);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivCabinetPopupMenu.h"
-#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivPopupList.h"
 
 #include "app/DisplayConfig.h"
 #include "link/KivMessageManagerListener.h"
@@ -96,7 +96,7 @@ public:
     juce::Component* pressedComponent = nullptr;
     int xDragStart = 0, xDragStartMic = 0;
     MicDisplayConfig* micDisplayConfig = nullptr;
-    std::unique_ptr<KivPopupMenuFramingA> modelChooser;
+    std::unique_ptr<KivPopupList> modelChooser;
     /** Block of the open chooser and the list index of each of its rows. */
     int chooserBlock = -1;
     juce::Array<int> chooserRowEntries;

@@ -189,6 +189,13 @@ struct BorelPanelTest : ::testing::Test
         s.reset();
         s.showTipText = [this] (juce::Component* c, const juce::String& text, int placement) { tips.push_back ({ c, text, placement, -1 }); };
         s.showTipCC = [this] (juce::Component* c, int cc, int placement) { tips.push_back ({ c, {}, placement, cc }); };
+        // Borel's value bubble shows what the mirror holds for the control change at that moment.
+        s.showTipBorelCC = [this] (juce::Component* c, int cc, int placement)
+        {
+            auto* knob = dynamic_cast<KivKnob*> (c);
+            tips.push_back ({ c, {}, placement, cc, mirror().getCurrentPresetMidiCCValue ((uint8_t) cc),
+                              knob != nullptr ? (int) knob->getValue() : -1 });
+        };
         s.clearTips = [] {};
         s.languageType = [] { return 1; };
         s.magnifier = [this] { return &holder; };
@@ -284,7 +291,9 @@ struct BorelPanelTest : ::testing::Test
         device.clearLog();
     }
 
-    struct Tip { juce::Component* target; juce::String text; int placement; int cc; };
+    /** `value`: what the mirror held for the control change when the tip showed; `controlValue`:
+        the knob's own value then. */
+    struct Tip { juce::Component* target; juce::String text; int placement; int cc; int value = -1; int controlValue = -1; };
 
     TempFolder appData, files;
     lumen::sim::SimulatedBorel device;
@@ -361,6 +370,76 @@ TEST_F (BorelPanelTest, ControlEditsReachTheDeviceAndUnboundControlsSendNothing)
         knob->setValue ((float) (value + 1), true);
     }
     EXPECT_TRUE (received().empty());
+}
+
+TEST_F (BorelPanelTest, AKnobsTipShowsTheValueSentWhileDraggedAndWheeled)
+{
+    auto& p = loaded();
+    KivKnob* knob = nullptr;
+    for (auto* c : p.ampPageControls)
+        if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23 && k->isVisible())
+            knob = k;
+    ASSERT_NE (knob, nullptr);
+    const int number = knob->getComponentID().getIntValue();
+    knob->setValue (50.0f, true);
+
+    // Every step's tip shows the value that step stored and queued (the knob's own value then),
+    // and the last tip the value the device got last.
+    auto check = [&] (const char* how, auto&& move)
+    {
+        SCOPED_TRACE (how);
+        ASSERT_TRUE (lumen::test::settleLink (*io));
+        device.clearLog();
+        tips.clear();
+        move();
+        std::vector<int> tipValues;
+        for (const auto& t : tips)
+            if (t.cc == number)
+            {
+                tipValues.push_back (t.value);
+                EXPECT_EQ (t.value, t.controlValue);
+            }
+        ASSERT_GE (tipValues.size(), 2u);
+        int lastSent = -1;
+        for (const auto& m : received())
+            if (m.size() == 3 && m[1] == number)
+                lastSent = m[2];
+        EXPECT_EQ (tipValues.back(), lastSent);
+        EXPECT_EQ (tipValues.back(), (int) knob->getValue());
+    };
+
+    const auto centre = knob->getLocalBounds().getCentre();
+    check ("drag", [&] { drag (*knob, centre, centre + juce::Point<int> (30, -30), 8); });
+    check ("wheel", [&]
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::MouseEvent e (source, centre.toFloat(), {}, 0, 0, 0, 0, 0, knob, knob, juce::Time::getCurrentTime(),
+                                  centre.toFloat(), juce::Time::getCurrentTime(), 0, false);
+        juce::MouseWheelDetails down {};
+        down.deltaY = -1.0f;
+        knob->mouseWheelMove (e, down);
+        knob->mouseWheelMove (e, down);
+    });
+}
+
+TEST_F (BorelPanelTest, AModelChosenForAnEmptyBlockShowsOnceTheDeviceReportsIt)
+{
+    auto& p = loaded();
+    setPresetBytes ({ { cmp, 0 } });
+    device.withState ([] (lumen::sim::SimDeviceState& s) { s.editBuffer[cmp] = 0; });
+    ASSERT_TRUE (p.iconCMP.getName().isEmpty() || p.iconCMP.getName() == "BYPASS");
+
+    click (p, p.iconCMP.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (p.modelChooser, nullptr);
+    click (*p.modelChooser, p.modelChooser->itemLabels[1]->getBounds().getCentre());
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, cmp), cc (cmp, 1) }));
+
+    // The device answers the choice with the block's bytes; the chain and the page follow.
+    const auto name = ModelerConfig::GetInstancePtr()->cmpNameList[1];
+    ASSERT_TRUE (pumpUntil ([&] { return p.iconCMP.getName() == name && p.blockPagePicture.isVisible(); }, 5000))
+        << device.dumpLog (6);
+    EXPECT_FALSE (p.pageControls.isEmpty());
+    EXPECT_EQ (mirror().getEditBuffer()[cmp], 1);
 }
 
 TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes)
