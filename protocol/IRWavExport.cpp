@@ -27,10 +27,7 @@ void askWhere (const std::array<float, irSampleCount>& samples, const juce::File
             }
             const auto bytes = irfile::wavFileBytes (samples.data());
             if (! presetfile::writeFileReplacing (chosen, bytes.data(), bytes.size()))
-            {
                 ProtocolHost::get().showFailure (ProtocolHost::Failure::fileWriteFailed);
-                return;
-            }
         }
         buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
     });

@@ -9,8 +9,8 @@
     the IR's name on the desktop; a confirmed file gets the extension ".wav" whatever the user
     typed (when that gives the name of an existing file, the dialog opens again with that name,
     so that its overwrite check sees the file that is written) and is replaced by a 24-bit, one-channel, 48 kHz WAV written through a temporary file.
-    NOTIFY_CABINET_PARAMS_CHANGED is posted when the dialog was cancelled or the file written; a
-    failed write shows its hint instead. Message thread. */
+    NOTIFY_CABINET_PARAMS_CHANGED is posted at the end whatever it was (cancelled, written, or a
+    failed write, which shows its hint first). Message thread. */
 namespace irwav
 {
 void saveAs (const std::array<float, irSampleCount>& samplesLastFirst, const juce::String& irName);

@@ -311,7 +311,11 @@ void KivMidiTransmissionBorel::importIR (const uint8_t* ir, int slot)
 bool KivMidiTransmissionBorel::exportIR (Completion completion, int slot)
 {
     if (slot < 0 || slot >= 128)
+    {
+        // Nothing to read: the export ends at once, and the popup offers it again.
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
         return false;
+    }
     // A second read would take over the running one's pending step and receive buffer.
     if (transferRunning())
     {

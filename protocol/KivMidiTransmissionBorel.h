@@ -100,8 +100,8 @@ public:
         misses packets, is dropped or outlasts irReadLimitMs() writes nothing and shows "IR Read
         Incomplete". False (nothing sent) for a slot outside the table, and while another IR read,
         a file chain or a bulk import runs: that one goes on untouched, the user is told
-        ("Transfer Busy"), and NOTIFY_CABINET_PARAMS_CHANGED is posted as after a failed read.
-        Message thread. */
+        ("Transfer Busy"). Every end of an export, these included, posts
+        NOTIFY_CABINET_PARAMS_CHANGED. Message thread. */
     bool exportIR (Completion completion, int slot);
 
     //==============================================================================

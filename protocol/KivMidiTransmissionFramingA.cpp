@@ -403,6 +403,24 @@ void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
             wavExportRunStarted = false;
         }
     }
+    if (! saveAsWav)
+    {
+        queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
+        return;
+    }
+    // A WAV export's read-back is one transfer: a chunk that goes unanswered (the link has told
+    // the user) drops the rest and ends the export.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure) {
+        later ([this, slot] {
+            {
+                const juce::ScopedLock sl (stateLock);
+                if (wavExportSlot != (int) slot)
+                    return;
+                wavExportSlot = -1;
+            }
+            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+        });
+    });
     queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
 }
 
@@ -439,7 +457,10 @@ KivMidiTransmissionFramingA::IRReadback& KivMidiTransmissionFramingA::readbackFo
         // An armed export whose run ended without its last chunk (dropped by the link, which
         // reports that) is over; a later read-back of the slot must not open a dialog.
         if (key == readbackKey (false, wavExportSlot) && wavExportRunStarted)
+        {
             wavExportSlot = -1;
+            later ([] { buspost::now (NOTIFY_CABINET_PARAMS_CHANGED); });
+        }
         run = IRReadback {};
     }
     run.lastSampleOffset = sampleOffset;
@@ -1244,10 +1265,12 @@ int KivMidiTransmissionFramingA::exportCollectionIRCurve_Check (const juce::Midi
 void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete)
 {
     buspost::later ([samples, irName, complete] {
-        // A chunk the link dropped would be a run of zeros in the file.
+        // A chunk the link dropped would be a run of zeros in the file; the export ends there,
+        // and its end lets the panels offer Export again.
         if (! complete)
         {
             ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
             return;
         }
         irwav::saveAs (samples, irName);

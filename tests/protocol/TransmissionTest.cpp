@@ -485,10 +485,11 @@ TEST_F (Fixture, WavExportOfAnIncompleteReadbackIsRefused)
     bus.settle();
     EXPECT_EQ (host->asked, 0);
     EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::irReadIncomplete });
-    EXPECT_TRUE (bus.ids().empty());
+    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED }) << "the export ends: Export is offered again";
 
-    // The last chunk never came: that export is over, and a later read-back of the slot opens
-    // no dialog.
+    // The last chunk never came: that export is over (and ends with the refresh), and a later
+    // read-back of the slot opens no dialog.
+    bus.clear();
     proto.exportIR (3, true);
     samples (3, 2016, -1);
     proto.exportIR (3, false);
@@ -496,6 +497,7 @@ TEST_F (Fixture, WavExportOfAnIncompleteReadbackIsRefused)
     bus.settle();
     EXPECT_EQ (host->asked, 0);
     EXPECT_EQ (host->failures.size(), 1u);
+    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED });
     ProtocolHost::set (nullptr);
 }
 
@@ -507,6 +509,8 @@ TEST_F (Fixture, WavExportAsksAgainBeforeReplacingTheFileItAddsWavTo)
     struct Host : ProtocolHost
     {
         std::vector<juce::File> offered, answers;
+        std::vector<Failure> failures;
+        void showFailure (Failure kind) override { failures.push_back (kind); }
         void chooseFileToSave (const juce::String&, const juce::File& initial, const juce::String&, std::function<void (juce::File)> done) override
         {
             offered.push_back (initial);
@@ -543,6 +547,21 @@ TEST_F (Fixture, WavExportAsksAgainBeforeReplacingTheFileItAddsWavTo)
     irwav::saveAs (samples, "Room");
     EXPECT_EQ (host->offered.size(), 1u);
     EXPECT_TRUE (dir.dir.getChildFile ("hall.wav").existsAsFile());
+
+    // Every end posts the refresh that offers Export again: cancelled, written, and a file that
+    // could not be written (a folder in its way), which is also reported.
+    bus.settle();
+    bus.clear();
+    const auto blocked = dir.dir.getChildFile ("blocked.wav");
+    ASSERT_TRUE (blocked.createDirectory());
+    for (const auto& answer : { juce::File(), dir.dir.getChildFile ("fresh.wav"), blocked })
+    {
+        host->answers = { answer };
+        irwav::saveAs (samples, "Room");
+    }
+    EXPECT_EQ (bus.ids(), std::vector<int> (3, NOTIFY_CABINET_PARAMS_CHANGED));
+    EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::fileWriteFailed });
+    EXPECT_TRUE (blocked.isDirectory());
     ProtocolHost::set (nullptr);
 }
 
