@@ -209,6 +209,12 @@ std::function<void (KIV_MIDI_IO::Transfer::Failure)> KIV_MIDI_IO::endTransferLoc
     return transfer->failed;
 }
 
+bool KIV_MIDI_IO::isQueued (const std::shared_ptr<Transfer>& transfer) const
+{
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    return std::any_of (msgList.begin(), msgList.end(), [&] (const auto& r) { return r->transfer == transfer; });
+}
+
 int KIV_MIDI_IO::getNumPendingMessages() const
 {
     std::lock_guard<std::recursive_mutex> lock (msgListLock);

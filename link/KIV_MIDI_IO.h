@@ -209,6 +209,9 @@ public:
         a request of it queued later is dropped too; its failure handler is not called. Any thread. */
     void dropTransfer (const std::shared_ptr<Transfer>& transfer);
 
+    /** Whether a request of `transfer` is queued (the head included). Any thread. */
+    bool isQueued (const std::shared_ptr<Transfer>& transfer) const;
+
     /** Number of queued requests, the head included. Any thread. */
     int getNumPendingMessages() const;
 

@@ -184,7 +184,7 @@ FramingATraits cindraFamilyRow (const char* model, int deviceId, int libraryIRs,
     std::copy (fromReply, fromReply + 5, t.stateFromReply);
     t.presetPartByte = scenes > 1;
     t.presetIRReadsCurve = false;
-    t.libraryIRReadsCurve = false;
+    t.libraryIRCurve = false;
     t.ccStorePostsEdited = scenes > 1;
     t.presetChangePostsEdited = scenes > 1;
     t.rereadsChainOnSwitch = false;

@@ -170,7 +170,8 @@ struct FramingATraits
     // Smaller differences of behaviour.
     bool presetPartByte = true;        ///< preset messages carry a part byte (false: one message per preset)
     bool presetIRReadsCurve = true;    ///< a preset IR read-back also reads the display curve
-    bool libraryIRReadsCurve = true;   ///< a library IR read-back also reads the display curve
+    bool libraryIRCurve = true;        ///< the IR library keeps a display curve (6B): a library
+                                       ///  read-back reads it and an upload sends it
     bool ccStorePostsEdited = true;    ///< the CC and tempo setters post NOTIFY_PRESET_EDITED
     bool presetChangePostsEdited = true;
     bool rereadsChainOnSwitch = true;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order

@@ -108,6 +108,20 @@ Curve displayCurve (const float* block)
     return curve;
 }
 
+LocalIRRecord cacheRecord (int slot, const juce::String& name, const float* block)
+{
+    LocalIRRecord record;
+    record.irIndex = slot;
+    record.irValid = 1;
+    record.irName = nameField (name);
+    const auto header = irfile::wavHeader();
+    for (size_t i : { 4, 5, 6, 7, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43 })
+        record.wavHeader[i] = header[i];
+    std::copy (block, block + irSampleCount, record.irData.begin());
+    record.irCurve = displayCurve (block);
+    return record;
+}
+
 //==============================================================================
 juce::String nameFieldText (const uint8_t* field, size_t n)
 {

@@ -57,6 +57,11 @@ juce::String readIRFromAudioFile (const juce::File& file, float* block, KivFFT& 
 /** The 600-point display curve of a block, as the IR response view computes it. */
 Curve displayCurve (const float* block);
 
+/** The local cache record of an IR the editor sent to `slot`: valid word 1, the name, the
+    samples (last sample first), their display curve and the WAV header's format fields (the
+    chunk tags stay zero). */
+LocalIRRecord cacheRecord (int slot, const juce::String& name, const float* block);
+
 //==============================================================================
 // Names.
 

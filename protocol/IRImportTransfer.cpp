@@ -5,6 +5,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/FramingAReplies.h"
+#include "protocol/FramingARequests.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
 #include "link/KivMessageManager.h"
@@ -85,17 +86,126 @@ juce::String KivMidiTransmissionFramingA::readIRFromAudioFile (const juce::File&
     return irimport::readIRFromAudioFile (file, block, fft);
 }
 
-juce::String KivMidiTransmissionFramingA::importCollectionIR (uint8_t slot, const juce::File& file)
+juce::String KivMidiTransmissionFramingA::importCollectionIR (uint8_t slot, const juce::File& file, const juce::String& name, IRUploadDone done)
 {
     if (slot >= traits.collectionIRCount)
         return irimport::fileFormatError;
-    irimport::Block block;
-    const auto error = readIRFromAudioFile (file, block.data());
+    IRUpload upload;
+    upload.target = IRTarget::library;
+    upload.slot = slot;
+    upload.name = name;
+    const auto error = readIRFromAudioFile (file, upload.block.data());
     if (error.isNotEmpty())
         return error;
-    juce::KivMessageManager::postNotification (NOTIFY_LIBRARY_IR_IMPORTED, block.data(), (int) (block.size() * sizeof (float)));
-    queueTrain (irimport::sampleTrain (SYX_CMD_COLLECTION_IR_DATA, slot, block.data()), &KivMidiTransmissionFramingA::loadCollectionIR_Check);
+    juce::KivMessageManager::postNotification (NOTIFY_LIBRARY_IR_IMPORTED, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
+    uploadIR (std::move (upload), std::move (done));
     return {};
+}
+
+//==============================================================================
+// One IR upload: samples, name record and (where kept) display curve as one transfer.
+
+struct KivMidiTransmissionFramingA::IRUploadRun
+{
+    IRUpload upload;
+    IRUploadDone done;
+    int total = 0;                      ///< messages of the upload
+    std::atomic<bool> ended { false };
+    std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
+};
+
+bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
+{
+    const bool library = upload.target == IRTarget::library;
+    if (upload.slot < 0 || upload.slot >= (library ? traits.collectionIRCount : traits.presetCount))
+        return false;
+
+    const auto slot = (uint16_t) upload.slot;
+    auto messages = irimport::sampleTrain (library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA, slot, upload.block.data());
+    const auto record = irimport::namedRecord (upload.name).toBytes();
+    messages.push_back (request::setIRCrcAndName (library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME, (uint8_t) slot, record.data()));
+    if (! library || traits.libraryIRCurve)
+    {
+        const auto curve = irimport::displayCurve (upload.block.data());
+        for (auto& m : irimport::curveTrain (library ? SYX_CMD_COLLECTION_IR_CURVE : SYX_CMD_IR_CURVE, slot, curve.data()))
+            messages.push_back (std::move (m));
+    }
+
+    auto run = std::make_shared<IRUploadRun>();
+    run->upload = std::move (upload);
+    run->done = std::move (done);
+    run->total = (int) messages.size();
+    {
+        const std::weak_ptr<IRUploadRun> weak (run);
+        juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, weak] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
+            // Send thread (unanswered) or MIDI input thread (refused).
+            if (auto held = weak.lock())
+                endIRUpload (held, false, failure == juce::KIV_MIDI_IO::Transfer::Failure::refused);
+        });
+        run->transfer = transfer.getTransfer();
+        for (int i = 0; i < run->total; ++i)
+            queue (messages[(size_t) i], &KivMidiTransmissionFramingA::irUploadCheck,
+                   [this, run, i] (int, void*, unsigned long) { irUploadStep (run, i); });
+    }
+    watchIRUpload (run);
+    return true;
+}
+
+void KivMidiTransmissionFramingA::irUploadStep (const std::shared_ptr<IRUploadRun>& run, int index)
+{
+    if (index + 1 == run->total)
+        endIRUpload (run, true, false);
+}
+
+void KivMidiTransmissionFramingA::watchIRUpload (std::weak_ptr<IRUploadRun> weak)
+{
+    // A closing port empties the queue without a word to the transfer (its requests, and what
+    // they hold of the run, are simply freed): an upload none of whose messages is queued any
+    // more, and that has not ended, never will. The watch holds the run until it has ended;
+    // its callers hold it while they call.
+    auto run = weak.lock();
+    if (run == nullptr)
+        return;
+    afterDelay (saveStepLimitMs, [this, run] {
+        if (run->ended)
+            return;
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        if (midi != nullptr && midi->midiIO != nullptr && midi->midiIO->isQueued (run->transfer))
+            watchIRUpload (run);
+        else
+            endIRUpload (run, false, false);
+    });
+}
+
+void KivMidiTransmissionFramingA::endIRUpload (const std::shared_ptr<IRUploadRun>& run, bool ok, bool refused)
+{
+    if (run->ended.exchange (true))
+        return;
+    const auto& up = run->upload;
+    const bool library = up.target == IRTarget::library;
+    if (ok)
+    {
+        // The device holds the IR: record and cache take what was sent.
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            auto& table = library ? mirror.irLibraryTable : mirror.irInfoTable;
+            if ((size_t) up.slot < table.size())
+                table[(size_t) up.slot] = irimport::namedRecord (up.name);
+        }
+        const auto cache = irimport::cacheRecord (up.slot, up.name, up.block.data());
+        library ? mirror.saveCollectionLocalIRData (cache) : mirror.saveLocalIRData (cache);
+    }
+
+    later ([run, ok, refused, library] {
+        if (ok && ! library)
+            buspost::now (NOTIFY_IR_NAME_CHANGED);
+        if (refused)
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::transferRefused);
+        if (run->done)
+            run->done (ok, run->upload);
+        if (ok)
+            buspost::now (library ? NOTIFY_LIBRARY_IR_UPLOADED : NOTIFY_PRESET_IR_UPLOADED);
+    });
 }
 
 void KivMidiTransmissionFramingA::loadIR (uint8_t slot, const float* block)
@@ -192,6 +302,35 @@ int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& 
     return SEND_CHECK_DONE;
 }
 int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CRC_NAME, SYX_OP_ACK); }
+
+int KivMidiTransmissionFramingA::irUploadCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (head == nullptr || head->message.getRawDataSize() < 12)
+        return SEND_CHECK_NOT_MINE;
+    const auto* q = head->message.getRawData();
+    const uint8_t cmd = q[4];
+    if (cmd == SYX_CMD_IR_CRC_NAME || cmd == SYX_CMD_COLLECTION_IR_CRC_NAME)
+    {
+        if (acknowledged (m, cmd, SYX_OP_ACK) != SEND_CHECK_DONE)
+            return SEND_CHECK_NOT_MINE;
+    }
+    else
+    {
+        // A chunk's answer carries 3 when its train is complete: a late answer to an earlier
+        // chunk is not taken for the last one, nor the last one's for another.
+        const auto status = reply::ackStatus (view (m), cmd, SYX_OP_ACK, 6);
+        if (! status)
+            return SEND_CHECK_NOT_MINE;
+        const bool curve = cmd == SYX_CMD_IR_CURVE || cmd == SYX_CMD_COLLECTION_IR_CURVE;
+        const int perChunk = curve ? 64 : 32, total = curve ? traits.irCurvePointCount : irSampleCount;
+        const int offset = pairUnpack16 (q + 9);
+        if ((*status == 3) != (offset + perChunk >= total))
+            return SEND_CHECK_NOT_MINE;
+    }
+    if (head->completion)
+        head->completion (1, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
 
 int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, const SendData* head)
 {

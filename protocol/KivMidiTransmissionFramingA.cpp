@@ -438,7 +438,7 @@ void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
         exportIRSlot = slot;
     }
     queueIRChunks (SYX_CMD_COLLECTION_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportCollectionIR_Check);
-    if (traits.libraryIRReadsCurve)
+    if (traits.libraryIRCurve)
         queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);
 }
 
@@ -1147,7 +1147,7 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
     if (c->slot >= (library ? traits.collectionIRCount : traits.presetCount))
         return SEND_CHECK_DONE;
     // A model that reads no curve of this kind finishes the read-back with its last sample chunk.
-    const bool endsWithSamples = ! (library ? traits.libraryIRReadsCurve : traits.presetIRReadsCurve);
+    const bool endsWithSamples = ! (library ? traits.libraryIRCurve : traits.presetIRReadsCurve);
     bool runExport = false, exportComplete = false, saveRun = false;
     IRReadback finished;
     std::array<float, irSampleCount> samples;

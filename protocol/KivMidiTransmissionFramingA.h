@@ -142,10 +142,42 @@ public:
     // IR upload, import and deletion (message thread). Slots outside the model's tables
     // queue nothing.
 
+    /** Where an IR upload goes: the own IR of a preset slot, or an IR library slot. */
+    enum class IRTarget { preset, library };
+
+    /** One IR as an upload sends it. */
+    struct IRUpload
+    {
+        IRTarget target = IRTarget::preset;
+        int slot = 0;
+        std::array<float, irSampleCount> block {};  ///< the samples, last sample first
+        juce::String name;                           ///< the name its record carries
+    };
+    /** The end of an upload, once, on the message thread: `ok` when the device took every
+        message; `sent` is what went out. */
+    using IRUploadDone = std::function<void (bool ok, const IRUpload& sent)>;
+
+    /** Uploads an IR as one transfer: the 64 sample messages, the name record (crc word 1) and,
+        for a preset and on models whose IR library keeps one, the ten display-curve messages
+        made from the block; the link sends each after the device took the one before.
+        When the device has acknowledged the last message (MIDI input thread), the slot's info
+        record takes the name and its local cache file the block, curve and name that were
+        sent; then, on the message thread, NOTIFY_IR_NAME_CHANGED (preset), `done (true)` and
+        NOTIFY_PRESET_IR_UPLOADED or NOTIFY_LIBRARY_IR_UPLOADED. When a message is refused or
+        goes unanswered (the rest is dropped unsent), or the link no longer holds any of them
+        (a closed port dropped them; looked at every saveStepLimitMs), record and cache stay as they were and
+        `done (false)` runs; a refusal shows its hint, an unanswered message has the link's.
+        Inside a transfer already open on this thread the messages join that one, whose own
+        handler hears of a failure; this upload then learns of it by the look at the link.
+        False, with nothing queued and `done` not called, for a slot outside the model's tables.
+        Message thread. */
+    bool uploadIR (IRUpload upload, IRUploadDone done);
+
     /** Reads, converts and normalises an audio file for IR library slot `slot`; on success
-        posts NOTIFY_LIBRARY_IR_IMPORTED (the 8192-byte block) at once and queues the 64 sample
-        messages. Returns "" or the import's error text (nothing posted or queued). */
-    juce::String importCollectionIR (uint8_t slot, const juce::File& file);
+        posts NOTIFY_LIBRARY_IR_IMPORTED (the 8192-byte block) at once and uploads the block
+        under `name` (uploadIR, which calls `done`). Returns "" or the import's error text
+        (nothing posted or queued, `done` not called). */
+    juce::String importCollectionIR (uint8_t slot, const juce::File& file, const juce::String& name, IRUploadDone done);
     /** The two import steps with this object's FFT: "" or an error text; `block` (2048
         floats) is written only on success. */
     juce::String readIRFromAudioFile (const juce::File& file, float* block);
@@ -300,6 +332,9 @@ public:
     int loadCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
     int setIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
     int setCollectionIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    /** Every message of an uploadIR transfer: the acknowledgement (op 03) of the request's own
+        command; a chunk's status is 3 for the last chunk of its train and only for it. */
+    int irUploadCheck (const juce::MidiMessage&, const SendData*);
     int deleteIRCheck (const juce::MidiMessage&, const SendData*);
     int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
@@ -398,6 +433,14 @@ private:
     void nextIRWaitRound (const std::shared_ptr<IRWaitRun>& run);
     void watchIRWait (const std::shared_ptr<IRWaitRun>& run, int round);
     void finishIRWait (const std::shared_ptr<IRWaitRun>& run);
+    struct IRUploadRun;
+    /** One message of upload `run` was acknowledged (MIDI input thread). */
+    void irUploadStep (const std::shared_ptr<IRUploadRun>& run, int index);
+    /** Ends `run` once, from any thread: on success commits record and cache (caller's
+        thread), then reports on the message thread. */
+    void endIRUpload (const std::shared_ptr<IRUploadRun>& run, bool ok, bool refused);
+    /** Fails `run` once the link holds none of its messages and it has not ended. Message thread. */
+    void watchIRUpload (std::weak_ptr<IRUploadRun> run);
 
     struct SaveRun;
     std::shared_ptr<SaveRun> activeSave;   // message thread

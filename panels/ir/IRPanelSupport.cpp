@@ -12,19 +12,6 @@
 #include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/IRImport.h"
 
-// Built on first use from the editing panels' rows, which are initialised in another file.
-const IRPanelTraits& irPanelTraits::ostra()
-{
-    static const IRPanelTraits t { panelTraits::ostra.modelName, panelTraits::ostra.deviceId, panelTraits::ostra.mirror, panelTraits::ostra.protocol };
-    return t;
-}
-
-const IRPanelTraits& irPanelTraits::ostraPlus()
-{
-    static const IRPanelTraits t { panelTraits::ostraPlus.modelName, panelTraits::ostraPlus.deviceId, panelTraits::ostraPlus.mirror, panelTraits::ostraPlus.protocol };
-    return t;
-}
-
 namespace
 {
 UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
@@ -33,23 +20,50 @@ UserDataFramingA& elvarMirror() { return *Singleton<UserDataElvar>::GetInstanceP
 KivMidiTransmissionFramingA& cindraProtocol() { return *Singleton<KivMidiTransmissionCindra>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& borelPlusProtocol() { return *Singleton<KivMidiTransmissionBorelPlus>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmissionElvar>::GetInstancePtr(); }
+
+// Every preset slot, four columns of 32 behind one divider, on a tall card.
+PasteToLayout everySlotFourColumns()
+{
+    return { false, 32, { 199, 342, 501, 644 }, 62, 20, 325, 15, 700, 25, { 0, 32, 64, 96 }, { 480, 72, 1, 622 } };
+}
 } // namespace
+
+// Built on first use from the editing panels' rows, which are initialised in another file.
+const IRPanelTraits& irPanelTraits::ostra()
+{
+    static const IRPanelTraits t { panelTraits::ostra.modelName, panelTraits::ostra.deviceId, panelTraits::ostra.mirror, panelTraits::ostra.protocol,
+                                   "IR THIRD-PARTY ", false, { 235, 367, 501, 632 }, 706, everySlotFourColumns() };
+    return t;
+}
+
+const IRPanelTraits& irPanelTraits::ostraPlus()
+{
+    static const IRPanelTraits t { panelTraits::ostraPlus.modelName, panelTraits::ostraPlus.deviceId, panelTraits::ostraPlus.mirror, panelTraits::ostraPlus.protocol,
+                                   "IR THIRD-PARTY ", false, { 235, 367, 501, 632 }, 706, everySlotFourColumns() };
+    return t;
+}
 
 const IRPanelTraits& irPanelTraits::cindra()
 {
-    static const IRPanelTraits t { "Cindra", DEVICE_ID_CINDRA, cindraMirror, cindraProtocol };
+    static const IRPanelTraits t { "Cindra", DEVICE_ID_CINDRA, cindraMirror, cindraProtocol,
+                                   "IR", true, { 234, 366, 500, 631 }, 586,
+                                   { true, 12, { 265, 423, 581 }, 190, 22, 275, 110, 380, 139, { 0, 32 }, {} } };
     return t;
 }
 
 const IRPanelTraits& irPanelTraits::borelPlus()
 {
-    static const IRPanelTraits t { "BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol };
+    static const IRPanelTraits t { "BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol,
+                                   "IR", true, { 234, 366, 500, 631 }, 586,
+                                   { true, 12, { 265, 423, 581 }, 190, 22, 275, 110, 380, 139, { 0, 32 }, {} } };
     return t;
 }
 
 const IRPanelTraits& irPanelTraits::elvar()
 {
-    static const IRPanelTraits t { "Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol };
+    static const IRPanelTraits t { "Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol,
+                                   "IR", true, { 234, 366, 500, 631 }, 586,
+                                   { true, 16, { 208, 352, 496, 642 }, 180, 20, 325, 110, 430, 129, { 0, 32, 36 }, {} } };
     return t;
 }
 
@@ -94,20 +108,6 @@ std::unique_ptr<KivSpectrumComponent> makeResponseView (juce::Component& parent,
     view->setInterceptsMouseClicks (false, false);
     parent.addAndMakeVisible (view.get());
     return view;
-}
-
-LocalIRRecord cacheRecord (int slot, const juce::String& name, const float* block)
-{
-    LocalIRRecord record;
-    record.irIndex = slot;
-    record.irValid = 1;
-    record.irName = irimport::nameField (name);
-    const auto header = irfile::wavHeader();
-    for (size_t i : { 4, 5, 6, 7, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43 })
-        record.wavHeader[i] = header[i];
-    std::copy (block, block + irSampleCount, record.irData.begin());
-    record.irCurve = irimport::displayCurve (block);
-    return record;
 }
 
 void chooseWavFile (juce::Component& owner, std::function<void (const juce::File&)> chosen)

@@ -8,16 +8,42 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
-/** What the IR panels of one model need to know: its device id and its data mirror and
-    protocol object. Counts (library slots, presets, name length) come from the mirror; the
-    layout of the library panel follows the slot count. */
+/** Where the paste-to dialog of one model puts its card, title and rows (dialog coordinates;
+    h is half the dialog's width, rounded to the nearest integer). */
+struct PasteToLayout
+{
+    bool userPresetsOnly;           ///< one row per user preset; false: one per preset slot
+    int rowsPerColumn;
+    std::vector<int> columnX;       ///< x of each column's rows
+    int firstRowY, rowPitch;        ///< row r of a column at firstRowY + rowPitch r, 140 x 18
+    int cardHalfWidth, cardY, cardHeight;  ///< card at (h - cardHalfWidth, cardY, 2 cardHalfWidth, cardHeight)
+    int titleY;                     ///< title at (h - 250, titleY, 500, 25)
+    std::vector<int> headRows;      ///< rows drawn in the title colour until the first pointer move
+    juce::Rectangle<int> divider;   ///< the line between the columns; empty: the dialog has none
+};
+
+/** What the IR panels of one model need to know: its device id, its data mirror and protocol
+    object, and the places and texts in which its panels differ. Counts (library slots,
+    presets, name length) come from the mirror; the layout of the library panel follows the
+    slot count. */
 struct IRPanelTraits
 {
     const char* modelName;
     int deviceId;
     UserDataFramingA& (*mirror)();
     KivMidiTransmissionFramingA& (*protocol)();
+
+    /** The preset IR editor's title is this word (translated when `presetIRTitleTranslated`),
+        then "(", the IR's name and ")". */
+    const char* presetIRTitleWord;
+    bool presetIRTitleTranslated;
+    /** x of the preset IR editor's Import, Export, Delete and Paste to buttons (y 619, 111 x 30). */
+    std::array<int, 4> presetIRButtonX;
+    /** x of the stock cabinet panel's title (y 547, 300 x 23). */
+    int stockTitleX;
+    PasteToLayout pasteTo;
 };
 
 namespace irPanelTraits
@@ -57,11 +83,6 @@ bool hasWavExtension (const juce::String& path);
 /** The response view of an IR panel at its bounds, with the panels' colours and typeface,
     added to `parent`; it passes clicks to the panel. */
 std::unique_ptr<KivSpectrumComponent> makeResponseView (juce::Component& parent, juce::Rectangle<int> bounds);
-
-/** The local cache record of an IR the editor prepared for `slot`: valid word 1, the name, the
-    samples (last sample first), their display curve and the WAV header's format fields (the
-    chunk tags stay zero). */
-LocalIRRecord cacheRecord (int slot, const juce::String& name, const float* block);
 
 /** Asks for a WAV file to import ("Choose a wav file to load.", "*.wav") starting in the last
     chooser folder; a chosen file's folder becomes the last chooser folder and `chosen` runs

@@ -13,7 +13,7 @@ KivCabinetParameterPanel::KivCabinetParameterPanel (const IRPanelTraits& t)
 {
     title = makeLabel ("IR", juce::translate ("IR"), unchooseColour, juce::Justification::centred,
                        getWidgetServices().fontBold().boldened().withHeight (18.0f));
-    title->setBounds (706, 547, 300, 23);
+    title->setBounds (t.stockTitleX, 547, 300, 23);
     addAndMakeVisible (title.get());
     setSize (980, 768);
     resized();   // the base already has this size, so setSize alone lays nothing out

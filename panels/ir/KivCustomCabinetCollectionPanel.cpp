@@ -132,14 +132,12 @@ void KivCustomCabinetCollectionPanel::setVisible (bool shouldBeVisible)
 
     updateSlotName();
     updateSlot();
-    int slot = 0;
+    // Opening only shows: the slot named like the preset's IR, or none. The preset's choice
+    // stays as it is and nothing is sent.
+    int slot = -1;
     if (const int preset = currentPreset(); preset >= 0)
-    {
-        const auto presetName = mirror().getIRName ((uint8_t) preset);
-        const int found = slotNames.indexOf (presetName);
-        slot = juce::jmax (0, found);
-    }
-    displayIR (slot, true);
+        slot = slotNames.indexOf (mirror().getIRName ((uint8_t) preset));
+    markSlot (slot, true);
     juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
 }
 
@@ -157,11 +155,17 @@ void KivCustomCabinetCollectionPanel::updateSlotName()
 void KivCustomCabinetCollectionPanel::updateSlot()
 {
     const int limit = mirror().irNameLength;
-    const auto free = emptySlots();
+    std::vector<bool> noIR ((size_t) slotNames.size(), false);
+    {
+        auto& m = mirror();
+        const juce::ScopedLock sl (m.getLock());
+        for (int i = 0; i < slotNames.size() && i < (int) m.irLibraryTable.size(); ++i)
+            noIR[(size_t) i] = m.irLibraryTable[(size_t) i].crc == 0;
+    }
     for (int i = 0; i < slotNames.size(); ++i)
     {
         // A slot without an IR (crc word 0) is empty whatever its name field holds.
-        const bool empty = slotNames[i] == emptyName || free.contains (i);
+        const bool empty = slotNames[i] == emptyName || noIR[(size_t) i];
         nameLabels[(size_t) i]->setText (empty ? juce::String (emptyName) : slotNames[i].substring (0, limit), juce::dontSendNotification);
         deleteButtons[(size_t) i]->setEnabled (! empty);
         applyButtons[(size_t) i]->setEnabled (! empty);
@@ -174,7 +178,7 @@ juce::Array<int> KivCustomCabinetCollectionPanel::emptySlots() const
     auto& m = mirror();
     const juce::ScopedLock sl (m.getLock());
     for (int i = 0; i < slotCount() && i < (int) m.irLibraryTable.size(); ++i)
-        if (m.irLibraryTable[(size_t) i].crc == 0)
+        if (m.irLibraryTable[(size_t) i].crc == 0 && uploading.count (i) == 0)
             slots.add (i);
     return slots;
 }
@@ -198,12 +202,17 @@ void KivCustomCabinetCollectionPanel::displayIR (int slot, bool show, bool send)
         if (send)
             sendControlChange (cc, slot);
     }
+    markSlot (slot, show);
+}
+
+void KivCustomCabinetCollectionPanel::markSlot (int slot, bool show)
+{
     for (size_t i = 0; i < nameLabels.size(); ++i)
         nameLabels[i]->setColour (juce::Label::textColourId, (int) i == slot ? chooseColour : unchooseColour);
 
     if (! show)
         return;
-    const auto record = mirror().loadCollectionLocalIRData ((uint8_t) slot);
+    const auto record = slot >= 0 && slot < slotCount() ? mirror().loadCollectionLocalIRData ((uint8_t) slot) : LocalIRRecord();
     if (record.irValid != 0)
         responseView->setNewDataRaw (record.irData.data());
     else
@@ -230,22 +239,14 @@ void KivCustomCabinetCollectionPanel::overlayNotification (int id, void* data, i
                 libraryIRImported (static_cast<const float*> (data));
             break;
 
-        case NOTIFY_LIBRARY_IR_UPLOADED:
-            if (uploadPending && getPanelServices().showHint)
-                getPanelServices().showHint (HINT_IR_UPDATE);
-            uploadPending = false;
-            break;
-
-        case NOTIFY_DEVICE_NOT_ANSWERING:
-            uploadPending = false;   // a message of the upload went unanswered: no success
-            break;
-
         case NOTIFY_LIBRARY_IR_DELETED:
             if (data != nullptr && size >= 1)
             {
+                // The preset keeps its choice; a deleted slot that is shown shows its emptiness.
                 updateSlotName();
                 updateSlot();
-                displayIR (*static_cast<const juce::uint8*> (data), true);
+                if (const int shown = selectedSlot(); shown == *static_cast<const juce::uint8*> (data))
+                    markSlot (shown, true);
             }
             break;
 
@@ -267,12 +268,9 @@ void KivCustomCabinetCollectionPanel::overlayNotification (int id, void* data, i
 
 void KivCustomCabinetCollectionPanel::libraryIRImported (const float* block)
 {
-    auto& m = mirror();
-    m.removeCollectionLocalIRData ((uint8_t) importSlot);
+    // Shown at once; the cache follows only when the device holds the IR.
     responseView->setNewDataRaw (block);
     cabinetfilter::setNeutralOverlay (*responseView);
-
-    m.saveCollectionLocalIRData (cacheRecord (importSlot, importName, block));
 }
 
 bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& file)
@@ -282,45 +280,43 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
     importSlot = slot;
     importName = importNameFor (file, mirror().irNameLength);
 
-    auto& proto = protocol();
-    // Samples, name and display curve stand or fall together: when one message is lost or
-    // refused, the rest is not sent, so "uploaded" is never reported for a slot with a hole, and
-    // the slot's name goes back to what the device holds.
-    const auto recordBefore = [this, slot] {
-        auto& m = mirror();
-        const juce::ScopedLock sl (m.getLock());
-        return (size_t) slot < m.irLibraryTable.size() ? m.irLibraryTable[(size_t) slot] : _IRCrcAndName {};
-    }();
+    // Samples, name and (where the model keeps one) display curve are one upload: the slot's
+    // record and cache change only when the device has taken all of it.
     juce::Component::SafePointer<KivCustomCabinetCollectionPanel> self (this);
-    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed ([self, slot, recordBefore] {
-        if (self == nullptr)
-            return;
-        self->uploadPending = false;
-        {
-            auto& m = self->mirror();
-            const juce::ScopedLock sl (m.getLock());
-            if ((size_t) slot < m.irLibraryTable.size())
-                m.irLibraryTable[(size_t) slot] = recordBefore;
-        }
-        self->updateSlotName();
-        self->updateSlot();
-    }));
-    const auto error = proto.importCollectionIR ((uint8_t) slot, file);
+    uploading.insert (slot);
+    const auto error = protocol().importCollectionIR ((uint8_t) slot, file, importName,
+                                                      [self] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
+        if (self != nullptr)
+            self->uploadEnded (ok, sent);
+    });
     if (error.isNotEmpty())
     {
+        uploading.erase (uploading.find (slot));
         if (getPanelServices().showError)
             getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
         return false;
     }
-    uploadPending = true;
-    mirror().setCollectionIRName ((uint8_t) slot, importName);
-    proto.setCollectionIRCrcAndName ((uint8_t) slot, importName);
-    const auto curve = irimport::displayCurve (responseView->samples);
-    proto.loadCollectionIRCurve ((uint8_t) slot, curve.data());
+    return true;
+}
+
+void KivCustomCabinetCollectionPanel::uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent)
+{
+    if (auto it = uploading.find (sent.slot); it != uploading.end())
+        uploading.erase (it);
     updateSlotName();
     updateSlot();
-    displayIR (slot, false);
-    return true;
+    if (ok)
+    {
+        if (getPanelServices().showHint)
+            getPanelServices().showHint (HINT_IR_UPDATE);
+        // The filled slot becomes the preset's choice, shown from the cache just written.
+        displayIR (sent.slot, true);
+    }
+    else
+    {
+        // The view shows the IR that did not arrive: it goes back to the marked slot's.
+        markSlot (selectedSlot(), true);
+    }
 }
 
 void KivCustomCabinetCollectionPanel::chooseAndImport (int slot)

@@ -3,6 +3,8 @@
 #include "panels/ir/IRPanelSupport.h"
 #include "widgets/KivSpectrumComponent.h"
 
+#include <set>
+
 class KivCustomCabinetExportPanel;
 
 /** The IR library overlay: the model's library slots (12 per column) with their names and an
@@ -10,11 +12,13 @@ class KivCustomCabinetExportPanel;
     the export button that opens the export dialog.
 
     Choosing a slot (a click on its name, a device control change of CC-table entry 66, an
-    import) stores it as the current preset's library slot; a choice made here is also sent to
-    the device, a device's own choice is not echoed. Imports come from the file chooser or from
-    WAV files dropped on the panel; the success hint follows the device's acknowledgement of
-    the upload's last message. Kept by the editing panel; a click outside the card hides it.
-    Message thread only. */
+    import the device has taken) stores it as the current preset's library slot; a choice made
+    here is also sent to the device, a device's own choice is not echoed. Opening the panel and
+    deleting a slot only show: they leave the preset's choice alone. Imports come from the file
+    chooser or from WAV files dropped on the panel, each one upload of the protocol object; the
+    slot's row, record and cache change, and the success hint shows, when the device has
+    acknowledged the upload's last message. Kept by the editing panel; a click outside the card
+    hides it. Message thread only. */
 class KivCustomCabinetCollectionPanel : public irpanel::IROverlayPanel,
                                         public juce::FileDragAndDropTarget,
                                         private juce::Button::Listener
@@ -23,8 +27,8 @@ public:
     explicit KivCustomCabinetCollectionPanel (const IRPanelTraits& traits);
     ~KivCustomCabinetCollectionPanel() override;
 
-    /** Showing refreshes the rows and chooses the first slot whose name is the current preset's
-        IR name (slot 0 when none is), then sends that choice. */
+    /** Showing refreshes the rows and marks the first slot whose name is the current preset's
+        IR name (none when no slot is); it stores and sends nothing. */
     void setVisible (bool shouldBeVisible) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -33,6 +37,9 @@ public:
         with `show`, displays its cached IR (zeros without a valid cache record). `send` queues
         its control change. A slot outside the library is ignored. */
     void displayIR (int slot, bool show, bool send = true);
+    /** Marks `slot`'s row (none for -1) and, with `show`, displays its cached IR; stores and
+        sends nothing. */
+    void markSlot (int slot, bool show);
     void updateSlotName();
     void updateSlot();
     /** The slot whose name row is marked, or -1. */
@@ -49,7 +56,7 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     int slotCount() const { return (int) nameLabels.size(); }
-    /** The empty library slots (crc word 0), ascending. */
+    /** The empty library slots (crc word 0) that no upload of this panel is filling, ascending. */
     juce::Array<int> emptySlots() const;
 
     std::unique_ptr<juce::Label> title;
@@ -69,8 +76,9 @@ private:
     void applySlot (int slot);
     void libraryIRImported (const float* block);
 
+    void uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent);
+
     juce::Component::SafePointer<juce::Component> exportPanel;
-    /** An upload queued by this panel whose end has not been acknowledged, with no request
-        dropped since. */
-    bool uploadPending = false;
+    /** Slots of uploads started here that have not ended (one entry per upload). */
+    std::multiset<int> uploading;
 };

@@ -36,10 +36,11 @@ KivCustomCabinetParameterPanel::KivCustomCabinetParameterPanel (const IRPanelTra
                        getWidgetServices().fontBold().boldened().withHeight (18.0f));
     addAndMakeVisible (title.get());
 
-    importButton = wordButton ("UI_Button_Import", this, { 235, 619, 111, 30 });
-    exportButton = wordButton ("UI_Button_Export", this, { 367, 619, 111, 30 });
-    deleteButton = wordButton ("UI_Button_Delete", this, { 501, 619, 111, 30 });
-    pasteToButton = wordButton ("UI_Button_PasteTo", this, { 632, 619, 111, 30 });
+    const auto& x = t.presetIRButtonX;
+    importButton = wordButton ("UI_Button_Import", this, { x[0], 619, 111, 30 });
+    exportButton = wordButton ("UI_Button_Export", this, { x[1], 619, 111, 30 });
+    deleteButton = wordButton ("UI_Button_Delete", this, { x[2], 619, 111, 30 });
+    pasteToButton = wordButton ("UI_Button_PasteTo", this, { x[3], 619, 111, 30 });
     for (auto* b : { importButton.get(), exportButton.get(), deleteButton.get(), pasteToButton.get() })
         addAndMakeVisible (b);
 
@@ -78,7 +79,9 @@ bool KivCustomCabinetParameterPanel::presetHasIR() const
 juce::String KivCustomCabinetParameterPanel::irTitleText() const
 {
     const int preset = currentPreset();
-    return "IR THIRD-PARTY (" + (preset >= 0 ? mirror().getIRName ((uint8_t) preset) : juce::String()) + ")";
+    const juce::String word (traits.presetIRTitleWord);
+    return (traits.presetIRTitleTranslated ? juce::translate (word) : word) + "("
+           + (preset >= 0 ? mirror().getIRName ((uint8_t) preset) : juce::String()) + ")";
 }
 
 void KivCustomCabinetParameterPanel::setVisible (bool shouldBeVisible)
@@ -89,6 +92,12 @@ void KivCustomCabinetParameterPanel::setVisible (bool shouldBeVisible)
     if (! shouldBeVisible)
         return;
 
+    showCachedIR();
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+}
+
+void KivCustomCabinetParameterPanel::showCachedIR()
+{
     const int preset = currentPreset();
     const auto record = preset >= 0 ? mirror().loadLocalIRData ((uint8_t) preset) : LocalIRRecord();
     if (record.irValid != 0)
@@ -98,7 +107,6 @@ void KivCustomCabinetParameterPanel::setVisible (bool shouldBeVisible)
     }
     else
         responseView->cleanSpectrum();
-    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
 }
 
 void KivCustomCabinetParameterPanel::updateSpectrum()
@@ -137,16 +145,6 @@ void KivCustomCabinetParameterPanel::overlayNotification (int id, void* data, in
             responseView->cleanSpectrum();
             break;
 
-        case NOTIFY_PRESET_IR_UPLOADED:
-            uploadCompleted();
-            break;
-
-        case NOTIFY_DEVICE_NOT_ANSWERING:
-            // A message of the upload went unanswered: the device does not hold the IR the
-            // panel prepared, so no success and no cache record follow.
-            importSlot = -1;
-            break;
-
         case NOTIFY_IR_NAME_CHANGED:
         case NOTIFY_LANGUAGE_REFRESH:
             title->setText (irTitleText(), juce::dontSendNotification);
@@ -177,38 +175,37 @@ bool KivCustomCabinetParameterPanel::importFile (const juce::File& file)
     const int slot = currentPreset();
     if (slot < 0)
         return false;
-    auto& proto = protocol();
-    irimport::Block block;
-    const auto error = proto.readIRFromAudioFile (file, block.data());
+    KivMidiTransmissionFramingA::IRUpload upload;
+    upload.slot = slot;
+    const auto error = protocol().readIRFromAudioFile (file, upload.block.data());
     if (error.isNotEmpty())
     {
         if (getPanelServices().showError)
             getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
         return false;
     }
-    juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, block.data(), (int) (block.size() * sizeof (float)));
-    proto.loadIR ((uint8_t) slot, block.data());
-
+    juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
     importName = importNameFor (file, mirror().irNameLength);
-    importSlot = slot;
-    mirror().setIRName ((uint8_t) slot, importName);
-    proto.setIRCrcAndName ((uint8_t) slot, importName);
-    const auto curve = irimport::displayCurve (block.data());
-    proto.loadIRCurve ((uint8_t) slot, curve.data(), false);
+    upload.name = importName;
+    ++uploadsRunning;
+    juce::Component::SafePointer<KivCustomCabinetParameterPanel> self (this);
+    protocol().uploadIR (std::move (upload), [self] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
+        if (self != nullptr)
+            self->uploadEnded (ok, sent);
+    });
     return true;
 }
 
-void KivCustomCabinetParameterPanel::uploadCompleted()
+void KivCustomCabinetParameterPanel::uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent)
 {
-    if (importSlot < 0)
-        return;   // not an upload of this panel's
-    const int slot = importSlot;
-    importSlot = -1;
-    if (getPanelServices().showHint)
+    --uploadsRunning;
+    // The protocol object has written the record and cache of the slot the IR went to.
+    if (ok && getPanelServices().showHint)
         getPanelServices().showHint (HINT_IR_UPDATE);
     juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
-
-    mirror().saveLocalIRData (cacheRecord (slot, importName, responseView->samples));
+    // After a failure the view may show an IR the device does not hold: it shows the cached one.
+    if (! ok && isVisible() && currentPreset() == sent.slot)
+        showCachedIR();
 }
 
 void KivCustomCabinetParameterPanel::openPasteTo()

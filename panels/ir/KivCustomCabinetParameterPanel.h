@@ -6,11 +6,12 @@
 
 /** The overlay of the current preset's own IR: its response with the Level, Low Cut and High
     Cut overlay, the three faders, and Import (a WAV file becomes the preset's IR: samples, name
-    record and display curve), Export (read back into a WAV file), Delete and Paste to (the
-    paste-to dialog). The success hint and the preset's cache record follow the device's
-    acknowledgement of the upload's last message; the record goes to the slot the import was
-    made for, whatever preset is current by then. Kept by the editing panel; a click outside
-    the card hides it. Message thread only. */
+    record and display curve, one upload), Export (read back into a WAV file), Delete and Paste
+    to (the paste-to dialog). The success hint follows the device's acknowledgement of the
+    upload's last message, when the protocol object has written the record and cache of the
+    slot the import was made for, whatever preset is current by then. Title text and button
+    places are the model row's. Kept by the editing panel; a click outside the card hides it.
+    Message thread only. */
 class KivCustomCabinetParameterPanel : public irpanel::IROverlayPanel,
                                        private KivIRFaderComponent::Listener,
                                        private juce::Button::Listener
@@ -29,7 +30,7 @@ public:
     void openPasteTo();
     juce::Component* getPasteToDialog() const { return pasteTo.getComponent(); }
 
-    /** "IR THIRD-PARTY (" + the current preset's IR name + ")". */
+    /** The row's title word, then "(", the current preset's IR name and ")". */
     juce::String irTitleText() const;
 
     std::unique_ptr<juce::Label> title;
@@ -37,17 +38,19 @@ public:
     std::unique_ptr<KivButtonLanguage> importButton, exportButton, deleteButton, pasteToButton;
     std::unique_ptr<KivSpectrumComponent> responseView;
 
-    /** The pending import: its name and the preset slot it was made for (-1: none, also after
-        a request went unanswered meanwhile). */
+    /** The name of the latest import. */
     juce::String importName;
-    int importSlot = -1;
+    /** Uploads started here that have not ended. */
+    int uploadsRunning = 0;
 
 private:
     void overlayNotification (int id, void* data, int size) override;
     void irFaderValueChanged (KivIRFaderComponent* fader) override;
     void buttonClicked (juce::Button*) override;
     void updateSpectrum();
-    void uploadCompleted();
+    void uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent);
+    /** The current preset's cached IR in the view, or a flat response without one. */
+    void showCachedIR();
     bool presetHasIR() const;
 
     juce::Component::SafePointer<juce::Component> pasteTo;

@@ -12,36 +12,39 @@ using namespace irpanel;
 
 namespace
 {
-constexpr int labelsPerColumn = 32;
-constexpr int columnX[] = { 199, 342, 501, 644 };
-
 bool selectable (const juce::Label& l) { return l.findColour (juce::Label::textColourId) != disabledColour; }
 } // namespace
 
 KivCustomCabinetPasteToPanel::KivCustomCabinetPasteToPanel (const IRPanelTraits& t)
-    : IROverlayPanel (t, Ownership::self, { 165, 15, 650, 700 })
+    : IROverlayPanel (t, Ownership::self, { 490 - t.pasteTo.cardHalfWidth, t.pasteTo.cardY, 2 * t.pasteTo.cardHalfWidth, t.pasteTo.cardHeight })
 {
+    const auto& layout = t.pasteTo;
     title = makeLabel ("ir paste to other preset", juce::translate ("ir paste to other preset"), unchooseColour,
                        juce::Justification::centred, getWidgetServices().fontBold().boldened().withHeight (18.0f));
     addAndMakeVisible (title.get());
 
     const auto plain = getWidgetServices().fontPlain().withHeight (14.0f);
-    const int count = juce::jlimit (0, 4 * labelsPerColumn, mirror().presetCount);
+    const int slots = layout.userPresetsOnly ? mirror().userPresetCount : mirror().presetCount;
+    const int count = juce::jlimit (0, layout.rowsPerColumn * (int) layout.columnX.size(), slots);
     for (int i = 0; i < count; ++i)
     {
-        auto l = makeLabel ({}, juce::translate ("01 Preset Name"), i % labelsPerColumn == 0 ? unchooseColour : normalRowColour,
+        const bool head = std::find (layout.headRows.begin(), layout.headRows.end(), i) != layout.headRows.end();
+        auto l = makeLabel ({}, juce::translate ("01 Preset Name"), head ? unchooseColour : normalRowColour,
                             juce::Justification::centredLeft, plain);
-        l->setBounds (columnX[i / labelsPerColumn], 62 + 20 * (i % labelsPerColumn), 140, 18);
+        l->setBounds (layout.columnX[(size_t) (i / layout.rowsPerColumn)], layout.firstRowY + layout.rowPitch * (i % layout.rowsPerColumn), 140, 18);
         l->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (l.get());
         presetLabels.push_back (std::move (l));
     }
 
-    divider = std::make_unique<juce::ImageComponent>();
-    divider->setImage (getPanelServices().getImage (irart::divider), juce::RectanglePlacement::stretchToFit);
-    divider->setBounds (480, 72, 1, 622);
-    divider->setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (divider.get());
+    if (! layout.divider.isEmpty())
+    {
+        divider = std::make_unique<juce::ImageComponent>();
+        divider->setImage (getPanelServices().getImage (irart::divider), juce::RectanglePlacement::stretchToFit);
+        divider->setBounds (layout.divider);
+        divider->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (divider.get());
+    }
 
     setSize (980, 768);
     resized();   // the base already has this size, so setSize alone lays nothing out
@@ -57,9 +60,10 @@ KivCustomCabinetPasteToPanel::~KivCustomCabinetPasteToPanel()
 
 void KivCustomCabinetPasteToPanel::resized()
 {
+    const auto& layout = traits.pasteTo;
     const int m = juce::roundToInt ((float) getWidth() * 0.5f);
-    setCardBounds ({ m - 325, 15, 650, 700 });
-    title->setBounds (m - 250, 25, 500, 25);
+    setCardBounds ({ m - layout.cardHalfWidth, layout.cardY, 2 * layout.cardHalfWidth, layout.cardHeight });
+    title->setBounds (m - 250, layout.titleY, 500, 25);
 }
 
 void KivCustomCabinetPasteToPanel::fillLabels()

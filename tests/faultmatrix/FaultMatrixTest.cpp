@@ -36,12 +36,13 @@ const Fault faults[] = { Fault::silence, Fault::late, Fault::duplicate, Fault::c
 const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse" };
 
 enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack, bootPicture, captureUpload,
-                      presetImportWithIR, irExport, bulkImport, captureInfo, sceneCopy };
+                      presetImportWithIR, irExport, bulkImport, captureInfo, sceneCopy, presetIRImport };
 const Transfer transfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
                                Transfer::irUpload, Transfer::irReadBack, Transfer::bootPicture, Transfer::captureUpload,
-                               Transfer::captureInfo, Transfer::sceneCopy, Transfer::bulkImport };
+                               Transfer::captureInfo, Transfer::sceneCopy, Transfer::bulkImport, Transfer::presetIRImport };
 const char* const transferNames[] = { "connect", "save", "saveAs", "presetImport", "irUpload", "irReadBack", "bootPicture",
-                                      "captureUpload", "presetImportWithIR", "irExport", "bulkImport", "captureInfo", "sceneCopy" };
+                                      "captureUpload", "presetImportWithIR", "irExport", "bulkImport", "captureInfo", "sceneCopy",
+                                      "presetIRImport" };
 
 /** The request kind a transfer's fault hits, how many of them pass first (so the fault lands
     in the middle of the transfer), and whether the device's answer carries a status it can
@@ -59,6 +60,7 @@ Target targetOf (Transfer t)
         // An IR chunk's acknowledgement carries progress (2, or 3 for the last), not a verdict:
         // the device has no refusal for it, so a refuse fault is answered normally.
         case Transfer::irUpload:      return { K::librarySamplesWrite, 10, false };
+        case Transfer::presetIRImport: return { K::irSamplesWrite, 10, false };
         case Transfer::irReadBack:    return { K::irSamplesRead, 10, false };
         case Transfer::bootPicture:   return { K::bootPicture, 5, false };
         // A capture is its info record and its data: the fault hits a data packet, or the record.
@@ -250,27 +252,66 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             break;
         }
         case Transfer::irUpload:
+        case Transfer::presetIRImport:
         {
-            // As the IR library panel does it: samples, name, display curve.
+            // An IR library import or a preset's own IR, as the IR panels send them: samples,
+            // name and (where the model keeps one) display curve as one upload.
+            const bool library = transfer == Transfer::irUpload;
+            const int slot = library ? 1 : 2;
             std::vector<float> samples (3000, 0.0f);
             samples[3] = 0.7f, samples[30] = -0.3f, samples[300] = 0.1f;
             const auto wav = c.appData.folder.dir.getChildFile ("cab.wav");
             ASSERT_TRUE (writeWav (wav, 48000.0, 24, { samples }));
-            irimport::Block block {};
-            ASSERT_EQ (c.proto.readIRFromAudioFile (wav, block.data()), "");
-            {
-                juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
-                ASSERT_EQ (c.proto.importCollectionIR (1, wav), "");
-                c.proto.setCollectionIRCrcAndName (1, "cab");
-                const auto curve = irimport::displayCurve (block.data());
-                c.proto.loadCollectionIRCurve (1, curve.data());
-            }
-            ASSERT_TRUE (runUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
+            KivMidiTransmissionFramingA::IRUpload upload;
+            upload.target = library ? KivMidiTransmissionFramingA::IRTarget::library : KivMidiTransmissionFramingA::IRTarget::preset;
+            upload.slot = slot;
+            upload.name = "cab";
+            ASSERT_EQ (c.proto.readIRFromAudioFile (wav, upload.block.data()), "");
+
+            const auto recordOf = [&] {
+                const juce::ScopedLock sl (c.mirror.getLock());
+                return (library ? c.mirror.irLibraryTable : c.mirror.irInfoTable)[(size_t) slot];
+            };
+            const auto cacheOf = [&] { return library ? c.mirror.loadCollectionLocalIRData ((uint8_t) slot) : c.mirror.loadLocalIRData ((uint8_t) slot); };
+            const auto deviceIR = [&] { const auto s = device.getState(); return (library ? s.libraryIrs : s.presetIrs)[(size_t) slot]; };
+            const auto recordBefore = recordOf();
+            const auto cacheBefore = cacheOf();
+            const auto deviceBefore = deviceIR();
+
+            int result = -1, calls = 0;
+            ASSERT_TRUE (c.proto.uploadIR (upload, [&] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
+                result = ok ? 1 : 0;
+                ++calls;
+                EXPECT_EQ (sent.block, upload.block);
+            }));
+            ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
+            EXPECT_TRUE (queueEmpties());
             c.bus.settle();
-            EXPECT_TRUE (wav.existsAsFile());
-            EXPECT_EQ (c.posts (NOTIFY_LIBRARY_IR_UPLOADED), failing() ? 0 : 1) << device.dumpLog();
+            EXPECT_EQ (calls, 1);
+            EXPECT_EQ (result, failing() ? 0 : 1) << device.dumpLog();
+            EXPECT_EQ (c.posts (library ? NOTIFY_LIBRARY_IR_UPLOADED : NOTIFY_PRESET_IR_UPLOADED), failing() ? 0 : 1);
             if (fault == Fault::silence)
                 EXPECT_GT (c.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
+            EXPECT_EQ (device.requestCount (library ? K::libraryCurveWrite : K::irCurveWrite),
+                       failing() || (library && ! t.libraryIRCurve) ? 0 : 10) << "the curve goes only with the whole IR";
+            const auto cache = cacheOf();
+            if (failing())
+            {
+                // Record and cache as before; the device kept its name (it never got the new one).
+                EXPECT_EQ (recordOf().toBytes(), recordBefore.toBytes());
+                EXPECT_EQ (cache.irValid, cacheBefore.irValid);
+                EXPECT_EQ (cache.irData, cacheBefore.irData);
+                if (fault != Fault::unplug)
+                    EXPECT_EQ (deviceIR().record, deviceBefore.record);
+            }
+            else
+            {
+                EXPECT_EQ (recordOf().nameText(), "cab");
+                EXPECT_EQ (deviceIR().name(), "cab");
+                EXPECT_EQ (cache.nameText(), "cab");
+                EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), deviceIR().samples);
+                EXPECT_EQ (cache.irData, upload.block);
+            }
             break;
         }
         case Transfer::irReadBack:

@@ -270,7 +270,9 @@ TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOn
         EXPECT_EQ (hints, std::vector<int> { HINT_IR_UPDATE }) << c.file.getFileName();
         EXPECT_EQ (countOf (sent, 0x6A, 0x01), 64);
         EXPECT_EQ (countOf (sent, 0x6C, 0x01), 1);
-        EXPECT_EQ (countOf (sent, 0x6B, 0x01), 10);
+        // Cindra and BorelPlus keep no library curve: their devices do not know the command.
+        EXPECT_EQ (countOf (sent, 0x6B, 0x01), GetParam().ir().protocol().traits.libraryIRCurve ? 10 : 0);
+        EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::unknown), 0);
         EXPECT_EQ (sent.back(), PanelEnvironment::controlChange (env.cc (66), c.slot));
         EXPECT_EQ (after.crc(), 1u);
         EXPECT_EQ (after.name(), name.toStdString());
@@ -341,9 +343,14 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     ASSERT_FALSE (applied.empty());
     EXPECT_EQ (applied[0], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x6E, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0xF7 }));
 
-    // Delete: the row keeps its name until the device answers.
-    panel.deleteButtons[2]->triggerClick();
+    // Delete: the row keeps its name until the device answers; the preset keeps its choice
+    // (nothing but the delete goes out).
+    const int cc66 = env.cc (66);
+    Mouse::click (panel, panel.nameLabels[2]->getBounds().getCentre());
     settle();
+    panel.deleteButtons[2]->triggerClick();
+    EXPECT_EQ (settle(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x6D, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
+    EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) cc66, false), 2);
     EXPECT_EQ (panel.nameLabels[2]->getText(), "--------");
     EXPECT_FALSE (panel.deleteButtons[2]->isEnabled());
     EXPECT_FALSE (panel.applyButtons[2]->isEnabled());
@@ -352,7 +359,6 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
 
     // The device's own slot choice is followed, not echoed; a value beyond the library is ignored.
     env.device.clearLog();
-    const int cc66 = env.cc (66);
     int payload = (cc66 << 8) | 5;
     juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
     EXPECT_EQ (panel.selectedSlot(), 5);
@@ -369,21 +375,29 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     EXPECT_FALSE (panel.isVisible());
 }
 
-TEST_P (IRPanels, LibraryShowingChoosesTheSlotNamedLikeThePresetsIR)
+TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothing)
 {
     const int preset = editing::currentSlot (mirror());
+    const int cc66 = env.cc (66);
     mirror().setCollectionIRName (9, "Matching");
     mirror().setCollectionIRName (11, "Matching");
     mirror().setIRName ((uint8_t) preset, "Matching");
     KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    settle();
     panel.setVisible (true);
     EXPECT_EQ (panel.selectedSlot(), 9);
-    EXPECT_EQ (settle(), std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (66), 9) });
+    EXPECT_TRUE (settle().empty()) << "opening sends nothing";
 
+    // A slot chosen by a click stays the preset's choice over the next openings, whether the
+    // names match or not.
+    Mouse::click (panel, panel.nameLabels[4]->getBounds().getCentre());
+    settle();
     mirror().setIRName ((uint8_t) preset, "Nothing like it");
     panel.setVisible (false);
     panel.setVisible (true);
-    EXPECT_EQ (panel.selectedSlot(), 0);
+    EXPECT_EQ (panel.selectedSlot(), -1);
+    EXPECT_TRUE (settle().empty());
+    EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) cc66, false), 4);
 
     // Layout: slot 0 at the top left, the last slot at the bottom right; 12 slots lie on a
     // shorter card lower down.
@@ -478,12 +492,14 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     const int preset = editing::currentSlot (mirror());
     const int other = preset == 0 ? 1 : 0;
 
+    mirror().setIRName ((uint8_t) preset, "Before");
     ASSERT_TRUE (panel.importFile (wav ("Room 1.wav", 44100.0, 2, 16)));
-    // The device has not answered yet: the view shows the IR, no success, no cache record.
+    // The device has not answered yet: the view shows the IR; no success, name or cache record.
     EXPECT_TRUE (hints.empty());
-    EXPECT_EQ (panel.importSlot, preset);
-    // The user moves to another preset before the acknowledgement arrives.
+    EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Before");
+    // The user moves to another preset, and opens the panel there, before the acknowledgement.
     editing::setDeviceStateByte (mirror(), 0, other);
+    panel.setVisible (true);
     const auto sent = settle();
     EXPECT_EQ (countOf (sent, 0x10, 0x01), 64);
     EXPECT_EQ (countOf (sent, 0x09, 0x01), 1);
@@ -496,14 +512,18 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_EQ (record.nameText(), "Room 1");
     EXPECT_EQ (std::vector<float> (record.irData.begin(), record.irData.end()), device->getState().presetIrs[(size_t) preset].samples);
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) other).irValid, 0u) << "not under the preset current at the acknowledgement";
+    EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Room 1");
     editing::setDeviceStateByte (mirror(), 0, preset);
 
-    // Title survives a language refresh.
+    // The model's title survives a language refresh.
+    const juce::String word = GetParam().ir().presetIRTitleTranslated ? juce::translate (GetParam().ir().presetIRTitleWord)
+                                                                      : juce::String (GetParam().ir().presetIRTitleWord);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
-    EXPECT_EQ (panel.title->getText(), "IR THIRD-PARTY (Room 1)");
+    EXPECT_EQ (panel.title->getText(), word + "(Room 1)");
     env.language = 5;
     juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
-    EXPECT_EQ (panel.title->getText(), "IR THIRD-PARTY (Room 1)");
+    EXPECT_EQ (panel.title->getText(), word + "(Room 1)");
+    env.language = 1;
 
     // Paste to the other slot: the dialog closes on the device's confirmation.
     panel.setVisible (true);
@@ -525,7 +545,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     // Delete: the title follows the device's answer.
     panel.deleteButton->triggerClick();
     settle();
-    EXPECT_EQ (panel.title->getText(), "IR THIRD-PARTY (--------)");
+    EXPECT_EQ (panel.title->getText(), word + "(--------)");
     EXPECT_FALSE (panel.deleteButton->isEnabled());
     EXPECT_TRUE (panel.importButton->isEnabled());
     EXPECT_EQ (device->getState().presetIrs[(size_t) preset].crc(), 0u);
@@ -539,7 +559,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_TRUE (settle().empty());
 }
 
-TEST_P (IRPanels, AnUploadWithADroppedMessageShowsNoSuccessAndCachesNothing)
+TEST_P (IRPanels, AnUploadWithALostMessageSendsNoMoreAndChangesNothingLocal)
 {
     if (std::string (GetParam().name) != "Ostra")
         GTEST_SKIP() << "one model is enough: the road is the same (and takes the link's five waits)";
@@ -548,13 +568,94 @@ TEST_P (IRPanels, AnUploadWithADroppedMessageShowsNoSuccessAndCachesNothing)
     settle();
     const int preset = editing::currentSlot (mirror());
     mirror().removeLocalIRData ((uint8_t) preset);
-    device->setFault (lumen::sim::SimRequest::irRecordWrite, lumen::sim::SimFault::silence());
+    const auto nameBefore = mirror().getIRName ((uint8_t) preset);
+    const auto deviceBefore = device->getState().presetIrs[(size_t) preset];
+    // Every sample message is lost.
+    device->setFault (lumen::sim::SimRequest::irSamplesWrite, lumen::sim::SimFault::silence());
     ASSERT_TRUE (panel.importFile (wav ("Dropped.wav")));
-    ASSERT_TRUE (pumpUntil ([&] { return env.io->getNumPendingMessages() == 0; }, 15000));
+    ASSERT_TRUE (pumpUntil ([&] { return panel.uploadsRunning == 0; }, 15000));
     EXPECT_TRUE (env.settleLink());
-    EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::irCurveWrite), 10) << "the curve still went out";
+    EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::irRecordWrite), 0) << "no name over the old samples";
+    EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::irCurveWrite), 0);
+    EXPECT_EQ (device->getState().presetIrs[(size_t) preset].record, deviceBefore.record);
     EXPECT_TRUE (hints.empty());
+    EXPECT_EQ (mirror().getIRName ((uint8_t) preset), nameBefore);
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irValid, 0u);
+    // The view no longer shows the IR that did not arrive: with nothing cached, a flat response.
+    EXPECT_EQ (std::count (std::begin (panel.responseView->samples), std::end (panel.responseView->samples), 0.0f), 2047);
+    EXPECT_EQ (panel.responseView->samples[0], 1.0f);
+}
+
+TEST_P (IRPanels, ExportEndsWithTheButtonBackWhenTheReadBackIsLost)
+{
+    if (std::string (GetParam().name) != "Cindra")
+        GTEST_SKIP() << "one model is enough: the road is the same (and takes the link's five waits)";
+    const int preset = editing::currentSlot (mirror());
+    mirror().setIRName ((uint8_t) preset, "Held");
+    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    settle();
+    ASSERT_TRUE (panel.exportButton->isEnabled());
+    // The last chunk of the read-back goes unanswered.
+    device->setFault (lumen::sim::SimRequest::irSamplesRead, lumen::sim::SimFault::silence (-1, 63));
+    panel.exportButton->triggerClick();
+    drainMessageThread();
+    EXPECT_FALSE (panel.exportButton->isEnabled());
+    EXPECT_TRUE (pumpUntil ([&] { return panel.exportButton->isEnabled(); }, 15000));
+}
+
+// Each model's paste-to dialog lists the slots the IR may go to in the model's own grid; the
+// preset IR editor and the stock cabinet panel place their title and buttons as the model's row says.
+TEST_P (IRPanels, ModelRowsPlaceThePasteToGridTitlesAndButtons)
+{
+    struct Row
+    {
+        const char* model;
+        int rows, perColumn;
+        juce::Rectangle<int> first, bottomOfFirstColumn, last, card, title;
+        bool divider;
+        const char* lastLabel;
+        int importX, stockTitleX;
+    };
+    const Row table[] = {
+        { "Ostra", 128, 32, { 199, 62, 140, 18 }, { 199, 682, 140, 18 }, { 644, 682, 140, 18 }, { 165, 15, 650, 700 }, { 240, 25, 500, 25 }, true, "32D", 235, 706 },
+        { "OstraPlus", 126, 32, { 199, 62, 140, 18 }, { 199, 682, 140, 18 }, { 644, 642, 140, 18 }, { 165, 15, 650, 700 }, { 240, 25, 500, 25 }, true, "42C", 235, 706 },
+        { "Cindra", 36, 12, { 265, 190, 140, 18 }, { 265, 432, 140, 18 }, { 581, 432, 140, 18 }, { 215, 110, 550, 380 }, { 240, 139, 500, 25 }, false, "9D", 234, 586 },
+        { "BorelPlus", 36, 12, { 265, 190, 140, 18 }, { 265, 432, 140, 18 }, { 581, 432, 140, 18 }, { 215, 110, 550, 380 }, { 240, 139, 500, 25 }, false, "9D", 234, 586 },
+        { "Elvar", 64, 16, { 208, 180, 140, 18 }, { 208, 480, 140, 18 }, { 642, 480, 140, 18 }, { 165, 110, 650, 430 }, { 240, 129, 500, 25 }, false, "16D", 234, 586 },
+    };
+    const auto* row = std::find_if (std::begin (table), std::end (table), [] (const Row& r) { return std::string (r.model) == GetParam().name; });
+    ASSERT_NE (row, std::end (table));
+
+    KivCabinetParameterPanel stock (GetParam().ir());
+    EXPECT_EQ (stock.title->getX(), row->stockTitleX);
+
+    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    panel.setVisible (true);
+    EXPECT_EQ (panel.importButton->getBounds(), juce::Rectangle<int> (row->importX, 619, 111, 30));
+    EXPECT_EQ (panel.pasteToButton->getX(), row->importX + 397);
+    settle();
+    const int current = editing::currentSlot (mirror());
+    ASSERT_LT (current, row->rows);
+
+    panel.openPasteTo();
+    auto* dialog = dynamic_cast<KivCustomCabinetPasteToPanel*> (panel.getPasteToDialog());
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_EQ ((int) dialog->presetLabels.size(), row->rows);
+    EXPECT_EQ (dialog->presetLabels[0]->getBounds(), row->first);
+    EXPECT_EQ (dialog->presetLabels[(size_t) row->perColumn - 1]->getBounds(), row->bottomOfFirstColumn);
+    EXPECT_EQ (dialog->presetLabels.back()->getBounds(), row->last);
+    EXPECT_TRUE (dialog->presetLabels.back()->getText().startsWith (juce::String (row->lastLabel) + " "));
+    EXPECT_EQ (dialog->getCardBounds(), row->card);
+    EXPECT_EQ (dialog->title->getBounds(), row->title);
+    EXPECT_EQ (dialog->divider != nullptr, row->divider);
+    for (auto& l : dialog->presetLabels)
+        ASSERT_TRUE (row->card.contains (l->getBounds())) << l->getText();
+
+    // The last row is a slot the IR may go to: a click pastes into it.
+    env.device.clearLog();
+    Mouse::click (*dialog, dialog->presetLabels.back()->getBounds().getCentre());
+    EXPECT_EQ (settle(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, (uint8_t) current, (uint8_t) (row->rows - 1), 0, 0, 0, 0, 0, 0, 0xF7 } }));
 }
 
 TEST_P (IRPanels, CabinetFadersStoreSendAndFollowTheDevice)

@@ -61,7 +61,7 @@ TEST_P (FramingAModels, ConnectBurstMirrorsTheDeviceCompletely)
     EXPECT_GT (device.requestCount (K::irSamplesRead), 0);
     // These models read no preset IR curve; only Elvar reads its library curves.
     EXPECT_EQ (device.requestCount (K::irCurveRead), 0);
-    EXPECT_EQ (device.requestCount (K::libraryCurveRead) > 0, t.libraryIRReadsCurve);
+    EXPECT_EQ (device.requestCount (K::libraryCurveRead) > 0, t.libraryIRCurve);
     EXPECT_EQ (device.requestCount (K::captureInfoRead), t.hasCaptureSlots ? 10 : 0);
 
     // The library cache holds what the device holds, a curve only where the model reads one.
@@ -71,7 +71,7 @@ TEST_P (FramingAModels, ConnectBurstMirrorsTheDeviceCompletely)
         {
             const auto cached = c.mirror.loadCollectionLocalIRData ((uint8_t) i);
             EXPECT_EQ (std::vector<float> (cached.irData.begin(), cached.irData.end()), s.libraryIrs[i].samples) << i;
-            EXPECT_EQ (cached.irCurve[5], t.libraryIRReadsCurve ? s.libraryIrs[i].curve[5] : 0) << i;
+            EXPECT_EQ (cached.irCurve[5], t.libraryIRCurve ? s.libraryIrs[i].curve[5] : 0) << i;
         }
 
     // A second connection with the cache in place reads no IR back.

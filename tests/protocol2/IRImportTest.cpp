@@ -296,22 +296,90 @@ TEST_F (IRImportOperations, LibraryImportPostsTheBlockThenQueuesItsSamples)
     } payload;
     payload.proto = &proto;
     juce::KivMessageManager::getInstance()->addListener (&payload);
-    EXPECT_EQ (proto.importCollectionIR (4, file), "");
+    EXPECT_EQ (proto.importCollectionIR (4, file, "Room", {}), "");
     juce::KivMessageManager::getInstance()->removeListener (&payload);
 
     ASSERT_EQ (payload.block.size(), 2048u);
     EXPECT_EQ (payload.queuedAtPost, 0u);
     EXPECT_NEAR (payload.block[2047 - 3], 1.0f, 1e-4f);
-    ASSERT_EQ (proto.sent.size(), 64u);
+    ASSERT_EQ (proto.sent.size(), 75u);
     EXPECT_EQ (proto.sent[0].bytes, irimport::sampleTrain (0x6A, 4, payload.block.data())[0]);
-    EXPECT_EQ (proto.sent[0].check, &T::loadCollectionIR_Check);
+    EXPECT_EQ (proto.sent[0].check, &T::irUploadCheck);
+    for (const auto& r : proto.sent)
+        EXPECT_EQ (r.transfer, proto.sent[0].transfer) << "one transfer";
 
     // A refused file posts and queues nothing.
     proto.sent.clear();
     bus.clear();
-    EXPECT_EQ (proto.importCollectionIR (4, files.dir.getChildFile ("none.wav")), "file format error");
+    EXPECT_EQ (proto.importCollectionIR (4, files.dir.getChildFile ("none.wav"), "none", {}), "file format error");
     EXPECT_TRUE (proto.sent.empty());
     EXPECT_TRUE (bus.ids().empty());
+}
+
+// One upload per target and model: what goes out, in which order, and which answers count.
+TEST (IRUpload, SendsSamplesNameAndTheCurvesTheModelKeepsAsOneTransfer)
+{
+    TempAppData appData;
+    using Target = KivMidiTransmissionFramingA::IRTarget;
+    struct Case { const FramingATraits& t; Target target; int slot; std::vector<int> kinds; };
+    const std::vector<int> presetKinds { 0x1001, 0x0901, 0x1101 }, withCurve { 0x6A01, 0x6C01, 0x6B01 }, noCurve { 0x6A01, 0x6C01 };
+    const Case cases[] = {
+        { traits::ostra, Target::preset, 5, presetKinds },    { traits::ostra, Target::library, 23, withCurve },
+        { traits::cindra, Target::preset, 71, presetKinds },  { traits::cindra, Target::library, 11, noCurve },
+        { traits::borelPlus, Target::library, 3, noCurve },   { traits::elvar, Target::library, 2, withCurve },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.t.modelName) + (c.target == Target::library ? " library" : " preset"));
+        UserDataFramingA mirror (c.t);
+        RecordingProtocol proto (c.t, mirror);
+        KivMidiTransmissionFramingA::IRUpload upload;
+        upload.target = c.target;
+        upload.slot = c.slot;
+        upload.block = rampBlock();
+        upload.name = "Cab";
+        ASSERT_TRUE (proto.uploadIR (upload, {}));
+
+        // Runs of kinds in order: 64 sample messages, the name record, ten curve messages.
+        std::vector<std::pair<int, int>> runs;
+        for (int k : proto.kinds())
+            if (runs.empty() || runs.back().first != k)
+                runs.push_back ({ k, 1 });
+            else
+                ++runs.back().second;
+        std::vector<std::pair<int, int>> expected { { c.kinds[0], 64 }, { c.kinds[1], 1 } };
+        if (c.kinds.size() > 2)
+            expected.push_back ({ c.kinds[2], 10 });
+        EXPECT_EQ (runs, expected);
+        for (const auto& r : proto.sent)
+            ASSERT_TRUE (r.transfer != nullptr && r.transfer == proto.sent[0].transfer);
+        EXPECT_EQ (proto.sent[64].bytes[6], (uint8_t) c.slot);
+        EXPECT_EQ (SysexBytes (proto.sent[64].bytes.begin() + 7, proto.sent[64].bytes.begin() + 16),
+                   (SysexBytes { 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x61 })) << "crc word 1, then \"Ca\"";
+
+        // Slots outside the tables queue nothing.
+        proto.sent.clear();
+        upload.slot = c.target == Target::library ? c.t.collectionIRCount : c.t.presetCount;
+        EXPECT_FALSE (proto.uploadIR (upload, {}));
+        EXPECT_TRUE (proto.sent.empty());
+    }
+
+    // A chunk's answer: 2 for any chunk but the last of its train, 3 for the last only.
+    UserDataOstra mirror;
+    RecordingProtocol proto (traits::ostra, mirror);
+    const auto block = rampBlock();
+    const auto samples = irimport::sampleTrain (0x10, 5, block.data());
+    const auto curves = irimport::curveTrain (0x11, 5, irimport::displayCurve (block.data()).data());
+    struct Answer { const SysexBytes& head; SysexBytes reply; int result; };
+    const Answer answers[] = {
+        { samples[0], replyOf (0x10, 3, { 2 }), SEND_CHECK_DONE },   { samples[0], replyOf (0x10, 3, { 3 }), SEND_CHECK_NOT_MINE },
+        { samples[63], replyOf (0x10, 3, { 3 }), SEND_CHECK_DONE },  { samples[63], replyOf (0x10, 3, { 2 }), SEND_CHECK_NOT_MINE },
+        { curves[9], replyOf (0x11, 3, { 3 }), SEND_CHECK_DONE },    { curves[9], replyOf (0x10, 3, { 3 }), SEND_CHECK_NOT_MINE },
+        { curves[8], replyOf (0x11, 2, { 2 }), SEND_CHECK_NOT_MINE },
+    };
+    for (const auto& a : answers)
+        EXPECT_EQ (proto.offer (&T::irUploadCheck, a.reply, a.head), a.result);
+    EXPECT_EQ (proto.offer (&T::irUploadCheck, replyOf (0x10, 3, { 2 })), SEND_CHECK_NOT_MINE) << "no request at hand";
 }
 
 TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)

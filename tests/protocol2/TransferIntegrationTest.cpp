@@ -136,13 +136,13 @@ TEST (TransferIntegration, WavBecomesALibraryIRAndAPresetIROnTheDevice)
         using juce::KivMessageManagerListener::handleNotification;
     } imported;
     juce::KivMessageManager::getInstance()->addListener (&imported);
-    ASSERT_EQ (link.proto.importCollectionIR (6, wav), "");
+    int libraryDone = -1;
+    ASSERT_EQ (link.proto.importCollectionIR (6, wav, "Big Room", [&] (bool ok, auto&) { libraryDone = ok ? 1 : 0; }), "");
     juce::KivMessageManager::getInstance()->removeListener (&imported);
-    const auto libraryCurve = irimport::displayCurve (imported.block.data());
-    link.mirror.setCollectionIRName (6, "Big Room");
-    link.proto.setCollectionIRCrcAndName (6, "Big Room");
-    link.proto.loadCollectionIRCurve (6, libraryCurve.data());
     ASSERT_TRUE (link.drained()) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return libraryDone >= 0; }));
+    EXPECT_EQ (libraryDone, 1);
+    const auto libraryCurve = irimport::displayCurve (imported.block.data());
     {
         const auto ir = device.getState().libraryIrs[6];
         EXPECT_EQ (ir.name(), "Big Room");
@@ -152,23 +152,27 @@ TEST (TransferIntegration, WavBecomesALibraryIRAndAPresetIROnTheDevice)
     }
     EXPECT_EQ (device.requestCount (K::librarySamplesWrite), 64);
     EXPECT_EQ (device.requestCount (K::libraryCurveWrite), 10);
+    EXPECT_EQ (link.mirror.irLibraryTable[6].nameText(), "Big Room");
+    EXPECT_EQ (link.mirror.loadCollectionLocalIRData (6).irData, imported.block);
 
     // Into preset slot 12, the way the preset IR panel drives it.
-    irimport::Block block {};
-    ASSERT_EQ (link.proto.readIRFromAudioFile (wav, block.data()), "");
-    EXPECT_EQ (block, imported.block);
-    const auto curve = irimport::displayCurve (block.data());
+    KivMidiTransmissionFramingA::IRUpload upload;
+    upload.slot = 12;
+    upload.name = "Big Room";
+    ASSERT_EQ (link.proto.readIRFromAudioFile (wav, upload.block.data()), "");
+    EXPECT_EQ (upload.block, imported.block);
+    const auto curve = irimport::displayCurve (upload.block.data());
     link.bus.clear();
-    link.proto.loadIR (12, block.data());
-    link.mirror.setIRName (12, "Big Room");
-    link.proto.setIRCrcAndName (12, "Big Room");
-    link.proto.loadIRCurve (12, curve.data(), false);
+    ASSERT_TRUE (link.proto.uploadIR (upload, {}));
     ASSERT_TRUE (link.drained()) << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { auto ids = link.bus.ids(); return std::count (ids.begin(), ids.end(), (int) NOTIFY_PRESET_IR_UPLOADED) == 1; }));
     const auto ir = device.getState().presetIrs[12];
     EXPECT_EQ (ir.name(), "Big Room");
-    EXPECT_EQ (ir.samples, samplesOf (block));
+    EXPECT_EQ (ir.samples, samplesOf (upload.block));
     EXPECT_EQ (ir.curve, pointsOf (curve));
+    const auto cached = link.mirror.loadLocalIRData (12);
+    EXPECT_EQ (cached.nameText(), "Big Room");
+    EXPECT_EQ (cached.irCurve, curve);
 }
 
 TEST (TransferIntegration, ExportedPresetsImportBackIntoTheDevice)

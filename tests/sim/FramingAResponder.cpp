@@ -121,6 +121,8 @@ SimRequest FramingAResponder::classify (const Bytes& m) const
                 return SimRequest::unknown;
             if ((r.kind == SimRequest::pedalRead || r.kind == SimRequest::pedalWrite) && t.pedalBytes == 0)
                 return SimRequest::unknown;
+            if ((r.kind == SimRequest::libraryCurveRead || r.kind == SimRequest::libraryCurveWrite) && ! t.libraryCurves)
+                return SimRequest::unknown;
             return r.kind;
         }
     return SimRequest::unknown;

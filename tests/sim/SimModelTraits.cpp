@@ -70,6 +70,8 @@ constexpr SimModelTraits makeOstraFamily (const char* model, const char* port, c
         26, ostraSettings, countOf (ostraSettings), 5, ccEntries, rows, rowCount,
         24, 2048, 600, 10, 8192, 800 * 480 * 2,
         true,
+        true,
+        34,   // looper state 34 offers undo, 18 redo
     };
 }
 
@@ -92,6 +94,8 @@ constexpr SimModelTraits borel {
     7, nullptr, 0, 5, 0, nullptr, 0,
     0, 2048, 0, 0, 0, 0,
     false,
+    false,   // no IR library
+    34,
 };
 
 //==============================================================================
@@ -210,6 +214,7 @@ constexpr SimModelTraits cindra {
     22, cindraSettings, countOf (cindraSettings), 4, 92, cindraCcRows, rowCount (cindraCcRows),
     12, 2048, 600, 0, 8192, 0,
     false,
+    false,   // no library curves
     18,   // looper state 18 offers undo, 34 redo
 };
 constexpr SimModelTraits borelPlus {
@@ -219,6 +224,7 @@ constexpr SimModelTraits borelPlus {
     24, borelPlusSettings, countOf (borelPlusSettings), 4, 92, borelPlusCcRows, rowCount (borelPlusCcRows),
     24, 2048, 600, 10, 8192, 0,
     true,
+    false,   // no library curves
     18,   // looper state 18 offers undo, 34 redo
 };
 constexpr SimModelTraits elvar {
@@ -227,6 +233,7 @@ constexpr SimModelTraits elvar {
     105, 16, 88, 89, 90, 92, 93, 12, 121, 5, -1, 12, elvarBlockModels,
     23, elvarSettings, countOf (elvarSettings), 4, 85, elvarCcRows, rowCount (elvarCcRows),
     12, 2048, 600, 10, 8192, 0,
+    true,
     true,
     18,   // looper state 18 offers undo, 34 redo
 };

@@ -93,6 +93,7 @@ struct SimModelTraits
     int captureDataBytes;     ///< bytes of one capture's filter pair
     int bootPictureBytes;     ///< 0: the model has no boot picture
     bool presetPartByte;      ///< preset messages carry a part byte (false: one message per preset)
+    bool libraryCurves;       ///< the IR library keeps display curves (6B); false: 6B is not a command of this device
     int looperUndoState = 34; ///< the looper state (18 or 34) that offers undo; the other offers redo
 };
 
