@@ -39,7 +39,7 @@ std::vector<uint8_t> patchRecord (const FramingATraits& t, int32_t slot, uint8_t
 }
 } // namespace
 
-TEST_F (PresetTransfer, AWavExportThatCannotBeWrittenSaysSoAndPostsNothing)
+TEST_F (PresetTransfer, AWavExportThatCannotBeWrittenSaysSoAndStillPostsTheRefresh)
 {
     UserDataOstraPlus mirror;
     RecordingProtocol proto (traits::ostraPlus, mirror);
@@ -61,7 +61,8 @@ TEST_F (PresetTransfer, AWavExportThatCannotBeWrittenSaysSoAndPostsNothing)
     }
     ASSERT_TRUE (pumpUntil ([&] { return ! chooser->failures.empty(); }));
     bus.settle();
-    EXPECT_TRUE (bus.ids().empty());
+    EXPECT_EQ (chooser->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::fileWriteFailed });
+    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED });
     ProtocolHost::set (host.host);
 }
 
