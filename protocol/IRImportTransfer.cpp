@@ -11,6 +11,8 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
+#include <algorithm>
+
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
 using juce::SEND_CHECK_NOT_MINE;
@@ -147,8 +149,31 @@ bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
             queue (messages[(size_t) i], &KivMidiTransmissionFramingA::irUploadCheck,
                    [this, run, i] (int, void*, unsigned long) { irUploadStep (run, i); });
     }
+    {
+        const juce::ScopedLock sl (stateLock);
+        irUploads.erase (std::remove_if (irUploads.begin(), irUploads.end(), [] (const auto& w) {
+            auto r = w.lock();
+            return r == nullptr || r->ended;
+        }), irUploads.end());
+        irUploads.push_back (run);
+    }
     watchIRUpload (run);
     return true;
+}
+
+void KivMidiTransmissionFramingA::irUploadsPortsClosed()
+{
+    std::vector<std::shared_ptr<IRUploadRun>> running;
+    {
+        const juce::ScopedLock sl (stateLock);
+        for (auto& w : irUploads)
+            if (auto r = w.lock())
+                running.push_back (std::move (r));
+        irUploads.clear();
+    }
+    // One whose last message the device answered before the close has ended with that answer.
+    for (auto& run : running)
+        endIRUpload (run, false, false);
 }
 
 void KivMidiTransmissionFramingA::irUploadStep (const std::shared_ptr<IRUploadRun>& run, int index)

@@ -1387,6 +1387,7 @@ void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* d
 
     savePortsClosed();
     openResultsPortsClosed();
+    irUploadsPortsClosed();
 
     int acked = -1;
     {

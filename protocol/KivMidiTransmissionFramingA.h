@@ -62,9 +62,9 @@ public:
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
 
     /** "MIDI Device Change" with a port closed: the closing port dropped the queued requests
-        unsent, so a save or a boot picture upload under way ends at once with its one report
-        (`done (false)`, NOTIFY_BOOT_PICTURE_FAILED), as when its message is dropped unanswered.
-        Message thread. */
+        unsent, so a save, an IR upload or a boot picture upload under way ends at once with its
+        one report (`done (false)`, NOTIFY_BOOT_PICTURE_FAILED), as when its message is dropped
+        unanswered. Message thread. */
     void handleNotification (juce::String name, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
 
@@ -164,8 +164,8 @@ public:
         record takes the name and its local cache file the block, curve and name that were
         sent; then, on the message thread, NOTIFY_IR_NAME_CHANGED (preset), `done (true)` and
         NOTIFY_PRESET_IR_UPLOADED or NOTIFY_LIBRARY_IR_UPLOADED. When a message is refused or
-        goes unanswered (the rest is dropped unsent), or the link no longer holds any of them
-        (a closed port dropped them; looked at every saveStepLimitMs), record and cache stay as they were and
+        goes unanswered (the rest is dropped unsent), or a port closes (or, the backstop, the
+        link no longer holds any of them; looked at every saveStepLimitMs), record and cache stay as they were and
         `done (false)` runs; a refusal shows its hint, an unanswered message has the link's.
         Inside a transfer already open on this thread the messages join that one, whose own
         handler hears of a failure; this upload then learns of it by the look at the link.
@@ -439,8 +439,12 @@ private:
     /** Ends `run` once, from any thread: on success commits record and cache (caller's
         thread), then reports on the message thread. */
     void endIRUpload (const std::shared_ptr<IRUploadRun>& run, bool ok, bool refused);
-    /** Fails `run` once the link holds none of its messages and it has not ended. Message thread. */
+    /** Fails `run` once the link holds none of its messages and it has not ended (the backstop;
+        a closing port ends the uploads at once). Message thread. */
     void watchIRUpload (std::weak_ptr<IRUploadRun> run);
+    /** A port closed: the uploads under way end as failed (message thread). */
+    void irUploadsPortsClosed();
+    std::vector<std::weak_ptr<IRUploadRun>> irUploads;   // under way; stateLock
 
     struct SaveRun;
     std::shared_ptr<SaveRun> activeSave;   // message thread

@@ -284,6 +284,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
                 ++calls;
                 EXPECT_EQ (sent.block, upload.block);
             }));
+            expectEndsWithThePorts ([&] { return result >= 0; });
             ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
             EXPECT_TRUE (queueEmpties());
             c.bus.settle();
