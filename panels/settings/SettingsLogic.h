@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureDecoders.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -47,12 +49,6 @@ uint16_t rgb565 (uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     800 x 480 window at (x, y); nothing when the window does not lie inside the picture. */
 std::optional<std::vector<uint8_t>> bootPictureData (const juce::Image& picture, int x, int y);
 
-/** Decodes a picture file the user chose for the boot picture (PNG, JPEG or GIF bytes). PNG and
-    JPEG are read with the image libraries' errors caught, so a damaged file gives an invalid
-    image; a picture larger than maxPictureSide on either side is refused (invalid) before its
-    pixels are read. Any thread. */
-juce::Image loadPicture (const void* data, size_t size);
-constexpr int maxPictureSide = 8192;
 
 /** What an imported picture leads to. */
 enum class PictureFit { refused, exact, crop };
