@@ -5,7 +5,7 @@
 #include "KivMidiChartPanel.h"
 #include "KivMidiSettingPanelFramingA.h"
 #include "KivPedalSettingPanelFramingA.h"
-#include "KivSettingPanelFramingA.h"
+#include "KivSettingPanelOstraFamily.h"
 
 #include "app/CommonCode.h"
 #include "app/StandaloneFilterWindow.h"
@@ -105,7 +105,7 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
         }
         return written;
     }
-    auto* settings = dynamic_cast<KivSettingPanelFramingA*> (window.getToolbarPanel (shell::ToolbarPanel::settings));
+    auto* settings = dynamic_cast<KivSettingPanelOstraFamily*> (window.getToolbarPanel (shell::ToolbarPanel::settings));
     if (settings == nullptr)
         return written;
     shot ("settings");

@@ -4,7 +4,7 @@
 #include "KivFootPedalPanel.h"
 #include "KivMidiSettingPanelFramingA.h"
 #include "KivPedalSettingPanelFramingA.h"
-#include "KivSettingPanelFramingA.h"
+#include "KivSettingPanelOstraFamily.h"
 
 #include "app/CommonCode.h"
 #include "app/ShellPanels.h"

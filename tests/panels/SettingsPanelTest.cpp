@@ -4,7 +4,7 @@
 #include "panels/settings/KivBootPicturePanelFramingA.h"
 #include "panels/settings/KivMidiSettingPanelFramingA.h"
 #include "panels/settings/KivPedalSettingPanelFramingA.h"
-#include "panels/settings/KivSettingPanelFramingA.h"
+#include "panels/settings/KivSettingPanelOstraFamily.h"
 #include "panels/settings/SettingsLogic.h"
 #include "app/LanguageManager.h"
 #include "app/ShellPanels.h"
@@ -78,9 +78,9 @@ protected:
         m.systemSettings[(size_t) index] = value;
     }
 
-    std::unique_ptr<KivSettingPanelFramingA> openSettings()
+    std::unique_ptr<KivSettingPanelOstraFamily> openSettings()
     {
-        auto panel = std::make_unique<KivSettingPanelFramingA> (env.traits);
+        auto panel = std::make_unique<KivSettingPanelOstraFamily> (env.traits);
         EXPECT_TRUE (env.settleLink());
         device->clearLog();
         return panel;

@@ -1,4 +1,4 @@
-#include "KivSettingPanelFramingA.h"
+#include "KivSettingPanelOstraFamily.h"
 #include "SettingsLogic.h"
 #include "SettingsPanelParts.h"
 
@@ -13,7 +13,7 @@
 using namespace settingslogic;
 using settingsparts::linkNormalColour;
 
-KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& modelTraits)
+KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const EditingPanelTraits& modelTraits)
     : KivSettingsPanelBase ({ 178, 54, 625, 630 }, { { 178, 53, 625, 630 }, -1, 567, { 102, 216, 458, 510 } }), traits (modelTraits)
 {
     auto label = [this] (std::unique_ptr<juce::Label>& l, const char* key, juce::Rectangle<int> bounds, float height, bool bold,
@@ -115,7 +115,7 @@ KivSettingPanelFramingA::KivSettingPanelFramingA (const EditingPanelTraits& mode
     startTimer (sendTimer, 100);
 }
 
-KivSettingPanelFramingA::~KivSettingPanelFramingA()
+KivSettingPanelOstraFamily::~KivSettingPanelOstraFamily()
 {
     stopTimer (sendTimer);
     traits.mirror().saveLocalUserConfig();
@@ -126,7 +126,7 @@ KivSettingPanelFramingA::~KivSettingPanelFramingA()
 
 //==============================================================================
 template <typename Fn>
-void KivSettingPanelFramingA::editBlock (Fn&& fn)
+void KivSettingPanelOstraFamily::editBlock (Fn&& fn)
 {
     auto& m = traits.mirror();
     const juce::ScopedLock sl (m.getLock());
@@ -134,20 +134,20 @@ void KivSettingPanelFramingA::editBlock (Fn&& fn)
         fn (m.systemSettings);
 }
 
-uint8_t KivSettingPanelFramingA::blockByte (int index) const
+uint8_t KivSettingPanelOstraFamily::blockByte (int index) const
 {
     auto& m = traits.mirror();
     const juce::ScopedLock sl (m.getLock());
     return index < (int) m.systemSettings.size() ? m.systemSettings[(size_t) index] : 0;
 }
 
-void KivSettingPanelFramingA::send()
+void KivSettingPanelOstraFamily::send()
 {
     if (canSend())
         traits.protocol().setSystemSet();
 }
 
-void KivSettingPanelFramingA::fill()
+void KivSettingPanelOstraFamily::fill()
 {
     const uint8_t routing = blockByte (routingByte);
     saved = { blockByte (recordLevelByte), blockByte (playbackLevelByte), (uint8_t) (routing & 0x0F), blockByte (dryWetByte),
@@ -185,7 +185,7 @@ void KivSettingPanelFramingA::fill()
     dryWetKnob->setValue ((float) saved.dryWet, false);
 }
 
-void KivSettingPanelFramingA::refreshTexts()
+void KivSettingPanelOstraFamily::refreshTexts()
 {
     firmwareLabel->setText (juce::translate ("Firmware") + ":" + traits.mirror().getVersion(), juce::dontSendNotification);
     versionLabel->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
@@ -193,7 +193,7 @@ void KivSettingPanelFramingA::refreshTexts()
     cpu2Label->setText (juce::translate ("CPU2") + ":0%", juce::dontSendNotification);
 }
 
-void KivSettingPanelFramingA::overlayNotification (int id, void*, int)
+void KivSettingPanelOstraFamily::overlayNotification (int id, void*, int)
 {
     if (id == NOTIFY_SYSTEM_SETTINGS)
         fill();
@@ -212,7 +212,7 @@ void KivSettingPanelFramingA::overlayNotification (int id, void*, int)
 }
 
 //==============================================================================
-void KivSettingPanelFramingA::buttonClicked (juce::Button* b)
+void KivSettingPanelOstraFamily::buttonClicked (juce::Button* b)
 {
     if (b == cancelButton.get()) { logicCancel(); return; }
     if (b == okButton.get()) { logicOK(); return; }
@@ -263,7 +263,7 @@ void KivSettingPanelFramingA::buttonClicked (juce::Button* b)
     send();
 }
 
-void KivSettingPanelFramingA::volumeValueChanged (KivSettingVolumeComponent* fader)
+void KivSettingPanelOstraFamily::volumeValueChanged (KivSettingVolumeComponent* fader)
 {
     if (fader == recordLevelBar.get())
         recordLevelValue->setText (levelText (fader->getVolume()), juce::dontSendNotification);
@@ -274,7 +274,7 @@ void KivSettingPanelFramingA::volumeValueChanged (KivSettingVolumeComponent* fad
     pendingSend = true;
 }
 
-void KivSettingPanelFramingA::kivKnobValueChanged (KivKnob* knob)
+void KivSettingPanelOstraFamily::kivKnobValueChanged (KivKnob* knob)
 {
     if (knob != dryWetKnob.get())
         return;
@@ -284,14 +284,14 @@ void KivSettingPanelFramingA::kivKnobValueChanged (KivKnob* knob)
     showKnobTip (knob);
 }
 
-void KivSettingPanelFramingA::timerCallback (int timerId)
+void KivSettingPanelOstraFamily::timerCallback (int timerId)
 {
     if (timerId == sendTimer)
         flushPendingSend();
 }
 
 //==============================================================================
-void KivSettingPanelFramingA::resetToDefault()
+void KivSettingPanelOstraFamily::resetToDefault()
 {
     straightToggle->setToggleState (true, juce::sendNotificationSync);
     normalToggle->setToggleState (true, juce::sendNotificationSync);
@@ -301,7 +301,7 @@ void KivSettingPanelFramingA::resetToDefault()
     dryWetKnob->setValue (50.0f, true);
 }
 
-void KivSettingPanelFramingA::revertEdits()
+void KivSettingPanelOstraFamily::revertEdits()
 {
     editBlock ([this] (std::vector<uint8_t>& s)
     {
@@ -314,21 +314,21 @@ void KivSettingPanelFramingA::revertEdits()
     send();
 }
 
-void KivSettingPanelFramingA::keepEdits()
+void KivSettingPanelOstraFamily::keepEdits()
 {
     traits.mirror().localUserConfig.knobMode = roundToggle->getToggleState() ? 1 : 0;
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
 }
 
 //==============================================================================
-void KivSettingPanelFramingA::resized()
+void KivSettingPanelOstraFamily::resized()
 {
     cardArea->setBounds (178, 54, 625, 630);
     titleLabel->setBounds (juce::roundToInt (getWidth() / 2.0f) - 100, 65, 200, 24);
     dryWetKnob->setBounds (358, 263, 30, 30);
 }
 
-void KivSettingPanelFramingA::linkClicked (juce::Label* l)
+void KivSettingPanelOstraFamily::linkClicked (juce::Label* l)
 {
     if (l == resetLink.get())
         resetToDefault();

@@ -18,11 +18,11 @@
     of the last fill and sends them; OK keeps the edits and stores the knob mode. With the
     device gone nothing is sent. One implementation; the model editions only name their row.
     Message thread only. */
-class KivSettingPanelFramingA : public KivSettingsPanelBase
+class KivSettingPanelOstraFamily : public KivSettingsPanelBase
 {
 public:
-    explicit KivSettingPanelFramingA (const EditingPanelTraits& modelTraits);
-    ~KivSettingPanelFramingA() override;
+    explicit KivSettingPanelOstraFamily (const EditingPanelTraits& modelTraits);
+    ~KivSettingPanelOstraFamily() override;
 
     void resized() override;
 
@@ -79,18 +79,18 @@ private:
 
     struct Snapshot { uint8_t record = 0, playback = 0, mode = 0, dryWet = 0, loopback = 0, outputPair = 0, wetSync = 0; } saved;
 
-    JUCE_DECLARE_NON_COPYABLE (KivSettingPanelFramingA)
+    JUCE_DECLARE_NON_COPYABLE (KivSettingPanelOstraFamily)
 };
 
 /** The model editions. */
-class KivSettingPanelOstra final : public KivSettingPanelFramingA
+class KivSettingPanelOstra final : public KivSettingPanelOstraFamily
 {
 public:
-    KivSettingPanelOstra() : KivSettingPanelFramingA (panelTraits::ostra) {}
+    KivSettingPanelOstra() : KivSettingPanelOstraFamily (panelTraits::ostra) {}
 };
 
-class KivSettingPanelOstraPlus final : public KivSettingPanelFramingA
+class KivSettingPanelOstraPlus final : public KivSettingPanelOstraFamily
 {
 public:
-    KivSettingPanelOstraPlus() : KivSettingPanelFramingA (panelTraits::ostraPlus) {}
+    KivSettingPanelOstraPlus() : KivSettingPanelOstraFamily (panelTraits::ostraPlus) {}
 };
