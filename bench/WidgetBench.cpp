@@ -39,7 +39,7 @@ void BM_IRDisplayCurve (benchmark::State& state)
     for (auto _ : state)
     {
         view.setNewDataRaw (block.data());
-        benchmark::DoNotOptimize (view.drawer.getCurveData ({ 600, 305, 0, 0 }));
+        benchmark::DoNotOptimize (view.drawer.getCurveData (600));
     }
 }
 BENCHMARK (BM_IRDisplayCurve);

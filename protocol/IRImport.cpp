@@ -101,7 +101,7 @@ Curve displayCurve (const float* block)
 {
     KivSpectrumComponent view;
     view.setNewDataRaw (block);
-    const auto heights = view.drawer.getCurveData ({ irCurvePoints, LogFrequencyDrawer::displayCurveHeight, 0, 0 });
+    const auto heights = view.drawer.getCurveData (irCurvePoints);
     Curve curve {};
     for (int i = 0; i < irCurvePoints && i < heights.size(); ++i)
         curve[(size_t) i] = heights[i];

@@ -36,10 +36,10 @@ std::vector<float> LogFrequencyDrawer::bandValues (int n) const
     return values;
 }
 
-juce::Array<juce::int16> LogFrequencyDrawer::getCurveData (juce::Rectangle<int> area) const
+juce::Array<juce::int16> LogFrequencyDrawer::getCurveData (int pointCount) const
 {
     juce::Array<juce::int16> heights;
-    const int n = area.getX();
+    const int n = pointCount;
     if (n <= 0)
         return heights;
 
@@ -107,7 +107,7 @@ void KivSpectrumComponent::cleanSpectrum()
     updateSpectrum (samples);
 }
 
-void KivSpectrumComponent::setTypeFace (const char*, int)
+void KivSpectrumComponent::setTypeFace()
 {
     labelFont = getWidgetServices().fontBold().withHeight (14.0f);
 }

@@ -16,9 +16,10 @@ public:
 
     LogFrequencyDrawer();
 
-    /** The IR display curve: area.getX() heights (0..305) over geometric bands from 20 Hz.
-        Empty bands take their neighbours' values; an all-empty or flat curve gives zeros. */
-    juce::Array<juce::int16> getCurveData (juce::Rectangle<int> area) const;
+    /** The IR display curve: `pointCount` heights (0..displayCurveHeight) over geometric bands
+        from 20 Hz. Empty bands take their neighbours' values; an all-empty or flat curve gives
+        zeros; no points for a count of 0 or less. */
+    juce::Array<juce::int16> getCurveData (int pointCount) const;
 
     /** Largest magnitude of each of n geometric bands over the plot's frequency span; a band
         holding no bin (or only zero bins) is -99999. */
@@ -48,7 +49,8 @@ public:
     void setNewDataRaw (const float* data);
     /** Shows a flat 0 dB response (a unit impulse). */
     void cleanSpectrum();
-    void setTypeFace (const char* = nullptr, int = 0);
+    /** Sets the second label font: the shared bold font at height 14. */
+    void setTypeFace();
 
     /** Gain of the level setting in dB: min(1, level / 100) * 24 - 12. */
     static double levelGain (int levelValue);

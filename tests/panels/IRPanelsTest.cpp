@@ -174,7 +174,7 @@ TEST (ResponseView, SilentAndFlatBlocksGiveFiniteLevelsAndAFlatCurve)
         view.setNewDataRaw (block);
         for (float m : view.drawer.magnitudes)
             ASSERT_TRUE (std::isfinite (m));
-        const auto curve = view.drawer.getCurveData ({ irCurvePoints, 305, 0, 0 });
+        const auto curve = view.drawer.getCurveData (irCurvePoints);
         ASSERT_EQ (curve.size(), irCurvePoints);
         for (auto h : curve)
             ASSERT_EQ (h, 0);

@@ -222,7 +222,7 @@ TEST (KivSpectrumComponent, FlatCurveRangesAndLevel)
     const auto first = impulseAt (2047);
     view.setNewDataRaw (first.data());
     // The callers pass the curve length as x and the height as y.
-    const auto curve = view.drawer.getCurveData ({ 600, 305, 0, 0 });
+    const auto curve = view.drawer.getCurveData (600);
     ASSERT_EQ (curve.size(), 600);
     for (auto h : curve)
         ASSERT_EQ (h, 0);
@@ -254,7 +254,7 @@ TEST (LogFrequencyDrawer, DisplayCurveBandsAndHeights)
     EXPECT_NE (bands[3], LogFrequencyDrawer::emptyBand);
     EXPECT_EQ (std::count (bands.begin(), bands.end(), LogFrequencyDrawer::emptyBand), 138);
 
-    const auto curve = drawer.getCurveData ({ 600, 305, 0, 0 });
+    const auto curve = drawer.getCurveData (600);
     ASSERT_EQ (curve.size(), 600);
     // Everything below 0 dB: the highest point stays below 305, the lowest is 0; empty bands 1, 2
     // lie on the line from band 0 to band 3.
@@ -265,15 +265,15 @@ TEST (LogFrequencyDrawer, DisplayCurveBandsAndHeights)
 
     // All bins silent (an all-zero block): a flat curve, not garbage.
     std::fill (drawer.magnitudes.begin(), drawer.magnitudes.end(), -std::numeric_limits<float>::infinity());
-    for (auto h : drawer.getCurveData ({ 600, 305, 0, 0 }))
+    for (auto h : drawer.getCurveData (600))
         ASSERT_EQ (h, 0);
 
     // Silent high bins: the trailing empty bands keep the last value.
     for (int i = 0; i < LogFrequencyDrawer::binCount; ++i)
         drawer.magnitudes[(size_t) i] = i < 4000 ? -10.0f + (float) i / 1000.0f : -std::numeric_limits<float>::infinity();
-    const auto trailing = drawer.getCurveData ({ 600, 305, 0, 0 });
+    const auto trailing = drawer.getCurveData (600);
     EXPECT_EQ (trailing[599], trailing[560]);
-    EXPECT_EQ (drawer.getCurveData ({ 0, 305, 0, 0 }).size(), 0);
+    EXPECT_EQ (drawer.getCurveData (0).size(), 0);
 }
 
 TEST (KivCustomMenu, FontsSeparatorsAndPerRowFallback)
