@@ -648,7 +648,7 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
             e[preset::cabinet] = a->cabinet;
             e[10] = a->byte10;
             std::copy (a->group.begin(), a->group.end(), e.begin() + 25);
-            e[preset::ampRelated] = a->byte67;
+            e[preset::microphonePosition] = a->byte67;
             if (a->ampBlock != 0)
                 mirror.blockUseFlags[3] = 2;
         }
@@ -690,7 +690,7 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
         }
         else if (cc <= 58)
             mirror.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
-        else if (cc == 59) e[preset::ampRelated] = v;
+        else if (cc == 59) e[preset::microphonePosition] = v;
         else if (cc == 62) g[1] = v;
         else if (cc == 66) g[3] = v;
         else if (cc >= 67 && cc <= 69) g[(size_t) (cc - 63)] = v;

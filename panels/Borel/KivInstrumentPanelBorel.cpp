@@ -825,7 +825,7 @@ void KivInstrumentPanelBorel::updateMicPoint (bool showTip)
 {
     if (micDisplayConfig == nullptr)
         return;
-    const int p = editByte (bp::ampRelated);
+    const int p = editByte (bp::microphonePosition);
     if (p >= 3)
         return;
     micStandPosition = p;
@@ -983,7 +983,7 @@ void KivInstrumentPanelBorel::mouseDown (const juce::MouseEvent& e)
         xDragStartMic = at.x;
         pressedComponent = &micArea;
         // A stored position outside the three places is not trusted: the drag starts at the nearest.
-        micPosition = (uint8_t) juce::jlimit (0, 2, (int) editByte (bp::ampRelated));
+        micPosition = (uint8_t) juce::jlimit (0, 2, (int) editByte (bp::microphonePosition));
     }
     firstDragPending = true;
     iconDragged = false;
@@ -1016,9 +1016,9 @@ void KivInstrumentPanelBorel::mouseDrag (const juce::MouseEvent& e)
         micPosition = (uint8_t) step.position;
         if (step.restart)
             xDragStartMic = e.x;
-        if (editByte (bp::ampRelated) != micPosition)
+        if (editByte (bp::microphonePosition) != micPosition)
         {
-            setEditByte (bp::ampRelated, micPosition);
+            setEditByte (bp::microphonePosition, micPosition);
             sendCC (59, micPosition, 20);
         }
         updateMicPoint (true);
@@ -1147,7 +1147,7 @@ void KivInstrumentPanelBorel::mouseMove (const juce::MouseEvent& e)
     }
     if (micPicture.isVisible() && micPicture.getBounds().contains (at))
     {
-        const int p = editByte (bp::ampRelated);
+        const int p = editByte (bp::microphonePosition);
         if (p < 3)
             s.showTipText (&micPicture, juce::translate (micTipText (p)), micTipPlacement);
     }
