@@ -25,11 +25,13 @@ const char* toolbarPanelName (ToolbarPanel kind);
     window itself and is not listed here. */
 bool modelHasToolbarPanel (ToolbarPanel kind, int deviceId);
 
-/** A toolbar settings panel: closePanel runs its cancel step (restore the settings it last
-    showed and send them to the device); the window deletes the panel afterwards. */
-class ToolbarSettingsPanel : public juce::Component
+/** What a settings panel in the window's settings slot adds to its component: closePanel runs
+    its cancel step (restore the settings it last showed and send them to the device); the
+    window deletes the panel afterwards. */
+class ToolbarSettingsPanel
 {
 public:
+    virtual ~ToolbarSettingsPanel() = default;
     virtual void logicCancel() = 0;
 };
 
@@ -80,7 +82,7 @@ void closeToolbarPanelLater();
     owner that shows it again later (the cabinet sub-panels) is only hidden, at once, and
     leaves a lost connection to its owner. Subclasses place their
     controls inside getCardBounds() and may draw their own card in paintCard. Message thread. */
-class KivOverlayPanel : public ToolbarSettingsPanel,
+class KivOverlayPanel : public juce::Component,
                         private juce::KivMessageManagerListener
 {
 public:
@@ -93,9 +95,6 @@ public:
     explicit KivOverlayPanel (Ownership ownership = Ownership::toolbarSlot,
                               juce::Rectangle<int> cardBounds = { 290, 250, 400, 160 });
     ~KivOverlayPanel() override;
-
-    /** Restores what the panel last showed and sends it back (settings panels). Nothing here. */
-    void logicCancel() override {}
 
     juce::Rectangle<int> getCardBounds() const noexcept { return card; }
     void setCardBounds (juce::Rectangle<int> newCard);

@@ -74,6 +74,7 @@ void restoreLinkColourLater (juce::Label* link);
     The panels say what Cancel and OK do, what a link does and how the settings travel.
     Message thread only. */
 class KivSettingsPanelBase : public shell::KivOverlayPanel,
+                             public shell::ToolbarSettingsPanel,
                              protected juce::MultiTimer,
                              protected KivSettingVolumeComponent::Listener,
                              protected KivKnob::Listener,

@@ -20,7 +20,7 @@ juce::Colour pixelAt (juce::Component& c, int x, int y)
 }
 
 /** A settings panel that counts its cancel steps. */
-struct CountingSettingsPanel final : shell::ToolbarSettingsPanel
+struct CountingSettingsPanel final : juce::Component, shell::ToolbarSettingsPanel
 {
     explicit CountingSettingsPanel (int& counter) : cancels (counter) {}
     void logicCancel() override { ++cancels; }
