@@ -68,7 +68,7 @@ namespace preset
 {
 constexpr int cabinet = 9;
 constexpr int firstGroup = 11;          ///< block b's group starts at 11 + 7 (b - 1)
-constexpr int microphonePosition = 67;
+constexpr int microphonePosition = 67;   ///< the cabinet microphone's position, 0..2
 constexpr int nameLength = 68;          ///< then 18 name codes
 constexpr int irNameLengthByte = 87;    ///< then 10 IR-name codes
 constexpr int irLevel = 98;
