@@ -9,7 +9,7 @@
 #include "KivPresetProgressPanel.h"
 #include "KivTipsComponent.h"
 #include "OverlayHost.h"
-#include "ServicesStandIns.h"
+#include "ServiceBridges.h"
 
 class MainWindow;
 class StandaloneFilterWindow;

@@ -7,13 +7,9 @@
 
 /** What the connect sequence needs of one model's protocol object and data mirror: reset the
     mirror, attach the protocol object to the dispatcher, tell the counts the loops run over and
-    give the reply check for each kind of connect request.
-
-    The protocol subsystems install their edition per device id with ConnectTargets::install;
-    until then the shell's stand-in edition serves (it claims each reply by its command bytes,
-    keeps nothing but the editor lock, and calls the completion after the last current-preset
-    reply), so the shell runs end to end against a device. Message thread, except the checks,
-    which run on the MIDI input thread inside the queue lock. */
+    give the reply check for each kind of connect request. One edition serves the framing-A
+    models, one Borel. Message thread, except the checks, which run on the MIDI input thread
+    inside the queue lock. */
 class ConnectTarget
 {
 public:
@@ -37,14 +33,12 @@ public:
     virtual Check renameCheck() = 0;
 };
 
-/** The installed connect targets by device id. Message thread. */
+/** The connect targets by device id, each made on first use. Message thread. */
 class ConnectTargets
 {
 public:
-    /** The target of a model: the installed one, or the shell's stand-in (created on first use). */
+    /** The target of a model, or null for an id that names no model. */
     static ConnectTarget* forDevice (int deviceId);
-    /** Installs a protocol subsystem's target; null brings the stand-in back. */
-    static void install (int deviceId, std::shared_ptr<ConnectTarget> target);
     /** Drops every target (teardown). */
     static void clear();
 

@@ -1,6 +1,6 @@
 #include "KivHintPanel.h"
 #include "CommonCode.h"
-#include "ServicesStandIns.h"
+#include "ServiceBridges.h"
 
 namespace
 {

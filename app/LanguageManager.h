@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "ServicesStandIns.h"
+#include "ServiceBridges.h"
 #include "widgets/WidgetServices.h"
 
 /** The interface language: 1 English, 2 Simplified Chinese, 3 Traditional Chinese, 4 French,

@@ -1,6 +1,5 @@
 #include "LumenApplication.h"
 #include "LanguageManager.h"
-#include "ProgramParts.h"
 #include "ShellConstants.h"
 #include "ShellModels.h"
 #include "StandaloneFilterWindow.h"
@@ -8,7 +7,7 @@
 
 #include <cstdlib>
 
-LumenApplication::LumenApplication() = default;
+LumenApplication::LumenApplication (std::function<void()> panelWiring) : wirePanels (std::move (panelWiring)) {}
 
 LumenApplication::~LumenApplication()
 {
@@ -54,7 +53,8 @@ void LumenApplication::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (lumen::fonts::defaultSansSerifName);
 
-    registerProgramParts();
+    if (wirePanels)
+        wirePanels();
 
     auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     window.reset();

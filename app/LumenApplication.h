@@ -1,16 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class StandaloneFilterWindow;
 
-/** The application object: picks the interface language, sets the default typeface name and
-    creates the one top-level window, whose destructor tears the program down. */
+/** The application object: picks the interface language, sets the default typeface name, runs
+    the program's wiring of the panels into the shell and creates the one top-level window,
+    whose destructor tears the program down. */
 class LumenApplication : public juce::JUCEApplication
 {
 public:
-    LumenApplication();
+    /** `wirePanels` registers the panels with the shell's registries (the shell itself knows
+        none); it runs once in initialise, before the window is created. */
+    explicit LumenApplication (std::function<void()> wirePanels);
     ~LumenApplication() override;
 
     const juce::String getApplicationName() override;
@@ -30,6 +34,7 @@ public:
     static juce::String systemLanguageTag();
 
 protected:
+    std::function<void()> wirePanels;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     std::unique_ptr<StandaloneFilterWindow> window;
 };

@@ -1,3 +1,11 @@
 #include "LumenApplication.h"
+#include "panels/common/PanelFamilies.h"
 
-START_JUCE_APPLICATION (LumenApplication)
+/** The program: the shell with every panel family wired in. */
+class LumenfoldProgram final : public LumenApplication
+{
+public:
+    LumenfoldProgram() : LumenApplication (registerPanelFamilies) {}
+};
+
+START_JUCE_APPLICATION (LumenfoldProgram)

@@ -118,6 +118,9 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
     CommonCode::GetInstancePtr()->setLockApp (false);
 
     auto* target = ConnectTargets::forDevice (model.deviceId);
+    jassert (target != nullptr);   // every recognised model has one
+    if (target == nullptr)
+        return;
     target->prepareMirror (inputName);
     ModelerConfig::GetInstancePtr()->initConfig (inputName);
     target->registerListener();

@@ -25,79 +25,6 @@ Registry& registry()
 }
 
 
-/** Stand-in editing panel: the model's name over the content area. */
-class StandInEditingPanel final : public juce::Component
-{
-public:
-    explicit StandInEditingPanel (juce::String model) : modelName (std::move (model))
-    {
-        setSize (734, 735);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff1f2932));
-        g.setColour (juce::Colour (0xffb3adab));
-        g.setFont (juce::Font (22.0f, juce::Font::bold));
-        g.drawText (modelName, getLocalBounds().removeFromTop (120), juce::Justification::centred);
-    }
-
-private:
-    juce::String modelName;
-};
-
-/** Stand-in side preset list: one 28-pixel row per listed preset in a scrolling viewport, with
-    the names the data mirror holds (Ostra and OstraPlus) or the slot numbers. */
-class StandInSidePanel final : public juce::Component
-{
-public:
-    StandInSidePanel (const ModelRow& row)
-    {
-        setSize (246, 735);
-        viewport.setScrollBarsShown (true, false, false, false);
-        viewport.setScrollBarThickness (11);
-        addAndMakeVisible (viewport);
-
-        auto* cellRoot = new juce::Component();
-        const int tabHeight = row.userPresets != row.presetSlots ? 25 : 0;
-        for (int i = 0; i < row.userPresets; ++i)
-        {
-            auto* cell = new juce::Label ({}, juce::String (i + 1) + "  " + presetName (row.deviceId, i));
-            cell->setBounds (0, i * 28, 235, 28);
-            cell->setColour (juce::Label::textColourId, juce::Colour (0xffb3adab));
-            cellRoot->addAndMakeVisible (cell);
-            cells.add (cell);
-        }
-        cellRoot->setSize (235, row.userPresets * 28);
-        viewport.setViewedComponent (cellRoot, true);
-        viewport.setBounds (0, tabHeight, 246, 735 - tabHeight);
-    }
-
-    ~StandInSidePanel() override
-    {
-        viewport.setViewedComponent (nullptr, true);   // deletes the container; the cells go with the array
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff2f393f));
-        g.setColour (juce::Colour (0xff15171a));
-        g.fillRect (234, 0, 12, getHeight());
-    }
-
-    int getNumRows() const { return cells.size(); }
-
-private:
-    static juce::String presetName (int deviceId, int slot)
-    {
-        if (auto* mirror = framingA::dataMirror (deviceId))
-            return mirror->getUserPresetName (slot);
-        return {};
-    }
-
-    juce::Viewport viewport;
-    juce::OwnedArray<juce::Label> cells;   // a component does not delete its children
-};
 } // namespace
 
 void closeToolbarPanelLater()
@@ -158,10 +85,7 @@ std::unique_ptr<juce::Component> PanelFactory::createToolbarPanel (ToolbarPanel 
     auto& table = registry().toolbar;
     if (auto found = table.find ({ kind, id }); found != table.end() && found->second)
         return found->second();
-
-    if (kind == ToolbarPanel::saveSelect && (id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS))
-        return std::make_unique<SaveDropDown>();
-    return std::make_unique<StandInPanel> (toolbarPanelName (kind));
+    return nullptr;
 }
 
 void PanelFactory::registerImportPanel (int deviceId, ImportCreator creator)
@@ -176,7 +100,7 @@ std::unique_ptr<juce::Component> PanelFactory::createImportPanel (int deviceId, 
     auto& table = registry().importPanels;
     if (auto found = table.find (deviceId); found != table.end() && found->second)
         return found->second (file);
-    return std::make_unique<StandInPanel> ("Import " + file.getFileName(), true);
+    return nullptr;
 }
 
 void PanelFactory::registerAllPresetsImport (int deviceId, AllPresetsImport import)
@@ -209,84 +133,27 @@ void PanelFactory::registerModelPanels (int deviceId, Creator editingPanel, Crea
 
 std::unique_ptr<juce::Component> PanelFactory::createEditingPanel (int deviceId)
 {
-    auto* row = modelForDeviceId (deviceId);
-    if (row == nullptr)
+    if (modelForDeviceId (deviceId) == nullptr)
         return nullptr;
     auto& table = registry().modelPanels;
     if (auto found = table.find (deviceId); found != table.end() && found->second.first)
         return found->second.first();
-    return std::make_unique<StandInEditingPanel> (row->name);
+    return nullptr;
 }
 
 std::unique_ptr<juce::Component> PanelFactory::createSidePanel (int deviceId)
 {
-    auto* row = modelForDeviceId (deviceId);
-    if (row == nullptr)
+    if (modelForDeviceId (deviceId) == nullptr)
         return nullptr;
     auto& table = registry().modelPanels;
     if (auto found = table.find (deviceId); found != table.end() && found->second.second)
         return found->second.second();
-    return std::make_unique<StandInSidePanel> (*row);
+    return nullptr;
 }
 
 void PanelFactory::reset()
 {
     registry() = Registry();
-}
-
-//==============================================================================
-SaveDropDown::SaveDropDown()
-{
-    itemBg = std::make_unique<juce::Component> ("itemBg");
-    addAndMakeVisible (*itemBg);
-    itemBg->setBounds (825, 0, 111, 60);
-
-    auto makeLabel = [this] (const char* key, int y)
-    {
-        auto label = std::make_unique<juce::Label> (key, juce::translate (key));
-        addAndMakeVisible (*label);
-        label->setJustificationType (juce::Justification::centred);
-        label->setEditable (false, false, false);
-        label->setColour (juce::Label::textColourId, juce::Colour (0xff333333));
-        label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-        label->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-        label->setBounds (825, y, 111, 18);
-        label->setFont (fontPlain.withHeight (16.0f));
-        return label;
-    };
-    saveLabel = makeLabel ("Save", 8);
-    saveAsLabel = makeLabel ("Save As", 32);
-
-    LanguageManager::GetInstancePtr()->addChildLabel (this);
-    setBounds (getX(), getY(), 980, 768);
-
-    itemBg->setInterceptsMouseClicks (false, false);
-    for (auto* child : getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-        {
-            label->setInterceptsMouseClicks (false, false);
-            labels.add (label);
-        }
-}
-
-SaveDropDown::~SaveDropDown()
-{
-    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
-        languages->removeChildLabel (this);
-}
-
-void SaveDropDown::mouseUp (const juce::MouseEvent& e)
-{
-    const bool saveAs = saveAsLabel->getBounds().contains (e.getPosition());
-    if (! saveAs && itemBg->getBounds().contains (e.getPosition()) && ! saveLabel->getBounds().contains (e.getPosition()))
-        return;
-
-    juce::MessageManager::callAsync ([saveAs]
-    {
-        if (auto* common = CommonCode::getInstanceWithoutCreating())
-            if (auto* window = common->getStandaloneFilterWindow())
-                saveAs ? window->showPresetSaveAsPanel() : window->closePanel();
-    });
 }
 
 //==============================================================================
@@ -390,18 +257,4 @@ void KivOverlayPanel::handleNotification (int id, void* data, int size)
     overlayNotification (id, data, size);
 }
 
-//==============================================================================
-StandInPanel::StandInPanel (juce::String panelTitle, bool importPanel)
-    : KivOverlayPanel (importPanel ? Ownership::importSlot : Ownership::toolbarSlot),
-      title (std::move (panelTitle))
-{
-}
-
-void StandInPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
-{
-    KivOverlayPanel::paintCard (g, cardArea);
-    g.setColour (juce::Colour (0xff81ecc0));
-    g.setFont (juce::Font (22.0f, juce::Font::bold));
-    g.drawText (juce::translate (title), cardArea.toNearestInt().removeFromTop (90), juce::Justification::centred);
-}
 } // namespace shell

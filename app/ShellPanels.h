@@ -8,9 +8,9 @@
 
 /** The panels the shell opens by device id: the toolbar's panels, the single-preset import
     panel, the all-presets import, and the editing panel and side preset list of the main
-    window. The panel subsystems register their classes per model; a kind that a model has but
-    whose class is not registered yet gets the shell's stand-in panel, so every button works.
-    A kind that a model does not have creates nothing. Message thread only. */
+    window. The panel subsystems register their classes per model (the program's entry wires
+    them in at start-up); a kind that a model does not have, or whose class is not registered,
+    creates nothing. Message thread only. */
 namespace shell
 {
 /** The eight toolbar panel slots, in the order closePanel empties them after the settings slot. */
@@ -43,12 +43,12 @@ public:
     using AllPresetsImport = std::function<void (juce::File)>;
 
     static void registerToolbarPanel (ToolbarPanel kind, int deviceId, Creator creator);
-    /** The model's panel of this kind (registered or stand-in), or null when it has none. */
+    /** The model's registered panel of this kind, or null when it has none. */
     static std::unique_ptr<juce::Component> createToolbarPanel (ToolbarPanel kind, int deviceId);
 
     static void registerImportPanel (int deviceId, ImportCreator creator);
-    /** The single-preset import panel for a chosen file; null for an unknown model. The panel
-        closes itself (deferred) and is owned by its parent until then. */
+    /** The single-preset import panel for a chosen file; null when none is registered for the
+        model. The panel closes itself (deferred) and is owned by its parent until then. */
     static std::unique_ptr<juce::Component> createImportPanel (int deviceId, juce::File file);
 
     /** The protocol object's all-presets import (importAllPresetList). */
@@ -58,7 +58,7 @@ public:
 
     static void registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel);
     /** The editing panel (placed at 246, 0) and the side preset list (246 x 735 at 0, 0); null
-        for an unknown id. */
+        when none is registered for the id. */
     static std::unique_ptr<juce::Component> createEditingPanel (int deviceId);
     static std::unique_ptr<juce::Component> createSidePanel (int deviceId);
 
@@ -128,40 +128,4 @@ private:
     bool outsideClickCloses = true;
 };
 
-/** The shell's stand-in overlay for a panel kind whose class is not part of the program yet: a
-    card with the panel's name over the dimmed content. */
-class StandInPanel : public KivOverlayPanel
-{
-public:
-    /** `importPanel`: it stands in for the import panel, in the window's import slot (else
-        in a toolbar slot). */
-    explicit StandInPanel (juce::String title, bool importPanel = false);
-
-    void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
-    const juce::String& getTitle() const noexcept { return title; }
-
-private:
-    juce::String title;
-};
-/** The save drop-down of Ostra and OstraPlus, built by the toolbar: an item area with the
-    "Save" and "Save As" labels, which ignore the mouse so that the panel gets the clicks.
-    "Save As" opens the save-as grid, a click outside the item area closes the drop-down (both
-    on the next turn of the message loop). Storing the edit buffer ("Save") belongs to the
-    preset-saving panels. */
-class SaveDropDown : public juce::Component
-{
-public:
-    SaveDropDown();
-    ~SaveDropDown() override;
-
-    void mouseUp (const juce::MouseEvent&) override;
-
-    juce::Component* getItemArea() const noexcept { return itemBg.get(); }
-    const juce::Array<juce::Label*>& getLabels() const noexcept { return labels; }
-
-private:
-    std::unique_ptr<juce::Component> itemBg;
-    std::unique_ptr<juce::Label> saveLabel, saveAsLabel;
-    juce::Array<juce::Label*> labels;
-};
 } // namespace shell

@@ -5,6 +5,7 @@
 #include "LanguageManager.h"
 #include "MainWindow.h"
 #include "ShellFileChooser.h"
+#include "ShellModels.h"
 #include "ShellPanels.h"
 #include "StandaloneFilterWindow.h"
 #include "catalogue/ModelerConfig.h"
@@ -71,6 +72,34 @@ struct BusRecorder final : juce::KivMessageManagerListener
     juce::Array<int> ids;
 };
 
+/** The panels the shell tests open: the shell registers none of its own (the program's entry
+    wires the real ones in), so every kind a model has gets a plain overlay, and each model an
+    editing panel and a side list with one preset row. */
+inline void registerPlainPanels()
+{
+    using shell::ToolbarPanel;
+    struct SideList final : juce::Component
+    {
+        SideList()
+        {
+            setSize (246, 735);
+            row.setBounds (0, 0, 235, 28);
+            addAndMakeVisible (row);
+        }
+        juce::Label row { {}, "1" };
+    };
+    for (auto& model : shell::modelRows())
+    {
+        for (auto kind : { ToolbarPanel::settings, ToolbarPanel::saveAs, ToolbarPanel::presetList, ToolbarPanel::exportPanel,
+                           ToolbarPanel::saveSelect, ToolbarPanel::pedal, ToolbarPanel::drumLoop, ToolbarPanel::capture })
+            if (shell::modelHasToolbarPanel (kind, model.deviceId))
+                shell::PanelFactory::registerToolbarPanel (kind, model.deviceId, [] { return std::make_unique<shell::KivOverlayPanel>(); });
+        shell::PanelFactory::registerModelPanels (model.deviceId,
+                                                  [] { auto c = std::make_unique<juce::Component>(); c->setSize (734, 735); return c; },
+                                                  [] { return std::make_unique<SideList>(); });
+    }
+}
+
 /** The whole shell over the virtual MIDI backend with fast port polling, torn down by the
     window's own destructor after each test. */
 class ShellFixture : public ::testing::Test
@@ -95,6 +124,7 @@ protected:
         io->setTimings (fast);
         juce::KIV_MIDI_IO_Manager::sharedMidiIO = std::move (io);
 
+        registerPlainPanels();
         window = std::make_unique<StandaloneFilterWindow> ("Lumenfold", juce::Colours::black, false);
     }
 

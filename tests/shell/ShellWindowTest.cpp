@@ -186,7 +186,7 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
     shell::PanelFactory::registerImportPanel (DEVICE_ID_OSTRA, [&singles] (juce::File f)
     {
         singles.add (f);
-        return std::make_unique<shell::StandInPanel> ("import", true);
+        return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::self);
     });
     shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_OSTRA, [&alls] (juce::File f) { alls.add (f); });
     connectAs (DEVICE_ID_OSTRA);
@@ -242,7 +242,7 @@ TEST_F (ShellFixture, AnImportFileArrivingAfterTheConnectionChangedIsNotSent)
         shell::PanelFactory::registerImportPanel (id, [&singles] (juce::File)
         {
             ++singles;
-            return std::make_unique<shell::StandInPanel> ("import", true);
+            return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::self);
         });
     auto file = temp.dir.getChildFile ("one.ostrapatch");
     juce::MemoryBlock zeros ((size_t) 9902, true);
@@ -385,27 +385,6 @@ TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
     EXPECT_NE (window->getMidiDevicePanel(), nullptr);
     connectAs (DEVICE_ID_OSTRA);
     EXPECT_EQ (window->getMidiDevicePanel(), nullptr);
-}
-
-TEST_F (ShellFixture, SaveButtonOpensTheDropDownWhoseSaveAsOpensTheGrid)
-{
-    connectAs (DEVICE_ID_OSTRA);
-    auto t = toolbar();
-    window->buttonClicked (t.save);
-    auto* dropDown = dynamic_cast<shell::SaveDropDown*> (window->getToolbarPanel (ToolbarPanel::saveSelect));
-    ASSERT_NE (dropDown, nullptr);
-    ASSERT_EQ (dropDown->getLabels().size(), 2);
-    EXPECT_EQ (dropDown->getLabels()[0]->getText(), "Save");
-    EXPECT_EQ (dropDown->getLabels()[1]->getBounds(), juce::Rectangle<int> (825, 32, 111, 18));
-
-    window->buttonClicked (t.save);   // the second click closes it
-    EXPECT_FALSE (window->havePanel());
-
-    window->buttonClicked (t.save);
-    click (*window->getToolbarPanel (ToolbarPanel::saveSelect), { 880, 40 });
-    ASSERT_TRUE (lumen::test::drainDeferred());
-    EXPECT_EQ (window->getToolbarPanel (ToolbarPanel::saveSelect), nullptr);
-    EXPECT_NE (window->getToolbarPanel (ToolbarPanel::saveAs), nullptr);
 }
 
 TEST_F (ShellFixture, DeviceControllersForVolumeAndSceneOnOstra)

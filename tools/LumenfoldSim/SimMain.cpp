@@ -26,6 +26,7 @@
 //                      folder of its own (HOME and TMPDIR point there), removed at the end
 
 #include "LumenApplication.h"
+#include "panels/common/PanelFamilies.h"
 #include "MainWindow.h"
 #include "StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
@@ -83,6 +84,8 @@ class LumenfoldSimApplication final : public LumenApplication,
                                       private juce::Timer
 {
 public:
+    LumenfoldSimApplication() : LumenApplication (registerPanelFamilies) {}
+
     void initialise (const juce::String& commandLine) override
     {
         const auto args = juce::StringArray::fromTokens (commandLine, true);
