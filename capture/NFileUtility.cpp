@@ -27,7 +27,7 @@ uint32_t readU32 (const uint8_t* p) { return (uint32_t) p[0] | ((uint32_t) p[1] 
 
 std::string utf8 (const std::wstring& path) { return juce::String (path.c_str()).toStdString(); }
 
-/** A file as bytes; status 1 with the spec'd message when there is no regular file or it cannot
+/** A file as bytes; status 1 with the loader's own message when there is no regular file or it cannot
     be read whole. */
 bool readWholeFile (const std::wstring& path, juce::MemoryBlock& data, LoadResult& r)
 {

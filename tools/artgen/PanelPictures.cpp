@@ -168,10 +168,10 @@ void drawBlockIcon (Canvas& c, const juce::String& tag, float hue)
         {
             if (category == Category::wah)
                 return drawRocker (c, category, colour (0.25f, 0.36f));
-            docgen::PictureSpec spec;
-            spec.category = category;
-            spec.hue = hue;
-            return blocks::drawChainIcon (c, spec);
+            docgen::PictureSpec icon;
+            icon.category = category;
+            icon.hue = hue;
+            return blocks::drawChainIcon (c, icon);
         }
     jassertfalse;
 }
