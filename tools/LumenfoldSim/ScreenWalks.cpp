@@ -14,7 +14,7 @@
 #include "panels/editing/KivSidePanelFramingA.h"
 #include "panels/presets/PresetPanels.h"
 #include "panels/settings/KivDeviceSettingPanel.h"
-#include "panels/settings/KivSettingPanelFramingA.h"
+#include "panels/settings/KivSettingPanelOstraFamily.h"
 
 namespace screenwalks
 {
@@ -62,7 +62,7 @@ juce::ComboBox* languageBoxOf (StandaloneFilterWindow& window)
     auto* panel = window.getToolbarPanel (shell::ToolbarPanel::settings);
     if (auto* device = dynamic_cast<KivDeviceSettingPanel*> (panel))
         return device->languageBox();
-    if (auto* settings = dynamic_cast<KivSettingPanelFramingA*> (panel))
+    if (auto* settings = dynamic_cast<KivSettingPanelOstraFamily*> (panel))
         return settings->languageBox.get();
     return nullptr;
 }
