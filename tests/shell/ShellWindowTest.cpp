@@ -186,7 +186,7 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
     shell::PanelFactory::registerImportPanel (DEVICE_ID_OSTRA, [&singles] (juce::File f)
     {
         singles.add (f);
-        return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::self);
+        return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::importSlot);
     });
     shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_OSTRA, [&alls] (juce::File f) { alls.add (f); });
     connectAs (DEVICE_ID_OSTRA);
@@ -242,7 +242,7 @@ TEST_F (ShellFixture, AnImportFileArrivingAfterTheConnectionChangedIsNotSent)
         shell::PanelFactory::registerImportPanel (id, [&singles] (juce::File)
         {
             ++singles;
-            return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::self);
+            return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::importSlot);
         });
     auto file = temp.dir.getChildFile ("one.ostrapatch");
     juce::MemoryBlock zeros ((size_t) 9902, true);
