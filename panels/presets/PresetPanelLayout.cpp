@@ -25,17 +25,14 @@ GridLayout ostraList()
 }
 
 /** An Ostra overlay as OstraPlus has it: three presets a bank, so 126 rows in whole banks of
-    33 a column, and no separator. */
+    33 a column, and no separator. The head colour stays on rows 0, 32, 64 and 96 as on Ostra,
+    which with the longer columns are 1A, 11C, 22B and 33A, not the column tops. */
 GridLayout threePerBank (GridLayout g, R card)
 {
     g.card = card;
     g.rows = g.groupSize = 126;
     g.rowsPerColumn = 33;
     g.separators.clear();
-    // The head colour marks each column's first row, wherever the longer columns put it.
-    g.headRows.clear();
-    for (int r = 0; r < g.rows; r += g.rowsPerColumn)
-        g.headRows.push_back (r);
     return g;
 }
 

@@ -67,11 +67,6 @@ TEST (PresetLayout, EveryRowOfEveryOverlayLiesOnItsCardWithoutOverlap)
                 taken.add (b);
                 EXPECT_EQ (rowAt (*layout, b.getPosition()), r);
             }
-            // On the Ostra models the head colour marks the rows that head a column (OstraPlus's
-            // columns are 33 rows long).
-            for (int head : layout->headRows)
-                if ((id == DEVICE_ID_OSTRA || id == DEVICE_ID_OSTRAPLUS) && head < layout->rows)
-                    EXPECT_EQ (rowBounds (*layout, head).getY(), rowBounds (*layout, 0).getY()) << "head row " << head;
         }
     // The save-as grid, the export and the import panel offer the user bank only.
     for (auto kind : { GridKind::saveAs, GridKind::exportPresets, GridKind::importPreset })
@@ -82,6 +77,30 @@ TEST (PresetLayout, EveryRowOfEveryOverlayLiesOnItsCardWithoutOverlap)
         EXPECT_EQ (gridLayout (kind, DEVICE_ID_OSTRA)->rows, 128);
     }
     EXPECT_EQ (gridLayout (GridKind::list, 99), nullptr);
+}
+
+TEST (PresetLayout, EachOverlayStartsItsOwnRowsInTheHeadColour)
+{
+    // Not always the column tops: OstraPlus keeps Ostra's rows in its longer columns, and the
+    // models with a factory bank mark rows of their own choosing.
+    using Heads = std::vector<int>;
+    struct Case { int deviceId; Heads list, saveAs, exportPresets, importPreset; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA,     { 0, 32, 64, 96 }, { 0, 32, 64, 96 }, { 0, 32, 64, 96 }, { 0, 32, 64, 96 } },
+        { DEVICE_ID_OSTRAPLUS, { 0, 32, 64, 96 }, { 0, 32, 64, 96 }, { 0, 32, 64, 96 }, { 0, 32, 64, 96 } },
+        { DEVICE_ID_CINDRA,    { 0, 64 },         { 0 },             { 0, 32 },         { 0, 16, 32 } },
+        { DEVICE_ID_BORELPLUS, { 0, 64 },         { 0 },             { 0, 32 },         { 0, 16, 32 } },
+        { DEVICE_ID_BOREL,     { 0 },             { 0 },             { 0 },             { 0 } },
+        { DEVICE_ID_ELVAR,     { 0, 64 },         { 0, 36 },         { 0, 32 },         { 0, 16, 32, 48 } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.deviceId);
+        EXPECT_EQ (gridLayout (GridKind::list, c.deviceId)->headRows, c.list);
+        EXPECT_EQ (gridLayout (GridKind::saveAs, c.deviceId)->headRows, c.saveAs);
+        EXPECT_EQ (gridLayout (GridKind::exportPresets, c.deviceId)->headRows, c.exportPresets);
+        EXPECT_EQ (gridLayout (GridKind::importPreset, c.deviceId)->headRows, c.importPreset);
+    }
 }
 
 TEST (PresetLayout, HitTestTakesLeftAndTopEdgesOnly)
