@@ -110,6 +110,15 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
     target.mouseUp (syntheticEvent (target, at, at, buttons));
 }
 
+void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int> to)
+{
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    target.mouseDown (syntheticEvent (target, from, from, left));
+    for (int k = 1; k <= 6; ++k)
+        target.mouseDrag (syntheticEvent (target, from + (to - from) * k / 6, from, left));
+    target.mouseUp (syntheticEvent (target, to, from, left));
+}
+
 void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* (CabinetSubPanel)>& show,
                       const std::function<void (const juce::String&)>& shot)
 {
@@ -301,6 +310,46 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
         clickAt (*panel, panel->scene2Toggle->getBounds().getCentre());
         settle (300);   // the scene's read-back from the device
         shot ("scene2");
+    }
+    if (alive == nullptr)
+        return written;
+
+    if (panel->traits.reordersChain)
+    {
+        // The modulation block dragged in front of the effect block, then dropped.
+        closePage();
+        auto* mod = panel->iconOfBlock (6);
+        auto* efx = panel->iconOfBlock (2);
+        if (mod != nullptr && efx != nullptr && mod->isVisible() && efx->isVisible())
+        {
+            const auto from = mod->getBounds().getCentre();
+            dragAcross (*panel, from, { efx->getX() + 4, from.y });
+            settleQueue (3000);
+            shot ("chainDragged");
+        }
+
+        // A swap slot held for a second takes a model of the other category; the picture is
+        // taken while the button is still down, before the release opens the block's page.
+        for (int block : { 1, 2, 6, 8 })
+        {
+            if (alive == nullptr || ! panel->traits.isSwapSlot (block))
+                continue;
+            auto* icon = panel->iconOfBlock (block);
+            if (icon == nullptr || ! icon->isVisible())
+                continue;
+            const auto at = icon->getBounds().getCentre();
+            const auto left = juce::ModifierKeys::leftButtonModifier;
+            panel->mouseDown (syntheticEvent (*panel, at, at, left));
+            settle (1300);   // past the one-second hold
+            settleQueue (3000);
+            shot ("categorySwap");
+            if (alive == nullptr)
+                return written;
+            panel->mouseUp (syntheticEvent (*panel, at, at, left));
+            settleQueue (3000);
+            closePage();
+            break;
+        }
     }
     return written;
 }

@@ -24,6 +24,10 @@ bool settleUntil (const std::function<bool()>& done, int timeoutMs);
     reach a panel whose children ignore the mouse. Message thread only. */
 void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
 
+/** A drag with the left button from `from` to `to` in `target`'s coordinates, in a few steps,
+    then the release, through the component's mouse handlers as clickAt does. Message thread. */
+void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int> to);
+
 /** Steps a loaded Ostra-family editing panel through the states worth looking at and writes one
     PNG per state into `folder` (created when missing), each named "<prefix>_<state>.png":
     "loaded"; "block<NN>_<TAG>" for every block in chain order, each clicked with the page of the
@@ -33,7 +37,9 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
     "irLibrary" (a generated IR imported into the first empty library slot), "irLibraryExport",
     "presetIR" (the same IR imported as the current preset's), "irPasteTo" and "cabinet" (a
     built-in cabinet's tuning), each with the cabinet type set for it in the edit buffer and
-    restored afterwards; "scene2" after a click on the second scene. `shotRoot` is what each picture shows (the
+    restored afterwards; "scene2" after a click on the second scene; on the models that reorder
+    their chain "chainDragged" (the modulation block dropped before the effect block) and
+    "categorySwap" (the first swap slot held until it took the other category). `shotRoot` is what each picture shows (the
     window, or the component that holds the panel and its popups).
 
     The walk edits the connected device like a user would (block selection, routing, scene).
