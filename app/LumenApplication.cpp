@@ -46,9 +46,14 @@ public:
 };
 } // namespace
 
+int LumenApplication::startupLanguage() const
+{
+    return shell::startupLanguageForTag (systemLanguageTag());
+}
+
 void LumenApplication::initialise (const juce::String&)
 {
-    LanguageManager::GetInstancePtr()->setType (shell::startupLanguageForTag (systemLanguageTag()));
+    LanguageManager::GetInstancePtr()->setType (startupLanguage());
     lookAndFeel = std::make_unique<ShellLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (lumen::fonts::defaultSansSerifName);

@@ -34,6 +34,10 @@ public:
     static juce::String systemLanguageTag();
 
 protected:
+    /** The interface language the program starts in (a LanguageType, 1..10), asked once by
+        initialise before the window exists: the one the system's language tag names. */
+    virtual int startupLanguage() const;
+
     std::function<void()> wirePanels;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     std::unique_ptr<StandaloneFilterWindow> window;

@@ -1,5 +1,7 @@
 #include "ScreenWalks.h"
 
+#include <iostream>
+
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/MainWindow.h"
@@ -48,14 +50,25 @@ struct Shooter
     juce::Component& window;
     juce::File folder;
     juce::String prefix;
-    juce::Array<juce::File> written;
+    juce::String suffix = {};
+    juce::Array<juce::File> written = {};
 
     void operator() (const juce::String& screen)
     {
         settle (60);
-        editing::writeShotWithMenus (window, folder.getChildFile (prefix + "_" + screen + ".png"), written);
+        editing::writeShotWithMenus (window, folder.getChildFile (prefix + "_" + screen + suffix + ".png"), written);
     }
 };
+
+struct LanguageTag
+{
+    const char* tag;
+    int type;
+};
+
+// Language types in the language manager's order.
+constexpr LanguageTag languageTags[] = { { "en", 1 }, { "zh-Hans", 2 }, { "zh-Hant", 3 }, { "fr", 4 }, { "de", 5 },
+                                         { "it", 6 }, { "ko", 7 },      { "es", 8 },      { "th", 9 }, { "ru", 10 } };
 
 juce::ComboBox* languageBoxOf (StandaloneFilterWindow& window)
 {
@@ -79,10 +92,27 @@ void switchLanguage (int type)
 }
 } // namespace
 
-juce::Array<juce::File> walkDisconnected (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+int languageForTag (const juce::String& tag)
+{
+    for (auto& row : languageTags)
+        if (tag == row.tag)
+            return row.type;
+    return 0;
+}
+
+juce::String languageTagList()
+{
+    juce::StringArray tags;
+    for (auto& row : languageTags)
+        tags.add (row.tag);
+    return tags.joinIntoString ("|");
+}
+
+juce::Array<juce::File> walkDisconnected (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix,
+                                          const juce::String& suffix)
 {
     folder.createDirectory();
-    Shooter shot { window, folder, prefix };
+    Shooter shot { window, folder, prefix, suffix };
     shot ("connectNotice");
     if (auto* icon = window.getToolbar().midiIcon)
     {
@@ -203,62 +233,61 @@ juce::Array<juce::File> walkMenus (StandaloneFilterWindow& window, const juce::F
     return shot.written;
 }
 
-juce::Array<juce::File> walkLanguages (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+juce::Array<juce::File> walkInLanguage (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix,
+                                        const juce::String& tag)
 {
     folder.createDirectory();
-    juce::Array<juce::File> written;
+    Shooter shot { window, folder, prefix, "_" + tag };
     auto* common = CommonCode::GetInstancePtr();
     const auto toolbar = window.getToolbar();
     const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
-    const int english = (int) LanguageManager::GetInstancePtr()->getType();
     settleQueue (5000);
     waitForHintToGo();
 
-    const std::pair<int, const char*> languages[] = { { 7, "ko" }, { 9, "th" }, { 3, "zh-Hant" } };
-    for (auto& [type, tag] : languages)
+    // The program started in the language; a choice stored for the model takes over on connect,
+    // as it would for the user, so the walk puts the asked language back the settings panel's way.
+    const int wanted = languageForTag (tag);
+    if (wanted != 0 && (int) LanguageManager::GetInstancePtr()->getType() != wanted)
     {
-        switchLanguage (type);
-        Shooter shot { window, folder, prefix };
-        const juce::String suffix = juce::String ("_") + tag;
-
-        window.closePanel();
-        settle (100);
-        shot ("loaded" + suffix);
-
-        window.buttonClicked (toolbar.settings);
-        settle (150);
-        shot ("settings" + suffix);
-        window.closePanel();
-        settle (100);
-
-        if (PresetLibrary::forDevice (deviceId) != nullptr)
-        {
-            window.showPresetSaveAsPanel();
-            PresetSaveDialog::show (deviceId, 1);
-            shot ("saveDialog" + suffix);
-            common->closePopupPanel();
-            window.closePanel();
-            settle (50);
-
-            common->showRestorePanel();
-            if (auto* restore = dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()))
-            {
-                restore->timerCallback();
-                shot ("restore" + suffix);
-            }
-            common->closePopupPanel();
-            settle (50);
-        }
-
-        window.buttonClicked (toolbar.drumLoop);
-        settle (200);
-        if (window.getToolbarPanel (shell::ToolbarPanel::drumLoop) != nullptr)
-            shot ("drumLoop" + suffix);
-        window.closePanel();
-        settle (100);
-        written.addArray (shot.written);
+        std::cout << "LumenfoldSim: the model's stored language replaced " << tag << " on connect; switched back\n";
+        switchLanguage (wanted);
     }
-    switchLanguage (english);
-    return written;
+
+    window.closePanel();
+    settle (100);
+    shot ("loaded");
+
+    window.buttonClicked (toolbar.settings);
+    settle (150);
+    shot ("settings");
+    window.closePanel();
+    settle (100);
+
+    if (PresetLibrary::forDevice (deviceId) != nullptr)
+    {
+        window.showPresetSaveAsPanel();
+        PresetSaveDialog::show (deviceId, 1);
+        shot ("saveDialog");
+        common->closePopupPanel();
+        window.closePanel();
+        settle (50);
+
+        common->showRestorePanel();
+        if (auto* restore = dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()))
+        {
+            restore->timerCallback();
+            shot ("restore");
+        }
+        common->closePopupPanel();
+        settle (50);
+    }
+
+    window.buttonClicked (toolbar.drumLoop);
+    settle (200);
+    if (window.getToolbarPanel (shell::ToolbarPanel::drumLoop) != nullptr)
+        shot ("drumLoop");
+    window.closePanel();
+    settle (100);
+    return shot.written;
 }
 } // namespace screenwalks

@@ -5,14 +5,24 @@
 class StandaloneFilterWindow;
 
 /** The harness's walks of the screens that belong to no single panel: the shell's screens before
-    the device connects, the hints, the open menus and the walks in other interface languages.
+    the device connects, the hints, the open menus and the screens of a program started in
+    another interface language.
     Each runs nested message loops, so it is called on the message thread from a timer callback,
     and writes "<prefix>_<screen>.png" files into `folder`, returning those written. */
 namespace screenwalks
 {
+/** The language type (1..10) of a language tag of the harness's --language option ("en",
+    "zh-Hans", "zh-Hant", "fr", "de", "it", "ko", "es", "th", "ru"); 0 for any other text. */
+int languageForTag (const juce::String& tag);
+
+/** The accepted tags, "en|zh-Hans|...", for the harness's usage message. */
+juce::String languageTagList();
+
 /** The disconnected window ("connectNotice") and the MIDI device panel opened from the MIDI
-    icon ("midiDevicePanel"); the panel is closed again. Before any device is plugged in. */
-juce::Array<juce::File> walkDisconnected (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix);
+    icon ("midiDevicePanel"); the panel is closed again. Before any device is plugged in. Each
+    file name ends in `suffix` before its extension ("_ko" in a walk in Korean). */
+juce::Array<juce::File> walkDisconnected (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix,
+                                          const juce::String& suffix = {});
 
 /** The version refusal ("versionRefused") of a device that refuses the editor. */
 juce::Array<juce::File> walkRefused (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix);
@@ -26,7 +36,9 @@ juce::Array<juce::File> walkHints (StandaloneFilterWindow&, const juce::File& fo
     of an all-presets export. */
 juce::Array<juce::File> walkMenus (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix);
 
-/** The editing panel, settings, save dialog, restore message and drum panel in Korean, Thai and
-    Traditional Chinese ("<prefix>_<screen>_ko.png", "_th", "_zh-Hant"); English again after. */
-juce::Array<juce::File> walkLanguages (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix);
+/** The editing panel, settings, save dialog, restore message and drum panel of a program that
+    started in the language of `tag` ("<prefix>_<screen>_<tag>.png": "Cindra_settings_ko.png").
+    When the model's stored language choice replaced it on connect, it is switched back first. */
+juce::Array<juce::File> walkInLanguage (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix,
+                                        const juce::String& tag);
 } // namespace screenwalks

@@ -13,9 +13,14 @@
 //                      device-settings screens (settings, boot picture with crop and upload,
 //                      custom MIDI map and picker, pedals with menu and range editor), the hints,
 //                      the menus (language list, drum style, tempo editor, factory tab, export
-//                      progress) and the main screens in Korean, Thai and Traditional Chinese, and
-//                      quits. Before the device is plugged in it shoots the disconnected window and
-//                      the MIDI device panel; a refused version gives <model>_versionRefused.png
+//                      progress), and quits. Before the device is plugged in it shoots the
+//                      disconnected window and the MIDI device panel; a refused version gives
+//                      <model>_versionRefused.png
+//   --language TAG     starts the program in another interface language (en, zh-Hans, zh-Hant,
+//                      fr, de, it, ko, es, th, ru) instead of the system's. With --screenshot the
+//                      walk is then the disconnected window, the MIDI device panel, the editing
+//                      panel, settings, save dialog, restore message and drum panel, each named
+//                      <model>_<screen>_<TAG>.png (Cindra_settings_ko.png)
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
@@ -95,6 +100,17 @@ public:
         soakOptions.cycles = optionValue (args, "--soak").getIntValue();
         if (optionValue (args, "--seed").isNotEmpty())
             soakOptions.seed = (uint32_t) optionValue (args, "--seed").getLargeIntValue();
+        if (args.contains ("--language"))
+        {
+            languageTag = optionValue (args, "--language");
+            if ((language = screenwalks::languageForTag (languageTag)) == 0)
+            {
+                std::cerr << "LumenfoldSim: --language takes one of " << screenwalks::languageTagList() << "\n";
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
+        }
 
         if (args.contains ("--soak"))
         {
@@ -160,6 +176,11 @@ public:
     }
 
 private:
+    int startupLanguage() const override
+    {
+        return language != 0 ? language : LumenApplication::startupLanguage();
+    }
+
     /** Settled: connected (or refused, or no device at all) and nothing left in the queue for
         a second. Gives up after two minutes and takes the picture anyway. */
     void timerCallback() override
@@ -184,7 +205,7 @@ private:
             // The walk runs nested loops, in which this timer must not start it again.
             stopTimer();
             pluggedIn = true;
-            for (auto& shot : screenwalks::walkDisconnected (*w, screenshotFolderFile(), model))
+            for (auto& shot : screenwalks::walkDisconnected (*w, screenshotFolderFile(), model, languageSuffix()))
                 std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             device->plugInto (backend);
             elapsedMs = 0;
@@ -222,7 +243,12 @@ private:
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
 
             walked = ok && device != nullptr && w->isConnected();
-            if (walked)
+            if (walked && language != 0)
+            {
+                for (auto& shot : screenwalks::walkInLanguage (*w, folder, model, languageTag))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+            }
+            else if (walked)
             {
                 auto shots = editing::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
                 if (shots.isEmpty())
@@ -244,8 +270,6 @@ private:
                 for (auto& shot : screenwalks::walkHints (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : screenwalks::walkMenus (*w, folder, model))
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-                for (auto& shot : screenwalks::walkLanguages (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
         }
@@ -270,7 +294,10 @@ private:
         return folder;
     }
 
-    juce::String model, screenshotFolder, midiLogFile;
+    juce::String languageSuffix() const { return language != 0 ? "_" + languageTag : juce::String(); }
+
+    juce::String model, screenshotFolder, midiLogFile, languageTag;
+    int language = 0;   // a LanguageType asked for by --language, 0 for the system's
     int elapsedMs = 0, quietMs = 0;
     bool pluggedIn = false;
 };
