@@ -1,6 +1,22 @@
 #include "protocol/FramingATraits.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+void framingARowLeavesUnset (const char* model, const char* field)
+{
+    throw std::logic_error (std::string ("the framing-A row of ") + model + " leaves unset: " + field);
+}
+
+std::vector<std::string> FramingATraits::unsetFields() const
+{
+    std::vector<std::string> unset;
+#define LUMEN_CHECK_FIELD(f) if (! f.isGiven()) unset.push_back (#f);
+    LUMEN_FRAMING_A_ROW_FIELDS (LUMEN_CHECK_FIELD)
+#undef LUMEN_CHECK_FIELD
+    return unset;
+}
 
 namespace traits
 {
@@ -66,52 +82,131 @@ constexpr uint8_t ostraTemplate[142] = {
     0x64, 0x00, 0x64, 0x00, 0x00, 0x00, 0x50, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00,
 };
 
-constexpr SceneLayout ostraScene {
-    142, 12,
-    89,             // master volume
-    90, 91, 92,     // tempo: extra byte, high 7 bits, low 7 bits
-    93,             // routing flags
-    94,             // chain order, 12 bytes
-    106,            // name, 16 bytes
-    122, 130,       // pedal settings
-    -1,             // footswitch functions
-};
+/** What Ostra and OstraPlus share: 142-byte scenes in three parts, the volume block's CC entries,
+    the flagged parameters, 600-point IR curves, the IR library with its curve. */
+constexpr void ostraFamily (FramingATraits& t)
+{
+    t.presetNameLength = 16;
+    t.irNameLength = 20;
+    t.collectionIRCount = 24;
+    t.captureSlotLimit = 10;
+    t.bpmMin = 40;
+    t.bpmMax = 480;
+    t.switchOffValue = 0;
+    t.switchOnValue = 1;
+    t.micCabinetLimit = 9;
+    t.customIRCabinetIndex = 20;
+    t.libraryIRCabinetIndex = 25;
+    t.irCurvePointCount = 600;
+    t.chainLength = 12;
+    t.sceneCount = 3;
 
+    t.scene.size = 142;
+    t.scene.blockCount = 12;
+    t.scene.masterVolume = 89;
+    t.scene.tempoExtra = 90;
+    t.scene.tempoHigh = 91;
+    t.scene.tempoLow = 92;
+    t.scene.routing = 93;
+    t.scene.chainOrder = 94;       // 12 bytes
+    t.scene.name = 106;            // 16 bytes
+    t.scene.pedalFirst = 122;
+    t.scene.pedalLast = 130;
+    t.scene.sceneMasks = -1;
 
-constexpr CCTableLayout ostraCC {
-    ostraAreas, sizeof (ostraAreas) / sizeof (ostraAreas[0]),
-    77, 78, 79, 80, 81, 82, 83, 84, 85,
-    -1, 0,
-};
+    t.systemSettingsSize = 26;
+    t.deviceStateSize = 5;
+    t.hasCaptureSlots = true;
+    t.followsChainNotice = true;
+    t.pedalBytesPerScene = false;
+
+    t.cc.areas = ostraAreas;
+    t.cc.areaCount = std::size (ostraAreas);
+    t.cc.masterVolumeEntry = 77;
+    t.cc.selectedBlockEntry = 78;
+    t.cc.wahPositionEntry = 79;
+    t.cc.sceneEntry = 80;
+    t.cc.drumOnEntry = 81;
+    t.cc.drumStyleEntry = 82;
+    t.cc.drumLevelEntry = 83;
+    t.cc.loopLevelEntry = 84;
+    t.cc.loopStateEntry = 85;
+    t.flaggedParams = ostraFlags;
+    t.flaggedParamCount = std::size (ostraFlags);
+
+    // Current-layout records carry the flag nibbles as the device stores them; older ones
+    // come out of their migration in the new form: no import drops a nibble.
+    t.patchFiles.recordsPerAllFile = 128;
+    t.patchFiles.userSlotsOnly = false;
+    t.patchFiles.carriesCurve = true;
+    t.patchFiles.oldLayout = OldPatchLayout::migratedScene;
+    t.patchFiles.flagRanges = nullptr;
+    t.patchFiles.flagRangeCount = 0;
+
+    t.sceneStateByte = 3;
+    t.userFactoryStateByte = 4;
+    t.stateFromReply = std::array<int8_t, 5> { 0, 1, 2, 3, 4 };
+    t.presetPartByte = true;
+    t.presetIRReadsCurve = true;
+    t.libraryIRCurve = true;
+    t.ccStorePostsEdited = true;
+    t.presetChangePostsEdited = true;
+    t.rereadsChainOnSwitch = true;
+    t.selectsEveryLoadedSlot = false;
+    t.storeNoticeOp02 = true;
+    t.settingsNoticeOp03 = false;
+    t.followsPedalNotice = true;
+    t.factoryLabelsRepeat = false;
+    t.pedalNoticeEntry = -1;
+    t.silentEntries = nullptr;
+    t.silentEntryCount = 0;
+    t.settingsEntries = nullptr;
+    t.settingsEntryCount = 0;
+}
+
+constexpr FramingATraits ostraRow()
+{
+    FramingATraits t {};
+    t.modelName = "Ostra";
+    t.deviceId = 1;
+    ostraFamily (t);
+    t.userPresetCount = 64;
+    t.presetCount = 128;
+    t.scene.footswitchFirst = -1;
+    t.ccTableSize = 86;
+    t.presetsPerBank = 4;
+    t.tempoReplyHasExtra = true;
+    t.cc.footswitchFirstEntry = -1;
+    t.cc.footswitchCount = 0;
+    t.presetTemplate = ostraTemplate;
+    t.patchFiles.extension = ".ostrapatch";
+    t.patchFiles.allFileName = "OstraAllPatch.ostrapatch";
+    return FramingATraits::checked (t);
+}
+
+constexpr FramingATraits ostraPlusRow()
+{
+    FramingATraits t {};
+    t.modelName = "OstraPlus";
+    t.deviceId = 7;
+    ostraFamily (t);
+    t.userPresetCount = 63;
+    t.presetCount = 126;
+    t.scene.footswitchFirst = 131;
+    t.ccTableSize = 89;
+    t.presetsPerBank = 3;
+    t.tempoReplyHasExtra = false;
+    t.cc.footswitchFirstEntry = 86;
+    t.cc.footswitchCount = 3;
+    t.presetTemplate = nullptr;
+    t.patchFiles.extension = ".ostrapluspatch";
+    t.patchFiles.allFileName = "OstraAllPatch.ostrapluspatch";
+    return FramingATraits::checked (t);
+}
 } // namespace
 
-const FramingATraits ostra {
-    "Ostra", 1,
-    64, 128, 16, 20, 24, 10, 40, 480, 0, 1, 9, 20, 25, 600, 12,
-    3, ostraScene,
-    86, 26, 5,
-    4, true, true, true, false,
-    ostraCC,
-    ostraFlags, sizeof (ostraFlags) / sizeof (ostraFlags[0]),
-    ostraTemplate,
-    // Current-layout records carry the flag nibbles as the device stores them; older ones
-    // come out of their migration in the new form: no import drops a nibble.
-    { ".ostrapatch", "OstraAllPatch.ostrapatch", 128, false, true, OldPatchLayout::migratedScene, nullptr, 0 },
-};
-
-const FramingATraits ostraPlus {
-    "OstraPlus", 7,
-    63, 126, 16, 20, 24, 10, 40, 480, 0, 1, 9, 20, 25, 600, 12,
-    3, { 142, 12, 89, 90, 91, 92, 93, 94, 106, 122, 130, 131 },
-    89, 26, 5,
-    3, false, true, true, false,
-    { ostraAreas, sizeof (ostraAreas) / sizeof (ostraAreas[0]), 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 3 },
-    ostraFlags, sizeof (ostraFlags) / sizeof (ostraFlags[0]),
-    nullptr,
-    // Current-layout records carry the flag nibbles as the device stores them; older ones
-    // come out of their migration in the new form: no import drops a nibble.
-    { ".ostrapluspatch", "OstraAllPatch.ostrapluspatch", 128, false, true, OldPatchLayout::migratedScene, nullptr, 0 },
-};
+constexpr FramingATraits ostra = ostraRow();
+constexpr FramingATraits ostraPlus = ostraPlusRow();
 
 //==============================================================================
 // Cindra, BorelPlus and Elvar.
@@ -140,98 +235,205 @@ constexpr SettingsEntry cindraSettings[] = { { 86, 20 }, { 87, 4 }, { 88, 5 }, {
 
 constexpr ByteRange elvarFlagRanges[] = { { 12, 36 }, { 49, 87 } };
 
-constexpr SceneLayout cindraScene {
-    126, 12,
-    89,             // patch master
-    -1, 91, 92,     // tempo: high 7 bits, low 7 bits
-    -1,             // no routing flags
-    93,             // chain order, 12 bytes (carried unchanged on Cindra)
-    105,            // name, 16 bytes
-    124, 125,       // pedal settings
-    -1,
-};
-
-constexpr SceneLayout elvarScene {
-    140, 12,
-    88,             // patch master
-    89, 90, 91,     // tempo: third byte, high 7 bits, low 7 bits
-    92,             // chain flags
-    93,             // chain order, 12 bytes
-    105,            // name, 16 bytes
-    121, 125,       // pedal settings
-    -1,
-    134,            // scene block masks
-};
-
-FramingATraits cindraFamilyRow (const char* model, int deviceId, int libraryIRs, int customIR, int scenes,
-                                int systemSettings, bool captures, const char* extension, const char* allName)
+/** What Cindra, BorelPlus and Elvar share: 16-character names, 240 BPM at most,
+    cabinets 1 to 25 with a microphone, the patch level as block 10, no flagged parameters, no
+    display curve on a preset's IR, the factory bank labelled like the user bank. */
+constexpr void blocksOneToTen (FramingATraits& t)
 {
-    FramingATraits t {
-        model, deviceId,
-        // Cabinets 1 to 25 carry a microphone on both models.
-        36, 72, 16, 20, libraryIRs, captures ? 10 : 0, 40, 240, 0, 1, 26, customIR, customIR + 1, 600, 12,
-        scenes, cindraScene,
-        92, systemSettings, 3,
-        4, false, captures, scenes > 1, false,
-        { cindraAreas, sizeof (cindraAreas) / sizeof (cindraAreas[0]), -1, 78, -1, scenes > 1 ? 80 : -1, 81, 82, 83, 84, 85, -1, 0 },
-        nullptr, 0,
-        nullptr,
-        { extension, allName, 36, true, false, OldPatchLayout::none, nullptr, 0 },
-    };
-    t.sceneStateByte = scenes > 1 ? 2 : -1;
+    t.presetNameLength = 16;
+    t.irNameLength = 20;
+    t.bpmMin = 40;
+    t.bpmMax = 240;
+    t.switchOffValue = 0;
+    t.switchOnValue = 1;
+    t.micCabinetLimit = 26;
+    t.irCurvePointCount = 600;
+    t.chainLength = 12;
+    t.scene.blockCount = 12;
+    t.scene.chainOrder = 93;       // 12 bytes
+    t.scene.name = 105;            // 16 bytes
+    t.scene.footswitchFirst = -1;
+    t.deviceStateSize = 3;
+    t.presetsPerBank = 4;
+    t.cc.masterVolumeEntry = -1;
+    t.cc.wahPositionEntry = -1;
+    t.cc.footswitchFirstEntry = -1;
+    t.cc.footswitchCount = 0;
+    t.flaggedParams = nullptr;
+    t.flaggedParamCount = 0;
+    t.presetTemplate = nullptr;
     t.userFactoryStateByte = -1;
-    const int8_t fromReply[5] = { 0, 1, (int8_t) (scenes > 1 ? 3 : -1), -1, -1 };
-    std::copy (fromReply, fromReply + 5, t.stateFromReply);
-    t.presetPartByte = scenes > 1;
     t.presetIRReadsCurve = false;
-    t.libraryIRCurve = false;
-    t.ccStorePostsEdited = scenes > 1;
-    t.presetChangePostsEdited = scenes > 1;
     t.rereadsChainOnSwitch = false;
     t.selectsEveryLoadedSlot = true;
-    t.settingsNoticeOp03 = true;
-    t.followsPedalNotice = false;
     t.factoryLabelsRepeat = true;
-    t.pedalNoticeEntry = 79;
-    t.silentEntries = cindraSilent;
-    t.silentEntryCount = 1;
-    t.settingsEntries = cindraSettings;
-    t.settingsEntryCount = 4;
-    return t;
 }
 
-FramingATraits elvarRow()
+/** What Cindra and BorelPlus share: 36 user and 72 slots of one 126-byte scene layout, the
+    CC table of 92 entries with the send/return group but no block of its own, the pedal
+    assignment's silent entry, the settings entries, all-patch files of the user slots. */
+constexpr void cindraFamily (FramingATraits& t)
 {
-    FramingATraits t {
-        "Elvar", 3,
-        64, 128, 16, 20, 12, 10, 40, 240, 0, 1, 26, 37, 38, 600, 12,
-        3, elvarScene,
-        85, 23, 3,
-        4, true, true, true, true,
-        { elvarAreas, sizeof (elvarAreas) / sizeof (elvarAreas[0]), -1, 77, -1, 79, 80, 81, 82, 83, 84, -1, 0 },
-        nullptr, 0,
-        nullptr,
-        { ".elvarpatch", "ElvarAllPatch.elvarpatch", 128, true, false, OldPatchLayout::copiedScene, elvarFlagRanges, 2 },
-    };
-    t.sceneStateByte = 2;
-    t.userFactoryStateByte = -1;
-    const int8_t fromReply[5] = { 0, 1, 3, -1, -1 };
-    std::copy (fromReply, fromReply + 5, t.stateFromReply);
-    t.presetIRReadsCurve = false;
+    blocksOneToTen (t);
+    t.userPresetCount = 36;
+    t.presetCount = 72;
+    t.scene.size = 126;
+    t.scene.masterVolume = 89;     // patch master
+    t.scene.tempoExtra = -1;
+    t.scene.tempoHigh = 91;
+    t.scene.tempoLow = 92;
+    t.scene.routing = -1;
+    t.scene.pedalFirst = 124;
+    t.scene.pedalLast = 125;
+    t.scene.sceneMasks = -1;
+    t.ccTableSize = 92;
+    t.tempoReplyHasExtra = false;
+    t.pedalBytesPerScene = false;
+    t.cc.areas = cindraAreas;
+    t.cc.areaCount = std::size (cindraAreas);
+    t.cc.selectedBlockEntry = 78;
+    t.cc.drumOnEntry = 81;
+    t.cc.drumStyleEntry = 82;
+    t.cc.drumLevelEntry = 83;
+    t.cc.loopLevelEntry = 84;
+    t.cc.loopStateEntry = 85;
+    t.patchFiles.recordsPerAllFile = 36;
+    t.patchFiles.userSlotsOnly = true;
+    t.patchFiles.carriesCurve = false;
+    t.patchFiles.oldLayout = OldPatchLayout::none;
+    t.patchFiles.flagRanges = nullptr;
+    t.patchFiles.flagRangeCount = 0;
+    t.libraryIRCurve = false;
+    t.storeNoticeOp02 = true;
+    t.settingsNoticeOp03 = true;
+    t.followsPedalNotice = false;
+    t.pedalNoticeEntry = 79;
+    t.silentEntries = cindraSilent;
+    t.silentEntryCount = std::size (cindraSilent);
+    t.settingsEntries = cindraSettings;
+    t.settingsEntryCount = std::size (cindraSettings);
+}
+
+/** Cindra: one scene per preset, sent without a part byte; no captures, no scene state. */
+constexpr FramingATraits cindraRow()
+{
+    FramingATraits t {};
+    t.modelName = "Cindra";
+    t.deviceId = 5;
+    cindraFamily (t);
+    t.collectionIRCount = 12;
+    t.captureSlotLimit = 0;
+    t.customIRCabinetIndex = 26;
+    t.libraryIRCabinetIndex = 27;
+    t.sceneCount = 1;
+    t.systemSettingsSize = 22;
+    t.hasCaptureSlots = false;
+    t.followsChainNotice = false;
+    t.cc.sceneEntry = -1;
+    t.patchFiles.extension = ".cindrapatch";
+    t.patchFiles.allFileName = "CindraAllPatch.cindrapatch";
+    t.sceneStateByte = -1;
+    t.stateFromReply = std::array<int8_t, 5> { 0, 1, -1, -1, -1 };
+    t.presetPartByte = false;
     t.ccStorePostsEdited = false;
-    t.rereadsChainOnSwitch = false;
-    t.selectsEveryLoadedSlot = true;
+    t.presetChangePostsEdited = false;
+    return FramingATraits::checked (t);
+}
+
+/** BorelPlus: three scenes sent as parts, ten capture slots, the scene in state byte 2. */
+constexpr FramingATraits borelPlusRow()
+{
+    FramingATraits t {};
+    t.modelName = "BorelPlus";
+    t.deviceId = 6;
+    cindraFamily (t);
+    t.collectionIRCount = 24;
+    t.captureSlotLimit = 10;
+    t.customIRCabinetIndex = 37;
+    t.libraryIRCabinetIndex = 38;
+    t.sceneCount = 3;
+    t.systemSettingsSize = 24;
+    t.hasCaptureSlots = true;
+    t.followsChainNotice = true;
+    t.cc.sceneEntry = 80;
+    t.patchFiles.extension = ".borelPluspatch";
+    t.patchFiles.allFileName = "BorelPlusAllPatch.borelPluspatch";
+    t.sceneStateByte = 2;
+    t.stateFromReply = std::array<int8_t, 5> { 0, 1, 3, -1, -1 };
+    t.presetPartByte = true;
+    t.ccStorePostsEdited = true;
+    t.presetChangePostsEdited = true;
+    return FramingATraits::checked (t);
+}
+
+/** Elvar: 64 user and 128 slots of 140-byte scenes with their block masks, three scenes, each
+    with its own pedal bytes; older files hold one scene. */
+constexpr FramingATraits elvarRow()
+{
+    FramingATraits t {};
+    t.modelName = "Elvar";
+    t.deviceId = 3;
+    blocksOneToTen (t);
+    t.userPresetCount = 64;
+    t.presetCount = 128;
+    t.collectionIRCount = 12;
+    t.captureSlotLimit = 10;
+    t.customIRCabinetIndex = 37;
+    t.libraryIRCabinetIndex = 38;
+    t.sceneCount = 3;
+    t.scene.size = 140;
+    t.scene.masterVolume = 88;     // patch master
+    t.scene.tempoExtra = 89;
+    t.scene.tempoHigh = 90;
+    t.scene.tempoLow = 91;
+    t.scene.routing = 92;          // chain flags
+    t.scene.pedalFirst = 121;
+    t.scene.pedalLast = 125;
+    t.scene.sceneMasks = 134;      // three u16 block masks
+    t.ccTableSize = 85;
+    t.systemSettingsSize = 23;
+    t.tempoReplyHasExtra = true;
+    t.hasCaptureSlots = true;
+    t.followsChainNotice = true;
+    t.pedalBytesPerScene = true;
+    t.cc.areas = elvarAreas;
+    t.cc.areaCount = std::size (elvarAreas);
+    t.cc.selectedBlockEntry = 77;
+    t.cc.sceneEntry = 79;
+    t.cc.drumOnEntry = 80;
+    t.cc.drumStyleEntry = 81;
+    t.cc.drumLevelEntry = 82;
+    t.cc.loopLevelEntry = 83;
+    t.cc.loopStateEntry = 84;
+    t.patchFiles.extension = ".elvarpatch";
+    t.patchFiles.allFileName = "ElvarAllPatch.elvarpatch";
+    t.patchFiles.recordsPerAllFile = 128;
+    t.patchFiles.userSlotsOnly = true;
+    t.patchFiles.carriesCurve = false;
+    t.patchFiles.oldLayout = OldPatchLayout::copiedScene;
+    t.patchFiles.flagRanges = elvarFlagRanges;
+    t.patchFiles.flagRangeCount = std::size (elvarFlagRanges);
+    t.sceneStateByte = 2;
+    t.stateFromReply = std::array<int8_t, 5> { 0, 1, 3, -1, -1 };
+    t.presetPartByte = true;
+    t.libraryIRCurve = true;
+    t.ccStorePostsEdited = false;
+    t.presetChangePostsEdited = true;
     t.storeNoticeOp02 = false;
-    t.factoryLabelsRepeat = true;
+    t.settingsNoticeOp03 = false;
+    t.followsPedalNotice = true;
+    t.pedalNoticeEntry = -1;
     t.silentEntries = elvarSilent;
-    t.silentEntryCount = 2;
-    return t;
+    t.silentEntryCount = std::size (elvarSilent);
+    t.settingsEntries = nullptr;
+    t.settingsEntryCount = 0;
+    return FramingATraits::checked (t);
 }
 } // namespace
 
-const FramingATraits cindra = cindraFamilyRow ("Cindra", 5, 12, 26, 1, 22, false, ".cindrapatch", "CindraAllPatch.cindrapatch");
-const FramingATraits borelPlus = cindraFamilyRow ("BorelPlus", 6, 24, 37, 3, 24, true, ".borelPluspatch", "BorelPlusAllPatch.borelPluspatch");
-const FramingATraits elvar = elvarRow();
+constexpr FramingATraits cindra = cindraRow();
+constexpr FramingATraits borelPlus = borelPlusRow();
+constexpr FramingATraits elvar = elvarRow();
 
 const FramingATraits* forDeviceId (int deviceId)
 {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "protocol/RowField.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 /** Block numbers of the Ostra and OstraPlus presets (`MODULE_*`). */
 enum iMODULE : int
@@ -50,17 +55,17 @@ struct FlaggedParam
 /** Byte positions inside one scene of a preset group. */
 struct SceneLayout
 {
-    int size;             ///< bytes per scene
-    int blockCount;       ///< block bytes at 0 .. blockCount - 1
-    int masterVolume;
-    int tempoExtra;       ///< -1 when the model has none
-    int tempoHigh, tempoLow;
-    int routing;
-    int chainOrder;       ///< first of `chainLength` bytes
-    int name;             ///< first of `presetNameLength` bytes
-    int pedalFirst, pedalLast;
-    int footswitchFirst;  ///< first footswitch function byte, -1 when the model has none
-    int sceneMasks = -1;  ///< three u16 block-on masks (one per scene), -1 when the model has none
+    RowField<int> size;             ///< bytes per scene
+    RowField<int> blockCount;       ///< block bytes at 0 .. blockCount - 1
+    RowField<int> masterVolume;     ///< the byte the toolbar's volume shows and sets
+    RowField<int> tempoExtra;       ///< -1 when the model has none
+    RowField<int> tempoHigh, tempoLow;
+    RowField<int> routing;          ///< -1 when the model has none
+    RowField<int> chainOrder;       ///< first of `chainLength` bytes
+    RowField<int> name;             ///< first of `presetNameLength` bytes
+    RowField<int> pedalFirst, pedalLast;
+    RowField<int> footswitchFirst;  ///< first footswitch function byte, -1 when the model has none
+    RowField<int> sceneMasks;       ///< three u16 block-on masks (one per scene), -1 when the model has none
 };
 
 /** A CC-table entry that stores into one byte of the current scene without announcing it. */
@@ -92,106 +97,159 @@ enum class OldPatchLayout
 /** A model's preset files: names, sizes and migrations. */
 struct PatchFileLayout
 {
-    const char* extension;       ///< ".ostrapatch"
-    const char* allFileName;     ///< "OstraAllPatch.ostrapatch"
-    int recordsPerAllFile;       ///< records of an all-patch file (unused ones are zero)
-    bool userSlotsOnly;          ///< the all-patch file carries the user slots only (else every slot)
-    bool carriesCurve;           ///< the record keeps the cache record's display curve
-    OldPatchLayout oldLayout;
-    const ByteRange* flagRanges; ///< scene bytes whose flag nibble every import drops (none: nothing dropped)
-    size_t flagRangeCount;
+    RowField<const char*> extension;       ///< ".ostrapatch"
+    RowField<const char*> allFileName;     ///< "OstraAllPatch.ostrapatch"
+    RowField<int> recordsPerAllFile;       ///< records of an all-patch file (unused ones are zero)
+    RowField<bool> userSlotsOnly;          ///< the all-patch file carries the user slots only (else every slot)
+    RowField<bool> carriesCurve;           ///< the record keeps the cache record's display curve
+    RowField<OldPatchLayout> oldLayout;
+    RowField<const ByteRange*> flagRanges; ///< scene bytes whose flag nibble every import drops (null: nothing dropped)
+    RowField<size_t> flagRangeCount;
 };
 
-/** CC-table entries with a meaning of their own. */
+/** CC-table entries with a meaning of their own (-1: the model's table has no such entry). */
 struct CCTableLayout
 {
-    const ParamArea* areas;
-    size_t areaCount;
-    int masterVolumeEntry;  ///< 77
-    int selectedBlockEntry; ///< 78: device state byte 1
-    int wahPositionEntry;   ///< 79: device state byte 2
-    int sceneEntry;         ///< 80: device state byte 3
-    int drumOnEntry, drumStyleEntry, drumLevelEntry;  ///< 81..83: drum block bytes 0..2
-    int loopLevelEntry, loopStateEntry;               ///< 84, 85: loop block bytes 0, 1
-    int footswitchFirstEntry; ///< 86 on OstraPlus, -1 when the model has none
-    int footswitchCount;
+    RowField<const ParamArea*> areas;
+    RowField<size_t> areaCount;
+    RowField<int> masterVolumeEntry;
+    RowField<int> selectedBlockEntry;  ///< device state byte 1
+    RowField<int> wahPositionEntry;    ///< device state byte 2
+    RowField<int> sceneEntry;          ///< the scene's device state byte
+    RowField<int> drumOnEntry, drumStyleEntry, drumLevelEntry;  ///< drum block bytes 0..2
+    RowField<int> loopLevelEntry, loopStateEntry;               ///< loop block bytes 0, 1
+    RowField<int> footswitchFirstEntry;
+    RowField<int> footswitchCount;
 };
 
 /** Everything in which the framing-A models differ, as data. One constant row per model.
 
     The protocol engine, the data mirror and the tests take every count, offset and table from
-    here; a per-model class only names its row.
+    here; a per-model class only names its row. Rows are written with named fields
+    (protocol/FramingATraits.cpp), none has a default: a row that leaves a field unset does not
+    compile, since the rows are constants made through `checked`.
 */
 struct FramingATraits
 {
-    const char* modelName;      ///< "Ostra", also the cache folder under the application-data root
-    int deviceId;
+    RowField<const char*> modelName;      ///< "Ostra", also the cache folder under the application-data root
+    RowField<int> deviceId;
 
     // Counts and limits shown by the panels (the mirror's model constants).
-    int userPresetCount;
-    int presetCount;
-    int presetNameLength;
-    int irNameLength;
-    int collectionIRCount;
-    int captureSlotLimit;
-    int bpmMin, bpmMax;
-    int switchOffValue, switchOnValue;
-    int micCabinetLimit;
-    int customIRCabinetIndex;
-    int libraryIRCabinetIndex;
-    int irCurvePointCount;
-    int chainLength;
+    RowField<int> userPresetCount;
+    RowField<int> presetCount;
+    RowField<int> presetNameLength;
+    RowField<int> irNameLength;
+    RowField<int> collectionIRCount;
+    RowField<int> captureSlotLimit;
+    RowField<int> bpmMin, bpmMax;
+    RowField<int> switchOffValue, switchOnValue;
+    RowField<int> micCabinetLimit;
+    RowField<int> customIRCabinetIndex;
+    RowField<int> libraryIRCabinetIndex;
+    RowField<int> irCurvePointCount;
+    RowField<int> chainLength;
 
     // Wire and layout sizes.
-    int sceneCount;             ///< scenes per preset group, each sent as one part
+    RowField<int> sceneCount;             ///< scenes per preset group, each sent as one part
     SceneLayout scene;
-    int ccTableSize;
-    int systemSettingsSize;
-    int deviceStateSize;
-    int presetsPerBank;         ///< bank label: slot / presetsPerBank + 1, 'A' + slot % presetsPerBank
-    bool tempoReplyHasExtra;    ///< tempo reply byte 8 goes into the scene's extra tempo byte
-    bool hasCaptureSlots;
-    bool followsChainNotice;    ///< reacts to the device notice 0D 00
-    bool pedalBytesPerScene;    ///< each scene keeps its own pedal bytes (else the pedal reply goes into every scene)
+    RowField<int> ccTableSize;
+    RowField<int> systemSettingsSize;
+    RowField<int> deviceStateSize;
+    RowField<int> presetsPerBank;         ///< bank label: slot / presetsPerBank + 1, 'A' + slot % presetsPerBank
+    RowField<bool> tempoReplyHasExtra;    ///< tempo reply byte 8 goes into the scene's extra tempo byte
+    RowField<bool> hasCaptureSlots;
+    RowField<bool> followsChainNotice;    ///< reacts to the device notice 0D 00
+    RowField<bool> pedalBytesPerScene;    ///< each scene keeps its own pedal bytes (else the pedal reply goes into every scene)
 
     CCTableLayout cc;
-    const FlaggedParam* flaggedParams;
-    size_t flaggedParamCount;
-    const uint8_t* presetTemplate; ///< one scene, or null: presets start all zero
+    RowField<const FlaggedParam*> flaggedParams;
+    RowField<size_t> flaggedParamCount;
+    RowField<const uint8_t*> presetTemplate; ///< one scene, or null: presets start all zero
 
     PatchFileLayout patchFiles;
 
     // Device state block: where the scene and the USER/FACTORY flag sit (-1: the model has
-    // none) and which data byte of the 15 02 reply (counted from byte 6) fills each state byte.
-    int sceneStateByte = 3;
-    int userFactoryStateByte = 4;
-    int8_t stateFromReply[5] = { 0, 1, 2, 3, 4 };
+    // none) and which data byte of the 15 02 reply (counted from byte 6) fills each state byte
+    // (-1: none does).
+    RowField<int> sceneStateByte;
+    RowField<int> userFactoryStateByte;
+    RowField<std::array<int8_t, 5>> stateFromReply;
 
     // Smaller differences of behaviour.
-    bool presetPartByte = true;        ///< preset messages carry a part byte (false: one message per preset)
-    bool presetIRReadsCurve = true;    ///< a preset IR read-back also reads the display curve
-    bool libraryIRCurve = true;        ///< the IR library keeps a display curve (6B): a library
-                                       ///  read-back reads it and an upload sends it
-    bool ccStorePostsEdited = true;    ///< the CC and tempo setters post NOTIFY_PRESET_EDITED
-    bool presetChangePostsEdited = true;
-    bool rereadsChainOnSwitch = true;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
-    bool selectsEveryLoadedSlot = false; ///< an accepted load selects its slot (else only the last slot)
-    bool storeNoticeOp02 = true;       ///< the stored-preset notice 0B also comes with op 02
-    bool settingsNoticeOp03 = false;   ///< the settings notice 14 also comes with op 03
-    bool followsPedalNotice = true;    ///< reacts to the device notice 13 00
-    bool factoryLabelsRepeat = false;  ///< factory slots are labelled like the user slots ("1A" again)
-    int pedalNoticeEntry = -1;         ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS
-    const SilentSceneEntry* silentEntries = nullptr;
-    size_t silentEntryCount = 0;
-    const SettingsEntry* settingsEntries = nullptr;
-    size_t settingsEntryCount = 0;
+    RowField<bool> presetPartByte;        ///< preset messages carry a part byte (false: one message per preset)
+    RowField<bool> presetIRReadsCurve;    ///< a preset IR read-back also reads the display curve
+    RowField<bool> libraryIRCurve;        ///< the IR library keeps a display curve (6B): a library
+                                          ///  read-back reads it and an upload sends it
+    RowField<bool> ccStorePostsEdited;    ///< the CC and tempo setters post NOTIFY_PRESET_EDITED
+    RowField<bool> presetChangePostsEdited;
+    RowField<bool> rereadsChainOnSwitch;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
+    RowField<bool> selectsEveryLoadedSlot; ///< an accepted load selects its slot (else only the last slot)
+    RowField<bool> storeNoticeOp02;       ///< the stored-preset notice 0B also comes with op 02
+    RowField<bool> settingsNoticeOp03;    ///< the settings notice 14 also comes with op 03
+    RowField<bool> followsPedalNotice;    ///< reacts to the device notice 13 00
+    RowField<bool> factoryLabelsRepeat;   ///< factory slots are labelled like the user slots ("1A" again)
+    RowField<int> pedalNoticeEntry;       ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS (-1: none)
+    RowField<const SilentSceneEntry*> silentEntries;
+    RowField<size_t> silentEntryCount;
+    RowField<const SettingsEntry*> settingsEntries;
+    RowField<size_t> settingsEntryCount;
 
     int groupSize() const { return scene.size * sceneCount; }
     int pedalLength() const { return scene.pedalLast - scene.pedalFirst + 1; }
     /** Preset slots an all-patch file carries (and a bulk import sends). */
     int patchSlots() const { return patchFiles.userSlotsOnly ? userPresetCount : presetCount; }
     int lastPresetSlot() const { return presetCount - 1; }
+
+    /** The first field this row leaves unset, or null for a complete row. */
+    constexpr const char* firstUnsetField() const;
+    /** The names of the fields this row leaves unset (empty for a complete row). */
+    std::vector<std::string> unsetFields() const;
+    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
+        and the field (a row made as a constant through this does not compile). */
+    static constexpr FramingATraits checked (FramingATraits row);
 };
+
+/** Every field of a FramingATraits row, for the completeness checks. */
+#define LUMEN_FRAMING_A_ROW_FIELDS(X)                                                                      \
+    X (modelName) X (deviceId) X (userPresetCount) X (presetCount) X (presetNameLength) X (irNameLength)   \
+    X (collectionIRCount) X (captureSlotLimit) X (bpmMin) X (bpmMax) X (switchOffValue) X (switchOnValue)  \
+    X (micCabinetLimit) X (customIRCabinetIndex) X (libraryIRCabinetIndex) X (irCurvePointCount)           \
+    X (chainLength) X (sceneCount)                                                                         \
+    X (scene.size) X (scene.blockCount) X (scene.masterVolume) X (scene.tempoExtra) X (scene.tempoHigh)    \
+    X (scene.tempoLow) X (scene.routing) X (scene.chainOrder) X (scene.name) X (scene.pedalFirst)          \
+    X (scene.pedalLast) X (scene.footswitchFirst) X (scene.sceneMasks)                                     \
+    X (ccTableSize) X (systemSettingsSize) X (deviceStateSize) X (presetsPerBank) X (tempoReplyHasExtra)   \
+    X (hasCaptureSlots) X (followsChainNotice) X (pedalBytesPerScene)                                      \
+    X (cc.areas) X (cc.areaCount) X (cc.masterVolumeEntry) X (cc.selectedBlockEntry)                       \
+    X (cc.wahPositionEntry) X (cc.sceneEntry) X (cc.drumOnEntry) X (cc.drumStyleEntry)                     \
+    X (cc.drumLevelEntry) X (cc.loopLevelEntry) X (cc.loopStateEntry) X (cc.footswitchFirstEntry)          \
+    X (cc.footswitchCount) X (flaggedParams) X (flaggedParamCount) X (presetTemplate)                      \
+    X (patchFiles.extension) X (patchFiles.allFileName) X (patchFiles.recordsPerAllFile)                   \
+    X (patchFiles.userSlotsOnly) X (patchFiles.carriesCurve) X (patchFiles.oldLayout)                      \
+    X (patchFiles.flagRanges) X (patchFiles.flagRangeCount)                                                \
+    X (sceneStateByte) X (userFactoryStateByte) X (stateFromReply) X (presetPartByte)                      \
+    X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
+    X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
+    X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (silentEntries)                  \
+    X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
+
+constexpr const char* FramingATraits::firstUnsetField() const
+{
+#define LUMEN_FIRST_UNSET(f) if (! f.isGiven()) return #f;
+    LUMEN_FRAMING_A_ROW_FIELDS (LUMEN_FIRST_UNSET)
+#undef LUMEN_FIRST_UNSET
+    return nullptr;
+}
+
+/** Throws std::logic_error: the row of `model` leaves `field` unset. */
+[[noreturn]] void framingARowLeavesUnset (const char* model, const char* field);
+
+constexpr FramingATraits FramingATraits::checked (FramingATraits row)
+{
+    if (const char* field = row.firstUnsetField())
+        framingARowLeavesUnset (row.modelName.isGiven() ? row.modelName.get() : "a model", field);
+    return row;
+}
 
 namespace traits
 {

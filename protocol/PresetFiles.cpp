@@ -204,9 +204,9 @@ bool isSentRecord (const FramingATraits& t, size_t index, const PatchRecord& rec
     return index < (size_t) t.patchSlots() && (record.slot & 0xFF) < t.presetCount;
 }
 
-juce::String extension (const FramingATraits& t) { return t.patchFiles.extension; }
+juce::String extension (const FramingATraits& t) { return t.patchFiles.extension.get(); }
 
-juce::String allPatchFileName (const FramingATraits& t) { return t.patchFiles.allFileName; }
+juce::String allPatchFileName (const FramingATraits& t) { return t.patchFiles.allFileName.get(); }
 
 juce::String singlePatchFileName (const FramingATraits& t, const juce::String& bankLabel, const juce::String& presetName)
 {

@@ -450,7 +450,7 @@ std::vector<uint8_t> UserDataFramingA::getCurrentSceneBytes() const
 //==============================================================================
 juce::File UserDataFramingA::presetCacheFolder() const
 {
-    return juce::ConfigLoader::getApplicationDataRoot().getChildFile (traits.modelName);
+    return juce::ConfigLoader::getApplicationDataRoot().getChildFile (traits.modelName.get());
 }
 
 juce::File UserDataFramingA::collectionCacheFolder() const

@@ -3,6 +3,7 @@
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/UserDataFramingA.h"
 #include "catalogue/ModelerConfig.h"
+#include "protocol/RowField.h"
 
 #include <array>
 #include <memory>
@@ -12,35 +13,6 @@
 namespace editing { class EditingDevice; }
 class KivMultiPatchLevelComponent;
 class KivSendReturnComponent;
-
-/** One field of a traits row. Every row sets every field by name; a row that leaves one unset
-    is refused when the rows are made (EditingPanelTraits::checked), so no model ever reads a
-    value meant for another. Reads go through the value as if the field were a plain member. */
-template <typename T>
-class RowField
-{
-public:
-    RowField() = default;
-    RowField& operator= (T v)
-    {
-        value = std::move (v);
-        isSet = true;
-        return *this;
-    }
-
-    operator const T&() const noexcept { return value; }
-    const T& get() const noexcept { return value; }
-    bool isGiven() const noexcept { return isSet; }
-
-    /** Function fields are called, array fields indexed, as the plain member would be. */
-    template <typename... Args>
-    decltype (auto) operator() (Args&&... args) const { return value (std::forward<Args> (args)...); }
-    decltype (auto) operator[] (size_t i) const { return value[i]; }
-
-private:
-    T value {};
-    bool isSet = false;
-};
 
 /** Everything in which the editing panels of the framing-A models differ, as data.
     The panel family (KivEditingPanel, its chooser, routing box and side list) takes

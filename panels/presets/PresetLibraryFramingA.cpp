@@ -110,7 +110,7 @@ juce::MemoryBlock PresetLibraryFramingA::presetFileBytes (int slot) const
 
 int PresetLibraryFramingA::allPresetsFileSlots() const
 {
-    return juce::jmin (mirror.traits.patchSlots(), mirror.traits.patchFiles.recordsPerAllFile);
+    return juce::jmin (mirror.traits.patchSlots(), mirror.traits.patchFiles.recordsPerAllFile.get());
 }
 
 juce::MemoryBlock PresetLibraryFramingA::allPresetsFileBytes() const

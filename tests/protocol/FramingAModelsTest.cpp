@@ -230,10 +230,10 @@ TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
 TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
 {
     ASSERT_TRUE (c.connect()) << device.dumpLog();
-    const auto file = c.appData.root().getChildFile (t.patchFiles.allFileName);
+    const auto file = c.appData.root().getChildFile (t.patchFiles.allFileName.get());
     {
         std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
-        for (int slot = 0; slot < std::min (t.patchSlots(), t.patchFiles.recordsPerAllFile); ++slot)
+        for (int slot = 0; slot < std::min (t.patchSlots(), t.patchFiles.recordsPerAllFile.get()); ++slot)
         {
             const auto record = exportedRecord (slot);
             std::copy (record.begin(), record.end(), all.begin() + (long) (record.size() * (size_t) slot));

@@ -432,3 +432,29 @@ TEST (ModelPresetFiles, ElvarMigrationsAndTheOlderRecord)
     EXPECT_EQ (read->front().group[12], 0x93);
     EXPECT_FALSE (presetfile::readRecords (traits::cindra, old.data(), old.size()));
 }
+
+TEST (FramingARows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
+{
+    for (const auto* row : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+        EXPECT_TRUE (row->unsetFields().empty()) << row->modelName.get();
+
+    // A row made like the others but without two of its facts: they are named, not taken from
+    // another model.
+    FramingATraits incomplete = traits::elvar;
+    incomplete.scene = SceneLayout {};
+    incomplete.cc.loopStateEntry = RowField<int> {};
+    const auto unset = incomplete.unsetFields();
+    EXPECT_NE (std::find (unset.begin(), unset.end(), "scene.masterVolume"), unset.end());
+    EXPECT_NE (std::find (unset.begin(), unset.end(), "cc.loopStateEntry"), unset.end());
+    EXPECT_EQ (std::find (unset.begin(), unset.end(), "cc.sceneEntry"), unset.end());
+    try
+    {
+        FramingATraits::checked (incomplete);
+        ADD_FAILURE() << "an incomplete row was taken";
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_NE (std::string (e.what()).find ("Elvar"), std::string::npos) << e.what();
+        EXPECT_NE (std::string (e.what()).find ("scene.size"), std::string::npos) << e.what();
+    }
+}
