@@ -390,6 +390,40 @@ TEST_P (Document, AmpsStandBesideTheirCabinets)
     }
 }
 
+// The fixed microphone stand of the Ostra-family editing panels (left edge at 288 px, the
+// microphone's left edge 93, 122 or 150 px into it, 60 px further for the cabinet numbered 2):
+// at each of its three places the microphone stands in front of every cabinet that carries one,
+// not beside it. Borel's panel sets its stand under the cabinet it shows.
+TEST_P (Document, EveryMicrophonePlaceStandsInFrontOfItsCabinet)
+{
+    const auto& inv = GetParam();
+    if (inv.deviceId == DEVICE_ID_BOREL)
+        GTEST_SKIP() << "the stand follows the cabinet";
+    const auto& d = documentsOf (inv);
+    const auto lists = lumen::catalogue::listsForDevice (inv.deviceId);
+    const int stageX = juce::roundToInt (0.3924f * (float) panelW);
+    const int offsets[2][3] = { { 93, 122, 150 }, { 153, 182, 210 } };
+    const auto* anyMic = d.mics.find (lists.mic[0]);
+    ASSERT_NE (anyMic, nullptr);
+    const int halfMic = pictureHalfSize (anyMic->image).x / 2;
+    for (int row = 1; row < lists.cabinet.size(); ++row)
+    {
+        const auto* cab = d.cabinets.find (lists.cabinet[row]);
+        if (cab == nullptr || cab->showMic == 0 || cab->image.isEmpty())
+            continue;
+        const int number = lists.cabinetOrder.isEmpty() ? row : lists.cabinetOrder[row];
+        const auto half = pictureHalfSize (cab->image);
+        const int centre = juce::roundToInt ((float) panelW * cab->x);
+        const auto cabinet = juce::Range<int> (centre - half.x / 2, centre + half.x / 2);
+        for (int place = 0; place < 3; ++place)
+        {
+            const int micX = stageX + offsets[number == 2 ? 1 : 0][place] + halfMic;
+            EXPECT_TRUE (cabinet.expanded (-10).contains (micX)) << lists.cabinet[row] << " place " << place << " at " << micX
+                                                               << " beside " << cabinet.getStart() << ".." << cabinet.getEnd();
+        }
+    }
+}
+
 TEST_P (Document, EveryLanguageKeyIsTranslatedInAllTenFiles)
 {
     const auto& d = documentsOf (GetParam());

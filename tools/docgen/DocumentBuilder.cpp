@@ -606,10 +606,47 @@ private:
         }
     }
 
-    // A combo or a head standing apart is centred left of the cabinet column (centre 0.72): at
-    // 0.42 of the panel's width the widest combo (192 px at scale 0.8) ends before the widest
-    // cabinet (240 px) begins, and a lone head (220 px) before the cabinets too small to carry it.
-    static constexpr float ampCentreX = 0.42f;
+    // The cabinet view of a 734-px editing panel. Borel's panel sets its microphone stand under
+    // the cabinet it shows, so its cabinets stand in one column (centre 0.72) and a combo or a
+    // head standing apart at 0.42 ends before the widest cabinet (240 px) begins.
+    //
+    // The other models' stand is fixed (its left edge at 288 px), and the microphone (60 px
+    // wide) stands 93, 122 or 150 px into it at its EDGE, MIDDLE and CENTER places, so centred at
+    // 411, 440 or 468 px. The cabinet stands so that its speaker nearest the microphone is
+    // centred at 454 px, between the MIDDLE and CENTER places: CENTER then faces the speaker's
+    // middle and EDGE still stands on the cabinet of the smallest speakers. The cabinet numbered
+    // 2, whose microphone places lie 60 px further right, stands 60 px further right. Their amps
+    // stand at 0.32, where the widest combo (192 px at scale 0.8) and a lone head (220 px) end
+    // before the widest placed cabinet begins (354 px).
+    static constexpr float panelWidth = 734.0f, speakerCentreX = 454.0f, cabinetTwoShift = 60.0f;
+
+    float ampCentreX() const { return traits.borel ? 0.42f : 0.32f; }
+
+    /** The centre of a cabinet picture's left speaker (the one the microphone faces) from the
+        picture's centre, in shown pixels; as the artwork lays out the speakers: the grille is
+        the picture less 15 px a side, split into equal columns, and a radio's grille is the
+        left 60 % of its face. */
+    static float speakerOffsetX (SpeakerLayout layout, int width)
+    {
+        switch (layout)
+        {
+            case SpeakerLayout::s2x10:
+            case SpeakerLayout::s2x12:
+            case SpeakerLayout::s4x10:
+            case SpeakerLayout::s4x12:
+            case SpeakerLayout::s8x10: return -(float) (width - 30) / 4.0f;
+            case SpeakerLayout::radio: return -0.2f * (float) (width - 26);
+            default: return 0.0f;
+        }
+    }
+
+    /** The display-list name of the cabinet numbered 2 (list row 2, or the row that the model's
+        display order maps to it). */
+    juce::String cabinetNumberTwo() const
+    {
+        const int row = lists.cabinetOrder.isEmpty() ? 2 : lists.cabinetOrder.indexOf (2);
+        return row >= 0 && row < lists.cabinet.size() ? lists.cabinet[row] : juce::String();
+    }
 
     void addAmp (const juce::String& label)
     {
@@ -617,7 +654,7 @@ private:
         const auto family = ampFamilyFor (name);
         AmpCabinetEntry e;
         e.name = label;
-        e.scale = 0.8f, e.x = ampCentreX, e.y = 0.855f, e.xHeadBack = ampCentreX, e.yHeadBack = 0.855f;
+        e.scale = 0.8f, e.x = ampCentreX(), e.y = 0.855f, e.xHeadBack = ampCentreX(), e.yHeadBack = 0.855f;
         e.showMic = 1;
         if (family == AmpFamily::clean || family == AmpFamily::crunch || family == AmpFamily::acoustic)
         {
@@ -676,6 +713,11 @@ private:
         e.name = label;
         e.image = pics.add (p);
         e.scale = 1.0f, e.x = 0.72f, e.y = 0.93f, e.xHeadBack = 0.5f, e.yHeadBack = 0.855f;
+        if (speaker && ! traits.borel)
+        {
+            const float speakerX = speakerCentreX + (label == cabinetNumberTwo() ? cabinetTwoShift : 0.0f);
+            e.x = (speakerX - speakerOffsetX (layout, size.x)) / panelWidth;
+        }
         e.showMic = speaker ? 1 : 0;
         // Heads stand on the wide cabinets; next to the small ones.
         if (size.x >= 190 && size.y >= 150 && layout != SpeakerLayout::radio)
@@ -722,7 +764,7 @@ private:
             AmpCabinetEntry e;
             e.name = "NAM";
             e.imageHead = pics.add (p);
-            e.scale = 0.8f, e.x = ampCentreX, e.y = 0.855f, e.xHeadBack = ampCentreX, e.yHeadBack = 0.855f;
+            e.scale = 0.8f, e.x = ampCentreX(), e.y = 0.855f, e.xHeadBack = ampCentreX(), e.yHeadBack = 0.855f;
             e.showMic = 0;
             docs.ampCabinets.push_back (e);
         }
