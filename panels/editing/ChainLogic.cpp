@@ -1,5 +1,4 @@
 #include "ChainLogic.h"
-#include "catalogue/ModelerConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,77 +157,23 @@ std::vector<int> blocksFromChainOrder (const uint8_t* order, int length)
     return blocks;
 }
 
+std::vector<uint8_t> zeroPaddedOrder (const std::vector<int>& blocks, int length)
+{
+    std::vector<uint8_t> order ((size_t) juce::jmax (0, length), 0);
+    for (size_t i = 0; i < blocks.size() && i < order.size(); ++i)
+        order[i] = (uint8_t) blocks[i];
+    return order;
+}
+
+int chainPositionOf (const std::vector<int>& order, int block)
+{
+    for (size_t j = 0; j < order.size(); ++j)
+        if (order[j] == block)
+            return (int) j;
+    return -1;
+}
+
 //==============================================================================
-uint8_t swapBit (int block)
-{
-    switch (block)
-    {
-        case 1: return 0x08;
-        case 2: return 0x10;
-        case 6: return 0x20;
-        case 8: return 0x40;
-        default: return 0;
-    }
-}
-
-const juce::StringArray* modelList (const ModelerConfig& c, int block, bool swapped)
-{
-    switch (block)
-    {
-        case 0: return &c.wahNameList;
-        case 1: return swapped ? &c.efxNameListForCmp : &c.cmpNameList;
-        case 2: return swapped ? &c.modNameList : &c.efxNameList;
-        case 3: return &c.ampNameList;
-        case 4: return &c.eqNameList;
-        case 5: return &c.gateNameList;
-        case 6: return swapped ? &c.efxNameList : &c.modNameList;
-        case 7: return &c.dlyNameList;
-        case 8: return swapped ? &c.dlyNameListForRvb : &c.rvbNameList;
-        default: return nullptr;
-    }
-}
-
-static juce::String entryOf (const juce::StringArray* list, int index)
-{
-    if (list == nullptr || index < 0 || index >= list->size())
-        return {};
-    return (*list)[index];
-}
-
-juce::String blockModelName (const ModelerConfig& c, int block, uint8_t blockByte, uint8_t routingFlags, int ampModelCount)
-{
-    const int m = blockByte & 0xBF;
-    if (block == 3 && m >= ampModelCount)
-        return "NAM";
-
-    const bool swapped = (routingFlags & swapBit (block)) != 0;
-    if (! swapped)
-        return entryOf (modelList (c, block, false), m);
-
-    const int own = modelList (c, block, false)->size();
-    return entryOf (modelList (c, block, true), m - own + 1);
-}
-
-uint8_t chosenBlockByte (int u, uint8_t oldBlockByte, bool swapped, int ownListLength)
-{
-    const auto off = (uint8_t) (oldBlockByte | 0x40);
-    if (u == 0)
-        return off;
-    if (! swapped)
-        return (uint8_t) u;
-    if (u + ownListLength == 1)
-        return off;
-    return (uint8_t) (u + ownListLength - 1);
-}
-
-int chooserCurrentValue (int block, uint8_t blockByte, bool swapped, int ownListLength)
-{
-    if (block == 10 || block == 11)
-        return (blockByte & 0x40) == 0 ? 1 : 0;
-    const int m = blockByte & 0xBF;
-    return swapped ? m - ownListLength + 1 : m;
-}
-
 juce::StringArray ampChooserRows (const juce::StringArray& ampList, int ampModelCount, const juce::StringArray& captureNames,
                                   int captureSlotLimit)
 {

@@ -3,11 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <vector>
 
-class ModelerConfig;
-
-/** The arithmetic and the rules of the Ostra-family editing panels that need no component:
-    the signal-chain row layout, the block model names and category swaps, the model
-    chooser's values, the scene-copy rows. Pure functions; any thread. */
+/** The arithmetic of the framing-A editing panels that needs no component: the signal-chain
+    row layout and the chain order it sends, the amp chooser's rows, the scene-copy rows (the
+    category swaps are the model's SwapRules). Pure functions; any thread. */
 namespace editing
 {
 /** Nearest integer, a tie going to the even one (the panels' rounding of scaled positions). */
@@ -65,30 +63,15 @@ std::vector<uint8_t> chainOrderForRow (const std::vector<ChainIcon>& row, int ch
     skipped. */
 std::vector<int> blocksFromChainOrder (const uint8_t* order, int length);
 
+/** The chain order sent where the row has no routing pairs: the row's blocks in order, then
+    zeros up to `length`. */
+std::vector<uint8_t> zeroPaddedOrder (const std::vector<int>& blocks, int length);
+
+/** The first position of `block` in a stored chain order, or -1. */
+int chainPositionOf (const std::vector<int>& order, int block);
+
 //==============================================================================
-// Block models and category swaps.
-
-/** Routing-flags bit that moves a slot to the other category (0 for blocks without one). */
-uint8_t swapBit (int block);
-
-/** The catalogue list a block's chooser and name rule use: its own list, or the other
-    category's while `swapped`. Null for blocks without a list of their own (9 and up). */
-const juce::StringArray* modelList (const ModelerConfig& catalogue, int block, bool swapped);
-
-/** The display name of a block's model: entry m (m = block byte & 0xBF) of its list, entry
-    m - own length + 1 of the other list while its swap bit is set, "NAM" for the amp from
-    `ampModelCount` on; empty for an index outside the list and for blocks 9 to 11. */
-juce::String blockModelName (const ModelerConfig& catalogue, int block, uint8_t blockByte, uint8_t routingFlags,
-                             int ampModelCount);
-
-/** The block byte a choice of row value `u` stores: `u`, or the old byte with bit 0x40 set for
-    value 0 ("BYPASS": the block goes off and keeps its model); while the slot is swapped the
-    other list's entry u is stored as u + own length - 1. */
-uint8_t chosenBlockByte (int u, uint8_t oldBlockByte, bool swapped, int ownListLength);
-
-/** The chooser's current value for a block (its bold row): the model index, counted in the
-    other list while swapped; for blocks 10 and 11 1 while on, 0 while off. */
-int chooserCurrentValue (int block, uint8_t blockByte, bool swapped, int ownListLength);
+// Model chooser.
 
 /** The amp chooser's rows: the first `ampModelCount` entries of the amp list (as far as it has
     them), then one row per capture slot, named by the capture name or the slot number. */

@@ -20,7 +20,6 @@
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
-#include "SlotSwapRules.h"
 
 using namespace editing;
 using namespace editing::detail;
@@ -215,9 +214,10 @@ void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
 
     swapHoldArmed = false;
     const int token = ++pressToken;
-    for (int block : { 1, 2, 6, 8 })
-        if (traits.reordersChain && traits.isSwapSlot (block) && iconOfBlock (block)->getBounds().contains (p))
+    for (auto& slot : traits.swapRules.get().slots())
+        if (traits.reordersChain && iconOfBlock (slot.block)->getBounds().contains (p))
         {
+            const int block = slot.block;
             swapHoldArmed = true;
             juce::KivDelayedCalls::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this), block, token]
             {
@@ -236,34 +236,17 @@ void KivEditingPanel::holdTask (int block, int token)
     if (! swapHoldArmed || token != pressToken)
         return;
     auto& d = device();
-    if (traits.swapInBlockByte)
-    {
-        // The slot's own byte carries its category: model 1 of the other one, on/off kept.
-        const int cc = d.ccEntry (block);
-        if (cc < 0)
-            return;
-        const auto value = slotswap::heldSwapByte ((uint8_t) d.presetByte (block));
-        d.storeCC (cc, value);
-        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        queueController (cc, value);
-        return;
-    }
-    auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
-    const uint8_t bit = swapBit (block);
-    const bool wasSet = (d.routingFlags() & bit) != 0;
-    const int own = catalogue != nullptr ? modelList (*catalogue, block, false)->size() : 1;
-    const int n = wasSet ? 1 : own;
-
-    if (! d.flipRoutingBits (bit))
+    const auto held = traits.swapRules.get().held (ModelerConfig::getInstanceWithoutCreating(), block, (uint8_t) d.presetByte (block),
+                                                   (uint8_t) d.routingFlags());
+    if (held.routingBits != 0 && ! d.flipRoutingBits (held.routingBits))
         return;
 
     const int cc = d.ccEntry (block);
     if (cc < 0)
         return;
-    const auto value = (uint8_t) (n | (d.presetByte (block) & 0x40));
-    d.storeCC (cc, value);
+    d.storeCC (cc, held.blockByte);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    queueController (cc, value);
+    queueController (cc, held.blockByte);
 }
 
 void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
@@ -326,7 +309,7 @@ void KivEditingPanel::dropChain()
         std::vector<int> blocks;
         for (auto& icon : row)
             blocks.push_back (icon.block);
-        d.applyChain (slotswap::zeroPaddedOrder (blocks, d.chainLength()), 0, 0);
+        d.applyChain (zeroPaddedOrder (blocks, d.chainLength()), 0, 0);
         return;
     }
     const int f = d.routingFlags();
@@ -454,7 +437,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     juce::Array<int> values;
     int current = 0;
     const uint8_t byte = block <= 11 ? (uint8_t) d.presetByte (block) : 0;
-    const bool swapped = (d.routingFlags() & swapBit (block)) != 0;
+    const auto& swaps = traits.swapRules.get();
 
     if (block == MODULE_MIC)
     {
@@ -478,23 +461,16 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
             values.add (k < amps ? k : traits.firstCaptureModel + (k - amps));
         current = byte & 0xBF;
     }
-    else if (traits.swapInBlockByte)
-    {
-        // The category is a bit of the slot's own byte; block 10 is the patch level's on/off pair.
-        const bool swapSlot = traits.isSwapSlot (block);
-        if (auto* list = slotswap::modelList (*catalogue, block, swapSlot && (byte & slotswap::otherCategory) != 0))
-            rows = *list;
-        current = slotswap::chooserValue (block, byte, swapSlot);
-    }
     else if (block == MODULE_SR || block == MODULE_VOL)
     {
         rows = block == MODULE_SR ? catalogue->*(traits.block10List.get()) : catalogue->volNameList;
-        current = chooserCurrentValue (block, byte, false, 0);
+        current = swaps.chooserValue (*catalogue, block, byte, (uint8_t) d.routingFlags());
     }
     else
     {
-        rows = *modelList (*catalogue, block, swapped);
-        current = chooserCurrentValue (block, byte, swapped, modelList (*catalogue, block, false)->size());
+        if (auto* list = swaps.modelList (*catalogue, block, swaps.isSwapped (block, byte, (uint8_t) d.routingFlags())))
+            rows = *list;
+        current = swaps.chooserValue (*catalogue, block, byte, (uint8_t) d.routingFlags());
     }
 
     if (values.isEmpty())

@@ -1,6 +1,5 @@
 #include "EditingDevice.h"
 #include "ChainLogic.h"
-#include "SlotSwapRules.h"
 #include "EditingPanelTraits.h"
 #include "PanelServices.h"
 
@@ -94,7 +93,7 @@ public:
         if (traits.fixedChainWithPatchLevel)
             value = positionOfBlock (block);
         else if (traits.selectsByChainPosition)
-            value = slotswap::chainPositionOf (storedChainOrder(), block);
+            value = chainPositionOf (storedChainOrder(), block);
         if (value < 0)
             return;   // a block that is not in the chain is not selected
         setStateByte (1, value);

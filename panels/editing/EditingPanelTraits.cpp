@@ -62,8 +62,12 @@ void ostraFamily (EditingPanelTraits& t)
     t.fixedChainFirst = std::array<int, 10> {};
     t.patchLevelPositionByte = -1;
     t.selectsByChainPosition = false;
-    t.swapInBlockByte = false;
-    t.swapSlots = bit (1) | bit (2) | bit (6) | bit (8);
+    // The flags of byte 93: 0x08 compressor, 0x10 effect, 0x20 modulation, 0x40 reverb slot.
+    t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inRoutingByte,
+                                      { { 1, &ModelerConfig::efxNameListForCmp, 0x08 },
+                                        { 2, &ModelerConfig::modNameList, 0x10 },
+                                        { 6, &ModelerConfig::efxNameList, 0x20 },
+                                        { 8, &ModelerConfig::dlyNameListForRvb, 0x40 } });
     t.hasRoutingPairs = true;
     t.cabinetFirstAmps = std::array<int, 2> { 29, 30 };
     t.blockAfterPageClose = 3;
@@ -199,8 +203,7 @@ EditingPanelTraits cindraRow()
     t.patchLevelPositionByte = 89;
     t.patchLevelEntryCount = 4;         // minimum, maximum, master, position
     t.selectsByChainPosition = false;   // by the fixed chain's positions
-    t.swapInBlockByte = false;
-    t.swapSlots = 0;
+    t.swapRules = editing::SwapRules();
     t.hasRoutingPairs = false;
     t.cabinetFirstAmps = std::array<int, 2> { -1, -1 };
     t.blockAfterPageClose = 3;
@@ -240,7 +243,6 @@ void threeScenes (EditingPanelTraits& t, int firstCapture)
     t.patchLevelPositionByte = -1;
     t.patchLevelEntryCount = 3;              // minimum, maximum, master
     t.selectsByChainPosition = true;
-    t.swapInBlockByte = true;
     t.hasRoutingPairs = false;
     t.iconTipBlocks = bit (3) | bit (4) | bit (5) | bit (7) | bit (9) | bit (10);
     // The amp list in two columns: the amps on the left, the captures on the right from its
@@ -264,7 +266,10 @@ EditingPanelTraits borelPlusRow()
     t.mirror = borelPlusMirror;
     t.protocol = borelPlusProtocol;
     threeScenes (t, 31);
-    t.swapSlots = bit (1) | bit (2) | bit (8);
+    t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inBlockByte,
+                                      { { 1, &ModelerConfig::efxNameListForCmp },
+                                        { 2, &ModelerConfig::modNameListForEfx },
+                                        { 8, &ModelerConfig::dlyNameListForRvb } });
     t.cabinetFirstAmps = std::array<int, 2> { -1, -1 };
     t.iconTipBlocks = t.iconTipBlocks.get() | bit (6);   // the modulation icon too
     t.blockAfterPageClose = 1;
@@ -283,7 +288,11 @@ EditingPanelTraits elvarRow()
     t.mirror = elvarMirror;
     t.protocol = elvarProtocol;
     threeScenes (t, 33);
-    t.swapSlots = bit (1) | bit (2) | bit (6) | bit (8);
+    t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inBlockByte,
+                                      { { 1, &ModelerConfig::efxNameListForCmp },
+                                        { 2, &ModelerConfig::modNameListForEfx },
+                                        { 6, &ModelerConfig::efxNameListForMod },
+                                        { 8, &ModelerConfig::dlyNameListForRvb } });
     t.cabinetFirstAmps = std::array<int, 2> { 27, -1 };   // this amp puts the cabinet in front of it
     t.blockAfterPageClose = 3;
     t.sceneChangeRereadsPreset = false;
@@ -301,7 +310,7 @@ EditingPanelTraits elvarRow()
     X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
     X (reordersChain) X (chainLeft) X (chainLastCentre) X (fixedChainWithPatchLevel) X (fixedChainLast)      \
     X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \
-    X (selectsByChainPosition) X (swapInBlockByte) X (swapSlots) X (hasRoutingPairs) X (cabinetFirstAmps)    \
+    X (selectsByChainPosition) X (swapRules) X (hasRoutingPairs) X (cabinetFirstAmps)    \
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
     X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (micTipKeys) X (wahPedalEntry)            \
     X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (iconTipBlocks)                        \

@@ -4,6 +4,7 @@
 #include "protocol/UserDataFramingA.h"
 #include "catalogue/ModelerConfig.h"
 #include "protocol/RowField.h"
+#include "SwapRules.h"
 
 #include <array>
 #include <memory>
@@ -85,10 +86,8 @@ struct EditingPanelTraits
 
     /** The device names the selected block by its position in the stored chain order. */
     RowField<bool> selectsByChainPosition;
-    /** A category swap is bit 0x20 of the slot's block byte (else a bit of the routing byte). */
-    RowField<bool> swapInBlockByte;
-    /** The blocks that can be held to swap their category, as a bit per block number. */
-    RowField<int> swapSlots;
+    /** The category swaps: which slots can be held to swap, where the flag lives, the lists. */
+    RowField<editing::SwapRules> swapRules;
     /** Routing marks between the routable pairs; the chain-order message carries the routing byte. */
     RowField<bool> hasRoutingPairs;
     /** Amp models that put the cabinet before the amp in the chain (-1: none). */
@@ -156,7 +155,7 @@ struct EditingPanelTraits
     };
     ChooserLayout chooser;
 
-    bool isSwapSlot (int block) const { return block >= 0 && block < 12 && (swapSlots.get() & (1 << block)) != 0; }
+    bool isSwapSlot (int block) const { return swapRules.get().isSwapSlot (block); }
     bool cabinetFirst (int ampModel) const { return ampModel >= 0 && (ampModel == cabinetFirstAmps[0] || ampModel == cabinetFirstAmps[1]); }
 
     /** The names of the fields this row leaves unset (empty for a complete row). */

@@ -20,7 +20,6 @@
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
-#include "SlotSwapRules.h"
 
 using namespace editing;
 using namespace editing::detail;
@@ -295,9 +294,7 @@ juce::String KivEditingPanel::modelNameOfBlock (int block) const
         return {};
     auto& d = device();
     const auto byte = (uint8_t) d.presetByte (block);
-    if (traits.swapInBlockByte)
-        return slotswap::modelName (*catalogue, block, byte, traits.isSwapSlot (block), traits.firstCaptureModel);
-    return blockModelName (*catalogue, block, byte, (uint8_t) d.routingFlags(), traits.ampModelCount);
+    return traits.swapRules.get().modelName (*catalogue, block, byte, (uint8_t) d.routingFlags(), traits.ampModelCount);
 }
 
 int KivEditingPanel::resolveControlId (const juce::String& id) const

@@ -5,7 +5,6 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "ChainLogic.h"
-#include "SlotSwapRules.h"
 #include "EditingDevice.h"
 #include "catalogue/ModelerConfig.h"
 
@@ -108,17 +107,7 @@ void KivPopupMenuFramingA::chosenWithoutCallback (int row)
         return;
 
     const auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
-    uint8_t v;
-    if (traits.swapInBlockByte)
-    {
-        v = slotswap::chosenByte (u, sceneByte (m, b), traits.isSwapSlot (b));
-    }
-    else
-    {
-        const bool swapped = (sceneByte (m, m.traits.scene.routing) & swapBit (b)) != 0;
-        const auto* own = catalogue != nullptr ? modelList (*catalogue, b, false) : nullptr;
-        v = chosenBlockByte (u, sceneByte (m, b), swapped, own != nullptr ? own->size() : 0);
-    }
+    const auto v = traits.swapRules.get().chosenByte (catalogue, b, u, sceneByte (m, b), sceneByte (m, m.traits.scene.routing));
 
     traits.makeDevice (traits)->selectBlock (b);
     m.setCurrentPresetMidiCCValue ((uint8_t) cc, v);

@@ -116,31 +116,13 @@ TEST (ChainLayout, StoredOrderBytesAreCheckedAndTheWrittenOrderIsComplete)
     EXPECT_EQ (order, (std::vector<uint8_t> { 3, 9, 0, 1, 2, 4, 5, 6, 7, 8, 10, 11 }));
 }
 
-TEST (ModelNames, SwapSlotsCountInTheOtherListAndChoicesMapBack)
+TEST (ChainLayout, ChainOrdersWithoutRoutingPairsArePaddedWithZerosAndPositionsFoundFirstFirst)
 {
-    auto* c = ModelerConfig::GetInstancePtr();
-    c->initConfig ("KIV OSTRA PLUS");
-    const int efxLen = c->efxNameList.size();
-    ASSERT_GT (efxLen, 3);
-
-    // Effect slot swapped to modulation: byte m names modulation entry m - efxLen + 1.
-    const auto byte = (uint8_t) (efxLen + 2);
-    EXPECT_EQ (blockModelName (*c, 2, byte, 0x10, 45), c->modNameList[3]);
-    EXPECT_EQ (chooserCurrentValue (2, byte, true, efxLen), 3);
-    EXPECT_EQ (chosenBlockByte (5, byte, true, efxLen), 5 + efxLen - 1);
-    EXPECT_EQ (blockModelName (*c, 2, 3, 0, 45), c->efxNameList[3]);
-
-    // "BYPASS" switches the block off and keeps its model.
-    EXPECT_EQ (chosenBlockByte (0, 0x03, false, 10), 0x43);
-    EXPECT_EQ (chosenBlockByte (0, 0x43, true, 10), 0x43);
-
-    // Amp captures and indexes past the lists.
-    EXPECT_EQ (blockModelName (*c, 3, 45, 0, 45), "NAM");
-    EXPECT_EQ (blockModelName (*c, 3, 54 | 0x40, 0, 45), "NAM");
-    EXPECT_EQ (blockModelName (*c, 7, 0x3F, 0, 45), "");
-    EXPECT_EQ (blockModelName (*c, 6, 0, 0x20, 45), "");   // negative index in the other list
-    EXPECT_EQ (chooserCurrentValue (10, 0x41, false, 0), 0);
-    EXPECT_EQ (chooserCurrentValue (11, 0x01, false, 0), 1);
+    EXPECT_EQ (zeroPaddedOrder ({ 5, 1, 2, 3, 9, 4, 6, 7, 8, 10 }, 12),
+               (std::vector<uint8_t> { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 }));
+    EXPECT_EQ (zeroPaddedOrder ({ 3 }, 12).size(), 12u);
+    EXPECT_EQ (chainPositionOf ({ 5, 1, 3, 3, 9 }, 3), 2);
+    EXPECT_EQ (chainPositionOf ({ 5, 1, 3 }, 9), -1);
 }
 
 TEST (ModelNames, AmpChooserRowsLeaveTheCatalogueAlone)

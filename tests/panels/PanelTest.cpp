@@ -675,7 +675,7 @@ void expectEvenChainRow (lumen::sim::SimulatedDevice& device, const EditingPanel
     ASSERT_GT (pedalHeight, 0);
 
     for (int block = 0; block <= 8; ++block)
-        for (auto& name : *editing::modelList (*ModelerConfig::GetInstancePtr(), block, false))
+        for (auto& name : *env.traits.swapRules.get().modelList (*ModelerConfig::GetInstancePtr(), block, false))
         {
             auto* record = services.getDisplayConfig (name);
             if (name == "BYPASS" || record == nullptr)
