@@ -691,7 +691,9 @@ void StandaloneFilterWindow::updateTempoVolume (bool withName)
         editable = mirror->bankFlag == 1;
     }
     setNameEditable (editable);
-    masterVolume->setVolume ((float) values.volume);
+    // Models without a master volume leave the (hidden) bar alone.
+    if (mirror->traits.scene.masterVolume >= 0)
+        masterVolume->setVolume ((float) values.volume);
 }
 
 void StandaloneFilterWindow::onDeviceController (int payload)

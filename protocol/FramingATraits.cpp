@@ -278,7 +278,7 @@ constexpr void cindraFamily (FramingATraits& t)
     t.userPresetCount = 36;
     t.presetCount = 72;
     t.scene.size = 126;
-    t.scene.masterVolume = 89;     // patch master
+    t.scene.masterVolume = -1;     // bytes 86..89 are the patch level's group (Cindra: 88 master, 89 its place in the chain)
     t.scene.tempoExtra = -1;
     t.scene.tempoHigh = 91;
     t.scene.tempoLow = 92;
@@ -382,7 +382,7 @@ constexpr FramingATraits elvarRow()
     t.libraryIRCabinetIndex = 38;
     t.sceneCount = 3;
     t.scene.size = 140;
-    t.scene.masterVolume = 88;     // patch master
+    t.scene.masterVolume = -1;     // byte 88 is the patch level's master
     t.scene.tempoExtra = 89;
     t.scene.tempoHigh = 90;
     t.scene.tempoLow = 91;

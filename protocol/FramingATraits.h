@@ -57,7 +57,9 @@ struct SceneLayout
 {
     RowField<int> size;             ///< bytes per scene
     RowField<int> blockCount;       ///< block bytes at 0 .. blockCount - 1
-    RowField<int> masterVolume;     ///< the byte the toolbar's volume shows and sets
+    /** The master volume the toolbar's volume bar shows and sets; -1 where the model keeps none
+        (the bar is hidden, and the patch level's master is a page control of its own). */
+    RowField<int> masterVolume;
     RowField<int> tempoExtra;       ///< -1 when the model has none
     RowField<int> tempoHigh, tempoLow;
     RowField<int> routing;          ///< -1 when the model has none

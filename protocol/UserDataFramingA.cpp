@@ -375,6 +375,8 @@ void UserDataFramingA::setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t e
 
 void UserDataFramingA::setCurrentPresetMasterVolume (uint8_t volume)
 {
+    if (traits.scene.masterVolume < 0)
+        return;
     {
         const juce::ScopedLock sl (lock);
         currentScene[traits.scene.masterVolume] = volume;

@@ -2,6 +2,7 @@
 #include "KivHintPanel.h"
 #include "MidiDevicePanel.h"
 #include "protocol/BusPost.h"
+#include "protocol/FramingAModels.h"
 #include "protocol/UserDataOstra.h"
 
 using shell::ToolbarPanel;
@@ -411,6 +412,36 @@ TEST_F (ShellFixture, DeviceControllersForVolumeAndSceneOnOstra)
     int other = (9 << 8) | 1;
     juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &other, 4);
     EXPECT_EQ (bus.count (NOTIFY_TEMPO_VOLUME_CHANGED), 1);
+}
+
+TEST_F (ShellFixture, ModelsWithoutAMasterVolumeLeaveTheBarAndThePatchLevelAlone)
+{
+    // Cindra, BorelPlus and Elvar keep the patch level's master and (Cindra) its place in the
+    // chain at bytes 88 and 89, where the Ostra family keeps its master volume: neither the
+    // toolbar nor a store through the bar's path reads or writes them.
+    for (int device : { DEVICE_ID_CINDRA, DEVICE_ID_BORELPLUS, DEVICE_ID_ELVAR })
+    {
+        SCOPED_TRACE (device);
+        auto* mirror = framingA::dataMirror (device);
+        ASSERT_NE (mirror, nullptr);
+        {
+            const juce::ScopedLock sl (mirror->getLock());
+            mirror->currentScene[88] = 66;
+            mirror->currentScene[89] = 1;
+        }
+        connectAs (device);
+        auto t = toolbar();
+        t.volume->setVolume (5.0f);
+        juce::KivMessageManager::postNotification (NOTIFY_TEMPO_VOLUME_CHANGED, nullptr, 0);
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        EXPECT_EQ (t.volume->getCurrentVolume(), 5);
+
+        mirror->setCurrentPresetMasterVolume (40);
+        const auto scene = mirror->getCurrentSceneBytes();
+        EXPECT_EQ (scene[88], 66);
+        EXPECT_EQ (scene[89], 1);
+        postConnectionState (0);
+    }
 }
 
 TEST_F (ShellFixture, TheDevicesStoredLanguageIsAppliedOnConnect)
