@@ -324,5 +324,44 @@ TEST_P (CapturePanel, AClosedPanelGetsNoConversionResultAndTheDeviceNothing)
     EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 0);
 }
 
+// The "Importing..." notice's bar fills from the conversion's progress: its blue part is as long
+// a share of the bar as the conversion has done. The worker is cancelled first, so the progress
+// comes only from the receiver the worker's reports reach.
+TEST_P (CapturePanel, TheImportBarFillsAsFarAsTheConversionHasGone)
+{
+    auto& p = open();
+    p.importFile (write ("Progress.nam", capturepanel::smallWaveNetModelText().toStdString()));
+    ASSERT_TRUE (p.isConverting());
+    NFileUtility::cancelConversion();
+    ASSERT_TRUE (pumpUntil ([] { return ! NFileUtility::isConverting(); }, 30000));
+    pumpFor (50);
+    ASSERT_TRUE (p.isConverting()) << "a cancelled conversion delivers nothing";
+    auto& bar = p.getProgressBar();
+    ASSERT_TRUE (bar.isVisible());
+
+    const juce::Colour fill (0xff328bfd);
+    auto filledShare = [&bar, fill]
+    {
+        const auto image = bar.createComponentSnapshot (bar.getLocalBounds(), false);
+        const int y = image.getHeight() / 2;
+        int filled = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            filled += std::abs (c.getRed() - fill.getRed()) + std::abs (c.getGreen() - fill.getGreen()) + std::abs (c.getBlue() - fill.getBlue()) < 60;
+        }
+        return (double) filled / image.getWidth();
+    };
+    for (float done : { 0.0f, 0.3f, 0.75f })
+    {
+        SCOPED_TRACE (done);
+        KivImagePanel::namProgressCallback (done);
+        EXPECT_DOUBLE_EQ (p.getConversionProgress(), done);
+        // The bar moves towards a new value over a few of its ticks.
+        pumpFor (800);
+        EXPECT_NEAR (filledShare(), done, 0.06);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Models, CapturePanel, ::testing::ValuesIn (captureModels),
                           [] (const auto& info) { return std::string (info.param.name); });
