@@ -224,7 +224,6 @@ private:
 
         stopTimer();
         const bool ok = quietMs >= 1000;
-        bool walked = false;
         if (w != nullptr)
         {
             auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (screenshotFolder);
@@ -242,7 +241,7 @@ private:
                 for (auto& shot : screenwalks::walkRefused (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
 
-            walked = ok && device != nullptr && w->isConnected();
+            const bool walked = ok && device != nullptr && w->isConnected();
             if (walked && language != 0)
             {
                 for (auto& shot : screenwalks::walkInLanguage (*w, folder, model, languageTag))
@@ -275,10 +274,10 @@ private:
         }
         setApplicationReturnValue (ok ? 0 : 1);
         quit();
-        // The walk ran nested message loops inside this callback, after which the outer loop
-        // on Linux may not wake for the quit message: take it in a nested loop of our own.
-        if (walked)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        // The walks (the disconnected one before the device came, the refused one) ran nested
+        // message loops, after which the outer loop on Linux may not wake for the quit message:
+        // take it in a nested loop of our own.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
     }
 
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
