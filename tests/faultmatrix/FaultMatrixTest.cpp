@@ -519,7 +519,13 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     BorelLink link { device };
     UserDataBorel& mirror = link.proto.mirror;
 
-    BorelFaultMatrix() { link.proto.irReadWaitMs = 300; }
+    // A silent device is waited out sooner; every other cell keeps the program's wait, which
+    // the device's whole packet train of an IR read must fit into also on a loaded machine.
+    BorelFaultMatrix()
+    {
+        if (fault == Fault::silence)
+            link.proto.irReadWaitMs = 300;
+    }
 
     bool irRead() const { return transfer == Transfer::irReadBack || transfer == Transfer::irExport; }
 

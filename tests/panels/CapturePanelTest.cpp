@@ -114,7 +114,8 @@ protected:
         panel->importFile (file);
         ASSERT_TRUE (pumpUntil ([this] { return panel->isPanelEnabled() && ! panel->isConverting()
                                                 && env.io->getNumPendingMessages() == 0; }, 60000));
-        pumpFor (50);
+        // The last answers and what they handed to the message thread have run.
+        ASSERT_TRUE (env.settleLink());
     }
 
     juce::File write (const juce::String& name, const std::vector<uint8_t>& bytes)

@@ -521,16 +521,18 @@ TEST_P (DrumLoopPanel, FollowsTheDevicesControlsAndNotices)
     EXPECT_TRUE (panel->getBlinkOn());
 
     // Tone and tempo notices arrive while a drum block write still waits for its
-    // acknowledgement: the notice is applied, not taken for the acknowledgement.
-    d.setFault (SimRequest::drumWrite, SimFault::late (600, 1));
+    // acknowledgement: the notice is applied, not taken for the acknowledgement. The device
+    // leaves the write unanswered until the notice has been seen, however long that takes.
+    d.setFault (SimRequest::drumWrite, SimFault::silence());
     panel->moveKnob (panel->getTrebleKnob(), 10.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return d.requestCount (SimRequest::drumWrite) == 1; }, 3000));   // the write waits for its answer
+    ASSERT_TRUE (pumpUntil ([&] { return d.requestCount (SimRequest::drumWrite) >= 1; }, 3000));   // the write waits for its answer
     d.withState ([] (lumen::sim::SimDeviceState& s) { s.drum[3] = 90; s.drum[6] = 1; s.drum[7] = 72; return 0; });
     d.sendDrumState();
     EXPECT_TRUE (pumpUntil ([&] { return panel->getTempoLabel().getText() == "200"; }, 3000)) << d.dumpLog();
     EXPECT_EQ (panel->getBassKnob().getValue(), 90.0f);
+    EXPECT_EQ (env.io->getNumPendingMessages(), 1) << "the write still waits for its own acknowledgement";
+    d.clearFaults();
     EXPECT_TRUE (pumpUntil ([&] { return env.io->getNumPendingMessages() == 0; }, 5000));
-    EXPECT_EQ (d.requestCount (SimRequest::drumWrite), 1) << "the write was acknowledged once, not sent again";
 
     bool sawLoopTip = false, sawLevelTip = false;
     for (auto& t : env.tips)

@@ -218,6 +218,7 @@ protected:
     {
         auto sent = env.received();
         pumpFor (30);
+        EXPECT_TRUE (env.settleLink());
         env.device.clearLog();
         return sent;
     }

@@ -251,12 +251,16 @@ struct PanelEnvironment
     /** The link is quiet (lumen::test::settleLink). */
     bool settleLink (int timeoutMs = 10000) { return lumen::test::settleLink (*io, timeoutMs); }
 
-    /** What the device received since the last clearLog, each message as bytes. */
+    /** What the device received since the last clearLog, each message as bytes. With
+        `waitForQueue` the link is quiet before and after a short pump, so a request that a
+        timer of the pump queued has reached the device too, however slow the machine. */
     std::vector<lumen::sim::Bytes> received (bool waitForQueue = true)
     {
         if (waitForQueue)
             EXPECT_TRUE (settleLink());
         pumpFor (20);
+        if (waitForQueue)
+            EXPECT_TRUE (settleLink());
         std::vector<lumen::sim::Bytes> r;
         for (auto& e : device.getLog())
             if (! e.fromDevice)

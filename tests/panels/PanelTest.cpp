@@ -333,7 +333,7 @@ TEST_F (OstraPanel, UserFactoryToggleSendsTheOtherBank)
     editing::setDeviceStateByte (env.traits.mirror(), 4, 0);
     Mouse::click (*panel, centreOf (*panel->userFactoryToggle));
     EXPECT_TRUE (panel->userFactoryToggle->getToggleState());
-    EXPECT_EQ (env.received (false), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x17, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x17, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
 }
 
 TEST_F (OstraPanel, DeviceEchoMovesTheBoundControlAndSendsNothingBack)

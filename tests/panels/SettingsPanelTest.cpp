@@ -287,7 +287,8 @@ TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
     EXPECT_TRUE (panel.uploading);
     EXPECT_FALSE (panel.cancelButton->isEnabled());
     ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) == 1; }, 120000)) << device->dumpLog();
-    pumpFor (150);
+    // The panel leaves its upload mode a moment after the last acknowledgement.
+    EXPECT_TRUE (pumpUntil ([&] { return ! panel.uploading; }, 5000));
 
     EXPECT_EQ (device->getState().bootPicture, expectedPicture (source, 120, 40));
     std::vector<Bytes> chunks;

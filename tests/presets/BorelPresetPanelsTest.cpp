@@ -378,15 +378,23 @@ TEST_F (BorelPresetPanels, HostileNamesStayInsideTheFolderAndDoNotOverwriteEachO
 
 TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNothing)
 {
-    proto().irReadWaitMs = 300;
-    struct Case { const char* label; SimFault fault; };
+    // A silent device is waited out sooner. The damaged packet's read keeps the program's own
+    // wait: the device's whole packet train must fit into it, also on a loaded machine, or a
+    // second sending would bring the lost packet after all.
+    struct Wait
+    {
+        int program = proto().irReadWaitMs;
+        ~Wait() { proto().irReadWaitMs = program; }
+    } wait;
+    struct Case { const char* label; SimFault fault; int waitMs; };
     const Case cases[] = {
-        { "device silent", SimFault::silence() },
-        { "a packet lost to its sum", SimFault::corrupt (30, 1) },
+        { "device silent", SimFault::silence(), 300 },
+        { "a packet lost to its sum", SimFault::corrupt (30, 1), wait.program },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
+        proto().irReadWaitMs = c.waitMs;
         lumen::test::TempFolder out;
         device.setFault (SimRequest::irSamplesRead, c.fault);
         EXPECT_TRUE (exportSlots ({ 1, 2 }, out.dir).isEmpty());
@@ -397,6 +405,7 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
         ASSERT_TRUE (settled());
     }
     // The next export runs normally.
+    proto().irReadWaitMs = wait.program;
     lumen::test::TempFolder out;
     EXPECT_EQ (exportSlots ({ 1, 2 }, out.dir).size(), 2);
 }

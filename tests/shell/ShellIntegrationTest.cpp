@@ -171,7 +171,8 @@ TEST_F (ShellWithDevice, AnUnansweredLastCurrentPresetPartStillEndsTheConnect)
 // leaves the connection and its queue alone, so the connect still ends.
 TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
 {
-    device.setFault (SimRequest::presetRead, lumen::sim::SimFault::late (5)); // a burst that outlasts the Refresh, also when slowed
+    // The burst waits at its first preset read, unanswered until the Refresh has run.
+    device.setFault (SimRequest::presetRead, lumen::sim::SimFault::silence());
     device.plugInto (backend);
     auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
     ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::presetRead) > 0; }, 20000));
@@ -180,6 +181,7 @@ TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
     panel.getRefreshButton().triggerClick();
     ASSERT_TRUE (lumen::test::drainMessageThread());   // the click has run
     EXPECT_GT (midiIO->getNumPendingMessages(), 0) << "the burst is still queued";
+    device.clearFaults();
     ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
     EXPECT_EQ (device.requestCount (SimRequest::versionQuery), 1);
 }
@@ -188,13 +190,15 @@ TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
 // the whole connect runs again, so the program never sits connected with its burst lost.
 TEST_F (ShellWithDevice, PickingTheOpenPortAgainDuringTheBurstRunsTheWholeConnectAgain)
 {
-    device.setFault (SimRequest::presetRead, lumen::sim::SimFault::late (1));   // a burst that takes a while
     device.plugInto (backend);
     const int presets = device.traits().presetCount;
 
     for (bool input : { true, false })
     {
         SCOPED_TRACE (input ? "input picked again" : "output picked again");
+        // The burst stops at its first preset read, which the device leaves unanswered until the
+        // port has been picked, however slow the machine is.
+        device.setFault (SimRequest::presetRead, lumen::sim::SimFault::silence());
         const int versions = device.requestCount (SimRequest::versionQuery);
         const int readsBefore = device.requestCount (SimRequest::presetRead);
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::presetRead) > readsBefore; }, 20000))
@@ -204,6 +208,7 @@ TEST_F (ShellWithDevice, PickingTheOpenPortAgainDuringTheBurstRunsTheWholeConnec
         ASSERT_FALSE (window->isConnected()) << "the burst still runs";
         pickOpenPortAgain (input ? panel.getInputBox() : panel.getOutputBox());
         const int readsAtPick = device.requestCount (SimRequest::presetRead);
+        device.clearFaults();
 
         ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
         EXPECT_EQ (device.requestCount (SimRequest::versionQuery), versions + 2);
