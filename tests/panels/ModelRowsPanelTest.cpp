@@ -9,6 +9,9 @@
 #include "panels/Ostra/KivInstrumentPanelOstra.h"
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
 #include "panels/common/PanelWiring.h"
+#include "widgets/KivSendReturnComponent.h"
+#include "widgets/KivWahComponent.h"
+#include "widgets/WidgetServices.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -28,21 +31,23 @@ struct PanelModel
     std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
     const char* micTips[3];         ///< positions 0, 1, 2
     juce::StringArray ModelerConfig::* block10List;
+    int wahPedalEntry;              ///< CC-table entry an unbound wah pedal sends on, -1: none
+    int routingEntry;               ///< CC-table entry of the send/return routing switch, -1: none
 };
 
 std::ostream& operator<< (std::ostream& os, const PanelModel& m) { return os << m.name; }
 
 const PanelModel panelModels[] = {
     { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
-      [] { return std::make_unique<KivInstrumentPanelOstra>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList },
+      [] { return std::make_unique<KivInstrumentPanelOstra>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74 },
     { "OstraPlus", panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
-      [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList },
+      [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74 },
     { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-      [] { return std::make_unique<KivInstrumentPanelCindra>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList },
+      [] { return std::make_unique<KivInstrumentPanelCindra>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1 },
     { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList },
+      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1 },
     { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList },
+      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1 },
 };
 
 class ModelRowPanel : public ::testing::TestWithParam<PanelModel>
@@ -104,6 +109,45 @@ TEST_P (ModelRowPanel, TheBlockTenChooserListsTheModelsOwnList)
         if (row->isVisible())
             shown.add (row->getText());
     EXPECT_EQ (shown, expected);
+}
+
+TEST_P (ModelRowPanel, TheWahPedalAndTheSendReturnSwitchFollowTheModelsEntries)
+{
+    auto panel = loadedPanel();
+    const int wahEntry = GetParam().wahPedalEntry, routingEntry = GetParam().routingEntry;
+    auto controlChangesOn = [] (const std::vector<Bytes>& log, int cc)
+    {
+        return (int) std::count_if (log.begin(), log.end(), [cc] (const Bytes& b) { return b.size() == 3 && b[0] == 0xB0 && b[1] == cc; });
+    };
+
+    // A wah pedal not bound to a block parameter: the Ostra family's pedal controller; on the
+    // other models nothing, and above all not entry 79 (Elvar's scene controller, the pedal
+    // assignment on Cindra and BorelPlus).
+    KivWahComponent wah;
+    wah.setMidiValue (64, false);
+    panel->kivWahValueChanged (&wah);
+    const auto sent = env.received();
+    if (wahEntry >= 0)
+        EXPECT_NE (std::find (sent.begin(), sent.end(), PanelEnvironment::controlChange (env.cc (wahEntry), 64)), sent.end());
+    EXPECT_EQ (controlChangesOn (sent, env.cc (79)), wahEntry == 79 ? 1 : 0);
+
+    if (routingEntry < 0)
+        return;   // no send/return page with a routing switch
+    Mouse::click (*panel, centreOf (*panel->srIcon));
+    KivSendReturnComponent* sr = nullptr;
+    for (auto* c : panel->blockPageControls)
+        if (auto* s = dynamic_cast<KivSendReturnComponent*> (c))
+            sr = s;
+    ASSERT_NE (sr, nullptr);
+    ASSERT_NE (sr->getRoutingSwitch(), nullptr);
+    const bool before = sr->getRoutingSwitch()->getToggleState();
+
+    // The device moving the switch's controller moves the switch, both ways.
+    for (const bool state : { ! before, before })
+    {
+        env.device.sendControlChange ((uint8_t) env.cc (routingEntry), state ? 1 : 0);
+        EXPECT_TRUE (pumpUntil ([&] { return sr->getRoutingSwitch()->getToggleState() == state; }, 2000)) << state;
+    }
 }
 
 TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)

@@ -458,3 +458,36 @@ TEST (FramingARows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
         EXPECT_NE (std::string (e.what()).find ("scene.size"), std::string::npos) << e.what();
     }
 }
+
+TEST_F (Rows, TheLoopStateIsStoredBeforeItsNoticeGoesOut)
+{
+    // A listener that reads the loop block on NOTIFY_DRUM_LOOP_STATE must see the new state.
+    struct StateReader : juce::KivMessageManagerListener
+    {
+        UserDataFramingA& mirror;
+        std::vector<int> seen;
+        explicit StateReader (UserDataFramingA& m) : mirror (m) { juce::KivMessageManager::getInstance()->addListener (this); }
+        ~StateReader() override { juce::KivMessageManager::getInstance()->removeListener (this); }
+        void handleNotification (int id, void*, int) override
+        {
+            if (id != NOTIFY_DRUM_LOOP_STATE)
+                return;
+            const juce::ScopedLock sl (mirror.getLock());
+            seen.push_back (mirror.loopBlock[1]);
+        }
+        using juce::KivMessageManagerListener::handleNotification;
+    };
+
+    for (const auto* t : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    {
+        SCOPED_TRACE (t->modelName.get());
+        UserDataFramingA mirror (*t);
+        Recorder proto (*t, mirror);
+        StateReader reader (mirror);
+        // The CC table is the identity until the device's table arrives: the entry is its number.
+        for (uint8_t state : { 3, 1 })
+            proto.deliver ({ 0xB0, (uint8_t) t->cc.loopStateEntry.get(), state });
+        bus.settle();
+        EXPECT_EQ (reader.seen, (std::vector<int> { 3, 1 }));
+    }
+}
