@@ -1,5 +1,6 @@
 #include "MidiDevicePanel.h"
 #include "CommonCode.h"
+#include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
 #include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
@@ -46,9 +47,12 @@ MidiDevicePanel::MidiDevicePanel()
         label.setBounds (bounds);
         addAndMakeVisible (label);
     };
-    setUpLabel (headingLabel, "MIDI Device", { 19, 57, 141, 18 }, fontBold.withHeight (18.0f));
-    setUpLabel (inputLabel, "Input", { 36, 95, 77, 18 }, fontPlain.withHeight (16.0f));
-    setUpLabel (outputLabel, "Output", { 36, 133, 77, 18 }, fontPlain.withHeight (16.0f));
+    // The translated texts need the language's face (the plain and bold faces hold Latin only):
+    // in English these are the plain and bold fonts themselves.
+    const auto language = LanguageManager::GetInstancePtr()->getType();
+    setUpLabel (headingLabel, "MIDI Device", { 19, 57, 141, 18 }, LanguageManager::getLabelFont (language, true).withHeight (18.0f));
+    setUpLabel (inputLabel, "Input", { 36, 95, 77, 18 }, LanguageManager::getLabelFont (language, false).withHeight (16.0f));
+    setUpLabel (outputLabel, "Output", { 36, 133, 77, 18 }, LanguageManager::getLabelFont (language, false).withHeight (16.0f));
 
     popupLook.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::white);
     popupLook.setColour (juce::PopupMenu::textColourId, juce::Colours::black);

@@ -84,17 +84,27 @@ void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce:
 void writeShotWithMenus (juce::Component& window, const juce::File& file, juce::Array<juce::File>& written)
 {
     settle (60);
-    auto image = window.createComponentSnapshot (window.getLocalBounds(), true);
+    // A menu may reach past the window's edge (it is a window of its own on the screen): the
+    // picture grows to hold it, the window at its place in it.
+    const auto origin = window.getScreenPosition();
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component*> menus;
+    auto area = window.getLocalBounds();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* c = desktop.getComponent (i);
+        if (c == nullptr || c == &window || ! c->isVisible() || dynamic_cast<juce::TopLevelWindow*> (c) != nullptr)
+            continue;
+        menus.add (c);
+        area = area.getUnion (c->getScreenBounds() - origin);
+    }
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
     {
         juce::Graphics g (image);
-        const auto origin = window.getScreenPosition();
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        g.drawImageAt (window.createComponentSnapshot (window.getLocalBounds(), true), -area.getX(), -area.getY());
+        for (auto* c : menus)
         {
-            auto* c = desktop.getComponent (i);
-            if (c == nullptr || c == &window || ! c->isVisible() || dynamic_cast<juce::TopLevelWindow*> (c) != nullptr)
-                continue;
-            const auto at = c->getScreenPosition() - origin;
+            const auto at = c->getScreenPosition() - origin - area.getPosition();
             g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds(), true), at.x, at.y);
         }
     }

@@ -12,7 +12,8 @@ namespace editing
 void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written);
 
 /** Like writeShot, with every pop-up menu that is open drawn over the picture where it stands
-    (menus are windows of their own, which a snapshot of `root` does not hold). */
+    (menus are windows of their own, which a snapshot of `root` does not hold); a menu reaching
+    past the window's edge makes the picture larger, transparent around the window. */
 void writeShotWithMenus (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written);
 
 /** Runs the message loop in steps of 20 ms until `done` returns true or `timeoutMs` passes;

@@ -69,6 +69,8 @@ KivPedalSettingPanelFramingA::KivPedalSettingPanelFramingA (const EditingPanelTr
         l->setEditable (false, false, false);
         l->setColour (juce::Label::textColourId, normalColour);
         l->setFont (juce::Font (16.0f));
+        // Long model names ("BLOOM TRACKER") are narrowed to fit the 86-px cell, not cut.
+        l->setMinimumHorizontalScale (0.5f);
         l->setBounds (b);
         if (clickable)
             l->setInterceptsMouseClicks (false, false);
