@@ -111,12 +111,14 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     const auto group3 = m.presetGroups[3], group10 = m.presetGroups[10];
     const auto ir3 = m.irInfoTable[3].crc, ir10 = m.irInfoTable[10].crc;
 
-    // The answer comes late, though within the link's wait for it (no second sending).
-    device->setFault (SimRequest::swap, SimFault::late (400));
+    // The device leaves the swap unanswered until the mirror has been looked at, however slow
+    // the machine; the link's next sending of it is answered.
+    device->setFault (SimRequest::swap, SimFault::silence());
     Mouse::drag (root, centreOf (*root.rows[3]), centreOf (*root.rows[10]), 10);
     ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::swap) > 0; }));
     EXPECT_EQ (m.presetGroups[3], group3) << "swapped before the device answered";
     EXPECT_TRUE (juce::File (m.getLocalIRDataFullPath (3)).existsAsFile());
+    device->clearFaults();
 
     const auto sent = env.received();
     ASSERT_GE (sent.size(), 1u);
