@@ -355,9 +355,14 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
             shot ("categorySwap");
             if (alive == nullptr)
                 return written;
+            // The release opens the slot's page and selects the block on the device, whose echo
+            // comes back a little later: the page is closed after it, so that the screens
+            // after this one show the panel as it was.
             panel->mouseUp (syntheticEvent (*panel, at, at, left));
             settleQueue (3000);
+            settle (300);
             closePage();
+            settleQueue (3000);
             break;
         }
     }
