@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/editing/KivEditingPanel.h"
-#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSidePanelFramingA.h"
 
 /** The editing panel of model BorelPlus: the shared panel on BorelPlus's row. */
@@ -18,6 +18,6 @@ public:
     KivSidePanelBorelPlus() : KivSidePanelFramingA (panelTraits::borelPlus) {}
 };
 
-using KivPopupMenuBorelPlus = KivPopupMenuFramingA;
+using KivPopupMenuBorelPlus = KivEditingPopupMenu;
 using CellRootBorelPlus = CellRootFramingA;
 using KivSidePanelCellBorelPlus = KivSidePanelCellFramingA;

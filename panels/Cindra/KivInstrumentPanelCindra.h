@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/editing/KivEditingPanel.h"
-#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSidePanelFramingA.h"
 
 /** The editing panel of model Cindra. */
@@ -18,5 +18,5 @@ public:
     KivSidePanelCindra() : KivSidePanelFramingA (panelTraits::cindra) {}
 };
 
-using KivPopupMenuCindra = KivPopupMenuFramingA;
+using KivPopupMenuCindra = KivEditingPopupMenu;
 using KivSidePanelCellCindra = KivSidePanelCellFramingA;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/editing/KivEditingPanel.h"
-#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSidePanelFramingA.h"
 
 /** The editing panel of model Elvar: the shared panel on Elvar's row. */
@@ -18,6 +18,6 @@ public:
     KivSidePanelElvar() : KivSidePanelFramingA (panelTraits::elvar) {}
 };
 
-using KivPopupMenuElvar = KivPopupMenuFramingA;
+using KivPopupMenuElvar = KivEditingPopupMenu;
 using CellRootElvar = CellRootFramingA;
 using KivSidePanelCellElvar = KivSidePanelCellFramingA;

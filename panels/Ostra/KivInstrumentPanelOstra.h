@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/editing/KivEditingPanel.h"
-#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSerialAndParallelPanelFramingA.h"
 #include "panels/editing/KivSidePanelFramingA.h"
 
@@ -19,7 +19,7 @@ public:
     KivSidePanelOstra() : KivSidePanelFramingA (panelTraits::ostra) {}
 };
 
-using KivPopupMenuOstra = KivPopupMenuFramingA;
+using KivPopupMenuOstra = KivEditingPopupMenu;
 using KivSerialAndParallelPanelOstra = KivSerialAndParallelPanelFramingA;
 using CellRootOstra = CellRootFramingA;
 using KivSidePanelCellOstra = KivSidePanelCellFramingA;

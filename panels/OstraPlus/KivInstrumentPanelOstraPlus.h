@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/editing/KivEditingPanel.h"
-#include "panels/editing/KivPopupMenuFramingA.h"
+#include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSerialAndParallelPanelFramingA.h"
 #include "panels/editing/KivSidePanelFramingA.h"
 
@@ -19,7 +19,7 @@ public:
     KivSidePanelOstraPlus() : KivSidePanelFramingA (panelTraits::ostraPlus) {}
 };
 
-using KivPopupMenuOstraPlus = KivPopupMenuFramingA;
+using KivPopupMenuOstraPlus = KivEditingPopupMenu;
 using KivSerialAndParallelPanelOstraPlus = KivSerialAndParallelPanelFramingA;
 using CellRootOstraPlus = CellRootFramingA;
 using KivSidePanelCellOstraPlus = KivSidePanelCellFramingA;

@@ -146,7 +146,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
         }
     }
 
-    modelChooser = std::make_unique<KivPopupMenuFramingA> (traits);
+    modelChooser = std::make_unique<KivEditingPopupMenu> (traits);
     if (auto* holder = getPanelServices().magnifier())
     {
         holder->addAndMakeVisible (modelChooser.get());

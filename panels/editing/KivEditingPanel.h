@@ -2,7 +2,7 @@
 
 #include "ChainLogic.h"
 #include "EditingDevice.h"
-#include "KivPopupMenuFramingA.h"
+#include "KivEditingPopupMenu.h"
 #include "EditingPanelTraits.h"
 
 #include "app/DisplayConfig.h"
@@ -132,7 +132,7 @@ public:
     juce::Component* micDragTarget = nullptr;
     juce::Button* pressedButton = nullptr;
     MicDisplayConfig* micDisplayConfig = nullptr;
-    std::unique_ptr<KivPopupMenuFramingA> modelChooser;
+    std::unique_ptr<KivEditingPopupMenu> modelChooser;
     std::unique_ptr<juce::Component> cabinetParameterPanel, customIRPanel, irLibraryPanel;
     juce::OwnedArray<juce::Component> blockPageControls, ampPageControls;
     juce::Array<juce::Component*> chainIcons;

@@ -59,7 +59,7 @@ struct Connected
         ASSERT_TRUE (panel->modelChooser->isVisible());
     }
 
-    KivPopupMenuFramingA& chooser() { return *panel->modelChooser; }
+    KivEditingPopupMenu& chooser() { return *panel->modelChooser; }
     /** Closes the chooser without a choice. */
     void closeChooser() { Mouse::click (chooser(), { 2, 2 }); }
 
@@ -68,7 +68,7 @@ struct Connected
     std::unique_ptr<KivEditingPanel> panel;
 };
 
-int visibleRows (const KivPopupMenuFramingA& c)
+int visibleRows (const KivEditingPopupMenu& c)
 {
     int n = 0;
     for (auto* row : c.itemLabels)

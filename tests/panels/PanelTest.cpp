@@ -592,10 +592,10 @@ TEST_F (OstraPlusPanel, FootswitchMenuStoresAndSendsTheFunction)
 
     // After the two-column amp chooser the footswitch menu takes one row's width again.
     Mouse::click (*panel, centreOf (*panel->ampIcon), juce::ModifierKeys::rightButtonModifier);
-    EXPECT_GT (chooser.itemBg.getWidth(), KivPopupMenuFramingA::rowWidth);
+    EXPECT_GT (chooser.itemBg.getWidth(), KivEditingPopupMenu::rowWidth);
     Mouse::click (chooser, { 1, 1 });
     Mouse::click (*panel, centreOf (*panel->footswitchButtonB));
-    EXPECT_EQ (chooser.itemBg.getWidth(), KivPopupMenuFramingA::rowWidth);
+    EXPECT_EQ (chooser.itemBg.getWidth(), KivEditingPopupMenu::rowWidth);
     Mouse::click (chooser, { 1, 1 });
 }
 

@@ -5,13 +5,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
-/** The popup list of a framing-A editing panel: the model chooser (chooser mode: the rows are
+/** The popup list of the shared editing panel (KivEditingPanel: every framing-A model): the model chooser (chooser mode: the rows are
     the models of one block, the choice is stored and sent by the popup itself) and the list
     mode of KivPopupList (scene copy, footswitch functions). Message thread only. */
-class KivPopupMenuFramingA : public KivPopupList
+class KivEditingPopupMenu : public KivPopupList
 {
 public:
-    explicit KivPopupMenuFramingA (const EditingPanelTraits& traits);
+    explicit KivEditingPopupMenu (const EditingPanelTraits& traits);
 
     /** Chooser mode: lists `rows` for block `block` (0..11, or MODULE_MIC) with the row values
         `values`, the row whose value is `current` in bold, anchored at (x, y) in the popup's
@@ -31,5 +31,5 @@ public:
 private:
     void chosenWithoutCallback (int row) override;
 
-    JUCE_DECLARE_NON_COPYABLE (KivPopupMenuFramingA)
+    JUCE_DECLARE_NON_COPYABLE (KivEditingPopupMenu)
 };

@@ -1,4 +1,4 @@
-#include "KivPopupMenuFramingA.h"
+#include "KivEditingPopupMenu.h"
 #include "PanelServices.h"
 #include "catalogue/SharedFonts.h"
 #include "link/KIV_MIDI_IO.h"
@@ -10,12 +10,12 @@
 
 #include <cmath>
 
-KivPopupMenuFramingA::KivPopupMenuFramingA (const EditingPanelTraits& t)
+KivEditingPopupMenu::KivEditingPopupMenu (const EditingPanelTraits& t)
     : KivPopupList (t.chooserRows, t.listMenuTakesRowWidth), traits (t)
 {
 }
 
-void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows, const juce::Array<int>& values, int current,
+void KivEditingPopupMenu::showChooser (int block, const juce::StringArray& rows, const juce::Array<int>& values, int current,
                                         int x, int y)
 {
     menuCallback = nullptr;
@@ -74,13 +74,13 @@ void KivPopupMenuFramingA::showChooser (int block, const juce::StringArray& rows
         itemBg.setBounds (left, y, widenRows(), n * rowHeight + 18);
 }
 
-int KivPopupMenuFramingA::anchorX (int x) const
+int KivEditingPopupMenu::anchorX (int x) const
 {
     const int clear = traits.chooser.clearsCardWidth ? itemBg.getWidth() : rowWidth;
     return x - juce::jmax (0, x + clear - getWidth());
 }
 
-void KivPopupMenuFramingA::chosenWithoutCallback (int row)
+void KivEditingPopupMenu::chosenWithoutCallback (int row)
 {
     using namespace editing;
     auto& m = traits.mirror();
