@@ -1,19 +1,19 @@
 #pragma once
 
-#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/editing/KivSidePanelShared.h"
 
 /** Borel's side list source: the 36 rows of the user or the factory bank, a press sends control
     change 60, an exchange is SYXB_SWITCH_PRESET and reaches the mirror with the device's echo. */
 std::unique_ptr<SideListSource> makeBorelSideList();
 
 /** The side preset list of model Borel. */
-class KivSidePanelBorel final : public KivSidePanelFramingA
+class KivSidePanelBorel final : public KivSidePanelShared
 {
 public:
-    KivSidePanelBorel() : KivSidePanelFramingA (makeBorelSideList()) {}
+    KivSidePanelBorel() : KivSidePanelShared (makeBorelSideList()) {}
 };
 
 /** The Parts' names of Borel's side list classes. */
 using KivSidePanel = KivSidePanelBorel;
-using CellRoot = CellRootFramingA;
-using KivSidePanelCell = KivSidePanelCellFramingA;
+using CellRoot = CellRootShared;
+using KivSidePanelCell = KivSidePanelCellShared;

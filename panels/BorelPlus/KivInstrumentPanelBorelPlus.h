@@ -2,7 +2,7 @@
 
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
-#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/editing/KivSidePanelShared.h"
 
 /** The editing panel of model BorelPlus: the shared panel on BorelPlus's row. */
 class KivInstrumentPanelBorelPlus final : public KivEditingPanel
@@ -12,12 +12,12 @@ public:
 };
 
 /** The side preset list of model BorelPlus: USER and FACTORY tabs over one row per user slot. */
-class KivSidePanelBorelPlus final : public KivSidePanelFramingA
+class KivSidePanelBorelPlus final : public KivSidePanelShared
 {
 public:
-    KivSidePanelBorelPlus() : KivSidePanelFramingA (panelTraits::borelPlus) {}
+    KivSidePanelBorelPlus() : KivSidePanelShared (panelTraits::borelPlus) {}
 };
 
 using KivPopupMenuBorelPlus = KivEditingPopupMenu;
-using CellRootBorelPlus = CellRootFramingA;
-using KivSidePanelCellBorelPlus = KivSidePanelCellFramingA;
+using CellRootBorelPlus = CellRootShared;
+using KivSidePanelCellBorelPlus = KivSidePanelCellShared;

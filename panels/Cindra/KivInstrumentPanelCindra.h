@@ -2,7 +2,7 @@
 
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
-#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/editing/KivSidePanelShared.h"
 
 /** The editing panel of model Cindra. */
 class KivInstrumentPanelCindra final : public KivEditingPanel
@@ -12,11 +12,11 @@ public:
 };
 
 /** The side preset list of model Cindra. */
-class KivSidePanelCindra final : public KivSidePanelFramingA
+class KivSidePanelCindra final : public KivSidePanelShared
 {
 public:
-    KivSidePanelCindra() : KivSidePanelFramingA (panelTraits::cindra) {}
+    KivSidePanelCindra() : KivSidePanelShared (panelTraits::cindra) {}
 };
 
 using KivPopupMenuCindra = KivEditingPopupMenu;
-using KivSidePanelCellCindra = KivSidePanelCellFramingA;
+using KivSidePanelCellCindra = KivSidePanelCellShared;

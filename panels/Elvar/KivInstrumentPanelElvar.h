@@ -2,7 +2,7 @@
 
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
-#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/editing/KivSidePanelShared.h"
 
 /** The editing panel of model Elvar: the shared panel on Elvar's row. */
 class KivInstrumentPanelElvar final : public KivEditingPanel
@@ -12,12 +12,12 @@ public:
 };
 
 /** The side preset list of model Elvar: USER and FACTORY tabs over one row per user slot. */
-class KivSidePanelElvar final : public KivSidePanelFramingA
+class KivSidePanelElvar final : public KivSidePanelShared
 {
 public:
-    KivSidePanelElvar() : KivSidePanelFramingA (panelTraits::elvar) {}
+    KivSidePanelElvar() : KivSidePanelShared (panelTraits::elvar) {}
 };
 
 using KivPopupMenuElvar = KivEditingPopupMenu;
-using CellRootElvar = CellRootFramingA;
-using KivSidePanelCellElvar = KivSidePanelCellFramingA;
+using CellRootElvar = CellRootShared;
+using KivSidePanelCellElvar = KivSidePanelCellShared;

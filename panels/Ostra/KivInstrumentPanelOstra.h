@@ -3,7 +3,7 @@
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSerialAndParallelPanelFramingA.h"
-#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/editing/KivSidePanelShared.h"
 
 /** The editing panel of model Ostra. */
 class KivInstrumentPanelOstra final : public KivEditingPanel
@@ -13,13 +13,13 @@ public:
 };
 
 /** The side preset list of model Ostra. */
-class KivSidePanelOstra final : public KivSidePanelFramingA
+class KivSidePanelOstra final : public KivSidePanelShared
 {
 public:
-    KivSidePanelOstra() : KivSidePanelFramingA (panelTraits::ostra) {}
+    KivSidePanelOstra() : KivSidePanelShared (panelTraits::ostra) {}
 };
 
 using KivPopupMenuOstra = KivEditingPopupMenu;
 using KivSerialAndParallelPanelOstra = KivSerialAndParallelPanelFramingA;
-using CellRootOstra = CellRootFramingA;
-using KivSidePanelCellOstra = KivSidePanelCellFramingA;
+using CellRootOstra = CellRootShared;
+using KivSidePanelCellOstra = KivSidePanelCellShared;

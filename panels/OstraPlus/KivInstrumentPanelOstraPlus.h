@@ -3,7 +3,7 @@
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSerialAndParallelPanelFramingA.h"
-#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/editing/KivSidePanelShared.h"
 
 /** The editing panel of model OstraPlus. */
 class KivInstrumentPanelOstraPlus final : public KivEditingPanel
@@ -13,13 +13,13 @@ public:
 };
 
 /** The side preset list of model OstraPlus. */
-class KivSidePanelOstraPlus final : public KivSidePanelFramingA
+class KivSidePanelOstraPlus final : public KivSidePanelShared
 {
 public:
-    KivSidePanelOstraPlus() : KivSidePanelFramingA (panelTraits::ostraPlus) {}
+    KivSidePanelOstraPlus() : KivSidePanelShared (panelTraits::ostraPlus) {}
 };
 
 using KivPopupMenuOstraPlus = KivEditingPopupMenu;
 using KivSerialAndParallelPanelOstraPlus = KivSerialAndParallelPanelFramingA;
-using CellRootOstraPlus = CellRootFramingA;
-using KivSidePanelCellOstraPlus = KivSidePanelCellFramingA;
+using CellRootOstraPlus = CellRootShared;
+using KivSidePanelCellOstraPlus = KivSidePanelCellShared;

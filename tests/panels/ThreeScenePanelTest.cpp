@@ -20,7 +20,7 @@ struct ThreeSceneModel
     const char* name;
     const EditingPanelTraits& traits;
     std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    std::function<std::unique_ptr<KivSidePanelFramingA>()> makeSideList;
+    std::function<std::unique_ptr<KivSidePanelShared>()> makeSideList;
 };
 
 std::ostream& operator<< (std::ostream& os, const ThreeSceneModel& m) { return os << m.name; }

@@ -13,7 +13,7 @@
 #include "link/NotificationId.h"
 #include "panels/common/PanelWalk.h"
 #include "panels/drumloop/KivDrumLoopPanel.h"
-#include "panels/editing/KivSidePanelFramingA.h"
+#include "panels/editing/KivSidePanelShared.h"
 #include "panels/presets/PresetPanels.h"
 #include "panels/settings/KivDeviceSettingPanel.h"
 #include "panels/settings/KivSettingPanelOstraFamily.h"
@@ -212,7 +212,7 @@ juce::Array<juce::File> walkMenus (StandaloneFilterWindow& window, const juce::F
     settle (100);
 
     // The side list's factory tab, on the models with a factory bank.
-    if (auto* side = dynamic_cast<KivSidePanelFramingA*> (window.getMainWindow()->getSidePanel()))
+    if (auto* side = dynamic_cast<KivSidePanelShared*> (window.getMainWindow()->getSidePanel()))
         if (side->factoryTab != nullptr && side->userTab != nullptr)
         {
             side->factoryTab->triggerClick();

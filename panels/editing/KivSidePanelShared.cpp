@@ -1,4 +1,4 @@
-#include "KivSidePanelFramingA.h"
+#include "KivSidePanelShared.h"
 #include "PanelPictures.h"
 #include "PanelServices.h"
 
@@ -17,7 +17,7 @@ const juce::Colour factoryLabelColour (0xFF9E9E9E); // Kiv_Label_Normal_Preset_F
 }
 
 //==============================================================================
-KivSidePanelCellFramingA::KivSidePanelCellFramingA (SideListSource& s) : source (s)
+KivSidePanelCellShared::KivSidePanelCellShared (SideListSource& s) : source (s)
 {
     for (auto* l : { &indexLabel, &nameLabel })
     {
@@ -32,7 +32,7 @@ KivSidePanelCellFramingA::KivSidePanelCellFramingA (SideListSource& s) : source 
     setSize (254, 28);
 }
 
-void KivSidePanelCellFramingA::paint (juce::Graphics& g)
+void KivSidePanelCellShared::paint (juce::Graphics& g)
 {
     if (selected)
         g.fillAll (juce::Colour (0xFF2C77CF));
@@ -40,14 +40,14 @@ void KivSidePanelCellFramingA::paint (juce::Graphics& g)
         g.fillAll (juce::Colour (0x802C77CF));
 }
 
-void KivSidePanelCellFramingA::resized()
+void KivSidePanelCellShared::resized()
 {
     const int r = juce::roundToInt (getHeight() / 2.0);
     indexLabel.setBounds (10, r - 10, 50, 20);
     nameLabel.setBounds (60, r - 10, 194, 20);
 }
 
-void KivSidePanelCellFramingA::select()
+void KivSidePanelCellShared::select()
 {
     selected = true;
     dragCopy = false;
@@ -56,7 +56,7 @@ void KivSidePanelCellFramingA::select()
     nameLabel.setFont (fontBold.withHeight (16.0f));
 }
 
-void KivSidePanelCellFramingA::unselect()
+void KivSidePanelCellShared::unselect()
 {
     selected = false;
     dragCopy = false;
@@ -65,25 +65,25 @@ void KivSidePanelCellFramingA::unselect()
     nameLabel.setFont (fontPlain.withHeight (16.0f));
 }
 
-void KivSidePanelCellFramingA::updateID (int16_t slot)
+void KivSidePanelCellShared::updateID (int16_t slot)
 {
     indexLabel.setText (source.slotLabel (slot), juce::dontSendNotification);
     presetIndex = slot;
 }
 
-void KivSidePanelCellFramingA::updateName (int16_t slot)
+void KivSidePanelCellShared::updateName (int16_t slot)
 {
     nameLabel.setText (source.presetName (slot), juce::dontSendNotification);
 }
 
 //==============================================================================
-CellRootFramingA::CellRootFramingA (SideListSource& s, juce::Viewport& v, KivSidePanelFramingA& side)
+CellRootShared::CellRootShared (SideListSource& s, juce::Viewport& v, KivSidePanelShared& side)
     : source (s), viewport (&v), sidePanel (&side)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
     for (int i = 0; i < source.rowCount(); ++i)
     {
-        auto* row = rows.add (new KivSidePanelCellFramingA (source));
+        auto* row = rows.add (new KivSidePanelCellShared (source));
         row->setTopLeftPosition (0, i * 28);
         row->updateID ((int16_t) i);
         row->updateName ((int16_t) i);
@@ -92,25 +92,25 @@ CellRootFramingA::CellRootFramingA (SideListSource& s, juce::Viewport& v, KivSid
     rowHeight = rows.isEmpty() ? 28 : rows[0]->getHeight();
 }
 
-CellRootFramingA::~CellRootFramingA()
+CellRootShared::~CellRootShared()
 {
     juce::KivMessageManager::getInstance()->removeListener (this);
     stopTimer (1);
     stopTimer (2);
 }
 
-int CellRootFramingA::screenY (const juce::MouseEvent& e) const
+int CellRootShared::screenY (const juce::MouseEvent& e) const
 {
     return e.getScreenY();
 }
 
-int CellRootFramingA::indexForTop (int top) const
+int CellRootShared::indexForTop (int top) const
 {
     const int index = (int) ((float) top / (float) rowHeight + 0.5f);
     return juce::jlimit (0, juce::jmax (0, rows.size() - 1), index);
 }
 
-void CellRootFramingA::placeDragRow (int top)
+void CellRootShared::placeDragRow (int top)
 {
     dragRow->setBounds (dragRow->getX(), top, getWidth(), rowHeight);
     dropIndex = indexForTop (top);
@@ -121,7 +121,7 @@ void CellRootFramingA::placeDragRow (int top)
     }
 }
 
-void CellRootFramingA::mouseDown (const juce::MouseEvent& e)
+void CellRootShared::mouseDown (const juce::MouseEvent& e)
 {
     lastPointerY = screenY (e);
     dropIndex = -1;
@@ -156,7 +156,7 @@ void CellRootFramingA::mouseDown (const juce::MouseEvent& e)
 
     if (dragRow == nullptr)
     {
-        dragRow = std::make_unique<KivSidePanelCellFramingA> (source);
+        dragRow = std::make_unique<KivSidePanelCellShared> (source);
         addAndMakeVisible (dragRow.get());
         dragRow->toFront (false);
     }
@@ -177,7 +177,7 @@ void CellRootFramingA::mouseDown (const juce::MouseEvent& e)
     pressedRow->updateName ((int16_t) dropIndex);
 }
 
-void CellRootFramingA::mouseDrag (const juce::MouseEvent& e)
+void CellRootShared::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragRow == nullptr || pressedRow == nullptr || sidePanel->presetType != 1)
         return;
@@ -207,7 +207,7 @@ void CellRootFramingA::mouseDrag (const juce::MouseEvent& e)
     placeDragRow (newTop);
 }
 
-void CellRootFramingA::timerCallback (int id)
+void CellRootShared::timerCallback (int id)
 {
     if (dragRow == nullptr || (id != 1 && id != 2))
         return;
@@ -225,7 +225,7 @@ void CellRootFramingA::timerCallback (int id)
     placeDragRow (juce::jlimit (0, juce::jmax (0, getHeight() - rowHeight), top));
 }
 
-void CellRootFramingA::mouseUp (const juce::MouseEvent&)
+void CellRootShared::mouseUp (const juce::MouseEvent&)
 {
     if (pressedRow == nullptr || dragRow == nullptr || ! dragRow->isVisible() || sidePanel->presetType != 1)
         return;
@@ -238,7 +238,7 @@ void CellRootFramingA::mouseUp (const juce::MouseEvent&)
         source.swap (from, target);
 }
 
-void CellRootFramingA::relabel (int base, int bank)
+void CellRootShared::relabel (int base, int bank)
 {
     const int current = source.currentSlot();
     const auto colour = bank == 1 ? sideLabelColour : factoryLabelColour;
@@ -256,7 +256,7 @@ void CellRootFramingA::relabel (int base, int bank)
     }
 }
 
-void CellRootFramingA::handleNotification (int id, void*, int)
+void CellRootShared::handleNotification (int id, void*, int)
 {
     const int userCount = source.userPresetCount();
     if (id == NOTIFY_SIDE_LIST_REFRESH)
@@ -280,9 +280,9 @@ void CellRootFramingA::handleNotification (int id, void*, int)
 }
 
 //==============================================================================
-KivSidePanelFramingA::KivSidePanelFramingA (const EditingPanelTraits& t) : KivSidePanelFramingA (makeFramingASideList (t)) {}
+KivSidePanelShared::KivSidePanelShared (const EditingPanelTraits& t) : KivSidePanelShared (makeFramingASideList (t)) {}
 
-KivSidePanelFramingA::KivSidePanelFramingA (std::unique_ptr<SideListSource> s) : source (std::move (s))
+KivSidePanelShared::KivSidePanelShared (std::unique_ptr<SideListSource> s) : source (std::move (s))
 {
     setLookAndFeel (&lookAndFeel);
     juce::KivMessageManager::getInstance()->addListener (this);
@@ -314,26 +314,26 @@ KivSidePanelFramingA::KivSidePanelFramingA (std::unique_ptr<SideListSource> s) :
     }
     setSize (246, 735);
 
-    auto* root = new CellRootFramingA (*source, viewport, *this);
+    auto* root = new CellRootShared (*source, viewport, *this);
     root->setSize (getWidth(), root->rows.size() * root->rowHeight);
     cellRoot = root;
     viewport.setViewedComponent (root, true);
     resized();
 }
 
-KivSidePanelFramingA::~KivSidePanelFramingA()
+KivSidePanelShared::~KivSidePanelShared()
 {
     juce::KivMessageManager::getInstance()->removeListener (this);
     viewport.setViewedComponent (nullptr, true);
     setLookAndFeel (nullptr);
 }
 
-void KivSidePanelFramingA::paint (juce::Graphics& g)
+void KivSidePanelShared::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF0D0F12));
 }
 
-void KivSidePanelFramingA::resized()
+void KivSidePanelShared::resized()
 {
     viewport.setSize (getWidth(), getHeight() - viewport.getY());
     if (cellRoot == nullptr)
@@ -346,7 +346,7 @@ void KivSidePanelFramingA::resized()
     }
 }
 
-void KivSidePanelFramingA::setButtonType (int type)
+void KivSidePanelShared::setButtonType (int type)
 {
     presetType = type;
     if (userTab == nullptr || (type != 1 && type != 2))
@@ -377,7 +377,7 @@ void KivSidePanelFramingA::setButtonType (int type)
     }
 }
 
-void KivSidePanelFramingA::buttonClicked (juce::Button* b)
+void KivSidePanelShared::buttonClicked (juce::Button* b)
 {
     if (b == nullptr || (b != userTab.get() && b != factoryTab.get()))
         return;
@@ -385,7 +385,7 @@ void KivSidePanelFramingA::buttonClicked (juce::Button* b)
     juce::KivMessageManager::postNotification (NOTIFY_SIDE_LIST_REFRESH, nullptr, 0);
 }
 
-void KivSidePanelFramingA::handleNotification (int id, void*, int)
+void KivSidePanelShared::handleNotification (int id, void*, int)
 {
     if (id == NOTIFY_PRESET_LIST_CHANGED)
     {

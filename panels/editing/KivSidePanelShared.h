@@ -9,10 +9,10 @@
 
 /** One row of the side preset list: the slot's bank label and name. It ignores the mouse (the
     row root hit-tests its rows). Message thread only. */
-class KivSidePanelCellFramingA : public juce::Component
+class KivSidePanelCellShared : public juce::Component
 {
 public:
-    explicit KivSidePanelCellFramingA (SideListSource& source);
+    explicit KivSidePanelCellShared (SideListSource& source);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -31,19 +31,19 @@ public:
     juce::Label nameLabel { "name", juce::translate ("Empty") };
 };
 
-class KivSidePanelFramingA;
+class KivSidePanelShared;
 
 /** The scrolled content of the side list: the rows, the mouse handling (a press recalls a
     preset, a drag onto another row swaps the two presets on the device and in the mirror) and
     the two scroll timers that move the list while the floating row is held past its top or
     bottom. Message thread only. */
-class CellRootFramingA : public juce::Component,
-                         public juce::MultiTimer,
-                         public juce::KivMessageManagerListener
+class CellRootShared : public juce::Component,
+                       public juce::MultiTimer,
+                       public juce::KivMessageManagerListener
 {
 public:
-    CellRootFramingA (SideListSource& source, juce::Viewport& viewport, KivSidePanelFramingA& sidePanel);
-    ~CellRootFramingA() override;
+    CellRootShared (SideListSource& source, juce::Viewport& viewport, KivSidePanelShared& sidePanel);
+    ~CellRootShared() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -58,10 +58,10 @@ public:
     int lastPointerY = 0;
     int rowHeight = 28;
     int dropIndex = 0;
-    KivSidePanelFramingA* sidePanel;
-    std::unique_ptr<KivSidePanelCellFramingA> dragRow;
-    KivSidePanelCellFramingA* pressedRow = nullptr;
-    juce::OwnedArray<KivSidePanelCellFramingA> rows;
+    KivSidePanelShared* sidePanel;
+    std::unique_ptr<KivSidePanelCellShared> dragRow;
+    KivSidePanelCellShared* pressedRow = nullptr;
+    juce::OwnedArray<KivSidePanelCellShared> rows;
 
 private:
     int screenY (const juce::MouseEvent& e) const;
@@ -75,14 +75,14 @@ private:
     in a scrolling viewport, and on models with a factory bank the USER and FACTORY tabs above it.
     One implementation for every model, over the model's SideListSource; the per-model classes
     are thin editions. Message thread only. */
-class KivSidePanelFramingA : public juce::Component,
-                             public juce::KivMessageManagerListener,
-                             public juce::Button::Listener
+class KivSidePanelShared : public juce::Component,
+                           public juce::KivMessageManagerListener,
+                           public juce::Button::Listener
 {
 public:
-    explicit KivSidePanelFramingA (const EditingPanelTraits& traits);
-    explicit KivSidePanelFramingA (std::unique_ptr<SideListSource> source);
-    ~KivSidePanelFramingA() override;
+    explicit KivSidePanelShared (const EditingPanelTraits& traits);
+    explicit KivSidePanelShared (std::unique_ptr<SideListSource> source);
+    ~KivSidePanelShared() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -95,7 +95,7 @@ public:
     std::unique_ptr<SideListSource> source;
     /** Which presets the rows show: 1 user, 2 factory. */
     int presetType = 1;
-    CellRootFramingA* cellRoot = nullptr;
+    CellRootShared* cellRoot = nullptr;
     CustomLookAndFeel lookAndFeel;
     juce::ImageComponent scrollTrack;
     juce::Viewport viewport;
