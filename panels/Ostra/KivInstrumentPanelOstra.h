@@ -2,7 +2,7 @@
 
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
-#include "panels/editing/KivSerialAndParallelPanelFramingA.h"
+#include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
 #include "panels/editing/KivSidePanelShared.h"
 
 /** The editing panel of model Ostra. */
@@ -20,6 +20,6 @@ public:
 };
 
 using KivPopupMenuOstra = KivEditingPopupMenu;
-using KivSerialAndParallelPanelOstra = KivSerialAndParallelPanelFramingA;
+using KivSerialAndParallelPanelOstra = KivSerialAndParallelPanelOstraFamily;
 using CellRootOstra = CellRootShared;
 using KivSidePanelCellOstra = KivSidePanelCellShared;

@@ -2,7 +2,7 @@
 
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
-#include "panels/editing/KivSerialAndParallelPanelFramingA.h"
+#include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
 #include "panels/editing/KivSidePanelShared.h"
 
 /** The editing panel of model OstraPlus. */
@@ -20,6 +20,6 @@ public:
 };
 
 using KivPopupMenuOstraPlus = KivEditingPopupMenu;
-using KivSerialAndParallelPanelOstraPlus = KivSerialAndParallelPanelFramingA;
+using KivSerialAndParallelPanelOstraPlus = KivSerialAndParallelPanelOstraFamily;
 using CellRootOstraPlus = CellRootShared;
 using KivSidePanelCellOstraPlus = KivSidePanelCellShared;

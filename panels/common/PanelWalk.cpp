@@ -1,6 +1,6 @@
 #include "PanelWalk.h"
 #include "panels/editing/KivEditingPanel.h"
-#include "panels/editing/KivSerialAndParallelPanelFramingA.h"
+#include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
 #include "panels/editing/PanelServices.h"
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetExportPanel.h"
@@ -299,7 +299,7 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     if (panel->routingMark0->isVisible())
     {
         clickAt (*panel, panel->routingMark0->getBounds().getCentre());
-        if (auto* box = dynamic_cast<KivSerialAndParallelPanelFramingA*> (services.currentPopupPanel()))
+        if (auto* box = dynamic_cast<KivSerialAndParallelPanelOstraFamily*> (services.currentPopupPanel()))
         {
             shot ("routing");
             clickAt (*box, box->parallelButton.getBounds().getCentre());

@@ -1,4 +1,4 @@
-#include "KivSerialAndParallelPanelFramingA.h"
+#include "KivSerialAndParallelPanelOstraFamily.h"
 #include "link/DelayedCalls.h"
 #include "KivEditingPanel.h"
 #include "PanelPictures.h"
@@ -11,7 +11,7 @@
 
 using namespace editing;
 
-KivSerialAndParallelPanelFramingA::KivSerialAndParallelPanelFramingA (const EditingPanelTraits& t, bool pair0,
+KivSerialAndParallelPanelOstraFamily::KivSerialAndParallelPanelOstraFamily (const EditingPanelTraits& t, bool pair0,
                                                                       KivEditingPanel* panel)
     : traits (t), firstPair (pair0), instrumentPanel (panel)
 {
@@ -45,24 +45,24 @@ KivSerialAndParallelPanelFramingA::KivSerialAndParallelPanelFramingA (const Edit
     noteLabel.setFont (fontPlain.withHeight (18.0f));
 
     juce::KivMessageManager::getInstance()->addListener (this);
-    juce::KivDelayedCalls::callAfterDelay (1, [safe = juce::Component::SafePointer<KivSerialAndParallelPanelFramingA> (this)]
+    juce::KivDelayedCalls::callAfterDelay (1, [safe = juce::Component::SafePointer<KivSerialAndParallelPanelOstraFamily> (this)]
     {
         if (safe != nullptr)
             juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     });
 }
 
-KivSerialAndParallelPanelFramingA::~KivSerialAndParallelPanelFramingA()
+KivSerialAndParallelPanelOstraFamily::~KivSerialAndParallelPanelOstraFamily()
 {
     juce::KivMessageManager::getInstance()->removeListener (this);
 }
 
-juce::Rectangle<int> KivSerialAndParallelPanelFramingA::cardPlace (juce::Rectangle<int> panelArea)
+juce::Rectangle<int> KivSerialAndParallelPanelOstraFamily::cardPlace (juce::Rectangle<int> panelArea)
 {
     return juce::Rectangle<int> (cardX, cardY, cardW, cardH).constrainedWithin (panelArea.reduced (cardMargin));
 }
 
-void KivSerialAndParallelPanelFramingA::placeCard()
+void KivSerialAndParallelPanelOstraFamily::placeCard()
 {
     // The editing panel's area, when it shares the box's window; else the box's own.
     auto area = getLocalBounds();
@@ -82,14 +82,14 @@ void KivSerialAndParallelPanelFramingA::placeCard()
     repaint();
 }
 
-void KivSerialAndParallelPanelFramingA::paint (juce::Graphics& g)
+void KivSerialAndParallelPanelOstraFamily::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0x70000000));
     g.setColour (juce::Colour (0xFFEBEBEB));
     g.fillRoundedRectangle (card.getBounds().toFloat(), 5.0f);
 }
 
-void KivSerialAndParallelPanelFramingA::mouseUp (const juce::MouseEvent& e)
+void KivSerialAndParallelPanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
     auto& m = traits.mirror();
@@ -115,13 +115,13 @@ void KivSerialAndParallelPanelFramingA::mouseUp (const juce::MouseEvent& e)
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 }
 
-void KivSerialAndParallelPanelFramingA::handleNotification (int id, void*, int)
+void KivSerialAndParallelPanelOstraFamily::handleNotification (int id, void*, int)
 {
     if (id == NOTIFY_CURRENT_PRESET_LOADED)
         refresh();
 }
 
-void KivSerialAndParallelPanelFramingA::refresh()
+void KivSerialAndParallelPanelOstraFamily::refresh()
 {
     if (instrumentPanel == nullptr)
         return;
@@ -204,5 +204,5 @@ void showSignalSerialAndParallelPanel (bool firstPair, KivEditingPanel* panel)
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     if (panel == nullptr || catalogue == nullptr || catalogue->getDeviceID() != panel->traits.deviceId)
         return;
-    services.openPopupPanel (std::make_unique<KivSerialAndParallelPanelFramingA> (panel->traits, firstPair, panel));
+    services.openPopupPanel (std::make_unique<KivSerialAndParallelPanelOstraFamily> (panel->traits, firstPair, panel));
 }

@@ -15,12 +15,12 @@ class KivEditingPanel;
     posts NOTIFY_CURRENT_PRESET_LOADED (the box redraws itself and stays open); a release
     outside the card closes it through the popup slot, which deletes it after the event.
     Message thread only. */
-class KivSerialAndParallelPanelFramingA : public juce::Component,
-                                          public juce::KivMessageManagerListener
+class KivSerialAndParallelPanelOstraFamily : public juce::Component,
+                                             public juce::KivMessageManagerListener
 {
 public:
-    KivSerialAndParallelPanelFramingA (const EditingPanelTraits& traits, bool firstPair, KivEditingPanel* panel);
-    ~KivSerialAndParallelPanelFramingA() override;
+    KivSerialAndParallelPanelOstraFamily (const EditingPanelTraits& traits, bool firstPair, KivEditingPanel* panel);
+    ~KivSerialAndParallelPanelOstraFamily() override;
 
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override;
@@ -57,5 +57,5 @@ private:
     /** The card's offset from its usual place (cardX, cardY). */
     juce::Point<int> cardShift;
 
-    JUCE_DECLARE_NON_COPYABLE (KivSerialAndParallelPanelFramingA)
+    JUCE_DECLARE_NON_COPYABLE (KivSerialAndParallelPanelOstraFamily)
 };
