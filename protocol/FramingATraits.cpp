@@ -222,10 +222,10 @@ constexpr uint8_t noBlock = 0xFF;
     { MODULE_AMP, 24, 8, 28 },  { MODULE_EQ, 32, 12, 37 }, { MODULE_GATE, 44, 4, 50 }, \
     { MODULE_MOD, 48, 6, 55 },  { MODULE_DLY, 54, 8, 62 }, { MODULE_RVB, 62, 4, 71 },  \
     { MODULE_IR, 66, 6, 76 },   { noBlock, 72, 2, 83 }
-constexpr ParamArea cindraAreas[] = { LUMEN_CINDRA_FAMILY_AREAS, { MODULE_SR, 74, 4, 86 } };
+constexpr ParamArea cindraAreas[] = { LUMEN_CINDRA_FAMILY_AREAS, { MODULE_PL, 74, 4, 86 } };
 // Elvar: the patch level (block 10) is reached through entries 74 and 75, its master (entry
 // 76) only by CC number.
-constexpr ParamArea elvarAreas[] = { LUMEN_CINDRA_FAMILY_AREAS, { MODULE_SR, 74, 2, 86 } };
+constexpr ParamArea elvarAreas[] = { LUMEN_CINDRA_FAMILY_AREAS, { MODULE_PL, 74, 2, 86 } };
 #undef LUMEN_CINDRA_FAMILY_AREAS
 
 constexpr SilentSceneEntry cindraSilent[] = { { 79, 125 } };              // pedal control-1 assignment

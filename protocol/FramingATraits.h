@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-/** Block numbers of the Ostra and OstraPlus presets (`MODULE_*`). */
+/** Block numbers of the framing-A presets (`MODULE_*`). Block 10 is the send/return loop on
+    Ostra and OstraPlus and the patch level on Cindra, BorelPlus and Elvar. */
 enum iMODULE : int
 {
     MODULE_WAH = 0,
@@ -21,7 +22,9 @@ enum iMODULE : int
     MODULE_DLY = 7,
     MODULE_RVB = 8,
     MODULE_IR = 9,
-    MODULE_SR = 10,
+    MODULE_SR = 10,        ///< Ostra, OstraPlus: the send/return loop
+    MODULE_PL = 10,        ///< Cindra, BorelPlus, Elvar: the patch level
+    MODULE_SR_OR_PL = 10,  ///< block 10 where code serves both kinds (the model's row says which)
     MODULE_VOL = 11,
     MODULE_MIC = 100,    ///< the cabinet microphone in the model chooser; no CC of its own
     MODULE_SWITCH = 101  ///< the group of block switches (block bytes)

@@ -143,7 +143,7 @@ void KivEditingPanel::updateCurrentPresetPanel()
     }
     if (b < 0 || b == MODULE_IR || b > 11)
         return;
-    if (b == MODULE_SR || b == MODULE_VOL)
+    if (b == MODULE_SR_OR_PL || b == MODULE_VOL)
     {
         name = iconOfBlock (b)->getName();
     }
@@ -461,9 +461,9 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
             values.add (k < amps ? k : traits.firstCaptureModel + (k - amps));
         current = byte & 0xBF;
     }
-    else if (block == MODULE_SR || block == MODULE_VOL)
+    else if (block == MODULE_SR_OR_PL || block == MODULE_VOL)
     {
-        rows = block == MODULE_SR ? catalogue->*(traits.block10List.get()) : catalogue->volNameList;
+        rows = block == MODULE_SR_OR_PL ? catalogue->*(traits.block10List.get()) : catalogue->volNameList;
         current = swaps.chooserValue (*catalogue, block, byte, (uint8_t) d.routingFlags());
     }
     else

@@ -75,8 +75,8 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     irNameLabel->addListener (this);
     image (irIcon, "IR");
     label (irLabel, juce::translate ("IR"));
-    image (srIcon, juce::String (traits.block10Record.get()));
-    label (srLabel, juce::translate (traits.block10Label));
+    image (block10Icon, juce::String (traits.block10Record.get()));
+    label (block10Label, juce::translate (traits.block10Label));
     image (routingMark0);
     image (routingMark1);
     toggle (userFactoryToggle);
@@ -95,9 +95,9 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     }
 
     icons = { wahIcon.get(), cmpIcon.get(), efxIcon.get(), ampIcon.get(), eqIcon.get(), gateIcon.get(),
-              modIcon.get(), dlyIcon.get(), rvbIcon.get(), irIcon.get(), srIcon.get(), volIcon.get() };
+              modIcon.get(), dlyIcon.get(), rvbIcon.get(), irIcon.get(), block10Icon.get(), volIcon.get() };
     labels = { wahLabel.get(), cmpLabel.get(), efxLabel.get(), ampLabel.get(), eqLabel.get(), gateLabel.get(),
-               modLabel.get(), dlyLabel.get(), rvbLabel.get(), irLabel.get(), srLabel.get(), volLabel.get() };
+               modLabel.get(), dlyLabel.get(), rvbLabel.get(), irLabel.get(), block10Label.get(), volLabel.get() };
 
     // Final fonts: this file's copies of the shared fonts.
     presetNameLabel->setFont (fontBold.withHeight (26.0f));
@@ -162,7 +162,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     irNameLabel->setInterceptsMouseClicks (true, false);
 
     for (auto* icon : { wahIcon.get(), cmpIcon.get(), efxIcon.get(), gateIcon.get(), ampIcon.get(), eqIcon.get(),
-                        modIcon.get(), dlyIcon.get(), rvbIcon.get(), irIcon.get(), srIcon.get(), volIcon.get() })
+                        modIcon.get(), dlyIcon.get(), rvbIcon.get(), irIcon.get(), block10Icon.get(), volIcon.get() })
         if (hasBlock (blockOfIcon (icon)))
             chainIcons.add (icon);
     for (int b = 0; b < 12; ++b)
@@ -181,7 +181,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     for (int b = 0; b < 12; ++b)
     {
         auto* icon = icons[(size_t) b];
-        const auto im = picture (b == MODULE_SR && juce::String (traits.block10Record) == "PL" ? juce::String (panelart::patchLevelIcon)
+        const auto im = picture (b == MODULE_SR_OR_PL && juce::String (traits.block10Record) == "PL" ? juce::String (panelart::patchLevelIcon)
                                                                           : panelart::defaultIcon (b));
         icon->setImage (im, juce::RectanglePlacement::stretchToFit);
         if (b == MODULE_WAH)
@@ -256,7 +256,7 @@ void KivEditingPanel::resized()
     rvbIcon->setBounds (583, 107, 45, 65);
     wahIcon->setBounds (29, 69, 45, 103);
     irIcon->setBounds (307, 107, 45, 65);
-    srIcon->setBounds (413, 107, 45, 65);
+    block10Icon->setBounds (413, 107, 45, 65);
     volIcon->setBounds (658, 107, 45, 65);
 
     const int labelY = fy (0.2476f) - 10;

@@ -151,8 +151,9 @@ public:
     std::unique_ptr<juce::Label> irNameLabel;
     std::unique_ptr<KivImage> irIcon;
     std::unique_ptr<juce::Label> irLabel;
-    std::unique_ptr<KivImage> srIcon;
-    std::unique_ptr<juce::Label> srLabel;
+    /** Block 10's chain icon and caption: the send/return loop or the patch level, as the row says. */
+    std::unique_ptr<KivImage> block10Icon;
+    std::unique_ptr<juce::Label> block10Label;
     std::unique_ptr<KivImage> routingMark0, routingMark1;
     std::unique_ptr<KivToggle> userFactoryToggle, scene2Toggle, scene1Toggle, scene3Toggle;
     std::unique_ptr<KivImage> volIcon;

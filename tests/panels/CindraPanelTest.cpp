@@ -74,7 +74,7 @@ TEST_F (CindraPanel, ChainIsTheTenFixedBlocksWithThePatchLevelFirstOrLast)
     EXPECT_FALSE (panel->userFactoryToggle->isVisible());
     EXPECT_FALSE (panel->scene1Toggle->isVisible());
     EXPECT_FALSE (panel->copySceneButton->isVisible());
-    EXPECT_EQ (panel->srLabel->getText(), "PL");
+    EXPECT_EQ (panel->block10Label->getText(), "PL");
 
     // Only the low nibble counts while the top bit is set.
     for (auto [position, first] : { std::pair<uint8_t, bool> { 0x00, false }, { 0x80, false }, { 0x90, false },
@@ -84,8 +84,8 @@ TEST_F (CindraPanel, ChainIsTheTenFixedBlocksWithThePatchLevelFirstOrLast)
         refresh();
         const auto& row = panel->chainIcons;
         ASSERT_EQ (row.size(), 10) << (int) position;
-        EXPECT_EQ (row.getFirst() == panel->srIcon.get(), first) << (int) position;
-        EXPECT_EQ (row.getLast() == panel->srIcon.get(), ! first) << (int) position;
+        EXPECT_EQ (row.getFirst() == panel->block10Icon.get(), first) << (int) position;
+        EXPECT_EQ (row.getLast() == panel->block10Icon.get(), ! first) << (int) position;
         EXPECT_FALSE (panel->routingMark0->isVisible());
 
         // First left edge at nearest(0.06 W), last centre at nearest(0.9 W), equal gaps (the
@@ -175,7 +175,7 @@ TEST_F (CindraPanel, PatchLevelPageAndItsDeviceEchoes)
     env.setSceneByte (86, 20);
     env.setSceneByte (87, 80);
     auto panel = loadedPanel();
-    Mouse::click (*panel, centreOf (*panel->srIcon));
+    Mouse::click (*panel, centreOf (*panel->block10Icon));
     expectSelections ({ 9 });
     env.device.clearLog();
     ASSERT_EQ (panel->blockPageControls.size(), 1);
@@ -186,7 +186,7 @@ TEST_F (CindraPanel, PatchLevelPageAndItsDeviceEchoes)
 
     // The device puts the patch level first: the switch follows and the chain is laid out again.
     env.device.turnControl (77, 1);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->chainIcons.getFirst() == panel->srIcon.get(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return panel->chainIcons.getFirst() == panel->block10Icon.get(); }, 2000));
     EXPECT_FALSE (level->getPrePostToggle()->getToggleState());
 
     // The device selects position 8, now the delay: its page opens.

@@ -100,7 +100,7 @@ TEST_P (ModelRowPanel, TheBlockTenChooserListsTheModelsOwnList)
     auto panel = loadedPanel();
     const auto& expected = ModelerConfig::GetInstancePtr()->*(GetParam().block10List);
     ASSERT_EQ (expected.size(), 2);
-    Mouse::click (*panel, centreOf (*panel->srIcon), juce::ModifierKeys::rightButtonModifier);
+    Mouse::click (*panel, centreOf (*panel->block10Icon), juce::ModifierKeys::rightButtonModifier);
     ASSERT_NE (panel->modelChooser, nullptr);
     auto& chooser = *panel->modelChooser;
     ASSERT_TRUE (chooser.isVisible());

@@ -226,7 +226,7 @@ TEST_P (ThreeScenePanel, ShowsTheTenBlocksInTheStoredOrderEachOnce)
         EXPECT_FALSE (c->isVisible());
     EXPECT_TRUE (panel->scene1Toggle->isVisible());
     EXPECT_EQ (panel->editedMark->isVisible(), GetParam().traits.hasEditedMark);
-    EXPECT_EQ (panel->srLabel->getText(), "PL");
+    EXPECT_EQ (panel->block10Label->getText(), "PL");
 
     const auto& row = panel->chainIcons;
     ASSERT_EQ (row.size(), 10);
