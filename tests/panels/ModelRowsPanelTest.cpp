@@ -133,7 +133,7 @@ TEST_P (ModelRowPanel, TheWahPedalAndTheSendReturnSwitchFollowTheModelsEntries)
 
     if (routingEntry < 0)
         return;   // no send/return page with a routing switch
-    Mouse::click (*panel, centreOf (*panel->srIcon));
+    Mouse::click (*panel, centreOf (*panel->block10Icon));
     KivSendReturnComponent* sr = nullptr;
     for (auto* c : panel->blockPageControls)
         if (auto* s = dynamic_cast<KivSendReturnComponent*> (c))
