@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "link/DeviceTime.h"
@@ -141,7 +142,7 @@ void KIV_MIDI_IO::addProgramChange (int program)
 
 void KIV_MIDI_IO::addOutputMessageFromData (const uint8* data, int size,
                                             SendData::Check check, SendData::Completion completion, int waitMs,
-                                            SendData::Failed failed, int maxSends)
+                                            SendData::Failed failed, int maxSends, bool answerNamesRequest)
 {
     if (data == nullptr || size <= 0)
         return;
@@ -160,6 +161,7 @@ void KIV_MIDI_IO::addOutputMessageFromData (const uint8* data, int size,
     request->failed = std::move (failed);
     request->waitMs = waitMs;
     request->maxSends = jmax (1, maxSends);
+    request->answerNamesRequest = answerNamesRequest;
     addOutputMessage (std::move (request));
 }
 
@@ -243,7 +245,6 @@ std::unique_ptr<KIV_MIDI_IO::SendData> KIV_MIDI_IO::takeLocked (std::uint64_t se
         {
             auto taken = std::move (*it);
             msgList.erase (it);
-            queueChanged.notify_all();
             return taken;
         }
     }
@@ -273,14 +274,38 @@ KIV_MIDI_IO::SendData* KIV_MIDI_IO::sendHeadLocked()
     }
 
     auto* head = msgList.front().get();
+    head->lastSent = std::chrono::steady_clock::now();
     midiOutput->sendMessageNow (head->message);
     ++head->sendCount;
     return head;
 }
 
+bool KIV_MIDI_IO::sendNextFromInputLocked (const SendData& answered)
+{
+    if (msgList.empty() || midiOutput == nullptr)
+        return false;
+    const auto& next = *msgList.front();
+    if (next.sendCount > 0 || ! next.expectsAnswer() || ! next.answerNamesRequest)
+        return false;
+    // The same request again (a slot read twice) would take a repeat of the answer just taken.
+    const auto size = next.message.getRawDataSize();
+    if (size == answered.message.getRawDataSize() && std::memcmp (next.message.getRawData(), answered.message.getRawData(), (size_t) size) == 0)
+        return false;
+    sendHeadLocked();
+    return true;
+}
+
+namespace
+{
+/** The end of the wait after the request's last sending. */
+std::chrono::steady_clock::time_point waitEnd (const KIV_MIDI_IO::SendData& request, std::chrono::steady_clock::time_point lastSent)
+{
+    return lastSent + std::chrono::milliseconds (KivDeviceTime::scaled (request.waitMs));
+}
+} // namespace
+
 void KIV_MIDI_IO::runSendLoop (Thread& thread)
 {
-    using std::chrono::milliseconds;
     std::unique_lock<std::recursive_mutex> lock (msgListLock);
 
     while (! thread.threadShouldExit())
@@ -291,7 +316,10 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
             continue;
         }
 
-        auto* head = sendHeadLocked();
+        // A head that the MIDI input thread has sent already is only waited on here.
+        auto* head = msgList.front().get();
+        if (head->sendCount == 0)
+            head = sendHeadLocked();
         if (head == nullptr)
         {
             removeAllLocked(); // no output: nothing queued can go anywhere
@@ -299,19 +327,21 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
         }
 
         const auto sequence = head->sequence;
-        const auto wait = milliseconds (KivDeviceTime::scaled (head->waitMs));
+        const auto until = waitEnd (*head, head->lastSent);
 
         if (! head->expectsAnswer())
         {
             // Pacing of control and program changes.
-            queueChanged.wait_for (lock, wait, [&] { return thread.threadShouldExit(); });
+            queueChanged.wait_until (lock, until, [&] { return thread.threadShouldExit(); });
             takeLocked (sequence);
             continue;
         }
 
         // Waits on the queue's own state, not on a latched event, so a wake-up meant for an
-        // earlier request can never make this one go out twice.
-        queueChanged.wait_for (lock, wait, [&]
+        // earlier request can never make this one go out twice. The input thread may send the
+        // next request without waking this thread: it then finds that one sent at its next
+        // wake-up and waits on for it from its own sending.
+        queueChanged.wait_until (lock, until, [&]
         {
             auto* h = findHeadLocked (sequence);
             return thread.threadShouldExit() || h == nullptr || h->resendRequested;
@@ -319,17 +349,21 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
 
         auto* current = findHeadLocked (sequence);
         if (thread.threadShouldExit() || current == nullptr)
-            continue; // answered, or the queue was cleared: send the next one at once
+            continue; // answered, or the queue was cleared: on to the next one
 
         if (current->resendRequested)
         {
             current->resendRequested = false;
             if (current->sendCount < current->maxSends)
+            {
+                sendHeadLocked();
                 continue;
+            }
         }
         else if (current->sendCount < current->maxSends)
         {
-            continue; // timed out: the same head goes out again
+            sendHeadLocked(); // timed out: the same head goes out again
+            continue;
         }
 
         // Out of sends: drop it and the rest of its transfer, tell its owner and the shell
@@ -353,7 +387,7 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
 void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessage& message)
 {
     std::function<void (Transfer::Failure)> transferFailed;
-    bool consumed = false;
+    bool consumed = false, wakeSendThread = false;
     {
         std::lock_guard<std::recursive_mutex> lock (msgListLock);
         if (! msgList.empty())
@@ -371,11 +405,17 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
                 {
                     silentStretch = false; // the device answers again
                     if (result == SEND_CHECK_DONE)
-                        takeLocked (sequence);
+                    {
+                        // A run of requests whose answers name them needs no hand-over to the
+                        // send thread: the next one goes out from here.
+                        if (auto answered = takeLocked (sequence))
+                            wakeSendThread = ! sendNextFromInputLocked (*answered);
+                    }
                     else if (result == SEND_CHECK_REFUSED)
                     {
                         if (auto refused = takeLocked (sequence))
                             transferFailed = endTransferLocked (refused->transfer);
+                        wakeSendThread = true;
                     }
                     else if (result == SEND_CHECK_RESEND)
                     {
@@ -395,6 +435,9 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
         }
     }
 
+    // Outside the lock, so that the woken send thread does not wait for it at once.
+    if (wakeSendThread)
+        queueChanged.notify_all();
     if (transferFailed)
         transferFailed (Transfer::Failure::refused);
     if (consumed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,7 @@ namespace juce
 /** Results of a reply check. */
 constexpr int SEND_CHECK_NOT_MINE = -1;   ///< not an answer to the head; the message goes on to the port listeners
 constexpr int SEND_CHECK_DONE = 0;        ///< the head is answered: it is removed and the next request goes out at once
+                                          ///  (from the MIDI input thread when it has answerNamesRequest set)
 constexpr int SEND_CHECK_RESEND = 1;      ///< send the head again at once (counts towards its sends)
 constexpr int SEND_CHECK_CLEAR_QUEUE = 2; ///< drop every queued request unsent
 constexpr int SEND_CHECK_REFUSED = 3;     ///< the head is answered with a refusal: it is removed, and
@@ -115,6 +117,13 @@ public:
         bool mergeable = false; ///< control change queued by addControllerEvent
         int maxSends = defaultMaxSends; ///< sendings before an unanswered request is dropped
         int sendCount = 0;     ///< sendings so far (queue lock)
+        /** Its reply check claims only an answer that names this very request (its slot, part
+            or offset), so a repeated or late answer to another request never passes for its
+            answer. Such a request goes out from the MIDI input thread the moment the request
+            before it is answered, unless it is the same message as that one. Any other request
+            goes out from the send thread, so that a repeat of the answer before it, arriving
+            right behind that answer, still finds it unsent and is not taken for its answer. */
+        bool answerNamesRequest = false;
         /** The transfer this request belongs to, or null. Set from the ScopedTransfer of the
             queuing thread when the request is queued without one. */
         std::shared_ptr<Transfer> transfer;
@@ -127,6 +136,7 @@ public:
         friend class KIV_MIDI_IO;
         std::uint64_t sequence = 0; // identity in the queue; pointers may be reused
         bool resendRequested = false;
+        std::chrono::steady_clock::time_point lastSent; // the wait after a sending is counted from here, whichever thread sent it
     };
 
     //==============================================================================
@@ -196,7 +206,8 @@ public:
         again until a reply check claims a message). Empty data is ignored. */
     void addOutputMessageFromData (const uint8* data, int size,
                                    SendData::Check check, SendData::Completion completion, int waitMs,
-                                   SendData::Failed failed = nullptr, int maxSends = SendData::defaultMaxSends);
+                                   SendData::Failed failed = nullptr, int maxSends = SendData::defaultMaxSends,
+                                   bool answerNamesRequest = false);
 
     /** Appends a request (dropped at once, unsent and uncalled, while a port is closed or when
         its transfer has already ended). */
@@ -296,6 +307,9 @@ private:
 
     void runSendLoop (Thread& thread);
     SendData* sendHeadLocked();
+    /** After `answered` was taken on the MIDI input thread: sends the new head at once when it
+        may go out from there (see SendData::answerNamesRequest). True when it was sent. */
+    bool sendNextFromInputLocked (const SendData& answered);
     SendData* findHeadLocked (std::uint64_t sequence) const;
     std::unique_ptr<SendData> takeLocked (std::uint64_t sequence);
     void removeAllLocked();

@@ -80,8 +80,11 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     SendData::Check bound;
     if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
+    // A stored preset's reply names its slot, which its check compares with the request's: the
+    // next read may go out the moment one is answered.
+    const bool namesRequest = check == &KivMidiTransmissionBorel::getOnePresetCheck;
     midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
-                                            waitMs, std::move (failed), maxSends);
+                                            waitMs, std::move (failed), maxSends, namesRequest);
 }
 
 void KivMidiTransmissionBorel::queue (const Bytes& bytes, Check check, Completion completion, Failed failed, int waitMs, int maxSends)

@@ -120,8 +120,21 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     SendData::Failed failed;
     if (completion)
         failed = [this] (const SendData& dropped) { requestDropped (dropped); };
+    const bool namesRequest = answerNamesRequest (check);
     midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
-                                            requestWaitMs, std::move (failed));
+                                            requestWaitMs, std::move (failed), SendData::defaultMaxSends, namesRequest);
+}
+
+bool KivMidiTransmissionFramingA::answerNamesRequest (Check check) const
+{
+    // Each of these compares the slot, part or offset its reply names with its request's.
+    using T = KivMidiTransmissionFramingA;
+    return check == &T::getOnePresetCheck
+        || (check == &T::getCurrentPresetCheck && traits.presetPartByte)
+        || check == &T::getIRCrcAndNameCheck || check == &T::getCollectionIRCrcAndNameCheck
+        || check == &T::exportIR_Check || check == &T::exportCollectionIR_Check
+        || check == &T::exportIRCurve_Check || check == &T::exportCollectionIRCurve_Check
+        || check == &T::getBlackBoxInfo_Check || check == &T::loadBlackBox_Check;
 }
 
 void KivMidiTransmissionFramingA::submitProgramChange (int program)
@@ -1460,11 +1473,11 @@ int KivMidiTransmissionFramingA::loadBlackBox_Check (const juce::MidiMessage& m,
     const auto h = reply::blackBoxAck (view (m));
     if (! h)
         return SEND_CHECK_NOT_MINE;
-    // The acknowledgement of another data packet (a repeated or late one) answers that packet,
-    // not this one.
-    if (h->op == BLACKBOX_OP_LOAD)
-        if (const auto asked = capturePacketOf (head); asked && asked->op == BLACKBOX_OP_LOAD && (asked->offset != h->offset || asked->slot != h->slot))
-            return SEND_CHECK_NOT_MINE;
+    // The acknowledgement of another packet (a repeated or late one, a data packet's or the
+    // info record's) answers that packet, not this one.
+    if (const auto asked = capturePacketOf (head); asked && asked->op == BLACKBOX_OP_LOAD
+        && (h->op != BLACKBOX_OP_LOAD || asked->offset != h->offset || asked->slot != h->slot))
+        return SEND_CHECK_NOT_MINE;
     // Only the answer to the packet that ends the data completes the upload; only that packet
     // carries a completion.
     if (h->op == BLACKBOX_OP_LOAD && h->offset + request::longMessageChunk >= h->total && head != nullptr && head->completion)

@@ -387,6 +387,9 @@ private:
     void queuePresetWrite (const uint8_t* group, uint8_t slot, Check check);
     /** Whether a queued preset message is the last (or only) one of its preset. */
     bool isLastPart (const SendData* request) const;
+    /** Whether `check` claims only the answer that names its own request's slot, part or
+        offset, so that the request may go out the moment the one before it is answered. */
+    bool answerNamesRequest (Check check) const;
     /** The scene the device state names, 0 when it names none (mirror lock held). */
     int sceneOfState() const;
 

@@ -180,6 +180,75 @@ TEST (PortQueue, ARequestNotYetSentIsNotOfferedTheRepliesThatArrive)
     EXPECT_EQ (listener.received.load() + offered.load(), 2);
 }
 
+TEST (PortQueue, ARequestWhoseAnswerNamesItGoesOutFromTheInputThreadAtOnceAndStillWaitsAndResends)
+{
+    PortHarness h;
+    h.connect();
+
+    // Slot reads F0 7D 01 s F7, answered by F0 7D 02 s F7; each check takes only the answer
+    // naming its own slot. The device answers every sending twice, at once, except the first
+    // sending of slot 2, which it ignores.
+    auto readOf = [] (int slot) { return Bytes { 0xF0, 0x7D, 0x01, (juce::uint8) slot, 0xF7 }; };
+    auto answerOf = [] (int slot) { return Bytes { 0xF0, 0x7D, 0x02, (juce::uint8) slot, 0xF7 }; };
+    std::mutex mutex;
+    std::vector<std::pair<Bytes, std::thread::id>> writes;
+    std::vector<std::pair<int, int>> taken;   // (slot asked, slot answered)
+    std::thread::id inputThread;
+    bool slot2Ignored = false;
+    h.output.onWrite = [&] (const juce::MidiMessage& m)
+    {
+        const auto bytes = lumen::test::bytesOf (m);
+        {
+            std::lock_guard<std::mutex> l (mutex);
+            writes.emplace_back (bytes, std::this_thread::get_id());
+            if (bytes == readOf (2) && ! std::exchange (slot2Ignored, true))
+                return;
+        }
+        for (int i = 0; i < 2; ++i)
+            h.backend->sendToInput (PortHarness::deviceName, juce::MidiMessage (answerOf (bytes[3]).data(), 5));
+    };
+    auto read = [&] (int slot, bool namesRequest)
+    {
+        const auto bytes = readOf (slot);
+        auto check = [&, slot] (const juce::MidiMessage& m, const KIV_MIDI_IO::SendData*)
+        {
+            const auto b = lumen::test::bytesOf (m);
+            if (b.size() != 5 || b[2] != 0x02 || b[3] != slot)
+                return juce::SEND_CHECK_NOT_MINE;
+            std::lock_guard<std::mutex> l (mutex);
+            inputThread = std::this_thread::get_id();
+            taken.emplace_back (slot, b[3]);
+            return juce::SEND_CHECK_DONE;
+        };
+        h.io->addOutputMessageFromData (bytes.data(), (int) bytes.size(), check, nullptr, 200, nullptr,
+                                        KIV_MIDI_IO::SendData::defaultMaxSends, namesRequest);
+    };
+    read (1, true);
+    read (2, true);   // ignored once: sent again after its wait
+    read (3, true);
+    read (3, true);   // the same message as the one before
+    read (4, false);
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return h.io->getNumPendingMessages() == 0; }, 5000));
+    h.backend->waitUntilInputIdle();
+
+    std::lock_guard<std::mutex> l (mutex);
+    const std::vector<Bytes> expectedWrites { readOf (1), readOf (2), readOf (2), readOf (3), readOf (3), readOf (4) };
+    std::vector<Bytes> written;
+    for (auto& w : writes)
+        written.push_back (w.first);
+    EXPECT_EQ (written, expectedWrites);
+    EXPECT_EQ (taken, (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 3, 3 }, { 4, 4 } }));
+    ASSERT_EQ (writes.size(), expectedWrites.size());
+    const auto sendThread = writes[0].second;
+    EXPECT_NE (sendThread, inputThread);
+    // Sent by the thread that took the answer before it: slot 2 and the first slot-3 read.
+    // The send thread sends the first read, repeats slot 2, and sends the repeated slot-3 read
+    // and the read without the flag.
+    const std::vector<std::thread::id> expectedThreads { sendThread, inputThread, sendThread, inputThread, sendThread, sendThread };
+    for (size_t i = 0; i < writes.size(); ++i)
+        EXPECT_EQ (writes[i].second, expectedThreads[i]) << "write " << i;
+}
+
 TEST (PortQueue, UnansweredRequestIsDroppedAfterItsSendsAndTheQueueMovesOn)
 {
     PortHarness h;

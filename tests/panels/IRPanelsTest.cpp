@@ -494,6 +494,9 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     const int other = preset == 0 ? 1 : 0;
 
     mirror().setIRName ((uint8_t) preset, "Before");
+    // The first chunk's acknowledgement comes late (within the link's wait, so nothing is sent
+    // twice): the checks below run while the upload is still under way however fast it goes.
+    device->setFault (lumen::sim::SimRequest::irSamplesWrite, lumen::sim::SimFault::late (600, 1));
     ASSERT_TRUE (panel.importFile (wav ("Room 1.wav", 44100.0, 2, 16)));
     // The device has not answered yet: the view shows the IR; no success, name or cache record.
     EXPECT_TRUE (hints.empty());
