@@ -494,9 +494,9 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     const int other = preset == 0 ? 1 : 0;
 
     mirror().setIRName ((uint8_t) preset, "Before");
-    // The first chunk's acknowledgement comes late (within the link's wait, so nothing is sent
-    // twice): the checks below run while the upload is still under way however fast it goes.
-    device->setFault (lumen::sim::SimRequest::irSamplesWrite, lumen::sim::SimFault::late (600, 1));
+    // The device leaves the upload's last message unanswered until the test has looked, however
+    // slow the machine; the link's next sending of it after that is answered.
+    device->setFault (lumen::sim::SimRequest::irCurveWrite, lumen::sim::SimFault::silence (-1, 9));
     ASSERT_TRUE (panel.importFile (wav ("Room 1.wav", 44100.0, 2, 16)));
     // The device has not answered yet: the view shows the IR; no success, name or cache record.
     EXPECT_TRUE (hints.empty());
@@ -504,10 +504,18 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     // The user moves to another preset, and opens the panel there, before the acknowledgement.
     editing::setDeviceStateByte (mirror(), 0, other);
     panel.setVisible (true);
+    EXPECT_TRUE (hints.empty());
+    EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Before");
+    device->clearFaults();
     const auto sent = settle();
     EXPECT_EQ (countOf (sent, 0x10, 0x01), 64);
     EXPECT_EQ (countOf (sent, 0x09, 0x01), 1);
-    EXPECT_EQ (countOf (sent, 0x11, 0x01), 10);
+    // Ten curve messages; the last one again when the device held it past the link's wait.
+    std::vector<Bytes> curves;
+    for (const auto& b : sent)
+        if (isCommand (b, 0x11, 0x01) && (curves.empty() || curves.back() != b))
+            curves.push_back (b);
+    EXPECT_EQ (curves.size(), 10u);
     EXPECT_EQ (hints, std::vector<int> { HINT_IR_UPDATE });
     EXPECT_EQ (device->getState().presetIrs[(size_t) preset].name(), "Room 1");
     const auto record = mirror().loadLocalIRData ((uint8_t) preset);
