@@ -1,5 +1,11 @@
 #include "ShellModels.h"
+#include "catalogue/ModelCatalogueData.h"
+#include "protocol/BorelPresetFiles.h"
+#include "protocol/FramingARequests.h"
+#include "protocol/FramingATraits.h"
 #include "protocol/FramingB.h"
+#include "protocol/PresetFiles.h"
+#include "protocol/UserDataBorel.h"
 #include "CommonCode.h"
 
 #include <climits>
@@ -8,46 +14,85 @@ namespace shell
 {
 namespace
 {
-// Tempo bytes: Ostra marks an edited tempo with scene byte 90 = 3 and Elvar with byte 89 = 1;
-// the device reads the same value back from byte 8 of the message.
-constexpr TempoLayout ostraTempo { 91, 92, 7, 90, 3, 3 };
-constexpr TempoLayout ostraPlusTempo { 91, 92, 7, -1, 0, 0 };
-constexpr TempoLayout elvarTempo { 90, 91, 7, 89, 1, 1 };
-constexpr TempoLayout scene91Tempo { 91, 92, 7, -1, 0, 1 };     // Cindra, BorelPlus
-constexpr TempoLayout borelTempo { 100, 101, 4, -1, 0, 0 };     // preset record, 4-bit halves
-
-const std::array<ModelRow, 6> rows {{
-    { DEVICE_ID_BORELPLUS, "BorelPlus", "KIV BOREL PLUS", Framing::A, 72, 36, 24, true, true,
-      40, 240, scene91Tempo, 16, 105, true, "EXP & FS", true, { true, true, true },
-      "*.borelPluspatch", { { 8654, 0 }, { 311544, 0 } } },
-    { DEVICE_ID_BOREL, "Borel", "KIV DOVAN", Framing::B, 72, 36, 0, false, false,
-      40, 240, borelTempo, 18, 68, false, nullptr, false, { false, false, false },
-      "*.kivpreset", { { 0, 0 }, { 0, 0 }, 8351, 300643, 300644 } },
-    { DEVICE_ID_OSTRAPLUS, "OstraPlus", "KIV OSTRA PLUS", Framing::A, 126, 126, 24, true, true,
-      40, 480, ostraPlusTempo, 16, 106, true, "EXP & Pedal1", false, { true, true, true },
-      "*.ostrapluspatch", { { 9616, 9902 }, { 1230848, 1267456 } } },
-    { DEVICE_ID_OSTRA, "Ostra", "KIV OSTRA", Framing::A, 128, 128, 24, true, true,
-      40, 480, ostraTempo, 16, 106, true, "EXP & Pedal1", false, { true, true, true },
-      "*.ostrapatch", { { 9616, 9902 }, { 1230848, 1267456 } } },
-    { DEVICE_ID_ELVAR, "Elvar", "KIV ELVAR", Framing::A, 128, 64, 12, true, true,
-      40, 240, elvarTempo, 16, 105, true, "EXP & Pedal2", true, { true, true, true },
-      "*.elvarpatch", { { 8416, 8696 }, { 1113088, 0 } } },
-    { DEVICE_ID_CINDRA, "Cindra", "KIV CINDRA", Framing::A, 72, 36, 12, false, false,
-      40, 240, scene91Tempo, 16, 105, true, "EXP", true, { true, true, false },
-      "*.cindrapatch", { { 8402, 0 }, { 302472, 0 } } },
-}};
-
-bool isOneOf (juce::int64 size, const std::array<juce::int64, 2>& sizes)
+void takeToolbarFacts (ModelRow& row)
 {
-    return size > 0 && (size == sizes[0] || size == sizes[1]);
+    const auto* facts = lumen::catalogue::toolbarFactsFor (row.deviceId);
+    jassert (facts != nullptr);
+    if (facts == nullptr)
+        return;
+    row.name = facts->modelName;
+    row.expPedalTip = facts->expPedalTip;
+    row.hideVolume = facts->hidesMasterVolume;
+    row.panels.pedal = facts->hasPedalPanel;
+    row.panels.drumLoop = facts->hasDrumLoopPanel;
+}
+
+ModelRow framingARow (const FramingATraits& t)
+{
+    ModelRow row;
+    row.deviceId = t.deviceId;
+    row.framing = Framing::A;
+    row.framingA = &t;
+    row.presetSlots = t.presetCount;
+    row.irLibrarySlots = t.collectionIRCount;
+    row.hasCaptures = t.hasCaptureSlots;
+    row.threePartCurrentPreset = t.presetPartByte;
+    row.tempoMin = t.bpmMin;
+    row.tempoMax = t.bpmMax;
+    row.tempo = { t.scene.tempoHigh, t.scene.tempoLow, 7 };
+    row.nameLength = t.presetNameLength;
+    row.nameByte = t.scene.name;
+    row.panels.capture = t.hasCaptureSlots;
+    row.importPattern = juce::String ("*") + t.patchFiles.extension;
+    return row;
+}
+
+ModelRow borelRow()
+{
+    ModelRow row;
+    row.deviceId = DEVICE_ID_BOREL;
+    row.framing = Framing::B;
+    row.presetSlots = UserDataBorel::presetSlots;
+    row.tempoMin = UserDataBorel::bpmMin;
+    row.tempoMax = UserDataBorel::bpmMax;
+    row.tempo = { framingB::preset::tempoHigh, framingB::preset::tempoLow, 4 };
+    row.nameLength = UserDataBorel::presetNameLength;
+    row.nameByte = framingB::preset::nameLength;
+    row.importPattern = juce::String ("*") + borelfile::extension;
+    return row;
+}
+
+/** The rows in the catalogue's order of port texts. */
+const std::array<ModelRow, 6>& rows()
+{
+    static const std::array<ModelRow, 6> table = []
+    {
+        std::array<ModelRow, 6> made;
+        int count = 0;
+        const auto* texts = lumen::catalogue::portTexts (count);
+        jassert (count == (int) made.size());
+        for (int i = 0; i < juce::jmin (count, (int) made.size()); ++i)
+        {
+            auto& row = made[(size_t) i];
+            if (const auto* t = traits::forDeviceId (texts[i].deviceId))
+                row = framingARow (*t);
+            else
+                row = borelRow();
+            jassert (row.deviceId == texts[i].deviceId);
+            row.portText = texts[i].text;
+            takeToolbarFacts (row);
+        }
+        return made;
+    }();
+    return table;
 }
 } // namespace
 
-const std::array<ModelRow, 6>& modelRows() { return rows; }
+const std::array<ModelRow, 6>& modelRows() { return rows(); }
 
 const ModelRow* modelForDeviceId (int deviceId)
 {
-    for (auto& row : rows)
+    for (auto& row : rows())
         if (row.deviceId == deviceId)
             return &row;
     return nullptr;
@@ -55,7 +100,7 @@ const ModelRow* modelForDeviceId (int deviceId)
 
 const ModelRow* recogniseModel (const juce::String& inputName, const juce::String& outputName)
 {
-    for (auto& row : rows)
+    for (auto& row : rows())
         if (inputName.contains (row.portText) && outputName.contains (row.portText))
             return &row;
     return nullptr;
@@ -123,7 +168,7 @@ std::optional<TempoEdit> tempoEditFor (int deviceId, const juce::String& labelTe
     TempoEdit edit;
     edit.value = juce::jlimit (row->tempoMin, row->tempoMax, parseLeadingInt (labelText));
 
-    if (row->framing == Framing::B)
+    if (row->framingA == nullptr)
     {
         edit.high = (uint8_t) ((edit.value & 0xFF) >> 4);
         edit.low = (uint8_t) (edit.value & 0x0F);
@@ -133,8 +178,8 @@ std::optional<TempoEdit> tempoEditFor (int deviceId, const juce::String& labelTe
     {
         edit.high = (uint8_t) (edit.value >> 7);
         edit.low = (uint8_t) (edit.value & 0x7F);
-        edit.message = { 0xF0, 0x43, 0x58, 0x70, 0x03, 0x01, edit.high, edit.low,
-                         (uint8_t) row->tempo.messageExtra, 0, 0, 0, 0, 0, 0xF7 };
+        edit.extra = row->framingA->tempoWriteExtra;
+        edit.message = framingA::request::setBPM (edit.high, edit.low, edit.extra);
     }
     return edit;
 }
@@ -142,7 +187,7 @@ std::optional<TempoEdit> tempoEditFor (int deviceId, const juce::String& labelTe
 juce::String filterPresetName (int deviceId, const juce::String& labelText)
 {
     auto* row = modelForDeviceId (deviceId);
-    const bool ascii = row != nullptr && row->asciiNameFilter;
+    const bool ascii = row != nullptr && row->framingA != nullptr;
     const int length = row != nullptr ? row->nameLength : 16;
 
     auto filtered = ascii ? CommonCode::censorStrWithOutSymbol_Ostra (labelText)
@@ -150,13 +195,17 @@ juce::String filterPresetName (int deviceId, const juce::String& labelText)
     return filtered.substring (0, length);
 }
 
-std::vector<uint8_t> renameMessage (uint8_t presetNumber, const juce::String& name, int nameLength)
+std::vector<uint8_t> renameMessage (int deviceId, uint8_t presetNumber, const juce::String& name)
 {
-    std::vector<uint8_t> m { 0xF0, 0x43, 0x58, 0x70, 0x12, 0x01, (uint8_t) (presetNumber & 0x7F) };
-    for (int i = 0; i < nameLength; ++i)
-        m.push_back (i < name.length() ? (uint8_t) (name[i] & 0x7F) : 0);
-    m.push_back (0xF7);
-    return m;
+    auto* row = modelForDeviceId (deviceId);
+    if (row == nullptr || row->framingA == nullptr)
+        return {};
+
+    std::vector<uint8_t> codes;
+    for (int i = 0; i < name.length(); ++i)
+        codes.push_back ((uint8_t) (name[i] & 0x7F));
+    return framingA::request::renamePreset ((uint8_t) (presetNumber & 0x7F), codes.data(), codes.size(),
+                                            (size_t) row->framingA->presetNameLength);
 }
 
 ImportAction importActionFor (int deviceId, juce::int64 fileSize)
@@ -165,11 +214,23 @@ ImportAction importActionFor (int deviceId, juce::int64 fileSize)
     if (row == nullptr || fileSize <= 0)
         return ImportAction::ignore;
 
-    auto& s = row->importSizes;
-    if (isOneOf (fileSize, s.single) || (s.singleMin > 0 && fileSize >= s.singleMin && fileSize <= s.singleMax))
-        return ImportAction::singlePreset;
-    if (isOneOf (fileSize, s.all) || (s.allMin > 0 && fileSize >= s.allMin))
-        return ImportAction::allPresets;
-    return ImportAction::ignore;
+    if (row->framingA != nullptr)
+    {
+        switch (presetfile::kindOfSize (*row->framingA, fileSize))
+        {
+            case presetfile::FileKind::single:
+            case presetfile::FileKind::singleOld: return ImportAction::singlePreset;
+            case presetfile::FileKind::all:
+            case presetfile::FileKind::allOld:    return ImportAction::allPresets;
+            case presetfile::FileKind::unknown:   return ImportAction::ignore;
+        }
+        return ImportAction::ignore;
+    }
+
+    // Borel: anything from one record of the older layout up to an all-preset file of it is one
+    // preset, anything longer all of them.
+    if (fileSize < (juce::int64) borelfile::oldRecordSize)
+        return ImportAction::ignore;
+    return fileSize < (juce::int64) borelfile::oldAllFileSize ? ImportAction::singlePreset : ImportAction::allPresets;
 }
 } // namespace shell

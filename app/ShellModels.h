@@ -6,20 +6,21 @@
 #include <optional>
 #include "catalogue/DeviceId.h"
 
-/** What the application shell needs to know of each model: one constant row per model,
-    looked up by device id or recognised from the port names. Pure data and pure functions. */
+struct FramingATraits;
+
+/** What the application shell needs to know of each model, looked up by device id or
+    recognised from the port names. The shell holds no model facts of its own: each row is read
+    from the protocol's rows (counts, tempo and name layout, preset files) and the catalogue's
+    (port text, toolbar facts) when it is first needed. Pure data and pure functions. */
 namespace shell
 {
 enum class Framing { A, B };
 
-/** How the toolbar reads and writes the tempo of the current preset. */
+/** How the toolbar reads the tempo of the current preset. */
 struct TempoLayout
 {
     int highByte, lowByte;   ///< bytes of the current scene (Borel: of the 103-byte preset record)
     int bitsPerHalf;         ///< 7 (framing A) or 4 (Borel)
-    int markerByte;          ///< scene byte set to markerValue by a tempo edit, -1 for none
-    int markerValue;
-    int messageExtra;        ///< byte 8 of the framing-A tempo message
 };
 
 /** Which toolbar panels a model has (false: the button only closes the open panel). */
@@ -28,35 +29,25 @@ struct PanelSet
     bool pedal, drumLoop, capture;
 };
 
-/** Accepted preset-file sizes of the Import button. Borel's bounds are ranges. */
-struct ImportSizes
-{
-    std::array<juce::int64, 2> single;   ///< 0 = unused entry
-    std::array<juce::int64, 2> all;
-    juce::int64 singleMin = 0, singleMax = 0, allMin = 0;  ///< ranges (Borel); 0 = unused
-};
-
 struct ModelRow
 {
-    int deviceId;
-    const char* name;            ///< "Ostra", ...
-    const char* portText;        ///< recognition text both port names must contain
-    Framing framing;
-    int presetSlots;             ///< stored presets read at connect
-    int userPresets;             ///< rows of the side list
-    int irLibrarySlots;          ///< 0 for none
-    bool hasCaptures;            ///< connect steps 11 and 12
-    bool threePartCurrentPreset; ///< current preset read as parts 0, 1, 2
-    int tempoMin, tempoMax;
-    TempoLayout tempo;
-    int nameLength;
-    int nameByte;                ///< first name byte of the current scene (Borel: record byte 68)
-    bool asciiNameFilter;        ///< printable ASCII (else letters, digits and a few symbols)
-    const char* expPedalTip;     ///< tip key of the EXP & Pedal button; null: unchanged
-    bool hideVolume;             ///< master volume bar hidden while connected
-    PanelSet panels;
-    const char* importPattern;
-    ImportSizes importSizes;
+    int deviceId = DEVICE_ID_NONE;
+    const char* name = nullptr;          ///< "Ostra", ...
+    const char* portText = nullptr;      ///< recognition text both port names must contain
+    Framing framing = Framing::A;
+    const FramingATraits* framingA = nullptr;   ///< the protocol's row of a framing-A model, else null
+    int presetSlots = 0;                 ///< stored presets read at connect
+    int irLibrarySlots = 0;              ///< 0 for none
+    bool hasCaptures = false;            ///< connect steps 11 and 12
+    bool threePartCurrentPreset = false; ///< current preset read as parts 0, 1, 2
+    int tempoMin = 0, tempoMax = 0;
+    TempoLayout tempo {};
+    int nameLength = 0;
+    int nameByte = 0;                    ///< first name byte of the current scene (Borel: record byte 68)
+    const char* expPedalTip = nullptr;   ///< tip key of the EXP & Pedal button; null: unchanged
+    bool hideVolume = false;             ///< master volume bar hidden while connected
+    PanelSet panels {};
+    juce::String importPattern;          ///< "*.ostrapatch"
 };
 
 /** The six rows in the order the port names are tested: BorelPlus, Borel, OstraPlus, Ostra,
@@ -92,23 +83,27 @@ struct TempoEdit
 {
     int value = 0;               ///< the limited tempo the label shows
     uint8_t high = 0, low = 0;
+    uint8_t extra = 0;           ///< framing A: byte 8 of the message
     std::vector<uint8_t> message;
 };
 
-/** The tempo edit of a model for the label's text, or nothing for an unknown model. */
+/** The tempo edit of a model for the label's text, or nothing for an unknown model. A framing-A
+    message carries the model's tempo-write byte, which the scene's extra tempo byte takes too. */
 std::optional<TempoEdit> tempoEditFor (int deviceId, const juce::String& labelText);
 
-/** The model's filter and length cut applied to an edited name; an empty result means "take
-    the previous name". Unknown models use the Borel filter and length 16. */
+/** The model's filter and length cut applied to an edited name: printable ASCII on the
+    framing-A models, else letters, digits and a few symbols. An empty result means "take the
+    previous name". Unknown models use the Borel filter and length 16. */
 juce::String filterPresetName (int deviceId, const juce::String& labelText);
 
-/** The framing-A rename message: F0 43 58 70 12 01 preset, the name zero-padded to
-    `nameLength`, F7. */
-std::vector<uint8_t> renameMessage (uint8_t presetNumber, const juce::String& name, int nameLength);
+/** The framing-A rename message of the current preset for an edited (filtered) name; empty for
+    a model without one. */
+std::vector<uint8_t> renameMessage (int deviceId, uint8_t presetNumber, const juce::String& name);
 
 //==============================================================================
 enum class ImportAction { ignore, singlePreset, allPresets };
 
-/** What the Import button does with a chosen file of this size for this model. */
+/** What the Import button does with a chosen file of this size for this model: framing A takes
+    the sizes of the model's preset files, Borel a range per kind (its files vary in length). */
 ImportAction importActionFor (int deviceId, juce::int64 fileSize);
 } // namespace shell

@@ -904,10 +904,7 @@ void StandaloneFilterWindow::applyTempoEdit()
     tempoLabel->setText (juce::String (edit->value), juce::dontSendNotification);
 
     if (auto* mirror = framingAMirror (deviceId))
-    {
-        auto* row = shell::modelForDeviceId (deviceId);
-        mirror->setCurrentPresetBpm (edit->high, edit->low, (uint8_t) row->tempo.markerValue);
-    }
+        mirror->setCurrentPresetBpm (edit->high, edit->low, edit->extra);
     else if (deviceId == DEVICE_ID_BOREL)
     {
         // Stored in the edit buffer and sent by the protocol object.
@@ -934,7 +931,8 @@ void StandaloneFilterWindow::applyNameEdit()
     // The rename message names the current preset by its number, which only the model's data
     // mirror knows: without one nothing is stored or sent.
     auto* mirror = framingAMirror (deviceId);
-    if (row != nullptr && row->framing == shell::Framing::A && mirror != nullptr)
+    auto* target = ConnectTargets::forDevice (deviceId);
+    if (row != nullptr && row->framing == shell::Framing::A && mirror != nullptr && target != nullptr)
     {
         std::vector<uint8_t> bytes;
         for (int i = 0; i < name.length(); ++i)
@@ -943,9 +941,9 @@ void StandaloneFilterWindow::applyNameEdit()
         mirror->setCurrentPresetName (bytes.data(), (uint8_t) bytes.size());
         const auto presetNumber = (uint8_t) mirror->getCurrentPresetSlot();
 
-        const auto message = shell::renameMessage (presetNumber, name, row->nameLength);
+        const auto message = shell::renameMessage (deviceId, presetNumber, name);
         KivMidi::GetInstancePtr()->midiIO->addOutputMessageFromData (
-            message.data(), (int) message.size(), ConnectTargets::forDevice (deviceId)->renameCheck(), nullptr, 1000);
+            message.data(), (int) message.size(), target->renameCheck(), nullptr, 1000);
     }
 
     // Borel keeps the name in its edit buffer until the preset is saved.

@@ -162,6 +162,29 @@ const PortText portTextOrder[] = {
     { "KIV ELVAR", DEVICE_ID_ELVAR },          { "KIV CINDRA", DEVICE_ID_CINDRA },
 };
 
+ToolbarFacts toolbarRow (int deviceId, const char* name, const char* expPedalTip, bool hidesVolume, bool pedalPanel,
+                         bool drumLoopPanel)
+{
+    ToolbarFacts f;
+    f.deviceId = deviceId;
+    f.modelName = name;
+    f.expPedalTip = expPedalTip;
+    f.hidesMasterVolume = hidesVolume;
+    f.hasPedalPanel = pedalPanel;
+    f.hasDrumLoopPanel = drumLoopPanel;
+    return f;
+}
+
+//                         model                  name         EXP & Pedal tip  hides volume  pedal  drum & loop
+const ToolbarFacts toolbarRows[] = {
+    toolbarRow (DEVICE_ID_OSTRA,      "Ostra",     "EXP & Pedal1",  false,        true,  true),
+    toolbarRow (DEVICE_ID_OSTRAPLUS,  "OstraPlus", "EXP & Pedal1",  false,        true,  true),
+    toolbarRow (DEVICE_ID_CINDRA,     "Cindra",    "EXP",           true,         true,  true),
+    toolbarRow (DEVICE_ID_BOREL,      "Borel",     nullptr,         false,        false, false),
+    toolbarRow (DEVICE_ID_BORELPLUS,  "BorelPlus", "EXP & FS",      true,         true,  true),
+    toolbarRow (DEVICE_ID_ELVAR,      "Elvar",     "EXP & Pedal2",  true,         true,  true),
+};
+
 /** The display names of a numbered list of `count` entries ("BYPASS" included). */
 std::vector<const char*> takeNames (Pool p, int count)
 {
@@ -223,6 +246,14 @@ const PortText* portTexts (int& count) noexcept
 {
     count = (int) std::size (portTextOrder);
     return portTextOrder;
+}
+
+const ToolbarFacts* toolbarFactsFor (int deviceId) noexcept
+{
+    for (auto& row : toolbarRows)
+        if (row.deviceId == deviceId)
+            return &row;
+    return nullptr;
 }
 
 int deviceIdForPortName (const juce::String& portName)

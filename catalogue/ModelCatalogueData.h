@@ -24,6 +24,20 @@ struct PortText
 };
 const PortText* portTexts (int& count) noexcept;
 
+/** What the main window's toolbar shows differently per model. */
+struct ToolbarFacts
+{
+    int deviceId = DEVICE_ID_NONE;
+    const char* modelName = nullptr;    ///< "Ostra", ...
+    const char* expPedalTip = nullptr;  ///< tip key of the EXP & Pedal button; null: left as it was
+    bool hidesMasterVolume = false;     ///< the master volume bar is hidden while connected
+    bool hasPedalPanel = false;         ///< the EXP & Pedal button opens a panel (else it only closes one)
+    bool hasDrumLoopPanel = false;      ///< the same for the Drum & Loop button
+};
+
+/** The toolbar facts of a model, or null for another id. */
+const ToolbarFacts* toolbarFactsFor (int deviceId) noexcept;
+
 /** The model whose text the port name contains first (case-sensitive), or DEVICE_ID_NONE. */
 int deviceIdForPortName (const juce::String& portName);
 

@@ -176,6 +176,7 @@ constexpr FramingATraits ostraRow()
     t.ccTableSize = 86;
     t.presetsPerBank = 4;
     t.tempoReplyHasExtra = true;
+    t.tempoWriteExtra = 3;         // the device marks an edited tempo with scene byte 90 = 3
     t.cc.footswitchFirstEntry = -1;
     t.cc.footswitchCount = 0;
     t.presetTemplate = ostraTemplate;
@@ -196,6 +197,7 @@ constexpr FramingATraits ostraPlusRow()
     t.ccTableSize = 89;
     t.presetsPerBank = 3;
     t.tempoReplyHasExtra = false;
+    t.tempoWriteExtra = 0;
     t.cc.footswitchFirstEntry = 86;
     t.cc.footswitchCount = 3;
     t.presetTemplate = nullptr;
@@ -288,6 +290,7 @@ constexpr void cindraFamily (FramingATraits& t)
     t.scene.sceneMasks = -1;
     t.ccTableSize = 92;
     t.tempoReplyHasExtra = false;
+    t.tempoWriteExtra = 1;
     t.pedalBytesPerScene = false;
     t.cc.areas = cindraAreas;
     t.cc.areaCount = std::size (cindraAreas);
@@ -393,6 +396,7 @@ constexpr FramingATraits elvarRow()
     t.ccTableSize = 85;
     t.systemSettingsSize = 23;
     t.tempoReplyHasExtra = true;
+    t.tempoWriteExtra = 1;         // the device marks an edited tempo with scene byte 89 = 1
     t.hasCaptureSlots = true;
     t.followsChainNotice = true;
     t.pedalBytesPerScene = true;

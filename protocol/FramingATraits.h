@@ -194,6 +194,8 @@ struct FramingATraits
     RowField<bool> followsPedalNotice;    ///< reacts to the device notice 13 00
     RowField<bool> factoryLabelsRepeat;   ///< factory slots are labelled like the user slots ("1A" again)
     RowField<int> pedalNoticeEntry;       ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS (-1: none)
+    RowField<int> tempoWriteExtra;        ///< byte 8 of the tempo write the toolbar sends (0..127); the scene's
+                                          ///  extra tempo byte takes it too where the model keeps one
     RowField<const SilentSceneEntry*> silentEntries;
     RowField<size_t> silentEntryCount;
     RowField<const SettingsEntry*> settingsEntries;
@@ -235,8 +237,8 @@ struct FramingATraits
     X (sceneStateByte) X (userFactoryStateByte) X (stateFromReply) X (presetPartByte)                      \
     X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
     X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
-    X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (silentEntries)                  \
-    X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
+    X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra)               \
+    X (silentEntries) X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
 
 constexpr const char* FramingATraits::firstUnsetField() const
 {

@@ -70,8 +70,8 @@ void UserDataBorel::saveLocalUserConfig()
 void UserDataBorel::prepareConnect()
 {
     const juce::ScopedLock sl (lock);
-    userPresetCount = 36;
-    totalPresetCount = 72;
+    userPresetCount = userPresetSlots;
+    totalPresetCount = presetSlots;
     switchOffValue = 0;
     switchThreshold = 50;
     switchOnValue = 99;

@@ -90,7 +90,8 @@ public:
     std::array<int32_t, 11> blockUseFlags {};            ///< 0 block byte 0, 1 off in the editor, 2 in use
 
     // Model constants.
-    int userPresetCount = 36, totalPresetCount = 72;
+    static constexpr int userPresetSlots = 36, presetSlots = 72;   ///< the device's banks: user, then factory
+    int userPresetCount = userPresetSlots, totalPresetCount = presetSlots;
     static constexpr int presetNameLength = framingB::presetNameLength;
     static constexpr int irNameLength = framingB::irNameLength;
     static constexpr int builtInIRSlotEnd = 40;

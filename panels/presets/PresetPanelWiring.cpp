@@ -29,8 +29,8 @@ PresetLibrary* framingALibrary (int deviceId)
     auto& b = built[deviceId];
     if (b.library == nullptr || b.mirror != mirror || b.protocol != protocol)
     {
-        auto* row = shell::modelForDeviceId (deviceId);
-        b.library = std::make_unique<PresetLibraryFramingA> (*mirror, *protocol, row != nullptr ? row->userPresets : mirror->presetCount);
+        // The slots the panels treat as the user's are the ones an all-patch file carries.
+        b.library = std::make_unique<PresetLibraryFramingA> (*mirror, *protocol, mirror->traits.patchSlots());
         b.mirror = mirror;
         b.protocol = protocol;
     }

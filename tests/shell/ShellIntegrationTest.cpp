@@ -113,7 +113,7 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
     const int namesBefore = bus.ids.size();
     toolbar().presetName->setText ("Clean Tone", juce::sendNotificationSync);
     EXPECT_TRUE (lumen::test::pumpUntil ([this, current] {
-        return logHas (device, shell::renameMessage ((uint8_t) current, "Clean Tone", 16));
+        return logHas (device, shell::renameMessage (DEVICE_ID_OSTRA, (uint8_t) current, "Clean Tone"));
     }));
     EXPECT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }));
     EXPECT_EQ (device.requestCount (SimRequest::rename), 1);

@@ -65,7 +65,7 @@ TEST (ShellModels, TempoIsParsedLimitedAndEncodedPerModel)
         { DEVICE_ID_BOREL, "300", 240, "F0 00 11 22 66 00 70 17 00 0F 00 F7" },
         { DEVICE_ID_CINDRA, "30", 40, "F0 43 58 70 03 01 00 28 01 00 00 00 00 00 F7" },
         { DEVICE_ID_CINDRA, "abc", 40, nullptr },
-        { DEVICE_ID_BORELPLUS, "  +75bpm", 75, nullptr },
+        { DEVICE_ID_BORELPLUS, "  +75bpm", 75, "F0 43 58 70 03 01 00 4B 01 00 00 00 00 00 F7" },
         { DEVICE_ID_OSTRA, "-9", 40, nullptr },
         { DEVICE_ID_OSTRA, "99999999999", 480, nullptr },
     };
@@ -85,8 +85,9 @@ TEST (ShellModels, NamesAreFilteredCutAndEncoded)
     // Ostra keeps printable ASCII: the accented letter goes.
     const auto name = filterPresetName (DEVICE_ID_OSTRA, juce::String ("Clean Tone") + juce::String::charToString (0xe9));
     EXPECT_EQ (name, "Clean Tone");
-    EXPECT_EQ (renameMessage (5, name, 16),
+    EXPECT_EQ (renameMessage (DEVICE_ID_OSTRA, 5, name),
                fromHex ("F0 43 58 70 12 01 05 43 6C 65 61 6E 20 54 6F 6E 65 00 00 00 00 00 00 F7"));
+    EXPECT_TRUE (renameMessage (DEVICE_ID_BOREL, 5, name).empty());   // Borel's name goes with the saved preset
 
     EXPECT_EQ (filterPresetName (DEVICE_ID_OSTRA, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ (filterPresetName (DEVICE_ID_BOREL, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQR");
