@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 /** The integer ids of the notification bus (juce::KivMessageManager), shared by every part of
     the program that posts or handles a notification.
 
@@ -112,3 +114,23 @@ enum NotificationId : int
     Payload: two u8 (2): first 1 = a port was opened, 0 = closed; second 1 = the input port,
     0 = the output port. {1, 1} after automatic connection opened both ports. */
 constexpr const char* NOTIFY_NAME_MIDI_DEVICE_CHANGE = "MIDI Device Change";
+
+/** A control change as NOTIFY_DEVICE_CC and NOTIFY_PARAMETER_CC carry it. */
+struct ControlChangePayload
+{
+    int controller = 0;
+    int value = 0;
+
+    /** Reads the payload of a control-change notification; false when `data` does not hold
+        the 4-byte int the notification carries. */
+    static bool read (const void* data, int size, ControlChangePayload& out) noexcept
+    {
+        if (data == nullptr || size != 4)
+            return false;
+        int payload = 0;
+        std::memcpy (&payload, data, 4);
+        out.controller = (payload >> 8) & 0xFF;
+        out.value = payload & 0xFF;
+        return true;
+    }
+};

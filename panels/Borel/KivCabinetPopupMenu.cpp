@@ -152,7 +152,7 @@ void KivCabinetPopupMenu::refresh()
     showLevel (levelFader.getValue());
 }
 
-void KivCabinetPopupMenu::handleNotification (int id, void* data, int)
+void KivCabinetPopupMenu::handleNotification (int id, void* data, int size)
 {
     switch (id)
     {
@@ -171,14 +171,10 @@ void KivCabinetPopupMenu::handleNotification (int id, void* data, int)
             uploadConfirmed();
             break;
         case NOTIFY_DEVICE_CC:
-            if (data != nullptr)
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc) && cc.controller == 71)
             {
-                const int payload = *static_cast<const int*> (data);
-                if (((payload >> 8) & 0xFF) == 71)
-                {
-                    levelFader.setValue (payload & 0xFF);
-                    showLevel (payload & 0xFF);
-                }
+                levelFader.setValue (cc.value);
+                showLevel (cc.value);
             }
             break;
         default:

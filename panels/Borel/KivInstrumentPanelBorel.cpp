@@ -1415,12 +1415,8 @@ void KivInstrumentPanelBorel::handleNotification (int id, void* data, int size)
             }
             break;
         case NOTIFY_DEVICE_CC:
-            if (size == 4 && data != nullptr)
-            {
-                int payload = 0;
-                std::memcpy (&payload, data, 4);
-                handleDeviceCC ((payload >> 8) & 0xFF, payload & 0xFF);
-            }
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc))
+                handleDeviceCC (cc.controller, cc.value);
             break;
         default:
             break;

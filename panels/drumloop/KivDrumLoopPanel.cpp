@@ -513,15 +513,12 @@ void KivDrumLoopPanel::timerCallback()
 //==============================================================================
 // The device and the keyboard.
 
-void KivDrumLoopPanel::overlayNotification (int id, void* data, int)
+void KivDrumLoopPanel::overlayNotification (int id, void* data, int size)
 {
     if (id == NOTIFY_DRUM_LOOP_STATE)
         refresh();
-    else if (id == NOTIFY_DEVICE_CC && data != nullptr)
-    {
-        const int p = *static_cast<const int*> (data);
-        deviceControlChange ((p >> 8) & 0xFF, p & 0xFF);
-    }
+    else if (ControlChangePayload cc; id == NOTIFY_DEVICE_CC && ControlChangePayload::read (data, size, cc))
+        deviceControlChange (cc.controller, cc.value);
     else if (id == NOTIFY_KEY_PRESSED && data != nullptr)
         keyPressedOnWindow (*static_cast<const int*> (data));
 }

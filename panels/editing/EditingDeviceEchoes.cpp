@@ -97,12 +97,8 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
             break;
         }
         case NOTIFY_DEVICE_CC:
-            if (size == 4 && data != nullptr)
-            {
-                int payload = 0;
-                std::memcpy (&payload, data, 4);
-                handleDeviceCC ((payload >> 8) & 0xFF, payload & 0xFF);
-            }
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc))
+                handleDeviceCC (cc.controller, cc.value);
             break;
         case NOTIFY_CAPTURE_SLOT_INFO:
             juce::KivDelayedCalls::callAfterDelay (1000, [safe = juce::Component::SafePointer<KivEditingPanel> (this)]

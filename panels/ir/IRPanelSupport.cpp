@@ -226,9 +226,9 @@ void CabinetFaders::loadFromEditBuffer (UserDataFramingA& m)
     }
 }
 
-int CabinetFaders::followDeviceCC (UserDataFramingA& m, int payload)
+int CabinetFaders::followDeviceCC (UserDataFramingA& m, const ControlChangePayload& change)
 {
-    const int cc = (payload >> 8) & 0xFF, v = payload & 0xFF;
+    const int cc = change.controller, v = change.value;
     const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
     for (int i = 0; i < 3; ++i)
         if (editing::ccEntry (m, entries[i]) == cc)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
+#include "link/NotificationId.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/UserDataFramingA.h"
 #include "widgets/KivIRFaderComponent.h"
@@ -143,7 +144,7 @@ public:
     /** A device control change: when its number is one of the three CC-table entries (first
         match in the order Level, Low Cut, High Cut) the fader takes the value (clamped to
         0..100) and its label follows. Returns the fader's index or -1. Stores and sends nothing. */
-    int followDeviceCC (UserDataFramingA& mirror, int payload);
+    int followDeviceCC (UserDataFramingA& mirror, const ControlChangePayload& change);
     /** A user's drag step: label, store into the edit buffer, then queue the control change. */
     void userMoved (UserDataFramingA& mirror, int index);
     void setActive (bool active);

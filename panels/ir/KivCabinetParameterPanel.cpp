@@ -43,8 +43,8 @@ void KivCabinetParameterPanel::overlayNotification (int id, void* data, int size
 {
     if (id == NOTIFY_CABINET_PARAMS_CHANGED)
         faders.loadFromEditBuffer (mirror());
-    else if (id == NOTIFY_DEVICE_CC && data != nullptr && size >= (int) sizeof (int))
-        faders.followDeviceCC (mirror(), *static_cast<const int*> (data));
+    else if (ControlChangePayload cc; id == NOTIFY_DEVICE_CC && ControlChangePayload::read (data, size, cc))
+        faders.followDeviceCC (mirror(), cc);
 }
 
 void KivCabinetParameterPanel::irFaderValueChanged (KivIRFaderComponent* fader)

@@ -251,14 +251,11 @@ void KivCustomCabinetCollectionPanel::overlayNotification (int id, void* data, i
             break;
 
         case NOTIFY_DEVICE_CC:
-            if (data != nullptr && size >= (int) sizeof (int))
-            {
-                const int payload = *static_cast<const int*> (data);
-                // The device chose the slot: follow it without sending it back; a value
-                // beyond the library chooses nothing.
-                if (((payload >> 8) & 0xFF) == editing::ccEntry (mirror(), librarySlotEntry))
-                    displayIR (payload & 0xFF, true, false);
-            }
+            // The device chose the slot: follow it without sending it back; a value
+            // beyond the library chooses nothing.
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc)
+                && cc.controller == editing::ccEntry (mirror(), librarySlotEntry))
+                displayIR (cc.value, true, false);
             break;
 
         default:

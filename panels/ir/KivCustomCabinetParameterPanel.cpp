@@ -151,7 +151,7 @@ void KivCustomCabinetParameterPanel::overlayNotification (int id, void* data, in
             break;
 
         case NOTIFY_DEVICE_CC:
-            if (data != nullptr && size >= (int) sizeof (int) && faders.followDeviceCC (mirror(), *static_cast<const int*> (data)) >= 0)
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc) && faders.followDeviceCC (mirror(), cc) >= 0)
                 updateSpectrum();
             break;
 

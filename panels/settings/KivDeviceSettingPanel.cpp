@@ -396,10 +396,9 @@ void KivDeviceSettingPanel::overlayNotification (int id, void* data, int size)
         label (C::cpu1)->setText (juce::translate ("CPU1") + juce::String::formatted (":%d%%", m->getCPU1()), juce::dontSendNotification);
         label (C::cpu2)->setText (juce::translate ("CPU2") + juce::String::formatted (":%d%%", m->getCPU2()), juce::dontSendNotification);
     }
-    else if (id == NOTIFY_DEVICE_CC && data != nullptr && size == (int) sizeof (int))
+    else if (ControlChangePayload change; id == NOTIFY_DEVICE_CC && ControlChangePayload::read (data, size, change))
     {
-        const int payload = *static_cast<const int*> (data);
-        const int cc = (payload >> 8) & 0xFF, value = payload & 0xFF;
+        const int cc = change.controller, value = change.value;
         if (edition.link == SettingsLink::fixedControllers)
         {
             if (cc >= borelRoutingCC && cc <= borelPlaybackCC)
