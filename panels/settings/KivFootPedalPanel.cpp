@@ -10,36 +10,134 @@
 #include "panels/editing/PanelServices.h"
 #include "protocol/FramingAModels.h"
 
+#include <stdexcept>
+#include <string>
+
 using settingslogic::FootFunctions;
+
+void footPedalRowLeavesUnset (const char* model, const char* field)
+{
+    throw std::logic_error (std::string ("the pedal row of ") + model + " leaves unset: " + field);
+}
 
 namespace footPedalEditions
 {
-const FootPedalEdition cindra { DEVICE_ID_CINDRA, FootFunctions::expression, { 647, 0, 270, 112 }, "Pedal_Device_Cindra",
-                                { 667, 21, 110, 72 }, { 808, 30, 86, 50 }, { 808, 54, 86, 20 }, {}, {}, {}, {},
-                                0, {}, 0, {}, false };
-const FootPedalEdition borelPlus { DEVICE_ID_BORELPLUS, FootFunctions::expression, { 584, 0, 333, 334 }, "Pedal_Device_BorelPlus",
-                                   { 608, 24, 90, 59 }, { 608, 106, 90, 47 }, { 608, 130, 90, 20 }, {}, { 720, 16, 180, 146 },
-                                   { 776, 130, 50, 20 }, { 611, 175, 284, 146 }, 730, { 44, 76, 107 }, 295, { 650, 714, 778, 843 }, true };
-const FootPedalEdition elvar { DEVICE_ID_ELVAR, FootFunctions::footswitches, { 625, 0, 310, 335 }, "Pedal_Device_Elvar",
-                               { 662, 21, 240, 138 }, {}, { 654, 131, 100, 20 }, { 811, 131, 100, 20 }, {}, {},
-                               { 640, 175, 284, 146 }, 0, {}, 295, { 679, 743, 807, 872 }, false };
+namespace
+{
+using Box = FootPedalEdition::Box;
+
+constexpr FootPedalEdition cindraRow()
+{
+    FootPedalEdition e {};
+    e.modelName = "Cindra";
+    e.deviceId = DEVICE_ID_CINDRA;
+    e.functions = FootFunctions::expression;
+    e.card = Box { 647, 0, 270, 112 };
+    e.devicePicture = "Pedal_Device_Cindra";
+    e.device = Box { 667, 21, 110, 72 };
+    e.exp = Box { 808, 30, 86, 50 };
+    e.ctrl1 = Box { 808, 54, 86, 20 };
+    e.ctrl2 = FootPedalEdition::none;
+    e.fs = FootPedalEdition::none;
+    e.s3 = FootPedalEdition::none;
+    e.wah = FootPedalEdition::none;
+    e.fsToggleX = 0;
+    e.fsToggleY = std::array<int, 3> {};
+    e.wahToggleY = 0;
+    e.wahToggleX = std::array<int, 4> {};
+    e.ctrl1Byte = 125;          // the EXP function of the edit buffer's one record
+    e.ctrl2Byte = -1;
+    e.functionEntry = 79;
+    e.copiesIntoAllScenes = false;   // one record, no scenes
+    e.companionByte = -1;
+    e.footswitchModeByte = -1;
+    e.s3Byte = -1;
+    e.wahByte = -1;
+    e.wahEntry = -1;
+    return FootPedalEdition::checked (e);
+}
+
+constexpr FootPedalEdition borelPlusRow()
+{
+    FootPedalEdition e {};
+    e.modelName = "BorelPlus";
+    e.deviceId = DEVICE_ID_BORELPLUS;
+    e.functions = FootFunctions::expression;
+    e.card = Box { 584, 0, 333, 334 };
+    e.devicePicture = "Pedal_Device_BorelPlus";
+    e.device = Box { 608, 24, 90, 59 };
+    e.exp = Box { 608, 106, 90, 47 };
+    e.ctrl1 = Box { 608, 130, 90, 20 };
+    e.ctrl2 = FootPedalEdition::none;
+    e.fs = Box { 720, 16, 180, 146 };
+    e.s3 = Box { 776, 130, 50, 20 };
+    e.wah = Box { 611, 175, 284, 146 };
+    e.fsToggleX = 730;
+    e.fsToggleY = std::array<int, 3> { 44, 76, 107 };
+    e.wahToggleY = 295;
+    e.wahToggleX = std::array<int, 4> { 650, 714, 778, 843 };
+    e.ctrl1Byte = 125;          // the current scene's EXP function
+    e.ctrl2Byte = -1;
+    e.functionEntry = 79;
+    e.copiesIntoAllScenes = true;
+    e.companionByte = 124;
+    e.footswitchModeByte = 22;
+    e.s3Byte = 23;
+    e.wahByte = 0;              // block byte 0 of the current scene
+    e.wahEntry = 0;
+    return FootPedalEdition::checked (e);
+}
+
+constexpr FootPedalEdition elvarRow()
+{
+    FootPedalEdition e {};
+    e.modelName = "Elvar";
+    e.deviceId = DEVICE_ID_ELVAR;
+    e.functions = FootFunctions::footswitches;
+    e.card = Box { 625, 0, 310, 335 };
+    e.devicePicture = "Pedal_Device_Elvar";
+    e.device = Box { 662, 21, 240, 138 };
+    e.exp = FootPedalEdition::none;
+    e.ctrl1 = Box { 654, 131, 100, 20 };
+    e.ctrl2 = Box { 811, 131, 100, 20 };
+    e.fs = FootPedalEdition::none;
+    e.s3 = FootPedalEdition::none;
+    e.wah = Box { 640, 175, 284, 146 };
+    e.fsToggleX = 0;
+    e.fsToggleY = std::array<int, 3> {};
+    e.wahToggleY = 295;
+    e.wahToggleX = std::array<int, 4> { 679, 743, 807, 872 };
+    e.ctrl1Byte = 121;          // the control footswitches' functions of the current scene
+    e.ctrl2Byte = 122;
+    e.functionEntry = -1;       // the pedal settings message carries them
+    e.copiesIntoAllScenes = false;   // each scene keeps its own
+    e.companionByte = -1;
+    e.footswitchModeByte = -1;
+    e.s3Byte = -1;
+    e.wahByte = 0;
+    e.wahEntry = 0;
+    return FootPedalEdition::checked (e);
+}
+} // namespace
+
+constexpr FootPedalEdition cindra = cindraRow();
+constexpr FootPedalEdition borelPlus = borelPlusRow();
+constexpr FootPedalEdition elvar = elvarRow();
 } // namespace footPedalEditions
 
 namespace
 {
-// Scene bytes and CC-table entries of the functions and the wah type; system bytes of BorelPlus.
-constexpr int expFunctionByte = 125, expCompanionByte = 124, ctrl1Byte = 121, ctrl2Byte = 122, wahByte = 0;
-constexpr int expFunctionEntry = 79, wahEntry = 0;
-constexpr int footswitchModeByte = 22, s3Byte = 23;
+// The off flag of a block byte; the type sits in the other bits.
 constexpr uint8_t wahOffFlag = 0x40;
 } // namespace
 
 KivFootPedalPanel::KivFootPedalPanel (const FootPedalEdition& e)
-    : KivOverlayPanel (Ownership::toolbarSlot, e.card), edition (e)
+    : KivOverlayPanel (Ownership::toolbarSlot, e.card.get().rect()), edition (e)
 {
     auto& services = getPanelServices();
-    auto picture = [this, &services] (juce::ImageComponent& ic, const char* name, juce::Rectangle<int> bounds)
+    auto picture = [this, &services] (juce::ImageComponent& ic, const char* name, const FootPedalEdition::Box& box)
     {
+        const auto bounds = box.rect();
         if (bounds.isEmpty())
             return;
         ic.setImage (services.getImage (juce::String (name) + "_png"), juce::RectanglePlacement::centred);
@@ -52,7 +150,7 @@ KivFootPedalPanel::KivFootPedalPanel (const FootPedalEdition& e)
     picture (fsPicture, "Pedal_FS_Box", edition.fs);
     picture (wahPicture, "Pedal_Wah_Box", edition.wah);
 
-    const juce::Rectangle<int> labelPlaces[] = { edition.ctrl1, edition.ctrl2 };
+    const juce::Rectangle<int> labelPlaces[] = { edition.ctrl1.get().rect(), edition.ctrl2.get().rect() };
     for (size_t i = 0; i < functionLabels.size(); ++i)
     {
         if (labelPlaces[i].isEmpty())
@@ -73,7 +171,7 @@ KivFootPedalPanel::KivFootPedalPanel (const FootPedalEdition& e)
         t->addListener (this);
         return t;
     };
-    if (! edition.fs.isEmpty())
+    if (! edition.fs.get().rect().isEmpty())
     {
         for (size_t i = 0; i < footswitchModeToggles.size(); ++i)
             footswitchModeToggles[i] = toggle ({ edition.fsToggleX, edition.fsToggleY[i], 19, 19 }, 1);
@@ -81,10 +179,10 @@ KivFootPedalPanel::KivFootPedalPanel (const FootPedalEdition& e)
         addAndMakeVisible (*s3Toggle);
         s3Toggle->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
         s3Toggle->setImages (services.getImage ("Pedal_S3_Off_png"), services.getImage ("Pedal_S3_On_png"));
-        s3Toggle->setBounds (edition.s3);
+        s3Toggle->setBounds (edition.s3.get().rect());
         s3Toggle->addListener (this);
     }
-    if (! edition.wah.isEmpty())
+    if (! edition.wah.get().rect().isEmpty())
         for (size_t i = 0; i < wahToggles.size(); ++i)
             wahToggles[i] = toggle ({ edition.wahToggleX[i], edition.wahToggleY, 19, 19 }, 2);
 
@@ -109,22 +207,29 @@ KivFootPedalPanel::~KivFootPedalPanel()
 //==============================================================================
 int KivFootPedalPanel::functionByte (int which) const
 {
-    if (edition.functions == FootFunctions::expression)
-        return expFunctionByte;
-    return which == 0 ? ctrl1Byte : ctrl2Byte;
+    return which == 0 ? edition.ctrl1Byte : edition.ctrl2Byte;
 }
 
 int KivFootPedalPanel::sceneByte (int index) const
 {
     auto* m = framingA::dataMirror (edition.deviceId);
     const juce::ScopedLock sl (m->getLock());
-    return m->currentScene != nullptr && index < m->traits.scene.size ? m->currentScene[index] : 0;
+    return m->currentScene != nullptr && index >= 0 && index < m->traits.scene.size ? m->currentScene[index] : 0;
+}
+
+bool KivFootPedalPanel::systemBytesHeld (const UserDataFramingA& m) const
+{
+    const int size = (int) m.systemSettings.size();
+    return edition.footswitchModeByte >= 0 && edition.s3Byte >= 0
+           && edition.footswitchModeByte < size && edition.s3Byte < size;
 }
 
 int KivFootPedalPanel::ccOfEntry (int entry) const
 {
     auto* m = framingA::dataMirror (edition.deviceId);
     const juce::ScopedLock sl (m->getLock());
+    if (entry < 0)
+        return -1;
     return entry < (int) m->ccTable.size() ? m->ccTable[(size_t) entry] : entry;
 }
 
@@ -147,10 +252,10 @@ void KivFootPedalPanel::refresh()
         int mode = 0xFF, s3 = 0;
         {
             const juce::ScopedLock sl (m->getLock());
-            if ((int) m->systemSettings.size() > s3Byte)
+            if (systemBytesHeld (*m))
             {
-                mode = m->systemSettings[footswitchModeByte];
-                s3 = m->systemSettings[s3Byte];
+                mode = m->systemSettings[(size_t) edition.footswitchModeByte];
+                s3 = m->systemSettings[(size_t) edition.s3Byte];
             }
         }
         if (mode <= 2)
@@ -164,7 +269,7 @@ void KivFootPedalPanel::refreshWah()
 {
     if (wahToggles[0] == nullptr)
         return;
-    const int type = sceneByte (wahByte) & ~wahOffFlag;
+    const int type = sceneByte (edition.wahByte) & ~wahOffFlag;
     if (type >= 1 && type <= 4)
         wahToggles[(size_t) type - 1]->setToggleState (true, juce::dontSendNotification);
 }
@@ -174,7 +279,7 @@ void KivFootPedalPanel::overlayNotification (int id, void* data, int size)
     if (id == NOTIFY_PEDAL_SETTINGS || (id == NOTIFY_SYSTEM_SETTINGS && s3Toggle != nullptr))
         refresh();
     else if (id == NOTIFY_DEVICE_CC && data != nullptr && size == (int) sizeof (int)
-             && ((*static_cast<const int*> (data) >> 8) & 0xFF) == ccOfEntry (wahEntry))
+             && edition.wahEntry >= 0 && ((*static_cast<const int*> (data) >> 8) & 0xFF) == ccOfEntry (edition.wahEntry))
         refreshWah();
 }
 
@@ -208,17 +313,21 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
         const juce::ScopedLock sl (m->getLock());
         if (m->currentScene == nullptr)
             return;
-        m->currentScene[functionByte (which)] = code;
+        const int byte = functionByte (which);
+        if (byte < 0 || byte >= m->traits.scene.size)
+            return;
+        m->currentScene[byte] = code;
         if (edition.copiesIntoAllScenes)
         {
             const int sceneSize = m->traits.scene.size;
             for (int s = 0; (s + 1) * sceneSize <= (int) m->editBuffer.size(); ++s)
-                for (int b : { expCompanionByte, expFunctionByte })
-                    m->editBuffer[(size_t) (s * sceneSize + b)] = m->currentScene[b];
+                for (int b : { (int) edition.companionByte, byte })
+                    if (b >= 0)
+                        m->editBuffer[(size_t) (s * sceneSize + b)] = m->currentScene[b];
         }
     }
-    if (edition.functions == FootFunctions::expression)
-        sendController (ccOfEntry (expFunctionEntry), code);
+    if (edition.functionEntry >= 0)
+        sendController (ccOfEntry (edition.functionEntry), code);
     else if (auto* p = framingA::protocolObject (edition.deviceId))
         p->setPedalSet();
     if (edition.copiesIntoAllScenes)
@@ -239,9 +348,9 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
             const bool s3 = b == s3Toggle.get();
             {
                 const juce::ScopedLock sl (m->getLock());
-                if ((int) m->systemSettings.size() <= s3Byte)
+                if (! systemBytesHeld (*m))
                     return;
-                m->systemSettings[s3 ? s3Byte : footswitchModeByte] = (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i);
+                m->systemSettings[(size_t) (s3 ? edition.s3Byte : edition.footswitchModeByte)] = (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i);
             }
             if (auto* p = framingA::protocolObject (edition.deviceId))
                 p->setSystemSet();
@@ -253,11 +362,11 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
             const auto n = (uint8_t) (i + 1);
             {
                 const juce::ScopedLock sl (m->getLock());
-                if (m->currentScene == nullptr)
+                if (m->currentScene == nullptr || edition.wahByte < 0 || edition.wahByte >= m->traits.scene.size)
                     return;
-                m->currentScene[wahByte] = (uint8_t) ((m->currentScene[wahByte] & wahOffFlag) | n);
+                m->currentScene[edition.wahByte] = (uint8_t) ((m->currentScene[edition.wahByte] & wahOffFlag) | n);
             }
-            sendController (ccOfEntry (wahEntry), n);
+            sendController (ccOfEntry (edition.wahEntry), n);
             return;
         }
 }

@@ -2,6 +2,8 @@
 
 #include "SettingsLogic.h"
 
+#include "protocol/RowField.h"
+
 #include "app/ShellPanels.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/KivToggle.h"
@@ -9,21 +11,77 @@
 #include <array>
 #include <memory>
 
-/** One model's pedal panel as data: the card, the pictures and where the controls sit (an
-    empty rectangle: the model has no such control). */
+class UserDataFramingA;
+
+/** A control's place in panel coordinates; a literal, so that a pedal row can be a constant. */
+struct FootPedalBox
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    juce::Rectangle<int> rect() const { return { x, y, w, h }; }
+};
+
+/** One model's pedal panel as data: the card, the pictures, where the controls sit (an empty
+    box: the model has no such control) and which bytes and CC-table entries they edit (-1: the
+    model has none). Every field is a RowField: each row names every field, and a row that
+    leaves one unset is refused by `checked` (the rows are constants, so it does not compile). */
 struct FootPedalEdition
 {
-    int deviceId;
-    settingslogic::FootFunctions functions;
-    juce::Rectangle<int> card;
-    const char* devicePicture;
-    juce::Rectangle<int> device, exp, ctrl1, ctrl2, fs, s3, wah;
-    int fsToggleX;
-    std::array<int, 3> fsToggleY;
-    int wahToggleY;
-    std::array<int, 4> wahToggleX;
-    bool copiesIntoAllScenes;   ///< the EXP function bytes 124 and 125 go into every scene of the preset
+    using Box = FootPedalBox;
+    static constexpr Box none {};
+
+    RowField<const char*> modelName;
+    RowField<int> deviceId;
+    RowField<settingslogic::FootFunctions> functions;
+
+    // Layout.
+    RowField<Box> card;
+    RowField<const char*> devicePicture;
+    RowField<Box> device, exp, ctrl1, ctrl2, fs, s3, wah;
+    RowField<int> fsToggleX;
+    RowField<std::array<int, 3>> fsToggleY;
+    RowField<int> wahToggleY;
+    RowField<std::array<int, 4>> wahToggleX;
+
+    // What the controls edit.
+    RowField<int> ctrl1Byte, ctrl2Byte;   ///< scene bytes of the function labels' codes
+    RowField<int> functionEntry;          ///< CC-table entry that sends a chosen function (-1: the pedal settings message does)
+    RowField<bool> copiesIntoAllScenes;   ///< a chosen function and its companion byte go into every scene of the preset
+    RowField<int> companionByte;          ///< the scene byte copied along with the function
+    RowField<int> footswitchModeByte;     ///< system settings byte of the footswitch mode
+    RowField<int> s3Byte;                 ///< system settings byte of the S3 switch
+    RowField<int> wahByte;                ///< scene byte of the wah type
+    RowField<int> wahEntry;               ///< CC-table entry of the wah type
+
+    /** The first field this row leaves unset, or null for a complete row. */
+    constexpr const char* firstUnsetField() const;
+    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
+        and the field (a row made as a constant through this does not compile). */
+    static constexpr FootPedalEdition checked (FootPedalEdition row);
 };
+
+#define LUMEN_FOOT_PEDAL_ROW_FIELDS(X)                                                                       \
+    X (modelName) X (deviceId) X (functions) X (card) X (devicePicture) X (device) X (exp) X (ctrl1)        \
+    X (ctrl2) X (fs) X (s3) X (wah) X (fsToggleX) X (fsToggleY) X (wahToggleY) X (wahToggleX)               \
+    X (ctrl1Byte) X (ctrl2Byte) X (functionEntry) X (copiesIntoAllScenes) X (companionByte)                 \
+    X (footswitchModeByte) X (s3Byte) X (wahByte) X (wahEntry)
+
+constexpr const char* FootPedalEdition::firstUnsetField() const
+{
+#define LUMEN_FIRST_UNSET(f) if (! f.isGiven()) return #f;
+    LUMEN_FOOT_PEDAL_ROW_FIELDS (LUMEN_FIRST_UNSET)
+#undef LUMEN_FIRST_UNSET
+    return nullptr;
+}
+
+/** Throws std::logic_error: the pedal row of `model` leaves `field` unset. */
+[[noreturn]] void footPedalRowLeavesUnset (const char* model, const char* field);
+
+constexpr FootPedalEdition FootPedalEdition::checked (FootPedalEdition row)
+{
+    if (const char* field = row.firstUnsetField())
+        footPedalRowLeavesUnset (row.modelName.isGiven() ? row.modelName.get() : "a model", field);
+    return row;
+}
 
 namespace footPedalEditions
 {
@@ -70,7 +128,10 @@ private:
     /** The scene byte of footswitch `which`'s function. */
     int functionByte (int which) const;
     int sceneByte (int index) const;
+    /** The CC number of CC-table entry `entry`; -1 for no entry. */
     int ccOfEntry (int entry) const;
+    /** The mirror holds the footswitch mode and S3 bytes (the caller holds its lock). */
+    bool systemBytesHeld (const UserDataFramingA& m) const;
     void sendController (int controller, int value);
 
     KivCustomMenu functionMenu;

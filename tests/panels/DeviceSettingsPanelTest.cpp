@@ -500,6 +500,26 @@ TEST_P (DeviceSettings, MidiChartShowsEveryTableEntryWithItsControllerNumber)
 //==============================================================================
 // Pedal panels.
 
+TEST (FootPedalRows, ARowWithoutOneOfItsFactsIsRefused)
+{
+    for (const auto* row : { &footPedalEditions::cindra, &footPedalEditions::borelPlus, &footPedalEditions::elvar })
+        EXPECT_EQ (row->firstUnsetField(), nullptr) << row->modelName.get();
+
+    // A row that forgets a byte is refused by name, not given another model's byte.
+    FootPedalEdition incomplete = footPedalEditions::borelPlus;
+    incomplete.s3Byte = RowField<int> {};
+    try
+    {
+        FootPedalEdition::checked (incomplete);
+        ADD_FAILURE() << "an incomplete row was taken";
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_NE (std::string (e.what()).find ("BorelPlus"), std::string::npos) << e.what();
+        EXPECT_NE (std::string (e.what()).find ("s3Byte"), std::string::npos) << e.what();
+    }
+}
+
 TEST (FootFunctionMenus, FootswitchesNeverShareAFunction)
 {
     using settingslogic::FootFunctions;
