@@ -683,9 +683,9 @@ void StandaloneFilterWindow::updateTempoVolume (bool withName)
         presetNameLabel->setText (values.name, juce::dontSendNotification);
         shownPresetName = presetNameLabel->getText();
     }
-    // Cindra, BorelPlus and Elvar: a factory preset's name cannot be edited (bank flag 2).
+    // Where the row says so, a factory preset's name cannot be edited (bank flag 2).
     bool editable = true;
-    if (mirror->traits.factoryLabelsRepeat)
+    if (mirror->traits.nameEditFollowsBankFlag)
     {
         const juce::ScopedLock sl (mirror->getLock());
         editable = mirror->bankFlag == 1;

@@ -157,6 +157,7 @@ constexpr void ostraFamily (FramingATraits& t)
     t.settingsNoticeOp03 = false;
     t.followsPedalNotice = true;
     t.factoryLabelsRepeat = false;
+    t.nameEditFollowsBankFlag = false;   // every preset's name can be edited
     t.pedalNoticeEntry = -1;
     t.silentEntries = nullptr;
     t.silentEntryCount = 0;
@@ -239,7 +240,8 @@ constexpr ByteRange elvarFlagRanges[] = { { 12, 36 }, { 49, 87 } };
 
 /** What Cindra, BorelPlus and Elvar share: 16-character names, 240 BPM at most,
     cabinets 1 to 25 with a microphone, the patch level as block 10, no flagged parameters, no
-    display curve on a preset's IR, the factory bank labelled like the user bank. */
+    display curve on a preset's IR, the factory bank labelled like the user bank, factory names
+    not editable. */
 constexpr void blocksOneToTen (FramingATraits& t)
 {
     t.presetNameLength = 16;
@@ -269,6 +271,7 @@ constexpr void blocksOneToTen (FramingATraits& t)
     t.rereadsChainOnSwitch = false;
     t.selectsEveryLoadedSlot = true;
     t.factoryLabelsRepeat = true;
+    t.nameEditFollowsBankFlag = true;    // a factory preset's name cannot be edited
 }
 
 /** What Cindra and BorelPlus share: 36 user and 72 slots of one 126-byte scene layout, the

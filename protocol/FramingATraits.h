@@ -189,6 +189,7 @@ struct FramingATraits
     RowField<bool> presetChangePostsEdited;
     RowField<bool> rereadsChainOnSwitch;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
     RowField<bool> selectsEveryLoadedSlot; ///< an accepted load selects its slot (else only the last slot)
+    RowField<bool> nameEditFollowsBankFlag; ///< the toolbar's preset name is editable for a user preset only (bank flag 1)
     RowField<bool> storeNoticeOp02;       ///< the stored-preset notice 0B also comes with op 02
     RowField<bool> settingsNoticeOp03;    ///< the settings notice 14 also comes with op 03
     RowField<bool> followsPedalNotice;    ///< reacts to the device notice 13 00
@@ -235,6 +236,7 @@ struct FramingATraits
     X (patchFiles.userSlotsOnly) X (patchFiles.carriesCurve) X (patchFiles.oldLayout)                      \
     X (patchFiles.flagRanges) X (patchFiles.flagRangeCount)                                                \
     X (sceneStateByte) X (userFactoryStateByte) X (stateFromReply) X (presetPartByte)                      \
+    X (nameEditFollowsBankFlag)                                                                            \
     X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
     X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
     X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra)               \
