@@ -1,11 +1,13 @@
-# One static library with all JUCE modules the project uses, compiled once.
+# One static library with all JUCE modules the project uses, compiled once. Only the modules
+# the code includes: the plug-in, audio-utility and extra-GUI modules are among the largest to
+# compile and nothing here uses them.
 add_library(lumen_juce STATIC)
 target_link_libraries(lumen_juce
   PRIVATE
     juce::juce_core juce::juce_events juce::juce_data_structures
-    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+    juce::juce_graphics juce::juce_gui_basics
     juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
-    juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp
+    juce::juce_dsp
   PUBLIC
     juce::juce_recommended_config_flags
     PkgConfig::LUMEN_AUDIO_CODECS
