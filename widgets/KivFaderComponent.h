@@ -29,6 +29,7 @@ public:
     void setValue (float newValue, bool notify);
     float getValue() const noexcept { return value; }
     void setRange (float start, float end) { range = juce::NormalisableRange<float> (start, end, 1.0f); }
+    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
     void setDefaultValue (double newDefault);
     double getDefaultValue() const noexcept { return defaultValue; }
     void addListener (Listener* listener) { listeners.add (listener); }

@@ -125,7 +125,7 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
 
     if (alive == nullptr)
         return written;
-    dragAcross (*panel, panel->iconMOD.getBounds().getCentre(), { panel->iconEFX.getX() + 4, panel->iconMOD.getBounds().getCentreY() });
+    borelpanel::dragAcross (*panel, panel->iconMOD.getBounds().getCentre(), { panel->iconEFX.getX() + 4, panel->iconMOD.getBounds().getCentreY() });
     shot ("chainDragged");
 
     // A speaker cabinet with its microphone, then the microphone moved one place.
@@ -146,7 +146,7 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     if (alive == nullptr)
         return written;
     const auto mic = panel->micPicture.getBounds().getCentre();
-    dragAcross (*panel, mic, mic + juce::Point<int> (editByte (67) < 2 ? 40 : -40, 0));
+    borelpanel::dragAcross (*panel, mic, mic + juce::Point<int> (editByte (67) < 2 ? 40 : -40, 0));
     shot ("micDragged");
 
     // The user IR cabinet (the last row of the cabinet list below slot 40) and its popup.

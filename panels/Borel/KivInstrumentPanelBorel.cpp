@@ -171,6 +171,7 @@ KivInstrumentPanelBorel::KivInstrumentPanelBorel()
     pageCover.setVisible (false);
     pageCover.setImage (picture (panelart::shade), juce::RectanglePlacement::stretchToFit);
     blockPagePicture.setImage ({}, juce::RectanglePlacement::stretchToFit);
+    ampPagePicture.setImage ({}, juce::RectanglePlacement::stretchToFit);
     background.setImage (picture (panelart::background));
     chainLine.setImage (picture (panelart::chainLine));
     micArea.setImage (picture (micStandPicture (0)));
@@ -493,168 +494,60 @@ void KivInstrumentPanelBorel::showElement (int type, const juce::String& modelNa
         return;
 
     auto& holder = ampPage ? ampPagePicture : blockPagePicture;
-    const auto page = picture (record->image);
-    const int w = page.isValid() ? page.getWidth() / 2 : 0, h = page.isValid() ? page.getHeight() / 2 : 0;
-    const int W = getWidth(), H = getHeight();
-    holder.setImage (page, juce::RectanglePlacement::stretchToFit);
-    if (record->pointType == 1)
-        holder.setBounds (nearest (record->x * W) - w / 2, nearest (record->y * H) - h / 2, w, h);
-    else
-        holder.setBounds (nearest (record->x * W) - w / 2, nearest (record->y * H), w, h);
+    editing::placePage (holder, *record, getLocalBounds());
 
     if (type >= cmp && type <= rvb)
         updateElementIcon (static_cast<KivImage*> (chainComponent (type)), picture (record->icon), record->name);
 
+    const auto binding = pageBinding();
     for (auto& e : record->elements)
-        buildElement (*e, holder.getPosition(), ampPage ? ampPageControls : pageControls);
+        if (e != nullptr)
+            buildElement (*e, holder.getPosition(), binding, ampPage ? ampPageControls : pageControls);
 }
 
-void KivInstrumentPanelBorel::buildElement (const ElementDisplayConfig& e, juce::Point<int> origin,
+editing::PageBinding KivInstrumentPanelBorel::pageBinding()
+{
+    // Every control carries its controller number as its component ID, also an unbound one ("0").
+    editing::PageBinding binding;
+    binding.listener = this;
+    binding.isBound = [] (const ElementDisplayConfig& e) { return e.midiCC != 0; };
+    binding.valueOf = [] (const ElementDisplayConfig& e) { return ccValue (e.midiCC); };
+    binding.idOf = [] (const ElementDisplayConfig& e) { return juce::String ((int) e.midiCC); };
+    binding.unboundControlsCarryId = true;
+    // A toggle is on from the switch threshold up; a switch of block 1..10 shows that block's
+    // state (2: on), any other switch its value.
+    binding.toggleState = [] (const ElementDisplayConfig& e, bool bound, int value)
+    {
+        const int cc = e.midiCC;
+        if (e.elementType == ELEMENT_TYPE_TOGGLE)
+            return bound && value >= mirror().switchThreshold;
+        if (cc >= 1 && cc <= 10)
+            return blockState (cc) == 2;
+        return cc > 10 && value != 0;
+    };
+    binding.knobMode = mirror().localUserConfig.knobMode;
+    // Faders keep their own range of 0..99.
+    binding.faderRangeFromElement = false;
+    binding.harmonyDeviceId = DEVICE_ID_BOREL;
+    binding.bindHarmonyLED = [] (KivHarmonyLEDComponent& led, const ElementDisplayConfig& e) { led.ccNumber = e.midiCC; };
+    return binding;
+}
+
+void KivInstrumentPanelBorel::buildElement (const ElementDisplayConfig& e, juce::Point<int> origin, const editing::PageBinding& binding,
                                             juce::OwnedArray<juce::Component>& target)
 {
-    const auto im1 = picture (e.elementImage1), im2 = picture (e.elementImage2), im3 = picture (e.elementImage3);
-    const juce::Rectangle<int> bounds (origin.x + e.elementX, origin.y + e.elementY, e.elementWidth, e.elementHeight);
-    const int cc = e.midiCC;
-    const bool bound = cc != 0;
-    const int v = ccValue (cc);
-    const juce::String id (cc);
-
-    auto defaultFor = [&e, v] (double lo, double hi)
+    auto widget = editing::buildPageControl (e, origin, binding);
+    if (widget == nullptr && e.elementType == ELEMENT_TYPE_PATCH_LEVEL)
     {
-        const double d = e.parameter3 == -1.0 ? (double) v : e.parameter3;
-        return juce::jmax (lo, juce::jmin (hi, d));
-    };
-
-    std::unique_ptr<juce::Component> widget;
-    switch (e.elementType)
-    {
-        case ELEMENT_TYPE_IMAGE:
-        {
-            if (! im1.isValid())
-                return;
-            auto w = std::make_unique<KivImage>();
-            w->setImage (im1);
-            w->setBounds (bounds);
-            widget = std::move (w);
-            break;
-        }
-        case ELEMENT_TYPE_KNOB:
-        {
-            if (! im1.isValid())
-                return;
-            auto k = std::make_unique<KivKnob>();
-            k->setName (e.languageKey);
-            k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
-            k->setKnobImage (im1);
-            k->setKnobMode (mirror().localUserConfig.knobMode);
-            k->setRotaryAngles (juce::jlimit (0.0f, 360.0f, e.elementStartAngle), juce::jlimit (0.0f, 360.0f, e.elementEndAngle));
-            k->setRange (e.parameter1, e.parameter2);
-            k->setBounds (bounds);
-            k->setComponentID (id);
-            k->addListener (this);
-            if (bound)
-            {
-                k->setValue ((float) v, false);
-                k->setDefaultValue (defaultFor (e.parameter1, e.parameter2));
-            }
-            widget = std::move (k);
-            break;
-        }
-        case ELEMENT_TYPE_FADER:
-        {
-            if (! im1.isValid())
-                return;
-            auto f = std::make_unique<KivFaderComponent>();
-            f->setName (e.languageKey);
-            f->resetDisplay (im1.getWidth(), e.elementHeight, im1, im2.isValid() ? im2 : im1);
-            f->setTopLeftPosition (bounds.getPosition());
-            f->setComponentID (id);
-            f->addListener (this);
-            if (bound)
-            {
-                f->setValue ((float) v, false);
-                f->setDefaultValue (defaultFor (0.0, 99.0));
-            }
-            widget = std::move (f);
-            break;
-        }
-        case ELEMENT_TYPE_BUTTON:
-        {
-            if (! im1.isValid() || ! im2.isValid())
-                return;
-            auto b = std::make_unique<juce::ImageButton>();
-            setKivImageButtonImages (*b, im1, {}, im2);
-            b->setBounds (bounds);
-            b->setComponentID (id);
-            b->addListener (this);
-            widget = std::move (b);
-            break;
-        }
-        case ELEMENT_TYPE_PLIST_BUTTON:
-        {
-            auto p = std::make_unique<KivPlistButton>();
-            p->setPlistImage (im1, im2, im3);
-            p->setViewSize (e.elementWidth, e.elementHeight);
-            p->setBounds (bounds);
-            p->setComponentID (id);
-            p->addListener (this);
-            if (bound)
-                p->setIndex ((short) v);
-            widget = std::move (p);
-            break;
-        }
-        case ELEMENT_TYPE_SWITCH:
-        case ELEMENT_TYPE_TOGGLE:
-        {
-            if (! im1.isValid() || ! im2.isValid())
-                return;
-            auto t = std::make_unique<KivToggle>();
-            t->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
-            t->setElementType ((Element_Type) e.elementType);
-            t->setImages (im2, im1);
-            t->setBounds (bounds);
-            t->setComponentID (id);
-            t->addListener (this);
-            if (e.languageKey.isNotEmpty())
-            {
-                t->setName (e.languageKey);
-                t->addKivListener (this);
-            }
-            bool on = false;
-            if (e.elementType == ELEMENT_TYPE_TOGGLE)
-                on = bound && v >= mirror().switchThreshold;
-            else if (cc >= 1 && cc <= 10)
-                on = blockState (cc) == 2;
-            else if (cc > 10)
-                on = v != 0;
-            t->setToggleState (on, juce::dontSendNotification);
-            widget = std::move (t);
-            break;
-        }
-        case ELEMENT_TYPE_HARMONY_LED:
-        {
-            auto l = std::make_unique<KivHarmonyLEDComponent> (DEVICE_ID_BOREL);
-            l->ccNumber = cc;
-            l->setTopLeftPosition (bounds.getPosition());
-            if (bound)
-                l->updatePlistIndex (v);
-            widget = std::move (l);
-            break;
-        }
-        case ELEMENT_TYPE_PATCH_LEVEL:
-        {
-            auto p = std::make_unique<KivPatchLevelComponent>();
-            p->setTopLeftPosition (e.elementX, e.elementY);
-            p->setComponentID (id);
-            p->addListener (this);
-            p->setValue ((float) v, false);
-            widget = std::move (p);
-            break;
-        }
-        default:
-            return;
+        auto p = std::make_unique<KivPatchLevelComponent>();
+        p->setTopLeftPosition (e.elementX, e.elementY);
+        p->setComponentID (juce::String ((int) e.midiCC));
+        p->addListener (this);
+        p->setValue ((float) ccValue (e.midiCC), false);
+        widget = std::move (p);
     }
-
+    if (widget == nullptr)
+        return;
     addAndMakeVisible (widget.get());
     target.add (widget.release());
 }

@@ -2,6 +2,7 @@
 
 #include "KivCabinetPopupMenu.h"
 #include "panels/editing/KivPopupList.h"
+#include "panels/editing/PageBuilder.h"
 
 #include "app/DisplayConfig.h"
 #include "link/KivMessageManagerListener.h"
@@ -28,13 +29,9 @@
     The fixed children ignore the mouse, so the panel hit-tests presses and releases by child
     bounds. Message thread only. */
 class KivInstrumentPanelBorel : public juce::Component,
-                                public juce::Button::Listener,
-                                public KivKnob::Listener,
-                                public KivFaderComponent::Listener,
+                                public editing::PageControlListener,
                                 public juce::KivMessageManagerListener,
-                                public KivPlistButton::Listener,
                                 public KivPatchLevelComponent::Listener,
-                                public KivToggle::KivListener,
                                 public juce::Label::Listener
 {
 public:
@@ -115,7 +112,10 @@ public:
     juce::Label labelPL;
 
 private:
-    void buildElement (const ElementDisplayConfig& e, juce::Point<int> origin, juce::OwnedArray<juce::Component>& target);
+    /** How this panel's page controls are tied to the device: by their controller number. */
+    editing::PageBinding pageBinding();
+    void buildElement (const ElementDisplayConfig& e, juce::Point<int> origin, const editing::PageBinding& binding,
+                       juce::OwnedArray<juce::Component>& target);
     void clearControls (juce::OwnedArray<juce::Component>& list);
     void closeBlockPage (bool selectAmp);
     void setAmpPageInteractive (bool interactive);

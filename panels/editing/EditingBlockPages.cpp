@@ -87,43 +87,78 @@ void KivEditingPanel::showElement (int module, const juce::String& modelName)
     }
 
     auto* page = ampPage ? ampPageImage.get() : blockPageImage.get();
-    const auto pagePicture = picture (record->image);
-    page->setImage (pagePicture, page->getPlacement());
-    const auto size = halfSize (pagePicture);
-    const int X = nearest ((float) getWidth() * record->x), Y = nearest ((float) getHeight() * record->y);
-    if (record->pointType == 1)
-        page->setBounds (X - size.getWidth() / 2, Y - size.getHeight() / 2, size.getWidth(), size.getHeight());
-    else
-        page->setBounds (X - size.getWidth() / 2, Y, size.getWidth(), size.getHeight());
+    placePage (*page, *record, getLocalBounds());
 
     if (module >= 1 && module <= 8)
         updateElementIcon (iconOfBlock (module), picture (record->icon), record->name);
 
+    const auto binding = pageBinding (module);
     bool stop = false;
     for (auto& element : record->elements)
     {
         if (element != nullptr)
-            buildElement (*element, module, ampPage, page->getPosition(), stop);
+            buildElement (*element, module, ampPage, page->getPosition(), binding, stop);
         if (stop)
             return;
     }
     scheduleElementEnabled();
 }
 
-void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, bool ampPage,
-                                               juce::Point<int> origin, bool& stop)
+PageBinding KivEditingPanel::pageBinding (int module)
 {
     auto& d = device();
-    const auto im1 = picture (e.elementImage1), im2 = picture (e.elementImage2), im3 = picture (e.elementImage3);
+    PageBinding binding;
+    binding.listener = this;
+    binding.isBound = [] (const ElementDisplayConfig& e) { return e.midiCC != -1; };
+    binding.valueOf = [this, module] (const ElementDisplayConfig& e) { return pageValue (e, module); };
+    // Parameters 50 and up are the block switches: they flip the block's own byte.
+    binding.idOf = [module] (const ElementDisplayConfig& e)
+    {
+        return e.midiCC >= 50 ? juce::String ((int) MODULE_SWITCH) + " " + juce::String (module)
+                              : juce::String (module) + " " + juce::String ((int) e.midiCC);
+    };
+    binding.unboundControlsCarryId = false;
+    binding.toggleState = [&d, module] (const ElementDisplayConfig& e, bool bound, int value)
+    {
+        if (bound && e.midiCC >= 50)
+            return (d.presetByte (module) & 0x40) == 0;
+        return bound && value != 0;
+    };
+    binding.knobMode = d.knobMode();
+    binding.faderRangeFromElement = true;
+    binding.harmonyDeviceId = traits.deviceId;
+    return binding;
+}
+
+int KivEditingPanel::pageValue (const ElementDisplayConfig& e, int module) const
+{
+    if (e.midiCC == -1 || e.midiCC >= 50)
+        return 0;
+    const int cc = device().controlCC (module, (uint8_t) e.midiCC);
+    return cc >= 0 ? device().ccValue (cc) : 0;
+}
+
+void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, bool ampPage, juce::Point<int> origin,
+                                    const PageBinding& binding, bool& stop)
+{
+    auto widget = buildPageControl (e, origin, binding);
+    if (widget == nullptr)
+        widget = buildOwnElement (e, module, ampPage, origin, stop);
+    if (widget == nullptr)
+        return;
+    addAndMakeVisible (widget.get());
+    (ampPage ? ampPageControls : blockPageControls).add (widget.release());
+}
+
+std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const ElementDisplayConfig& e, int module, bool ampPage,
+                                                                  juce::Point<int> origin, bool& stop)
+{
+    auto& d = device();
+    const auto im1 = picture (e.elementImage1);
     const juce::Rectangle<int> pageBounds (origin.x + e.elementX, origin.y + e.elementY, e.elementWidth, e.elementHeight);
     const bool bound = e.midiCC != -1;
-    const auto parameter = (uint8_t) e.midiCC;
-    const bool blockSwitch = e.midiCC >= 50;
     const juce::String parameterId = juce::String (module) + " " + juce::String ((int) e.midiCC);
-    const juce::String switchId = juce::String ((int) MODULE_SWITCH) + " " + juce::String (module);
-    const int cc = bound && ! blockSwitch ? d.controlCC (module, parameter) : -1;
-    const int v = cc >= 0 ? d.ccValue (cc) : 0;
-
+    const int v = pageValue (e, module);
     auto defaultFor = [&e, v] (double lo, double hi)
     {
         return juce::jlimit (lo, hi, e.parameter3 == -1.0 ? (double) v : e.parameter3);
@@ -132,113 +167,6 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
     std::unique_ptr<juce::Component> widget;
     switch (e.elementType)
     {
-        case ELEMENT_TYPE_IMAGE:
-        {
-            if (! im1.isValid())
-                return;
-            auto* w = new KivImage();
-            w->setImage (im1);
-            w->setBounds (pageBounds);
-            widget.reset (w);
-            break;
-        }
-        case ELEMENT_TYPE_KNOB:
-        {
-            if (! im1.isValid())
-                return;
-            auto* k = new KivKnob();
-            k->setName (e.languageKey);
-            k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
-            k->setKnobImage (im1);
-            k->setKnobMode (d.knobMode());
-            k->setRotaryAngles (juce::jlimit (0.0f, 360.0f, e.elementStartAngle), juce::jlimit (0.0f, 360.0f, e.elementEndAngle));
-            k->setRange (e.parameter1, e.parameter2);
-            k->setBounds (pageBounds);
-            k->addListener (this);
-            if (bound)
-            {
-                k->setComponentID (parameterId);
-                k->setValue ((float) v, false);
-                k->setDefaultValue (defaultFor (k->getRange().start, k->getRange().end));
-            }
-            widget.reset (k);
-            break;
-        }
-        case ELEMENT_TYPE_FADER:
-        {
-            if (! im1.isValid())
-                return;
-            auto* f = new KivFaderComponent();
-            f->setName (e.languageKey);
-            f->resetDisplay (im1.getWidth(), e.elementHeight, im1, im2.isValid() ? im2 : im1);
-            f->setRange ((float) e.parameter1, (float) e.parameter2);
-            f->setTopLeftPosition (pageBounds.getPosition());
-            f->addListener (this);
-            if (bound)
-            {
-                f->setComponentID (parameterId);
-                f->setValue ((float) v, false);
-                f->setDefaultValue (defaultFor (juce::jmin (e.parameter1, e.parameter2), juce::jmax (e.parameter1, e.parameter2)));
-            }
-            widget.reset (f);
-            break;
-        }
-        case ELEMENT_TYPE_BUTTON:
-        {
-            if (! im1.isValid() || ! im2.isValid())
-                return;
-            auto* b = new juce::ImageButton();
-            setKivImageButtonImages (*b, im1, {}, im2);
-            b->setBounds (pageBounds);
-            b->addListener (this);
-            b->setComponentID (blockSwitch ? switchId : parameterId);
-            widget.reset (b);
-            break;
-        }
-        case ELEMENT_TYPE_PLIST_BUTTON:
-        {
-            auto* p = new KivPlistButton();
-            p->setPlistImage (im1, im2, im3);
-            p->setViewSize (e.elementWidth, e.elementHeight);
-            p->setBounds (pageBounds);
-            p->addListener (this);
-            if (bound)
-            {
-                p->setComponentID (parameterId);
-                p->setIndex ((short) v);
-            }
-            widget.reset (p);
-            break;
-        }
-        case ELEMENT_TYPE_SWITCH:
-        case ELEMENT_TYPE_TOGGLE:
-        {
-            if (! im1.isValid() || ! im2.isValid())
-                return;
-            auto* t = new KivToggle();
-            t->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
-            t->setElementType ((Element_Type) e.elementType);
-            t->setImages (im2, im1);
-            t->setBounds (pageBounds);
-            t->addListener (this);
-            if (e.languageKey.isNotEmpty())
-            {
-                t->setName (e.languageKey);
-                t->addKivListener (this);
-            }
-            if (bound && blockSwitch)
-            {
-                t->setComponentID (switchId);
-                t->setToggleState ((d.presetByte (module) & 0x40) == 0, juce::dontSendNotification);
-            }
-            else if (bound)
-            {
-                t->setToggleState (v != 0, juce::dontSendNotification);
-                t->setComponentID (parameterId);
-            }
-            widget.reset (t);
-            break;
-        }
         case ELEMENT_TYPE_WAH:
         {
             auto* w = new KivWahComponent();
@@ -259,7 +187,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         case ELEMENT_TYPE_SIDE_KNOB:
         {
             if (! im1.isValid())
-                return;
+                return nullptr;
             auto* s = new KivSideKnob();
             s->setName (e.languageKey);
             s->setKnobImage (im1);
@@ -277,12 +205,12 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         case ELEMENT_TYPE_NAM_LABEL:
         {
             if (! ampPage)
-                return;
+                return nullptr;
             const int model = d.presetByte (MODULE_AMP) & 0xBF;
             if (model < traits.firstCaptureModel)
             {
                 stop = true;
-                return;
+                return nullptr;
             }
             const int slot = model - traits.firstCaptureModel;
             const auto names = d.captureNames();
@@ -296,23 +224,11 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             widget.reset (l);
             break;
         }
-        case ELEMENT_TYPE_HARMONY_LED:
-        {
-            auto* h = new KivHarmonyLEDComponent (traits.deviceId);
-            h->setTopLeftPosition (pageBounds.getPosition());
-            if (bound)
-            {
-                h->setComponentID (parameterId);
-                h->updatePlistIndex (v);
-            }
-            widget.reset (h);
-            break;
-        }
         case ELEMENT_TYPE_SEND_RETURN:
         {
             auto s = traits.makeSendReturn();
             if (s == nullptr)
-                return;
+                return nullptr;
             const juce::Point<int> at = traits.sendReturnAt;
             s->setTopLeftPosition (at.x >= 0 ? at : juce::Point<int> (e.elementX, e.elementY));
             s->updateSendValue (d.ccEntryValue (72));
@@ -369,7 +285,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
         {
             auto p = traits.makePatchLevel != nullptr ? traits.makePatchLevel() : nullptr;
             if (p == nullptr)
-                return;
+                return nullptr;
             p->setTopLeftPosition (e.elementX, e.elementY);
             p->updateMinValue (d.ccEntryValue (traits.patchLevelEntry));
             p->updateMaxValue (d.ccEntryValue (traits.patchLevelEntry + 1));
@@ -382,7 +298,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             // switch (position 0 puts the patch level last, after the chain).
             auto p = traits.makePatchLevelPlus != nullptr ? traits.makePatchLevelPlus() : nullptr;
             if (p == nullptr)
-                return;
+                return nullptr;
             const int first = traits.patchLevelEntry;
             p->setTopLeftPosition (e.elementX, e.elementY);
             p->updateMinValue (d.ccEntryValue (first));
@@ -395,11 +311,9 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
             break;
         }
         default:
-            return;
+            break;
     }
-
-    addAndMakeVisible (widget.get());
-    (ampPage ? ampPageControls : blockPageControls).add (widget.release());
+    return widget;
 }
 
 void KivEditingPanel::updateElementEnabled()

@@ -3,6 +3,7 @@
 #include "ChainLogic.h"
 #include "EditingDevice.h"
 #include "KivEditingPopupMenu.h"
+#include "PageBuilder.h"
 #include "EditingPanelTraits.h"
 
 #include "app/DisplayConfig.h"
@@ -32,15 +33,11 @@
 
     Message thread only. Deferred steps hold a SafePointer to the panel. */
 class KivEditingPanel : public juce::Component,
-                                   public juce::Button::Listener,
-                                   public KivKnob::Listener,
-                                   public KivFaderComponent::Listener,
-                                   public juce::KivMessageManagerListener,
-                                   public KivPlistButton::Listener,
-                                   public KivWahComponent::Listener,
-                                   public KivSideKnob::Listener,
-                                   public KivToggle::KivListener,
-                                   public juce::Label::Listener
+                        public editing::PageControlListener,
+                        public juce::KivMessageManagerListener,
+                        public KivWahComponent::Listener,
+                        public KivSideKnob::Listener,
+                        public juce::Label::Listener
 {
 public:
     explicit KivEditingPanel (const EditingPanelTraits& traits);
@@ -178,7 +175,16 @@ private:
     void sendValue (int cc, int value, int pacing = 5);
     void queueController (int cc, int value, int pacing = 5);
     void scheduleElementEnabled();
-    void buildElement (const ElementDisplayConfig& e, int module, bool ampPage, juce::Point<int> pageOrigin, bool& stop);
+    /** How this panel's page controls of block `module` are tied to the device. */
+    editing::PageBinding pageBinding (int module);
+    /** The value page element `e` of block `module` shows (0 for block switches and unbound ones). */
+    int pageValue (const ElementDisplayConfig& e, int module) const;
+    void buildElement (const ElementDisplayConfig& e, int module, bool ampPage, juce::Point<int> pageOrigin,
+                       const editing::PageBinding& binding, bool& stop);
+    /** The page elements only this panel has (wah pedal, side knob, capture name, send/return,
+        EQ and compressor, pedal lamps, amp tubes, patch levels); null for any other. */
+    std::unique_ptr<juce::Component> buildOwnElement (const ElementDisplayConfig& e, int module, bool ampPage,
+                                                      juce::Point<int> pageOrigin, bool& stop);
     void clearBlockPage();
     void setAmpPageInteractive (bool interactive);
     void hideSubPanels();

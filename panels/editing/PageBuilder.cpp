@@ -1,0 +1,159 @@
+#include "PageBuilder.h"
+#include "ChainLogic.h"
+#include "PanelServices.h"
+
+#include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/WidgetServices.h"
+
+namespace editing
+{
+namespace
+{
+juce::Image picture (const juce::String& name)
+{
+    return name.isEmpty() ? juce::Image() : getPanelServices().getImage (name);
+}
+
+/** The default a control returns to on a double-click: the element's own, or the current value
+    when it says -1; inside lo..hi either way. */
+double defaultValueOf (const ElementDisplayConfig& e, int value, double lo, double hi)
+{
+    const double d = e.parameter3 == -1.0 ? (double) value : e.parameter3;
+    return juce::jmax (juce::jmin (lo, hi), juce::jmin (juce::jmax (lo, hi), d));
+}
+} // namespace
+
+std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e, juce::Point<int> origin,
+                                                   const PageBinding& binding)
+{
+    const auto im1 = picture (e.elementImage1), im2 = picture (e.elementImage2), im3 = picture (e.elementImage3);
+    const juce::Rectangle<int> bounds (origin.x + e.elementX, origin.y + e.elementY, e.elementWidth, e.elementHeight);
+    const bool bound = binding.isBound (e);
+    const int v = bound ? binding.valueOf (e) : 0;
+    const bool carriesId = bound || binding.unboundControlsCarryId;
+    auto* listener = binding.listener;
+
+    switch (e.elementType)
+    {
+        case ELEMENT_TYPE_IMAGE:
+        {
+            if (! im1.isValid())
+                return nullptr;
+            auto w = std::make_unique<KivImage>();
+            w->setImage (im1);
+            w->setBounds (bounds);
+            return w;
+        }
+        case ELEMENT_TYPE_KNOB:
+        {
+            if (! im1.isValid())
+                return nullptr;
+            auto k = std::make_unique<KivKnob>();
+            k->setName (e.languageKey);
+            k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);
+            k->setKnobImage (im1);
+            k->setKnobMode (binding.knobMode);
+            k->setRotaryAngles (juce::jlimit (0.0f, 360.0f, e.elementStartAngle), juce::jlimit (0.0f, 360.0f, e.elementEndAngle));
+            k->setRange (e.parameter1, e.parameter2);
+            k->setBounds (bounds);
+            k->addListener (listener);
+            if (carriesId)
+                k->setComponentID (binding.idOf (e));
+            if (bound)
+            {
+                k->setValue ((float) v, false);
+                k->setDefaultValue (defaultValueOf (e, v, k->getRange().start, k->getRange().end));
+            }
+            return k;
+        }
+        case ELEMENT_TYPE_FADER:
+        {
+            if (! im1.isValid())
+                return nullptr;
+            auto f = std::make_unique<KivFaderComponent>();
+            f->setName (e.languageKey);
+            f->resetDisplay (im1.getWidth(), e.elementHeight, im1, im2.isValid() ? im2 : im1);
+            if (binding.faderRangeFromElement)
+                f->setRange ((float) e.parameter1, (float) e.parameter2);
+            f->setTopLeftPosition (bounds.getPosition());
+            f->addListener (listener);
+            if (carriesId)
+                f->setComponentID (binding.idOf (e));
+            if (bound)
+            {
+                f->setValue ((float) v, false);
+                f->setDefaultValue (defaultValueOf (e, v, f->getRange().start, f->getRange().end));
+            }
+            return f;
+        }
+        case ELEMENT_TYPE_BUTTON:
+        {
+            if (! im1.isValid() || ! im2.isValid())
+                return nullptr;
+            auto b = std::make_unique<juce::ImageButton>();
+            setKivImageButtonImages (*b, im1, {}, im2);
+            b->setBounds (bounds);
+            b->addListener (listener);
+            b->setComponentID (binding.idOf (e));
+            return b;
+        }
+        case ELEMENT_TYPE_PLIST_BUTTON:
+        {
+            auto p = std::make_unique<KivPlistButton>();
+            p->setPlistImage (im1, im2, im3);
+            p->setViewSize (e.elementWidth, e.elementHeight);
+            p->setBounds (bounds);
+            p->addListener (listener);
+            if (carriesId)
+                p->setComponentID (binding.idOf (e));
+            if (bound)
+                p->setIndex ((short) v);
+            return p;
+        }
+        case ELEMENT_TYPE_SWITCH:
+        case ELEMENT_TYPE_TOGGLE:
+        {
+            if (! im1.isValid() || ! im2.isValid())
+                return nullptr;
+            auto t = std::make_unique<KivToggle>();
+            t->setDrawType (KivToggle::DRAW_TYPE_IMAGE);
+            t->setElementType ((Element_Type) e.elementType);
+            t->setImages (im2, im1);
+            t->setBounds (bounds);
+            t->addListener (listener);
+            if (e.languageKey.isNotEmpty())
+            {
+                t->setName (e.languageKey);
+                t->addKivListener (listener);
+            }
+            if (carriesId)
+                t->setComponentID (binding.idOf (e));
+            t->setToggleState (binding.toggleState (e, bound, v), juce::dontSendNotification);
+            return t;
+        }
+        case ELEMENT_TYPE_HARMONY_LED:
+        {
+            auto l = std::make_unique<KivHarmonyLEDComponent> (binding.harmonyDeviceId);
+            l->setTopLeftPosition (bounds.getPosition());
+            if (binding.bindHarmonyLED != nullptr)
+                binding.bindHarmonyLED (*l, e);
+            else if (bound)
+                l->setComponentID (binding.idOf (e));
+            if (bound)
+                l->updatePlistIndex (v);
+            return l;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+void placePage (KivImage& page, const ImageDisplayConfig& record, juce::Rectangle<int> panelSize)
+{
+    const auto pagePicture = picture (record.image);
+    page.setImage (pagePicture, page.getPlacement());
+    const int w = pagePicture.isValid() ? pagePicture.getWidth() / 2 : 0, h = pagePicture.isValid() ? pagePicture.getHeight() / 2 : 0;
+    const int x = nearest ((float) panelSize.getWidth() * record.x), y = nearest ((float) panelSize.getHeight() * record.y);
+    page.setBounds (x - w / 2, record.pointType == 1 ? y - h / 2 : y, w, h);
+}
+} // namespace editing

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/DisplayConfig.h"
+#include "widgets/KivFaderComponent.h"
+#include "widgets/KivImage.h"
+#include "widgets/KivKnob.h"
+#include "widgets/KivPlistButton.h"
+#include "widgets/KivToggle.h"
+
+#include <functional>
+#include <memory>
+
+class KivHarmonyLEDComponent;
+
+namespace editing
+{
+/** What an editing panel hears from the controls of its block pages: every control the page
+    builder makes reports to one object of this kind. */
+class PageControlListener : public juce::Button::Listener,
+                            public KivKnob::Listener,
+                            public KivFaderComponent::Listener,
+                            public KivPlistButton::Listener,
+                            public KivToggle::KivListener
+{
+};
+
+/** How the controls of a block page are tied to the device, chosen by the panel: which elements
+    drive a value, the value they show, the component ID by which the panel finds the value's
+    controller again, and the few choices in which the panels differ. Message thread only. */
+struct PageBinding
+{
+    PageControlListener* listener = nullptr;
+    /** The element drives a device value. */
+    std::function<bool (const ElementDisplayConfig&)> isBound;
+    /** The value a bound element shows now (its controller's value in the current preset). */
+    std::function<int (const ElementDisplayConfig&)> valueOf;
+    /** The component ID of the element's control; the panel resolves it back to a controller. */
+    std::function<juce::String (const ElementDisplayConfig&)> idOf;
+    /** Controls of unbound elements carry their ID too (otherwise only image buttons do). */
+    bool unboundControlsCarryId = false;
+    /** The state a switch or toggle shows, from the element and its value (0 when unbound). */
+    std::function<bool (const ElementDisplayConfig&, bool bound, int value)> toggleState;
+    /** The drag mode of every knob (KivKnob's modes). */
+    int knobMode = 0;
+    /** Faders take the element's range (parameter1..parameter2); otherwise they keep their own. */
+    bool faderRangeFromElement = true;
+    /** The LED display's model (its key pictures) and how it learns its controller: by the
+        component ID (when null, and bound) or by this call. */
+    int harmonyDeviceId = 0;
+    std::function<void (KivHarmonyLEDComponent&, const ElementDisplayConfig&)> bindHarmonyLED;
+};
+
+/** The control of page element `e` on a page whose top-left corner is `origin` (panel
+    coordinates), bound as `binding` says; null for an element of another kind or one whose
+    pictures are missing. Handles the element kinds every editing panel has: picture, knob,
+    fader, image button, picture-list button, switch and toggle, LED display. */
+std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e, juce::Point<int> origin,
+                                                   const PageBinding& binding);
+
+/** Shows a block model's page picture in `page` at the place its record gives on a panel of
+    `panelSize`: the picture at half size, (x, y) its centre (pointType 1) or its top centre. */
+void placePage (KivImage& page, const ImageDisplayConfig& record, juce::Rectangle<int> panelSize);
+} // namespace editing
