@@ -5,15 +5,10 @@
 #include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
 #include "panels/Borel/KivInstrumentPanelBorel.h"
 #include "panels/Borel/KivSidePanelBorel.h"
-#include "panels/Ostra/KivIRPanelsOstra.h"
-#include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
-#include "panels/BorelPlus/KivIRPanelsBorelPlus.h"
 #include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
 #include "panels/Elvar/KivInstrumentPanelElvar.h"
-#include "panels/Cindra/KivIRPanelsCindra.h"
 #include "panels/Cindra/KivInstrumentPanelCindra.h"
-#include "panels/Elvar/KivIRPanelsElvar.h"
-#include "panels/ir/IRPanelRegistration.h"
+#include "panels/ir/KivIRPanelEditions.h"
 #include "widgets/WidgetServices.h"
 #include "protocol/UserDataBorel.h"
 #include "catalogue/DeviceId.h"
@@ -77,16 +72,11 @@ void registerEditingPanels()
     registerModel<KivInstrumentPanelCindra, KivSidePanelCindra> (panelTraits::cindra);
     registerModel<KivInstrumentPanelBorelPlus, KivSidePanelBorelPlus> (panelTraits::borelPlus);
     registerModel<KivInstrumentPanelElvar, KivSidePanelElvar> (panelTraits::elvar);
-    registerCabinetSubPanels<KivCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstra,
-                             KivCustomCabinetCollectionPanelOstra> (panelTraits::ostra.deviceId);
-    registerCabinetSubPanels<KivCabinetParameterPanelOstraPlus, KivCustomCabinetParameterPanelOstraPlus,
-                             KivCustomCabinetCollectionPanelOstraPlus> (panelTraits::ostraPlus.deviceId);
-    registerCabinetSubPanels<KivCabinetParameterPanelCindra, KivCustomCabinetParameterPanelCindra,
-                             KivCustomCabinetCollectionPanelCindra> (irPanelTraits::cindra().deviceId);
-    registerCabinetSubPanels<KivCabinetParameterPanelBorelPlus, KivCustomCabinetParameterPanelBorelPlus,
-                             KivCustomCabinetCollectionPanelBorelPlus> (irPanelTraits::borelPlus().deviceId);
-    registerCabinetSubPanels<KivCabinetParameterPanelElvar, KivCustomCabinetParameterPanelElvar,
-                             KivCustomCabinetCollectionPanelElvar> (irPanelTraits::elvar().deviceId);
+    IRPanelEdition<irPanelTraits::ostra>::registerCabinetSubPanels();
+    IRPanelEdition<irPanelTraits::ostraPlus>::registerCabinetSubPanels();
+    IRPanelEdition<irPanelTraits::cindra>::registerCabinetSubPanels();
+    IRPanelEdition<irPanelTraits::borelPlus>::registerCabinetSubPanels();
+    IRPanelEdition<irPanelTraits::elvar>::registerCabinetSubPanels();
     presetpanels::registerPresetPanels();
     registerSettingsPanels();
 

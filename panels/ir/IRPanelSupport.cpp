@@ -12,6 +12,18 @@
 #include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/IRImport.h"
 
+#include <stdexcept>
+
+namespace irPanelLayouts
+{
+const IRLibraryLayout tallLibrary { 12, { 166, 84, 650, 600 }, { 190, 115, 600, 305 }, { 774, 93, 30, 26 }, 0.0f, 436 };
+const IRExportLayout tallExport { 12, 165, 0.3079f, 0 };
+const IRLibraryLayout shortLibrary { 6, { 166, 134, 650, 500 }, { 190, 175, 600, 305 }, { 773, 146, 30, 26 }, 0.2077f, 495 };
+const IRExportLayout shortExport { 6, 110, 0.39f, 63 };
+} // namespace irPanelLayouts
+
+using namespace irPanelLayouts;
+
 namespace
 {
 UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
@@ -26,45 +38,149 @@ PasteToLayout everySlotFourColumns()
 {
     return { false, 32, { 199, 342, 501, 644 }, 62, 20, 325, 15, 700, 25, { 0, 32, 64, 96 }, { 480, 72, 1, 622 } };
 }
+
+// The user presets, three columns of 12 on a shorter card.
+PasteToLayout userPresetsThreeColumns()
+{
+    return { true, 12, { 265, 423, 581 }, 190, 22, 275, 110, 380, 139, { 0, 32 }, {} };
+}
+
+/** Ostra and OstraPlus: the third-party IR title word as it stands, every slot to paste to. */
+void ostraFamily (IRPanelTraits& t)
+{
+    t.presetIRTitleWord = "IR THIRD-PARTY ";
+    t.presetIRTitleTranslated = false;
+    t.presetIRButtonX = std::array<int, 4> { 235, 367, 501, 632 };
+    t.stockTitleX = 706;
+    t.pasteTo = everySlotFourColumns();
+    t.libraryLayout = tallLibrary;
+    t.exportLayout = tallExport;
+}
+
+/** Cindra, BorelPlus and Elvar: the translated "IR" title, the user presets to paste to. */
+void blocksOneToTen (IRPanelTraits& t)
+{
+    t.presetIRTitleWord = "IR";
+    t.presetIRTitleTranslated = true;
+    t.presetIRButtonX = std::array<int, 4> { 234, 366, 500, 631 };
+    t.stockTitleX = 586;
+}
+
+/** The identity of an editing panel's row (built on first use, since those rows are
+    initialised in another file). */
+void identityOf (IRPanelTraits& t, const EditingPanelTraits& editing)
+{
+    t.modelName = editing.modelName.get();
+    t.deviceId = editing.deviceId.get();
+    t.mirror = editing.mirror.get();
+    t.protocol = editing.protocol.get();
+}
 } // namespace
 
-// Built on first use from the editing panels' rows, which are initialised in another file.
 const IRPanelTraits& irPanelTraits::ostra()
 {
-    static const IRPanelTraits t { panelTraits::ostra.modelName, panelTraits::ostra.deviceId, panelTraits::ostra.mirror, panelTraits::ostra.protocol,
-                                   "IR THIRD-PARTY ", false, { 235, 367, 501, 632 }, 706, everySlotFourColumns() };
-    return t;
+    static const IRPanelTraits row = []
+    {
+        IRPanelTraits t;
+        identityOf (t, panelTraits::ostra);
+        ostraFamily (t);
+        return IRPanelTraits::checked (t);
+    }();
+    return row;
 }
 
 const IRPanelTraits& irPanelTraits::ostraPlus()
 {
-    static const IRPanelTraits t { panelTraits::ostraPlus.modelName, panelTraits::ostraPlus.deviceId, panelTraits::ostraPlus.mirror, panelTraits::ostraPlus.protocol,
-                                   "IR THIRD-PARTY ", false, { 235, 367, 501, 632 }, 706, everySlotFourColumns() };
-    return t;
+    static const IRPanelTraits row = []
+    {
+        IRPanelTraits t;
+        identityOf (t, panelTraits::ostraPlus);
+        ostraFamily (t);
+        return IRPanelTraits::checked (t);
+    }();
+    return row;
 }
 
 const IRPanelTraits& irPanelTraits::cindra()
 {
-    static const IRPanelTraits t { "Cindra", DEVICE_ID_CINDRA, cindraMirror, cindraProtocol,
-                                   "IR", true, { 234, 366, 500, 631 }, 586,
-                                   { true, 12, { 265, 423, 581 }, 190, 22, 275, 110, 380, 139, { 0, 32 }, {} } };
-    return t;
+    static const IRPanelTraits row = []
+    {
+        IRPanelTraits t;
+        t.modelName = "Cindra";
+        t.deviceId = DEVICE_ID_CINDRA;
+        t.mirror = cindraMirror;
+        t.protocol = cindraProtocol;
+        blocksOneToTen (t);
+        t.pasteTo = userPresetsThreeColumns();
+        t.libraryLayout = shortLibrary;
+        t.exportLayout = shortExport;
+        return IRPanelTraits::checked (t);
+    }();
+    return row;
 }
 
 const IRPanelTraits& irPanelTraits::borelPlus()
 {
-    static const IRPanelTraits t { "BorelPlus", DEVICE_ID_BORELPLUS, borelPlusMirror, borelPlusProtocol,
-                                   "IR", true, { 234, 366, 500, 631 }, 586,
-                                   { true, 12, { 265, 423, 581 }, 190, 22, 275, 110, 380, 139, { 0, 32 }, {} } };
-    return t;
+    static const IRPanelTraits row = []
+    {
+        IRPanelTraits t;
+        t.modelName = "BorelPlus";
+        t.deviceId = DEVICE_ID_BORELPLUS;
+        t.mirror = borelPlusMirror;
+        t.protocol = borelPlusProtocol;
+        blocksOneToTen (t);
+        t.pasteTo = userPresetsThreeColumns();
+        t.libraryLayout = tallLibrary;
+        t.exportLayout = tallExport;
+        return IRPanelTraits::checked (t);
+    }();
+    return row;
 }
 
 const IRPanelTraits& irPanelTraits::elvar()
 {
-    static const IRPanelTraits t { "Elvar", DEVICE_ID_ELVAR, elvarMirror, elvarProtocol,
-                                   "IR", true, { 234, 366, 500, 631 }, 586,
-                                   { true, 16, { 208, 352, 496, 642 }, 180, 20, 325, 110, 430, 129, { 0, 32, 36 }, {} } };
-    return t;
+    static const IRPanelTraits row = []
+    {
+        IRPanelTraits t;
+        t.modelName = "Elvar";
+        t.deviceId = DEVICE_ID_ELVAR;
+        t.mirror = elvarMirror;
+        t.protocol = elvarProtocol;
+        blocksOneToTen (t);
+        t.pasteTo = PasteToLayout { true, 16, { 208, 352, 496, 642 }, 180, 20, 325, 110, 430, 129, { 0, 32, 36 }, {} };
+        t.libraryLayout = shortLibrary;
+        t.exportLayout = shortExport;
+        return IRPanelTraits::checked (t);
+    }();
+    return row;
+}
+
+#define LUMEN_IR_ROW_FIELDS(X)                                                                   \
+    X (modelName) X (deviceId) X (mirror) X (protocol) X (presetIRTitleWord)                     \
+    X (presetIRTitleTranslated) X (presetIRButtonX) X (stockTitleX) X (pasteTo) X (libraryLayout) \
+    X (exportLayout)
+
+std::vector<std::string> IRPanelTraits::unsetFields() const
+{
+    std::vector<std::string> unset;
+#define LUMEN_CHECK_FIELD(f) if (! f.isGiven()) unset.push_back (#f);
+    LUMEN_IR_ROW_FIELDS (LUMEN_CHECK_FIELD)
+#undef LUMEN_CHECK_FIELD
+    return unset;
+}
+
+IRPanelTraits IRPanelTraits::checked (IRPanelTraits row)
+{
+    const auto unset = row.unsetFields();
+    if (! unset.empty())
+    {
+        std::string names;
+        for (const auto& n : unset)
+            names += (names.empty() ? "" : ", ") + n;
+        throw std::logic_error (std::string ("the IR panel row of ")
+                                + (row.modelName.isGiven() ? row.modelName.get() : "a model") + " leaves unset: " + names);
+    }
+    return row;
 }
 
 const IRPanelTraits* irPanelTraits::forDevice (int deviceId)

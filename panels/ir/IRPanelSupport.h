@@ -3,12 +3,14 @@
 #include "app/ShellPanels.h"
 #include "link/NotificationId.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/RowField.h"
 #include "protocol/UserDataFramingA.h"
 #include "widgets/KivIRFaderComponent.h"
 #include "widgets/KivSpectrumComponent.h"
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 /** Where the paste-to dialog of one model puts its card, title and rows (dialog coordinates;
@@ -25,26 +27,63 @@ struct PasteToLayout
     juce::Rectangle<int> divider;   ///< the line between the columns; empty: the dialog has none
 };
 
+/** Where the IR library panel's parts lie, in panel pixels. */
+struct IRLibraryLayout
+{
+    int rowsPerColumn;
+    juce::Rectangle<int> card, view, exportButton;
+    float titleTopFactor;   ///< title top = round (height * factor) - 11; 0: fixed at 94
+    int firstRowY;
+
+    juce::Point<int> rowOrigin (int slot) const { return { 334 * (slot / rowsPerColumn), firstRowY - 436 + 20 * (slot % rowsPerColumn) }; }
+};
+
+/** Where the IR library's export dialog lists the slots and places its controls. */
+struct IRExportLayout
+{
+    int rowsPerColumn, halfCardHeight;
+    float titleFactor;
+    int dy;   ///< offset of the controls and rows from the tall layout's
+};
+
+namespace irPanelLayouts
+{
+/** A library of 24 slots: two columns of 12 on a tall card. */
+extern const IRLibraryLayout tallLibrary;
+extern const IRExportLayout tallExport;
+/** A library of 12 slots: two columns of 6 on a shorter card lower down (the export dialog's
+    card 63 pixels lower and 110 shorter). */
+extern const IRLibraryLayout shortLibrary;
+extern const IRExportLayout shortExport;
+} // namespace irPanelLayouts
+
 /** What the IR panels of one model need to know: its device id, its data mirror and protocol
     object, and the places and texts in which its panels differ. Counts (library slots,
-    presets, name length) come from the mirror; the layout of the library panel follows the
-    slot count. */
+    presets, name length) come from the mirror. Every field is set by name in the model's row. */
 struct IRPanelTraits
 {
-    const char* modelName;
-    int deviceId;
-    UserDataFramingA& (*mirror)();
-    KivMidiTransmissionFramingA& (*protocol)();
+    RowField<const char*> modelName;
+    RowField<int> deviceId;
+    RowField<UserDataFramingA& (*)()> mirror;
+    RowField<KivMidiTransmissionFramingA& (*)()> protocol;
 
     /** The preset IR editor's title is this word (translated when `presetIRTitleTranslated`),
         then "(", the IR's name and ")". */
-    const char* presetIRTitleWord;
-    bool presetIRTitleTranslated;
+    RowField<const char*> presetIRTitleWord;
+    RowField<bool> presetIRTitleTranslated;
     /** x of the preset IR editor's Import, Export, Delete and Paste to buttons (y 619, 111 x 30). */
-    std::array<int, 4> presetIRButtonX;
+    RowField<std::array<int, 4>> presetIRButtonX;
     /** x of the stock cabinet panel's title (y 547, 300 x 23). */
-    int stockTitleX;
-    PasteToLayout pasteTo;
+    RowField<int> stockTitleX;
+    RowField<PasteToLayout> pasteTo;
+    RowField<IRLibraryLayout> libraryLayout;
+    RowField<IRExportLayout> exportLayout;
+
+    /** The names of the fields this row leaves unset (empty for a complete row). */
+    std::vector<std::string> unsetFields() const;
+    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
+        and its unset fields. */
+    static IRPanelTraits checked (IRPanelTraits row);
 };
 
 namespace irPanelTraits

@@ -20,25 +20,6 @@ namespace
 {
 constexpr const char* emptyName = "--------";
 
-/** Where the panel's parts lie: a library of 24 slots in two columns of 12 fills a tall card; one
-    of 12 slots, in two columns of 6, a shorter card lower down. */
-struct LibraryLayout
-{
-    int rowsPerColumn;
-    juce::Rectangle<int> card, view, exportButton;
-    float titleTopFactor;   ///< title top = round (height * factor) - 11; 0: fixed at 94
-    int firstRowY;
-
-    juce::Point<int> rowOrigin (int slot) const { return { 334 * (slot / rowsPerColumn), firstRowY - 436 + 20 * (slot % rowsPerColumn) }; }
-};
-
-const LibraryLayout& layoutFor (int slots)
-{
-    static const LibraryLayout tall { 12, { 166, 84, 650, 600 }, { 190, 115, 600, 305 }, { 774, 93, 30, 26 }, 0.0f, 436 };
-    static const LibraryLayout shortCard { 6, { 166, 134, 650, 500 }, { 190, 175, 600, 305 }, { 773, 146, 30, 26 }, 0.2077f, 495 };
-    return slots <= 12 ? shortCard : tall;
-}
-
 std::unique_ptr<juce::ImageButton> slotButton (const char* action, juce::Button::Listener* listener, juce::Rectangle<int> bounds)
 {
     auto b = std::make_unique<juce::ImageButton>();
@@ -52,9 +33,9 @@ std::unique_ptr<juce::ImageButton> slotButton (const char* action, juce::Button:
 } // namespace
 
 KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelTraits& t)
-    : IROverlayPanel (t, Ownership::hiddenByOwner, layoutFor (t.mirror().collectionIRCount).card)
+    : IROverlayPanel (t, Ownership::hiddenByOwner, t.libraryLayout.get().card)
 {
-    const auto& layout = layoutFor (mirror().collectionIRCount);
+    const auto& layout = traits.libraryLayout.get();
     const int count = juce::jlimit (0, 2 * layout.rowsPerColumn, mirror().collectionIRCount);
     for (int i = 0; i < count; ++i)
         slotNames.add ({});
@@ -113,7 +94,7 @@ KivCustomCabinetCollectionPanel::~KivCustomCabinetCollectionPanel()
 
 void KivCustomCabinetCollectionPanel::resized()
 {
-    const auto& layout = layoutFor (mirror().collectionIRCount);
+    const auto& layout = traits.libraryLayout.get();
     const int titleTop = layout.titleTopFactor > 0.0f ? juce::roundToInt ((float) getHeight() * layout.titleTopFactor) - 11 : 94;
     title->setBounds (juce::roundToInt (getWidth() * 0.5) - 225, titleTop, 450, 23);
     for (size_t i = 0; i < nameLabels.size(); ++i)

@@ -12,24 +12,10 @@
 
 using namespace irpanel;
 
-namespace
-{
-/** A library of 24 slots lists them in two columns of 12 on a tall card; one of 12 in two
-    columns of 6 on a card 63 pixels lower and 110 shorter. */
-struct ExportLayout
-{
-    int rowsPerColumn, halfCardHeight;
-    float titleFactor;
-    int dy;   ///< offset of the controls and rows from the tall layout's
-};
-
-ExportLayout layoutFor (int slots) { return slots <= 12 ? ExportLayout { 6, 110, 0.39f, 63 } : ExportLayout { 12, 165, 0.3079f, 0 }; }
-} // namespace
-
 KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t)
     : IROverlayPanel (t, Ownership::self, { 265, 219, 450, 330 })
 {
-    const auto layout = layoutFor (mirror().collectionIRCount);
+    const auto& layout = traits.exportLayout.get();
     const auto bold = getWidgetServices().fontBold().boldened().withHeight (18.0f);
     const auto plain = getWidgetServices().fontPlain().withHeight (16.0f);
     title = makeLabel ("COLLECTION EXPORT", juce::translate ("COLLECTION EXPORT"), unchooseColour, juce::Justification::centred, bold);
@@ -86,7 +72,7 @@ KivCustomCabinetExportPanel::~KivCustomCabinetExportPanel()
 void KivCustomCabinetExportPanel::resized()
 {
     const int cx = juce::roundToInt ((float) getWidth() * 0.5f), cy = juce::roundToInt ((float) getHeight() * 0.5f);
-    const auto layout = layoutFor (mirror().collectionIRCount);
+    const auto& layout = traits.exportLayout.get();
     setCardBounds ({ cx - 225, cy - layout.halfCardHeight, 450, 2 * layout.halfCardHeight });
     title->setBounds (cx - 125, juce::roundToInt ((float) getHeight() * layout.titleFactor) - 11, 250, 23);
     const int perColumn = layout.rowsPerColumn;

@@ -16,9 +16,9 @@ bool selectable (const juce::Label& l) { return l.findColour (juce::Label::textC
 } // namespace
 
 KivCustomCabinetPasteToPanel::KivCustomCabinetPasteToPanel (const IRPanelTraits& t)
-    : IROverlayPanel (t, Ownership::self, { 490 - t.pasteTo.cardHalfWidth, t.pasteTo.cardY, 2 * t.pasteTo.cardHalfWidth, t.pasteTo.cardHeight })
+    : IROverlayPanel (t, Ownership::self, { 490 - t.pasteTo.get().cardHalfWidth, t.pasteTo.get().cardY, 2 * t.pasteTo.get().cardHalfWidth, t.pasteTo.get().cardHeight })
 {
-    const auto& layout = t.pasteTo;
+    const auto& layout = t.pasteTo.get();
     title = makeLabel ("ir paste to other preset", juce::translate ("ir paste to other preset"), unchooseColour,
                        juce::Justification::centred, getWidgetServices().fontBold().boldened().withHeight (18.0f));
     addAndMakeVisible (title.get());
@@ -60,7 +60,7 @@ KivCustomCabinetPasteToPanel::~KivCustomCabinetPasteToPanel()
 
 void KivCustomCabinetPasteToPanel::resized()
 {
-    const auto& layout = traits.pasteTo;
+    const auto& layout = traits.pasteTo.get();
     const int m = juce::roundToInt ((float) getWidth() * 0.5f);
     setCardBounds ({ m - layout.cardHalfWidth, layout.cardY, 2 * layout.cardHalfWidth, layout.cardHeight });
     title->setBounds (m - 250, layout.titleY, 500, 25);

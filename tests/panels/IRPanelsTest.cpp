@@ -1,6 +1,5 @@
 #include "PanelFixture.h"
-#include "panels/Ostra/KivIRPanelsOstra.h"
-#include "panels/OstraPlus/KivIRPanelsOstraPlus.h"
+#include "panels/ir/KivIRPanelEditions.h"
 #include "panels/ir/CabinetFilterTables.h"
 #include "panels/editing/EditingDevice.h"
 #include "panels/common/PanelWiring.h"
@@ -9,6 +8,7 @@
 #include "protocol/IRImport.h"
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace lumen::test;
 using lumen::sim::Bytes;
@@ -668,6 +668,30 @@ TEST_P (IRPanels, ModelRowsPlaceThePasteToGridTitlesAndButtons)
     env.device.clearLog();
     Mouse::click (*dialog, dialog->presetLabels.back()->getBounds().getCentre());
     EXPECT_EQ (settle(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x08, 0x01, (uint8_t) current, (uint8_t) (row->rows - 1), 0, 0, 0, 0, 0, 0, 0xF7 } }));
+}
+
+TEST (IRPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
+{
+    for (auto* row : { &irPanelTraits::ostra(), &irPanelTraits::ostraPlus(), &irPanelTraits::cindra(),
+                       &irPanelTraits::borelPlus(), &irPanelTraits::elvar() })
+        EXPECT_TRUE (row->unsetFields().empty()) << row->modelName.get();
+
+    IRPanelTraits incomplete;
+    incomplete.modelName = "Cindra";
+    incomplete.libraryLayout = irPanelLayouts::shortLibrary;
+    const auto unset = incomplete.unsetFields();
+    EXPECT_NE (std::find (unset.begin(), unset.end(), "exportLayout"), unset.end());
+    EXPECT_EQ (std::find (unset.begin(), unset.end(), "libraryLayout"), unset.end());
+    try
+    {
+        IRPanelTraits::checked (incomplete);
+        ADD_FAILURE() << "an incomplete row was taken";
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_NE (std::string (e.what()).find ("Cindra"), std::string::npos) << e.what();
+        EXPECT_NE (std::string (e.what()).find ("exportLayout"), std::string::npos) << e.what();
+    }
 }
 
 TEST_P (IRPanels, CabinetFadersStoreSendAndFollowTheDevice)
