@@ -263,6 +263,10 @@ public:
     /** One step of the bulk import, run from the acknowledgement of the previous write. */
     void importAllPresetLogic();
     bool isBulkImportRunning() const noexcept { return bulkImportRunning; }
+    /** True from importPreset until the device took the preset's last part. */
+    bool isImportingPreset() const;
+    /** True while the next step of a bulk import waits for the device's acknowledgement. */
+    bool hasPendingImportStep() const;
 
     /** Brings the local IR cache of `slots` in step with the device before their files are
         written (a file takes each IR from the cache). When the cache lacks the IR of a slot
@@ -351,7 +355,13 @@ public:
     void getCurrentPresetSavePreset (int type, void* data, unsigned long size);
     void getCurrentPresetResetPreset (int type, void* data, unsigned long size);
 
-    //==============================================================================
+    /** The IR import's transform; message thread only. */
+    KivFFT fft;
+
+    /** The editor version sent by setLumenfoldVersion ("a.b.c.d"). */
+    static juce::String applicationVersion;
+
+protected:
     // Transfer state (guarded by stateLock).
     std::function<void()> pendingContinuation;  ///< next step of an all-patch import
     int32_t tempSavePresetID = 0;
@@ -363,13 +373,6 @@ public:
     int16_t bulkImportIndex = 0;            ///< next record of the bulk import; -1 once it ended
     std::vector<uint8_t> bulkImportRecords; ///< the bulk import's records, migrated, 9902 bytes each
 
-    /** The IR import's transform; message thread only. */
-    KivFFT fft;
-
-    /** The editor version sent by setLumenfoldVersion ("a.b.c.d"). */
-    static juce::String applicationVersion;
-
-protected:
     /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
     virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
     /** Queues a Program Change on MIDI channel 1. Overridden by tests. */

@@ -48,6 +48,18 @@ std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const 
 //==============================================================================
 // Import.
 
+bool KivMidiTransmissionFramingA::isImportingPreset() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return singleImport == 1;
+}
+
+bool KivMidiTransmissionFramingA::hasPendingImportStep() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return pendingContinuation != nullptr;
+}
+
 void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record)
 {
     // The preset, with its IR when the record carries one, is one transfer.

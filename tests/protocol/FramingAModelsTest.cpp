@@ -203,7 +203,7 @@ TEST_P (FramingAModels, PresetFileRoundTripThroughTheDevice)
     EXPECT_EQ (device.requestCount (K::irCurveWrite), 0);   // these records carry no curve
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == 9; }));
     // The import ends 300 ms after the device's acknowledgement, with its hint.
-    ASSERT_TRUE (pumpUntil ([&] { return c.proto.singleImport == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.proto.isImportingPreset(); }));
 }
 
 TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
@@ -224,7 +224,7 @@ TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
     const juce::ScopedLock sl (c.mirror.getLock());
     EXPECT_EQ (c.mirror.presetGroups[9], s.presets[9]);
     EXPECT_EQ (c.mirror.editBuffer, s.editBuffer);
-    EXPECT_EQ (c.proto.singleImport, 0);
+    EXPECT_FALSE (c.proto.isImportingPreset());
 }
 
 TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
@@ -250,7 +250,7 @@ TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
     });
     const int writesBefore = device.requestCount (K::presetWrite);
     c.proto.importAllPresetList (file);
-    ASSERT_TRUE (pumpUntil ([&] { return c.proto.bulkImportIndex == -1 && c.io->getNumPendingMessages() == 0; }, 120000))
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.proto.isBulkImportRunning() && c.io->getNumPendingMessages() == 0; }, 120000))
         << device.dumpLog();
     const auto after = device.getState();
     for (int i = 0; i < t.userPresetCount; ++i)

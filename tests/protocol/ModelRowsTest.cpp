@@ -309,7 +309,7 @@ TEST_F (Rows, LoadAcknowledgementReactsOnceAndEndsASingleImport)
         // Only the last (or only) part selects the slot on the device.
         ASSERT_EQ (proto.sent.size(), 1u);
         EXPECT_EQ (SysexBytes (proto.sent[0].bytes.begin() + 4, proto.sent[0].bytes.begin() + 8), (SysexBytes { 0x15, 0x01, 40, 0 }));
-        ASSERT_TRUE (pumpUntil ([&] { return proto.singleImport == 0; }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! proto.isImportingPreset(); }, 2000));
         const juce::ScopedLock sl (mirror.getLock());
         EXPECT_EQ (mirror.deviceState[0], 40);
         EXPECT_EQ (mirror.bankFlag, 2);

@@ -95,7 +95,7 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
     EXPECT_EQ (cache.irIndex, 9);
     EXPECT_EQ (cache.nameText(), "Room");
     EXPECT_EQ (cache.irData[2047], 0.75f);
-    EXPECT_EQ (proto.singleImport, 1);
+    EXPECT_TRUE (proto.isImportingPreset());
 
     // Without an IR the slot's IR is deleted on the device, in the record and in the cache,
     // so the three agree, and then the preset goes.
@@ -170,8 +170,8 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         const auto kinds = proto.kinds();
         EXPECT_EQ (std::vector<int> (kinds.begin() + 8, kinds.end()), (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x0C00, 0x0C00, 0x0C00 }));
         EXPECT_EQ (proto.sent[8].bytes[6], proto.sent[4].bytes[6]);   // the failed record's slot
-        EXPECT_EQ (proto.bulkImportIndex, -1);
-        EXPECT_FALSE (proto.pendingContinuation);
+        EXPECT_FALSE (proto.isBulkImportRunning());
+        EXPECT_FALSE (proto.hasPendingImportStep());
 
         // Late answers of the stopped import send nothing more.
         proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[6].bytes);

@@ -253,7 +253,7 @@ TEST (TransferIntegration, BulkImportRunsToTheEndWithProgress)
     ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
 
     link.proto.importAllPresetList (file);
-    ASSERT_TRUE (pumpUntil ([&] { return link.proto.bulkImportIndex == -1 && link.io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ! link.proto.isBulkImportRunning() && link.io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
     ASSERT_TRUE (link.drained());
     EXPECT_EQ (link.host->progressPanels, (std::vector<std::pair<int, int>> { { 126, 1 } }));
     EXPECT_EQ (link.host->progressSteps, 126);
@@ -294,7 +294,7 @@ TEST (TransferIntegration, RefusedWriteStopsTheBulkImportAndSwitchesBulkModeOff)
     EXPECT_EQ (link.host->progressSteps, 1);
     EXPECT_EQ (device.getState().bulkMode, 0);
     EXPECT_EQ (device.requestCount (K::presetWrite), 4) << "the refused record's other parts are not sent";
-    EXPECT_EQ (link.proto.bulkImportIndex, -1);
+    EXPECT_FALSE (link.proto.isBulkImportRunning());
 }
 
 // A preset with its IR is one transfer: one sample message lost for good ends it there.
