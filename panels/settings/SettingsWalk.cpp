@@ -1,5 +1,5 @@
 #include "SettingsWalk.h"
-#include "KivBootPicturePanelFramingA.h"
+#include "KivBootPicturePanelOstraFamily.h"
 #include "KivDeviceSettingPanel.h"
 #include "KivFootPedalPanel.h"
 #include "KivMidiChartPanel.h"
@@ -112,14 +112,14 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
 
     pressAt (*settings, settings->bootPictureLink->getBounds().getCentre());
     settle (50);
-    if (auto* boot = dynamic_cast<KivCustomBootUpPicturePanelFramingA*> (common->getCurrentPopupPanel()))
+    if (auto* boot = dynamic_cast<KivCustomBootUpPicturePanelOstraFamily*> (common->getCurrentPopupPanel()))
     {
-        const juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> alive (boot);
+        const juce::Component::SafePointer<KivCustomBootUpPicturePanelOstraFamily> alive (boot);
         shot ("bootPicture");
         boot->takePicture (walkPicture());
         shot ("bootPictureCrop");
 
-        if (auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelFramingA*> (boot->getChildComponent (boot->getNumChildComponents() - 1)))
+        if (auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (boot->getChildComponent (boot->getNumChildComponents() - 1)))
         {
             editor->cropViewport->setViewPosition (100, 60);
             editor->cropOkButton->triggerClick();

@@ -1,4 +1,4 @@
-#include "KivBootPicturePanelFramingA.h"
+#include "KivBootPicturePanelOstraFamily.h"
 #include "KivDeviceSettingPanel.h"
 #include "KivMidiChartPanel.h"
 #include "KivFootPedalPanel.h"

@@ -1,7 +1,7 @@
 // The device-settings panels against the simulated devices: message sequences of the system
 // settings, the boot picture upload, the custom MIDI map and the pedal panel.
 #include "PanelFixture.h"
-#include "panels/settings/KivBootPicturePanelFramingA.h"
+#include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/KivMidiSettingPanelFramingA.h"
 #include "panels/settings/KivPedalSettingPanelFramingA.h"
 #include "panels/settings/KivSettingPanelOstraFamily.h"
@@ -277,7 +277,7 @@ Bytes expectedPicture (const juce::Image& im, int x0, int y0)
 
 TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     panel.setSize (980, 768);
     PayloadRecorder bus;
     const auto source = patternPicture (1000, 600);
@@ -312,7 +312,7 @@ TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
 
 TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     PayloadRecorder bus;
     const auto source = patternPicture (800, 480);
     device->setFault (SimRequest::bootPicture, SimFault::duplicate());
@@ -332,7 +332,7 @@ TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
 
 TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
     device->setFault (SimRequest::bootPicture, SimFault::silence (-1, 10));
@@ -350,7 +350,7 @@ TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
 
 TEST_P (BootPicture, ClosedPortsRefuseTheUpload)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
     env.io->disConnectDevice (false);
@@ -365,7 +365,7 @@ TEST_P (BootPicture, ClosedPortsRefuseTheUpload)
 
 TEST_P (BootPicture, SwitchSitsOnTheCardAndSendsByteFive)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     panel.setSize (980, 768);
     const juce::Rectangle<int> card (290, 234, 400, 225);
     for (auto* c : { static_cast<juce::Component*> (panel.pictureToggle.get()), static_cast<juce::Component*> (panel.defaultPictureLabel.get()),
@@ -381,7 +381,7 @@ TEST_P (BootPicture, SwitchSitsOnTheCardAndSendsByteFive)
 
 TEST_P (BootPicture, ProgressTextAndBarStayFiniteWithoutATotal)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     panel.uploading = true;
     panel.uploadTotal = 0;
     panel.uploadAcked = 256;
@@ -396,7 +396,7 @@ TEST_P (BootPicture, ProgressTextAndBarStayFiniteWithoutATotal)
 
 TEST_P (BootPicture, SmallPicturesAreRefusedLargerOnesOpenTheCropEditor)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     const int children = panel.getNumChildComponents();
     panel.takePicture (juce::Image (juce::Image::RGB, 799, 600, true));
     EXPECT_EQ (panel.getNumChildComponents(), children);
@@ -404,7 +404,7 @@ TEST_P (BootPicture, SmallPicturesAreRefusedLargerOnesOpenTheCropEditor)
 
     panel.takePicture (juce::Image (juce::Image::RGB, 1200, 480, true));
     ASSERT_EQ (panel.getNumChildComponents(), children + 1);
-    auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelFramingA*> (panel.getChildComponent (children));
+    auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (panel.getChildComponent (children));
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->cropViewport->getBounds(), juce::Rectangle<int> (90, 117, 800, 488));
     EXPECT_EQ (editor->cropFrame->getBounds(), juce::Rectangle<int> (90, 117, 800, 480));
@@ -417,11 +417,11 @@ TEST_P (BootPicture, SmallPicturesAreRefusedLargerOnesOpenTheCropEditor)
 // crop editor or CC picker is open: the child goes with it.
 TEST_P (BootPicture, CropEditorAndCcPickerGoWithTheirPanel)
 {
-    auto boot = std::make_unique<KivCustomBootUpPicturePanelFramingA> (env.traits);
+    auto boot = std::make_unique<KivCustomBootUpPicturePanelOstraFamily> (env.traits);
     boot->setSize (980, 768);
     boot->takePicture (juce::Image (juce::Image::RGB, 1200, 480, true));
     juce::Component::SafePointer<juce::Component> editor (boot->getChildComponent (boot->getNumChildComponents() - 1));
-    ASSERT_NE (dynamic_cast<KivCustomBootUpPictureEditorPanelFramingA*> (editor.getComponent()), nullptr);
+    ASSERT_NE (dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (editor.getComponent()), nullptr);
 
     auto map = std::make_unique<KivMidiSettingPanelFramingA> (env.traits);
     map->setSize (980, 768);
@@ -439,7 +439,7 @@ TEST_P (BootPicture, CropEditorAndCcPickerGoWithTheirPanel)
 // The device's "done" status answering a chunk before the last does not end the upload.
 TEST_P (BootPicture, OnlyTheLastChunksAnswerEndsTheUpload)
 {
-    KivCustomBootUpPicturePanelFramingA panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
     // The status byte of the sixth chunk's answer raised from 2 to 3.
@@ -655,7 +655,7 @@ TEST_P (PedalPanels, RenderedPanelsDimTheContentAndDrawTheirCards)
     check (*pedals, { 612, 240 }, juce::Colour (0xffebebeb), "pedal");
     auto settings = openSettings();
     check (*settings, { 185, 660 }, juce::Colours::white, "settings");
-    KivCustomBootUpPicturePanelFramingA boot (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily boot (env.traits);
     check (boot, { 300, 445 }, juce::Colour (0xffebebeb), "bootPicture");
     KivMidiSettingPanelFramingA map (env.traits);
     check (map, { 172, 702 }, juce::Colours::white, "midiMap");

@@ -15,14 +15,14 @@
     the device's ports are closed, and a transfer that stops (a message unanswered after its
     last send, or no acknowledgement for `stallMs`) ends with the device-not-answering hint and
     the buttons enabled again. Lives in the shell's popup slot; message thread only. */
-class KivCustomBootUpPicturePanelFramingA : public juce::Component,
+class KivCustomBootUpPicturePanelOstraFamily : public juce::Component,
                                             private juce::KivMessageManagerListener,
                                             private juce::Button::Listener,
                                             private juce::Timer
 {
 public:
-    explicit KivCustomBootUpPicturePanelFramingA (const EditingPanelTraits& modelTraits);
-    ~KivCustomBootUpPicturePanelFramingA() override;
+    explicit KivCustomBootUpPicturePanelOstraFamily (const EditingPanelTraits& modelTraits);
+    ~KivCustomBootUpPicturePanelOstraFamily() override;
 
     /** Takes a picture read from a file: refused below 800 x 480 (error hint), uploaded at
         once at exactly that size, otherwise shown in the crop editor. */
@@ -74,12 +74,12 @@ private:
 /** The crop editor: shows a larger picture behind a fixed 800 x 480 window; dragging moves the
     window over the picture, OK uploads the part inside it through the boot picture panel,
     Cancel or a press outside the controls closes. Deletes itself. Message thread only. */
-class KivCustomBootUpPictureEditorPanelFramingA : public juce::Component,
+class KivCustomBootUpPictureEditorPanelOstraFamily : public juce::Component,
                                                  private juce::Button::Listener
 {
 public:
-    KivCustomBootUpPictureEditorPanelFramingA();
-    ~KivCustomBootUpPictureEditorPanelFramingA() override;
+    KivCustomBootUpPictureEditorPanelOstraFamily();
+    ~KivCustomBootUpPictureEditorPanelOstraFamily() override;
 
     void setImage (const juce::Image& picture);
 
@@ -91,13 +91,13 @@ public:
     class ImageRoot : public juce::Component
     {
     public:
-        explicit ImageRoot (KivCustomBootUpPictureEditorPanelFramingA& owner);
+        explicit ImageRoot (KivCustomBootUpPictureEditorPanelOstraFamily& owner);
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
         juce::ImageComponent pictureComponent;
 
     private:
-        KivCustomBootUpPictureEditorPanelFramingA& editor;
+        KivCustomBootUpPictureEditorPanelOstraFamily& editor;
         juce::Point<int> dragStartViewPosition;
     };
 
@@ -113,14 +113,14 @@ private:
     bool closing = false;
 };
 
-class KivCustomBootUpPicturePanelOstra final : public KivCustomBootUpPicturePanelFramingA
+class KivCustomBootUpPicturePanelOstra final : public KivCustomBootUpPicturePanelOstraFamily
 {
 public:
-    KivCustomBootUpPicturePanelOstra() : KivCustomBootUpPicturePanelFramingA (panelTraits::ostra) {}
+    KivCustomBootUpPicturePanelOstra() : KivCustomBootUpPicturePanelOstraFamily (panelTraits::ostra) {}
 };
 
-class KivCustomBootUpPicturePanelOstraPlus final : public KivCustomBootUpPicturePanelFramingA
+class KivCustomBootUpPicturePanelOstraPlus final : public KivCustomBootUpPicturePanelOstraFamily
 {
 public:
-    KivCustomBootUpPicturePanelOstraPlus() : KivCustomBootUpPicturePanelFramingA (panelTraits::ostraPlus) {}
+    KivCustomBootUpPicturePanelOstraPlus() : KivCustomBootUpPicturePanelOstraFamily (panelTraits::ostraPlus) {}
 };

@@ -1,4 +1,4 @@
-#include "KivBootPicturePanelFramingA.h"
+#include "KivBootPicturePanelOstraFamily.h"
 #include "link/DelayedCalls.h"
 #include "SettingsLogic.h"
 
@@ -39,7 +39,7 @@ std::unique_ptr<juce::Label> makeLabel (const char* key, const char* text, float
 const juce::Colour darkText (0xff4a4a4a), greyText (0xff999999);
 } // namespace
 
-KivCustomBootUpPicturePanelFramingA::KivCustomBootUpPicturePanelFramingA (const EditingPanelTraits& modelTraits)
+KivCustomBootUpPicturePanelOstraFamily::KivCustomBootUpPicturePanelOstraFamily (const EditingPanelTraits& modelTraits)
     : traits (modelTraits)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
@@ -84,7 +84,7 @@ KivCustomBootUpPicturePanelFramingA::KivCustomBootUpPicturePanelFramingA (const 
     handleNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
 }
 
-KivCustomBootUpPicturePanelFramingA::~KivCustomBootUpPicturePanelFramingA()
+KivCustomBootUpPicturePanelOstraFamily::~KivCustomBootUpPicturePanelOstraFamily()
 {
     // An editor still open when the panel is deleted from outside goes with it.
     delete cropEditor.getComponent();
@@ -94,7 +94,7 @@ KivCustomBootUpPicturePanelFramingA::~KivCustomBootUpPicturePanelFramingA()
         lm->removeChildLabel (this);
 }
 
-void KivCustomBootUpPicturePanelFramingA::resized()
+void KivCustomBootUpPicturePanelOstraFamily::resized()
 {
     const int w = getWidth(), h = getHeight();
     cardArea->setBounds (nearest (0.5f, w) - 200, nearest (0.4505f, h) - 120, 400, 240);
@@ -107,7 +107,7 @@ void KivCustomBootUpPicturePanelFramingA::resized()
     importHintLabel->setBounds (nearest (0.5f, w) - 150, 318, 300, 50);
 }
 
-int KivCustomBootUpPicturePanelFramingA::barWidth() const
+int KivCustomBootUpPicturePanelOstraFamily::barWidth() const
 {
     if (uploadTotal <= 0 && uploadAcked <= 0)
         return 0;
@@ -115,13 +115,13 @@ int KivCustomBootUpPicturePanelFramingA::barWidth() const
     return (int) juce::jmax (15.0f, (float) barFullWidth * share);
 }
 
-juce::String KivCustomBootUpPicturePanelFramingA::percentText() const
+juce::String KivCustomBootUpPicturePanelOstraFamily::percentText() const
 {
     const float p = uploadTotal > 0 ? (float) uploadAcked / (float) uploadTotal * 100.0f : 0.0f;
     return juce::String::formatted ("%.2f%%", (double) p);
 }
 
-void KivCustomBootUpPicturePanelFramingA::paint (juce::Graphics& g)
+void KivCustomBootUpPicturePanelOstraFamily::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0x70000000));
@@ -137,7 +137,7 @@ void KivCustomBootUpPicturePanelFramingA::paint (juce::Graphics& g)
     g.fillRoundedRectangle ((float) x0, (float) y0, (float) barWidth(), 26.0f, 13.0f);
 }
 
-void KivCustomBootUpPicturePanelFramingA::handleNotification (int id, void* data, int size)
+void KivCustomBootUpPicturePanelOstraFamily::handleNotification (int id, void* data, int size)
 {
     const int value = data != nullptr && size >= (int) sizeof (int) ? *static_cast<const int*> (data) : 0;
     switch (id)
@@ -179,7 +179,7 @@ void KivCustomBootUpPicturePanelFramingA::handleNotification (int id, void* data
             cancelButton->setEnabled (true);
             importButton->setEnabled (true);
             progressLabel->setText (juce::String::formatted ("%.2f%%", 100.0), juce::dontSendNotification);
-            juce::KivDelayedCalls::callAfterDelay (100, [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> (this)]
+            juce::KivDelayedCalls::callAfterDelay (100, [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelOstraFamily> (this)]
             {
                 if (safe == nullptr)
                     return;
@@ -196,7 +196,7 @@ void KivCustomBootUpPicturePanelFramingA::handleNotification (int id, void* data
     }
 }
 
-void KivCustomBootUpPicturePanelFramingA::leaveUploadMode()
+void KivCustomBootUpPicturePanelOstraFamily::leaveUploadMode()
 {
     stopTimer();
     uploading = false;
@@ -209,7 +209,7 @@ void KivCustomBootUpPicturePanelFramingA::leaveUploadMode()
     repaint();
 }
 
-void KivCustomBootUpPicturePanelFramingA::uploadFailed (bool announce)
+void KivCustomBootUpPicturePanelOstraFamily::uploadFailed (bool announce)
 {
     traits.protocol().cancelBootPicture();
     leaveUploadMode();
@@ -218,7 +218,7 @@ void KivCustomBootUpPicturePanelFramingA::uploadFailed (bool announce)
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
 }
 
-void KivCustomBootUpPicturePanelFramingA::timerCallback()
+void KivCustomBootUpPicturePanelOstraFamily::timerCallback()
 {
     // No acknowledgement for stallMs: the device went silent or its ports closed and the
     // queue dropped the transfer unannounced.
@@ -226,7 +226,7 @@ void KivCustomBootUpPicturePanelFramingA::timerCallback()
         uploadFailed (true);
 }
 
-void KivCustomBootUpPicturePanelFramingA::buttonClicked (juce::Button* b)
+void KivCustomBootUpPicturePanelOstraFamily::buttonClicked (juce::Button* b)
 {
     if (b == pictureToggle.get())
     {
@@ -250,12 +250,12 @@ void KivCustomBootUpPicturePanelFramingA::buttonClicked (juce::Button* b)
     }
 }
 
-void KivCustomBootUpPicturePanelFramingA::importPicture()
+void KivCustomBootUpPicturePanelOstraFamily::importPicture()
 {
     auto* common = CommonCode::GetInstancePtr();
     ShellFileChooser::get().chooseFileToOpen ("Import the Startup Picture", juce::File (common->getLastFileChooserDirectory()),
                                               "*.jpg;*.jpeg;*.png",
-                                              [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelFramingA> (this)] (juce::File file)
+                                              [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelOstraFamily> (this)] (juce::File file)
     {
         if (file != juce::File())
         {
@@ -268,7 +268,7 @@ void KivCustomBootUpPicturePanelFramingA::importPicture()
     });
 }
 
-void KivCustomBootUpPicturePanelFramingA::takePicture (const juce::Image& newPicture)
+void KivCustomBootUpPicturePanelOstraFamily::takePicture (const juce::Image& newPicture)
 {
     picture = newPicture;
     const int w = picture.isValid() ? picture.getWidth() : 0, h = picture.isValid() ? picture.getHeight() : 0;
@@ -283,7 +283,7 @@ void KivCustomBootUpPicturePanelFramingA::takePicture (const juce::Image& newPic
         case PictureFit::crop:
         {
             delete cropEditor.getComponent();
-            auto* editor = new KivCustomBootUpPictureEditorPanelFramingA();   // deletes itself, or goes with this panel
+            auto* editor = new KivCustomBootUpPictureEditorPanelOstraFamily();   // deletes itself, or goes with this panel
             cropEditor = editor;
             editor->setSize (getWidth(), getHeight());
             editor->setImage (picture);
@@ -293,7 +293,7 @@ void KivCustomBootUpPicturePanelFramingA::takePicture (const juce::Image& newPic
     }
 }
 
-void KivCustomBootUpPicturePanelFramingA::loadCutImageToDevice (int x, int y)
+void KivCustomBootUpPicturePanelOstraFamily::loadCutImageToDevice (int x, int y)
 {
     auto data = bootPictureData (picture, x, y);
     if (! data || uploading)
@@ -319,7 +319,7 @@ void KivCustomBootUpPicturePanelFramingA::loadCutImageToDevice (int x, int y)
     repaint();
 }
 
-void KivCustomBootUpPicturePanelFramingA::mouseUp (const juce::MouseEvent& e)
+void KivCustomBootUpPicturePanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     if (uploading || cardArea->getBounds().contains (e.getPosition())
         || (! cancelButton->isEnabled() && ! importButton->isEnabled()))
@@ -328,7 +328,7 @@ void KivCustomBootUpPicturePanelFramingA::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-KivCustomBootUpPictureEditorPanelFramingA::KivCustomBootUpPictureEditorPanelFramingA()
+KivCustomBootUpPictureEditorPanelOstraFamily::KivCustomBootUpPictureEditorPanelOstraFamily()
 {
     cropViewport = std::make_unique<juce::Viewport>();
     addAndMakeVisible (*cropViewport);
@@ -357,14 +357,14 @@ KivCustomBootUpPictureEditorPanelFramingA::KivCustomBootUpPictureEditorPanelFram
     setSize (980, 768);
 }
 
-KivCustomBootUpPictureEditorPanelFramingA::~KivCustomBootUpPictureEditorPanelFramingA()
+KivCustomBootUpPictureEditorPanelOstraFamily::~KivCustomBootUpPictureEditorPanelOstraFamily()
 {
     if (auto* lm = LanguageManager::getInstanceWithoutCreating())
         lm->removeChildLabel (this);
     cropViewport->setViewedComponent (nullptr, false);
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::resized()
+void KivCustomBootUpPictureEditorPanelOstraFamily::resized()
 {
     const int x = nearest (0.0878f, getWidth()), y = nearest (0.1523f, getHeight());
     cropViewport->setBounds (x, y, 808, 488);
@@ -372,7 +372,7 @@ void KivCustomBootUpPictureEditorPanelFramingA::resized()
     cropHintLabel->setBounds (x, 616, 320, 25);
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::setImage (const juce::Image& pic)
+void KivCustomBootUpPictureEditorPanelOstraFamily::setImage (const juce::Image& pic)
 {
     const int w = pic.isValid() ? pic.getWidth() : 0, h = pic.isValid() ? pic.getHeight() : 0;
     imageRoot->pictureComponent.setImage (pic, juce::RectanglePlacement::centred);
@@ -383,23 +383,23 @@ void KivCustomBootUpPictureEditorPanelFramingA::setImage (const juce::Image& pic
     cropFrame->setBounds (layout.frame);
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::paint (juce::Graphics& g)
+void KivCustomBootUpPictureEditorPanelOstraFamily::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0x70000000));
     g.setColour (juce::Colour (0xffebebeb));
     g.fillRoundedRectangle ((float) (nearest (0.5f, getWidth()) - 415), (float) (nearest (0.5f, getHeight()) - 275), 830.0f, 550.0f, 5.0f);
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::mouseDown (const juce::MouseEvent&)
+void KivCustomBootUpPictureEditorPanelOstraFamily::mouseDown (const juce::MouseEvent&)
 {
     closeEditor();
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::buttonClicked (juce::Button* b)
+void KivCustomBootUpPictureEditorPanelOstraFamily::buttonClicked (juce::Button* b)
 {
     if (b == cropOkButton.get())
     {
-        auto* panel = dynamic_cast<KivCustomBootUpPicturePanelFramingA*> (getParentComponent());
+        auto* panel = dynamic_cast<KivCustomBootUpPicturePanelOstraFamily*> (getParentComponent());
         if (panel == nullptr)
             return;
         const auto view = cropViewport->getViewPosition();
@@ -410,7 +410,7 @@ void KivCustomBootUpPictureEditorPanelFramingA::buttonClicked (juce::Button* b)
         closeEditor();
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::closeEditor()
+void KivCustomBootUpPictureEditorPanelOstraFamily::closeEditor()
 {
     if (closing)
         return;
@@ -419,18 +419,18 @@ void KivCustomBootUpPictureEditorPanelFramingA::closeEditor()
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (this)] { delete safe.getComponent(); });
 }
 
-KivCustomBootUpPictureEditorPanelFramingA::ImageRoot::ImageRoot (KivCustomBootUpPictureEditorPanelFramingA& owner) : editor (owner)
+KivCustomBootUpPictureEditorPanelOstraFamily::ImageRoot::ImageRoot (KivCustomBootUpPictureEditorPanelOstraFamily& owner) : editor (owner)
 {
     pictureComponent.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (pictureComponent);
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::ImageRoot::mouseDown (const juce::MouseEvent&)
+void KivCustomBootUpPictureEditorPanelOstraFamily::ImageRoot::mouseDown (const juce::MouseEvent&)
 {
     dragStartViewPosition = editor.cropViewport->getViewPosition();
 }
 
-void KivCustomBootUpPictureEditorPanelFramingA::ImageRoot::mouseDrag (const juce::MouseEvent& e)
+void KivCustomBootUpPictureEditorPanelOstraFamily::ImageRoot::mouseDrag (const juce::MouseEvent& e)
 {
     const auto delta = (e.position - e.mouseDownPosition);
     const juce::Point<int> d ((int) std::nearbyint (delta.x), (int) std::nearbyint (delta.y));
