@@ -3,7 +3,7 @@
 #include "KivDeviceSettingPanel.h"
 #include "KivFootPedalPanel.h"
 #include "KivMidiChartPanel.h"
-#include "KivMidiSettingPanelFramingA.h"
+#include "KivMidiSettingPanelOstraFamily.h"
 #include "KivPedalSettingPanelFramingA.h"
 #include "KivSettingPanelOstraFamily.h"
 
@@ -140,7 +140,7 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
     {
         pressAt (*settings, settings->customMidiLink->getBounds().getCentre());
         settle (50);
-        if (auto* map = dynamic_cast<KivMidiSettingPanelFramingA*> (common->getCurrentPopupPanel()))
+        if (auto* map = dynamic_cast<KivMidiSettingPanelOstraFamily*> (common->getCurrentPopupPanel()))
         {
             shot ("midiMap");
             map->openPicker (3);

@@ -2,7 +2,7 @@
 #include "KivDeviceSettingPanel.h"
 #include "KivMidiChartPanel.h"
 #include "KivFootPedalPanel.h"
-#include "KivMidiSettingPanelFramingA.h"
+#include "KivMidiSettingPanelOstraFamily.h"
 #include "KivPedalSettingPanelFramingA.h"
 #include "KivSettingPanelOstraFamily.h"
 

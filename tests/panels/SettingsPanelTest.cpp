@@ -2,7 +2,7 @@
 // settings, the boot picture upload, the custom MIDI map and the pedal panel.
 #include "PanelFixture.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
-#include "panels/settings/KivMidiSettingPanelFramingA.h"
+#include "panels/settings/KivMidiSettingPanelOstraFamily.h"
 #include "panels/settings/KivPedalSettingPanelFramingA.h"
 #include "panels/settings/KivSettingPanelOstraFamily.h"
 #include "panels/settings/SettingsLogic.h"
@@ -423,11 +423,11 @@ TEST_P (BootPicture, CropEditorAndCcPickerGoWithTheirPanel)
     juce::Component::SafePointer<juce::Component> editor (boot->getChildComponent (boot->getNumChildComponents() - 1));
     ASSERT_NE (dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (editor.getComponent()), nullptr);
 
-    auto map = std::make_unique<KivMidiSettingPanelFramingA> (env.traits);
+    auto map = std::make_unique<KivMidiSettingPanelOstraFamily> (env.traits);
     map->setSize (980, 768);
     map->openPicker (5);
     juce::Component::SafePointer<juce::Component> picker (map->getChildComponent (map->getNumChildComponents() - 1));
-    ASSERT_NE (dynamic_cast<KivMidiSettingValuePanelFramingA*> (picker.getComponent()), nullptr);
+    ASSERT_NE (dynamic_cast<KivMidiSettingValuePanelOstraFamily*> (picker.getComponent()), nullptr);
 
     boot.reset();
     map.reset();
@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P (Models, MidiMap, ::testing::ValuesIn (models()), [] (c
 
 TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
 {
-    KivMidiSettingPanelFramingA panel (env.traits);
+    KivMidiSettingPanelOstraFamily panel (env.traits);
     const int size = env.traits.mirror().traits.ccTableSize;
     ASSERT_EQ ((int) panel.workingTable.size(), size);
     panel.defaultButton->triggerClick();
@@ -487,7 +487,7 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
 TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)
 {
     const auto before = env.traits.mirror().ccTable;
-    KivMidiSettingPanelFramingA panel (env.traits);
+    KivMidiSettingPanelOstraFamily panel (env.traits);
     panel.defaultButton->triggerClick();
     pumpFor (10);
     panel.cancelButton->triggerClick();
@@ -498,7 +498,7 @@ TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)
 
 TEST_P (MidiMap, PickerOffersOnlyUnusedNumbersAndWritesTheRow)
 {
-    KivMidiSettingPanelFramingA panel (env.traits);
+    KivMidiSettingPanelOstraFamily panel (env.traits);
     panel.setSize (980, 768);
     for (size_t i = 0; i < panel.workingTable.size(); ++i)
         panel.workingTable[i] = (uint8_t) (i + 30);   // the last entries hold numbers up to 118
@@ -507,7 +507,7 @@ TEST_P (MidiMap, PickerOffersOnlyUnusedNumbersAndWritesTheRow)
     const auto at = cell->newCcLabel.getBounds().getCentre() + cell->getPosition();
     panel.cellRoot->mouseUp (Mouse::event (*panel.cellRoot, at, at));
     ASSERT_EQ (panel.getNumChildComponents(), 8);
-    auto* picker = dynamic_cast<KivMidiSettingValuePanelFramingA*> (panel.getChildComponent (7));
+    auto* picker = dynamic_cast<KivMidiSettingValuePanelOstraFamily*> (panel.getChildComponent (7));
     ASSERT_NE (picker, nullptr);
     juce::StringArray offered;
     for (auto* item : picker->items)
@@ -657,6 +657,6 @@ TEST_P (PedalPanels, RenderedPanelsDimTheContentAndDrawTheirCards)
     check (*settings, { 185, 660 }, juce::Colours::white, "settings");
     KivCustomBootUpPicturePanelOstraFamily boot (env.traits);
     check (boot, { 300, 445 }, juce::Colour (0xffebebeb), "bootPicture");
-    KivMidiSettingPanelFramingA map (env.traits);
+    KivMidiSettingPanelOstraFamily map (env.traits);
     check (map, { 172, 702 }, juce::Colours::white, "midiMap");
 }

@@ -1,4 +1,4 @@
-#include "KivMidiSettingPanelFramingA.h"
+#include "KivMidiSettingPanelOstraFamily.h"
 #include "SettingsCatalogue.h"
 #include "SettingsLogic.h"
 
@@ -20,7 +20,7 @@ juce::Image artwork (const char* name) { return getPanelServices().getImage (juc
 } // namespace
 
 //==============================================================================
-KivMidiSettingPanelCellFramingA::KivMidiSettingPanelCellFramingA (const EditingPanelTraits& modelTraits) : traits (modelTraits)
+KivMidiSettingPanelCellOstraFamily::KivMidiSettingPanelCellOstraFamily (const EditingPanelTraits& modelTraits) : traits (modelTraits)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
     addAndMakeVisible (backgroundImage);
@@ -38,13 +38,13 @@ KivMidiSettingPanelCellFramingA::KivMidiSettingPanelCellFramingA (const EditingP
     setSize (645, 23);
 }
 
-KivMidiSettingPanelCellFramingA::~KivMidiSettingPanelCellFramingA()
+KivMidiSettingPanelCellOstraFamily::~KivMidiSettingPanelCellOstraFamily()
 {
     if (auto* bus = juce::KivMessageManager::manager)
         bus->removeListener (this);
 }
 
-void KivMidiSettingPanelCellFramingA::resized()
+void KivMidiSettingPanelCellOstraFamily::resized()
 {
     const int w = getWidth(), h = getHeight();
     const int lh = nearest (0.8696f, h), top = nearest (0.5217f, h) - lh / 2;
@@ -56,7 +56,7 @@ void KivMidiSettingPanelCellFramingA::resized()
     rangeLabel.setBounds (nearest (0.8341f, w), top, nearest (0.124f, w), lh);
 }
 
-void KivMidiSettingPanelCellFramingA::updateInfo (int index, unsigned char cc)
+void KivMidiSettingPanelCellOstraFamily::updateInfo (int index, unsigned char cc)
 {
     entry = index;
     ccNumber = cc;
@@ -67,14 +67,14 @@ void KivMidiSettingPanelCellFramingA::updateInfo (int index, unsigned char cc)
     updateRange();
 }
 
-void KivMidiSettingPanelCellFramingA::updateRange()
+void KivMidiSettingPanelCellOstraFamily::updateRange()
 {
     // By the row's function: the field the entry addresses, whatever CC number it carries.
     rangeLabel.setText (rangeTextForEntry (entry, catalogueBlockCounts(), traits.mirror().getEntrySceneByte (entry)),
                         juce::dontSendNotification);
 }
 
-void KivMidiSettingPanelCellFramingA::handleNotification (int id, void* data, int size)
+void KivMidiSettingPanelCellOstraFamily::handleNotification (int id, void* data, int size)
 {
     if (id == NOTIFY_DEVICE_CC && data != nullptr && size >= (int) sizeof (int)
         && ((*static_cast<const int*> (data) >> 8) & 0xFF) == ccNumber)
@@ -82,7 +82,7 @@ void KivMidiSettingPanelCellFramingA::handleNotification (int id, void* data, in
 }
 
 //==============================================================================
-KivMidiSettingPanelFramingA::KivMidiSettingPanelFramingA (const EditingPanelTraits& modelTraits) : traits (modelTraits)
+KivMidiSettingPanelOstraFamily::KivMidiSettingPanelOstraFamily (const EditingPanelTraits& modelTraits) : traits (modelTraits)
 {
     setLookAndFeel (&lookAndFeel);
     cardArea = std::make_unique<juce::Component>();
@@ -125,7 +125,7 @@ KivMidiSettingPanelFramingA::KivMidiSettingPanelFramingA (const EditingPanelTrai
     cellRoot = std::make_unique<CellRoot> (*this);
     for (int i = 0; i < midiMapRows; ++i)
     {
-        auto* row = cellRoot->cells.add (new KivMidiSettingPanelCellFramingA (traits));
+        auto* row = cellRoot->cells.add (new KivMidiSettingPanelCellOstraFamily (traits));
         row->updateInfo (i, i < (int) workingTable.size() ? workingTable[(size_t) i] : 0);
         row->setTopLeftPosition (0, 23 * i);
         cellRoot->addAndMakeVisible (row);
@@ -135,7 +135,7 @@ KivMidiSettingPanelFramingA::KivMidiSettingPanelFramingA (const EditingPanelTrai
     resized();
 }
 
-KivMidiSettingPanelFramingA::~KivMidiSettingPanelFramingA()
+KivMidiSettingPanelOstraFamily::~KivMidiSettingPanelOstraFamily()
 {
     // A picker still open when the panel is deleted from outside goes with it.
     delete picker.getComponent();
@@ -143,7 +143,7 @@ KivMidiSettingPanelFramingA::~KivMidiSettingPanelFramingA()
     setLookAndFeel (nullptr);
 }
 
-void KivMidiSettingPanelFramingA::resized()
+void KivMidiSettingPanelOstraFamily::resized()
 {
     const int w = getWidth(), h = getHeight();
     auto centred = [] (int cx, int cy, int cw, int ch) { return juce::Rectangle<int> (cx - cw / 2, cy - ch / 2, cw, ch); };
@@ -153,7 +153,7 @@ void KivMidiSettingPanelFramingA::resized()
     titleImage->setBounds (168, 86, 645, 24);
 }
 
-void KivMidiSettingPanelFramingA::paint (juce::Graphics& g)
+void KivMidiSettingPanelOstraFamily::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0x70000000));
@@ -165,13 +165,13 @@ void KivMidiSettingPanelFramingA::paint (juce::Graphics& g)
     g.fillRoundedRectangle ((float) (nearest (0.5005f, w) - cw / 2), (float) top, (float) cw, (float) (bottom - top), 5.0f);
 }
 
-void KivMidiSettingPanelFramingA::updateRows()
+void KivMidiSettingPanelOstraFamily::updateRows()
 {
     for (int i = 0; i < cellRoot->cells.size(); ++i)
         cellRoot->cells[i]->updateInfo (i, i < (int) workingTable.size() ? workingTable[(size_t) i] : 0);
 }
 
-void KivMidiSettingPanelFramingA::buttonClicked (juce::Button* b)
+void KivMidiSettingPanelOstraFamily::buttonClicked (juce::Button* b)
 {
     if (b == defaultButton.get())
     {
@@ -188,7 +188,7 @@ void KivMidiSettingPanelFramingA::buttonClicked (juce::Button* b)
         getPanelServices().closePopupPanel();
 }
 
-void KivMidiSettingPanelFramingA::apply()
+void KivMidiSettingPanelOstraFamily::apply()
 {
     {
         auto& m = traits.mirror();
@@ -200,22 +200,22 @@ void KivMidiSettingPanelFramingA::apply()
         io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
 }
 
-void KivMidiSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
+void KivMidiSettingPanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     if (! cardArea->getBounds().contains (e.getEventRelativeTo (this).getPosition()))
         getPanelServices().closePopupPanel();
 }
 
-void KivMidiSettingPanelFramingA::openPicker (int row)
+void KivMidiSettingPanelOstraFamily::openPicker (int row)
 {
     delete picker.getComponent();
-    auto* opened = new KivMidiSettingValuePanelFramingA (*this, row);   // deletes itself, or goes with this panel
+    auto* opened = new KivMidiSettingValuePanelOstraFamily (*this, row);   // deletes itself, or goes with this panel
     picker = opened;
     opened->setBounds (getLocalBounds());
     addAndMakeVisible (opened);
 }
 
-void KivMidiSettingPanelFramingA::CellRoot::mouseUp (const juce::MouseEvent& e)
+void KivMidiSettingPanelOstraFamily::CellRoot::mouseUp (const juce::MouseEvent& e)
 {
     const auto p = e.getEventRelativeTo (this).getPosition();
     for (int i = 0; i < cells.size(); ++i)
@@ -227,7 +227,7 @@ void KivMidiSettingPanelFramingA::CellRoot::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-KivMidiSettingValuePanelFramingA::KivMidiSettingValuePanelFramingA (KivMidiSettingPanelFramingA& owner, int row)
+KivMidiSettingValuePanelOstraFamily::KivMidiSettingValuePanelOstraFamily (KivMidiSettingPanelOstraFamily& owner, int row)
     : rowIndex (row), panel (owner)
 {
     for (auto [image, name] : std::initializer_list<std::pair<juce::ImageComponent*, const char*>> { { &gridImage, "Midi_Grid" },
@@ -253,7 +253,7 @@ KivMidiSettingValuePanelFramingA::KivMidiSettingValuePanelFramingA (KivMidiSetti
     numbersImage.toFront (false);
 }
 
-void KivMidiSettingValuePanelFramingA::resized()
+void KivMidiSettingValuePanelOstraFamily::resized()
 {
     const int w = nearest (0.6357f, getWidth()), h = nearest (0.6263f, getHeight());
     const juce::Rectangle<int> r (nearest (0.4995f, getWidth()) - w / 2, nearest (0.5006f, getHeight()) - h / 2, w, h);
@@ -261,7 +261,7 @@ void KivMidiSettingValuePanelFramingA::resized()
     numbersImage.setBounds (r);
 }
 
-void KivMidiSettingValuePanelFramingA::paint (juce::Graphics& g)
+void KivMidiSettingValuePanelOstraFamily::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xbf000000));
     const int w = nearest (0.6357f, getWidth()), h = nearest (0.6263f, getHeight());
@@ -269,7 +269,7 @@ void KivMidiSettingValuePanelFramingA::paint (juce::Graphics& g)
     g.fillRoundedRectangle ((float) (nearest (0.5f, getWidth()) - w / 2), (float) (nearest (0.5f, getHeight()) - h / 2), (float) w, (float) h, 5.0f);
 }
 
-void KivMidiSettingValuePanelFramingA::mouseUp (const juce::MouseEvent& e)
+void KivMidiSettingValuePanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     if (closing)
         return;
@@ -287,7 +287,7 @@ void KivMidiSettingValuePanelFramingA::mouseUp (const juce::MouseEvent& e)
         close();
 }
 
-void KivMidiSettingValuePanelFramingA::close()
+void KivMidiSettingValuePanelOstraFamily::close()
 {
     closing = true;
     setVisible (false);

@@ -8,17 +8,17 @@
 
 #include <memory>
 
-class KivMidiSettingPanelFramingA;
+class KivMidiSettingPanelOstraFamily;
 
 /** One row of the custom MIDI map: number, function, default CC, assigned CC (the only click
     target, handled by the row container) and the value range of the row's function.
     Follows the device's control changes of its CC to refresh the range. Message thread. */
-class KivMidiSettingPanelCellFramingA : public juce::Component,
+class KivMidiSettingPanelCellOstraFamily : public juce::Component,
                                         private juce::KivMessageManagerListener
 {
 public:
-    explicit KivMidiSettingPanelCellFramingA (const EditingPanelTraits& modelTraits);
-    ~KivMidiSettingPanelCellFramingA() override;
+    explicit KivMidiSettingPanelCellOstraFamily (const EditingPanelTraits& modelTraits);
+    ~KivMidiSettingPanelCellOstraFamily() override;
 
     void updateInfo (int index, unsigned char cc);
     void updateRange();
@@ -37,10 +37,10 @@ private:
 /** The CC picker: a grid of the CC numbers 0..127 with the free ones (used by no entry of the
     whole working table) as choosable items. A choice writes the row's entry and relabels all
     rows; a click outside the grid closes it. Child of the panel; deletes itself. */
-class KivMidiSettingValuePanelFramingA : public juce::Component
+class KivMidiSettingValuePanelOstraFamily : public juce::Component
 {
 public:
-    KivMidiSettingValuePanelFramingA (KivMidiSettingPanelFramingA& panel, int row);
+    KivMidiSettingValuePanelOstraFamily (KivMidiSettingPanelOstraFamily& panel, int row);
 
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
@@ -52,7 +52,7 @@ public:
 
 private:
     void close();
-    KivMidiSettingPanelFramingA& panel;
+    KivMidiSettingPanelOstraFamily& panel;
     bool closing = false;
 };
 
@@ -60,12 +60,12 @@ private:
     function on a private copy of the CC table; Apply copies it into the data mirror and sends
     it whole, Default resets the copy to entry i = i, Cancel or a release outside the card
     discards it. Lives in the shell's popup slot. Message thread only. */
-class KivMidiSettingPanelFramingA : public juce::Component,
+class KivMidiSettingPanelOstraFamily : public juce::Component,
                                     private juce::Button::Listener
 {
 public:
-    explicit KivMidiSettingPanelFramingA (const EditingPanelTraits& modelTraits);
-    ~KivMidiSettingPanelFramingA() override;
+    explicit KivMidiSettingPanelOstraFamily (const EditingPanelTraits& modelTraits);
+    ~KivMidiSettingPanelOstraFamily() override;
 
     /** Opens the CC picker for row `row`. */
     void openPicker (int row);
@@ -84,12 +84,12 @@ public:
     class CellRoot : public juce::Component
     {
     public:
-        explicit CellRoot (KivMidiSettingPanelFramingA& owner) : panel (owner) {}
+        explicit CellRoot (KivMidiSettingPanelOstraFamily& owner) : panel (owner) {}
         void mouseUp (const juce::MouseEvent&) override;
-        juce::OwnedArray<KivMidiSettingPanelCellFramingA> cells;
+        juce::OwnedArray<KivMidiSettingPanelCellOstraFamily> cells;
 
     private:
-        KivMidiSettingPanelFramingA& panel;
+        KivMidiSettingPanelOstraFamily& panel;
     };
 
     CustomLookAndFeel lookAndFeel;
@@ -107,14 +107,14 @@ private:
     void apply();
 };
 
-class KivMidiSettingPanelOstra final : public KivMidiSettingPanelFramingA
+class KivMidiSettingPanelOstra final : public KivMidiSettingPanelOstraFamily
 {
 public:
-    KivMidiSettingPanelOstra() : KivMidiSettingPanelFramingA (panelTraits::ostra) {}
+    KivMidiSettingPanelOstra() : KivMidiSettingPanelOstraFamily (panelTraits::ostra) {}
 };
 
-class KivMidiSettingPanelOstraPlus final : public KivMidiSettingPanelFramingA
+class KivMidiSettingPanelOstraPlus final : public KivMidiSettingPanelOstraFamily
 {
 public:
-    KivMidiSettingPanelOstraPlus() : KivMidiSettingPanelFramingA (panelTraits::ostraPlus) {}
+    KivMidiSettingPanelOstraPlus() : KivMidiSettingPanelOstraFamily (panelTraits::ostraPlus) {}
 };
