@@ -4,7 +4,7 @@
 #include "KivFootPedalPanel.h"
 #include "KivMidiChartPanel.h"
 #include "KivMidiSettingPanelOstraFamily.h"
-#include "KivPedalSettingPanelFramingA.h"
+#include "KivPedalSettingPanelOstraFamily.h"
 #include "KivSettingPanelOstraFamily.h"
 
 #include "app/CommonCode.h"
@@ -150,7 +150,7 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
         }
     }
     toPedalPanel();
-    if (auto* pedal = dynamic_cast<KivPedalSettingPanelFramingA*> (window.getToolbarPanel (shell::ToolbarPanel::pedal)))
+    if (auto* pedal = dynamic_cast<KivPedalSettingPanelOstraFamily*> (window.getToolbarPanel (shell::ToolbarPanel::pedal)))
     {
         shot ("pedal");
         pressAt (*pedal, pedal->clickCells[4]->getBounds().getCentre());

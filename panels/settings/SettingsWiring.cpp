@@ -3,7 +3,7 @@
 #include "KivMidiChartPanel.h"
 #include "KivFootPedalPanel.h"
 #include "KivMidiSettingPanelOstraFamily.h"
-#include "KivPedalSettingPanelFramingA.h"
+#include "KivPedalSettingPanelOstraFamily.h"
 #include "KivSettingPanelOstraFamily.h"
 
 #include "app/CommonCode.h"

@@ -3,7 +3,7 @@
 #include "PanelFixture.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/KivMidiSettingPanelOstraFamily.h"
-#include "panels/settings/KivPedalSettingPanelFramingA.h"
+#include "panels/settings/KivPedalSettingPanelOstraFamily.h"
 #include "panels/settings/KivSettingPanelOstraFamily.h"
 #include "panels/settings/SettingsLogic.h"
 #include "app/LanguageManager.h"
@@ -541,9 +541,9 @@ protected:
         env.setSceneByte (index, value);
     }
 
-    std::unique_ptr<KivPedalSettingPanelFramingA> openPedals()
+    std::unique_ptr<KivPedalSettingPanelOstraFamily> openPedals()
     {
-        auto panel = std::make_unique<KivPedalSettingPanelFramingA> (env.traits);
+        auto panel = std::make_unique<KivPedalSettingPanelOstraFamily> (env.traits);
         EXPECT_TRUE (env.settleLink());   // the read request is answered
         device->clearLog();
         return panel;
@@ -559,7 +559,7 @@ TEST_P (PedalPanels, OpeningReadsTheDevicesPedalSettings)
         s.pedalState = 2;
         s.currentScene (simTraits)[simTraits.pedalOffset + 6] = 77;   // pedal 1 maximum
     });
-    auto panel = std::make_unique<KivPedalSettingPanelFramingA> (env.traits);
+    auto panel = std::make_unique<KivPedalSettingPanelOstraFamily> (env.traits);
     EXPECT_EQ (panel->clickCells.size(), env.traits.pedalModeRow ? 8 : 6);
     ASSERT_TRUE (pumpUntil ([&] { return panel->pedalStatePicture.getImage().isValid(); }));
     EXPECT_EQ (device->requestCount (SimRequest::pedalRead), 1);

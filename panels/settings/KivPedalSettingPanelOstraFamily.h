@@ -6,17 +6,17 @@
 
 #include <memory>
 
-class KivPedalSettingPanelFramingA;
+class KivPedalSettingPanelOstraFamily;
 
 /** The pedal target menu: a small white card below a clicked pedal cell listing the values
     the assignment can take; values in use are greyed. A choice writes the current scene's
     pedal bytes, sends them, copies them into all scenes and posts NOTIFY_PEDAL_SETTINGS; any
     other release closes the menu. Covers its panel; closes by asking the panel to drop it.
     Message thread only. */
-class KivPedalPopupMenuFramingA : public juce::Component
+class KivPedalPopupMenuOstraFamily : public juce::Component
 {
 public:
-    explicit KivPedalPopupMenuFramingA (KivPedalSettingPanelFramingA& owner);
+    explicit KivPedalPopupMenuOstraFamily (KivPedalSettingPanelOstraFamily& owner);
 
     /** Fills the menu for `type` with its card's top-left corner at (x, y); false (and the
         menu asks to be dropped) when the type has nothing to offer. */
@@ -34,7 +34,7 @@ public:
 
 private:
     bool isDisabled (const juce::Label* cell) const;
-    KivPedalSettingPanelFramingA& ownerPanel;
+    KivPedalSettingPanelOstraFamily& ownerPanel;
     juce::Label* pressedCell = nullptr;
 };
 
@@ -42,13 +42,13 @@ private:
     writes only the value of the handle that moved; the scene's pedal settings are sent and
     copied into all scenes at most once per 100 ms while dragging, and once more on release.
     Message thread only. */
-class KivPedalSetValuePanelFramingA : public juce::Component,
+class KivPedalSetValuePanelOstraFamily : public juce::Component,
                                       private juce::KivMessageManagerListener,
                                       private juce::Timer
 {
 public:
-    KivPedalSetValuePanelFramingA (KivPedalSettingPanelFramingA& owner, bool firstPedal);
-    ~KivPedalSetValuePanelFramingA() override;
+    KivPedalSetValuePanelOstraFamily (KivPedalSettingPanelOstraFamily& owner, bool firstPedal);
+    ~KivPedalSetValuePanelOstraFamily() override;
 
     void updateMinValue (int value);
     void updateMaxValue (int value);
@@ -71,7 +71,7 @@ private:
     using juce::KivMessageManagerListener::handleNotification;
     void timerCallback() override;
 
-    KivPedalSettingPanelFramingA& ownerPanel;
+    KivPedalSettingPanelOstraFamily& ownerPanel;
     juce::Image handleImage, handleHoverImage, handlePressedImage;
     juce::ImageComponent* draggedHandle = nullptr;
     bool pendingSend = false;
@@ -82,11 +82,11 @@ private:
     target menu, a right click on a pedal's parameter cell its range editor. Fills itself from
     the mirror and asks the device for its pedal settings when it opens. Every device value is
     checked against the tables; one outside them shows "----". Message thread only. */
-class KivPedalSettingPanelFramingA : public shell::KivOverlayPanel
+class KivPedalSettingPanelOstraFamily : public shell::KivOverlayPanel
 {
 public:
-    explicit KivPedalSettingPanelFramingA (const EditingPanelTraits& modelTraits);
-    ~KivPedalSettingPanelFramingA() override;
+    explicit KivPedalSettingPanelOstraFamily (const EditingPanelTraits& modelTraits);
+    ~KivPedalSettingPanelOstraFamily() override;
 
     const EditingPanelTraits& traits;
     const settingslogic::PedalNames names;
@@ -110,8 +110,8 @@ public:
     juce::Array<juce::Label*> clickCells;
     std::unique_ptr<juce::Label> model1Cell, model2Cell;
     juce::ImageComponent pedalStatePicture, devicePicture;
-    std::unique_ptr<KivPedalPopupMenuFramingA> pedalMenu;
-    std::unique_ptr<KivPedalSetValuePanelFramingA> valuePanel;
+    std::unique_ptr<KivPedalPopupMenuOstraFamily> pedalMenu;
+    std::unique_ptr<KivPedalSetValuePanelOstraFamily> valuePanel;
 
     /** The menu type of a click cell (its index in clickCells). */
     static constexpr int menuTypeOf (int cellIndex) { return cellIndex == 1 ? 2 : cellIndex == 2 ? 1 : cellIndex; }
@@ -125,14 +125,14 @@ private:
     juce::Label* pressedCell = nullptr;
 };
 
-class KivPedalSettingPanelOstra final : public KivPedalSettingPanelFramingA
+class KivPedalSettingPanelOstra final : public KivPedalSettingPanelOstraFamily
 {
 public:
-    KivPedalSettingPanelOstra() : KivPedalSettingPanelFramingA (panelTraits::ostra) {}
+    KivPedalSettingPanelOstra() : KivPedalSettingPanelOstraFamily (panelTraits::ostra) {}
 };
 
-class KivPedalSettingPanelOstraPlus final : public KivPedalSettingPanelFramingA
+class KivPedalSettingPanelOstraPlus final : public KivPedalSettingPanelOstraFamily
 {
 public:
-    KivPedalSettingPanelOstraPlus() : KivPedalSettingPanelFramingA (panelTraits::ostraPlus) {}
+    KivPedalSettingPanelOstraPlus() : KivPedalSettingPanelOstraFamily (panelTraits::ostraPlus) {}
 };

@@ -1,4 +1,4 @@
-#include "KivPedalSettingPanelFramingA.h"
+#include "KivPedalSettingPanelOstraFamily.h"
 #include "SettingsCatalogue.h"
 
 #include "link/KivMessageManager.h"
@@ -23,7 +23,7 @@ bool portsOpen()
 } // namespace
 
 //==============================================================================
-KivPedalSettingPanelFramingA::KivPedalSettingPanelFramingA (const EditingPanelTraits& modelTraits)
+KivPedalSettingPanelOstraFamily::KivPedalSettingPanelOstraFamily (const EditingPanelTraits& modelTraits)
     : KivOverlayPanel (Ownership::toolbarSlot, { 608, 0, 367, 248 }),
       traits (modelTraits),
       names (modelTraits.pedalAmpExtra, catalogueBlockLists())
@@ -105,7 +105,7 @@ KivPedalSettingPanelFramingA::KivPedalSettingPanelFramingA (const EditingPanelTr
         traits.protocol().getPedalSet();
 }
 
-KivPedalSettingPanelFramingA::~KivPedalSettingPanelFramingA()
+KivPedalSettingPanelOstraFamily::~KivPedalSettingPanelOstraFamily()
 {
     pedalMenu.reset();
     if (valuePanel != nullptr)
@@ -113,12 +113,12 @@ KivPedalSettingPanelFramingA::~KivPedalSettingPanelFramingA()
     valuePanel.reset();
 }
 
-std::vector<uint8_t> KivPedalSettingPanelFramingA::scene() const
+std::vector<uint8_t> KivPedalSettingPanelOstraFamily::scene() const
 {
     return traits.mirror().getCurrentSceneBytes();
 }
 
-void KivPedalSettingPanelFramingA::writePedalBytes (const std::vector<uint8_t>& newScene, bool announce)
+void KivPedalSettingPanelOstraFamily::writePedalBytes (const std::vector<uint8_t>& newScene, bool announce)
 {
     auto& m = traits.mirror();
     {
@@ -136,7 +136,7 @@ void KivPedalSettingPanelFramingA::writePedalBytes (const std::vector<uint8_t>& 
         juce::KivMessageManager::postNotification (NOTIFY_PEDAL_SETTINGS, nullptr, 0);
 }
 
-void KivPedalSettingPanelFramingA::retire (std::unique_ptr<juce::Component> c)
+void KivPedalSettingPanelOstraFamily::retire (std::unique_ptr<juce::Component> c)
 {
     if (c == nullptr)
         return;
@@ -146,15 +146,15 @@ void KivPedalSettingPanelFramingA::retire (std::unique_ptr<juce::Component> c)
     juce::MessageManager::callAsync ([p = c.release()] { delete p; });
 }
 
-void KivPedalSettingPanelFramingA::dropMenu() { retire (std::move (pedalMenu)); }
-void KivPedalSettingPanelFramingA::dropValuePanel()
+void KivPedalSettingPanelOstraFamily::dropMenu() { retire (std::move (pedalMenu)); }
+void KivPedalSettingPanelOstraFamily::dropValuePanel()
 {
     if (valuePanel != nullptr)
         valuePanel->flush();
     retire (std::move (valuePanel));
 }
 
-void KivPedalSettingPanelFramingA::refresh()
+void KivPedalSettingPanelOstraFamily::refresh()
 {
     dropMenu();
     const auto c = names.cells (scene());
@@ -174,7 +174,7 @@ void KivPedalSettingPanelFramingA::refresh()
     }
 }
 
-void KivPedalSettingPanelFramingA::overlayNotification (int id, void* data, int size)
+void KivPedalSettingPanelOstraFamily::overlayNotification (int id, void* data, int size)
 {
     if (id == NOTIFY_PEDAL_SETTINGS)
         refresh();
@@ -190,13 +190,13 @@ void KivPedalSettingPanelFramingA::overlayNotification (int id, void* data, int 
     }
 }
 
-void KivPedalSettingPanelFramingA::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
+void KivPedalSettingPanelOstraFamily::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
 {
     g.setColour (juce::Colour (0xffebebeb));
     g.fillRoundedRectangle (cardArea, 5.0f);
 }
 
-void KivPedalSettingPanelFramingA::mouseMove (const juce::MouseEvent& e)
+void KivPedalSettingPanelOstraFamily::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getEventRelativeTo (this).getPosition();
     for (auto* c : { clickCells[1], clickCells[3] })
@@ -204,7 +204,7 @@ void KivPedalSettingPanelFramingA::mouseMove (const juce::MouseEvent& e)
             getPanelServices().showTipText (c, "RightClick Adjust", juce::BubbleComponent::left);
 }
 
-void KivPedalSettingPanelFramingA::mouseDown (const juce::MouseEvent& e)
+void KivPedalSettingPanelOstraFamily::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getEventRelativeTo (this).getPosition();
     for (auto* c : clickCells)
@@ -212,7 +212,7 @@ void KivPedalSettingPanelFramingA::mouseDown (const juce::MouseEvent& e)
             pressedCell = c;
 }
 
-void KivPedalSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
+void KivPedalSettingPanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     const auto p = e.getEventRelativeTo (this).getPosition();
     int released = -1;
@@ -236,13 +236,13 @@ void KivPedalSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
         dropValuePanel();
         if (released != 1 && released != 3)
             return;
-        valuePanel = std::make_unique<KivPedalSetValuePanelFramingA> (*this, released == 1);
+        valuePanel = std::make_unique<KivPedalSetValuePanelOstraFamily> (*this, released == 1);
         addAndMakeVisible (*valuePanel);
     }
     else
     {
         dropMenu();
-        pedalMenu = std::make_unique<KivPedalPopupMenuFramingA> (*this);
+        pedalMenu = std::make_unique<KivPedalPopupMenuOstraFamily> (*this);
         addAndMakeVisible (*pedalMenu);
         pedalMenu->updateItemCell (menuTypeOf (released), cell->getX(), cell->getBottom());
     }
@@ -250,7 +250,7 @@ void KivPedalSettingPanelFramingA::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-KivPedalPopupMenuFramingA::KivPedalPopupMenuFramingA (KivPedalSettingPanelFramingA& owner) : ownerPanel (owner)
+KivPedalPopupMenuOstraFamily::KivPedalPopupMenuOstraFamily (KivPedalSettingPanelOstraFamily& owner) : ownerPanel (owner)
 {
     item.setName ("item");
     addAndMakeVisible (item);
@@ -270,7 +270,7 @@ KivPedalPopupMenuFramingA::KivPedalPopupMenuFramingA (KivPedalSettingPanelFramin
     }
 }
 
-bool KivPedalPopupMenuFramingA::updateItemCell (int type, int x, int y)
+bool KivPedalPopupMenuOstraFamily::updateItemCell (int type, int x, int y)
 {
     menuType = type;
     const auto menu = pedalMenu (type, ownerPanel.scene(), ownerPanel.names);
@@ -297,25 +297,25 @@ bool KivPedalPopupMenuFramingA::updateItemCell (int type, int x, int y)
     return true;
 }
 
-bool KivPedalPopupMenuFramingA::isDisabled (const juce::Label* cell) const
+bool KivPedalPopupMenuOstraFamily::isDisabled (const juce::Label* cell) const
 {
     return cell->findColour (juce::Label::textColourId) == disabledColour;
 }
 
-void KivPedalPopupMenuFramingA::paint (juce::Graphics& g)
+void KivPedalPopupMenuOstraFamily::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white);
     g.fillRoundedRectangle (item.getBounds().toFloat(), 5.0f);
 }
 
-void KivPedalPopupMenuFramingA::mouseMove (const juce::MouseEvent& e)
+void KivPedalPopupMenuOstraFamily::mouseMove (const juce::MouseEvent& e)
 {
     for (auto* c : cells)
         if (! isDisabled (c))
             c->setColour (juce::Label::textColourId, c->isVisible() && c->getBounds().contains (e.getPosition()) ? chosenColour : normalColour);
 }
 
-void KivPedalPopupMenuFramingA::mouseDown (const juce::MouseEvent& e)
+void KivPedalPopupMenuOstraFamily::mouseDown (const juce::MouseEvent& e)
 {
     pressedCell = nullptr;
     for (auto* c : cells)
@@ -326,7 +326,7 @@ void KivPedalPopupMenuFramingA::mouseDown (const juce::MouseEvent& e)
         }
 }
 
-void KivPedalPopupMenuFramingA::mouseUp (const juce::MouseEvent& e)
+void KivPedalPopupMenuOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     const int index = cells.indexOf (pressedCell);
     if (index < 0 || ! pressedCell->isVisible() || ! pressedCell->getBounds().contains (e.getPosition()))
@@ -342,7 +342,7 @@ void KivPedalPopupMenuFramingA::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-KivPedalSetValuePanelFramingA::KivPedalSetValuePanelFramingA (KivPedalSettingPanelFramingA& owner, bool firstPedal)
+KivPedalSetValuePanelOstraFamily::KivPedalSetValuePanelOstraFamily (KivPedalSettingPanelOstraFamily& owner, bool firstPedal)
     : isFirstPedal (firstPedal), ownerPanel (owner)
 {
     for (auto* c : { &rangeCard, &minHandle, &maxHandle })
@@ -364,16 +364,16 @@ KivPedalSetValuePanelFramingA::KivPedalSetValuePanelFramingA (KivPedalSettingPan
     handleNotification (NOTIFY_PEDAL_SETTINGS, nullptr, 0);
 }
 
-KivPedalSetValuePanelFramingA::~KivPedalSetValuePanelFramingA()
+KivPedalSetValuePanelOstraFamily::~KivPedalSetValuePanelOstraFamily()
 {
     if (auto* bus = juce::KivMessageManager::manager)
         bus->removeListener (this);
 }
 
-void KivPedalSetValuePanelFramingA::updateMinValue (int value) { minHandle.setTopLeftPosition (rangeHandleX (value), minHandle.getY()); }
-void KivPedalSetValuePanelFramingA::updateMaxValue (int value) { maxHandle.setTopLeftPosition (rangeHandleX (value), maxHandle.getY()); }
+void KivPedalSetValuePanelOstraFamily::updateMinValue (int value) { minHandle.setTopLeftPosition (rangeHandleX (value), minHandle.getY()); }
+void KivPedalSetValuePanelOstraFamily::updateMaxValue (int value) { maxHandle.setTopLeftPosition (rangeHandleX (value), maxHandle.getY()); }
 
-void KivPedalSetValuePanelFramingA::handleNotification (int id, void*, int)
+void KivPedalSetValuePanelOstraFamily::handleNotification (int id, void*, int)
 {
     if (id != NOTIFY_PEDAL_SETTINGS || draggedHandle != nullptr)
         return;
@@ -384,12 +384,12 @@ void KivPedalSetValuePanelFramingA::handleNotification (int id, void*, int)
     updateMaxValue (s[(size_t) (isFirstPedal ? pedal1MaxByte : pedal2MaxByte)]);
 }
 
-void KivPedalSetValuePanelFramingA::paint (juce::Graphics& g)
+void KivPedalSetValuePanelOstraFamily::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0x70000000));
 }
 
-void KivPedalSetValuePanelFramingA::mouseMove (const juce::MouseEvent& e)
+void KivPedalSetValuePanelOstraFamily::mouseMove (const juce::MouseEvent& e)
 {
     for (auto* h : { &minHandle, &maxHandle })
     {
@@ -399,7 +399,7 @@ void KivPedalSetValuePanelFramingA::mouseMove (const juce::MouseEvent& e)
     }
 }
 
-void KivPedalSetValuePanelFramingA::mouseDown (const juce::MouseEvent& e)
+void KivPedalSetValuePanelOstraFamily::mouseDown (const juce::MouseEvent& e)
 {
     for (auto* h : { &minHandle, &maxHandle })
         if (h->getBounds().contains (e.getPosition()))
@@ -411,7 +411,7 @@ void KivPedalSetValuePanelFramingA::mouseDown (const juce::MouseEvent& e)
         ownerPanel.dropValuePanel();
 }
 
-void KivPedalSetValuePanelFramingA::mouseDrag (const juce::MouseEvent& e)
+void KivPedalSetValuePanelOstraFamily::mouseDrag (const juce::MouseEvent& e)
 {
     if (draggedHandle == nullptr)
         return;
@@ -438,13 +438,13 @@ void KivPedalSetValuePanelFramingA::mouseDrag (const juce::MouseEvent& e)
         startTimer (100);
 }
 
-void KivPedalSetValuePanelFramingA::timerCallback()
+void KivPedalSetValuePanelOstraFamily::timerCallback()
 {
     stopTimer();
     flush();
 }
 
-void KivPedalSetValuePanelFramingA::flush()
+void KivPedalSetValuePanelOstraFamily::flush()
 {
     if (! pendingSend)
         return;
@@ -452,7 +452,7 @@ void KivPedalSetValuePanelFramingA::flush()
     ownerPanel.writePedalBytes (ownerPanel.scene(), false);
 }
 
-void KivPedalSetValuePanelFramingA::mouseUp (const juce::MouseEvent& e)
+void KivPedalSetValuePanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     for (auto* h : { &minHandle, &maxHandle })
         h->setImage (h->getBounds().contains (e.getPosition()) ? handleHoverImage : handleImage);
