@@ -3,7 +3,7 @@
 #include "protocol/FramingA.h"
 #include "protocol/FramingARequests.h"
 
-/** Parsers of every framing-A reply and device message the Ostra family receives.
+/** Parsers of every framing-A reply and device message the five framing-A models receive.
 
     Each takes one complete incoming message and returns nothing when the message is not that
     reply: another command or op, or too short to hold the bytes the reply form carries (such a

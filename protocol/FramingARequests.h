@@ -2,7 +2,7 @@
 
 #include "protocol/FramingA.h"
 
-/** Builders of every framing-A request the Ostra family sends. Each returns the complete
+/** Builders of every framing-A request the five framing-A models send. Each returns the complete
     message, F0 to F7. Slot, part and value arguments are masked to 7 bits where the wire
     carries them raw; the callers keep them in range. */
 namespace framingA::request

@@ -29,7 +29,7 @@ void clickAt (juce::Component& target, juce::Point<int> at, juce::ModifierKeys b
     then the release, through the component's mouse handlers as clickAt does. Message thread. */
 void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int> to);
 
-/** Steps a loaded Ostra-family editing panel through the states worth looking at and writes one
+/** Steps a loaded shared editing panel through the states worth looking at and writes one
     PNG per state into `folder` (created when missing), each named "<prefix>_<state>.png":
     "loaded"; "block<NN>_<TAG>" for every block in chain order, each clicked with the page of the
     block before it closed (a block without a page shows none); "ampChooser" with the model
@@ -46,11 +46,11 @@ void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int
     The walk edits the connected device like a user would (block selection, routing, scene).
     Runs the message loop between steps, so it is called on the message thread from a place
     where a nested loop is allowed (a timer callback, a test). Returns the files written, none
-    when `editingPanel` is not an Ostra-family editing panel. */
+    when `editingPanel` is not the shared editing panel. */
 /** The cabinet sub-panels' part of the walk (see walkEditingPanel); `shot` writes one picture. */
 void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot);
 
-/** The same cabinet panels of a model (by its name) without an Ostra-family editing panel, created from the
+/** The same cabinet panels of a model (by its name) without the shared editing panel, created from the
     sub-panel registry over `holder` (the window's zoom holder) and shot from `shotRoot`: the
     files "<prefix>_irLibrary.png" and so on, none when the model has no IR panels. Runs the
     message loop like walkEditingPanel. */

@@ -1,10 +1,10 @@
 #pragma once
 
 /** Registers the editing panels and side preset lists of the panel subsystems with the shell's
-    panel factory, and wires the widgets' data-mirror seam to the Ostra-family data mirrors.
+    panel factory, and wires the widgets' data-mirror seam to the models' data mirrors.
     Called once at start-up (message thread), after the shell's services are installed. */
 void registerEditingPanels();
 
 /** Registers the device-settings panels (system settings, pedals, boot picture, custom MIDI
-    map) of the Ostra-family models with the shell. Called by registerEditingPanels. */
+    map) of the models with the shell. Called by registerEditingPanels. */
 void registerSettingsPanels();

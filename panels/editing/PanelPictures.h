@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-/** Resource names of the Ostra-family panels' own artwork (drawn by tools/artgen). */
+/** Resource names of the shared editing panel's own artwork (drawn by tools/artgen). */
 namespace panelart
 {
 inline const char* const background = "Panel_Background_png";          // 1468 x 1470

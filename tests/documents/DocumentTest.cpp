@@ -390,7 +390,7 @@ TEST_P (Document, AmpsStandBesideTheirCabinets)
     }
 }
 
-// The fixed microphone stand of the Ostra-family editing panels (left edge at 288 px, the
+// The fixed microphone stand of the shared editing panel (left edge at 288 px, the
 // microphone's left edge 93, 122 or 150 px into it, 60 px further for the cabinet numbered 2):
 // at each of its three places the microphone stands in front of every cabinet that carries one,
 // not beside it. Borel's panel sets its stand under the cabinet it shows.

@@ -125,7 +125,7 @@ inline void closeDeviceLink (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI
     EXPECT_TRUE (drainMessageThread());
 }
 
-/** The program's side of one connected Ostra-family device for panel tests: the catalogue set
+/** The program's side of one connected framing-A device for panel tests: the catalogue set
     up for the model, the model's singleton mirror filled from the simulated device's state, the
     real port object and protocol object connected to the device over the virtual MIDI service,
     fixture display documents and pictures, and a zoom holder for the popups. */

@@ -1,4 +1,4 @@
-// The Ostra-family editing panels' own pictures: background, signal line, placeholders,
+// The shared editing panel's own pictures: background, signal line, placeholders,
 // header toggles, microphone stages, routing marks and diagrams, footswitch functions.
 
 #include "ArtRegistry.h"
