@@ -4,20 +4,6 @@
 #include <iterator>
 #include <stdexcept>
 
-void framingARowLeavesUnset (const char* model, const char* field)
-{
-    throw std::logic_error (std::string ("the framing-A row of ") + model + " leaves unset: " + field);
-}
-
-std::vector<std::string> FramingATraits::unsetFields() const
-{
-    std::vector<std::string> unset;
-#define LUMEN_CHECK_FIELD(f) if (! f.isGiven()) unset.push_back (#f);
-    LUMEN_FRAMING_A_ROW_FIELDS (LUMEN_CHECK_FIELD)
-#undef LUMEN_CHECK_FIELD
-    return unset;
-}
-
 namespace traits
 {
 namespace

@@ -134,8 +134,10 @@ struct CCTableLayout
     (protocol/FramingATraits.cpp), none has a default: a row that leaves a field unset does not
     compile, since the rows are constants made through `checked`.
 */
-struct FramingATraits
+struct FramingATraits : CheckedRow<FramingATraits>
 {
+    static constexpr const char* rowKind = "framing-A";
+
     RowField<const char*> modelName;      ///< "Ostra", also the cache folder under the application-data root
     RowField<int> deviceId;
 
@@ -208,13 +210,9 @@ struct FramingATraits
     int patchSlots() const { return patchFiles.userSlotsOnly ? userPresetCount : presetCount; }
     int lastPresetSlot() const { return presetCount - 1; }
 
-    /** The first field this row leaves unset, or null for a complete row. */
-    constexpr const char* firstUnsetField() const;
-    /** The names of the fields this row leaves unset (empty for a complete row). */
-    std::vector<std::string> unsetFields() const;
-    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
-        and the field (a row made as a constant through this does not compile). */
-    static constexpr FramingATraits checked (FramingATraits row);
+    /** Calls visit ("name", field) for every field (CheckedRow). */
+    template <typename Visit>
+    constexpr void visitFields (Visit&& visit) const;
 };
 
 /** Every field of a FramingATraits row, for the completeness checks. */
@@ -242,22 +240,10 @@ struct FramingATraits
     X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra)               \
     X (silentEntries) X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
 
-constexpr const char* FramingATraits::firstUnsetField() const
+template <typename Visit>
+constexpr void FramingATraits::visitFields (Visit&& visit) const
 {
-#define LUMEN_FIRST_UNSET(f) if (! f.isGiven()) return #f;
-    LUMEN_FRAMING_A_ROW_FIELDS (LUMEN_FIRST_UNSET)
-#undef LUMEN_FIRST_UNSET
-    return nullptr;
-}
-
-/** Throws std::logic_error: the row of `model` leaves `field` unset. */
-[[noreturn]] void framingARowLeavesUnset (const char* model, const char* field);
-
-constexpr FramingATraits FramingATraits::checked (FramingATraits row)
-{
-    if (const char* field = row.firstUnsetField())
-        framingARowLeavesUnset (row.modelName.isGiven() ? row.modelName.get() : "a model", field);
-    return row;
+    LUMEN_FRAMING_A_ROW_FIELDS (LUMEN_VISIT_ROW_FIELD)
 }
 
 namespace traits

@@ -303,45 +303,6 @@ EditingPanelTraits elvarRow()
 }
 } // namespace
 
-#define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
-    X (modelName) X (deviceId) X (mirror) X (protocol) X (makeDevice) X (ampModelCount) X (chooserRows)      \
-    X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth) X (pedalModeRow)   \
-    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY) X (sideListTabs) X (hasWahAndVolume)                  \
-    X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
-    X (reordersChain) X (chainLeft) X (chainLastCentre) X (fixedChainWithPatchLevel) X (fixedChainLast)      \
-    X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \
-    X (selectsByChainPosition) X (swapRules) X (hasRoutingPairs) X (cabinetFirstAmps)    \
-    X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
-    X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (micTipKeys) X (wahPedalEntry)            \
-    X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (iconTipBlocks)                        \
-    X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \
-    X (chooser.secondColumnChars) X (chooser.ampCardWidth) X (chooser.wideCardWidth)                         \
-    X (chooser.wideCardHeight) X (chooser.cabinetRows) X (chooser.cabinetCardHeight)                         \
-    X (chooser.clearsCardWidth) X (chooser.cabinetAnchorY) X (chooser.irIconAnchorAtTop)
-
-std::vector<std::string> EditingPanelTraits::unsetFields() const
-{
-    std::vector<std::string> unset;
-#define LUMEN_CHECK_FIELD(f) if (! f.isGiven()) unset.push_back (#f);
-    LUMEN_EDITING_ROW_FIELDS (LUMEN_CHECK_FIELD)
-#undef LUMEN_CHECK_FIELD
-    return unset;
-}
-
-EditingPanelTraits EditingPanelTraits::checked (EditingPanelTraits row)
-{
-    const auto unset = row.unsetFields();
-    if (! unset.empty())
-    {
-        std::string names;
-        for (const auto& n : unset)
-            names += (names.empty() ? "" : ", ") + n;
-        throw std::logic_error (std::string ("the editing panel row of ")
-                                + (row.modelName.isGiven() ? row.modelName.get() : "a model") + " leaves unset: " + names);
-    }
-    return row;
-}
-
 namespace panelTraits
 {
 const EditingPanelTraits ostra = ostraRow();

@@ -20,8 +20,10 @@ class KivSendReturnComponent;
     every count and switch from one constant row; the per-model classes only name their row.
     Rows are written with named fields (panels/editing/EditingPanelTraits.cpp), none has a
     default. */
-struct EditingPanelTraits
+struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 {
+    static constexpr const char* rowKind = "editing panel";
+
     RowField<const char*> modelName;       ///< "Ostra"
     RowField<int> deviceId;                ///< DEVICE_ID_*
 
@@ -158,13 +160,33 @@ struct EditingPanelTraits
     bool isSwapSlot (int block) const { return swapRules.get().isSwapSlot (block); }
     bool cabinetFirst (int ampModel) const { return ampModel >= 0 && (ampModel == cabinetFirstAmps[0] || ampModel == cabinetFirstAmps[1]); }
 
-    /** The names of the fields this row leaves unset (empty for a complete row). */
-    std::vector<std::string> unsetFields() const;
-    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
-        and its unset fields (rows are made at start-up, so an incomplete row stops the program
-        at once). */
-    static EditingPanelTraits checked (EditingPanelTraits row);
+    /** Calls visit ("name", field) for every field (CheckedRow). */
+    template <typename Visit>
+    constexpr void visitFields (Visit&& visit) const;
 };
+
+/** Every field of an EditingPanelTraits row, for the completeness checks. */
+#define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
+    X (modelName) X (deviceId) X (mirror) X (protocol) X (makeDevice) X (ampModelCount) X (chooserRows)      \
+    X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth) X (pedalModeRow)   \
+    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY) X (sideListTabs) X (hasWahAndVolume)                  \
+    X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
+    X (reordersChain) X (chainLeft) X (chainLastCentre) X (fixedChainWithPatchLevel) X (fixedChainLast)      \
+    X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \
+    X (selectsByChainPosition) X (swapRules) X (hasRoutingPairs) X (cabinetFirstAmps)    \
+    X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
+    X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (micTipKeys) X (wahPedalEntry)            \
+    X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (iconTipBlocks)                        \
+    X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \
+    X (chooser.secondColumnChars) X (chooser.ampCardWidth) X (chooser.wideCardWidth)                         \
+    X (chooser.wideCardHeight) X (chooser.cabinetRows) X (chooser.cabinetCardHeight)                         \
+    X (chooser.clearsCardWidth) X (chooser.cabinetAnchorY) X (chooser.irIconAnchorAtTop)
+
+template <typename Visit>
+constexpr void EditingPanelTraits::visitFields (Visit&& visit) const
+{
+    LUMEN_EDITING_ROW_FIELDS (LUMEN_VISIT_ROW_FIELD)
+}
 
 namespace panelTraits
 {

@@ -15,11 +15,6 @@
 
 using settingslogic::FootFunctions;
 
-void footPedalRowLeavesUnset (const char* model, const char* field)
-{
-    throw std::logic_error (std::string ("the pedal row of ") + model + " leaves unset: " + field);
-}
-
 namespace footPedalEditions
 {
 namespace

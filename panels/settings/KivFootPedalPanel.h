@@ -24,8 +24,9 @@ struct FootPedalBox
     box: the model has no such control) and which bytes and CC-table entries they edit (-1: the
     model has none). Every field is a RowField: each row names every field, and a row that
     leaves one unset is refused by `checked` (the rows are constants, so it does not compile). */
-struct FootPedalEdition
+struct FootPedalEdition : CheckedRow<FootPedalEdition>
 {
+    static constexpr const char* rowKind = "pedal";
     using Box = FootPedalBox;
     static constexpr Box none {};
 
@@ -52,11 +53,9 @@ struct FootPedalEdition
     RowField<int> wahByte;                ///< scene byte of the wah type
     RowField<int> wahEntry;               ///< CC-table entry of the wah type
 
-    /** The first field this row leaves unset, or null for a complete row. */
-    constexpr const char* firstUnsetField() const;
-    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
-        and the field (a row made as a constant through this does not compile). */
-    static constexpr FootPedalEdition checked (FootPedalEdition row);
+    /** Calls visit ("name", field) for every field (CheckedRow). */
+    template <typename Visit>
+    constexpr void visitFields (Visit&& visit) const;
 };
 
 #define LUMEN_FOOT_PEDAL_ROW_FIELDS(X)                                                                       \
@@ -65,22 +64,10 @@ struct FootPedalEdition
     X (ctrl1Byte) X (ctrl2Byte) X (functionEntry) X (copiesIntoAllScenes) X (companionByte)                 \
     X (footswitchModeByte) X (s3Byte) X (wahByte) X (wahEntry)
 
-constexpr const char* FootPedalEdition::firstUnsetField() const
+template <typename Visit>
+constexpr void FootPedalEdition::visitFields (Visit&& visit) const
 {
-#define LUMEN_FIRST_UNSET(f) if (! f.isGiven()) return #f;
-    LUMEN_FOOT_PEDAL_ROW_FIELDS (LUMEN_FIRST_UNSET)
-#undef LUMEN_FIRST_UNSET
-    return nullptr;
-}
-
-/** Throws std::logic_error: the pedal row of `model` leaves `field` unset. */
-[[noreturn]] void footPedalRowLeavesUnset (const char* model, const char* field);
-
-constexpr FootPedalEdition FootPedalEdition::checked (FootPedalEdition row)
-{
-    if (const char* field = row.firstUnsetField())
-        footPedalRowLeavesUnset (row.modelName.isGiven() ? row.modelName.get() : "a model", field);
-    return row;
+    LUMEN_FOOT_PEDAL_ROW_FIELDS (LUMEN_VISIT_ROW_FIELD)
 }
 
 namespace footPedalEditions
