@@ -155,34 +155,6 @@ const IRPanelTraits& irPanelTraits::elvar()
     return row;
 }
 
-#define LUMEN_IR_ROW_FIELDS(X)                                                                   \
-    X (modelName) X (deviceId) X (mirror) X (protocol) X (presetIRTitleWord)                     \
-    X (presetIRTitleTranslated) X (presetIRButtonX) X (stockTitleX) X (pasteTo) X (libraryLayout) \
-    X (exportLayout)
-
-std::vector<std::string> IRPanelTraits::unsetFields() const
-{
-    std::vector<std::string> unset;
-#define LUMEN_CHECK_FIELD(f) if (! f.isGiven()) unset.push_back (#f);
-    LUMEN_IR_ROW_FIELDS (LUMEN_CHECK_FIELD)
-#undef LUMEN_CHECK_FIELD
-    return unset;
-}
-
-IRPanelTraits IRPanelTraits::checked (IRPanelTraits row)
-{
-    const auto unset = row.unsetFields();
-    if (! unset.empty())
-    {
-        std::string names;
-        for (const auto& n : unset)
-            names += (names.empty() ? "" : ", ") + n;
-        throw std::logic_error (std::string ("the IR panel row of ")
-                                + (row.modelName.isGiven() ? row.modelName.get() : "a model") + " leaves unset: " + names);
-    }
-    return row;
-}
-
 const IRPanelTraits* irPanelTraits::forDevice (int deviceId)
 {
     for (auto* row : { &ostra(), &ostraPlus(), &cindra(), &borelPlus(), &elvar() })

@@ -60,8 +60,10 @@ extern const IRExportLayout shortExport;
 /** What the IR panels of one model need to know: its device id, its data mirror and protocol
     object, and the places and texts in which its panels differ. Counts (library slots,
     presets, name length) come from the mirror. Every field is set by name in the model's row. */
-struct IRPanelTraits
+struct IRPanelTraits : CheckedRow<IRPanelTraits>
 {
+    static constexpr const char* rowKind = "IR panel";
+
     RowField<const char*> modelName;
     RowField<int> deviceId;
     RowField<UserDataFramingA& (*)()> mirror;
@@ -79,12 +81,22 @@ struct IRPanelTraits
     RowField<IRLibraryLayout> libraryLayout;
     RowField<IRExportLayout> exportLayout;
 
-    /** The names of the fields this row leaves unset (empty for a complete row). */
-    std::vector<std::string> unsetFields() const;
-    /** The row itself when it is complete; otherwise throws std::logic_error naming the model
-        and its unset fields. */
-    static IRPanelTraits checked (IRPanelTraits row);
+    /** Calls visit ("name", field) for every field (CheckedRow). */
+    template <typename Visit>
+    constexpr void visitFields (Visit&& visit) const;
 };
+
+/** Every field of an IRPanelTraits row, for the completeness checks. */
+#define LUMEN_IR_ROW_FIELDS(X)                                                                   \
+    X (modelName) X (deviceId) X (mirror) X (protocol) X (presetIRTitleWord)                     \
+    X (presetIRTitleTranslated) X (presetIRButtonX) X (stockTitleX) X (pasteTo) X (libraryLayout) \
+    X (exportLayout)
+
+template <typename Visit>
+constexpr void IRPanelTraits::visitFields (Visit&& visit) const
+{
+    LUMEN_IR_ROW_FIELDS (LUMEN_VISIT_ROW_FIELD)
+}
 
 namespace irPanelTraits
 {
