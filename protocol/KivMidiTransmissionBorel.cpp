@@ -348,7 +348,7 @@ void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std
     // The device ends the read with its own message; a device that stops sending has the read
     // dropped after its sendings like any other request.
     queue (request::irRead ((uint8_t) slot), &KivMidiTransmissionBorel::exportIR_Check, std::move (completion),
-           [this] (const SendData&) { irReadFailed(); }, irReadWaitMs, irReadSends);
+           [this] (const SendData&) { irReadFailed(); }, irReadWait, irReadSends);
     // A closing port ends the read through portsClosed; this limit is the backstop for a read
     // that neither ends nor is dropped.
     afterDelay (irReadLimitMs(), [this, read]

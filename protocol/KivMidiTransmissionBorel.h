@@ -146,7 +146,7 @@ public:
     bool isReadingIRs() const noexcept { return activeIRRead != nullptr; }
     /** Whether the stored preset of `slot` names an IR of its own. */
     bool presetHasIR (int slot) const { return hasIR (slot); }
-    int irReadLimitMs() const { return irReadWaitMs * irReadSends + 1500; }
+    int irReadLimitMs() const { return irReadWait * irReadSends + 1500; }
 
 
     //==============================================================================
@@ -167,23 +167,14 @@ public:
         (send thread), so the connect sequence ends. */
     void requestDropped (const SendData& dropped);
 
-    //==============================================================================
-    // Chain state (stateLock).
-    std::function<void()> pendingStep;
-    int32_t transferSlot = -1;
-    int32_t irReadSlot = 0;
-    uint8_t singleImport = 0;
-    std::vector<borelfile::Record> importRecords;     ///< one per user slot
-    std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes
-
-    juce::CriticalSection& getStateLock() { return stateLock; }
-
     /** Used by the Borel cabinet chooser. Message thread only. */
     KivFFT fft;
 
     /** Wait of every request and of one sending of the IR read, ms. */
     static constexpr int requestWaitMs = 1000;
-    int irReadWaitMs = 4000;          ///< tests shorten it
+    /** Wait of one sending of the IR read, ms (4000; tests shorten it). Message thread. */
+    int irReadWaitMs() const noexcept { return irReadWait; }
+    void setIRReadWaitMs (int ms) noexcept { irReadWait = ms; }
     static constexpr int irReadSends = 2;
     static constexpr int finalPacketWaitMs = 10000;
     /** How long after a write ended an owed acknowledgement of it is still expected: the device
@@ -195,6 +186,16 @@ public:
 protected:
     /** Hands one request to the port object (dropped when no port is open). */
     virtual void submit (const framingB::Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends);
+
+    // Chain state (stateLock).
+    std::function<void()> pendingStep;
+    int32_t transferSlot = -1;
+    int32_t irReadSlot = 0;
+    uint8_t singleImport = 0;
+    std::vector<borelfile::Record> importRecords;     ///< one per user slot
+    std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes
+
+    juce::CriticalSection& getStateLock() { return stateLock; }
 
 private:
     void queue (const framingB::Bytes& bytes, Check check, Completion completion = {}, Failed failed = {},
@@ -265,10 +266,11 @@ private:
     juce::uint32 owedAcksUntil = 0;   // millisecond counter; ackLock
     std::shared_ptr<SaveRun> activeSave;          // message thread
     std::shared_ptr<IRReadRun> activeIRRead;      // message thread
+    int irReadWait = 4000;                        // ms; message thread
     std::shared_ptr<char> lifetime = std::make_shared<char> (0);
 
     JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionBorel)
 };
 
-/** The Parts' name of Borel's protocol object. */
+/** Borel's protocol object by its plain name. */
 using KivMidiTransmission = KivMidiTransmissionBorel;

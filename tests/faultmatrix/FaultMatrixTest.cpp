@@ -524,7 +524,7 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     BorelFaultMatrix()
     {
         if (fault == Fault::silence)
-            link.proto.irReadWaitMs = 300;
+            link.proto.setIRReadWaitMs (300);
     }
 
     bool irRead() const { return transfer == Transfer::irReadBack || transfer == Transfer::irExport; }

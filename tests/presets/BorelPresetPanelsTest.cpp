@@ -383,8 +383,8 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
     // second sending would bring the lost packet after all.
     struct Wait
     {
-        int program = proto().irReadWaitMs;
-        ~Wait() { proto().irReadWaitMs = program; }
+        int program = proto().irReadWaitMs();
+        ~Wait() { proto().setIRReadWaitMs (program); }
     } wait;
     struct Case { const char* label; SimFault fault; int waitMs; };
     const Case cases[] = {
@@ -394,7 +394,7 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        proto().irReadWaitMs = c.waitMs;
+        proto().setIRReadWaitMs (c.waitMs);
         lumen::test::TempFolder out;
         device.setFault (SimRequest::irSamplesRead, c.fault);
         EXPECT_TRUE (exportSlots ({ 1, 2 }, out.dir).isEmpty());
@@ -405,7 +405,7 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
         ASSERT_TRUE (settled());
     }
     // The next export runs normally.
-    proto().irReadWaitMs = wait.program;
+    proto().setIRReadWaitMs (wait.program);
     lumen::test::TempFolder out;
     EXPECT_EQ (exportSlots ({ 1, 2 }, out.dir).size(), 2);
 }

@@ -153,7 +153,7 @@ TEST (BorelLink, AnIrReadTheDeviceNeverEndsStopsWithAHint)
     lumen::sim::SimulatedBorel device;
     BorelLink link (device);
     ASSERT_TRUE (link.connect());
-    link.proto.irReadWaitMs = 100;
+    link.proto.setIRReadWaitMs (100);
     device.setFault (K::irSamplesRead, lumen::sim::SimFault::silence());
     link.proto.exportIR ({}, 1);
     ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }, 5000));

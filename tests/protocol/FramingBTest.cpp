@@ -469,6 +469,9 @@ struct OfflineBorel : KivMidiTransmissionBorel
         return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head.empty() ? nullptr : &data);
     }
     void deliver (const Bytes& message) { handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size())); }
+    // The receive buffer, to see that a stray packet stored nothing.
+    using KivMidiTransmissionBorel::getStateLock;
+    using KivMidiTransmissionBorel::irReceiveBuffer;
 };
 
 Bytes presetMessage (uint8_t command, uint8_t slot, const Preset& p)
