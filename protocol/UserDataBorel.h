@@ -112,5 +112,5 @@ private:
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };
 
-/** The Parts' name of Borel's data mirror. */
+/** Borel's data mirror by its plain name. */
 using UserData = UserDataBorel;

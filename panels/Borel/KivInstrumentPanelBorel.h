@@ -135,5 +135,5 @@ private:
     JUCE_DECLARE_NON_COPYABLE (KivInstrumentPanelBorel)
 };
 
-/** The Parts' name of Borel's editing panel. */
+/** Borel's editing panel by its plain name. */
 using KivInstrumentPanel = KivInstrumentPanelBorel;

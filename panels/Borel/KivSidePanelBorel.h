@@ -13,7 +13,7 @@ public:
     KivSidePanelBorel() : KivSidePanelShared (makeBorelSideList()) {}
 };
 
-/** The Parts' names of Borel's side list classes. */
+/** Borel's side list classes by their plain names. */
 using KivSidePanel = KivSidePanelBorel;
 using CellRoot = CellRootShared;
 using KivSidePanelCell = KivSidePanelCellShared;
