@@ -10,7 +10,8 @@
 /** The capture-slot panel: lists the device's capture slots by name, keeps the selected slot in
     the data mirror, fills it from a capture image file or a neural amp model file (Import) and
     empties it (Delete). One implementation for every model with capture slots; the per-model
-    classes (KivImagePanelOstra, ...) only hand it their model's CaptureSlotAccess.
+    classes (KivImagePanelOstra, ...) only hand it their model's CaptureSlotAccess
+    (KivImagePanelEditions.h).
 
     An import runs with the panel disabled (slot choice, both buttons and closing by a click
     outside or Escape): a capture image file and a lite-family model are sent inside the click;

@@ -1,13 +1,9 @@
 #include "PanelWiring.h"
 #include "app/ShellPanels.h"
 #include "panels/presets/PresetPanels.h"
-#include "panels/Ostra/KivInstrumentPanelOstra.h"
-#include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
+#include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/Borel/KivInstrumentPanelBorel.h"
 #include "panels/Borel/KivSidePanelBorel.h"
-#include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
-#include "panels/Elvar/KivInstrumentPanelElvar.h"
-#include "panels/Cindra/KivInstrumentPanelCindra.h"
 #include "panels/ir/KivIRPanelEditions.h"
 #include "widgets/WidgetServices.h"
 #include "protocol/UserDataBorel.h"
@@ -53,25 +49,17 @@ public:
     void setCurrentPresetMidiCCValue (juce::uint8 cc, juce::uint8 value) override { UserDataBorel::GetInstancePtr()->setCurrentPresetMidiCCValue (cc, value); }
     void setCurrentPresetMasterVolume (juce::uint8 value) override { UserDataBorel::GetInstancePtr()->setCurrentPresetMasterVolume (value); }
 };
-
-template <typename Editing, typename Side>
-void registerModel (const EditingPanelTraits& t)
-{
-    shell::PanelFactory::registerModelPanels (t.deviceId,
-                                              [] { return std::make_unique<Editing>(); },
-                                              [] { return std::make_unique<Side>(); });
-}
 } // namespace
 
 void registerEditingPanels()
 {
-    registerModel<KivInstrumentPanelOstra, KivSidePanelOstra> (panelTraits::ostra);
-    registerModel<KivInstrumentPanelOstraPlus, KivSidePanelOstraPlus> (panelTraits::ostraPlus);
+    EditingPanelEdition<panelTraits::ostra>::registerPanels();
+    EditingPanelEdition<panelTraits::ostraPlus>::registerPanels();
     shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); },
                                               [] { return std::make_unique<KivSidePanelBorel>(); });
-    registerModel<KivInstrumentPanelCindra, KivSidePanelCindra> (panelTraits::cindra);
-    registerModel<KivInstrumentPanelBorelPlus, KivSidePanelBorelPlus> (panelTraits::borelPlus);
-    registerModel<KivInstrumentPanelElvar, KivSidePanelElvar> (panelTraits::elvar);
+    EditingPanelEdition<panelTraits::cindra>::registerPanels();
+    EditingPanelEdition<panelTraits::borelPlus>::registerPanels();
+    EditingPanelEdition<panelTraits::elvar>::registerPanels();
     IRPanelEdition<irPanelTraits::ostra>::registerCabinetSubPanels();
     IRPanelEdition<irPanelTraits::ostraPlus>::registerCabinetSubPanels();
     IRPanelEdition<irPanelTraits::cindra>::registerCabinetSubPanels();

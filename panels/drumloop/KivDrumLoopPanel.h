@@ -15,7 +15,7 @@
     the arrow keys and, where the edition allows, the mouse wheel), drum level and tone, and the
     looper's transport, level, record mode and mono/stereo. One implementation for the five
     models that have a drum machine; the per-model classes (KivDrumLoopPanelOstra, ...) only
-    name their edition.
+    name their edition (KivDrumLoopPanelEditions.h).
 
     Every change is written into the data mirror's drum or loop block first and then sent: one
     control change on the field's CC-table entry, or the whole block through the protocol

@@ -27,8 +27,8 @@
     documents; the cabinet view with the microphone and the preset IR's name. The model chooser
     lives outside the panel, over the whole window content.
 
-    One implementation for both models, driven by the traits row; KivInstrumentPanelOstra and
-    KivInstrumentPanelOstraPlus are thin editions. The fixed children ignore the mouse, so the
+    One implementation for the five framing-A models, driven by the traits row; the per-model
+    classes (KivInstrumentPanelOstra, ...) are its editions (KivEditingPanelEditions.h). The fixed children ignore the mouse, so the
     panel's own handlers hit-test every press and release by child bounds.
 
     Message thread only. Deferred steps hold a SafePointer to the panel. */

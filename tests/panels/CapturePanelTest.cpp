@@ -1,9 +1,6 @@
 #include "PanelFixture.h"
 #include "capture/NFileUtility.h"
-#include "panels/Ostra/KivImagePanelOstra.h"
-#include "panels/OstraPlus/KivImagePanelOstraPlus.h"
-#include "panels/BorelPlus/KivImagePanelBorelPlus.h"
-#include "panels/Elvar/KivImagePanelElvar.h"
+#include "panels/capture/KivImagePanelEditions.h"
 #include "catalogue/DeviceId.h"
 #include "panels/capture/CaptureWalk.h"
 

@@ -1,5 +1,5 @@
 #include "PanelFixture.h"
-#include "panels/Cindra/KivInstrumentPanelCindra.h"
+#include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/common/PanelWiring.h"
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"

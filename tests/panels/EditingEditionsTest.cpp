@@ -2,10 +2,7 @@
 // chain icons' baseline, the icons' hover tips and the cabinet rows' order after a model switch.
 
 #include "PanelFixture.h"
-#include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
-#include "panels/Cindra/KivInstrumentPanelCindra.h"
-#include "panels/Elvar/KivInstrumentPanelElvar.h"
-#include "panels/Ostra/KivInstrumentPanelOstra.h"
+#include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/common/PanelWiring.h"
 
 using namespace lumen::test;

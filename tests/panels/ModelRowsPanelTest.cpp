@@ -3,11 +3,7 @@
 // every field.
 
 #include "PanelFixture.h"
-#include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
-#include "panels/Cindra/KivInstrumentPanelCindra.h"
-#include "panels/Elvar/KivInstrumentPanelElvar.h"
-#include "panels/Ostra/KivInstrumentPanelOstra.h"
-#include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
+#include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/common/PanelWiring.h"
 #include "widgets/KivSendReturnComponent.h"
 #include "widgets/KivWahComponent.h"

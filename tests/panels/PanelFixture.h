@@ -1,7 +1,6 @@
 #pragma once
 
-#include "panels/Ostra/KivInstrumentPanelOstra.h"
-#include "panels/OstraPlus/KivInstrumentPanelOstraPlus.h"
+#include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/editing/PanelServices.h"
 #include "panels/common/PanelWalk.h"
 

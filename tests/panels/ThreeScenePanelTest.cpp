@@ -1,7 +1,5 @@
 #include "PanelFixture.h"
-#include "panels/BorelPlus/KivInstrumentPanelBorelPlus.h"
-#include "panels/Cindra/KivInstrumentPanelCindra.h"
-#include "panels/Elvar/KivInstrumentPanelElvar.h"
+#include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/common/PanelWiring.h"
 #include "widgets/KivKnob.h"
 

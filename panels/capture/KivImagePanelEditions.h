@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/ShellPanels.h"
+#include "panels/capture/KivImagePanel.h"
+#include "panels/editing/EditingPanelTraits.h"
+
+/** The capture-slot panel of one model with capture slots: an edition of the shared panel over
+    the data mirror and protocol object of the model's row. */
+template <const EditingPanelTraits& row>
+class ImagePanelEdition final : public KivImagePanel
+{
+public:
+    ImagePanelEdition() : KivImagePanel (makeFramingACaptureSlots (row.mirror(), row.protocol())) {}
+
+    /** Registers the panel with the shell's panel factory. Message thread, at start-up. */
+    static void registerPanel()
+    {
+        shell::PanelFactory::registerToolbarPanel (shell::ToolbarPanel::capture, row.deviceId,
+                                                   [] { return std::make_unique<ImagePanelEdition>(); });
+    }
+};
+
+// The models' names of them (Cindra has no capture slots).
+using KivImagePanelOstra = ImagePanelEdition<panelTraits::ostra>;
+using KivImagePanelOstraPlus = ImagePanelEdition<panelTraits::ostraPlus>;
+using KivImagePanelBorelPlus = ImagePanelEdition<panelTraits::borelPlus>;
+using KivImagePanelElvar = ImagePanelEdition<panelTraits::elvar>;
