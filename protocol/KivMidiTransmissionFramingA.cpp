@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -1353,26 +1354,32 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         // An acknowledgement that arrives before this chunk went out answers an earlier one.
         if (! status || head == nullptr || head->sendCount == 0)
             return SEND_CHECK_NOT_MINE;
-        bool last = false;
+        const int acked = (index + 1) * 128;
+        bool last = false, postProgress = false;
         {
             const juce::ScopedLock sl (stateLock);
             if (bootUpload.token != token || bootUpload.answered != index)
                 return SEND_CHECK_DONE;
             bootUpload.answered = index + 1;
-            bootPictureAcked = (int32_t) (index + 1) * 128;
+            bootPictureAcked = (int32_t) acked;
             // Only the last chunk's answer ends the upload: a "done" status that answers an
             // earlier chunk does not mean the device holds the whole picture.
             last = index + 1 == chunks;
             if (last)
                 bootUpload = {};
+            else if (*status == 2 || *status == 3)
+            {
+                // One post carries every acknowledgement that arrives until it runs.
+                bootUpload.progress = acked;
+                postProgress = ! std::exchange (bootUpload.progressPending, true);
+            }
         }
-        const int acked = (index + 1) * 128;
         if (last)
             buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_DONE, acked); });
         else
         {
-            if (*status == 2 || *status == 3)
-                buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
+            if (postProgress)
+                buspost::afterDelay (bootProgressIntervalMs, buspost::whileAlive (lifetime, [this, token] { postBootProgress (token); }));
             queueBootChunk (token, index + 1);
         }
         return SEND_CHECK_DONE;
@@ -1390,6 +1397,22 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
     };
     submitChecked (bytes, std::move (check), std::move (failed));
+}
+
+void KivMidiTransmissionFramingA::postBootProgress (int token)
+{
+    int progress = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        // An upload that has ended shows its end (DONE or FAILED), never a progress after it.
+        if (bootUpload.token != token)
+            return;
+        bootUpload.progressPending = false;
+        if (bootUpload.progress <= bootUpload.progressShown)
+            return;
+        progress = bootUpload.progressShown = bootUpload.progress;
+    }
+    buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, progress);
 }
 
 void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* data, int size)

@@ -234,7 +234,8 @@ public:
     /** Uploads boot picture data (`bootDataBytes`, 128 bytes per message) as one transfer:
         one message at a time, the next queued when the device acknowledged the previous one,
         each acknowledged chunk counted once. Posts NOTIFY_BOOT_PICTURE_START (total) at once,
-        then PROGRESS per acknowledgement (status 2) and DONE when the last chunk is answered
+        then PROGRESS with the bytes acknowledged so far (status 2), at most every
+        bootProgressIntervalMs and rising with each post, and DONE when the last chunk is answered
         (only then, whatever status an earlier answer carries); a chunk that goes unanswered
         after its last send, a port that closes meanwhile, or (the backstop) no acknowledgement
         within saveStepLimitMs ends the transfer
@@ -418,7 +419,15 @@ private:
         std::shared_ptr<const std::vector<uint8_t>> data;
         int token = 0;        ///< identity of the running upload; 0 none
         int answered = 0;     ///< chunks acknowledged
+        int progress = 0;     ///< bytes acknowledged with a progress status, to be shown
+        int progressShown = 0; ///< the value of the last PROGRESS posted
+        bool progressPending = false; ///< a PROGRESS post is on its way to the message thread
     } bootUpload;             // stateLock
+    /** Shortest time between two PROGRESS posts of the boot picture upload, ms: the panel shows
+        each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
+    static constexpr int bootProgressIntervalMs = 40;
+    /** Posts the upload's progress (message thread) if it rose since the last post. */
+    void postBootProgress (int token);
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
     /** A preset write of the bulk import was refused or went unanswered: the import ends. */
     void stopBulkImport();

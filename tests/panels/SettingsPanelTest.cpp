@@ -304,7 +304,27 @@ TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
 
     ASSERT_EQ (bus.events.front().first, NOTIFY_BOOT_PICTURE_START);
     EXPECT_EQ (bus.events.front().second, 768000);
-    EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_PROGRESS), 5999);
+    // The shown progress rises, a whole chunk at a time, short of the total, and the end
+    // comes last with the whole picture.
+    int shown = 0;
+    bool ended = false;
+    for (const auto& [id, value] : bus.events)
+    {
+        if (id == NOTIFY_BOOT_PICTURE_PROGRESS)
+        {
+            EXPECT_FALSE (ended) << "a progress after the end would take the shown 100 % back";
+            EXPECT_GT (value, shown);
+            EXPECT_LT (value, 768000);
+            EXPECT_EQ (value % 128, 0);
+            shown = value;
+        }
+        else if (id == NOTIFY_BOOT_PICTURE_DONE)
+        {
+            EXPECT_EQ (value, 768000);
+            ended = true;
+        }
+    }
+    EXPECT_GT (bus.count (NOTIFY_BOOT_PICTURE_PROGRESS), 0);
     EXPECT_FALSE (panel.uploading);
     EXPECT_TRUE (panel.cancelButton->isEnabled());
     EXPECT_TRUE (panel.pictureToggle->isVisible());
