@@ -1127,8 +1127,8 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
         library ? mirror.removeCollectionLocalIRData (r->slot) : mirror.removeLocalIRData (r->slot);
         return answered();
     }
-    const auto cached = library ? mirror.loadCollectionLocalIRData (r->slot) : mirror.loadLocalIRData (r->slot);
-    if (cached.nameText() == record.nameText())
+    const auto cachedName = library ? mirror.loadCollectionLocalIRName (r->slot) : mirror.loadLocalIRName (r->slot);
+    if (cachedName == record.nameText())
         return answered();
 
     if (library)

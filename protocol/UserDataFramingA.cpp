@@ -470,14 +470,14 @@ juce::String UserDataFramingA::getCollectionLocalIRDataFullPath (uint8_t slot) c
     return collectionCacheFolder().getChildFile ("IR" + juce::String (slot) + ".bin").getFullPathName();
 }
 
-LocalIRRecord UserDataFramingA::loadRecord (const juce::File& file)
+LocalIRRecord UserDataFramingA::loadRecord (const juce::File& file, size_t size)
 {
     if (! file.existsAsFile())
         return {};
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};
-    std::vector<uint8_t> bytes (LocalIRRecord::byteSize, 0);
+    std::vector<uint8_t> bytes (std::min (size, LocalIRRecord::byteSize), 0);
     const int got = in.read (bytes.data(), (int) bytes.size());
     if (got <= 0)
         return {};
@@ -513,6 +513,22 @@ LocalIRRecord UserDataFramingA::loadCollectionLocalIRData (uint8_t slot) const
     return slot < collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot)) : LocalIRRecord {};
 }
 
+namespace
+{
+/** The bytes of a record up to the end of its name. */
+constexpr size_t recordNameEnd = 40;
+} // namespace
+
+std::string UserDataFramingA::loadLocalIRName (uint8_t slot) const
+{
+    return slot < presetCount ? loadRecord (getLocalIRDataFullPath (slot), recordNameEnd).nameText() : std::string();
+}
+
+std::string UserDataFramingA::loadCollectionLocalIRName (uint8_t slot) const
+{
+    return slot < collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot), recordNameEnd).nameText() : std::string();
+}
+
 bool UserDataFramingA::saveLocalIRData (const LocalIRRecord& record) const
 {
     if (record.irIndex < 0 || record.irIndex >= presetCount)
@@ -529,14 +545,15 @@ bool UserDataFramingA::saveCollectionLocalIRData (const LocalIRRecord& record) c
 
 void UserDataFramingA::removeLocalIRData (uint8_t slot) const
 {
-    if (slot < presetCount)
-        juce::File (getLocalIRDataFullPath (slot)).deleteFile();
+    // Every connect removes the records of the device's empty slots: most are gone already.
+    if (juce::File file (getLocalIRDataFullPath (slot)); slot < presetCount && file.exists())
+        file.deleteFile();
 }
 
 void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
 {
-    if (slot < collectionIRCount)
-        juce::File (getCollectionLocalIRDataFullPath (slot)).deleteFile();
+    if (juce::File file (getCollectionLocalIRDataFullPath (slot)); slot < collectionIRCount && file.exists())
+        file.deleteFile();
 }
 
 //==============================================================================

@@ -114,6 +114,10 @@ public:
     /** The slot's record, or all zero (missing file, a folder, unreadable, slot out of range). */
     LocalIRRecord loadLocalIRData (uint8_t slot) const;
     LocalIRRecord loadCollectionLocalIRData (uint8_t slot) const;
+    /** The name of the slot's record, read without its samples; empty as loadLocalIRData's
+        would be. */
+    std::string loadLocalIRName (uint8_t slot) const;
+    std::string loadCollectionLocalIRName (uint8_t slot) const;
     /** Writes the record to the file of its irIndex: into a temporary file beside it, then
         renamed over it, so the old record stays until the new one is complete. False when the
         slot is out of range or the file could not be written. */
@@ -183,7 +187,8 @@ protected:
 private:
     void pointCurrentScene (int scene);   // lock held
     void refreshSceneMasks();             // lock held
-    static LocalIRRecord loadRecord (const juce::File& file);
+    /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
+    static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
 
     mutable juce::CriticalSection lock;

@@ -215,6 +215,19 @@ TEST (UserData, IRCacheFiles)
     r.irIndex = 7;
     EXPECT_FALSE (m.saveLocalIRData (r));
 
+    // The name alone, as a connect compares it with the device's record.
+    r.irIndex = 5;
+    std::memcpy (r.irName.data(), "Cab Five", 8);
+    ASSERT_TRUE (m.saveLocalIRData (r));
+    r.irIndex = 2;
+    std::memcpy (r.irName.data(), "Library Two", 11);
+    ASSERT_TRUE (m.saveCollectionLocalIRData (r));
+    EXPECT_EQ (m.loadLocalIRName (5), "Cab Five");
+    EXPECT_EQ (m.loadCollectionLocalIRName (2), "Library Two");
+    EXPECT_EQ (m.loadLocalIRName (7), "");    // a folder
+    EXPECT_EQ (m.loadLocalIRName (6), "");    // no file
+    EXPECT_EQ (m.loadLocalIRName (126), "");  // outside the table
+
     m.removeLocalIRData (3);
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (m.getLocalIRDataFullPath (10).endsWith ("/IR10.bin"));
