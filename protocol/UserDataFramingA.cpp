@@ -472,8 +472,7 @@ juce::String UserDataFramingA::getCollectionLocalIRDataFullPath (uint8_t slot) c
 
 LocalIRRecord UserDataFramingA::loadRecord (const juce::File& file, size_t size)
 {
-    if (! file.existsAsFile())
-        return {};
+    // A missing file does not open, and a folder opens but gives no bytes: no look first.
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};
