@@ -125,13 +125,8 @@ void KivMultiPatchLevelComponent::buttonClicked (juce::Button* button)
 {
     if (prePostToggle == nullptr || button != prePostToggle.get())
         return;
-    auto* mirror = widgetServices::mirrorFor (layout.deviceId);
-    if (mirror == nullptr)
-        return;
-    const int value = prePostToggle->getToggleState() ? 0 : 1;
-    const int cc = mirror->getCCTableEntry (layout.toggleEntry);
-    mirror->setCurrentPresetMidiCCValue ((juce::uint8) cc, (juce::uint8) value);
-    widgetServices::sendController (cc, value);
+    if (auto* mirror = widgetServices::mirrorFor (layout.deviceId))
+        widgetServices::storeAndSendEntry (*mirror, layout.toggleEntry, prePostToggle->getToggleState() ? 0 : 1);
 }
 
 void KivMultiPatchLevelComponent::mouseMove (const juce::MouseEvent& e) { track.hover (e.getPosition()); }
@@ -151,11 +146,7 @@ void KivMultiPatchLevelComponent::mouseDrag (const juce::MouseEvent& e)
         return;
     const int value = valueForProportion (track.proportionOf (thumb));
     if (auto* mirror = widgetServices::mirrorFor (layout.deviceId))
-    {
-        const int cc = mirror->getCCTableEntry (layout.ccEntries[thumb]);
-        mirror->setCurrentPresetMidiCCValue ((juce::uint8) cc, (juce::uint8) value);
-        widgetServices::sendController (cc, value);
-    }
+        widgetServices::storeAndSendEntry (*mirror, layout.ccEntries[thumb], value);
     showTip (thumb);
 }
 

@@ -107,11 +107,7 @@ void KivSendReturnComponent::applyHandle (int handle)
     const float p = track.proportionOf (handle);
     const int level = levelForProportion (p);
     if (auto* m = mirror())
-    {
-        const int cc = m->getCCTableEntry (levelEntries[handle]);
-        m->setCurrentPresetMidiCCValue ((juce::uint8) cc, (juce::uint8) level);
-        widgetServices::sendController (cc, level);
-    }
+        widgetServices::storeAndSendEntry (*m, levelEntries[handle], level);
     widgetServices::showTips (handles[(size_t) handle].get(), tipText (p), 4);
 }
 
@@ -120,12 +116,7 @@ void KivSendReturnComponent::buttonClicked (juce::Button* button)
     if (routingSwitch == nullptr || button != routingSwitch.get())
         return;
     if (auto* m = mirror())
-    {
-        const int value = routingSwitch->getToggleState() ? 1 : 0;
-        const int cc = m->getCCTableEntry (routingEntry);
-        m->setCurrentPresetMidiCCValue ((juce::uint8) cc, (juce::uint8) value);
-        widgetServices::sendController (cc, value);
-    }
+        widgetServices::storeAndSendEntry (*m, routingEntry, routingSwitch->getToggleState() ? 1 : 0);
 }
 
 void KivSendReturnComponent::mouseMove (const juce::MouseEvent& e) { track.hover (e.getPosition()); }

@@ -60,6 +60,13 @@ void sendController (int cc, int value)
     getWidgetServices().addControllerEvent (cc, value, 5);
 }
 
+void storeAndSendEntry (WidgetDataMirror& mirror, int entry, int value)
+{
+    const int cc = mirror.getCCTableEntry (entry);
+    mirror.setCurrentPresetMidiCCValue ((juce::uint8) cc, (juce::uint8) value);
+    sendController (cc, value);
+}
+
 juce::Image image (const juce::String& resourceName)
 {
     return getWidgetServices().getImageFromMemory (resourceName);

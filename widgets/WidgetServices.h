@@ -118,6 +118,9 @@ int deviceId();
 WidgetDataMirror* connectedMirror();
 WidgetDataMirror* mirrorFor (int deviceId);
 void sendController (int cc, int value);
+/** Stores `value` under the CC of CC-table entry `entry` in the mirror's current preset, then
+    sends that control change (what a widget does when the user moves it). */
+void storeAndSendEntry (WidgetDataMirror& mirror, int entry, int value);
 juce::Image image (const juce::String& resourceName);
 void showTips (juce::Component* target, const juce::String& text, int placement);
 /** Takes the bubble of `target` down (a button's hint goes when the button opens its panel). */
