@@ -7,9 +7,6 @@
 #include "app/ShellFileChooser.h"
 #include "catalogue/DeviceId.h"
 #include "link/KIV_MIDI_IO.h"
-#include "protocol/KivMidiTransmissionBorelPlus.h"
-#include "protocol/KivMidiTransmissionCindra.h"
-#include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/IRImport.h"
 
 #include <stdexcept>
@@ -26,13 +23,6 @@ using namespace irPanelLayouts;
 
 namespace
 {
-UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
-UserDataFramingA& borelPlusMirror() { return *Singleton<UserDataBorelPlus>::GetInstancePtr(); }
-UserDataFramingA& elvarMirror() { return *Singleton<UserDataElvar>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& cindraProtocol() { return *Singleton<KivMidiTransmissionCindra>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& borelPlusProtocol() { return *Singleton<KivMidiTransmissionBorelPlus>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmissionElvar>::GetInstancePtr(); }
-
 // Every preset slot, four columns of 32 behind one divider, on a tall card.
 PasteToLayout everySlotFourColumns()
 {
@@ -106,10 +96,7 @@ const IRPanelTraits& irPanelTraits::cindra()
     static const IRPanelTraits row = []
     {
         IRPanelTraits t;
-        t.modelName = "Cindra";
-        t.deviceId = DEVICE_ID_CINDRA;
-        t.mirror = cindraMirror;
-        t.protocol = cindraProtocol;
+        identityOf (t, panelTraits::cindra);
         blocksOneToTen (t);
         t.pasteTo = userPresetsThreeColumns();
         t.libraryLayout = shortLibrary;
@@ -124,10 +111,7 @@ const IRPanelTraits& irPanelTraits::borelPlus()
     static const IRPanelTraits row = []
     {
         IRPanelTraits t;
-        t.modelName = "BorelPlus";
-        t.deviceId = DEVICE_ID_BORELPLUS;
-        t.mirror = borelPlusMirror;
-        t.protocol = borelPlusProtocol;
+        identityOf (t, panelTraits::borelPlus);
         blocksOneToTen (t);
         t.pasteTo = userPresetsThreeColumns();
         t.libraryLayout = tallLibrary;
@@ -142,10 +126,7 @@ const IRPanelTraits& irPanelTraits::elvar()
     static const IRPanelTraits row = []
     {
         IRPanelTraits t;
-        t.modelName = "Elvar";
-        t.deviceId = DEVICE_ID_ELVAR;
-        t.mirror = elvarMirror;
-        t.protocol = elvarProtocol;
+        identityOf (t, panelTraits::elvar);
         blocksOneToTen (t);
         t.pasteTo = PasteToLayout { true, 16, { 208, 352, 496, 642 }, 180, 20, 325, 110, 430, 129, { 0, 32, 36 }, {} };
         t.libraryLayout = shortLibrary;
