@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/common/PanelEdition.h"
 #include "panels/editing/EditingPanelTraits.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/KivButtonLanguage.h"
@@ -113,14 +114,5 @@ private:
     bool closing = false;
 };
 
-class KivCustomBootUpPicturePanelOstra final : public KivCustomBootUpPicturePanelOstraFamily
-{
-public:
-    KivCustomBootUpPicturePanelOstra() : KivCustomBootUpPicturePanelOstraFamily (panelTraits::ostra) {}
-};
-
-class KivCustomBootUpPicturePanelOstraPlus final : public KivCustomBootUpPicturePanelOstraFamily
-{
-public:
-    KivCustomBootUpPicturePanelOstraPlus() : KivCustomBootUpPicturePanelOstraFamily (panelTraits::ostraPlus) {}
-};
+using KivCustomBootUpPicturePanelOstra = PanelEdition<KivCustomBootUpPicturePanelOstraFamily, panelTraits::ostra>;
+using KivCustomBootUpPicturePanelOstraPlus = PanelEdition<KivCustomBootUpPicturePanelOstraFamily, panelTraits::ostraPlus>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/common/PanelEdition.h"
 #include "DeviceSettingsEdition.h"
 #include "SettingsPanelParts.h"
 
@@ -100,27 +101,9 @@ private:
 };
 
 /** The model editions. */
-class KivSettingPanelCindra final : public KivDeviceSettingPanel
-{
-public:
-    KivSettingPanelCindra() : KivDeviceSettingPanel (settingsEditions::cindra) {}
-};
-
-class KivSettingPanelBorelPlus final : public KivDeviceSettingPanel
-{
-public:
-    KivSettingPanelBorelPlus() : KivDeviceSettingPanel (settingsEditions::borelPlus) {}
-};
-
-class KivSettingPanelElvar final : public KivDeviceSettingPanel
-{
-public:
-    KivSettingPanelElvar() : KivDeviceSettingPanel (settingsEditions::elvar) {}
-};
+using KivSettingPanelCindra = PanelEdition<KivDeviceSettingPanel, settingsEditions::cindra>;
+using KivSettingPanelBorelPlus = PanelEdition<KivDeviceSettingPanel, settingsEditions::borelPlus>;
+using KivSettingPanelElvar = PanelEdition<KivDeviceSettingPanel, settingsEditions::elvar>;
 
 /** Borel's settings panel. */
-class KivSettingPanel final : public KivDeviceSettingPanel
-{
-public:
-    KivSettingPanel() : KivDeviceSettingPanel (settingsEditions::borel) {}
-};
+using KivSettingPanel = PanelEdition<KivDeviceSettingPanel, settingsEditions::borel>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/common/PanelEdition.h"
 #include "SettingsLogic.h"
 
 #include "protocol/RowField.h"
@@ -124,20 +125,6 @@ private:
     KivCustomMenu functionMenu;
 };
 
-class KivPedalSettingPanelCindra final : public KivFootPedalPanel
-{
-public:
-    KivPedalSettingPanelCindra() : KivFootPedalPanel (footPedalEditions::cindra) {}
-};
-
-class KivPedalSettingPanelBorelPlus final : public KivFootPedalPanel
-{
-public:
-    KivPedalSettingPanelBorelPlus() : KivFootPedalPanel (footPedalEditions::borelPlus) {}
-};
-
-class KivPedalSettingPanelElvar final : public KivFootPedalPanel
-{
-public:
-    KivPedalSettingPanelElvar() : KivFootPedalPanel (footPedalEditions::elvar) {}
-};
+using KivPedalSettingPanelCindra = PanelEdition<KivFootPedalPanel, footPedalEditions::cindra>;
+using KivPedalSettingPanelBorelPlus = PanelEdition<KivFootPedalPanel, footPedalEditions::borelPlus>;
+using KivPedalSettingPanelElvar = PanelEdition<KivFootPedalPanel, footPedalEditions::elvar>;

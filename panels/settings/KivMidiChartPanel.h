@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/common/PanelEdition.h"
 #include "SettingsLogic.h"
 
 #include "app/ShellPanels.h"
@@ -66,20 +67,6 @@ private:
     void buttonClicked (juce::Button*) override;
 };
 
-class KivMidiSettingPanelCindra final : public KivMidiChartPanel
-{
-public:
-    KivMidiSettingPanelCindra() : KivMidiChartPanel (chartEditions::cindra) {}
-};
-
-class KivMidiSettingPanelBorelPlus final : public KivMidiChartPanel
-{
-public:
-    KivMidiSettingPanelBorelPlus() : KivMidiChartPanel (chartEditions::borelPlus) {}
-};
-
-class KivMidiSettingPanelElvar final : public KivMidiChartPanel
-{
-public:
-    KivMidiSettingPanelElvar() : KivMidiChartPanel (chartEditions::elvar) {}
-};
+using KivMidiSettingPanelCindra = PanelEdition<KivMidiChartPanel, chartEditions::cindra>;
+using KivMidiSettingPanelBorelPlus = PanelEdition<KivMidiChartPanel, chartEditions::borelPlus>;
+using KivMidiSettingPanelElvar = PanelEdition<KivMidiChartPanel, chartEditions::elvar>;

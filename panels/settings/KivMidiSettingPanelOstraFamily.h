@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/common/PanelEdition.h"
 #include "panels/editing/EditingPanelTraits.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/CustomLookAndFeel.h"
@@ -107,14 +108,5 @@ private:
     void apply();
 };
 
-class KivMidiSettingPanelOstra final : public KivMidiSettingPanelOstraFamily
-{
-public:
-    KivMidiSettingPanelOstra() : KivMidiSettingPanelOstraFamily (panelTraits::ostra) {}
-};
-
-class KivMidiSettingPanelOstraPlus final : public KivMidiSettingPanelOstraFamily
-{
-public:
-    KivMidiSettingPanelOstraPlus() : KivMidiSettingPanelOstraFamily (panelTraits::ostraPlus) {}
-};
+using KivMidiSettingPanelOstra = PanelEdition<KivMidiSettingPanelOstraFamily, panelTraits::ostra>;
+using KivMidiSettingPanelOstraPlus = PanelEdition<KivMidiSettingPanelOstraFamily, panelTraits::ostraPlus>;

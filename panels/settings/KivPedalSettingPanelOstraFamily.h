@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/common/PanelEdition.h"
 #include "app/ShellPanels.h"
 #include "panels/editing/EditingPanelTraits.h"
 #include "SettingsLogic.h"
@@ -125,14 +126,5 @@ private:
     juce::Label* pressedCell = nullptr;
 };
 
-class KivPedalSettingPanelOstra final : public KivPedalSettingPanelOstraFamily
-{
-public:
-    KivPedalSettingPanelOstra() : KivPedalSettingPanelOstraFamily (panelTraits::ostra) {}
-};
-
-class KivPedalSettingPanelOstraPlus final : public KivPedalSettingPanelOstraFamily
-{
-public:
-    KivPedalSettingPanelOstraPlus() : KivPedalSettingPanelOstraFamily (panelTraits::ostraPlus) {}
-};
+using KivPedalSettingPanelOstra = PanelEdition<KivPedalSettingPanelOstraFamily, panelTraits::ostra>;
+using KivPedalSettingPanelOstraPlus = PanelEdition<KivPedalSettingPanelOstraFamily, panelTraits::ostraPlus>;

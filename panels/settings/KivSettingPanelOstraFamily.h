@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/common/PanelEdition.h"
 #include "SettingsPanelParts.h"
 
 #include "panels/editing/EditingPanelTraits.h"
@@ -83,14 +84,5 @@ private:
 };
 
 /** The model editions. */
-class KivSettingPanelOstra final : public KivSettingPanelOstraFamily
-{
-public:
-    KivSettingPanelOstra() : KivSettingPanelOstraFamily (panelTraits::ostra) {}
-};
-
-class KivSettingPanelOstraPlus final : public KivSettingPanelOstraFamily
-{
-public:
-    KivSettingPanelOstraPlus() : KivSettingPanelOstraFamily (panelTraits::ostraPlus) {}
-};
+using KivSettingPanelOstra = PanelEdition<KivSettingPanelOstraFamily, panelTraits::ostra>;
+using KivSettingPanelOstraPlus = PanelEdition<KivSettingPanelOstraFamily, panelTraits::ostraPlus>;
