@@ -61,20 +61,6 @@ std::optional<std::pair<int, int>> routingFlags (int layoutType)
     }
 }
 
-MicStep micDragStep (int position, int d, int step)
-{
-    if (d < 0 && step < -d)
-        return position > 0 ? MicStep { position - 1, true } : MicStep { position, false };
-    if (d > step && position <= 1)
-        return { position + 1, true };
-    return { position, false };
-}
-
-int micStepWidth (int W)
-{
-    return nearest (0.55f * (float) W) - nearest (0.51f * (float) W);
-}
-
 juce::Array<int> chooserEntries (const juce::StringArray& list, int block, int presetIndex)
 {
     juce::Array<int> shown;

@@ -6,7 +6,7 @@
 #include <utility>
 
 /** The rules of Borel's editing panel that need no component: the chain arrangements and their
-    layout, the routing flags a drop writes, the microphone steps, the model chooser's rows and
+    layout, the routing flags a drop writes, the model chooser's rows and
     the effects of a choice, and the IR name filters. Pure functions, any thread. */
 namespace borelpanel
 {
@@ -34,13 +34,6 @@ std::array<int, 10> chainXs (const std::array<int, 10>& widths, int W);
 /** The routing flag values (modulation, delay) a drop writes for an arrangement; none outside 1..4. */
 std::optional<std::pair<int, int>> routingFlags (int layoutType);
 
-/** One event of a microphone drag: the new position and whether the start x moves to the
-    mouse. `d` is the mouse x minus the start x, `step` the step width in pixels. */
-struct MicStep { int position; bool restart; };
-MicStep micDragStep (int position, int d, int step);
-
-/** The step width of a microphone drag on a panel `W` pixels wide: round(0.55 W) - round(0.51 W). */
-int micStepWidth (int W);
 
 //==============================================================================
 // Model chooser.

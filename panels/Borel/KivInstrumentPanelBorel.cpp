@@ -30,44 +30,32 @@ constexpr int chooserRowCount = 101;
 
 UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
 
-uint8_t editByte (int i)
+/** Entry `i` of one of the mirror's tables, under its lock; 0 outside the table. */
+template <typename Table>
+int tableEntry (Table UserDataBorel::*table, int i)
 {
     const juce::ScopedLock sl (mirror().getLock());
-    return i >= 0 && i < (int) mirror().editBuffer.size() ? mirror().editBuffer[(size_t) i] : 0;
+    const auto& t = mirror().*table;
+    return i >= 0 && i < (int) t.size() ? (int) t[(size_t) i] : 0;
 }
 
-void setEditByte (int i, int v)
+/** Stores entry `i` of one of the mirror's tables, under its lock; nothing outside the table. */
+template <typename Table>
+void setTableEntry (Table UserDataBorel::*table, int i, int v)
 {
     const juce::ScopedLock sl (mirror().getLock());
-    if (i >= 0 && i < (int) mirror().editBuffer.size())
-        mirror().editBuffer[(size_t) i] = (uint8_t) v;
+    auto& t = mirror().*table;
+    if (i >= 0 && i < (int) t.size())
+        t[(size_t) i] = (typename Table::value_type) v;
 }
 
-uint8_t globalByte (int i)
-{
-    const juce::ScopedLock sl (mirror().getLock());
-    return i >= 0 && i < (int) mirror().globalParameters.size() ? mirror().globalParameters[(size_t) i] : 0;
-}
-
-void setGlobalByte (int i, int v)
-{
-    const juce::ScopedLock sl (mirror().getLock());
-    if (i >= 0 && i < (int) mirror().globalParameters.size())
-        mirror().globalParameters[(size_t) i] = (uint8_t) v;
-}
-
-int blockState (int n)
-{
-    const juce::ScopedLock sl (mirror().getLock());
-    return n >= 0 && n < (int) mirror().blockUseFlags.size() ? mirror().blockUseFlags[(size_t) n] : 0;
-}
-
-void setBlockState (int n, int v)
-{
-    const juce::ScopedLock sl (mirror().getLock());
-    if (n >= 0 && n < (int) mirror().blockUseFlags.size())
-        mirror().blockUseFlags[(size_t) n] = v;
-}
+uint8_t editByte (int i) { return (uint8_t) tableEntry (&UserDataBorel::editBuffer, i); }
+void setEditByte (int i, int v) { setTableEntry (&UserDataBorel::editBuffer, i, v); }
+uint8_t globalByte (int i) { return (uint8_t) tableEntry (&UserDataBorel::globalParameters, i); }
+void setGlobalByte (int i, int v) { setTableEntry (&UserDataBorel::globalParameters, i, v); }
+/** A block's state: 0 its byte is 0, 1 off in the editor, 2 in use. */
+int blockState (int n) { return tableEntry (&UserDataBorel::blockUseFlags, n); }
+void setBlockState (int n, int v) { setTableEntry (&UserDataBorel::blockUseFlags, n, v); }
 
 int ccValue (int cc)
 {
@@ -115,23 +103,27 @@ juce::Image picture (const juce::String& name)
 
 int nearest (float v) { return juce::roundToInt (v); }
 
+/** The microphone's left edge over its stand at position 0..2 (the stand stays in front of every cabinet). */
 int microphoneXOffset (int position)
 {
-    static const int xs[3] = { 93, 122, 150 };
-    return xs[juce::jlimit (0, 2, position)];
-}
-
-const char* micTipText (int position)
-{
-    static const char* const texts[3] = { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
-    return texts[juce::jlimit (0, 2, position)];
+    return editing::micStandOffsets[0][juce::jlimit (0, 2, position)];
 }
 
 juce::String micStandPicture (int position) { return panelart::micStage (position, false); }
 
-/** The microphone stands on the window's lower edge: its position tip goes above it, where the
-    whole word is seen (BubbleComponent::above). */
-constexpr int micTipPlacement = juce::BubbleComponent::above;
+/** Borel's microphone tips. The microphone stands on the window's lower edge: its tip goes above
+    it, where the whole word is seen. */
+const editing::MicRow& micRow()
+{
+    static const editing::MicRow row = []
+    {
+        editing::MicRow r;
+        r.tipKeys = std::array<const char*, 3> { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
+        r.tipPlacement = juce::BubbleComponent::above;
+        return r;
+    }();
+    return row;
+}
 } // namespace
 
 //==============================================================================
@@ -236,48 +228,29 @@ KivInstrumentPanelBorel::KivInstrumentPanelBorel()
 KivInstrumentPanelBorel::~KivInstrumentPanelBorel()
 {
     juce::KivMessageManager::getInstance()->removeListener (this);
-    clearControls (ampPageControls);
-    clearControls (pageControls);
+    editing::clearPageControls (*this, ampPageControls);
+    editing::clearPageControls (*this, pageControls);
     modelChooser.reset();
     cabinetPopup.reset();
 }
 
 //==============================================================================
-juce::Component* KivInstrumentPanelBorel::chainComponent (int block) const
+std::pair<juce::Component*, juce::Label*> KivInstrumentPanelBorel::chainEntry (int block) const
 {
     auto* self = const_cast<KivInstrumentPanelBorel*> (this);
     switch (block)
     {
-        case wah: return &self->wahToggle;
-        case cmp: return &self->iconCMP;
-        case efx: return &self->iconEFX;
-        case amp: return &self->iconAMP;
-        case eq: return &self->iconEQ;
-        case nr: return &self->iconNR;
-        case mod: return &self->iconMOD;
-        case dly: return &self->iconDLY;
-        case rvb: return &self->iconRVB;
-        case patchLevel: return &self->iconPL;
-        default: return nullptr;
-    }
-}
-
-juce::Label* KivInstrumentPanelBorel::chainLabel (int block) const
-{
-    auto* self = const_cast<KivInstrumentPanelBorel*> (this);
-    switch (block)
-    {
-        case wah: return &self->labelWAH;
-        case cmp: return &self->labelCMP;
-        case efx: return &self->labelEFX;
-        case amp: return &self->labelAMP;
-        case eq: return &self->labelEQ;
-        case nr: return &self->labelNR;
-        case mod: return &self->labelMOD;
-        case dly: return &self->labelDLY;
-        case rvb: return &self->labelRVB;
-        case patchLevel: return &self->labelPL;
-        default: return nullptr;
+        case wah: return { &self->wahToggle, &self->labelWAH };
+        case cmp: return { &self->iconCMP, &self->labelCMP };
+        case efx: return { &self->iconEFX, &self->labelEFX };
+        case amp: return { &self->iconAMP, &self->labelAMP };
+        case eq: return { &self->iconEQ, &self->labelEQ };
+        case nr: return { &self->iconNR, &self->labelNR };
+        case mod: return { &self->iconMOD, &self->labelMOD };
+        case dly: return { &self->iconDLY, &self->labelDLY };
+        case rvb: return { &self->iconRVB, &self->labelRVB };
+        case patchLevel: return { &self->iconPL, &self->labelPL };
+        default: return { nullptr, nullptr };
     }
 }
 
@@ -393,11 +366,8 @@ void KivInstrumentPanelBorel::updateElementIcon (KivImage* icon, const juce::Ima
 {
     if (icon == nullptr)
         return;
-    if (name.isNotEmpty())
-        icon->setName (name);
-    icon->setImage (p, juce::RectanglePlacement::stretchToFit);
-    icon->setSize (p.isValid() ? p.getWidth() / 2 : 0, p.isValid() ? p.getHeight() / 2 : 0);
-    icon->setTopLeftPosition (icon->getX(), wahToggle.getBottom() - icon->getHeight());
+    // Icons at half their picture's size, standing on the wah pedal's bottom line.
+    editing::setChainIcon (*icon, p, name, 2.0, wahToggle.getBottom());
     updateElementIconLayout (nullptr, 0);
 }
 
@@ -436,22 +406,6 @@ void KivInstrumentPanelBorel::updateElementIconLayout (juce::Component* dragged,
 //==============================================================================
 // Block pages.
 
-void KivInstrumentPanelBorel::clearControls (juce::OwnedArray<juce::Component>& list)
-{
-    for (auto* c : list)
-        removeChildComponent (c);
-    list.clear();
-}
-
-void KivInstrumentPanelBorel::setAmpPageInteractive (bool interactive)
-{
-    for (auto* c : ampPageControls)
-    {
-        c->setEnabled (interactive);
-        c->setInterceptsMouseClicks (interactive, interactive);
-    }
-}
-
 void KivInstrumentPanelBorel::showSubpanel (int, const juce::String& modelName)
 {
     showElement (patchLevel, modelName);
@@ -468,8 +422,8 @@ void KivInstrumentPanelBorel::showElement (int type, const juce::String& modelNa
         pageCover.setVisible (false);
         blockPagePicture.setVisible (false);
         updateLoudspeaker();
-        clearControls (pageControls);
-        clearControls (ampPageControls);
+        editing::clearPageControls (*this, pageControls);
+        editing::clearPageControls (*this, ampPageControls);
         if (modelName == "BYPASS")
         {
             ampPagePicture.setVisible (false);
@@ -485,8 +439,8 @@ void KivInstrumentPanelBorel::showElement (int type, const juce::String& modelNa
         pageCover.toFront (false);
         blockPagePicture.setVisible (true);
         blockPagePicture.toFront (false);
-        clearControls (pageControls);
-        setAmpPageInteractive (false);
+        editing::clearPageControls (*this, pageControls);
+        editing::setPageInteractive (ampPageControls, false);
     }
 
     auto* record = getPanelServices().getDisplayConfig (modelName);
@@ -556,8 +510,8 @@ void KivInstrumentPanelBorel::closeBlockPage (bool selectAmp)
 {
     pageCover.setVisible (false);
     blockPagePicture.setVisible (false);
-    clearControls (pageControls);
-    setAmpPageInteractive (true);
+    editing::clearPageControls (*this, pageControls);
+    editing::setPageInteractive (ampPageControls, true);
     if (selectAmp)
     {
         setGlobalByte (3, amp);
@@ -576,10 +530,14 @@ void KivInstrumentPanelBorel::applyKnobMode()
 //==============================================================================
 // The cabinet and the microphone.
 
+editing::CabinetViewParts KivInstrumentPanelBorel::cabinetViewParts()
+{
+    return { cabinetViewCabinet, cabinetViewHeadBack, cabinetViewAmp, cabinetViewAmpHead };
+}
+
 bool KivInstrumentPanelBorel::updateLoudspeakerFront (const juce::String& cabinetName, const juce::String& ampName)
 {
-    for (auto* c : { &cabinetViewAmpHead, &cabinetViewAmp, &cabinetViewHeadBack, &cabinetViewCabinet })
-        c->setVisible (false);
+    editing::hideCabinetView (cabinetViewParts());
     juce::String name = cabinetName;
     bool result = true;
     if (cabinetName == "BYPASS" && ampName != "BYPASS")
@@ -594,24 +552,8 @@ bool KivInstrumentPanelBorel::updateLoudspeakerFront (const juce::String& cabine
             }
     }
 
-    auto* record = getPanelServices().getAmpCabinetDisplayConfig (name);
-    if (record == nullptr)
-        return result;
-    const int W = getWidth(), H = getHeight();
-    if (const auto p = picture (record->image); p.isValid())
-    {
-        const int w = (int) ((float) (p.getWidth() / 2) * record->scale), h = (int) ((float) (p.getHeight() / 2) * record->scale);
-        cabinetViewCabinet.setImage (p, juce::RectanglePlacement::stretchToFit);
-        cabinetViewCabinet.setBounds (nearest (W * record->x) - w / 2, nearest (H * record->y) - h, w, h);
-        cabinetViewCabinet.setVisible (true);
-    }
-    if (const auto head = picture (record->imageHead); head.isValid())
-    {
-        cabinetViewHeadBack.setImage (head, juce::RectanglePlacement::stretchToFit);
-        cabinetViewHeadBack.setBounds ((int) ((float) cabinetViewCabinet.getX() + record->xHead),
-                                       (int) ((float) cabinetViewCabinet.getY() + record->yHead), head.getWidth() / 2, head.getHeight() / 2);
-        cabinetViewHeadBack.setVisible (true);
-    }
+    if (auto* record = getPanelServices().getAmpCabinetDisplayConfig (name))
+        editing::placeCabinet (cabinetViewParts(), *record, getLocalBounds());
     return result;
 }
 
@@ -620,52 +562,12 @@ void KivInstrumentPanelBorel::updateLoudspeaker()
     const int a = editByte (amp), c = editByte (bp::cabinet);
     const auto ampName = entryOf (amp, a), cabinetName = entryOf (cabinet, c);
     auto& s = getPanelServices();
-    const int W = getWidth(), H = getHeight();
 
     if (a == c)
-    {
         updateLoudspeakerFront (cabinetName, ampName);
-    }
     else if (updateLoudspeakerFront (cabinetName, ampName))
-    {
-        cabinetViewHeadBack.setVisible (false);
-        cabinetViewAmpHead.setVisible (false);
-        cabinetViewAmp.setVisible (false);
-        if (auto* ampRecord = s.getAmpCabinetDisplayConfig (ampName))
-        {
-            if (const auto head = picture (ampRecord->imageHead); head.isValid())
-            {
-                if (auto* cabinetRecord = s.getAmpCabinetDisplayConfig (cabinetName))
-                {
-                    const int w = head.getWidth() / 2, h = head.getHeight() / 2;
-                    if (cabinetRecord->yHead == 0.0f)
-                    {
-                        cabinetViewAmpHead.setImage (head, juce::RectanglePlacement::stretchToFit);
-                        cabinetViewAmpHead.setBounds (nearest (W * ampRecord->xHeadBack) - w / 2, nearest (H * ampRecord->yHeadBack) - h, w, h);
-                        cabinetViewAmpHead.setVisible (true);
-                    }
-                    else
-                    {
-                        cabinetViewHeadBack.setImage (head, juce::RectanglePlacement::stretchToFit);
-                        cabinetViewHeadBack.setBounds ((int) ((float) cabinetViewCabinet.getX() + cabinetRecord->xHead),
-                                                       (int) ((float) cabinetViewCabinet.getY() + cabinetRecord->yHead), w, h);
-                        cabinetViewHeadBack.setVisible (true);
-                    }
-                }
-            }
-            else if (cabinetName != "BYPASS")
-            {
-                if (const auto p = picture (ampRecord->image); p.isValid())
-                {
-                    const int w = (int) ((float) (p.getWidth() / 2) * ampRecord->scale), h = (int) ((float) (p.getHeight() / 2) * ampRecord->scale);
-                    cabinetViewHeadBack.setVisible (false);
-                    cabinetViewAmp.setImage (p, juce::RectanglePlacement::stretchToFit);
-                    cabinetViewAmp.setBounds (nearest (W * ampRecord->x) - w / 2, nearest (H * ampRecord->y) - h, w, h);
-                    cabinetViewAmp.setVisible (true);
-                }
-            }
-        }
-    }
+        editing::placeAmpBesideCabinet (cabinetViewParts(), s.getAmpCabinetDisplayConfig (ampName), s.getAmpCabinetDisplayConfig (cabinetName),
+                                        cabinetName == "BYPASS", getLocalBounds());
     cabinetViewBackground.setVisible (a != 0 && c != 0);
     placeMicStage();
 }
@@ -679,7 +581,7 @@ void KivInstrumentPanelBorel::placeMicStage()
         const int x = cabinetViewCabinet.getBounds().getCentreX() - microphoneXOffset (1) - halfMic;
         micArea.setTopLeftPosition (juce::jlimit (0, juce::jmax (0, getWidth() - micArea.getWidth()), x), micArea.getY());
     }
-    micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + 41);
+    micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + editing::micStandDrop);
 }
 
 void KivInstrumentPanelBorel::updateMic()
@@ -692,7 +594,7 @@ void KivInstrumentPanelBorel::updateMic()
         {
             micPicture.setImage (p, juce::RectanglePlacement::stretchToFit);
             micPicture.setSize (p.getWidth() / 2, p.getHeight() / 2);
-            micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + 41);
+            micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + editing::micStandDrop);
         }
 
     irNameLabel.setVisible (false);
@@ -723,10 +625,9 @@ void KivInstrumentPanelBorel::updateMicPoint (bool showTip)
         return;
     micStandPosition = p;
     micArea.setImage (picture (micStandPicture (p)));
-    micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (p), micArea.getY() + 41);
+    micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (p), micArea.getY() + editing::micStandDrop);
     if (showTip && micPicture.isVisible())
-        if (auto& s = getPanelServices(); s.showTipText)
-            s.showTipText (&micPicture, juce::translate (micTipText (p)), micTipPlacement);
+        editing::showMicTip (micPicture, micRow(), p);
 }
 
 //==============================================================================
@@ -905,7 +806,7 @@ void KivInstrumentPanelBorel::mouseDrag (const juce::MouseEvent& e)
 
     if (pressedComponent != nullptr && pressedComponent->isVisible() && ! blockPagePicture.isVisible())
     {
-        const auto step = micDragStep (micPosition, e.x - xDragStartMic, micStepWidth (getWidth()));
+        const auto step = editing::micDragStep (micPosition, e.x - xDragStartMic, editing::micStepWidth (getWidth()));
         micPosition = (uint8_t) step.position;
         if (step.restart)
             xDragStartMic = e.x;
@@ -1039,11 +940,7 @@ void KivInstrumentPanelBorel::mouseMove (const juce::MouseEvent& e)
         }
     }
     if (micPicture.isVisible() && micPicture.getBounds().contains (at))
-    {
-        const int p = editByte (bp::microphonePosition);
-        if (p < 3)
-            s.showTipText (&micPicture, juce::translate (micTipText (p)), micTipPlacement);
-    }
+        editing::showMicTip (micPicture, micRow(), editByte (bp::microphonePosition));
 }
 
 void KivInstrumentPanelBorel::kivKnobMouseEnter (KivKnob* knob)
@@ -1053,13 +950,6 @@ void KivInstrumentPanelBorel::kivKnobMouseEnter (KivKnob* knob)
         return;
     const auto value = juce::String ((int) knob->getValue());
     s.showTipText (knob, english() || knob->getName().isEmpty() ? value : juce::translate (knob->getName()) + ":" + value, 2);
-}
-
-void KivInstrumentPanelBorel::kivToggleMouseEnter (KivToggle* toggle)
-{
-    auto& s = getPanelServices();
-    if (! english() && toggle->getName().isNotEmpty() && s.showTipText)
-        s.showTipText (toggle, juce::translate (toggle->getName()), 2);
 }
 
 void KivInstrumentPanelBorel::kivFaderMouseEnter (KivFaderComponent* fader)
@@ -1204,25 +1094,17 @@ void KivInstrumentPanelBorel::handleDeviceCC (int cc, int value)
         {
             if (controlCC (c) != cc)
                 continue;
-            if (auto* k = dynamic_cast<KivKnob*> (c))
+            if (editing::showPageValue (*c, value))
             {
-                k->setValue ((float) value, false);
-                knobTip (k, cc);
-            }
-            else if (auto* f = dynamic_cast<KivFaderComponent*> (c))
-            {
-                f->setValue ((float) value, false);
-                if (s.showTipBorelCC)
+                if (auto* k = dynamic_cast<KivKnob*> (c))
+                    knobTip (k, cc);
+                else if (auto* f = dynamic_cast<KivFaderComponent*> (c); f != nullptr && s.showTipBorelCC)
                     s.showTipBorelCC (f, cc, 4);
             }
-            else if (auto* p = dynamic_cast<KivPlistButton*> (c))
-                p->setIndex ((short) value);
-            else if (auto* t = dynamic_cast<KivToggle*> (c))
-                t->setToggleState (value != 0, juce::dontSendNotification);
-            else if (auto* l = dynamic_cast<KivHarmonyLEDComponent*> (c))
-                l->updatePlistIndex (value);
             else if (auto* pl = dynamic_cast<KivPatchLevelComponent*> (c))
+            {
                 pl->setValue ((float) value, false);
+            }
             return;
         }
         for (auto* c : ampPageControls)

@@ -2,6 +2,7 @@
 
 #include "KivCabinetPopupMenu.h"
 #include "panels/editing/KivPopupList.h"
+#include "panels/editing/CabinetView.h"
 #include "panels/editing/PageBuilder.h"
 
 #include "app/DisplayConfig.h"
@@ -14,6 +15,7 @@
 #include "widgets/KivToggle.h"
 
 #include <array>
+#include <utility>
 
 /** The live editing panel of model Borel (734 x 735): the preset's slot label and name; the chain
     of ten icons (WAH, CMP, EFX, AMP, EQ, NR, MOD, DLY, RVB, P.L) in one of four arrangements, of
@@ -52,7 +54,6 @@ public:
     void kivPlistButtonValueChanged (KivPlistButton*) override;
     void kivPatchLevelChanged (KivPatchLevelComponent*) override;
     void kivKnobMouseEnter (KivKnob*) override;
-    void kivToggleMouseEnter (KivToggle*) override;
     void kivFaderMouseEnter (KivFaderComponent*) override;
     void labelTextChanged (juce::Label*) override;
 
@@ -69,6 +70,7 @@ public:
 
     void updateLoudspeaker();
     bool updateLoudspeakerFront (const juce::String& cabinetName, const juce::String& ampName);
+    editing::CabinetViewParts cabinetViewParts();
     /** Puts the microphone stage in front of the cabinet shown: its middle place at the cabinet's centre. */
     void placeMicStage();
     void updateMic();
@@ -80,8 +82,10 @@ public:
 
     //==============================================================================
     /** The chain component of a block number (0 wah, 1..8, 20 patch level), or null. */
-    juce::Component* chainComponent (int block) const;
-    juce::Label* chainLabel (int block) const;
+    juce::Component* chainComponent (int block) const { return chainEntry (block).first; }
+    juce::Label* chainLabel (int block) const { return chainEntry (block).second; }
+    /** The chain icon and caption of a block number; nulls for another. */
+    std::pair<juce::Component*, juce::Label*> chainEntry (int block) const;
     /** The block number of a chain icon, -1 for anything else. */
     int blockOfIcon (const juce::Component* c) const;
 
@@ -116,9 +120,7 @@ private:
     editing::PageBinding pageBinding();
     void buildElement (const ElementDisplayConfig& e, juce::Point<int> origin, const editing::PageBinding& binding,
                        juce::OwnedArray<juce::Component>& target);
-    void clearControls (juce::OwnedArray<juce::Component>& list);
     void closeBlockPage (bool selectAmp);
-    void setAmpPageInteractive (bool interactive);
     void refreshIcon (int block, KivImage& icon, const char* fallback);
     void fullRefresh();
     void handleDeviceCC (int cc, int value);

@@ -27,18 +27,12 @@ using namespace editing::detail;
 
 void KivEditingPanel::clearBlockPage()
 {
-    for (auto* c : blockPageControls)
-        removeChildComponent (c);
-    blockPageControls.clear();
+    clearPageControls (*this, blockPageControls);
 }
 
 void KivEditingPanel::setAmpPageInteractive (bool interactive)
 {
-    for (auto* c : ampPageControls)
-    {
-        c->setEnabled (interactive);
-        c->setInterceptsMouseClicks (interactive, interactive);
-    }
+    setPageInteractive (ampPageControls, interactive);
 }
 
 void KivEditingPanel::showSubpanel (int module, const juce::String& modelName)
@@ -57,9 +51,7 @@ void KivEditingPanel::showElement (int module, const juce::String& modelName)
             c->setVisible (false);
         updateLoudspeaker();
         clearBlockPage();
-        for (auto* c : ampPageControls)
-            removeChildComponent (c);
-        ampPageControls.clear();
+        clearPageControls (*this, ampPageControls);
         if (modelName == "BYPASS")
         {
             ampPageImage->setVisible (false);
@@ -337,11 +329,7 @@ void KivEditingPanel::updateElementIcon (KivImage* icon, const juce::Image& pic,
 {
     if (icon == nullptr)
         return;
-    if (modelName.isNotEmpty())
-        icon->setName (modelName);
-    icon->setImage (pic, juce::RectanglePlacement::stretchToFit);
-    const int w = pic.isValid() ? (int) (pic.getWidth() / 2.5) : 0;
-    const int h = pic.isValid() ? (int) (pic.getHeight() / 2.5) : 0;
-    icon->setBounds (icon->getX(), traits.chainIconBottom - h, w, h);
+    // Icons at their picture's size / 2.5.
+    setChainIcon (*icon, pic, modelName, 2.5, traits.chainIconBottom);
     updateElementIconLayout (nullptr, nullptr);
 }

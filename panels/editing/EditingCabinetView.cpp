@@ -26,30 +26,16 @@ using namespace editing::detail;
 //==============================================================================
 // Cabinet view.
 
+CabinetViewParts KivEditingPanel::cabinetViewParts()
+{
+    return { *cabinetImage, *cabinetHeadImage, *ampImage, *ampHeadImage };
+}
+
 void KivEditingPanel::updateLoudspeakerFront (const juce::String& cabinetName)
 {
-    for (auto* c : { ampHeadImage.get(), ampImage.get(), cabinetHeadImage.get(), cabinetImage.get() })
-        c->setVisible (false);
-    auto* r = getPanelServices().getAmpCabinetDisplayConfig (cabinetName);
-    if (r == nullptr)
-        return;
-    const int W = getWidth(), H = getHeight();
-    const auto full = picture (r->image);
-    if (full.isValid())
-    {
-        const int w = (int) ((float) (full.getWidth() / 2) * r->scale), h = (int) (r->scale * (float) (full.getHeight() / 2));
-        cabinetImage->setImage (full, juce::RectanglePlacement::stretchToFit);
-        cabinetImage->setBounds (nearest ((float) W * r->x) - w / 2, nearest ((float) H * r->y) - h, w, h);
-        cabinetImage->setVisible (true);
-    }
-    const auto head = picture (r->imageHead);
-    if (head.isValid())
-    {
-        cabinetHeadImage->setImage (head, juce::RectanglePlacement::stretchToFit);
-        cabinetHeadImage->setBounds ((int) ((float) cabinetImage->getX() + r->xHead), (int) ((float) cabinetImage->getY() + r->yHead),
-                                     head.getWidth() / 2, head.getHeight() / 2);
-        cabinetHeadImage->setVisible (true);
-    }
+    hideCabinetView (cabinetViewParts());
+    if (auto* r = getPanelServices().getAmpCabinetDisplayConfig (cabinetName))
+        placeCabinet (cabinetViewParts(), *r, getLocalBounds());
 }
 
 void KivEditingPanel::updateLoudspeaker()
@@ -65,83 +51,34 @@ void KivEditingPanel::updateLoudspeaker()
         const int p = order.isEmpty() ? c : juce::jmax (0, order.indexOf (c));
         cabinetName = p < catalogue->cabinetNameList.size() ? catalogue->cabinetNameList[p] : juce::String();
     }
-    const int W = getWidth(), H = getHeight();
     auto* cr = services.getAmpCabinetDisplayConfig (cabinetName);
 
-    [&]
+    if (cr != nullptr && cr->sameAmp == a)
     {
-        if (cr != nullptr && cr->sameAmp == a)
-        {
-            updateLoudspeakerFront (cabinetName);
-            return;
-        }
-        if (cabinetName == "BYPASS" && ampName == "NAM")
-        {
-            for (auto* x : { ampHeadImage.get(), ampImage.get(), cabinetHeadImage.get(), cabinetImage.get() })
-                x->setVisible (false);
-            if (auto* nam = services.getAmpCabinetDisplayConfig ("NAM"))
-            {
-                const auto head = picture (nam->imageHead);
-                if (head.isValid())
-                {
-                    cabinetHeadImage->setImage (head, juce::RectanglePlacement::stretchToFit);
-                    const auto s = halfSize (head);
-                    cabinetHeadImage->setBounds (cabinetImage->getX(), cabinetImage->getY() + s.getHeight(), s.getWidth(), s.getHeight());
-                    cabinetHeadImage->setVisible (true);
-                }
-            }
-            return;
-        }
-
         updateLoudspeakerFront (cabinetName);
-        cabinetHeadImage->setVisible (false);
-        ampHeadImage->setVisible (false);
-        ampImage->setVisible (false);
-        auto* ar = services.getAmpCabinetDisplayConfig (ampName);
-        if (ar == nullptr)
-            return;
-        const auto head = picture (ar->imageHead);
-        if (! head.isValid())
+    }
+    else if (cabinetName == "BYPASS" && ampName == "NAM")
+    {
+        // A capture without a cabinet: the capture's head alone, where the cabinet stood.
+        hideCabinetView (cabinetViewParts());
+        if (auto* nam = services.getAmpCabinetDisplayConfig ("NAM"))
         {
-            if (cabinetName == "BYPASS")
-                return;
-            const auto full = picture (ar->image);
-            if (! full.isValid())
-                return;
-            const int w = (int) ((float) (full.getWidth() / 2) * ar->scale), h = (int) (ar->scale * (float) (full.getHeight() / 2));
-            cabinetHeadImage->setVisible (false);
-            ampImage->setImage (full, juce::RectanglePlacement::stretchToFit);
-            ampImage->setBounds (nearest ((float) W * ar->x) - w / 2, nearest ((float) H * ar->y) - h, w, h);
-            ampImage->setVisible (true);
-            return;
-        }
-        if (cr == nullptr)
-            return;
-        const auto half = halfSize (head);
-        if (cr->yHead != 0.0f)
-        {
-            cabinetHeadImage->setImage (head, juce::RectanglePlacement::stretchToFit);
-            if (cr->smallHead != 0.0f)
+            const auto head = picture (nam->imageHead);
+            if (head.isValid())
             {
-                const int w1 = (int) (cr->smallHead * (float) head.getWidth()), h1 = (int) (cr->smallHead * (float) head.getHeight());
-                cabinetHeadImage->setBounds ((int) ((float) cabinetImage->getX() + cr->xHead + (float) (half.getWidth() - w1) * 0.5f),
-                                             (int) ((float) cabinetImage->getY() + cr->yHead + (float) (half.getHeight() - h1)), w1, h1);
+                cabinetHeadImage->setImage (head, juce::RectanglePlacement::stretchToFit);
+                const auto s = halfSize (head);
+                cabinetHeadImage->setBounds (cabinetImage->getX(), cabinetImage->getY() + s.getHeight(), s.getWidth(), s.getHeight());
+                cabinetHeadImage->setVisible (true);
             }
-            else
-            {
-                cabinetHeadImage->setBounds ((int) (cr->xHead + (float) cabinetImage->getX()), (int) (cr->yHead + (float) cabinetImage->getY()),
-                                             half.getWidth(), half.getHeight());
-            }
-            cabinetHeadImage->setVisible (true);
         }
-        else
-        {
-            ampHeadImage->setImage (head, juce::RectanglePlacement::stretchToFit);
-            ampHeadImage->setBounds (nearest ((float) W * ar->xHeadBack) - half.getWidth() / 2,
-                                     nearest ((float) H * ar->yHeadBack) - half.getHeight(), half.getWidth(), half.getHeight());
-            ampHeadImage->setVisible (true);
-        }
-    }();
+    }
+    else
+    {
+        updateLoudspeakerFront (cabinetName);
+        placeAmpBesideCabinet (cabinetViewParts(), services.getAmpCabinetDisplayConfig (ampName), cr, cabinetName == "BYPASS",
+                               getLocalBounds());
+    }
 
     cabinetViewOverlay->setVisible (c != 0 && a != 0);
 }
@@ -164,7 +101,7 @@ void KivEditingPanel::updateMic()
             micImage->setImage (pic);
             micImage->setSize (pic.getWidth() / 2, pic.getHeight() / 2);
             if (position >= 0 && position <= 2)
-                micImage->setTopLeftPosition (micStage->getX() + micOffsets[c == 2 ? 1 : 0][position], micStage->getY() + 41);
+                micImage->setTopLeftPosition (micStage->getX() + micStandOffsets[c == 2 ? 1 : 0][position], micStage->getY() + micStandDrop);
         }
     }
 
@@ -201,9 +138,9 @@ void KivEditingPanel::updateMicPoint (bool showHint)
         return;
     const bool cab2 = (d.presetByte (MODULE_IR) & 0xBF) == 2;
     micStage->setImage (picture (panelart::micStage (position, cab2)));
-    micImage->setTopLeftPosition (micStage->getX() + micOffsets[cab2 ? 1 : 0][position], micStage->getY() + 41);
+    micImage->setTopLeftPosition (micStage->getX() + micStandOffsets[cab2 ? 1 : 0][position], micStage->getY() + micStandDrop);
     if (showHint && micImage->isVisible())
-        getPanelServices().showTipText (micImage.get(), juce::translate (traits.micTipKeys[(size_t) position]), 2);
+        showMicTip (*micImage, traits.mic, position);
 }
 
 void KivEditingPanel::showCabinetSubPanel()

@@ -279,18 +279,11 @@ void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragMoved = true;
-    const int step = nearest ((float) getWidth() * 0.55f) - nearest ((float) getWidth() * 0.51f);
-    const int dx = e.getPosition().x - (int) getProperties()["xDragStart_mic"];
-    if (dx < 0 && -dx > step && micDragStartPosition > 0)
-    {
-        --micDragStartPosition;
+    const auto step = micDragStep (micDragStartPosition, e.getPosition().x - (int) getProperties()["xDragStart_mic"],
+                                   micStepWidth (getWidth()));
+    micDragStartPosition = (uint8_t) step.position;
+    if (step.restart)
         getProperties().set ("xDragStart_mic", e.getPosition().x);
-    }
-    else if (dx > 0 && dx > step && micDragStartPosition <= 1)
-    {
-        ++micDragStartPosition;
-        getProperties().set ("xDragStart_mic", e.getPosition().x);
-    }
 
     auto& link = device();
     const int cc = link.ccEntry (67);

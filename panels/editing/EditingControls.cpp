@@ -78,11 +78,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
         }
     }
     if (micImage->isVisible() && micImage->getBounds().contains (p))
-    {
-        const int position = device().ccEntryValue (67);
-        if (position >= 0 && position <= 2)
-            tip (micImage.get(), traits.micTipKeys[(size_t) position], 2);
-    }
+        showMicTip (*micImage, traits.mic, device().ccEntryValue (67));
 }
 
 //==============================================================================
@@ -139,12 +135,6 @@ void KivEditingPanel::kivKnobMouseEnter (KivKnob* knob)
 {
     const bool eq = device().selectedBlock() == MODULE_EQ;
     showNamedTip (knob, knobValueText (knob->getValue()), resolveControlId (knob->getComponentID()), 2, ! eq);
-}
-
-void KivEditingPanel::kivToggleMouseEnter (KivToggle* toggle)
-{
-    if (! english() && toggle->getName().isNotEmpty())
-        getPanelServices().showTipText (toggle, juce::translate (toggle->getName()), 2);
 }
 
 void KivEditingPanel::kivSideKnobMouseEnter (KivSideKnob* knob)

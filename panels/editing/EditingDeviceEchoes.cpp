@@ -146,22 +146,13 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
         auto* c = blockPageControls[k];
         if (resolveControlId (c->getComponentID()) == cc && c->getComponentID().isNotEmpty())
         {
-            if (auto* knob = dynamic_cast<KivKnob*> (c))
+            if (showPageValue (*c, value))
             {
-                knob->setValue ((float) value, false);
-                showNamedTip (knob, valueString, cc, 2, ! eq);
+                if (auto* knob = dynamic_cast<KivKnob*> (c))
+                    showNamedTip (knob, valueString, cc, 2, ! eq);
+                else if (auto* fader = dynamic_cast<KivFaderComponent*> (c))
+                    showNamedTip (fader, juce::String ((int) fader->getValue()), cc, 4, false);
             }
-            else if (auto* fader = dynamic_cast<KivFaderComponent*> (c))
-            {
-                fader->setValue ((float) value, false);
-                showNamedTip (fader, juce::String ((int) fader->getValue()), cc, 4, false);
-            }
-            else if (auto* plist = dynamic_cast<KivPlistButton*> (c))
-                plist->setIndex ((short) value);
-            else if (auto* toggle = dynamic_cast<KivToggle*> (c))
-                toggle->setToggleState (value != 0, juce::dontSendNotification);
-            else if (auto* led = dynamic_cast<KivHarmonyLEDComponent*> (c))
-                led->updatePlistIndex (value);
             else if (auto* side = dynamic_cast<KivSideKnob*> (c))
             {
                 side->setMidiValue (value, false);

@@ -13,7 +13,6 @@
 namespace editing::detail
 {
 inline const juce::Colour presetNameColour (0xFFFBA800);   // Kiv_Label_Normal_Preset_User_Instrument_Panel_Colour
-inline constexpr int micOffsets[2][3] = { { 93, 122, 150 }, { 153, 182, 210 } };   // other cabinets, cabinet model 2
 inline constexpr int popupModifiers = juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier;
 
 /** The name of an IR record as the panel shows it: its bytes up to the first zero, as UTF-8 when

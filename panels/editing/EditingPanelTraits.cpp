@@ -77,7 +77,8 @@ void ostraFamily (EditingPanelTraits& t)
     t.patchLevelEntryCount = 2;
     t.makePatchLevelPlus = nullptr;
 
-    t.micTipKeys = std::array<const char*, 3> { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
+    t.mic.tipKeys = std::array<const char*, 3> { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
+    t.mic.tipPlacement = juce::BubbleComponent::below;
     t.wahPedalEntry = 79;
     t.sendReturnRoutingEntry = 74;
     t.sendReturnAt = juce::Point<int> (155, 210);
@@ -171,7 +172,8 @@ void blocksOneToTen (EditingPanelTraits& t)
     t.makePatchLevel = nullptr;
     t.footswitchFirstEntry = -1;
     t.makeSendReturn = plainSendReturn;
-    t.micTipKeys = std::array<const char*, 3> { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
+    t.mic.tipKeys = std::array<const char*, 3> { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
+    t.mic.tipPlacement = juce::BubbleComponent::below;
     t.wahPedalEntry = -1;
     t.sendReturnRoutingEntry = -1;
     t.sendReturnAt = juce::Point<int> (-1, -1);

@@ -4,6 +4,7 @@
 #include "protocol/UserDataFramingA.h"
 #include "catalogue/ModelerConfig.h"
 #include "protocol/RowField.h"
+#include "CabinetView.h"
 #include "SwapRules.h"
 
 #include <array>
@@ -113,8 +114,8 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     //==============================================================================
     // Block pages and cabinet view.
 
-    /** The microphone position tips of positions 0, 1 and 2. */
-    RowField<std::array<const char*, 3>> micTipKeys;
+    /** The microphone position tips and where they stand. */
+    editing::MicRow mic;
     /** The CC-table entry of the wah pedal that page element 8 moves, or -1 where the page binds
         the pedal to its block parameter like any other control. */
     RowField<int> wahPedalEntry;
@@ -175,7 +176,8 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \
     X (selectsByChainPosition) X (swapRules) X (hasRoutingPairs) X (cabinetFirstAmps)    \
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
-    X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (micTipKeys) X (wahPedalEntry)            \
+    X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (mic.tipKeys) X (mic.tipPlacement)        \
+    X (wahPedalEntry)                                                                                        \
     X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (iconTipBlocks)                        \
     X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \
     X (chooser.secondColumnChars) X (chooser.ampCardWidth) X (chooser.wideCardWidth)                         \

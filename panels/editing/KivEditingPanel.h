@@ -2,6 +2,7 @@
 
 #include "ChainLogic.h"
 #include "EditingDevice.h"
+#include "CabinetView.h"
 #include "KivEditingPopupMenu.h"
 #include "PageBuilder.h"
 #include "EditingPanelTraits.h"
@@ -72,7 +73,6 @@ public:
     void kivWahValueChanged (KivWahComponent*) override;
     void kivSideKnobValueChanged (KivSideKnob*) override;
     void kivKnobMouseEnter (KivKnob*) override;
-    void kivToggleMouseEnter (KivToggle*) override;
     void kivSideKnobMouseEnter (KivSideKnob*) override;
     void kivFaderMouseEnter (KivFaderComponent*) override;
     void labelTextChanged (juce::Label*) override;
@@ -96,6 +96,7 @@ public:
 
     void updateLoudspeaker();
     void updateLoudspeakerFront (const juce::String& cabinetName);
+    editing::CabinetViewParts cabinetViewParts();
     void updateMic();
     void updateMicPoint (bool showHint);
 

@@ -23,6 +23,14 @@ double defaultValueOf (const ElementDisplayConfig& e, int value, double lo, doub
 }
 } // namespace
 
+void PageControlListener::kivToggleMouseEnter (KivToggle* toggle)
+{
+    auto& s = getPanelServices();
+    const bool english = ! s.languageType || s.languageType() == 1;
+    if (! english && toggle->getName().isNotEmpty() && s.showTipText)
+        s.showTipText (toggle, juce::translate (toggle->getName()), 2);
+}
+
 std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e, juce::Point<int> origin,
                                                    const PageBinding& binding)
 {
@@ -146,6 +154,49 @@ std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e
         default:
             return nullptr;
     }
+}
+
+bool showPageValue (juce::Component& c, int value)
+{
+    if (auto* k = dynamic_cast<KivKnob*> (&c))
+        k->setValue ((float) value, false);
+    else if (auto* f = dynamic_cast<KivFaderComponent*> (&c))
+        f->setValue ((float) value, false);
+    else if (auto* p = dynamic_cast<KivPlistButton*> (&c))
+        p->setIndex ((short) value);
+    else if (auto* t = dynamic_cast<KivToggle*> (&c))
+        t->setToggleState (value != 0, juce::dontSendNotification);
+    else if (auto* l = dynamic_cast<KivHarmonyLEDComponent*> (&c))
+        l->updatePlistIndex (value);
+    else
+        return false;
+    return true;
+}
+
+void clearPageControls (juce::Component& panel, juce::OwnedArray<juce::Component>& controls)
+{
+    for (auto* c : controls)
+        panel.removeChildComponent (c);
+    controls.clear();
+}
+
+void setPageInteractive (const juce::OwnedArray<juce::Component>& controls, bool interactive)
+{
+    for (auto* c : controls)
+    {
+        c->setEnabled (interactive);
+        c->setInterceptsMouseClicks (interactive, interactive);
+    }
+}
+
+void setChainIcon (KivImage& icon, const juce::Image& pic, const juce::String& modelName, double shrink, int bottom)
+{
+    if (modelName.isNotEmpty())
+        icon.setName (modelName);
+    icon.setImage (pic, juce::RectanglePlacement::stretchToFit);
+    const int w = pic.isValid() ? (int) (pic.getWidth() / shrink) : 0;
+    const int h = pic.isValid() ? (int) (pic.getHeight() / shrink) : 0;
+    icon.setBounds (icon.getX(), bottom - h, w, h);
 }
 
 void placePage (KivImage& page, const ImageDisplayConfig& record, juce::Rectangle<int> panelSize)

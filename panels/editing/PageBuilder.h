@@ -22,6 +22,9 @@ class PageControlListener : public juce::Button::Listener,
                             public KivPlistButton::Listener,
                             public KivToggle::KivListener
 {
+public:
+    /** A named switch or toggle shows its translated name as a tip, in any language but English. */
+    void kivToggleMouseEnter (KivToggle* toggle) override;
 };
 
 /** How the controls of a block page are tied to the device, chosen by the panel: which elements
@@ -56,6 +59,21 @@ struct PageBinding
     fader, image button, picture-list button, switch and toggle, LED display. */
 std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e, juce::Point<int> origin,
                                                    const PageBinding& binding);
+
+/** Shows a value the device sent on a control of a kind the page builder makes (knob, fader,
+    picture-list button, switch or toggle: on for any value but 0, LED display); false, and
+    nothing changed, for a control of another kind. */
+bool showPageValue (juce::Component& control, int value);
+
+/** Takes page controls off `panel` and deletes them. */
+void clearPageControls (juce::Component& panel, juce::OwnedArray<juce::Component>& controls);
+
+/** The amp page's controls take input, or lie inert under another block's page. */
+void setPageInteractive (const juce::OwnedArray<juce::Component>& controls, bool interactive);
+
+/** Gives a chain icon a block model's picture, shown at 1/`shrink` of the picture's size with its
+    bottom edge at `bottom`, and the model's name (an empty name keeps the icon's). */
+void setChainIcon (KivImage& icon, const juce::Image& picture, const juce::String& modelName, double shrink, int bottom);
 
 /** Shows a block model's page picture in `page` at the place its record gives on a panel of
     `panelSize`: the picture at half size, (x, y) its centre (pointType 1) or its top centre. */

@@ -5,6 +5,7 @@
 #include "panels/Borel/BorelPanelLogic.h"
 #include "panels/Borel/KivInstrumentPanelBorel.h"
 #include "panels/Borel/KivSidePanelBorel.h"
+#include "panels/editing/CabinetView.h"
 #include "panels/editing/PanelServices.h"
 
 #include "app/KivHintPanel.h"
@@ -76,9 +77,10 @@ TEST (BorelPanelLogic, ChainRowEndsAtTheRightMarginAlsoWhenTooWide)
     EXPECT_LT (ws[1], ws[0] + 90);
 }
 
-TEST (BorelPanelLogic, MicrophoneStepsAreMeasuredFromTheLastStep)
+TEST (MicrophoneDrag, StepsAreMeasuredFromTheLastStep)
 {
-    const int step = micStepWidth (734);
+    using editing::micDragStep;
+    const int step = editing::micStepWidth (734);
     EXPECT_EQ (step, 30);
     struct Case { int position, d, expected; bool restart; };
     const Case cases[] = { { 1, 30, 1, false }, { 1, 31, 2, true }, { 2, 80, 2, false }, { 1, -30, 1, false },

@@ -184,7 +184,7 @@ TEST (EditingPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
     incomplete.modelName = "Elvar";
     incomplete.deviceId = DEVICE_ID_ELVAR;
     const auto unset = incomplete.unsetFields();
-    EXPECT_NE (std::find (unset.begin(), unset.end(), "micTipKeys"), unset.end());
+    EXPECT_NE (std::find (unset.begin(), unset.end(), "mic.tipKeys"), unset.end());
     EXPECT_NE (std::find (unset.begin(), unset.end(), "chooser.cabinetAnchorY"), unset.end());
     EXPECT_EQ (std::find (unset.begin(), unset.end(), "modelName"), unset.end());
     try
@@ -195,7 +195,7 @@ TEST (EditingPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
     catch (const std::logic_error& e)
     {
         EXPECT_NE (std::string (e.what()).find ("Elvar"), std::string::npos) << e.what();
-        EXPECT_NE (std::string (e.what()).find ("micTipKeys"), std::string::npos) << e.what();
+        EXPECT_NE (std::string (e.what()).find ("mic.tipKeys"), std::string::npos) << e.what();
     }
 }
 
