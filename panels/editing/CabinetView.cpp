@@ -1,16 +1,12 @@
 #include "CabinetView.h"
 #include "ChainLogic.h"
+#include "PageBuilder.h"
 #include "PanelServices.h"
 
 namespace editing
 {
 namespace
 {
-juce::Image picture (const juce::String& name)
-{
-    return name.isEmpty() ? juce::Image() : getPanelServices().getImage (name);
-}
-
 /** A record's full picture, shown at half size times its scale with its bottom centre at (x, y). */
 void placeScaled (KivImage& view, const juce::Image& full, const AmpCabinetDisplayConfig& r, juce::Rectangle<int> panelSize)
 {
@@ -50,9 +46,9 @@ void hideCabinetView (const CabinetViewParts& parts)
 
 void placeCabinet (const CabinetViewParts& parts, const AmpCabinetDisplayConfig& r, juce::Rectangle<int> panelSize)
 {
-    if (const auto full = picture (r.image); full.isValid())
+    if (const auto full = panelPicture (r.image); full.isValid())
         placeScaled (parts.cabinet, full, r, panelSize);
-    if (const auto head = picture (r.imageHead); head.isValid())
+    if (const auto head = panelPicture (r.imageHead); head.isValid())
     {
         parts.cabinetHead.setImage (head, juce::RectanglePlacement::stretchToFit);
         parts.cabinetHead.setBounds ((int) ((float) parts.cabinet.getX() + r.xHead), (int) ((float) parts.cabinet.getY() + r.yHead),
@@ -71,12 +67,12 @@ void placeAmpBesideCabinet (const CabinetViewParts& parts, const AmpCabinetDispl
         return;
     const auto& amp = *ampRecord;
 
-    const auto head = picture (amp.imageHead);
+    const auto head = panelPicture (amp.imageHead);
     if (! head.isValid())
     {
         if (cabinetBypassed)
             return;
-        if (const auto full = picture (amp.image); full.isValid())
+        if (const auto full = panelPicture (amp.image); full.isValid())
             placeScaled (parts.amp, full, amp, panelSize);
         return;
     }

@@ -7,13 +7,13 @@
 
 namespace editing
 {
-namespace
-{
-juce::Image picture (const juce::String& name)
+juce::Image panelPicture (const juce::String& name)
 {
     return name.isEmpty() ? juce::Image() : getPanelServices().getImage (name);
 }
 
+namespace
+{
 /** The default a control returns to on a double-click: the element's own, or the current value
     when it says -1; inside lo..hi either way. */
 double defaultValueOf (const ElementDisplayConfig& e, int value, double lo, double hi)
@@ -34,7 +34,7 @@ void PageControlListener::kivToggleMouseEnter (KivToggle* toggle)
 std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e, juce::Point<int> origin,
                                                    const PageBinding& binding)
 {
-    const auto im1 = picture (e.elementImage1), im2 = picture (e.elementImage2), im3 = picture (e.elementImage3);
+    const auto im1 = panelPicture (e.elementImage1), im2 = panelPicture (e.elementImage2), im3 = panelPicture (e.elementImage3);
     const juce::Rectangle<int> bounds (origin.x + e.elementX, origin.y + e.elementY, e.elementWidth, e.elementHeight);
     const bool bound = binding.isBound (e);
     const int v = bound ? binding.valueOf (e) : 0;
@@ -201,7 +201,7 @@ void setChainIcon (KivImage& icon, const juce::Image& pic, const juce::String& m
 
 void placePage (KivImage& page, const ImageDisplayConfig& record, juce::Rectangle<int> panelSize)
 {
-    const auto pagePicture = picture (record.image);
+    const auto pagePicture = panelPicture (record.image);
     page.setImage (pagePicture, page.getPlacement());
     const int w = pagePicture.isValid() ? pagePicture.getWidth() / 2 : 0, h = pagePicture.isValid() ? pagePicture.getHeight() / 2 : 0;
     const int x = nearest ((float) panelSize.getWidth() * record.x), y = nearest ((float) panelSize.getHeight() * record.y);

@@ -14,6 +14,9 @@ class KivHarmonyLEDComponent;
 
 namespace editing
 {
+/** The picture of a resource name; none for an empty name. */
+juce::Image panelPicture (const juce::String& name);
+
 /** What an editing panel hears from the controls of its block pages: every control the page
     builder makes reports to one object of this kind. */
 class PageControlListener : public juce::Button::Listener,
