@@ -633,18 +633,25 @@ void KivInstrumentPanelBorel::updateMicPoint (bool showTip)
 //==============================================================================
 // Edits.
 
-void KivInstrumentPanelBorel::knobTip (KivKnob* knob, int cc)
+void KivInstrumentPanelBorel::valueTip (juce::Component* c, int value, int cc, int placement)
 {
+    // In English, or for an unnamed control, the tip is the controller's own; otherwise the
+    // control's translated name and its value.
     auto& s = getPanelServices();
-    if (english() || knob->getName().isEmpty())
+    if (english() || c->getName().isEmpty())
     {
         if (s.showTipBorelCC)
-            s.showTipBorelCC (knob, cc, 2);
+            s.showTipBorelCC (c, cc, placement);
     }
     else if (s.showTipText)
     {
-        s.showTipText (knob, juce::translate (knob->getName()) + ":" + juce::String ((int) knob->getValue()), 2);
+        s.showTipText (c, juce::translate (c->getName()) + ":" + juce::String (value), placement);
     }
+}
+
+void KivInstrumentPanelBorel::knobTip (KivKnob* knob, int cc)
+{
+    valueTip (knob, (int) knob->getValue(), cc, 2);
 }
 
 void KivInstrumentPanelBorel::kivKnobValueChanged (KivKnob* knob)
@@ -664,16 +671,7 @@ void KivInstrumentPanelBorel::kivFaderValueChanged (KivFaderComponent* fader)
     if (cc == 0)
         return;
     storeAndSend (cc, (int) fader->getValue(), 5);
-    auto& s = getPanelServices();
-    if (english() || fader->getName().isEmpty())
-    {
-        if (s.showTipBorelCC)
-            s.showTipBorelCC (fader, cc, 4);
-    }
-    else if (s.showTipText)
-    {
-        s.showTipText (fader, juce::translate (fader->getName()) + ":" + juce::String ((int) fader->getValue()), 4);
-    }
+    valueTip (fader, (int) fader->getValue(), cc, 4);
 }
 
 void KivInstrumentPanelBorel::kivPlistButtonValueChanged (KivPlistButton* button)
@@ -954,16 +952,7 @@ void KivInstrumentPanelBorel::kivKnobMouseEnter (KivKnob* knob)
 
 void KivInstrumentPanelBorel::kivFaderMouseEnter (KivFaderComponent* fader)
 {
-    auto& s = getPanelServices();
-    if (english() || fader->getName().isEmpty())
-    {
-        if (s.showTipBorelCC)
-            s.showTipBorelCC (fader, controlCC (fader), 4);
-    }
-    else if (s.showTipText)
-    {
-        s.showTipText (fader, juce::translate (fader->getName()) + ":" + juce::String ((int) fader->getValue()), 4);
-    }
+    valueTip (fader, (int) fader->getValue(), controlCC (fader), 4);
 }
 
 //==============================================================================

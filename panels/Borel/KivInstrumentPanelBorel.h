@@ -129,6 +129,8 @@ private:
     void sendCC (int cc, int value, int waitMs);
     void storeAndSend (int cc, int value, int waitMs);
     void knobTip (KivKnob* knob, int cc);
+    /** The tip of a page control after a change: the controller's in English, else name and value. */
+    void valueTip (juce::Component* c, int value, int cc, int placement);
     bool english() const;
     void applyKnobMode();
     juce::String presetNameLine() const;
