@@ -9,6 +9,7 @@
 #include "panels/editing/PanelServices.h"
 
 #include "app/KivHintPanel.h"
+#include "widgets/KivHarmonyLEDComponent.h"
 #include "app/ShellFileChooser.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/ConfigLoader.h"
@@ -546,6 +547,38 @@ TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
     device.turnKnob ((uint8_t) dlyCC, 0);
     ASSERT_TRUE (pumpUntil ([&] { return p.iconLayoutType == 3; }));
     EXPECT_LT (p.iconDLY.getX(), p.iconAMP.getX());
+}
+
+TEST_F (BorelPanelTest, TheHarmonyKeyFollowsTheDevice)
+{
+    auto& p = loaded();
+    // A modulation page holding the key display on control change 42, as Borel's documents
+    // place it.
+    ImageDisplayConfig page;
+    page.name = "KEY PAGE";
+    page.pointType = 1;
+    page.x = 0.5f;
+    page.y = 0.65f;
+    auto e = std::make_unique<ElementDisplayConfig>();
+    e->elementType = ELEMENT_TYPE_HARMONY_LED;
+    e->elementX = 115;
+    e->elementY = 47;
+    e->midiCC = 42;
+    page.elements.push_back (std::move (e));
+    auto& services = getPanelServices();
+    const auto documents = services.getDisplayConfig;
+    services.getDisplayConfig = [&] (const juce::String& name) { return name == page.name ? &page : documents (name); };
+    p.showElement (mod, page.name);
+    services.getDisplayConfig = documents;
+
+    KivHarmonyLEDComponent* led = nullptr;
+    for (auto* c : p.pageControls)
+        if (auto* l = dynamic_cast<KivHarmonyLEDComponent*> (c))
+            led = l;
+    ASSERT_NE (led, nullptr);
+    EXPECT_EQ (led->ccNumber, 42);
+    device.turnKnob (42, 5);
+    EXPECT_TRUE (pumpUntil ([&] { return led->getCurrentIndex() == 5; })) << device.dumpLog();
 }
 
 TEST_F (BorelPanelTest, DraggingModulationBeforeTheAmpWritesBothRoutingFlags)
