@@ -1,13 +1,9 @@
 #include "protocol/UserDataBorel.h"
 
 #include "catalogue/ModelerConfig.h"
-#include "link/ConfigLoader.h"
 
 namespace
 {
-constexpr const char* configKey = "Lumenfold Config";
-constexpr const char* configFolder = "KIV";
-constexpr const char* configFileName = "com.kiv.lumenfold.cfg";
 
 /** Edit buffer byte of a parameter CC, or -1: CC 11..58 address block b = (cc - 11) / 6 + 1,
     parameter k = (cc - 11) % 6 at 12 + 7 (b - 1) + k; CC 74 addresses byte 102. */
@@ -25,11 +21,7 @@ juce::String text (const std::string& s) { return juce::String (s.c_str()); }
 
 UserDataBorel::UserDataBorel()
 {
-    juce::ConfigLoader::initDefaultPath (configFolder, configFileName);
-    uint8_t stored[2] = { 0, 0xFF };
-    if (juce::ConfigLoader::loadConfigFromFile (configKey, stored, 2, {}) > 0)
-        localUserConfig = { stored[0], stored[1] };
-    saveLocalUserConfig();
+    localUserConfig = LocalUserConfig::loadAndRewrite();
 
     // The catalogue reads the current slot and its stored record through this reader; it
     // finds no mirror once the mirror is gone.
@@ -58,13 +50,12 @@ void UserDataBorel::setVersion (juce::String t) { const juce::ScopedLock sl (loc
 
 void UserDataBorel::saveLocalUserConfig()
 {
-    uint8_t bytes[2];
+    LocalUserConfig config;
     {
         const juce::ScopedLock sl (lock);
-        bytes[0] = localUserConfig.knobMode;
-        bytes[1] = localUserConfig.languageType;
+        config = localUserConfig;
     }
-    juce::ConfigLoader::saveConfigToFile (configKey, bytes, 2, {});
+    config.save();
 }
 
 void UserDataBorel::prepareConnect()

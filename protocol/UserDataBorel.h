@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/LocalUserConfig.h"
 #include "protocol/FramingB.h"
 #include "link/Singleton.h"
 
@@ -86,7 +87,7 @@ public:
     framingB::GlobalParameters globalParameters {};      ///< [0] current slot, [1] CC 62, [2] master volume, [3] selected block, [4..6] USB audio
     framingB::Preset editBuffer {};
     std::vector<framingB::Preset> presetTable;
-    struct LocalUserConfig { uint8_t knobMode = 0, languageType = 0xFF; } localUserConfig;
+    LocalUserConfig localUserConfig;
     std::array<int32_t, 11> blockUseFlags {};            ///< 0 block byte 0, 1 off in the editor, 2 in use
 
     // Model constants.

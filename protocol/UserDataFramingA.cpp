@@ -9,9 +9,6 @@
 
 namespace
 {
-constexpr const char* configKey = "Lumenfold Config";
-constexpr const char* configFolder = "KIV";
-constexpr const char* configFileName = "com.kiv.lumenfold.cfg";
 
 void presetEditedLater() { buspost::laterIds ({ NOTIFY_PRESET_EDITED }); }
 
@@ -38,11 +35,7 @@ UserDataFramingA::UserDataFramingA (const FramingATraits& t)
     editBuffer = blankGroup();
     currentScene = editBuffer.data();
 
-    juce::ConfigLoader::initDefaultPath (configFolder, configFileName);
-    uint8_t stored[2] = { 0, 0xFF };
-    if (juce::ConfigLoader::loadConfigFromFile (configKey, stored, 2, {}) > 0)
-        localUserConfig = { stored[0], stored[1] };
-    saveLocalUserConfig();
+    localUserConfig = LocalUserConfig::loadAndRewrite();
 
     initEffectorParameter ({});
 }
@@ -72,13 +65,12 @@ void UserDataFramingA::clearResets()
 
 void UserDataFramingA::saveLocalUserConfig()
 {
-    uint8_t bytes[2];
+    LocalUserConfig config;
     {
         const juce::ScopedLock sl (lock);
-        bytes[0] = localUserConfig.knobMode;
-        bytes[1] = localUserConfig.languageType;
+        config = localUserConfig;
     }
-    juce::ConfigLoader::saveConfigToFile (configKey, bytes, 2, {});
+    config.save();
 }
 
 std::vector<uint8_t> UserDataFramingA::blankGroup() const

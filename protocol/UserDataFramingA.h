@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/LocalUserConfig.h"
 #include "protocol/FramingATraits.h"
 #include "protocol/IRRecords.h"
 
@@ -165,7 +166,7 @@ public:
     std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
 
-    struct LocalUserConfig { uint8_t knobMode = 0, languageType = 0xFF; } localUserConfig;
+    LocalUserConfig localUserConfig;
 
     uint8_t captureHeaderByte = 0;
     int32_t selectedCaptureSlot = 0;
