@@ -483,12 +483,7 @@ editing::PageBinding KivInstrumentPanelBorel::pageBinding()
     // Faders keep their own range of 0..99.
     binding.faderRangeFromElement = false;
     binding.harmonyDeviceId = DEVICE_ID_BOREL;
-    // The key display steps on its own control change and shows the device's reports of it.
-    binding.bindHarmonyLED = [] (KivHarmonyLEDComponent& led, const ElementDisplayConfig& e)
-    {
-        led.ccNumber = e.midiCC;
-        led.setComponentID (juce::String ((int) e.midiCC));
-    };
+    binding.bindHarmonyLED = [] (KivHarmonyLEDComponent& led, const ElementDisplayConfig& e) { led.ccNumber = e.midiCC; };
     return binding;
 }
 

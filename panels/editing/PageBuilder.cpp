@@ -143,10 +143,10 @@ std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e
         {
             auto l = std::make_unique<KivHarmonyLEDComponent> (binding.harmonyDeviceId);
             l->setTopLeftPosition (bounds.getPosition());
+            if (carriesId)
+                l->setComponentID (binding.idOf (e));
             if (binding.bindHarmonyLED != nullptr)
                 binding.bindHarmonyLED (*l, e);
-            else if (bound)
-                l->setComponentID (binding.idOf (e));
             if (bound)
                 l->updatePlistIndex (v);
             return l;

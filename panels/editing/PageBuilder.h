@@ -50,8 +50,8 @@ struct PageBinding
     int knobMode = 0;
     /** Faders take the element's range (parameter1..parameter2); otherwise they keep their own. */
     bool faderRangeFromElement = true;
-    /** The LED display's model (its key pictures) and how it learns its controller: by the
-        component ID (when null, and bound) or by this call. */
+    /** The LED display's model (its key pictures), and what else it learns of its controller
+        besides its component ID. */
     int harmonyDeviceId = 0;
     std::function<void (KivHarmonyLEDComponent&, const ElementDisplayConfig&)> bindHarmonyLED;
 };
