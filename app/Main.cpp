@@ -1,5 +1,5 @@
 #include "LumenApplication.h"
-#include "panels/common/PanelFamilies.h"
+#include "panels/PanelFamilies.h"
 
 /** The program: the shell with every panel family wired in. */
 class LumenfoldProgram final : public LumenApplication

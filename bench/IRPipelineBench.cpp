@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "protocol/IRImport.h"
-#include "widgets/KivFFT.h"
+#include "dsp/KivFFT.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "widgets/KivFFT.h"
+#include "dsp/KivFFT.h"
 
 namespace
 {
@@ -27,19 +27,20 @@ void BM_KivFFT16384 (benchmark::State& state)
 BENCHMARK (BM_KivFFT16384);
 } // namespace
 
-#include "widgets/KivSpectrumComponent.h"
+#include "dsp/IRResponse.h"
 
 namespace
 {
-// The IR import path: a new block's spectrum update and its 600-point display curve.
+// The IR import path: a new block's response and its 600-point display curve.
 void BM_IRDisplayCurve (benchmark::State& state)
 {
-    KivSpectrumComponent view;
+    KivFFT fft;
+    IRResponse response;
     const auto block = randomBlock();
     for (auto _ : state)
     {
-        view.setNewDataRaw (block.data());
-        benchmark::DoNotOptimize (view.drawer.getCurveData (600));
+        response.analyse (block.data(), fft);
+        benchmark::DoNotOptimize (response.displayCurve (600));
     }
 }
 BENCHMARK (BM_IRDisplayCurve);

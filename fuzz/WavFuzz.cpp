@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "link/AudioFormatHelper.h"
 #include "protocol/IRImport.h"
-#include "widgets/KivFFT.h"
+#include "dsp/KivFFT.h"
 
 LUMEN_FUZZ_STARTS_JUCE
 

@@ -2,8 +2,8 @@
 
 #include "protocol/FramingARequests.h"
 #include "link/AudioFormatHelper.h"
-#include "widgets/KivFFT.h"
-#include "widgets/KivSpectrumComponent.h"
+#include "dsp/IRResponse.h"
+#include "dsp/KivFFT.h"
 
 #include <cmath>
 #include <cstring>
@@ -99,12 +99,13 @@ juce::String readIRFromAudioFile (const juce::File& file, float* block, KivFFT& 
 
 Curve displayCurve (const float* block)
 {
-    KivSpectrumComponent view;
-    view.setNewDataRaw (block);
-    const auto heights = view.drawer.getCurveData (irCurvePoints);
+    // Its own transform: the curve is computed on whichever thread ends an upload.
+    KivFFT fft;
+    IRResponse response;
+    response.analyse (block, fft);
+    const auto heights = response.displayCurve (irCurvePoints);
     Curve curve {};
-    for (int i = 0; i < irCurvePoints && i < heights.size(); ++i)
-        curve[(size_t) i] = heights[i];
+    std::copy (heights.begin(), heights.end(), curve.begin());
     return curve;
 }
 

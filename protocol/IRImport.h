@@ -54,7 +54,7 @@ bool normalizeIRGain (float* block, KivFFT& fft);
     `block` is written only on success. */
 juce::String readIRFromAudioFile (const juce::File& file, float* block, KivFFT& fft);
 
-/** The 600-point display curve of a block, as the IR response view computes it. */
+/** The 600-point display curve of a block (see IRResponse::displayCurve). Any thread. */
 Curve displayCurve (const float* block);
 
 /** The local cache record of an IR the editor sent to `slot`: valid word 1, the name, the

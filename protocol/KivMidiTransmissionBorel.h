@@ -5,7 +5,7 @@
 #include "protocol/UserDataBorel.h"
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
-#include "widgets/KivFFT.h"
+#include "dsp/KivFFT.h"
 
 #include <array>
 #include <bitset>

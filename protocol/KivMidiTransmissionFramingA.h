@@ -5,7 +5,7 @@
 #include "protocol/UserDataFramingA.h"
 #include "link/KivMessageManagerListener.h"
 #include "link/KivMidi.h"
-#include "widgets/KivFFT.h"
+#include "dsp/KivFFT.h"
 
 #include <array>
 #include <functional>

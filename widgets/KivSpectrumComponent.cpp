@@ -4,92 +4,12 @@
 #include <cmath>
 #include <limits>
 
-LogFrequencyDrawer::LogFrequencyDrawer()
-    : magnitudes ((size_t) binCount, KivSpectrumComponent::floorDb),
-      typeface (juce::Font (14.0f).getTypefacePtr())
-{
-}
-
-std::vector<float> LogFrequencyDrawer::bandValues (int n) const
-{
-    std::vector<float> values ((size_t) juce::jmax (0, n), emptyBand);
-    if (n <= 0)
-        return values;
-    const float binWidth = nyquistFrequency / (float) magnitudeCount;
-    const float lo = valueRange.getX() / binWidth;
-    const float hi = (valueRange.getX() + valueRange.getWidth()) / binWidth;
-    const float ratio = (float) std::pow (10.0, (double) ((std::log10 (hi) - std::log10 (lo)) / (float) n));
-
-    float edge = lo;
-    int bin = (int) lo;
-    for (int m = 0; m < n; ++m)
-    {
-        float best = emptyBand;
-        while (bin < magnitudeCount && edge > (float) bin)
-        {
-            best = juce::jmax (best, magnitudes[(size_t) bin]);
-            ++bin;
-        }
-        values[(size_t) m] = best;
-        edge *= ratio;
-    }
-    return values;
-}
-
-juce::Array<juce::int16> LogFrequencyDrawer::getCurveData (int pointCount) const
-{
-    juce::Array<juce::int16> heights;
-    const int n = pointCount;
-    if (n <= 0)
-        return heights;
-
-    auto values = bandValues (n);
-    int firstFull = -1;
-    for (int m = 0; m < n && firstFull < 0; ++m)
-        if (values[(size_t) m] != emptyBand)
-            firstFull = m;
-
-    if (firstFull < 0)
-    {
-        // No band holds a bin with energy: a flat curve.
-        heights.insertMultiple (0, 0, n);
-        return heights;
-    }
-
-    for (int m = 0; m < firstFull; ++m)
-        values[(size_t) m] = values[(size_t) firstFull];
-    int last = firstFull;
-    for (int m = firstFull + 1; m < n; ++m)
-    {
-        if (values[(size_t) m] == emptyBand)
-            continue;
-        for (int i = last + 1; i < m; ++i)
-            values[(size_t) i] = values[(size_t) last] + (float) (i - last) * (values[(size_t) m] - values[(size_t) last]) / (float) (m - last);
-        last = m;
-    }
-    // A trailing run of empty bands keeps the last value.
-    for (int i = last + 1; i < n; ++i)
-        values[(size_t) i] = values[(size_t) last];
-
-    // A response whose levels differ by less than this is flat (a unit impulse differs only by
-    // rounding): it gives zeros rather than rounding noise stretched over the whole height.
-    constexpr float flatSpanDb = 0.01f;
-    float mx = 0.0f, mn = 0.0f;
-    for (auto v : values)
-    {
-        mx = juce::jmax (mx, v);
-        mn = juce::jmin (mn, v);
-    }
-    for (auto v : values)
-        heights.add (mx - mn > flatSpanDb ? (juce::int16) ((v - mn) / (mx - mn) * (float) displayCurveHeight) : (juce::int16) 0);
-    return heights;
-}
+LogFrequencyDrawer::LogFrequencyDrawer() : typeface (juce::Font (14.0f).getTypefacePtr()) {}
 
 KivSpectrumComponent::KivSpectrumComponent()
 {
     labelFont = getWidgetServices().fontPlain().withHeight (14.0f);
     updateSpectrum (samples);
-    drawer.owner = this;
 }
 
 KivSpectrumComponent::~KivSpectrumComponent() = default;
@@ -119,24 +39,11 @@ double KivSpectrumComponent::levelGain (int level)
 
 void KivSpectrumComponent::updateSpectrum (const float* input)
 {
-    const float* spectrum = fft.fft_spectrum (input);
-    float maxDb = -1e9f;
-    for (int i = 0; i < LogFrequencyDrawer::binCount; ++i)
-    {
-        const float re = spectrum[2 * i], im = spectrum[2 * i + 1];
-        const float magnitude = std::sqrt (re * re + im * im);
-        drawer.magnitudes[(size_t) i] = magnitude > 0.0f && std::isfinite (magnitude)
-                                            ? juce::jmax (floorDb, 20.0f * std::log10 (magnitude))
-                                            : floorDb;
-        if (re != 0.0f || im != 0.0f)
-            maxDb = juce::jmax (maxDb, drawer.magnitudes[(size_t) i]);
-    }
-    drawer.nyquistFrequency = 24000.0f;
-    drawer.magnitudeCount = LogFrequencyDrawer::binCount;
+    response.analyse (input, fft);
     float top = 20.0f;
-    while (maxDb > top)
+    while (response.peakDb() > top)
         top += 10.0f;
-    drawer.valueRange = { 20.0f, -60.0f, 21980.0f, top + 60.0f };
+    drawer.valueRange = { IRResponse::lowestHz, -60.0f, IRResponse::spanHz, top + 60.0f };
     repaint();
 }
 
@@ -196,14 +103,14 @@ void KivSpectrumComponent::paint (juce::Graphics& g)
     // One point per plot column that holds a bin.
     curvePoints.clear();
     const int w = area.getWidth();
-    const auto values = drawer.bandValues (w);
+    const auto values = response.bandValues (w);
     const float bottom = (float) area.getBottom();
     const double gain = levelGain (levelValue);
     const float scale = (float) (area.getHeight() / drawer.valueRange.getHeight());
     for (int k = 0; k < w; ++k)
     {
         const float band = values[(size_t) k];
-        if (band == LogFrequencyDrawer::emptyBand)
+        if (band == IRResponse::emptyBand)
             continue;
         const float lc = k < lowCutCurve.size() ? lowCutCurve[k] : 0.0f;
         const float hc = k < highCutCurve.size() ? highCutCurve[k] : 0.0f;

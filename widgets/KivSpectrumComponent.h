@@ -1,40 +1,20 @@
 #pragma once
 
 #include <vector>
-#include "widgets/KivFFT.h"
+#include "dsp/IRResponse.h"
+#include "dsp/KivFFT.h"
 #include "widgets/LogFrequencyGrid.h"
 
-class KivSpectrumComponent;
-
-/** Plot geometry, value range and per-bin dB values of the IR response view, and the one
-    definition of the IR display curve sent to the device. */
-class LogFrequencyDrawer
+/** Plot geometry and value range of the IR response view. Message thread only (drawing). */
+struct LogFrequencyDrawer
 {
-public:
-    static constexpr int binCount = 8192;
-    static constexpr int displayCurveHeight = 305;
-
     LogFrequencyDrawer();
 
-    /** The IR display curve: `pointCount` heights (0..displayCurveHeight) over geometric bands
-        from 20 Hz. Empty bands take their neighbours' values; an all-empty or flat curve gives
-        zeros; no points for a count of 0 or less. */
-    juce::Array<juce::int16> getCurveData (int pointCount) const;
-
-    /** Largest magnitude of each of n geometric bands over the plot's frequency span; a band
-        holding no bin (or only zero bins) is -99999. */
-    std::vector<float> bandValues (int n) const;
-
-    static constexpr float emptyBand = -99999.0f;
-
     juce::Rectangle<int> drawArea;
-    juce::Rectangle<float> valueRange { 20.0f, -60.0f, 21980.0f, 80.0f };
-    std::vector<float> magnitudes;   // dB of FFT bin i
-    int magnitudeCount = binCount;
-    float nyquistFrequency = 24000.0f;
+    /** x: lowest Hz, width: Hz span, y: lowest dB, height: dB span. */
+    juce::Rectangle<float> valueRange { IRResponse::lowestHz, -60.0f, IRResponse::spanHz, 80.0f };
     LogFrequencyGrid grid;
     juce::Typeface::Ptr typeface;
-    KivSpectrumComponent* owner = nullptr;
 };
 
 /** The magnitude response of one IR on a labelled log-frequency grid (20 Hz .. 22 kHz),
@@ -62,6 +42,8 @@ public:
     juce::Array<float> lowCutCurve, highCutCurve;   // dB per plot column, filled by the owner
     KivFFT fft;
     LogFrequencyDrawer drawer;
+    /** The response of the block shown. */
+    const IRResponse& getResponse() const noexcept { return response; }
     juce::Colour textColour { 0xffffffff };
     juce::Font labelFont { 14.0f };
     juce::Colour curveColour { 0xff44db97 };
@@ -70,15 +52,12 @@ public:
         curves and this flag, so the owner copies the rows again. */
     bool overlayRowsLoaded = false;
 
-    /** Floor of a bin's level in dB: a zero bin is drawn and measured at this level instead of
-        minus infinity. */
-    static constexpr float floorDb = -200.0f;
-
     /** The points of the last painted curve (one per plot column that holds a bin). */
     const std::vector<juce::Point<float>>& getCurvePoints() const noexcept { return curvePoints; }
 
 private:
     void updateSpectrum (const float* input);
+    IRResponse response;
     juce::Path smoothPath() const;
 
     std::vector<juce::Point<float>> curvePoints;

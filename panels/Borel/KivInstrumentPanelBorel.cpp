@@ -3,7 +3,7 @@
 
 #include "panels/editing/EditingPanelTraits.h"
 #include "panels/editing/PanelPictures.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "catalogue/DeviceId.h"
 #include "catalogue/ModelerConfig.h"

@@ -1,6 +1,6 @@
 #include "KivSidePanelBorel.h"
 
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "link/KIV_MIDI_IO.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/UserDataBorel.h"

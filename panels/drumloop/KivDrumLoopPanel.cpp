@@ -7,7 +7,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/editing/EditingPanelTraits.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 
 namespace

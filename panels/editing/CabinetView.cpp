@@ -1,7 +1,7 @@
 #include "CabinetView.h"
 #include "ChainLogic.h"
 #include "PageBuilder.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 namespace editing
 {

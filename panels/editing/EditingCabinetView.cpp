@@ -1,6 +1,6 @@
 #include "KivEditingPanel.h"
 #include "PanelPictures.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "app/CommonCode.h"
 #include "catalogue/ModelerConfig.h"

@@ -1,7 +1,7 @@
 #include "EditingDevice.h"
 #include "ChainLogic.h"
 #include "EditingPanelTraits.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"

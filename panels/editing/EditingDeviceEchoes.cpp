@@ -1,7 +1,7 @@
 #include "KivEditingPanel.h"
 #include "link/DelayedCalls.h"
 #include "PanelPictures.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "app/CommonCode.h"
 #include "catalogue/ModelerConfig.h"

@@ -3,7 +3,7 @@
 // Helpers shared by the files of the editing panel (KivEditingPanel is one class spread over
 // several files: chain view, block pages, cabinet view, header, controls, device echoes).
 
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "catalogue/SharedFonts.h"
 #include "protocol/IRImport.h"
 #include "protocol/IRRecords.h"

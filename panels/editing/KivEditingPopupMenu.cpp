@@ -1,5 +1,5 @@
 #include "KivEditingPopupMenu.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "catalogue/SharedFonts.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"

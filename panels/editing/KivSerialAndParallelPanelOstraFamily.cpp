@@ -2,7 +2,7 @@
 #include "link/DelayedCalls.h"
 #include "KivEditingPanel.h"
 #include "PanelPictures.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"

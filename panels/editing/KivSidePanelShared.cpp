@@ -1,6 +1,6 @@
 #include "KivSidePanelShared.h"
 #include "PanelPictures.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "catalogue/SharedFonts.h"
 #include "link/KIV_MIDI_IO.h"

@@ -1,6 +1,6 @@
 #include "PageBuilder.h"
 #include "ChainLogic.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/WidgetServices.h"

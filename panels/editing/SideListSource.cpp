@@ -1,6 +1,6 @@
 #include "SideListSource.h"
 #include "EditingPanelTraits.h"
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "link/KIV_MIDI_IO.h"
 

@@ -2,7 +2,7 @@
 
 #include "panels/ir/CabinetFilterTables.h"
 #include "panels/editing/EditingPanelTraits.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "widgets/WidgetServices.h"
 #include "app/ShellFileChooser.h"
 #include "catalogue/DeviceId.h"

@@ -4,7 +4,7 @@
 #include "panels/ir/IRPictures.h"
 #include "panels/ir/KivCustomCabinetExportPanel.h"
 #include "panels/editing/EditingPanelTraits.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"

@@ -1,7 +1,7 @@
 #include "panels/ir/KivCustomCabinetExportPanel.h"
 
 #include "panels/ir/IRPictures.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"

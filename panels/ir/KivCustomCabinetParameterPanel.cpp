@@ -2,7 +2,7 @@
 
 #include "panels/ir/CabinetFilterTables.h"
 #include "panels/ir/KivCustomCabinetPasteToPanel.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"

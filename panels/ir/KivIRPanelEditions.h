@@ -5,7 +5,7 @@
 #include "panels/ir/KivCustomCabinetExportPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "panels/ir/KivCustomCabinetPasteToPanel.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 /** The IR panels of one model: editions of the shared IR panels on the model's row. */
 template <const IRPanelTraits& (*row)()>

@@ -7,7 +7,7 @@
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include <cmath>
 

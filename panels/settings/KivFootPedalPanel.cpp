@@ -7,7 +7,7 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "protocol/FramingAModels.h"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 
 #include "app/CommonCode.h"
 #include "catalogue/DeviceId.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "protocol/FramingAModels.h"
 
 using settingslogic::ChartModel;

@@ -3,7 +3,7 @@
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 using namespace settingslogic;
 

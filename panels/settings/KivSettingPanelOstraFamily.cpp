@@ -8,7 +8,7 @@
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 using namespace settingslogic;
 using settingsparts::linkNormalColour;

@@ -9,7 +9,7 @@
 #include "app/CommonCode.h"
 #include "app/ShellPanels.h"
 #include "catalogue/DeviceId.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/settings/SettingsWiring.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "panels/Borel/KivInstrumentPanelBorel.h"
 #include "panels/Borel/KivSidePanelBorel.h"
 #include "panels/editing/CabinetView.h"
-#include "panels/editing/PanelServices.h"
+#include "panels/common/PanelServices.h"
 
 #include "app/KivHintPanel.h"
 #include "widgets/KivHarmonyLEDComponent.h"

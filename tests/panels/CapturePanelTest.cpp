@@ -2,7 +2,7 @@
 #include "capture/NFileUtility.h"
 #include "panels/capture/KivImagePanelEditions.h"
 #include "catalogue/DeviceId.h"
-#include "panels/capture/CaptureWalk.h"
+#include "tools/LumenfoldSim/walks/CaptureWalk.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/PanelWiring.h"
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "widgets/KivKnob.h"

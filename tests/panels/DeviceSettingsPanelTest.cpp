@@ -5,7 +5,7 @@
 #include "panels/settings/KivDeviceSettingPanel.h"
 #include "panels/settings/KivMidiChartPanel.h"
 #include "panels/settings/KivFootPedalPanel.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/settings/SettingsWiring.h"
 #include "app/CommonCode.h"
 #include "panels/settings/SettingsLogic.h"
 #include "app/LanguageManager.h"

@@ -3,7 +3,7 @@
 
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/PanelWiring.h"
 
 using namespace lumen::test;
 

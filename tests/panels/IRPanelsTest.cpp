@@ -2,7 +2,7 @@
 #include "panels/ir/KivIRPanelEditions.h"
 #include "panels/ir/CabinetFilterTables.h"
 #include "panels/editing/EditingDevice.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/PanelWiring.h"
 #include "app/KivHintPanel.h"
 #include "app/ShellFileChooser.h"
 #include "protocol/IRImport.h"
@@ -172,10 +172,10 @@ TEST (ResponseView, SilentAndFlatBlocksGiveFiniteLevelsAndAFlatCurve)
         KivSpectrumComponent view;
         view.setSize (500, 305);
         view.setNewDataRaw (block);
-        for (float m : view.drawer.magnitudes)
+        for (float m : view.getResponse().magnitudes())
             ASSERT_TRUE (std::isfinite (m));
-        const auto curve = view.drawer.getCurveData (irCurvePoints);
-        ASSERT_EQ (curve.size(), irCurvePoints);
+        const auto curve = view.getResponse().displayCurve (irCurvePoints);
+        ASSERT_EQ ((int) curve.size(), irCurvePoints);
         for (auto h : curve)
             ASSERT_EQ (h, 0);
     }

@@ -4,7 +4,7 @@
 
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/PanelWiring.h"
 #include "widgets/KivSendReturnComponent.h"
 #include "widgets/KivWahComponent.h"
 #include "widgets/WidgetServices.h"

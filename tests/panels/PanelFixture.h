@@ -1,8 +1,8 @@
 #pragma once
 
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/editing/PanelServices.h"
-#include "panels/common/PanelWalk.h"
+#include "panels/common/PanelServices.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 
 #include "app/DisplayConfig.h"
 #include "catalogue/ModelerConfig.h"

@@ -6,8 +6,8 @@
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
-#include "panels/common/PanelWalk.h"
-#include "panels/common/PanelWiring.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
+#include "panels/PanelWiring.h"
 #include "widgets/WidgetServices.h"
 
 using namespace lumen::test;

@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/PanelWiring.h"
 #include "widgets/KivKnob.h"
 
 using namespace lumen::test;

@@ -2,7 +2,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "panels/presets/PresetLibraryBorel.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/FramingBResponder.h"

@@ -2,7 +2,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "app/KivPresetProgressPanel.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "panels/presets/PresetLibraryFramingA.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"

@@ -2,7 +2,7 @@
 
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 
 /** What the preset overlay tests of every model do through the window. */
 namespace presettest

@@ -2,13 +2,15 @@
 #include "protocol/IRImport.h"
 #include "protocol/UserDataOstra.h"
 #include "link/NotificationId.h"
-#include "widgets/KivFFT.h"
+#include "dsp/IRResponse.h"
+#include "dsp/KivFFT.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 using namespace lumen::test;
 using juce::SEND_CHECK_DONE;
@@ -233,6 +235,39 @@ TEST (IRNormalise, ImpulseBecomesUnitAndSilentOrNonFiniteIsRefused)
     const auto before = broken;
     EXPECT_FALSE (irimport::normalizeIRGain (broken.data(), fft));
     EXPECT_EQ (std::memcmp (broken.data(), before.data(), sizeof (before)), 0);
+}
+
+TEST (IRDisplayCurve, IsComputedOnThreadsThatAreNotTheMessageThread)
+{
+    // The curve of an upload is computed where the upload ends: a reply check on the MIDI input
+    // thread. Two such threads at once, each over its own block, get the curve this thread gets.
+    irimport::Block lowPass {}, ramp = rampBlock();
+    for (int i = 0; i < irSampleCount; ++i)
+        lowPass[(size_t) (irSampleCount - 1 - i)] = std::exp (-(float) i / 8.0f);
+    const auto lowPassCurve = irimport::displayCurve (lowPass.data());
+    const auto rampCurve = irimport::displayCurve (ramp.data());
+    // A low-pass response: highest at the low end, lowest at the high end.
+    EXPECT_EQ (lowPassCurve.front(), IRResponse::displayCurveHeight);
+    EXPECT_EQ (lowPassCurve.back(), 0);
+
+    bool sameCurves[2] = { false, false }, offMessageThread[2] = { false, false };
+    auto compute = [&] (int n, const irimport::Block& block, const irimport::Curve& expected)
+    {
+        offMessageThread[n] = ! juce::MessageManager::existsAndIsCurrentThread();
+        bool same = true;
+        for (int round = 0; round < 4; ++round)
+            same = same && irimport::displayCurve (block.data()) == expected;
+        sameCurves[n] = same;
+    };
+    std::thread first (compute, 0, std::cref (lowPass), std::cref (lowPassCurve));
+    std::thread second (compute, 1, std::cref (ramp), std::cref (rampCurve));
+    first.join();
+    second.join();
+    for (int n : { 0, 1 })
+    {
+        EXPECT_TRUE (offMessageThread[n]);
+        EXPECT_TRUE (sameCurves[n]);
+    }
 }
 
 TEST (IRReadFile, ConvertsAnyWavAndRefusesBadFilesLeavingNoTemporaryFile)

@@ -215,15 +215,15 @@ TEST (KivSpectrumComponent, FlatCurveRangesAndLevel)
     EXPECT_EQ (view.drawer.drawArea.getHeight(), 266);
 
     view.cleanSpectrum();
-    for (int i = 0; i < LogFrequencyDrawer::binCount; i += 511)
-        EXPECT_NEAR (view.drawer.magnitudes[(size_t) i], 0.0f, 1e-4);
+    for (int i = 0; i < IRResponse::binCount; i += 511)
+        EXPECT_NEAR (view.getResponse().magnitudes()[(size_t) i], 0.0f, 1e-4);
     EXPECT_EQ (view.drawer.valueRange, juce::Rectangle<float> (20.0f, -60.0f, 21980.0f, 80.0f));
 
     const auto first = impulseAt (2047);
     view.setNewDataRaw (first.data());
     // The callers pass the curve length as x and the height as y.
-    const auto curve = view.drawer.getCurveData (600);
-    ASSERT_EQ (curve.size(), 600);
+    const auto curve = view.getResponse().displayCurve (600);
+    ASSERT_EQ (curve.size(), 600u);
     for (auto h : curve)
         ASSERT_EQ (h, 0);
 
@@ -239,41 +239,6 @@ TEST (KivSpectrumComponent, FlatCurveRangesAndLevel)
     EXPECT_DOUBLE_EQ (KivSpectrumComponent::levelGain (0), -12.0);
     EXPECT_DOUBLE_EQ (KivSpectrumComponent::levelGain (50), 0.0);
     EXPECT_DOUBLE_EQ (KivSpectrumComponent::levelGain (200), 12.0);
-}
-
-TEST (LogFrequencyDrawer, DisplayCurveBandsAndHeights)
-{
-    LogFrequencyDrawer drawer;
-    // A falling response: bin i at -i/100 dB.
-    for (int i = 0; i < LogFrequencyDrawer::binCount; ++i)
-        drawer.magnitudes[(size_t) i] = -(float) i / 100.0f;
-    const auto bands = drawer.bandValues (600);
-    EXPECT_EQ (bands[0], drawer.magnitudes[6]);              // band 0 is bin 6 alone
-    EXPECT_EQ (bands[1], LogFrequencyDrawer::emptyBand);     // bands 1 and 2 hold no bin
-    EXPECT_EQ (bands[2], LogFrequencyDrawer::emptyBand);
-    EXPECT_NE (bands[3], LogFrequencyDrawer::emptyBand);
-    EXPECT_EQ (std::count (bands.begin(), bands.end(), LogFrequencyDrawer::emptyBand), 138);
-
-    const auto curve = drawer.getCurveData (600);
-    ASSERT_EQ (curve.size(), 600);
-    // Everything below 0 dB: the highest point stays below 305, the lowest is 0; empty bands 1, 2
-    // lie on the line from band 0 to band 3.
-    EXPECT_LT (curve[0], 305);
-    EXPECT_EQ (curve[599], 0);
-    EXPECT_GE (curve[1], curve[3]);
-    EXPECT_LE (curve[1], curve[0]);
-
-    // All bins silent (an all-zero block): a flat curve, not garbage.
-    std::fill (drawer.magnitudes.begin(), drawer.magnitudes.end(), -std::numeric_limits<float>::infinity());
-    for (auto h : drawer.getCurveData (600))
-        ASSERT_EQ (h, 0);
-
-    // Silent high bins: the trailing empty bands keep the last value.
-    for (int i = 0; i < LogFrequencyDrawer::binCount; ++i)
-        drawer.magnitudes[(size_t) i] = i < 4000 ? -10.0f + (float) i / 1000.0f : -std::numeric_limits<float>::infinity();
-    const auto trailing = drawer.getCurveData (600);
-    EXPECT_EQ (trailing[599], trailing[560]);
-    EXPECT_EQ (drawer.getCurveData (0).size(), 0);
 }
 
 TEST (KivCustomMenu, FontsSeparatorsAndPerRowFallback)

@@ -11,7 +11,7 @@
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "panels/drumloop/KivDrumLoopPanel.h"
 #include "panels/editing/KivSidePanelShared.h"
 #include "panels/presets/PresetPanels.h"

@@ -5,7 +5,7 @@
 #include "StandaloneFilterWindow.h"
 #include "link/HotPlugSource.h"
 #include "link/KivMidi.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "panels/presets/PresetLibrary.h"
 #include "tests/sim/SimRng.h"
 #include "tests/sim/SimulatedDevice.h"

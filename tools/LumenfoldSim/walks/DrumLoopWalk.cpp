@@ -1,6 +1,6 @@
-#include "panels/drumloop/DrumLoopWalk.h"
+#include "tools/LumenfoldSim/walks/DrumLoopWalk.h"
 #include "panels/drumloop/KivDrumLoopPanel.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 
 #include "app/CommonCode.h"
 #include "app/StandaloneFilterWindow.h"

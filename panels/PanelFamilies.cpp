@@ -1,6 +1,6 @@
-#include "panels/common/PanelFamilies.h"
+#include "panels/PanelFamilies.h"
 #include "panels/capture/CapturePanelWiring.h"
-#include "panels/common/PanelWiring.h"
+#include "panels/PanelWiring.h"
 #include "panels/drumloop/DrumLoopWiring.h"
 
 void registerPanelFamilies()

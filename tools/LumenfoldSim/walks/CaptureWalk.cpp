@@ -1,6 +1,6 @@
-#include "panels/capture/CaptureWalk.h"
+#include "tools/LumenfoldSim/walks/CaptureWalk.h"
 #include "panels/capture/KivImagePanel.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 
 #include "app/StandaloneFilterWindow.h"
 #include "capture/NFileUtility.h"

@@ -1,4 +1,4 @@
-#include "widgets/KivFFT.h"
+#include "dsp/KivFFT.h"
 
 #include <cmath>
 #include <cstring>

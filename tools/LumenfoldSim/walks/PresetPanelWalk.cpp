@@ -1,9 +1,9 @@
-#include "PresetPanelWalk.h"
-#include "PresetPanels.h"
+#include "tools/LumenfoldSim/walks/PresetPanelWalk.h"
+#include "panels/presets/PresetPanels.h"
 #include "app/StandaloneFilterWindow.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMidi.h"
-#include "panels/common/PanelWalk.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
 
 namespace presetpanels
 {

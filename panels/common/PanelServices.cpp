@@ -1,4 +1,4 @@
-#include "PanelServices.h"
+#include "panels/common/PanelServices.h"
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "link/KivMidi.h"

@@ -4,7 +4,3 @@
     panel factory, and wires the widgets' data-mirror seam to the models' data mirrors.
     Called once at start-up (message thread), after the shell's services are installed. */
 void registerEditingPanels();
-
-/** Registers the device-settings panels (system settings, pedals, boot picture, custom MIDI
-    map) of the models with the shell. Called by registerEditingPanels. */
-void registerSettingsPanels();

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "widgets/KivFFT.h"
+#include "dsp/KivFFT.h"
 
 namespace
 {
