@@ -93,12 +93,13 @@ void MainWindow::handleNotification (juce::String name, void*, int)
         // A repeated notice for the ports already connected, not opened since, must not queue
         // the whole burst again. A port opened again (the same one picked by hand in the MIDI
         // device panel) emptied the queue: that connection starts over.
+        // A connect that ended because the device did not answer starts again on any port event.
         if (connection.model == model && connection.inputId == midiIO->getInputIdentifier()
             && connection.outputId == midiIO->getOutputIdentifier()
-            && connection.portChanges == midiIO->getPortChangeCount())
+            && connection.portChanges == midiIO->getPortChangeCount() && ! connection.unanswered)
             return;
 
-        connection = { midiIO->getInputIdentifier(), midiIO->getOutputIdentifier(), model, midiIO->getPortChangeCount() };
+        connection = { midiIO->getInputIdentifier(), midiIO->getOutputIdentifier(), model, midiIO->getPortChangeCount(), inputName };
         connectModel (*model, inputName);
         return;
     }
@@ -106,6 +107,7 @@ void MainWindow::handleNotification (juce::String name, void*, int)
     // Ports that name no model: nothing is done, but the ports of the last connection are no
     // longer the open ones, so picking them again connects afresh.
     connection = {};
+    waitingForDevice = false;
 }
 
 void MainWindow::connectModel (const shell::ModelRow& model, const juce::String& inputName)
@@ -115,6 +117,9 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
     // A new connection starts from an empty queue and an unlocked editor: what an earlier
     // device left queued or refused does not carry over.
     midiIO->removeAllMsgInList();
+    connection.unanswered = false;
+    waitingForDevice = false;
+    const auto attempt = ++connectAttempts;
     CommonCode::GetInstancePtr()->setLockApp (false);
 
     auto* target = ConnectTargets::forDevice (model.deviceId);
@@ -126,15 +131,32 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
     target->registerListener();
 
     const auto burst = shell::buildConnectBurst (model, target->counts(), shell::currentApplicationVersion());
-    for (auto& request : burst)
+    for (size_t i = 0; i < burst.size(); ++i)
     {
+        const auto& request = burst[i];
         juce::KIV_MIDI_IO::SendData::Completion completion;
         if (request.carriesCompletion)
             completion = [] (int type, void*, unsigned long) { postAfterReadBurstLater (type); };
 
+        auto failed = target->failedFor (request.step);
+        if (i == 0)
+        {
+            // A device that does not answer the first request would otherwise see every later
+            // one sent and dropped in turn, for as long as the whole burst takes.
+            failed = [failed, safe = juce::Component::SafePointer<MainWindow> (this), attempt] (const juce::KIV_MIDI_IO::SendData& dropped)
+            {
+                // Send thread.
+                if (failed)
+                    failed (dropped);
+                juce::MessageManager::callAsync ([safe, attempt] {
+                    if (safe != nullptr)
+                        safe->connectUnanswered (attempt);
+                });
+            };
+        }
         midiIO->addOutputMessageFromData (request.bytes.data(), (int) request.bytes.size(),
                                           target->checkFor (request.step), std::move (completion), 1000,
-                                          target->failedFor (request.step));
+                                          std::move (failed));
     }
 
     loadPanel();
@@ -143,9 +165,40 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
     juce::KivMessageManager::postNotification (NOTIFY_DEVICE_MODEL_READY, &portName, (int) sizeof (juce::String));
 }
 
+void MainWindow::connectUnanswered (juce::uint32 attempt)
+{
+    if (attempt != connectAttempts || connection.model == nullptr)
+        return;   // a later connect, or the ports went meanwhile
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    midiIO->removeAllMsgInList();
+    connection.unanswered = true;
+    waitingForDevice = true;
+    juce::KivMessageManager::postNotification (NOTIFY_CONNECT_UNANSWERED, nullptr, 0);
+}
+
+void MainWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+{
+    if (waitingForDevice.exchange (false))
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainWindow> (this)] {
+            if (safe != nullptr)
+                safe->deviceSpoke();
+        });
+}
+
+void MainWindow::deviceSpoke()
+{
+    if (! connection.unanswered || connection.model == nullptr)
+        return;
+    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    if (! midiIO->isInputOpen() || ! midiIO->isOutputOpen())
+        return;
+    connectModel (*connection.model, connection.inputName);
+}
+
 void MainWindow::performPortLoss()
 {
     connection = {};
+    waitingForDevice = false;
 
     uint8_t state = 0;
     juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "ShellModels.h"
@@ -47,7 +48,16 @@ private:
     void removePanels();
 
     void connectModel (const shell::ModelRow& model, const juce::String& inputName);
+    /** The first request of connect `attempt` went unanswered after its last send: the rest of
+        the burst is dropped and the user told; the connect starts again when the device speaks
+        or a port event comes. Message thread. */
+    void connectUnanswered (juce::uint32 attempt);
+    /** The device spoke while its connect waited for it: the connect starts again. */
+    void deviceSpoke();
     void performPortLoss();
+
+    /** An unclaimed message from the device. MIDI input thread. */
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
     static void postAfterReadBurstLater (int type);
 
     std::unique_ptr<juce::Component> editingPanel, sidePanel;
@@ -61,7 +71,13 @@ private:
         juce::String inputId, outputId;
         const shell::ModelRow* model = nullptr;
         juce::uint32 portChanges = 0;
+        juce::String inputName;
+        bool unanswered = false;   ///< its first request went unanswered: waiting for the device
     } connection;
+
+    juce::uint32 connectAttempts = 0;   ///< counts connect bursts queued (message thread)
+    /** The connect waits for the device to speak (read on the MIDI input thread). */
+    std::atomic<bool> waitingForDevice { false };
 
     JUCE_DECLARE_NON_COPYABLE (MainWindow)
 };

@@ -503,6 +503,12 @@ void StandaloneFilterWindow::handleNotification (int id, void* data, int)
         case NOTIFY_DEVICE_MODEL_READY:
             if (data != nullptr)
                 showModelPicture (*static_cast<const juce::String*> (data));
+            connectNotice->setText (juce::translate ("USB Connect"), juce::dontSendNotification);
+            break;
+
+        case NOTIFY_CONNECT_UNANSWERED:
+            // Stays until the device speaks or the ports change: the connect starts again then.
+            connectNotice->setText (juce::translate ("The device is not answering."), juce::dontSendNotification);
             break;
 
         case NOTIFY_TEMPO_VOLUME_CHANGED:

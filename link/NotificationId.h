@@ -107,7 +107,11 @@ enum NotificationId : int
     NOTIFY_LIBRARY_IR_UPLOADED = 52,
     /** int (4): bytes acknowledged before it stopped. The boot picture upload ended without
         completing: a message went unanswered after its last send. */
-    NOTIFY_BOOT_PICTURE_FAILED = 53
+    NOTIFY_BOOT_PICTURE_FAILED = 53,
+    /** No payload. The first request of a connect went unanswered after its last send: the
+        connect was ended, and starts again when the device sends anything or a port event
+        comes. The shell tells the user that the device does not answer. Message thread. */
+    NOTIFY_CONNECT_UNANSWERED = 54
 };
 
 /** The one named notification, posted by the device link when a port opens or closes.

@@ -167,6 +167,43 @@ TEST_F (ShellWithDevice, AnUnansweredLastCurrentPresetPartStillEndsTheConnect)
     EXPECT_EQ (bus.count (NOTIFY_CURRENT_PRESET_LOADED), 1);
 }
 
+// A device whose ports open but that answers nothing: the connect ends at its first request
+// instead of sending every request of the burst five times, the toolbar says that the device
+// does not answer, and the connect starts again when the device speaks and when a port event comes.
+TEST_F (ShellWithDevice, ASilentDeviceEndsTheConnectWithItsHintAndIsConnectedOnceItSpeaks)
+{
+    for (const bool bySpeaking : { true, false })
+    {
+        SCOPED_TRACE (bySpeaking ? "the device speaks" : "a port event");
+        BusRecorder bus;
+        device.clearLog();
+        const int versionsBefore = device.requestCount (SimRequest::versionQuery);
+        device.setGlobalFault (lumen::sim::SimFault::silence());
+        device.plugInto (backend);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return bus.count (NOTIFY_CONNECT_UNANSWERED) == 1; }, 20000)) << device.dumpLog();
+        lumen::test::pumpFor (300);
+        // The first request five times; the next one may have gone out once before the burst ended.
+        EXPECT_EQ (device.requestCount (SimRequest::versionQuery) - versionsBefore, juce::KIV_MIDI_IO::SendData::defaultMaxSends);
+        EXPECT_LE (device.getLog().size(), (size_t) juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1);
+        EXPECT_EQ (KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages(), 0);
+        EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
+        EXPECT_TRUE (toolbar().connectNotice->isVisible());
+        EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("The device is not answering."));
+        EXPECT_FALSE (window->isConnected());
+
+        device.clearFaults();
+        if (bySpeaking)
+            device.sendControlChange (7, 100);
+        else
+            juce::KivMessageManager::postNotification (juce::String (NOTIFY_NAME_MIDI_DEVICE_CHANGE), nullptr, 0);
+        ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
+        EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("USB Connect"));
+
+        device.unplug();
+        ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected() && ! KivMidi::GetInstancePtr()->midiIO->isInputOpen(); }, 5000));
+    }
+}
+
 // Refresh in the MIDI device panel while the connect burst runs lists the ports again and
 // leaves the connection and its queue alone, so the connect still ends.
 TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
