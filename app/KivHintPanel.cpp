@@ -37,6 +37,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_PRESET_FILE_UNREADABLE: return "Preset File Unreadable";
         case LUMENFOLD_TRANSFER_REFUSED:       return "Transfer Refused";
         case LUMENFOLD_TRANSFER_BUSY:          return "Transfer Busy";
+        case LUMENFOLD_IR_UPLOAD_INCOMPLETE:   return "IR Upload Incomplete";
     }
     return nullptr;
 }

@@ -27,7 +27,8 @@ enum LumenfoldCode : int
     LUMENFOLD_PRESET_SAVE_FAILED = 10,     ///< the device refused or did not answer a preset save
     LUMENFOLD_PRESET_FILE_UNREADABLE = 11, ///< a preset file could not be read; nothing was sent
     LUMENFOLD_TRANSFER_REFUSED = 12,       ///< the device refused a message of a transfer; the rest was dropped
-    LUMENFOLD_TRANSFER_BUSY = 13           ///< a transfer was not started while another one it would disturb runs
+    LUMENFOLD_TRANSFER_BUSY = 13,          ///< a transfer was not started while another one it would disturb runs
+    LUMENFOLD_IR_UPLOAD_INCOMPLETE = 14    ///< an IR upload failed: the device's slot holds an incomplete IR
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

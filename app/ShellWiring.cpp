@@ -98,6 +98,7 @@ public:
             case Failure::presetFileUnreadable: return LUMENFOLD_PRESET_FILE_UNREADABLE;
             case Failure::transferRefused:     return LUMENFOLD_TRANSFER_REFUSED;
             case Failure::transferBusy:        return LUMENFOLD_TRANSFER_BUSY;
+            case Failure::irUploadIncomplete:  return LUMENFOLD_IR_UPLOAD_INCOMPLETE;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

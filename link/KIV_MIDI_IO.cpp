@@ -1,5 +1,6 @@
 #include "link/KIV_MIDI_IO.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -23,7 +24,13 @@ namespace
 {
 /** The transfer that requests queued on this thread join (ScopedTransfer). */
 thread_local std::shared_ptr<KIV_MIDI_IO::Transfer> openTransfer;
+/** Requests queued on this thread are background reads (ScopedBackground). */
+thread_local bool queuingBackground = false;
 } // namespace
+
+KIV_MIDI_IO::ScopedBackground::ScopedBackground() : outer (queuingBackground) { queuingBackground = true; }
+KIV_MIDI_IO::ScopedBackground::~ScopedBackground() { queuingBackground = outer; }
+bool KIV_MIDI_IO::ScopedBackground::active() { return queuingBackground; }
 
 KIV_MIDI_IO::ScopedTransfer::ScopedTransfer (std::function<void (Transfer::Failure)> onFailed)
     : outer (openTransfer)
@@ -172,6 +179,7 @@ void KIV_MIDI_IO::addOutputMessage (std::unique_ptr<SendData> request)
 
     if (request->transfer == nullptr)
         request->transfer = openTransfer;
+    request->background = request->background || queuingBackground;
 
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
     if (! inputAccepting || midiOutput == nullptr)
@@ -183,7 +191,13 @@ void KIV_MIDI_IO::addOutputMessage (std::unique_ptr<SendData> request)
     request->sendCount = 0;
     request->sequence = ++lastSequence;
     const bool wasEmpty = msgList.empty();
-    msgList.push_back (std::move (request));
+    // What the user asks for goes ahead of the background reads that have not gone out; those
+    // keep their order and resume behind it. So every request not in the background precedes
+    // every unsent background one.
+    auto at = msgList.end();
+    if (! request->background)
+        at = std::find_if (msgList.begin(), msgList.end(), [] (const auto& r) { return r->background && r->sendCount == 0; });
+    msgList.insert (at, std::move (request));
     if (wasEmpty)
         queueChanged.notify_all(); // the send thread sleeps only while the queue is empty
 }
@@ -276,7 +290,8 @@ KIV_MIDI_IO::SendData* KIV_MIDI_IO::sendHeadLocked()
     auto* head = msgList.front().get();
     head->lastSent = std::chrono::steady_clock::now();
     midiOutput->sendMessageNow (head->message);
-    ++head->sendCount;
+    if (++head->sendCount > 1 && head->transfer != nullptr)
+        head->transfer->resent = true;
     return head;
 }
 

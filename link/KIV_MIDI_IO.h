@@ -64,9 +64,18 @@ public:
             input thread (refused). Not called when the queue is emptied (a closed port). */
         std::function<void (Failure)> failed;
 
+        /** True once a request of this transfer went out more than once (a time-out or a
+            check's SEND_CHECK_RESEND). An acknowledgement that does not name its request may
+            then have been a late answer to the earlier sending, taken for the next request's:
+            the device may lack a message whose answer was counted. A chunked transfer whose
+            acknowledgements do not name their chunk is therefore verified by reading back what
+            the device holds when this is true, never by asking more of the answers. Any thread. */
+        bool wasResent() const noexcept { return resent; }
+
     private:
         friend class KIV_MIDI_IO;
         std::atomic<bool> ended { false };
+        std::atomic<bool> resent { false };
     };
 
     /** While it lives, every request queued on the constructing thread joins one new transfer
@@ -91,6 +100,24 @@ public:
         std::shared_ptr<Transfer> transfer;
         std::shared_ptr<Transfer> outer;
         JUCE_DECLARE_NON_COPYABLE (ScopedTransfer)
+    };
+
+    /** While it lives, every request queued on the constructing thread is a background read
+        (the IR read-back that keeps the local cache in step): a request queued later that is
+        not one goes ahead of every background request not yet sent, so what the user asks for
+        leaves within one round trip; the background reads resume after it, in their order.
+        Nesting is allowed. Any thread; keep it on the stack. */
+    class ScopedBackground
+    {
+    public:
+        ScopedBackground();
+        ~ScopedBackground();
+        /** Whether requests queued on the calling thread now are background reads. */
+        static bool active();
+
+    private:
+        bool outer;
+        JUCE_DECLARE_NON_COPYABLE (ScopedBackground)
     };
 
     /** One queued outgoing request; the queue owns it. */
@@ -127,6 +154,8 @@ public:
         /** The transfer this request belongs to, or null. Set from the ScopedTransfer of the
             queuing thread when the request is queued without one. */
         std::shared_ptr<Transfer> transfer;
+        /** A background read (see ScopedBackground; set from it when queued). */
+        bool background = false;
 
         /** Only a request with a reply check waits for an answer; every other one is sent once
             and dropped after its wait. */

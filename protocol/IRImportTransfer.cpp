@@ -12,6 +12,7 @@
 #include "link/NotificationId.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -114,6 +115,9 @@ struct KivMidiTransmissionFramingA::IRUploadRun
     int total = 0;                      ///< messages of the upload
     std::atomic<bool> ended { false };
     std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
+    /** The samples read back to verify an ambiguous train (MIDI input thread only). */
+    std::array<float, irSampleCount> readBack {};
+    uint64_t readSeen = 0;              ///< bit n: the chunk at offset 32 n arrived
 };
 
 bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
@@ -123,6 +127,7 @@ bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
         return false;
 
     const auto slot = (uint16_t) upload.slot;
+    forgetReadback (library, slot);
     auto messages = irimport::sampleTrain (library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA, slot, upload.block.data());
     const auto record = irimport::namedRecord (upload.name).toBytes();
     messages.push_back (request::setIRCrcAndName (library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME, (uint8_t) slot, record.data()));
@@ -178,8 +183,63 @@ void KivMidiTransmissionFramingA::irUploadsPortsClosed()
 
 void KivMidiTransmissionFramingA::irUploadStep (const std::shared_ptr<IRUploadRun>& run, int index)
 {
-    if (index + 1 == run->total)
+    if (index + 1 != run->total)
+        return;
+    // The chunk acknowledgements do not name their chunk: after a resend, a late answer to the
+    // earlier sending may have stood in for a chunk the device never took.
+    if (run->transfer != nullptr && run->transfer->wasResent())
+        verifyIRUpload (run);
+    else
         endIRUpload (run, true, false);
+}
+
+void KivMidiTransmissionFramingA::verifyIRUpload (const std::shared_ptr<IRUploadRun>& run)
+{
+    const bool library = run->upload.target == IRTarget::library;
+    const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA;
+    const auto slot = (uint16_t) run->upload.slot;
+    const std::weak_ptr<IRUploadRun> weak (run);
+    // Its own transfer: a read the device leaves unanswered ends the verification as a failure.
+    auto verification = std::make_shared<juce::KIV_MIDI_IO::ScopedTransfer> ([this, weak] (juce::KIV_MIDI_IO::Transfer::Failure) {
+        if (auto held = weak.lock())
+            endIRUpload (held, false, false);
+    });
+    run->transfer = verification->getTransfer();
+    constexpr int chunks = irSampleCount / 32;
+    for (int i = 0; i < chunks; ++i)
+        queue (request::getIRChunk (cmd, slot, (uint16_t) (i * 32)), &KivMidiTransmissionFramingA::verifyIRChunkCheck,
+               [this, run, i] (int, void* data, unsigned long size) {
+                   // MIDI input thread: one chunk of 32 samples as the device holds them.
+                   if (data == nullptr || size != 32 * sizeof (float))
+                       return;
+                   std::memcpy (run->readBack.data() + 32 * i, data, size);
+                   run->readSeen |= uint64_t { 1 } << i;
+                   if (i + 1 < chunks)
+                       return;
+                   const bool same = run->readSeen == ~uint64_t { 0 }
+                       && std::memcmp (run->readBack.data(), run->upload.block.data(), sizeof (run->readBack)) == 0;
+                   endIRUpload (run, same, false);
+               });
+}
+
+int KivMidiTransmissionFramingA::verifyIRChunkCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (head == nullptr || head->message.getRawDataSize() < 12)
+        return SEND_CHECK_NOT_MINE;
+    const auto* q = head->message.getRawData();
+    const auto c = reply::irChunk (view (m), q[4]);
+    // Only the answer that names this read's slot and offset is its answer.
+    if (! c || c->slot != pairUnpack16 (q + 6) || c->offset != pairUnpack16 (q + 9))
+        return SEND_CHECK_NOT_MINE;
+    std::array<float, 32> samples;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const uint32_t bits = readLE32 (c->data.data() + 4 * i);
+        std::memcpy (&samples[i], &bits, 4);
+    }
+    if (head->completion)
+        head->completion (1, samples.data(), (unsigned long) sizeof (samples));
+    return SEND_CHECK_DONE;
 }
 
 void KivMidiTransmissionFramingA::watchIRUpload (std::weak_ptr<IRUploadRun> weak)
@@ -220,12 +280,33 @@ void KivMidiTransmissionFramingA::endIRUpload (const std::shared_ptr<IRUploadRun
         const auto cache = irimport::cacheRecord (up.slot, up.name, up.block.data());
         library ? mirror.saveCollectionLocalIRData (cache) : mirror.saveLocalIRData (cache);
     }
+    else
+    {
+        // The device may hold some of the chunks over the old IR, under either name. The cache
+        // no longer stands for the slot: it goes, so that the next connect reads the slot back
+        // if it cannot be read now; with the ports open the slot's record is read again, whose
+        // answer reads back what the device holds into record and cache.
+        forgetReadback (library, up.slot);
+        library ? mirror.removeCollectionLocalIRData ((uint8_t) up.slot) : mirror.removeLocalIRData ((uint8_t) up.slot);
+        if (portsOpen())
+        {
+            juce::KIV_MIDI_IO::ScopedBackground background;
+            const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME;
+            queue (request::getIRCrcAndName (cmd, (uint8_t) up.slot),
+                   library ? &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck : &KivMidiTransmissionFramingA::getIRCrcAndNameCheck,
+                   [this, library] (int, void*, unsigned long) {
+                       if (! library)
+                           later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
+                   });
+        }
+    }
+    juce::ignoreUnused (refused);
 
-    later ([run, ok, refused, library] {
+    later ([run, ok, library] {
         if (ok && ! library)
             buspost::now (NOTIFY_IR_NAME_CHANGED);
-        if (refused)
-            ProtocolHost::get().showFailure (ProtocolHost::Failure::transferRefused);
+        if (! ok)
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irUploadIncomplete);
         if (run->done)
             run->done (ok, run->upload);
         if (ok)
@@ -235,8 +316,10 @@ void KivMidiTransmissionFramingA::endIRUpload (const std::shared_ptr<IRUploadRun
 
 void KivMidiTransmissionFramingA::loadIR (uint8_t slot, const float* block)
 {
-    if (slot < traits.presetCount)
-        queueTrain (irimport::sampleTrain (SYX_CMD_IR_DATA, slot, block), &KivMidiTransmissionFramingA::loadIR_Check);
+    if (slot >= traits.presetCount)
+        return;
+    forgetReadback (false, slot);
+    queueTrain (irimport::sampleTrain (SYX_CMD_IR_DATA, slot, block), &KivMidiTransmissionFramingA::loadIR_Check);
 }
 
 void KivMidiTransmissionFramingA::loadIRCurve (uint8_t slot, const int16_t* curve, bool silent)
@@ -271,14 +354,18 @@ void KivMidiTransmissionFramingA::setCollectionIRCrcAndName (uint8_t slot, const
 
 void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
 {
-    if (slot < traits.presetCount)
-        queue (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck);
+    if (slot >= traits.presetCount)
+        return;
+    forgetReadback (false, slot);
+    queue (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck);
 }
 
 void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
 {
-    if (slot < traits.collectionIRCount)
-        queue (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck);
+    if (slot >= traits.collectionIRCount)
+        return;
+    forgetReadback (true, slot);
+    queue (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck);
 }
 
 void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot)
@@ -289,8 +376,10 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot)
 
 void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
 {
-    if (source < traits.presetCount && target < traits.presetCount)
-        queue (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck);
+    if (source >= traits.presetCount || target >= traits.presetCount)
+        return;
+    forgetReadback (false, target);
+    queue (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck);
 }
 
 //==============================================================================

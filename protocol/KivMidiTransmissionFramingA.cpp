@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <utility>
 
 using namespace framingA;
@@ -135,7 +136,8 @@ bool KivMidiTransmissionFramingA::answerNamesRequest (Check check) const
         || check == &T::getIRCrcAndNameCheck || check == &T::getCollectionIRCrcAndNameCheck
         || check == &T::exportIR_Check || check == &T::exportCollectionIR_Check
         || check == &T::exportIRCurve_Check || check == &T::exportCollectionIRCurve_Check
-        || check == &T::getBlackBoxInfo_Check || check == &T::loadBlackBox_Check;
+        || check == &T::getBlackBoxInfo_Check || check == &T::loadBlackBox_Check
+        || check == &T::verifyIRChunkCheck;
 }
 
 void KivMidiTransmissionFramingA::submitProgramChange (int program)
@@ -185,8 +187,10 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     shape.irLibrarySlots = mirror.collectionIRCount;
     shape.hasCaptures = traits.hasCaptureSlots;
     shape.presetParts = traits.presetPartByte ? traits.sceneCount : 1;
-    // Resets the device announced on an earlier connection say nothing of this one.
+    // Resets the device announced on an earlier connection say nothing of this one, nor does
+    // an export or a read-back that the last connection left unfinished.
     mirror.clearResets();
+    endUnfinishedReads();
     if (shape.hasCaptures)
     {
         {
@@ -459,6 +463,33 @@ void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
 bool KivMidiTransmissionFramingA::IRReadback::complete (int curveChunks) const
 {
     return samplesSeen == ~uint64_t { 0 } && curveSeen == (uint32_t { 1 } << curveChunks) - 1;
+}
+
+void KivMidiTransmissionFramingA::endUnfinishedReads()
+{
+    bool exportArmed;
+    {
+        const juce::ScopedLock sl (stateLock);
+        exportArmed = wavExportSlot >= 0;
+        wavExportSlot = -1;
+        wavExportRunStarted = false;
+        readbacks.clear();
+        // Requests dropped with the ports answer nothing.
+        irRecordRereads.clear();
+        storedSlots.clear();
+        storeRereadsQueued = 0;
+    }
+    // The export is over: its end lets the panels offer Export again.
+    if (exportArmed)
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+}
+
+void KivMidiTransmissionFramingA::forgetReadback (bool library, int slot)
+{
+    // The chunks of the run still to come read the slot's new content: they start a run of
+    // their own, which lacks the chunks read so far and so is never saved.
+    const juce::ScopedLock sl (stateLock);
+    readbacks.erase (readbackKey (library, slot));
 }
 
 KivMidiTransmissionFramingA::IRReadback& KivMidiTransmissionFramingA::readbackFor (int key, int sampleOffset)
@@ -1131,15 +1162,20 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
     if (cachedName == record.nameText())
         return answered();
 
-    if (library)
     {
-        mirror.removeCollectionLocalIRData (r->slot);
-        startCollectionReadback (r->slot);
-    }
-    else
-    {
-        mirror.removeLocalIRData (r->slot);
-        startPresetReadback (r->slot);
+        // Keeping the cache in step is background work: what the user asks for meanwhile goes
+        // ahead of these reads.
+        juce::KIV_MIDI_IO::ScopedBackground background;
+        if (library)
+        {
+            mirror.removeCollectionLocalIRData (r->slot);
+            startCollectionReadback (r->slot);
+        }
+        else
+        {
+            mirror.removeLocalIRData (r->slot);
+            startPresetReadback (r->slot);
+        }
     }
     return answered();
 }
@@ -1264,7 +1300,8 @@ void KivMidiTransmissionFramingA::saveReadback (bool library, int slot, const IR
     {
         const juce::ScopedLock sl (mirror.getLock());
         const auto& table = library ? mirror.irLibraryTable : mirror.irInfoTable;
-        if (slot < 0 || (size_t) slot >= table.size())
+        // A slot deleted while its read-back waited behind the deletion holds no IR any more.
+        if (slot < 0 || (size_t) slot >= table.size() || table[(size_t) slot].crc == 0)
             return;
         record.irName = table[(size_t) slot].name;
     }
@@ -1424,6 +1461,7 @@ void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* d
     savePortsClosed();
     openResultsPortsClosed();
     irUploadsPortsClosed();
+    endUnfinishedReads();
 
     int acked = -1;
     {
@@ -1528,8 +1566,18 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
 
     if (size == 2 && raw[0] == 0xC0)
     {
-        const int program = raw[1];
-        later ([this, program] { applyProgramChange (program); });
+        // Program changes are applied together: only the newest one refills the panels.
+        bool schedule;
+        {
+            const juce::ScopedLock sl (stateLock);
+            const int program = raw[1];
+            if (std::find (programsArrived.begin(), programsArrived.end(), program) == programsArrived.end())
+                programsArrived.push_back (program);
+            latestProgram = program;
+            schedule = ! std::exchange (programApplyScheduled, true);
+        }
+        if (schedule)
+            later ([this] { applyProgramChanges(); });
         return;
     }
     if (size == 3 && (raw[0] & 0xF0) == 0xB0)
@@ -1542,17 +1590,48 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
         handleNotice (n->subject, n->op, n->d);
 }
 
+void KivMidiTransmissionFramingA::applyProgramChanges()
+{
+    std::vector<int> programs;
+    int latest;
+    {
+        const juce::ScopedLock sl (stateLock);
+        programs.swap (programsArrived);
+        latest = latestProgram;
+        programApplyScheduled = false;
+    }
+    // A reset preset's IR is read again for every preset the device went through; the current
+    // preset becomes the newest one only, at the cost of one refill.
+    if (mirror.getTempResetPresetIR())
+        for (int p : programs)
+            if (p < traits.presetCount)
+            {
+                {
+                    const juce::ScopedLock sl (mirror.getLock());
+                    mirror.irInfoTable[(size_t) p] = {};
+                }
+                mirror.removeLocalIRData ((uint8_t) p);
+                rereadIRRecord ((uint8_t) p);
+            }
+    if (! programs.empty())
+        applyProgramChange (latest);
+}
+
+void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! irRecordRereads.insert (slot).second)
+            return;   // a read of it is queued and unanswered: its answer is at least as new
+    }
+    getIRCrcAndName (slot, [this, slot] (int, void*, unsigned long) {
+        const juce::ScopedLock sl (stateLock);
+        irRecordRereads.erase (slot);
+    });
+}
+
 void KivMidiTransmissionFramingA::applyProgramChange (int p)
 {
-    if (p < traits.presetCount && mirror.getTempResetPresetIR())
-    {
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            mirror.irInfoTable[(size_t) p] = {};
-        }
-        mirror.removeLocalIRData ((uint8_t) p);
-        getIRCrcAndName ((uint8_t) p);
-    }
     if (mirror.changeCurrentPreset (p))
         for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
                         NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
@@ -1650,18 +1729,28 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             [[fallthrough]];
         case (SYX_CMD_PRESET << 8) | 0x00:
         {
+            // A read of the edit buffer queued for an earlier notice, none of whose parts has
+            // come back yet, reads what the device holds after this one too: the notices meet
+            // in it, and its completion deals with every slot they named.
+            bool covered;
             {
                 const juce::ScopedLock sl (stateLock);
                 tempSavePresetID = d[0];
+                if (d[0] < traits.presetCount)
+                    storedSlots.insert (d[0]);
+                const unsigned whole = (1u << traits.sceneCount) - 1;
+                const bool assembling = traits.presetPartByte && currentRead.partsSeen != 0 && currentRead.partsSeen != whole;
+                covered = storeRereadsQueued > 0 && ! assembling;
+                if (! covered)
+                    ++storeRereadsQueued;
             }
             if (traits.userFactoryStateByte >= 0)
             {
                 const juce::ScopedLock sl (mirror.getLock());
                 mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
             }
-            reread (&KivMidiTransmissionFramingA::getCurrentPresetSavePreset);
-            if (d[0] < traits.presetCount)
-                getIRCrcAndName (d[0]);
+            if (! covered)
+                reread (&KivMidiTransmissionFramingA::getCurrentPresetSavePreset);
             break;
         }
         case (SYX_CMD_CURRENT_PRESET << 8) | 0x02:
@@ -1755,9 +1844,21 @@ void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* da
     // Without a whole edit buffer read back, the stored slot is read from the device instead.
     const bool readWhole = data != nullptr && size == (unsigned long) traits.groupSize();
     int target;
+    std::set<int> stored;
     {
         const juce::ScopedLock sl (stateLock);
         target = tempSavePresetID;
+        stored.swap (storedSlots);
+        storeRereadsQueued = std::max (0, storeRereadsQueued - 1);
+    }
+    // Slots stored before the newest one no longer match the edit buffer: they are read from
+    // the device. Every stored slot's IR record is read again, which replaces the IR info
+    // copied below with the device's own.
+    for (int slot : stored)
+    {
+        if (slot != target)
+            getOnePreset ((uint8_t) slot);
+        rereadIRRecord ((uint8_t) slot);
     }
     if (target >= 0 && target < traits.presetCount)
     {
@@ -1809,7 +1910,7 @@ void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, 
     if (reread)
     {
         mirror.removeLocalIRData ((uint8_t) reset);
-        getIRCrcAndName ((uint8_t) reset);
+        rereadIRRecord ((uint8_t) reset);
     }
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace presetfile { struct PatchRecord; }
 
@@ -165,8 +166,13 @@ public:
         sent; then, on the message thread, NOTIFY_IR_NAME_CHANGED (preset), `done (true)` and
         NOTIFY_PRESET_IR_UPLOADED or NOTIFY_LIBRARY_IR_UPLOADED. When a message is refused or
         goes unanswered (the rest is dropped unsent), or a port closes (or, the backstop, the
-        link no longer holds any of them; looked at every saveStepLimitMs), record and cache stay as they were and
-        `done (false)` runs; a refusal shows its hint, an unanswered message has the link's.
+        link no longer holds any of them; looked at every saveStepLimitMs), the device may hold
+        part of it: the slot's cache file goes (the next connect reads the slot back), with the
+        ports open the slot's record is read again (whose answer reads the slot back into
+        record and cache), the user is told that the slot holds an incomplete IR and
+        `done (false)` runs. A train in which a message was resent is ambiguous (its chunk
+        acknowledgements do not name their chunk): its samples are read back before it ends,
+        and a difference from what was sent is such a failure.
         Inside a transfer already open on this thread the messages join that one, whose own
         handler hears of a failure; this upload then learns of it by the look at the link.
         False, with nothing queued and `done` not called, for a slot outside the model's tables.
@@ -340,6 +346,9 @@ public:
     /** Every message of an uploadIR transfer: the acknowledgement (op 03) of the request's own
         command; a chunk's status is 3 for the last chunk of its train and only for it. */
     int irUploadCheck (const juce::MidiMessage&, const SendData*);
+    /** One sample chunk read back by verifyIRUpload: only the answer naming the read's slot
+        and offset; hands the 32 samples to the request's completion. */
+    int verifyIRChunkCheck (const juce::MidiMessage&, const SendData*);
     int deleteIRCheck (const juce::MidiMessage&, const SendData*);
     int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
@@ -401,7 +410,11 @@ private:
     void startCollectionReadback (uint8_t slot);
     void exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete);
     void applyControlChange (int controller, int value);
+    /** The program changes that arrived since the last call (message thread). */
+    void applyProgramChanges();
     void applyProgramChange (int program);
+    /** Reads a preset slot's IR record again unless a read of it is queued and unanswered. */
+    void rereadIRRecord (uint8_t slot);
     void handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d);
     int storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
     int storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd);
@@ -451,6 +464,9 @@ private:
     struct IRUploadRun;
     /** One message of upload `run` was acknowledged (MIDI input thread). */
     void irUploadStep (const std::shared_ptr<IRUploadRun>& run, int index);
+    /** The train of `run` had a message resent: reads the slot's samples back and ends the
+        upload as a success only when they equal what was sent (MIDI input thread). */
+    void verifyIRUpload (const std::shared_ptr<IRUploadRun>& run);
     /** Ends `run` once, from any thread: on success commits record and cache (caller's
         thread), then reports on the message thread. */
     void endIRUpload (const std::shared_ptr<IRUploadRun>& run, bool ok, bool refused);
@@ -508,6 +524,15 @@ private:
         bool complete (int curveChunks) const;
     };
     static int readbackKey (bool library, int slot) { return (library ? 0x10000 : 0) + slot; }
+    /** The ports closed or a connection starts: the read-backs under way and an armed WAV
+        export (whose reads the closing port dropped) are over, so that no later read-back of
+        the slot opens a save dialog unasked; an armed export posts NOTIFY_CABINET_PARAMS_CHANGED.
+        Message thread. */
+    void endUnfinishedReads();
+    /** A request that changes the IR of a slot was queued: a read-back of the slot under way
+        (a background read, which that request overtakes) must not mix the old IR's chunks
+        with the new one's. Any thread. */
+    void forgetReadback (bool library, int slot);
     /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
     IRReadback& readbackFor (int key, int sampleOffset);
     /** Writes the cache record of a finished read-back: its samples, and its curve or zeros
@@ -527,6 +552,16 @@ private:
     std::map<int, std::vector<uint8_t>> pendingLoads;
     Assembly storedRead, currentRead;
     std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
+    /** Device messages that a newer one of their kind makes stale (stateLock): program
+        changes not yet applied (each slot once, in arrival order, and the newest), the slots
+        of stored-preset notices whose edit-buffer read has not completed, how many such reads
+        are queued, and the IR records being read again. */
+    std::vector<int> programsArrived;
+    int latestProgram = 0;
+    bool programApplyScheduled = false;
+    std::set<int> storedSlots;
+    int storeRereadsQueued = 0;
+    std::set<int> irRecordRereads;
     /** The WAV export armed by exportIR(slot, true); only its own read-back runs it. */
     int wavExportSlot = -1;
     bool wavExportRunStarted = false;   // a sample chunk of the armed slot has arrived since arming

@@ -368,6 +368,8 @@ void KivMidiTransmissionFramingA::nextIRWaitRound (const std::shared_ptr<IRWaitR
     ++run->round;
     const int round = run->round;
     std::weak_ptr<IRWaitRun> weak (run);
+    // Behind the background read-backs, whose end these answers must follow.
+    juce::KIV_MIDI_IO::ScopedBackground background;
     for (size_t i = 0; i < targets.size(); ++i)
     {
         Completion last;

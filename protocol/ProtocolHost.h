@@ -48,7 +48,8 @@ public:
         presetWrongVersion,  ///< a preset file of an unknown version
         presetFileUnreadable,///< a preset file that cannot be read, or holds what the model cannot store
         transferRefused,     ///< the device refused a message of a transfer; the rest was dropped
-        transferBusy         ///< a transfer was not started: another one that it would disturb runs
+        transferBusy,        ///< a transfer was not started: another one that it would disturb runs
+        irUploadIncomplete   ///< an IR upload failed: the slot on the device may hold part of it
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

@@ -275,7 +275,6 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             const auto cacheOf = [&] { return library ? c.mirror.loadCollectionLocalIRData ((uint8_t) slot) : c.mirror.loadLocalIRData ((uint8_t) slot); };
             const auto deviceIR = [&] { const auto s = device.getState(); return (library ? s.libraryIrs : s.presetIrs)[(size_t) slot]; };
             const auto recordBefore = recordOf();
-            const auto cacheBefore = cacheOf();
             const auto deviceBefore = deviceIR();
 
             int result = -1, calls = 0;
@@ -295,18 +294,32 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
                 EXPECT_GT (c.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
             EXPECT_EQ (device.requestCount (library ? K::libraryCurveWrite : K::irCurveWrite),
                        failing() || (library && ! t.libraryIRCurve) ? 0 : 10) << "the curve goes only with the whole IR";
-            const auto cache = cacheOf();
             if (failing())
             {
-                // Record and cache as before; the device kept its name (it never got the new one).
-                EXPECT_EQ (recordOf().toBytes(), recordBefore.toBytes());
-                EXPECT_EQ (cache.irValid, cacheBefore.irValid);
-                EXPECT_EQ (cache.irData, cacheBefore.irData);
-                if (fault != Fault::unplug)
+                // The device took the chunks before the lost one over its old IR, under its old
+                // name (it never got the new one). The program reads back what it holds; once
+                // the ports are gone, the cache goes so that the next connect reads it.
+                EXPECT_TRUE (queueEmpties()) << "the read-back ends";
+                c.bus.settle();
+                const auto cache = cacheOf();
+                if (fault == Fault::unplug)
+                {
+                    EXPECT_EQ (cache.irValid, 0u);
+                    EXPECT_EQ (recordOf().toBytes(), recordBefore.toBytes());
+                }
+                else
+                {
                     EXPECT_EQ (deviceIR().record, deviceBefore.record);
+                    EXPECT_EQ (recordOf().toBytes(), _IRCrcAndName::fromBytes (deviceIR().record.data()).toBytes());
+                    EXPECT_EQ (cache.nameText(), deviceIR().name());
+                    EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), deviceIR().samples);
+                }
+                EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::irUploadIncomplete), 1)
+                    << "the user is told the slot holds an incomplete IR";
             }
             else
             {
+                const auto cache = cacheOf();
                 EXPECT_EQ (recordOf().nameText(), "cab");
                 EXPECT_EQ (deviceIR().name(), "cab");
                 EXPECT_EQ (cache.nameText(), "cab");

@@ -1,6 +1,8 @@
 #include "SimConnection.h"
 #include "protocol/ProtocolHost.h"
 
+#include <atomic>
+
 using namespace lumen::test;
 
 TEST (ConnectIntegration, OstraIsMirroredCompletely)
@@ -82,3 +84,101 @@ struct LinkTeardown : ::testing::Environment
 };
 const auto* const linkTeardown = ::testing::AddGlobalTestEnvironment (new LinkTeardown);
 } // namespace
+
+// On a first connection the IR read-back runs for seconds after the preset is shown. A preset
+// chosen then, and a knob turned, leave within one round trip; the read-back resumes after
+// them and every IR still reaches the cache.
+TEST (ConnectIntegration, WhatTheUserAsksGoesAheadOfTheBackgroundReadBack)
+{
+    using K = lumen::sim::SimRequest;
+    lumen::sim::SimulatedCindra device;
+    Connection c (device, traits::cindra);
+    c.startConnect();
+    ASSERT_TRUE (pumpUntil ([&] { return c.connected(); }, 30000)) << device.dumpLog();
+    ASSERT_GT (c.io->getNumPendingMessages(), 200) << "the read-back is still queued";
+
+    // Counts the reads that reach the device after the selection was queued and before it (the
+    // simulated device answers at once, so the queue's lock is busy and queuing may wait for it).
+    std::atomic<bool> queued { false }, selected { false };
+    std::atomic<int> readsAhead { 0 };
+    device.setLogObserver ([&] (const lumen::sim::SimulatedDevice::LogEntry& e) {
+        if (e.fromDevice || ! queued || selected)
+            return;
+        if (e.kind == K::programChange)
+            selected = true;
+        else if (e.kind == K::irSamplesRead || e.kind == K::librarySamplesRead || e.kind == K::irCurveRead)
+            ++readsAhead;
+    });
+    const int target = (device.getState().currentPreset() + 3) % traits::cindra.presetCount;
+    const uint8_t cc = c.mirror.getCurrentPresetMidiCC (MODULE_DLY, 1);
+    c.io->addProgramChange (target);
+    queued = true;
+    c.io->addControllerEvent (cc, 44, 5);
+    ASSERT_TRUE (pumpUntil ([&] { return device.requestCount (K::controlChange) > 0; }, 5000)) << device.dumpLog();
+    device.setLogObserver (nullptr);
+    EXPECT_TRUE (selected);
+    EXPECT_LE (readsAhead.load(), 1) << "at most the read in flight went out before them";
+    EXPECT_EQ (device.getState().currentPreset(), target);
+
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 60000)) << device.dumpLog();
+    const auto s = device.getState();
+    for (size_t i = 0; i < s.presetIrs.size(); ++i)
+        if (s.presetIrs[i].crc() != 0 && ! s.presetIrs[i].name().empty())
+        {
+            const auto cached = c.mirror.loadLocalIRData ((uint8_t) i);
+            EXPECT_EQ (std::vector<float> (cached.irData.begin(), cached.irData.end()), s.presetIrs[i].samples) << "IR " << i;
+        }
+    for (size_t i = 0; i < s.libraryIrs.size(); ++i)
+        if (s.libraryIrs[i].crc() != 0 && ! s.libraryIrs[i].name().empty())
+        {
+            const auto cached = c.mirror.loadCollectionLocalIRData ((uint8_t) i);
+            EXPECT_EQ (std::vector<float> (cached.irData.begin(), cached.irData.end()), s.libraryIrs[i].samples) << "library IR " << i;
+        }
+}
+
+// A flood of program changes or stored-preset notices: each one made stale by a later one of its
+// kind costs nothing, so the flood costs one refill of the panels and one read of each kind,
+// and the mirror ends on the device's newest state.
+TEST (ConnectIntegration, AFloodOfProgramChangesAndStoredNoticesCostsOneRefillAndOneReadOfEachKind)
+{
+    using K = lumen::sim::SimRequest;
+    lumen::sim::SimulatedOstra device;
+    Connection c (device, traits::ostra);
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const int presets = traits::ostra.presetCount;
+    const int start = device.getState().currentPreset();
+
+    // Program changes, all delivered before the message thread applies any.
+    c.bus.clear();
+    int last = start;
+    for (int i = 1; i <= 2000; ++i)
+        device.choosePreset (last = (start + i) % presets);
+    ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (10000));
+    c.bus.settle();
+    EXPECT_EQ (c.posts (NOTIFY_CURRENT_PRESET_LOADED), 1);
+    EXPECT_EQ (c.mirror.getCurrentPresetSlot(), last);
+
+    // Stored-preset notices into two slots in turn, all arriving before the device answers the
+    // read of the edit buffer that the first one asked for.
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 20000));
+    c.bus.clear();
+    const int a = (last + 10) % presets, b = (last + 20) % presets;
+    const int editReads = device.requestCount (K::currentPresetRead), recordReads = device.requestCount (K::irRecordRead),
+              presetReads = device.requestCount (K::presetRead);
+    device.setFault (K::currentPresetRead, lumen::sim::SimFault::late (600, 1));
+    for (int i = 0; i < 400; ++i)
+        device.storePreset (i % 2 == 0 ? a : b);
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && c.posts (NOTIFY_CURRENT_PRESET_LOADED) > 0; }, 20000))
+        << device.dumpLog();
+    c.bus.settle();
+    EXPECT_EQ (c.posts (NOTIFY_CURRENT_PRESET_LOADED), 1);
+    EXPECT_EQ (device.requestCount (K::currentPresetRead) - editReads, traits::ostra.sceneCount) << "one read of the edit buffer";
+    EXPECT_EQ (device.requestCount (K::irRecordRead) - recordReads, 2) << "one read of each stored slot's IR record";
+    EXPECT_EQ (device.requestCount (K::presetRead) - presetReads, traits::ostra.sceneCount) << "the slot stored first is read once";
+    const auto s = device.getState();
+    EXPECT_EQ (c.mirror.getCurrentPresetSlot(), b);
+    const juce::ScopedLock sl (c.mirror.getLock());
+    EXPECT_EQ (c.mirror.presetGroups[(size_t) a], s.presets[(size_t) a]);
+    EXPECT_EQ (c.mirror.presetGroups[(size_t) b], s.presets[(size_t) b]);
+    EXPECT_EQ (c.mirror.editBuffer, s.editBuffer);
+}

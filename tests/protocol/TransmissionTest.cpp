@@ -206,8 +206,8 @@ TEST_F (Fixture, DeviceNoticesAndTheirFollowUps)
         { notice (0x03, 0x00, {}), { 0x03 } },
         { notice (0x14, 0x00, {}), { 0x14 } },
         { notice (0x0D, 0x00, {}), { 0x0D } },
-        { notice (0x0B, 0x00, { 9 }), { 0x0C, 0x0C, 0x0C, 0x09 } },
-        { notice (0x0B, 0x00, { 200 }), { 0x0C, 0x0C, 0x0C } },           // no such slot: no IR read
+        { notice (0x0B, 0x00, { 9 }), { 0x0C, 0x0C, 0x0C } },             // the slot's IR record follows the read
+        { notice (0x0B, 0x00, { 200 }), {} },                             // the read asked for above, unanswered, covers it
         { notice (0x0C, 0x02, { 9 }), { 0x0B, 0x0B, 0x0B, 0x0C, 0x0C, 0x0C } },
         { notice (0x6C, 0x00, { 30 }), {} },                              // no such library slot
         { notice (0x7B, 0x03, { 0, 2 }), {} },
@@ -498,6 +498,50 @@ TEST_F (Fixture, WavExportOfAnIncompleteReadbackIsRefused)
     EXPECT_EQ (host->asked, 0);
     EXPECT_EQ (host->failures.size(), 1u);
     EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED });
+    ProtocolHost::set (nullptr);
+}
+
+// An export cut by an unplug must not stay armed: once the device is back, a later read-back of
+// the slot would open the save dialog unasked. Closing ports and a new connect both end it.
+TEST_F (Fixture, AWavExportCutShortEndsWithThePortsAndWithANewConnect)
+{
+    struct Host : ProtocolHost
+    {
+        int asked = 0;
+        void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+        {
+            ++asked;
+            done ({});
+        }
+    };
+    auto host = std::make_shared<Host>();
+    ProtocolHost::set (host);
+    for (const bool byPortClose : { true, false })
+    {
+        SCOPED_TRACE (byPortClose ? "ports closed" : "connect started");
+        bus.clear();
+        proto.exportIR (3, true);   // cut before its first chunk came back
+        if (byPortClose)
+        {
+            uint8_t closed[2] = { 0, 1 };
+            proto.handleNotification (NOTIFY_NAME_MIDI_DEVICE_CHANGE, closed, 2);
+        }
+        else
+        {
+            proto.connectShape();
+        }
+        bus.settle();
+        EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED }) << "Export is offered again";
+
+        // The device is back; the connect reads the slot back whole.
+        bus.clear();
+        proto.exportIR (3, false);
+        for (int offset = 0; offset < 2048; offset += 32)
+            proto.offer (&T::exportIR_Check, chunk (0x10, 3, (uint16_t) offset, 0.25f));
+        bus.settle();
+        EXPECT_EQ (host->asked, 0) << "no dialog opens unasked";
+        EXPECT_TRUE (bus.ids().empty());
+    }
     ProtocolHost::set (nullptr);
 }
 

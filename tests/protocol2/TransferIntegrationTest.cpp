@@ -359,3 +359,78 @@ TEST (TransferIntegration, ARefusedPartEndsThePresetWriteWithOneReport)
     const auto after = device.getState().presets[7];
     EXPECT_TRUE (std::equal (after.begin() + 142, after.end(), before.begin() + 142)) << "the parts after the refused one never went";
 }
+
+// The acknowledgement of a sample chunk does not name its chunk. After a chunk was resent, a late
+// answer to its first sending can stand in for the next chunk, which the device never took: the
+// upload reads the slot back and fails on a difference; a resent train that the device took
+// whole still succeeds, and a train without a resend reads nothing back.
+TEST (TransferIntegration, AnUploadWithAResentChunkIsVerifiedByReadingTheSlotBack)
+{
+    using Target = KivMidiTransmissionFramingA::IRTarget;
+    enum class Fault { none, resentOnly, lateAnswerStandsIn };
+    struct Case { const char* name; const FramingATraits& model; const lumen::sim::SimModelTraits& (*sim)(); Target target; Fault fault; };
+    const Case cases[] = {
+        { "Ostra preset, late answer", traits::ostra, &lumen::sim::ostraTraits, Target::preset, Fault::lateAnswerStandsIn },
+        { "Elvar library, late answer", traits::elvar, &lumen::sim::elvarTraits, Target::library, Fault::lateAnswerStandsIn },
+        { "Cindra library, resent only", traits::cindra, &lumen::sim::cindraTraits, Target::library, Fault::resentOnly },
+        { "BorelPlus preset, no resend", traits::borelPlus, &lumen::sim::borelPlusTraits, Target::preset, Fault::none },
+    };
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        lumen::sim::SimulatedDevice device (tc.sim());
+        Link link (device, tc.model);
+        const bool library = tc.target == Target::library;
+        const auto write = library ? K::librarySamplesWrite : K::irSamplesWrite;
+        const auto read = library ? K::librarySamplesRead : K::irSamplesRead;
+        constexpr int slot = 3, lostChunk = 5;
+        if (tc.fault != Fault::none)
+        {
+            // Chunk 4 is lost once and resent; the answer that arrives for chunk 5 is the one
+            // the device gave to chunk 4, and chunk 5 never reaches it.
+            device.setFault (write, lumen::sim::SimFault::silence (1, lostChunk - 1));
+            if (tc.fault == Fault::lateAnswerStandsIn)
+                device.addFault (write, lumen::sim::SimFault::stale (1, lostChunk + 1));
+        }
+        const auto deviceIR = [&] { const auto s = device.getState(); return (library ? s.libraryIrs : s.presetIrs)[(size_t) slot]; };
+        const auto before = deviceIR();
+
+        KivMidiTransmissionFramingA::IRUpload upload;
+        upload.target = tc.target;
+        upload.slot = slot;
+        upload.name = "Verified";
+        for (size_t i = 0; i < upload.block.size(); ++i)
+            upload.block[i] = 0.001f * (float) ((i * 7) % 301) - 0.15f;
+        int result = -1;
+        ASSERT_TRUE (link.proto.uploadIR (upload, [&] (bool ok, auto&) { result = ok ? 1 : 0; }));
+        ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
+        ASSERT_TRUE (link.drained()) << device.dumpLog();
+        link.bus.settle();
+
+        const auto after = deviceIR();
+        const auto cache = library ? link.mirror.loadCollectionLocalIRData (slot) : link.mirror.loadLocalIRData (slot);
+        const std::vector<float> cached (cache.irData.begin(), cache.irData.end());
+        if (tc.fault == Fault::lateAnswerStandsIn)
+        {
+            EXPECT_EQ (result, 0) << "a late answer is caught";
+            ASSERT_NE (after.samples, samplesOf (upload.block));
+            EXPECT_EQ (std::vector<float> (after.samples.begin() + 32 * lostChunk, after.samples.begin() + 32 * (lostChunk + 1)),
+                       std::vector<float> (before.samples.begin() + 32 * lostChunk, before.samples.begin() + 32 * (lostChunk + 1)))
+                << "the device lacks the lost chunk";
+            EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::irUploadIncomplete });
+            // Record and cache follow what the device holds, not what was sent.
+            EXPECT_EQ (cached, after.samples);
+            EXPECT_EQ (cache.nameText(), after.name());
+        }
+        else
+        {
+            EXPECT_EQ (result, 1);
+            EXPECT_EQ (after.samples, samplesOf (upload.block));
+            EXPECT_EQ (cache.irData, upload.block);
+            EXPECT_EQ (cache.nameText(), "Verified");
+            EXPECT_TRUE (link.host->failures.empty());
+        }
+        EXPECT_EQ (device.requestCount (read), tc.fault == Fault::none ? 0 : tc.fault == Fault::resentOnly ? 64 : 128)
+            << "read back to verify a resent train, and once more to repair the cache after a difference";
+    }
+}

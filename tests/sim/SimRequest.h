@@ -52,8 +52,11 @@ struct SimFault
                    ///  byte before F7); byte 4 gives a wrong command, byte 6 a reply naming another slot
         truncate,  ///< the answer is cut to `length` bytes (-1: half) and closed with F7
         unplug,    ///< the device vanishes from the MIDI service instead of answering
-        refuse     ///< a negative status (editor version refused, write not accepted); the write
+        refuse,    ///< a negative status (editor version refused, write not accepted); the write
                    ///  is not applied. Requests without a status byte are answered normally.
+        stale      ///< the request is lost (nothing applied), and the answer the device gave to
+                   ///  the previous request of its kind arrives in its place, as a late answer to
+                   ///  an earlier sending does; nothing when there was none
     };
 
     Type type = Type::none;
@@ -70,6 +73,7 @@ struct SimFault
     static SimFault truncate (int length = -1, int times = -1, int skip = 0) { return { Type::truncate, 0, -1, length, skip, times }; }
     static SimFault unplugAfter (int answered) { return { Type::unplug, 0, -1, -1, answered, 1 }; }
     static SimFault refuse (int times = -1, int skip = 0) { return { Type::refuse, 0, -1, -1, skip, times }; }
+    static SimFault stale (int times = 1, int skip = 0) { return { Type::stale, 0, -1, -1, skip, times }; }
 };
 
 std::string faultName (SimFault::Type type);

@@ -40,6 +40,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     std::array<Installed, (size_t) SimRequest::count_> faults {};
     Installed globalFault;
     std::array<int, (size_t) SimRequest::count_> counts {};
+    /** The first answer last given to each kind (the state lock): what a stale fault repeats. */
+    std::array<Bytes, (size_t) SimRequest::count_> lastAnswers {};
 
     // Log.
     const double startMs;
@@ -215,8 +217,18 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             response.kind = responder->classify (bytes);
             ++counts[(size_t) response.kind];
             fault = takeFault (response.kind);
-            if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::unplug)
+            const auto kind = response.kind;
+            if (fault.type == SimFault::Type::stale)
+            {
+                if (! lastAnswers[(size_t) kind].empty())
+                    response.replies.push_back (lastAnswers[(size_t) kind]);
+            }
+            else if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::unplug)
+            {
                 response = responder->respond (state, bytes, fault.type == SimFault::Type::refuse);
+                if (! response.replies.empty())
+                    lastAnswers[(size_t) kind] = response.replies.front();
+            }
         }
 
         std::string note = response.note;
