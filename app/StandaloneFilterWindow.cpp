@@ -15,6 +15,7 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/FramingAModels.h"
+#include "protocol/LocalUserConfig.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/WidgetServices.h"
@@ -580,17 +581,11 @@ void StandaloneFilterWindow::showConnectedLook()
     if (row->hideVolume)
         masterVolume->setVisible (false);
 
-    if (auto* mirror = framingAMirror (row->deviceId))
-    {
-        uint8_t language = 0xFF;
-        {
-            const juce::ScopedLock sl (mirror->getLock());
-            language = mirror->localUserConfig.languageType;
-        }
-        auto* languages = LanguageManager::GetInstancePtr();
-        if (language != 0xFF && languages->setType ((int8_t) language))
-            languages->updateCurrentLanguage();
-    }
+    // The language chosen in any model's settings is the editor's own and applies to every model.
+    const uint8_t language = LocalUserConfig::languageType();
+    auto* languages = LanguageManager::GetInstancePtr();
+    if (language != LocalUserConfig::noLanguage && languages->setType ((int8_t) language))
+        languages->updateCurrentLanguage();
 }
 
 void StandaloneFilterWindow::showDisconnectedLook()

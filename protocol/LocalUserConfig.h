@@ -2,16 +2,29 @@
 
 #include <cstdint>
 
-/** The editor's own settings that every model's data mirror keeps: the knob drag mode and the
-    interface language, stored as two bytes under "Lumenfold Config" in the program's config
-    file (KIV/com.kiv.lumenfold.cfg under the application-data root). Message thread. */
-struct LocalUserConfig
-{
-    uint8_t knobMode = 0;
-    uint8_t languageType = 0xFF;   ///< 0xFF: none chosen yet
+/** The editor's own settings: the knob drag mode and the interface language. The program holds
+    them once, whichever model is connected; they are stored as two bytes under "Lumenfold Config"
+    in the program's config file (KIV/com.kiv.lumenfold.cfg under the application-data root).
 
-    /** Points the config file at its place, reads the stored settings (the defaults when there
-        are none) and stores them again at once. */
-    static LocalUserConfig loadAndRewrite();
-    void save() const;
+    Written on the message thread; read from any thread. */
+class LocalUserConfig
+{
+public:
+    /** Points the config file at its place, reads the stored settings into the one config (the
+        defaults when there are none) and stores them again at once. Every data mirror does this
+        when it is made. */
+    static void loadAndRewrite();
+
+    static uint8_t knobMode();        ///< 0 straight drag, 1 round drag
+    static uint8_t languageType();    ///< LanguageType 1..10; 0xFF: none chosen yet
+
+    /** Change one setting; the config file is written at once. */
+    static void setKnobMode (uint8_t mode);
+    static void setLanguageType (uint8_t language);
+
+    /** The defaults, for a fresh start (no stored file read yet). */
+    static constexpr uint8_t defaultKnobMode = 0, noLanguage = 0xFF;
+
+private:
+    static void save();
 };

@@ -21,7 +21,7 @@ juce::String text (const std::string& s) { return juce::String (s.c_str()); }
 
 UserDataBorel::UserDataBorel()
 {
-    localUserConfig = LocalUserConfig::loadAndRewrite();
+    LocalUserConfig::loadAndRewrite();
 
     // The catalogue reads the current slot and its stored record through this reader; it
     // finds no mirror once the mirror is gone.
@@ -47,16 +47,6 @@ juce::String UserDataBorel::getName() const { const juce::ScopedLock sl (lock); 
 void UserDataBorel::setName (juce::String t) { const juce::ScopedLock sl (lock); deviceName = std::move (t); }
 juce::String UserDataBorel::getVersion() const { const juce::ScopedLock sl (lock); return firmwareVersion; }
 void UserDataBorel::setVersion (juce::String t) { const juce::ScopedLock sl (lock); firmwareVersion = std::move (t); }
-
-void UserDataBorel::saveLocalUserConfig()
-{
-    LocalUserConfig config;
-    {
-        const juce::ScopedLock sl (lock);
-        config = localUserConfig;
-    }
-    config.save();
-}
 
 void UserDataBorel::prepareConnect()
 {

@@ -33,9 +33,6 @@ public:
     virtual juce::String getVersion() const;
     virtual void setVersion (juce::String text);
 
-    /** Writes the two bytes of the local user config under "Lumenfold Config". */
-    void saveLocalUserConfig();
-
     /** For a new connection: the counts and switch values set again and the preset table
         rebuilt with `totalPresetCount` zeroed records. Message thread. */
     void prepareConnect();
@@ -87,7 +84,6 @@ public:
     framingB::GlobalParameters globalParameters {};      ///< [0] current slot, [1] CC 62, [2] master volume, [3] selected block, [4..6] USB audio
     framingB::Preset editBuffer {};
     std::vector<framingB::Preset> presetTable;
-    LocalUserConfig localUserConfig;
     std::array<int32_t, 11> blockUseFlags {};            ///< 0 block byte 0, 1 off in the editor, 2 in use
 
     // Model constants.

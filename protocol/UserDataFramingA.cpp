@@ -35,7 +35,7 @@ UserDataFramingA::UserDataFramingA (const FramingATraits& t)
     editBuffer = blankGroup();
     currentScene = editBuffer.data();
 
-    localUserConfig = LocalUserConfig::loadAndRewrite();
+    LocalUserConfig::loadAndRewrite();
 
     initEffectorParameter ({});
 }
@@ -61,16 +61,6 @@ void UserDataFramingA::clearResets()
     const juce::ScopedLock sl (lock);
     resetPresetIRs.clear();
     tempResetPresetID = 0xFF;
-}
-
-void UserDataFramingA::saveLocalUserConfig()
-{
-    LocalUserConfig config;
-    {
-        const juce::ScopedLock sl (lock);
-        config = localUserConfig;
-    }
-    config.save();
 }
 
 std::vector<uint8_t> UserDataFramingA::blankGroup() const

@@ -51,9 +51,6 @@ public:
     /** Forgets every reset (a new connection starts without one). */
     void clearResets();
 
-    /** Writes the two bytes of the local user config to the configuration file. */
-    void saveLocalUserConfig();
-
     /** Rebuilds the stored presets and the two IR record tables for a new connection; the
         rest keeps the previous device's values until the replies replace them. Message thread. */
     void initEffectorParameter (juce::String portName);
@@ -165,8 +162,6 @@ public:
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
-
-    LocalUserConfig localUserConfig;
 
     uint8_t captureHeaderByte = 0;
     int32_t selectedCaptureSlot = 0;

@@ -11,6 +11,7 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
+#include "protocol/LocalUserConfig.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/UserDataBorel.h"
 #include "widgets/KivHarmonyLEDComponent.h"
@@ -479,7 +480,7 @@ editing::PageBinding KivInstrumentPanelBorel::pageBinding()
             return blockState (cc) == 2;
         return cc > 10 && value != 0;
     };
-    binding.knobMode = mirror().localUserConfig.knobMode;
+    binding.knobMode = LocalUserConfig::knobMode();
     // Faders keep their own range of 0..99.
     binding.faderRangeFromElement = false;
     binding.harmonyDeviceId = DEVICE_ID_BOREL;
@@ -524,7 +525,7 @@ void KivInstrumentPanelBorel::applyKnobMode()
     for (auto* list : { &ampPageControls, &pageControls })
         for (auto* c : *list)
             if (auto* k = dynamic_cast<KivKnob*> (c))
-                k->setKnobMode (mirror().localUserConfig.knobMode);
+                k->setKnobMode (LocalUserConfig::knobMode());
 }
 
 //==============================================================================

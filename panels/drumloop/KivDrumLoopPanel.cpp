@@ -6,6 +6,7 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
+#include "protocol/LocalUserConfig.h"
 #include "panels/editing/EditingPanelTraits.h"
 #include "panels/common/PanelServices.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
@@ -147,12 +148,7 @@ KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
     styleLabel->setFont (LanguageManager::getLabelFont (language, false).withHeight (16.0f));
 
     const auto strip = getPanelServices().getImage (drumloop::knobStrip);
-    int knobMode = 0;
-    {
-        auto& m = edition.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        knobMode = m.localUserConfig.knobMode;
-    }
+    const int knobMode = LocalUserConfig::knobMode();
     for (auto* k : { levelKnob.get(), bassKnob.get(), middleKnob.get(), trebleKnob.get() })
     {
         k->setKnobType (KivKnob::KNOB_TYPE_FILMSTRIP);

@@ -6,6 +6,7 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
+#include "protocol/LocalUserConfig.h"
 #include "protocol/FramingARequests.h"
 
 #include <cstring>
@@ -231,7 +232,7 @@ public:
         });
     }
 
-    int knobMode() const override { return m().localUserConfig.knobMode; }
+    int knobMode() const override { return LocalUserConfig::knobMode(); }
     juce::StringArray captureNames() const override { return m().getCaptureNames(); }
     int captureSlotLimit() const override { return m().captureSlotLimit; }
     int customIRCabinet() const override { return m().customIRCabinetIndex; }

@@ -9,6 +9,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
+#include "protocol/LocalUserConfig.h"
 #include "protocol/FramingAModels.h"
 #include "protocol/UserDataBorel.h"
 #include "widgets/KivImageLanguage.h"
@@ -134,7 +135,6 @@ KivDeviceSettingPanel::~KivDeviceSettingPanel()
 {
     stopTimer (sendTimer);
     stopTimer (cpuTimer);
-    saveConfig();
     if (auto* lm = LanguageManager::getInstanceWithoutCreating())
         lm->removeChildLabel (this);
     if (auto* box = languageBox())
@@ -287,28 +287,6 @@ uint8_t KivDeviceSettingPanel::borelByte (int index) const
     return UserDataBorel::GetInstancePtr()->getGlobalParameters()[(size_t) index];
 }
 
-uint8_t& KivDeviceSettingPanel::knobModeByte()
-{
-    if (edition.link == SettingsLink::fixedControllers)
-        return UserDataBorel::GetInstancePtr()->localUserConfig.knobMode;
-    return framingA::dataMirror (edition.deviceId)->localUserConfig.knobMode;
-}
-
-uint8_t& KivDeviceSettingPanel::languageByte()
-{
-    if (edition.link == SettingsLink::fixedControllers)
-        return UserDataBorel::GetInstancePtr()->localUserConfig.languageType;
-    return framingA::dataMirror (edition.deviceId)->localUserConfig.languageType;
-}
-
-void KivDeviceSettingPanel::saveConfig()
-{
-    if (edition.link == SettingsLink::fixedControllers)
-        UserDataBorel::GetInstancePtr()->saveLocalUserConfig();
-    else if (auto* m = framingA::dataMirror (edition.deviceId))
-        m->saveLocalUserConfig();
-}
-
 //==============================================================================
 void KivDeviceSettingPanel::fill()
 {
@@ -318,7 +296,7 @@ void KivDeviceSettingPanel::fill()
 
     toggle (C::straightToggle)->setToggleState (false, juce::dontSendNotification);
     toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
-    toggle (knobModeByte() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
+    toggle (LocalUserConfig::knobMode() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
 
     fader (C::recordFader)->setVolume (saved[0], false);
     fader (C::playbackFader)->setVolume (saved[1], false);
@@ -352,7 +330,7 @@ void KivDeviceSettingPanel::fillBorel()
 {
     toggle (C::straightToggle)->setToggleState (false, juce::dontSendNotification);
     toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
-    toggle (knobModeByte() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
+    toggle (LocalUserConfig::knobMode() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
 
     const int record = borelByte (borelRecordByte), playback = borelByte (borelPlaybackByte);
     fader (C::recordFader)->setVolume (record, false);
@@ -596,7 +574,7 @@ void KivDeviceSettingPanel::keepEdits()
         sendBlock();
     else if (edition.link == SettingsLink::wholeBlock)
         flushPendingSend();   // a level moved within the last tick still goes out
-    knobModeByte() = isOn (C::roundToggle) ? 1 : 0;
+    LocalUserConfig::setKnobMode (isOn (C::roundToggle) ? 1 : 0);
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
 
     if (edition.link == SettingsLink::fixedControllers)

@@ -89,9 +89,6 @@ private:
     uint8_t borelByte (int index) const;
     bool isOn (C c) const { auto* t = toggle (c); return t != nullptr && t->getToggleState(); }
 
-    uint8_t& knobModeByte();
-    uint8_t& languageByte() override;
-    void saveConfig() override;
 
     std::array<std::unique_ptr<juce::Component>, (size_t) C::count_> controls;
     std::array<uint8_t, 8> saved {};   ///< bytes 15, 16, 17 & 0x0F, 20, 4, 5, 6, bit 4 of 17

@@ -9,6 +9,7 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
+#include "protocol/LocalUserConfig.h"
 
 using namespace settingslogic;
 using settingsparts::linkNormalColour;
@@ -118,7 +119,6 @@ KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const EditingPanelTraits
 KivSettingPanelOstraFamily::~KivSettingPanelOstraFamily()
 {
     stopTimer (sendTimer);
-    traits.mirror().saveLocalUserConfig();
     if (auto* lm = LanguageManager::getInstanceWithoutCreating())
         lm->removeChildLabel (this);
     languageBox->setLookAndFeel (nullptr);
@@ -155,7 +155,7 @@ void KivSettingPanelOstraFamily::fill()
 
     straightToggle->setToggleState (false, juce::dontSendNotification);
     roundToggle->setToggleState (false, juce::dontSendNotification);
-    (traits.mirror().localUserConfig.knobMode == 1 ? roundToggle : straightToggle)->setToggleState (true, juce::dontSendNotification);
+    (LocalUserConfig::knobMode() == 1 ? roundToggle : straightToggle)->setToggleState (true, juce::dontSendNotification);
 
     recordLevelBar->setVolume (saved.record, false);
     playbackLevelBar->setVolume (saved.playback, false);
@@ -316,7 +316,7 @@ void KivSettingPanelOstraFamily::revertEdits()
 
 void KivSettingPanelOstraFamily::keepEdits()
 {
-    traits.mirror().localUserConfig.knobMode = roundToggle->getToggleState() ? 1 : 0;
+    LocalUserConfig::setKnobMode (roundToggle->getToggleState() ? 1 : 0);
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
 }
 

@@ -67,8 +67,6 @@ private:
     /** The links, in hit-test order: reset, custom MIDI, boot picture. */
     void linkClicked (juce::Label* link) override;
     void sendPending() override { send(); }
-    uint8_t& languageByte() override { return traits.mirror().localUserConfig.languageType; }
-    void saveConfig() override { traits.mirror().saveLocalUserConfig(); }
 
     void fill();
     void refreshTexts();

@@ -8,6 +8,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
+#include "protocol/LocalUserConfig.h"
 
 namespace settingsparts
 {
@@ -115,14 +116,13 @@ void setUpLanguageBox (juce::ComboBox& box, CustomLookAndFeel& lookAndFeel)
     box.setSelectedId ((int) LanguageManager::GetInstancePtr()->getType(), juce::dontSendNotification);
 }
 
-bool applyLanguageChoice (const juce::ComboBox& box, uint8_t& languageByte, const std::function<void()>& saveConfig)
+bool applyLanguageChoice (const juce::ComboBox& box)
 {
     auto* lm = LanguageManager::GetInstancePtr();
     if (! lm->setType ((LanguageType) (box.getSelectedItemIndex() + 1)))
         return false;
     lm->updateCurrentLanguage();
-    languageByte = (uint8_t) lm->getType();
-    saveConfig();
+    LocalUserConfig::setLanguageType ((uint8_t) lm->getType());
     juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
     return true;
 }
@@ -204,7 +204,7 @@ void KivSettingsPanelBase::kivKnobMouseEnter (KivKnob* k)
 void KivSettingsPanelBase::comboBoxChanged (juce::ComboBox* box)
 {
     if (box != nullptr && box == languageSelector)
-        settingsparts::applyLanguageChoice (*box, languageByte(), [this] { saveConfig(); });
+        settingsparts::applyLanguageChoice (*box);
 }
 
 void KivSettingsPanelBase::paint (juce::Graphics& g)

@@ -54,10 +54,10 @@ std::unique_ptr<KivToggle> makeToggle (juce::Component& parent, juce::Rectangle<
     chosen without notification. */
 void setUpLanguageBox (juce::ComboBox& box, CustomLookAndFeel& lookAndFeel);
 
-/** Applies the language chosen in the box: switches the program's language, stores it in the
-    mirror's language byte, saves the configuration and posts NOTIFY_LANGUAGE_REFRESH. False
+/** Applies the language chosen in the box: switches the program's language, stores it as the
+    editor's language (LocalUserConfig, written at once) and posts NOTIFY_LANGUAGE_REFRESH. False
     when the choice is no language. */
-bool applyLanguageChoice (const juce::ComboBox& box, uint8_t& languageByte, const std::function<void()>& saveConfig);
+bool applyLanguageChoice (const juce::ComboBox& box);
 
 /** The link under `p` takes the chosen colour; with `hoverOnly` false the others are left as
     they are, otherwise they take the normal colour. */
@@ -120,9 +120,6 @@ protected:
     virtual void linkClicked (juce::Label* link) = 0;
     /** Sends the settings gathered for the 100-ms step. */
     virtual void sendPending() = 0;
-    /** The mirror's language byte and the save of the local configuration it lives in. */
-    virtual uint8_t& languageByte() = 0;
-    virtual void saveConfig() = 0;
 
     /** True while the device is there and both ports are open. */
     bool canSend() const;

@@ -13,6 +13,10 @@
 #include "protocol/KivMidiTransmissionCindra.h"
 #include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/UserDataBorel.h"
+#include "protocol/UserDataCindra.h"
+#include "protocol/UserDataOstra.h"
+#include "protocol/LocalUserConfig.h"
+#include "panels/settings/KivSettingPanelOstraFamily.h"
 #include "tests/sim/SimCodec.h"
 
 using namespace lumen::test;
@@ -176,7 +180,7 @@ TEST_P (DeviceSettings, LanguageChoiceSwitchesTheProgramAndIsStored)
     const auto before = lm->getType();
     panel->languageBox()->setSelectedItemIndex (6, juce::sendNotificationSync);   // "korean"
     EXPECT_EQ ((int) lm->getType(), 7);
-    EXPECT_EQ (env.traits.mirror().localUserConfig.languageType, 7);
+    EXPECT_EQ (LocalUserConfig::languageType(), 7);
     panel->logicCancel();
     EXPECT_EQ ((int) lm->getType(), 7);
     lm->setType (before);
@@ -260,7 +264,7 @@ TEST_P (InputModels, KnobsAndLevelsGoOutOnTheirTableEntries)
     ASSERT_EQ (okBlocks.size(), 1u);
     EXPECT_EQ (okBlocks[0][4], 30);
     EXPECT_EQ (okBlocks[0][record], 75);
-    EXPECT_EQ (env.traits.mirror().localUserConfig.knobMode, 1);
+    EXPECT_EQ (LocalUserConfig::knobMode(), 1);
 }
 
 //==============================================================================
@@ -329,7 +333,7 @@ protected:
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
         io = openDeviceLink (device);
         setGlobals (0, 12, 12);
-        UserDataBorel::GetInstancePtr()->localUserConfig.knobMode = 0;
+        LocalUserConfig::setKnobMode (0);
         device.clearLog();
     }
 
@@ -414,7 +418,7 @@ TEST_F (BorelSettings, OkStoresAndSendsCancelResendsTheStoredValues)
         panel.logicOK();
         EXPECT_EQ (controlChanges(), (CC { { 67, 3 }, { 68, 5 }, { 69, 7 } }));
         EXPECT_EQ (UserDataBorel::GetInstancePtr()->getGlobalParameters()[6], 7);
-        EXPECT_EQ (UserDataBorel::GetInstancePtr()->localUserConfig.knobMode, 1);
+        EXPECT_EQ (LocalUserConfig::knobMode(), 1);
     }
 }
 
@@ -700,4 +704,49 @@ TEST_P (FootPedalPanels, BorelPlusFootswitchModeAndS3AreSystemSettings)
     setByte (22, 3);   // no mode the panel knows: the buttons stay
     juce::KivMessageManager::postNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
     EXPECT_TRUE (panel->footswitchModeToggles[2]->getToggleState());
+}
+
+//==============================================================================
+// The editor's own settings (knob mode, language) are one for the whole run: what one model's
+// settings panel chose is not undone when another model's panel closes.
+TEST (EditorConfig, OneConfigAcrossModelsInOneRun)
+{
+    TempFolder appData;
+    juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+    // Every model's mirror has been made in this run; each read the config when it was made.
+    UserDataOstra::GetInstancePtr();
+    UserDataCindra::GetInstancePtr();
+    UserDataBorel::GetInstancePtr();
+    LocalUserConfig::loadAndRewrite();
+    LocalUserConfig::setKnobMode (0);
+    auto* lm = LanguageManager::GetInstancePtr();
+    const auto before = lm->getType();
+
+    {
+        KivSettingPanelCindra cindra;
+        cindra.languageBox()->setSelectedItemIndex (3, juce::sendNotificationSync);   // "french"
+        cindra.logicCancel();
+    }
+    {
+        KivSettingPanelOstra ostra;
+        ostra.roundToggle->triggerClick();
+        pumpUntil ([&] { return ostra.roundToggle->getToggleState(); });
+        ostra.logicOK();
+    }
+    {
+        KivSettingPanel borel;
+        EXPECT_TRUE (borel.toggle (C::roundToggle)->getToggleState());
+        borel.logicCancel();
+    }
+
+    EXPECT_EQ (LocalUserConfig::languageType(), 4);
+    EXPECT_EQ (LocalUserConfig::knobMode(), 1);
+    uint8_t stored[2] = {};
+    ASSERT_EQ (juce::ConfigLoader::loadConfigFromFile ("Lumenfold Config", stored, 2, {}), 2);
+    EXPECT_EQ (stored[0], 1);
+    EXPECT_EQ (stored[1], 4);
+
+    lm->setType (before);
+    lm->updateCurrentLanguage();
+    juce::ConfigLoader::setApplicationDataRoot ({});
 }

@@ -179,14 +179,14 @@ TEST_P (SettingsPanels, CancelRestoresTheSnapshotAndSendsIt)
 
 TEST_P (SettingsPanels, OkStoresTheKnobModeAndSendsNothing)
 {
-    env.traits.mirror().localUserConfig.knobMode = 0;
+    LocalUserConfig::setKnobMode (0);
     auto panel = openSettings();
     PanelBusRecorder bus;
     panel->roundToggle->triggerClick();
     pumpUntil ([&] { return panel->roundToggle->getToggleState(); });
     panel->logicOK();
     panel->logicCancel();
-    EXPECT_EQ (env.traits.mirror().localUserConfig.knobMode, 1);
+    EXPECT_EQ (LocalUserConfig::knobMode(), 1);
     EXPECT_NE (std::find (bus.ids.begin(), bus.ids.end(), NOTIFY_KNOB_MODE_CHANGED), bus.ids.end());
     EXPECT_TRUE (systemSetWrites (env).empty());
 }
@@ -230,7 +230,7 @@ TEST_P (SettingsPanels, LanguageChoiceSwitchesTheProgramAndIsStored)
     const auto before = lm->getType();
     panel->languageBox->setSelectedItemIndex (3, juce::sendNotificationSync);   // "french"
     EXPECT_EQ ((int) lm->getType(), 4);
-    EXPECT_EQ (env.traits.mirror().localUserConfig.languageType, 4);
+    EXPECT_EQ (LocalUserConfig::languageType(), 4);
     lm->setType (before);
     lm->updateCurrentLanguage();
 }

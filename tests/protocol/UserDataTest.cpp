@@ -12,8 +12,8 @@ TEST (UserData, ConstructionReadsAndRewritesTheLocalUserConfig)
     TempAppData appData;
     {
         UserDataOstra mirror;
-        EXPECT_EQ (mirror.localUserConfig.knobMode, 0);
-        EXPECT_EQ (mirror.localUserConfig.languageType, 0xFF);
+        EXPECT_EQ (LocalUserConfig::knobMode(), 0);
+        EXPECT_EQ (LocalUserConfig::languageType(), 0xFF);
     }
     uint8_t stored[2] = {};
     EXPECT_EQ (juce::ConfigLoader::loadConfigFromFile ("Lumenfold Config", stored, 2, {}), 2);
@@ -22,8 +22,8 @@ TEST (UserData, ConstructionReadsAndRewritesTheLocalUserConfig)
     const uint8_t chosen[2] = { 1, 0 };
     juce::ConfigLoader::saveConfigToFile ("Lumenfold Config", chosen, 2, {});
     UserDataOstraPlus plus;
-    EXPECT_EQ (plus.localUserConfig.knobMode, 1);
-    EXPECT_EQ (plus.localUserConfig.languageType, 0);
+    EXPECT_EQ (LocalUserConfig::knobMode(), 1);
+    EXPECT_EQ (LocalUserConfig::languageType(), 0);
 }
 
 TEST (UserData, StartStateFollowsTheModelRow)

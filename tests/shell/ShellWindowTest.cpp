@@ -4,6 +4,8 @@
 #include "protocol/BusPost.h"
 #include "protocol/FramingAModels.h"
 #include "protocol/UserDataOstra.h"
+#include "protocol/UserDataBorel.h"
+#include "protocol/LocalUserConfig.h"
 
 using shell::ToolbarPanel;
 
@@ -444,28 +446,33 @@ TEST_F (ShellFixture, ModelsWithoutAMasterVolumeLeaveTheBarAndThePatchLevelAlone
     }
 }
 
-TEST_F (ShellFixture, TheDevicesStoredLanguageIsAppliedOnConnect)
+TEST_F (ShellFixture, TheStoredLanguageIsAppliedOnConnect)
 {
-    auto* mirror = UserDataOstra::GetInstancePtr();
-    auto setStored = [mirror] (uint8_t type)
+    auto* languages = LanguageManager::GetInstancePtr();
+    for (int model : { DEVICE_ID_OSTRA, DEVICE_ID_BOREL, DEVICE_ID_CINDRA })
     {
-        const juce::ScopedLock sl (mirror->getLock());
-        mirror->localUserConfig.languageType = type;
-    };
+        SCOPED_TRACE (model);
+        languages->setType (1);
+        languages->updateCurrentLanguage();
+        postConnectionState (0);
 
-    setStored (0xFF);
-    connectAs (DEVICE_ID_OSTRA);
-    EXPECT_EQ (LanguageManager::GetInstancePtr()->getType(), 1);
+        LocalUserConfig::setLanguageType (0xFF);
+        connectAs (model);
+        EXPECT_EQ (languages->getType(), 1);
 
-    setStored (12);   // not a language: refused whole
-    connectAs (DEVICE_ID_OSTRA);
-    EXPECT_EQ (LanguageManager::GetInstancePtr()->getType(), 1);
+        LocalUserConfig::setLanguageType (12);   // not a language: refused whole
+        connectAs (model);
+        EXPECT_EQ (languages->getType(), 1);
 
-    setStored (4);
-    connectAs (DEVICE_ID_OSTRA);
-    EXPECT_EQ (LanguageManager::GetInstancePtr()->getType(), 4);
-    EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("USB Connect"));
-    EXPECT_NE (toolbar().connectNotice->getText(), "Please Connect The Modeler With USB");
+        LocalUserConfig::setLanguageType (4);
+        connectAs (model);
+        EXPECT_EQ (languages->getType(), 4);
+        EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("USB Connect"));
+        EXPECT_NE (toolbar().connectNotice->getText(), "Please Connect The Modeler With USB");
+    }
+    LocalUserConfig::setLanguageType (0xFF);
+    languages->setType (1);
+    languages->updateCurrentLanguage();
 }
 
 TEST_F (ShellFixture, ADroppedRequestShowsAHint)
