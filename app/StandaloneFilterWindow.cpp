@@ -700,6 +700,18 @@ void StandaloneFilterWindow::updateTempoVolume (bool withName)
 void StandaloneFilterWindow::onDeviceController (int payload)
 {
     const int controller = (payload >> 8) & 0xFF, value = payload & 0xFF;
+    if (connectedDeviceId() == DEVICE_ID_BOREL)
+    {
+        // Borel's master volume lives in its global parameters, not in the preset: stored and
+        // shown, no notification follows.
+        if (controller == framingB::masterVolumeController)
+            if (auto* borel = UserDataBorel::getInstanceWithoutCreating())
+            {
+                borel->setCurrentPresetMasterVolume ((uint8_t) value);
+                masterVolume->setVolume ((float) value);
+            }
+        return;
+    }
     auto* mirror = framingAMirror (connectedDeviceId());
     if (mirror == nullptr)
         return;

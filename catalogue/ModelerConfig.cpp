@@ -36,11 +36,13 @@ void ModelerConfig::clearLists()
 void ModelerConfig::initConfig (juce::String portName)
 {
     deviceName = portName;
-    reviseEnabled = (deviceName == "KIV DOVAN");
     ++listGeneration;
     clearLists();
 
+    // The built-in cabinet IRs of the factory slots belong to the Borel model, whatever else its
+    // port's name carries ("KIV DOVAN MIDI 1").
     const auto id = lumen::catalogue::deviceIdForPortName (deviceName);
+    reviseEnabled = (id == DEVICE_ID_BOREL);
     if (id == DEVICE_ID_NONE)
         return;
 

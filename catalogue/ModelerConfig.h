@@ -81,7 +81,7 @@ private:
     static BorelPresetSlotState readBorelSlot();
     void clearLists();
 
-    std::atomic<bool> reviseEnabled { false };      // deviceName is exactly "KIV DOVAN"
+    std::atomic<bool> reviseEnabled { false };      // the recognised model is Borel
     std::atomic<unsigned> listGeneration { 0 };     // bumped by every initConfig
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

@@ -128,6 +128,7 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
     for (;;)
     {
         borelfile::Record record;
+        bool finished = false;
         {
             const juce::ScopedLock sl (stateLock);
             singleImport = 0;
@@ -138,10 +139,20 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
                 transferSlot = -1;
                 pendingStep = nullptr;
                 bulkImportRunning = false;
-                return;
+                finished = true;
             }
-            record = importRecords[(size_t) transferSlot++];
-            pendingStep = [this] { importAllPresetLogic(); };
+            else
+            {
+                record = importRecords[(size_t) transferSlot++];
+                pendingStep = [this] { importAllPresetLogic(); };
+            }
+        }
+        if (finished)
+        {
+            // The writes may have changed the current slot's preset, or made another slot current
+            // on the device: the program takes the current preset as the device has it.
+            readBackCurrentPreset();
+            return;
         }
         const auto f = borelfile::fields (record.data());
         // A record naming a slot outside the table (a damaged file) is passed over and counted.

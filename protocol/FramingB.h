@@ -77,6 +77,16 @@ constexpr int tempoHigh = 100, tempoLow = 101;
 constexpr int cc74 = 102;
 } // namespace preset
 
+/** Byte offsets of the global parameter block. */
+namespace global
+{
+constexpr int currentSlot = 0;
+constexpr int masterVolume = 2;     ///< follows control change masterVolumeController
+} // namespace global
+
+/** The control change of the master volume, both directions (the device's value 0..99). */
+constexpr int masterVolumeController = 64;
+
 //==============================================================================
 // Requests.
 namespace request

@@ -435,6 +435,13 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
         return SEND_CHECK_NOT_MINE;
+    // The answer names the device's current slot: the program follows it where the slot exists.
+    if (mirror.getStoredPreset (d->slot))
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.globalParameters[0] = d->slot;
+        mirror.bankFlag = mirror.bankFlagOf (d->slot);
+    }
     mirror.setCurrentPreset (d->preset);
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
@@ -478,28 +485,31 @@ int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, c
 {
     if (! ownWriteAck (m, head))
         return SEND_CHECK_NOT_MINE;
-    // The device holds the written preset now: it is stored into its slot and becomes current.
+    // The device holds the written preset now: it is stored into its slot. Whether the write
+    // made that slot current on the device (and whether a rewritten current slot is reloaded) is
+    // the device's: after a single import the program reads the current preset back instead of
+    // taking the written one for it, so that it never shows one slot with another's preset.
     if (head != nullptr)
         if (const auto written = reply::presetData (view (head->message), { SYXB_WRITE_PRESET }))
-        {
             mirror.setStoredPreset (written->slot, written->preset);
-            mirror.setCurrentPreset (written->preset);
-        }
-    afterDelay (300, [this] {
+    bool single;
+    {
+        const juce::ScopedLock sl (stateLock);
+        single = singleImport == 1;
+    }
+    if (single)
+        later ([this] { readBackCurrentPreset(); });
+    afterDelay (300, [this, single] {
         postAll ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
-        std::function<void()> step;
-        bool single;
-        {
-            const juce::ScopedLock sl (stateLock);
-            single = singleImport == 1;
-            if (! single)
-                std::swap (step, pendingStep);
-        }
         if (single)
         {
-            buspost::now (NOTIFY_CURRENT_PRESET_LOADED);
             ProtocolHost::get().showLoadPresetHint();
             return;
+        }
+        std::function<void()> step;
+        {
+            const juce::ScopedLock sl (stateLock);
+            std::swap (step, pendingStep);
         }
         // The next write goes out once the answers still owed to this one's other sendings
         // came (or stopped being expected), so none of them can be taken for its answer.
@@ -662,11 +672,13 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
 void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
 {
     // A preset stored on the device (0E) is kept in its slot and, like a preset chosen there
-    // (12), becomes the current one with its slot. A slot outside the table is not stored and
-    // does not become the current slot; the preset still becomes the edit buffer.
+    // (12), becomes the current one with its slot. A notice for a slot the device does not have
+    // changes nothing: its preset belongs to no slot, and as the edit buffer a later save would
+    // write it into the current slot.
     const bool inTable = d.command == SYXB_WRITE_PRESET ? mirror.setStoredPreset (d.slot, d.preset)
                                                         : mirror.getStoredPreset (d.slot).has_value();
-    if (inTable)
+    if (! inTable)
+        return;
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.globalParameters[0] = d.slot;
@@ -745,6 +757,15 @@ void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uin
     if (irData != nullptr)
         importIRSilent (irData, slot);
     sendLoadPreset (preset, slot);
+}
+
+void KivMidiTransmissionBorel::readBackCurrentPreset()
+{
+    getCurrentPreset ([] (int type, void*, unsigned long) {
+        if (type == 2)
+            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+                                 NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+    });
 }
 
 void KivMidiTransmissionBorel::importStepFailed()

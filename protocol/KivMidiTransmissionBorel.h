@@ -233,6 +233,9 @@ private:
     void irReadFailed();
     /** A preset write or IR packet of a bulk import was dropped: the import ends once, with a hint. */
     void importStepFailed();
+    /** Reads the device's current preset (and slot) into the mirror after preset writes, then
+        announces it. Message thread. */
+    void readBackCurrentPreset();
     /** Writes one imported record (its IR first when it has one, then the preset) as one
         transfer: when a message of it is lost, the rest is not sent, a bulk import ends and the
         slot and the edit buffer are read again. */

@@ -92,19 +92,29 @@ bool UserDataBorel::changeCurrentPreset (int slot)
 framingB::Preset UserDataBorel::storedFormOfEditBuffer() const
 {
     const juce::ScopedLock sl (lock);
-    return editBuffer;
+    auto stored = editBuffer;
+    for (size_t i = 0; i < blockUseFlags.size(); ++i)
+        if (blockUseFlags[i] < 2)
+            stored[i] = 0;
+    return stored;
 }
 
 void UserDataBorel::saveAsCurrentPreset (int slot)
 {
     {
-        // A block switched off in the editor keeps its model: switching it off sent 0 to the
-        // device without clearing the edit buffer, and the save stores the buffer as it stands.
+        // Switching a block off sent 0 to the device and kept the model in the edit buffer, so
+        // that switching it on again brings it back; the stored preset holds it as empty.
         const juce::ScopedLock sl (lock);
         if (slot < 0 || slot >= (int) presetTable.size())
             return;
         globalParameters[0] = (uint8_t) slot;
         bankFlag = bankFlagOf (slot);
+        for (size_t i = 0; i < blockUseFlags.size(); ++i)
+            if (blockUseFlags[i] < 2)
+            {
+                editBuffer[i] = 0;
+                blockUseFlags[i] = 0;
+            }
         presetTable[(size_t) slot] = editBuffer;
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();

@@ -42,10 +42,12 @@ public:
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
     bool changeCurrentPreset (int slot);
-    /** The edit buffer as saveAsCurrentPreset stores it: every block with its model, also a block
-        switched off in the editor (the stored preset has no off state of its own). */
+    /** The edit buffer as saveAsCurrentPreset stores it: a block not in use (switched off in the
+        editor) is stored empty (block byte 0). A stored preset holds either a block's model or its
+        off state, never both, and a block the user switched off must be off after a recall. */
     framingB::Preset storedFormOfEditBuffer() const;
-    /** Stores the edit buffer into `slot` (blocks not in use stored as 0) and makes it current. */
+    /** Stores the edit buffer into `slot` in its stored form and makes it current: the blocks not
+        in use become empty in the edit buffer too. */
     void saveAsCurrentPreset (int slot);
     /** Stores a preset into the table; false for a slot outside it. */
     bool setStoredPreset (int slot, const framingB::Preset& preset);

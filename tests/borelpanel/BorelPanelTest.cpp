@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 
 using namespace lumen::test;
 using namespace borelpanel;
@@ -475,6 +476,49 @@ TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, ampModel) }));
     EXPECT_EQ (mirror().blockUseFlags[amp], 2);
     EXPECT_FLOAT_EQ (p.iconAMP.imageAlpha, 1.0f);
+}
+
+TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
+{
+    auto& p = loaded();
+    auto& effects = ModelerConfig::GetInstancePtr()->efxNameList;
+    int effect = 1;
+    while (effect < effects.size() && getPanelServices().getDisplayConfig (effects[effect]) == nullptr)
+        ++effect;
+    ASSERT_LT (effect, effects.size());
+    setPresetBytes ({ { efx, effect } });
+    const int ampModel = mirror().getEditBuffer()[amp];
+    ASSERT_NE (ampModel, 0);
+
+    click (p, p.iconEFX.getBounds().getCentre());
+    auto* sw = control<KivToggle> (p.pageControls, efx);
+    ASSERT_NE (sw, nullptr);
+    sw->setToggleState (false, juce::dontSendNotification);
+    p.buttonClicked (sw);
+    ASSERT_EQ (mirror().blockUseFlags[efx], 1);
+
+    // Save As into another slot, go to a third preset and come back.
+    const int current = mirror().getCurrentPresetSlot();
+    const int target = current == 6 ? 7 : 6, away = current == 2 ? 3 : 2;
+    std::optional<bool> saved;
+    ASSERT_TRUE (proto().savePreset (mirror().storedFormOfEditBuffer(), target, true, [&] (bool ok) { saved = ok; }));
+    ASSERT_TRUE (pumpUntil ([&] { return saved.has_value(); }, 5000)) << device.dumpLog();
+    ASSERT_TRUE (*saved);
+    for (int slot : { away, target })
+    {
+        ASSERT_TRUE (proto().selectPreset (slot));
+        received();
+    }
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+
+    // The device and the program hold the block as empty (off); the other blocks keep their models.
+    EXPECT_EQ (device.getState().presets[(size_t) target][efx], 0);
+    EXPECT_EQ (device.getState().presets[(size_t) target][amp], ampModel);
+    EXPECT_EQ (mirror().getEditBuffer()[efx], 0);
+    EXPECT_EQ (mirror().getEditBuffer()[amp], ampModel);
+    EXPECT_EQ (mirror().blockUseFlags[efx], 0);
+    // The chain shows the block empty, not its former model switched on.
+    EXPECT_NE (p.iconEFX.getName(), effects[effect]);
 }
 
 TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)

@@ -329,17 +329,22 @@ TEST (ModelerConfig, DynamicReviseNamesTheBuiltInIrOfFactorySlots)
     EXPECT_EQ (c.cabinetNameList[100], "USER");
 }
 
-TEST (ModelerConfig, DynamicReviseNeedsTheExactBorelName)
+TEST (ModelerConfig, DynamicReviseFollowsTheBorelModelWhateverItsPortNameCarries)
 {
     ReaderReset reset;
     ModelerConfig::setBorelSlotReader ([] { return BorelPresetSlotState { 37, 72, true, 0, 10 }; });
-    for (auto* port : { "KIV DOVAN MIDI 1", "KIV ELVAR", "KIV OSTRA" })
+    const struct { const char* port; bool borel; } cases[] = {
+        { "KIV DOVAN", true }, { "KIV DOVAN MIDI 1", true }, { "2- KIV DOVAN", true },
+        { "KIV ELVAR", false }, { "KIV OSTRA", false }, { "KIV BOREL PLUS", false },
+    };
+    for (const auto& k : cases)
     {
         ModelerConfig c;
-        c.initConfig (port);
+        c.initConfig (k.port);
         const auto before = c.cabinetNameList;
         c.dynamicRevise();
-        EXPECT_EQ (c.cabinetNameList, before) << port;
+        EXPECT_EQ (c.cabinetNameList != before, k.borel) << k.port;
+        EXPECT_EQ (c.currentPresetDynamicRevise(), k.borel) << k.port;
     }
     ModelerConfig empty;
     empty.dynamicRevise();

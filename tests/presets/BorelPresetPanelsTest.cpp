@@ -305,6 +305,50 @@ TEST_F (BorelPresetPanels, ExportedPresetsCarryTheirIRsAndImportBackIntoTheDevic
     EXPECT_EQ (hintText(), juce::translate ("Load Preset Successfully"));
 }
 
+TEST_F (BorelPresetPanels, ASingleImportLeavesProgramAndDeviceOnTheSameCurrentPreset)
+{
+    lumen::test::TempFolder out;
+    const auto files = exportSlots ({ 9 }, out.dir);
+    ASSERT_EQ (files.size(), 1) << device.dumpLog();
+    const auto imported = onDevice (9);
+
+    struct Case { const char* label; bool intoCurrent; };
+    for (const Case c : { Case { "into another slot", false }, Case { "into the current slot", true } })
+    {
+        SCOPED_TRACE (c.label);
+        ASSERT_TRUE (library().recall (c.intoCurrent ? 4 : 2));
+        ASSERT_TRUE (settled());
+        const int current = mirror().getCurrentPresetSlot();
+        const int target = c.intoCurrent ? current : 11;
+        // An edit made on the device and not saved.
+        device.turnKnob (12, 33);
+        ASSERT_TRUE (pumpUntil ([] { return mirror().getEditBuffer()[13] == 33; }, 2000));
+
+        importInto (files[0], target);
+        ASSERT_TRUE (settled());
+        EXPECT_EQ (stored (target), imported);
+        EXPECT_EQ (onDevice (target), imported);
+        // Whatever the device made current, the program shows that slot with that preset.
+        const auto state = device.getState();
+        EXPECT_EQ (mirror().getCurrentPresetSlot(), state.currentPreset());
+        const auto edit = mirror().getEditBuffer();
+        EXPECT_EQ (std::vector<uint8_t> (edit.begin(), edit.end()), state.editBuffer);
+        EXPECT_EQ (toolbar().presetName->getText(), mirror().getCurrentPresetName());
+
+        // A save in place then writes the current slot with what the device plays, nothing else.
+        const int saveSlot = mirror().getCurrentPresetSlot();
+        auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+        ASSERT_NE (dropDown, nullptr);
+        editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+        ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Saved Preset Successfully"); }, 10000));
+        ASSERT_TRUE (settled());
+        EXPECT_EQ (onDevice (saveSlot), state.editBuffer);
+        if (saveSlot != target)
+            EXPECT_EQ (onDevice (target), imported);
+        CommonCode::GetInstancePtr()->closePopupPanel();
+    }
+}
+
 TEST_F (BorelPresetPanels, ExportAllWritesTheAllPresetsFileWhichImportsBack)
 {
     lumen::test::TempFolder out;

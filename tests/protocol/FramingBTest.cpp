@@ -414,7 +414,7 @@ TEST_F (BorelMirror, PresetsChangeOnlyForAnotherStoredSlot)
     EXPECT_EQ (m.getUserPresetIndexName (35), "9D");
 }
 
-TEST_F (BorelMirror, SavingKeepsTheModelOfABlockSwitchedOff)
+TEST_F (BorelMirror, ABlockSwitchedOffIsStoredEmpty)
 {
     auto p = counting();
     p[0] = 0;
@@ -425,12 +425,16 @@ TEST_F (BorelMirror, SavingKeepsTheModelOfABlockSwitchedOff)
         const juce::ScopedLock sl (m.getLock());
         m.blockUseFlags[2] = 1;   // switched off in the editor
     }
-    EXPECT_EQ (m.storedFormOfEditBuffer()[2], 5);
+    // The edit buffer keeps the model, so that the block can be switched on again before a save.
+    EXPECT_EQ (m.getEditBuffer()[2], 5);
+    EXPECT_EQ (m.storedFormOfEditBuffer()[2], 0);
     m.saveAsCurrentPreset (12);
     const auto stored = *m.getStoredPreset (12);
-    EXPECT_EQ (stored[2], 5);
+    EXPECT_EQ (stored[2], 0);
     EXPECT_EQ (stored[4], 7);
     EXPECT_EQ (stored[0], 0);
+    EXPECT_EQ (m.getEditBuffer(), stored);
+    EXPECT_EQ (m.blockUseFlags[2], 0);
     EXPECT_EQ (m.getCurrentPresetSlot(), 12);
 }
 
@@ -499,15 +503,21 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
     EXPECT_EQ (proto.offer (&OfflineBorel::getOnePresetCheck, presetMessage (0x06, 100, p), request::getPreset (100)), juce::SEND_CHECK_DONE);
     EXPECT_EQ (m.presetTable, before);
 
-    // A preset stored on the device in a slot outside the table becomes the edit buffer only.
-    proto.deliver (presetMessage (0x0E, 120, p));
-    EXPECT_EQ (m.getEditBuffer(), p);
-    EXPECT_EQ (m.presetTable, before);
-    EXPECT_NE (m.getCurrentPresetSlot(), 120);
-    // So does a preset chosen on the device in such a slot: the current slot stays.
+    // A notice of a preset stored (0E) or chosen (12) on the device in a slot outside the table
+    // changes nothing: no slot, no edit buffer (a later save would write it into the current slot).
+    const auto editBefore = m.getEditBuffer();
     const int slotBefore = m.getCurrentPresetSlot();
-    proto.deliver (presetMessage (0x12, 121, p));
-    EXPECT_EQ (m.getCurrentPresetSlot(), slotBefore);
+    for (const auto& notice : { presetMessage (0x0E, 120, p), presetMessage (0x12, 121, p), presetMessage (0x0E, 72, p) })
+    {
+        proto.deliver (notice);
+        EXPECT_EQ (m.getEditBuffer(), editBefore);
+        EXPECT_EQ (m.presetTable, before);
+        EXPECT_EQ (m.getCurrentPresetSlot(), slotBefore);
+    }
+    // The same notice inside the table is taken.
+    proto.deliver (presetMessage (0x12, 71, p));
+    EXPECT_EQ (m.getEditBuffer(), p);
+    EXPECT_EQ (m.getCurrentPresetSlot(), 71);
 
     // A block notice naming a block outside the preset changes no preset byte.
     const auto edit = m.getEditBuffer();

@@ -416,6 +416,24 @@ TEST_F (ShellFixture, DeviceControllersForVolumeAndSceneOnOstra)
     EXPECT_EQ (bus.count (NOTIFY_TEMPO_VOLUME_CHANGED), 1);
 }
 
+TEST_F (ShellFixture, BorelsMasterVolumeFollowsController64)
+{
+    auto* borel = UserDataBorel::GetInstancePtr();
+    borel->setCurrentPresetMasterVolume (50);
+    connectAs (DEVICE_ID_BOREL);
+    BusRecorder bus;
+    const struct { int controller, value, shown; } cases[] = { { 64, 77, 77 }, { 63, 10, 77 }, { 65, 11, 77 }, { 64, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        int payload = (c.controller << 8) | c.value;
+        juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, 4);
+        EXPECT_EQ (borel->getGlobalParameters()[2], c.shown) << c.controller;
+        EXPECT_EQ (toolbar().volume->getCurrentVolume(), c.shown) << c.controller;
+    }
+    lumen::test::pumpFor (20);
+    EXPECT_EQ (bus.count (NOTIFY_TEMPO_VOLUME_CHANGED) + bus.count (NOTIFY_PRESET_EDITED), 0);
+}
+
 TEST_F (ShellFixture, ModelsWithoutAMasterVolumeLeaveTheBarAndThePatchLevelAlone)
 {
     // Cindra, BorelPlus and Elvar keep the patch level's master and (Cindra) its place in the
