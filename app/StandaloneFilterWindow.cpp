@@ -713,7 +713,9 @@ void StandaloneFilterWindow::onDeviceController (int payload)
         return;
     }
     auto* mirror = framingAMirror (connectedDeviceId());
-    if (mirror == nullptr)
+    // Only a model with a master volume in its presets follows these controllers here: its
+    // volume, and its scene control, on which the new scene's tempo and volume are shown.
+    if (mirror == nullptr || mirror->traits.cc.masterVolumeEntry < 0)
         return;
 
     int volumeCC = -1, sceneCC = -1;

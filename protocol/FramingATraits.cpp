@@ -137,6 +137,7 @@ constexpr void ostraFamily (FramingATraits& t)
     t.libraryIRCurve = true;
     t.ccStorePostsEdited = true;
     t.presetChangePostsEdited = true;
+    t.nameStorePostsEdited = true;
     t.rereadsChainOnSwitch = true;
     t.selectsEveryLoadedSlot = false;
     t.storeNoticeOp02 = true;
@@ -330,6 +331,7 @@ constexpr FramingATraits cindraRow()
     t.ccStorePostsEdited = false;
     t.presetChangePostsEdited = false;
     return FramingATraits::checked (t);
+    t.nameStorePostsEdited = false;
 }
 
 /** BorelPlus: three scenes sent as parts, ten capture slots, the scene in state byte 2. */
@@ -356,6 +358,7 @@ constexpr FramingATraits borelPlusRow()
     t.ccStorePostsEdited = true;
     t.presetChangePostsEdited = true;
     return FramingATraits::checked (t);
+    t.nameStorePostsEdited = true;
 }
 
 /** Elvar: 64 user and 128 slots of 140-byte scenes with their block masks, three scenes, each
@@ -413,6 +416,7 @@ constexpr FramingATraits elvarRow()
     t.ccStorePostsEdited = false;
     t.presetChangePostsEdited = true;
     t.storeNoticeOp02 = false;
+    t.nameStorePostsEdited = true;
     t.settingsNoticeOp03 = false;
     t.followsPedalNotice = true;
     t.pedalNoticeEntry = -1;

@@ -190,6 +190,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<bool> ccStorePostsEdited;    ///< the CC and tempo setters post NOTIFY_PRESET_EDITED
     RowField<bool> presetChangePostsEdited;
     RowField<bool> rereadsChainOnSwitch;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
+    RowField<bool> nameStorePostsEdited;  ///< the preset name setter posts NOTIFY_PRESET_EDITED
     RowField<bool> selectsEveryLoadedSlot; ///< an accepted load selects its slot (else only the last slot)
     RowField<bool> nameEditFollowsBankFlag; ///< the toolbar's preset name is editable for a user preset only (bank flag 1)
     RowField<bool> storeNoticeOp02;       ///< the stored-preset notice 0B also comes with op 02
@@ -238,6 +239,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
     X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
     X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra)               \
+    X (nameStorePostsEdited)                                                                               \
     X (silentEntries) X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
 
 template <typename Visit>

@@ -163,7 +163,8 @@ void UserDataFramingA::setCurrentPresetName (const uint8_t* newName, uint8_t len
         for (int s = 0; s < traits.sceneCount; ++s)
             std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) presetNameLength);
     }
-    presetEditedLater();
+    if (traits.nameStorePostsEdited)
+        presetEditedLater();
 }
 
 void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)

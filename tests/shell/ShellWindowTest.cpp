@@ -356,6 +356,41 @@ TEST_F (ShellFixture, EditsOfTempoAndNameReachTheMirror)
     EXPECT_EQ (UserDataOstra::GetInstancePtr()->getCurrentSceneBytes()[106], 'L');
 }
 
+TEST_F (ShellFixture, RenamesAndSceneControllersPostOnlyWhatTheModelPosts)
+{
+    // A rename marks the preset edited where the model's name store does (not on Cindra, which
+    // writes the name into its one scene silently); a scene controller from the device shows the
+    // new scene's tempo and volume only on the models whose presets hold a master volume.
+    const struct { int device; int editedOnRename, tempoOnScene; } cases[] = {
+        { DEVICE_ID_OSTRA, 1, 1 }, { DEVICE_ID_OSTRAPLUS, 1, 1 }, { DEVICE_ID_ELVAR, 1, 0 },
+        { DEVICE_ID_BORELPLUS, 1, 0 }, { DEVICE_ID_CINDRA, 0, 0 },
+    };
+    constexpr int sceneController = 70;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.device);
+        auto* mirror = framingA::dataMirror (c.device);
+        ASSERT_NE (mirror, nullptr);
+        if (const int entry = mirror->traits.cc.sceneEntry; entry >= 0)
+        {
+            const juce::ScopedLock sl (mirror->getLock());
+            mirror->ccTable[(size_t) entry] = sceneController;
+        }
+        connectAs (c.device);
+        lumen::test::pumpFor (20);   // what earlier steps posted for later
+        BusRecorder bus;
+        toolbar().presetName->setText ("Renamed " + juce::String (c.device), juce::sendNotificationSync);
+        int scene = (sceneController << 8) | 1;
+        juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &scene, 4);
+        lumen::test::pumpFor (20);
+        EXPECT_EQ (bus.count (NOTIFY_PRESET_NAME_EDITED), 1);
+        EXPECT_EQ (bus.count (NOTIFY_PRESET_EDITED), c.editedOnRename);
+        EXPECT_EQ (bus.count (NOTIFY_TEMPO_VOLUME_CHANGED), c.tempoOnScene);
+        KivMidi::GetInstancePtr()->midiIO->removeAllMsgInList();
+        postConnectionState (0);
+    }
+}
+
 TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
 {
     backend->addInputPort ("Some Synth");
