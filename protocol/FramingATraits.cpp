@@ -131,13 +131,14 @@ constexpr void ostraFamily (FramingATraits& t)
 
     t.sceneStateByte = 3;
     t.userFactoryStateByte = 4;
+    t.wahPositionStateByte = 2;
     t.stateFromReply = std::array<int8_t, 5> { 0, 1, 2, 3, 4 };
     t.presetPartByte = true;
     t.presetIRReadsCurve = true;
     t.libraryIRCurve = true;
     t.ccStorePostsEdited = true;
-    t.presetChangePostsEdited = true;
     t.nameStorePostsEdited = true;
+    t.presetChangePostsEdited = true;
     t.rereadsChainOnSwitch = true;
     t.selectsEveryLoadedSlot = false;
     t.storeNoticeOp02 = true;
@@ -254,6 +255,7 @@ constexpr void blocksOneToTen (FramingATraits& t)
     t.flaggedParamCount = 0;
     t.presetTemplate = nullptr;
     t.userFactoryStateByte = -1;
+    t.wahPositionStateByte = -1;
     t.presetIRReadsCurve = false;
     t.rereadsChainOnSwitch = false;
     t.selectsEveryLoadedSlot = true;
@@ -329,9 +331,9 @@ constexpr FramingATraits cindraRow()
     t.stateFromReply = std::array<int8_t, 5> { 0, 1, -1, -1, -1 };
     t.presetPartByte = false;
     t.ccStorePostsEdited = false;
+    t.nameStorePostsEdited = false;
     t.presetChangePostsEdited = false;
     return FramingATraits::checked (t);
-    t.nameStorePostsEdited = false;
 }
 
 /** BorelPlus: three scenes sent as parts, ten capture slots, the scene in state byte 2. */
@@ -356,9 +358,9 @@ constexpr FramingATraits borelPlusRow()
     t.stateFromReply = std::array<int8_t, 5> { 0, 1, 3, -1, -1 };
     t.presetPartByte = true;
     t.ccStorePostsEdited = true;
+    t.nameStorePostsEdited = true;
     t.presetChangePostsEdited = true;
     return FramingATraits::checked (t);
-    t.nameStorePostsEdited = true;
 }
 
 /** Elvar: 64 user and 128 slots of 140-byte scenes with their block masks, three scenes, each
@@ -414,9 +416,9 @@ constexpr FramingATraits elvarRow()
     t.presetPartByte = true;
     t.libraryIRCurve = true;
     t.ccStorePostsEdited = false;
+    t.nameStorePostsEdited = true;
     t.presetChangePostsEdited = true;
     t.storeNoticeOp02 = false;
-    t.nameStorePostsEdited = true;
     t.settingsNoticeOp03 = false;
     t.followsPedalNotice = true;
     t.pedalNoticeEntry = -1;

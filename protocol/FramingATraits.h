@@ -119,7 +119,7 @@ struct CCTableLayout
     RowField<size_t> areaCount;
     RowField<int> masterVolumeEntry;
     RowField<int> selectedBlockEntry;  ///< device state byte 1
-    RowField<int> wahPositionEntry;    ///< device state byte 2
+    RowField<int> wahPositionEntry;    ///< kept in device state byte wahPositionStateByte
     RowField<int> sceneEntry;          ///< the scene's device state byte
     RowField<int> drumOnEntry, drumStyleEntry, drumLevelEntry;  ///< drum block bytes 0..2
     RowField<int> loopLevelEntry, loopStateEntry;               ///< loop block bytes 0, 1
@@ -175,11 +175,12 @@ struct FramingATraits : CheckedRow<FramingATraits>
 
     PatchFileLayout patchFiles;
 
-    // Device state block: where the scene and the USER/FACTORY flag sit (-1: the model has
-    // none) and which data byte of the 15 02 reply (counted from byte 6) fills each state byte
-    // (-1: none does).
+    // Device state block: where the scene, the USER/FACTORY flag and the wah position sit (-1:
+    // the model has none) and which data byte of the 15 02 reply (counted from byte 6) fills
+    // each state byte (-1: none does).
     RowField<int> sceneStateByte;
     RowField<int> userFactoryStateByte;
+    RowField<int> wahPositionStateByte;   ///< followed through cc.wahPositionEntry
     RowField<std::array<int8_t, 5>> stateFromReply;
 
     // Smaller differences of behaviour.
@@ -189,8 +190,8 @@ struct FramingATraits : CheckedRow<FramingATraits>
                                           ///  read-back reads it and an upload sends it
     RowField<bool> ccStorePostsEdited;    ///< the CC and tempo setters post NOTIFY_PRESET_EDITED
     RowField<bool> presetChangePostsEdited;
-    RowField<bool> rereadsChainOnSwitch;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
     RowField<bool> nameStorePostsEdited;  ///< the preset name setter posts NOTIFY_PRESET_EDITED
+    RowField<bool> rereadsChainOnSwitch;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
     RowField<bool> selectsEveryLoadedSlot; ///< an accepted load selects its slot (else only the last slot)
     RowField<bool> nameEditFollowsBankFlag; ///< the toolbar's preset name is editable for a user preset only (bank flag 1)
     RowField<bool> storeNoticeOp02;       ///< the stored-preset notice 0B also comes with op 02
@@ -234,12 +235,13 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (patchFiles.extension) X (patchFiles.allFileName) X (patchFiles.recordsPerAllFile)                   \
     X (patchFiles.userSlotsOnly) X (patchFiles.carriesCurve) X (patchFiles.oldLayout)                      \
     X (patchFiles.flagRanges) X (patchFiles.flagRangeCount)                                                \
-    X (sceneStateByte) X (userFactoryStateByte) X (stateFromReply) X (presetPartByte)                      \
+    X (sceneStateByte) X (userFactoryStateByte) X (wahPositionStateByte) X (stateFromReply)                \
+    X (presetPartByte)                                                                                     \
     X (nameEditFollowsBankFlag)                                                                            \
     X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
+    X (nameStorePostsEdited)                                                                               \
     X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
     X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra)               \
-    X (nameStorePostsEdited)                                                                               \
     X (silentEntries) X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
 
 template <typename Visit>

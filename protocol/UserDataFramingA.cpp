@@ -247,9 +247,9 @@ uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) con
                 fromParameter = true;
             }
     }
-    if (entryIs (traits.cc.wahPositionEntry))
+    if (const int at = traits.wahPositionStateByte; at >= 0 && at < (int) deviceState.size() && entryIs (traits.cc.wahPositionEntry))
     {
-        value = deviceState[2];
+        value = deviceState[(size_t) at];
         fromParameter = false;
     }
     for (size_t i = 0; i < traits.silentEntryCount; ++i)
@@ -303,9 +303,9 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
             }
         }
 
-        if (entryIs (traits.cc.wahPositionEntry))
+        if (const int at = traits.wahPositionStateByte; at >= 0 && at < (int) deviceState.size() && entryIs (traits.cc.wahPositionEntry))
         {
-            deviceState[2] = value;
+            deviceState[(size_t) at] = value;
             payloads.push_back ((cc << 8) | value);
         }
 

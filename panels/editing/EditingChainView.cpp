@@ -122,7 +122,7 @@ void KivEditingPanel::updateCurrentPreset()
     updateIconLayout();
     updateLoudspeaker();
     updateMic();
-    userFactoryToggle->setToggleState (device().stateByte (4) > 0, juce::dontSendNotification);
+    userFactoryToggle->setToggleState (device().userFactoryState() > 0, juce::dontSendNotification);
     updateScene();
     updateStomp();
     updateTitle();

@@ -151,6 +151,11 @@ public:
     }
 
     int stateByte (int i) const override { return deviceStateByte (m(), i); }
+    int userFactoryState() const override
+    {
+        const int at = m().traits.userFactoryStateByte;
+        return at >= 0 ? juce::jmax (0, deviceStateByte (m(), at)) : 0;
+    }
     void setStateByte (int i, int value) override { setDeviceStateByte (m(), i, value); }
     int presetCount() const override { return m().presetCount; }
 

@@ -45,9 +45,12 @@ public:
     //==============================================================================
     // Device state.
 
-    /** Byte `i` of the device state; -1 outside it (0 slot, 1 selected block, 3 scene, 4 USER/FACTORY). */
+    /** Byte `i` of the device state; -1 outside it (0 slot, 1 selected block; the others as the
+        model's row places them). */
     virtual int stateByte (int i) const = 0;
     virtual void setStateByte (int i, int value) = 0;
+    /** The device's USER/FACTORY flag (0 user bank) where the model's row places one, else 0. */
+    virtual int userFactoryState() const = 0;
     /** The current slot when it lies inside the preset tables, else -1. */
     int currentSlot() const;
     /** The selected block 0..11, else -1 (on models that name it by chain position, the block at

@@ -68,7 +68,7 @@ void KivEditingPanel::headerButtonReleased (juce::Button* button)
     if (button == userFactoryToggle.get())
     {
         userFactoryToggle->setToggleState (! userFactoryToggle->getToggleState(), juce::dontSendNotification);
-        d.requestUserFactory (d.stateByte (4) == 0);
+        d.requestUserFactory (d.userFactoryState() == 0);
         return;
     }
 

@@ -84,6 +84,11 @@ void ostraFamily (EditingPanelTraits& t)
     t.sendReturnAt = juce::Point<int> (155, 210);
 
     t.chainIconBottom = 162;
+    // Wah, CMP, EFX, AMP, EQ, GATE, MOD, DLY, RVB, IR, block 10, VOL.
+    t.chainIconPlaces = std::array<editing::ChainIconPlace, 12> { {
+        { 29, 69, 45, 103, 26 },   { 90, 113, 45, 59, 88 },   { 203, 108, 45, 64, 200 }, { 255, 55, 45, 117, 252 },
+        { 362, 106, 45, 66, 360 }, { 152, 106, 45, 66, 150 }, { 468, 106, 45, 66, 466 }, { 526, 107, 45, 65, 524 },
+        { 583, 107, 45, 65, 580 }, { 307, 107, 45, 65, 304 }, { 413, 107, 45, 65, 410 }, { 658, 107, 45, 65, 656 } } };
     t.iconTipBlocks = bit (0) | bit (3) | bit (4) | bit (5) | bit (7) | bit (9) | bit (10) | bit (11);
     t.chooser.secondColumnFrom = 36;
     t.chooser.ampColumnX = -155;
@@ -178,6 +183,11 @@ void blocksOneToTen (EditingPanelTraits& t)
     t.sendReturnRoutingEntry = -1;
     t.sendReturnAt = juce::Point<int> (-1, -1);
     t.chainIconBottom = 170;
+    // No wah or volume block; CMP, EFX, AMP, EQ, GATE, MOD, DLY, RVB, IR, patch level.
+    t.chainIconPlaces = std::array<editing::ChainIconPlace, 12> { {
+        {},                        { 33, 113, 50, 59, 33 },   { 158, 108, 50, 64, 158 }, { 220, 55, 50, 117, 220 },
+        { 341, 106, 50, 66, 341 }, { 99, 106, 50, 66, 100 },  { 402, 106, 50, 66, 402 }, { 463, 107, 50, 65, 463 },
+        { 521, 107, 50, 65, 521 }, { 279, 107, 50, 65, 279 }, { 635, 107, 45, 65, 632 }, {} } };
     t.chooser.cabinetAnchorY = 0.15f;
     t.chooser.irIconAnchorAtTop = true;
 }
@@ -210,7 +220,7 @@ EditingPanelTraits cindraRow()
     t.cabinetFirstAmps = std::array<int, 2> { -1, -1 };
     t.blockAfterPageClose = 3;
     t.sceneChangeRereadsPreset = false;  // no scenes
-    t.hasEditedMark = true;
+    t.hasEditedMark = false;
     t.makePatchLevelPlus = cindraPatchLevel;
     t.iconTipBlocks = 0x7FE;   // blocks 1 to 10
     // One column of at most 39 rows, at the anchor.

@@ -12,7 +12,17 @@
 #include <string>
 #include <vector>
 
-namespace editing { class EditingDevice; }
+namespace editing
+{
+class EditingDevice;
+
+/** Where construction places a block's chain icon and its caption (the caption at `labelX`,
+    50 x 20 on the caption row); the first chain layout then moves the icons. */
+struct ChainIconPlace
+{
+    int x = 0, y = 0, width = 0, height = 0, labelX = 0;
+};
+} // namespace editing
 class KivMultiPatchLevelComponent;
 class KivSendReturnComponent;
 
@@ -130,6 +140,9 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 
     /** Bottom edge of every chain icon after it takes its picture. */
     RowField<int> chainIconBottom;
+    /** Each block's chain icon and caption as construction places them, by block 0..11; an
+        empty place for a block the model has not. */
+    RowField<std::array<editing::ChainIconPlace, 12>> chainIconPlaces;
     /** Blocks whose chain icon shows its name as a hover tip in languages other than English,
         as a bit per block number (every caption does; swap slots show their hold tip). */
     RowField<int> iconTipBlocks;
@@ -178,7 +191,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
     X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (mic.tipKeys) X (mic.tipPlacement)        \
     X (wahPedalEntry)                                                                                        \
-    X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (iconTipBlocks)                        \
+    X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (chainIconPlaces) X (iconTipBlocks)    \
     X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \
     X (chooser.secondColumnChars) X (chooser.ampCardWidth) X (chooser.wideCardWidth)                         \
     X (chooser.wideCardHeight) X (chooser.cabinetRows) X (chooser.cabinetCardHeight)                         \

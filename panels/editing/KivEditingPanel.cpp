@@ -204,9 +204,9 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
             iconOfBlock (b)->setVisible (false);
             labelOfBlock (b)->setVisible (false);
         }
-    for (auto* c : { scene1Toggle.get(), scene2Toggle.get(), scene3Toggle.get(), copySceneButton.get(), editedMark.get() })
+    for (auto* c : { scene1Toggle.get(), scene2Toggle.get(), scene3Toggle.get(), copySceneButton.get() })
         c->setVisible (traits.hasScenes);
-    editedMark->setVisible (traits.hasScenes && traits.hasEditedMark);
+    editedMark->setVisible (traits.hasEditedMark);
     userFactoryToggle->setVisible (traits.hasUserFactory);
 
     updateElementIconLayout (nullptr, nullptr);
@@ -246,23 +246,14 @@ void KivEditingPanel::resized()
     const int nameWidth = fx (0.4496f);
     presetNameLabel->setBounds (fx (0.5f) - nameWidth / 2, 4, nameWidth, fy (0.0503f));
 
-    cmpIcon->setBounds (90, 113, 45, 59);
-    efxIcon->setBounds (203, 108, 45, 64);
-    gateIcon->setBounds (152, 106, 45, 66);
-    ampIcon->setBounds (255, 55, 45, 117);
-    eqIcon->setBounds (362, 106, 45, 66);
-    modIcon->setBounds (468, 106, 45, 66);
-    dlyIcon->setBounds (526, 107, 45, 65);
-    rvbIcon->setBounds (583, 107, 45, 65);
-    wahIcon->setBounds (29, 69, 45, 103);
-    irIcon->setBounds (307, 107, 45, 65);
-    block10Icon->setBounds (413, 107, 45, 65);
-    volIcon->setBounds (658, 107, 45, 65);
-
     const int labelY = fy (0.2476f) - 10;
-    const int labelX[12] = { 26, 88, 200, 252, 360, 150, 466, 524, 580, 304, 410, 656 };
     for (int b = 0; b < 12; ++b)
-        labels[(size_t) b]->setBounds (labelX[b], labelY, 50, 20);
+    {
+        const auto& place = traits.chainIconPlaces.get()[(size_t) b];
+        const bool placed = place.width > 0;
+        iconOfBlock (b)->setBounds (place.x, place.y, place.width, place.height);
+        labelOfBlock (b)->setBounds (place.labelX, labelY, placed ? 50 : 0, placed ? 20 : 0);
+    }
 
     micStage->setBounds (fx (0.3924f), 553, 264, 182);
     cabinetHeadImage->setBounds (fx (0.7248f) - 100, fy (0.5796f) - 50, 200, 50);

@@ -113,13 +113,27 @@ void KivCustomCabinetCollectionPanel::setVisible (bool shouldBeVisible)
 
     updateSlotName();
     updateSlot();
-    // Opening only shows: the slot named like the preset's IR, or none. The preset's choice
+    // Opening only shows: the slot that holds the preset's own IR, or none. The preset's choice
     // stays as it is and nothing is sent.
-    int slot = -1;
-    if (const int preset = currentPreset(); preset >= 0)
-        slot = slotNames.indexOf (mirror().getIRName ((uint8_t) preset));
-    markSlot (slot, true);
+    markSlot (librarySlotOfPresetIR(), true);
     juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+}
+
+int KivCustomCabinetCollectionPanel::librarySlotOfPresetIR() const
+{
+    const int preset = currentPreset();
+    auto& m = mirror();
+    const juce::ScopedLock sl (m.getLock());
+    if (preset < 0 || preset >= (int) m.irInfoTable.size())
+        return -1;
+    // An empty record (crc 0) is no IR: a preset without one matches no slot, not an empty one.
+    const auto& own = m.irInfoTable[(size_t) preset];
+    if (own.crc == 0)
+        return -1;
+    for (size_t i = 0; i < m.irLibraryTable.size(); ++i)
+        if (m.irLibraryTable[i].crc != 0 && m.irLibraryTable[i].name == own.name)
+            return (int) i;
+    return -1;
 }
 
 void KivCustomCabinetCollectionPanel::updateSlotName()

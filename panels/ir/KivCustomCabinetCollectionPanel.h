@@ -40,6 +40,9 @@ public:
     /** Marks `slot`'s row (none for -1) and, with `show`, displays its cached IR; stores and
         sends nothing. */
     void markSlot (int slot, bool show);
+    /** The first library slot holding an IR named like the current preset's own IR; -1 when the
+        preset has none or no slot holds it. */
+    int librarySlotOfPresetIR() const;
     void updateSlotName();
     void updateSlot();
     /** The slot whose name row is marked, or -1. */

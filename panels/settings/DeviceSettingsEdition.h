@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/RowField.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <vector>
 
@@ -39,20 +41,39 @@ struct SettingsPlacement
 };
 
 /** One model's settings panel as data: what it sends how, its card, separator lines and
-    controls. The placement list is in creation (and so painting) order. */
-struct DeviceSettingsEdition
+    controls. The placement list is in creation (and so painting) order. Each row names every
+    field; a row that leaves one unset is refused when it is made (CheckedRow::checked). */
+struct DeviceSettingsEdition : CheckedRow<DeviceSettingsEdition>
 {
-    int deviceId;
-    SettingsLink link;
-    int levelMax;                       ///< 100, or 24 on framing B
-    juce::Rectangle<int> card;          ///< the drawn card
-    juce::Rectangle<int> cardArea;      ///< the card's hit area (a release outside cancels)
-    int separatorX;                     ///< -1: centred on the panel
-    int separatorWidth;
-    std::vector<int> separatorYs;
-    std::vector<SettingsPlacement> placements;
+    static constexpr const char* rowKind = "device settings";
+
+    RowField<const char*> modelName;
+    RowField<int> deviceId;
+    RowField<SettingsLink> link;
+    RowField<int> levelMax;                        ///< 100, or 24 on framing B
+    RowField<juce::Rectangle<int>> card;           ///< the drawn card
+    RowField<juce::Rectangle<int>> cardArea;       ///< the card's hit area (a release outside cancels)
+    RowField<int> separatorX;                      ///< -1: centred on the panel
+    RowField<int> separatorWidth;
+    RowField<std::vector<int>> separatorYs;
+    RowField<std::vector<SettingsPlacement>> placements;
 
     const SettingsPlacement* find (SettingsControl c) const;
+
+    template <typename Visit>
+    void visitFields (Visit&& visit) const
+    {
+        visit ("modelName", modelName);
+        visit ("deviceId", deviceId);
+        visit ("link", link);
+        visit ("levelMax", levelMax);
+        visit ("card", card);
+        visit ("cardArea", cardArea);
+        visit ("separatorX", separatorX);
+        visit ("separatorWidth", separatorWidth);
+        visit ("separatorYs", separatorYs);
+        visit ("placements", placements);
+    }
 };
 
 namespace settingsEditions

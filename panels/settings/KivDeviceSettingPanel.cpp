@@ -107,7 +107,7 @@ constexpr KnobRow knobRows[] = { { C::micVolumeKnob, micVolumeByte, micVolumeEnt
 
 //==============================================================================
 KivDeviceSettingPanel::KivDeviceSettingPanel (const DeviceSettingsEdition& e)
-    : KivSettingsPanelBase (e.cardArea, { e.card, e.separatorX, e.separatorWidth, e.separatorYs }), edition (e)
+    : KivSettingsPanelBase (e.cardArea, { e.card, e.separatorX, e.separatorWidth, e.separatorYs.get() }), edition (e)
 {
     build();
     LanguageManager::GetInstancePtr()->addChildLabel (this);
@@ -144,7 +144,7 @@ KivDeviceSettingPanel::~KivDeviceSettingPanel()
 void KivDeviceSettingPanel::build()
 {
     const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
-    for (auto& place : edition.placements)
+    for (auto& place : edition.placements.get())
     {
         const auto info = infoOf (place.control);
         auto& slot = controls[(size_t) place.control];
@@ -298,10 +298,7 @@ void KivDeviceSettingPanel::fill()
     toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
     toggle (LocalUserConfig::knobMode() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
 
-    fader (C::recordFader)->setVolume (saved[0], false);
-    fader (C::playbackFader)->setVolume (saved[1], false);
-    label (C::recordValue)->setText (levelTextFor (edition, saved[0]), juce::dontSendNotification);
-    label (C::playbackValue)->setText (levelTextFor (edition, saved[1]), juce::dontSendNotification);
+    showLevels (saved[0], saved[1]);
 
     for (auto& row : knobRows)
         if (auto* k = knob (row.control))
@@ -332,11 +329,7 @@ void KivDeviceSettingPanel::fillBorel()
     toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
     toggle (LocalUserConfig::knobMode() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
 
-    const int record = borelByte (borelRecordByte), playback = borelByte (borelPlaybackByte);
-    fader (C::recordFader)->setVolume (record, false);
-    fader (C::playbackFader)->setVolume (playback, false);
-    label (C::recordValue)->setText (levelTextFor (edition, record), juce::dontSendNotification);
-    label (C::playbackValue)->setText (levelTextFor (edition, playback), juce::dontSendNotification);
+    showLevels (borelByte (borelRecordByte), borelByte (borelPlaybackByte));
 
     // Routing byte: 0 Normal, 1 Reamp, 2 Dry Out, 3 Normal with Loopback.
     const int routing = borelByte (borelRoutingByte);
@@ -346,6 +339,17 @@ void KivDeviceSettingPanel::fillBorel()
         toggle (modes[routing])->setToggleState (true, juce::dontSendNotification);
         toggle (C::loopbackToggle)->setToggleState (routing == 3, juce::dontSendNotification);
     }
+}
+
+void KivDeviceSettingPanel::showLevels (int record, int playback)
+{
+    // A level the device reports beyond the faders' range is shown, and kept, at its end.
+    record = juce::jlimit (0, edition.levelMax.get(), record);
+    playback = juce::jlimit (0, edition.levelMax.get(), playback);
+    fader (C::recordFader)->setVolume (record, false);
+    fader (C::playbackFader)->setVolume (playback, false);
+    label (C::recordValue)->setText (levelTextFor (edition, record), juce::dontSendNotification);
+    label (C::playbackValue)->setText (levelTextFor (edition, playback), juce::dontSendNotification);
 }
 
 void KivDeviceSettingPanel::refreshTexts()

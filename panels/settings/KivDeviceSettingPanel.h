@@ -73,6 +73,8 @@ private:
 
     void fill();
     void fillBorel();
+    /** Shows the two USB levels on their faders and labels, each within the faders' range. */
+    void showLevels (int record, int playback);
     void refreshTexts();
     void resetToDefault();
     void routingClicked (juce::Button* b);

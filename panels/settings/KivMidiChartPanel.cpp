@@ -6,13 +6,57 @@
 #include "panels/common/PanelServices.h"
 #include "protocol/FramingAModels.h"
 
-using settingslogic::ChartModel;
+using settingslogic::ChartRow;
 
 namespace chartEditions
 {
-const MidiChartEdition cindra { DEVICE_ID_CINDRA, ChartModel::cindra, "UI_MIDI_Image_Title_Cindra_Elvar" };
-const MidiChartEdition borelPlus { DEVICE_ID_BORELPLUS, ChartModel::borelPlus, "UI_MIDI_Image_Title_BorelPlus_Elvar" };
-const MidiChartEdition elvar { DEVICE_ID_ELVAR, ChartModel::elvar, "UI_MIDI_Image_Title_Cindra_Elvar" };
+namespace
+{
+/** Cindra's and BorelPlus's rows after the patch rows; `pedalRange` is the range of the pedal row. */
+std::vector<ChartRow> cindraFamilyRows (const char* pedalRange)
+{
+    return { { "P.L Position", "0-1" }, { "Current Block", "0-9" }, { "Pedal", pedalRange },  { "Scene", "0-2" },
+             { "DRUM ENABLE", "0-1" },  { "DRUM TYPE", "DYNAMIC" }, { "DRUM LEVEL", "0-100" }, { "LOOP LEVEL", "0-100" },
+             { "LOOP STATE", "DYNAMIC" }, { "MICVOL", "0-100" },   { "MICTHRE", "0-100" },    { "MICDECAY", "0-100" },
+             { "AUXVOL", "0-100" },     { "UACIN", "0-100" },       { "UACOUT", "0-100" } };
+}
+
+MidiChartEdition cindraRow()
+{
+    MidiChartEdition e;
+    e.modelName = "Cindra";
+    e.deviceId = DEVICE_ID_CINDRA;
+    e.headingPicture = "UI_MIDI_Image_Title_Cindra_Elvar";
+    e.modelRows = cindraFamilyRows ("0-100");
+    return MidiChartEdition::checked (e);
+}
+
+MidiChartEdition borelPlusRow()
+{
+    MidiChartEdition e;
+    e.modelName = "BorelPlus";
+    e.deviceId = DEVICE_ID_BORELPLUS;
+    e.headingPicture = "UI_MIDI_Image_Title_BorelPlus_Elvar";
+    e.modelRows = cindraFamilyRows ("0-6");   // the pedal row carries the EXP function code
+    return MidiChartEdition::checked (e);
+}
+
+MidiChartEdition elvarRow()
+{
+    MidiChartEdition e;
+    e.modelName = "Elvar";
+    e.deviceId = DEVICE_ID_ELVAR;
+    e.headingPicture = "UI_MIDI_Image_Title_Cindra_Elvar";
+    e.modelRows = std::vector<ChartRow> { { "Current Block", "1-10" }, { "Pedal", "0-100" },     { "Scene", "0-2" },
+                                          { "DRUM ENABLE", "0-1" },    { "DRUM TYPE", "DYNAMIC" }, { "DRUM LEVEL", "0-100" },
+                                          { "LOOP LEVEL", "0-100" },   { "LOOP STATE", "DYNAMIC" } };
+    return MidiChartEdition::checked (e);
+}
+} // namespace
+
+const MidiChartEdition cindra = cindraRow();
+const MidiChartEdition borelPlus = borelPlusRow();
+const MidiChartEdition elvar = elvarRow();
 } // namespace chartEditions
 
 namespace
@@ -48,9 +92,9 @@ KivMidiChartRow::KivMidiChartRow()
     setSize (rowWidth, rowHeight);
 }
 
-void KivMidiChartRow::updateInfo (ChartModel model, int row, int cc, const settingslogic::ChartListSizes& sizes)
+void KivMidiChartRow::updateInfo (const std::vector<ChartRow>& modelRows, int row, int cc, const settingslogic::ChartListSizes& sizes)
 {
-    const auto info = settingslogic::chartRow (model, row, sizes);
+    const auto info = settingslogic::chartRow (modelRows, row, sizes);
     idLabel.setText (juce::String (row + 1), juce::dontSendNotification);
     nameLabel.setText (info.name, juce::dontSendNotification);
     // The controller that drives this function now, as the device's table says.
@@ -97,11 +141,12 @@ KivMidiChartPanel::KivMidiChartPanel (const MidiChartEdition& e)
         tableCopy = m->ccTable;
     }
     const auto sizes = catalogueChartListSizes();
-    const int n = settingslogic::chartRowCount (edition.model);
+    const auto& modelRows = edition.modelRows.get();
+    const int n = settingslogic::chartRowCount (modelRows);
     for (int row = 0; row < n; ++row)
     {
         auto* cell = cells.add (new KivMidiChartRow());
-        cell->updateInfo (edition.model, row, row < (int) tableCopy.size() ? tableCopy[(size_t) row] : -1, sizes);
+        cell->updateInfo (modelRows, row, row < (int) tableCopy.size() ? tableCopy[(size_t) row] : -1, sizes);
         cell->setTopLeftPosition (0, rowHeight * row);
         rows.addAndMakeVisible (cell);
     }
@@ -111,7 +156,7 @@ KivMidiChartPanel::KivMidiChartPanel (const MidiChartEdition& e)
 
     const auto suffix = CommonCode::GetInstancePtr()->getCurrentLanguageSuffix();
     okButton.setImages ("UI_Button_OK_N", "UI_Button_OK_O", "UI_Button_OK_D", suffix);
-    heading.setImage (edition.headingPicture, suffix);
+    heading.setImage (edition.headingPicture.get(), suffix);
 }
 
 KivMidiChartPanel::~KivMidiChartPanel()

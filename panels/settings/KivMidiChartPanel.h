@@ -2,6 +2,7 @@
 
 #include "panels/common/PanelEdition.h"
 #include "SettingsLogic.h"
+#include "protocol/RowField.h"
 
 #include "app/ShellPanels.h"
 #include "widgets/CustomLookAndFeel.h"
@@ -11,11 +12,24 @@
 #include <memory>
 
 /** What one model's MIDI chart shows: its rows and its column-heading picture. */
-struct MidiChartEdition
+struct MidiChartEdition : CheckedRow<MidiChartEdition>
 {
-    int deviceId;
-    settingslogic::ChartModel model;
-    const char* headingPicture;
+    static constexpr const char* rowKind = "MIDI chart";
+
+    RowField<const char*> modelName;
+    RowField<int> deviceId;
+    RowField<const char*> headingPicture;
+    /** The rows of the model's CC-table entries after the shared ones (settingslogic::sharedChartRows). */
+    RowField<std::vector<settingslogic::ChartRow>> modelRows;
+
+    template <typename Visit>
+    void visitFields (Visit&& visit) const
+    {
+        visit ("modelName", modelName);
+        visit ("deviceId", deviceId);
+        visit ("headingPicture", headingPicture);
+        visit ("modelRows", modelRows);
+    }
 };
 
 namespace chartEditions
@@ -31,7 +45,7 @@ public:
     KivMidiChartRow();
 
     /** Fills the row for CC-table entry `row` carrying `cc` (-1: the table has no such entry). */
-    void updateInfo (settingslogic::ChartModel model, int row, int cc, const settingslogic::ChartListSizes& sizes);
+    void updateInfo (const std::vector<settingslogic::ChartRow>& modelRows, int row, int cc, const settingslogic::ChartListSizes& sizes);
     void resized() override;
 
     juce::ImageComponent backgroundImage;

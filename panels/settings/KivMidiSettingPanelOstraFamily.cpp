@@ -159,10 +159,8 @@ void KivMidiSettingPanelOstraFamily::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0x70000000));
     const int cw = nearest (0.6582f, w), ch = nearest (0.7812f, h);
     g.setColour (juce::Colours::white);
-    // The card reaches 26 px above the column heading, over the settings panel's title beneath
-    // (the heading strip alone cut through that title).
-    const int top = juce::jmin (nearest (0.526f, h) - ch / 2, titleImage->getY() - 26), bottom = nearest (0.526f, h) + ch / 2;
-    g.fillRoundedRectangle ((float) (nearest (0.5005f, w) - cw / 2), (float) top, (float) cw, (float) (bottom - top), 5.0f);
+    // The column heading straddles the card's upper edge.
+    g.fillRoundedRectangle ((float) (nearest (0.5005f, w) - cw / 2), (float) (nearest (0.526f, h) - ch / 2), (float) cw, (float) ch, 5.0f);
 }
 
 void KivMidiSettingPanelOstraFamily::updateRows()

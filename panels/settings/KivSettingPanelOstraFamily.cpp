@@ -157,10 +157,12 @@ void KivSettingPanelOstraFamily::fill()
     roundToggle->setToggleState (false, juce::dontSendNotification);
     (LocalUserConfig::knobMode() == 1 ? roundToggle : straightToggle)->setToggleState (true, juce::dontSendNotification);
 
-    recordLevelBar->setVolume (saved.record, false);
-    playbackLevelBar->setVolume (saved.playback, false);
-    recordLevelValue->setText (levelText (saved.record), juce::dontSendNotification);
-    playbackLevelValue->setText (levelText (saved.playback), juce::dontSendNotification);
+    // A level the device reports beyond 100 is shown, and kept, at the faders' end.
+    const int record = juce::jlimit (0, 100, (int) saved.record), playback = juce::jlimit (0, 100, (int) saved.playback);
+    recordLevelBar->setVolume (record, false);
+    playbackLevelBar->setVolume (playback, false);
+    recordLevelValue->setText (levelText (record), juce::dontSendNotification);
+    playbackLevelValue->setText (levelText (playback), juce::dontSendNotification);
 
     for (auto* t : { loopbackToggle.get(), wetSyncToggle.get(), output12Toggle.get(), output34Toggle.get() })
         t->setEnabled (false);

@@ -436,12 +436,14 @@ int rangeDragX (int pointerX)
 //==============================================================================
 namespace settingslogic
 {
-int chartRowCount (ChartModel model) { return model == ChartModel::elvar ? 85 : 92; }
+int chartRowCount (const std::vector<ChartRow>& modelRows) { return sharedChartRows + (int) modelRows.size(); }
 
-ChartRow chartRow (ChartModel model, int row, const ChartListSizes& sizes)
+ChartRow chartRow (const std::vector<ChartRow>& modelRows, int row, const ChartListSizes& sizes)
 {
-    if (row < 0 || row >= chartRowCount (model))
+    if (row < 0 || row >= chartRowCount (modelRows))
         return { "----", "----" };
+    if (row >= sharedChartRows)
+        return modelRows[(size_t) (row - sharedChartRows)];
 
     static const char* const blocks[] = { "CMP", "EFX", "AMP", "EQ", "NR", "MOD", "DLY", "RVB", "CAB" };
     if (row >= 1 && row <= 9)
@@ -468,22 +470,8 @@ ChartRow chartRow (ChartModel model, int row, const ChartListSizes& sizes)
 
     static const ChartRow patch[] = { { "Send", "0-100" }, { "Return", "0-100" }, { "Patch Min", "0-100" },
                                       { "Patch Max", "0-100" }, { "Patch Level", "0-100" } };
-    if (row <= 76)
-        return patch[row - 72];
-
-    static const ChartRow cindraTail[] = { { "P.L Position", "0-1" }, { "Current Block", "0-9" }, { "Pedal", "0-100" },
-                                           { "Scene", "0-2" }, { "DRUM ENABLE", "0-1" }, { "DRUM TYPE", "DYNAMIC" },
-                                           { "DRUM LEVEL", "0-100" }, { "LOOP LEVEL", "0-100" }, { "LOOP STATE", "DYNAMIC" },
-                                           { "MICVOL", "0-100" }, { "MICTHRE", "0-100" }, { "MICDECAY", "0-100" },
-                                           { "AUXVOL", "0-100" }, { "UACIN", "0-100" }, { "UACOUT", "0-100" } };
-    static const ChartRow elvarTail[] = { { "Current Block", "1-10" }, { "Pedal", "0-100" }, { "Scene", "0-2" },
-                                          { "DRUM ENABLE", "0-1" }, { "DRUM TYPE", "DYNAMIC" }, { "DRUM LEVEL", "0-100" },
-                                          { "LOOP LEVEL", "0-100" }, { "LOOP STATE", "DYNAMIC" } };
-    if (model == ChartModel::elvar)
-        return elvarTail[row - 77];
-    if (row == 79 && model == ChartModel::borelPlus)
-        return { "Pedal", "0-6" };   // the EXP function code
-    return cindraTail[row - 77];
+    static_assert (72 + std::size (patch) == sharedChartRows);
+    return patch[row - 72];
 }
 } // namespace settingslogic
 
@@ -505,7 +493,8 @@ juce::String footFunctionText (FootFunctions set, int code)
         return footswitchTexts[11];
     if (code == scene3Off)
         return footswitchTexts[12];
-    return code >= 0 && code <= 10 ? footswitchTexts[code] : juce::String ("----");
+    // A stored 11 or 12 shows the texts of 23 and 25, the codes the menu writes for them.
+    return code >= 0 && code < footswitchTexts.size() ? footswitchTexts[code] : juce::String ("----");
 }
 
 std::vector<FootFunctionItem> footFunctionMenu (FootFunctions set, int own, int other)

@@ -96,19 +96,24 @@ juce::Rectangle<int> pickerItemBounds (int cc);
 //==============================================================================
 // MIDI chart (Cindra, BorelPlus, Elvar).
 
-enum class ChartModel { cindra, borelPlus, elvar };
-
-/** One row per CC-table entry: 92 on Cindra and BorelPlus, 85 on Elvar. */
-int chartRowCount (ChartModel model);
-
 /** The sizes of the catalogue lists the chart's block rows count: compressor, effect, amp,
     equaliser, noise gate, modulation, delay, reverb, cabinet (each with its bypass entry
     first) and the cabinet microphones (no bypass entry). */
 using ChartListSizes = std::array<int, 10>;
 
-/** The function name and value range of a chart row; "----" for both outside the table. */
+/** The function name and value range of a chart row. */
 struct ChartRow { juce::String name, range; };
-ChartRow chartRow (ChartModel model, int row, const ChartListSizes& sizes);
+
+/** Every model's chart begins with these rows: the toe switch, the blocks, their knobs and the
+    patch rows. */
+constexpr int sharedChartRows = 77;
+
+/** A model's chart has one row per CC-table entry: the shared rows, then `modelRows` (the
+    rows of the model's further entries, from row sharedChartRows on). */
+int chartRowCount (const std::vector<ChartRow>& modelRows);
+
+/** Row `row` of a model's chart; "----" for both outside the chart. */
+ChartRow chartRow (const std::vector<ChartRow>& modelRows, int row, const ChartListSizes& sizes);
 
 //==============================================================================
 // Function menus of the expression pedal (Cindra, BorelPlus) and the control footswitches

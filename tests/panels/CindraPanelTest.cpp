@@ -74,6 +74,7 @@ TEST_F (CindraPanel, ChainIsTheTenFixedBlocksWithThePatchLevelFirstOrLast)
     EXPECT_FALSE (panel->userFactoryToggle->isVisible());
     EXPECT_FALSE (panel->scene1Toggle->isVisible());
     EXPECT_FALSE (panel->copySceneButton->isVisible());
+    EXPECT_FALSE (panel->editedMark->isVisible());   // Cindra has no edited mark
     EXPECT_EQ (panel->block10Label->getText(), "PL");
 
     // Only the low nibble counts while the top bit is set.

@@ -137,7 +137,7 @@ TEST_P (DeviceSettings, OpeningShowsTheBlockOnTheCardAndSendsNothing)
         EXPECT_TRUE (normal->getToggleState());
     EXPECT_EQ (panel->languageBox()->getNumItems(), 10);
     for (auto* c : panel->getChildren())
-        EXPECT_TRUE (panel->edition.cardArea.contains (c->getBounds())) << c->getName() << " " << c->getBounds().toString();
+        EXPECT_TRUE (panel->edition.cardArea.get().contains (c->getBounds())) << c->getName() << " " << c->getBounds().toString();
 }
 
 TEST_P (DeviceSettings, CancelRestoresTheLastFillAndSendsItOnce)
@@ -171,6 +171,17 @@ TEST_P (DeviceSettings, ALostConnectionClosesWithoutSending)
     panel->logicCancel();
     panel->flushPendingSend();
     EXPECT_TRUE (settle().empty());
+}
+
+TEST_P (DeviceSettings, LevelsBeyondTheFadersRangeAreHeldAtItsEnd)
+{
+    setByte (record, 200);
+    setByte (playback, 250);
+    auto panel = open();
+    EXPECT_EQ (panel->fader (C::recordFader)->getVolume(), 100);
+    EXPECT_EQ (panel->fader (C::playbackFader)->getVolume(), 100);
+    EXPECT_EQ (panel->label (C::playbackValue)->getText(), "12.0dB");
+    panel->logicCancel();
 }
 
 TEST_P (DeviceSettings, LanguageChoiceSwitchesTheProgramAndIsStored)
@@ -376,6 +387,15 @@ protected:
     juce::KIV_MIDI_IO* io = nullptr;
 };
 
+TEST_F (BorelSettings, LevelsBeyondTheFadersRangeAreHeldAtItsEnd)
+{
+    setGlobals (0, 200, 250);
+    KivSettingPanel panel;
+    EXPECT_EQ (panel.fader (C::recordFader)->getVolume(), 24);
+    EXPECT_EQ (panel.fader (C::playbackFader)->getVolume(), 24);
+    panel.logicCancel();
+}
+
 TEST_F (BorelSettings, RoutingClicksSendController67AndStoreNothing)
 {
     KivSettingPanel panel;
@@ -446,29 +466,45 @@ TEST_F (BorelSettings, TheDevicesControllersRefreshThePanel)
 
 TEST (MidiChartRows, NamesAndRangesFollowTheRowsFunction)
 {
-    using settingslogic::ChartModel;
     const settingslogic::ChartListSizes sizes { 4, 10, 20, 5, 3, 12, 9, 8, 30, 4 };
-    struct Case { ChartModel model; int row; const char* name; const char* range; };
+    const MidiChartEdition &cindra = chartEditions::cindra, &borelPlus = chartEditions::borelPlus, &elvar = chartEditions::elvar;
+    struct Case { const MidiChartEdition& model; int row; const char* name; const char* range; };
     const Case cases[] = {
-        { ChartModel::cindra, 0, "EXP Toe Switch", "0/0x41" },   { ChartModel::elvar, 0, "EXP Toe Switch", "0/0x41" },
-        { ChartModel::borelPlus, 1, "CMP", "1-3" },               { ChartModel::elvar, 9, "CAB", "1-29" },
-        { ChartModel::cindra, 11, "MIC", "1-4" },                 // the microphone list has no bypass entry
-        { ChartModel::cindra, 10, "P.L", "NULL" },                { ChartModel::cindra, 13, "NULL", "NULL" },
-        { ChartModel::cindra, 14, "CMP Knob 1", "0-100" },        { ChartModel::cindra, 43, "EQ Knob 12", "0-100" },
-        { ChartModel::elvar, 71, "CAB Knob 6", "0-100" },         { ChartModel::cindra, 76, "Patch Level", "0-100" },
-        { ChartModel::cindra, 77, "P.L Position", "0-1" },        { ChartModel::elvar, 77, "Current Block", "1-10" },
-        { ChartModel::borelPlus, 78, "Current Block", "0-9" },    { ChartModel::cindra, 79, "Pedal", "0-100" },
-        { ChartModel::borelPlus, 79, "Pedal", "0-6" },            { ChartModel::elvar, 79, "Scene", "0-2" },
-        { ChartModel::borelPlus, 91, "UACOUT", "0-100" },         { ChartModel::elvar, 84, "LOOP STATE", "DYNAMIC" },
-        { ChartModel::elvar, 85, "----", "----" },                { ChartModel::cindra, 92, "----", "----" },
-        { ChartModel::cindra, -1, "----", "----" },
+        { cindra, 0, "EXP Toe Switch", "0/0x41" },   { elvar, 0, "EXP Toe Switch", "0/0x41" },
+        { borelPlus, 1, "CMP", "1-3" },               { elvar, 9, "CAB", "1-29" },
+        { cindra, 11, "MIC", "1-4" },                 // the microphone list has no bypass entry
+        { cindra, 10, "P.L", "NULL" },                { cindra, 13, "NULL", "NULL" },
+        { cindra, 14, "CMP Knob 1", "0-100" },        { cindra, 43, "EQ Knob 12", "0-100" },
+        { elvar, 71, "CAB Knob 6", "0-100" },         { cindra, 76, "Patch Level", "0-100" },
+        { cindra, 77, "P.L Position", "0-1" },        { elvar, 77, "Current Block", "1-10" },
+        { borelPlus, 78, "Current Block", "0-9" },    { cindra, 79, "Pedal", "0-100" },
+        { borelPlus, 79, "Pedal", "0-6" },            { elvar, 79, "Scene", "0-2" },
+        { borelPlus, 91, "UACOUT", "0-100" },         { elvar, 84, "LOOP STATE", "DYNAMIC" },
+        { elvar, 85, "----", "----" },                { cindra, 92, "----", "----" },
+        { cindra, -1, "----", "----" },
     };
     for (auto& c : cases)
     {
-        const auto r = settingslogic::chartRow (c.model, c.row, sizes);
-        EXPECT_EQ (r.name, c.name) << c.row;
-        EXPECT_EQ (r.range, c.range) << c.row;
+        const auto r = settingslogic::chartRow (c.model.modelRows, c.row, sizes);
+        EXPECT_EQ (r.name, c.name) << c.model.modelName.get() << " " << c.row;
+        EXPECT_EQ (r.range, c.range) << c.model.modelName.get() << " " << c.row;
     }
+    // One row per entry of the model's CC table.
+    for (const auto* m : { &cindra, &borelPlus, &elvar })
+        EXPECT_EQ (settingslogic::chartRowCount (m->modelRows), traits::forDeviceId (m->deviceId)->ccTableSize.get())
+            << m->modelName.get();
+}
+
+TEST (SettingsRows, ARowThatLeavesAFactUnsetIsRefusedByName)
+{
+    DeviceSettingsEdition settings = settingsEditions::elvar;
+    settings.levelMax = RowField<int> {};
+    MidiChartEdition chart = chartEditions::borelPlus;
+    chart.modelRows = RowField<std::vector<settingslogic::ChartRow>> {};
+    EXPECT_EQ (settings.unsetFields(), std::vector<std::string> { "levelMax" });
+    EXPECT_EQ (chart.unsetFields(), std::vector<std::string> { "modelRows" });
+    EXPECT_THROW (DeviceSettingsEdition::checked (settings), std::logic_error);
+    EXPECT_THROW (MidiChartEdition::checked (chart), std::logic_error);
 }
 
 TEST_P (DeviceSettings, MidiChartShowsEveryTableEntryWithItsControllerNumber)
@@ -551,7 +587,12 @@ TEST (FootFunctionMenus, FootswitchesNeverShareAFunction)
     // Stored codes outside the tables show a placeholder, not garbage.
     EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::expression, 7), "----");
     EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::footswitches, 17), "----");
-    EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::footswitches, 25), "SCN3:OFF");
+    EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::footswitches, 13), "----");
+    // A stored 11 or 12 shows the texts of the codes 23 and 25.
+    const struct { int code; const char* text; } elvarCodes[] = { { 11, "DLY w S.T." }, { 12, "SCN3:OFF" }, { 23, "DLY w S.T." },
+                                                                  { 25, "SCN3:OFF" }, { 10, "RVB HF" } };
+    for (const auto& c : elvarCodes)
+        EXPECT_EQ (settingslogic::footFunctionText (FootFunctions::footswitches, c.code), c.text) << c.code;
 }
 
 class FootPedalPanels : public DeviceSettings

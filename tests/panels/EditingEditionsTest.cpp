@@ -74,6 +74,30 @@ int visibleRows (const KivEditingPopupMenu& c)
 }
 } // namespace
 
+TEST (EditingEditions, ConstructionPlacesTheChainIconsWhereTheModelHasThem)
+{
+    // Before the first chain layout moves them: a few icons and captions of each model.
+    struct Case { const Edition& edition; juce::Rectangle<int> cmp, block10; int gateLabelX, block10LabelX; };
+    const Case cases[] = {
+        { ostra, { 90, 113, 45, 59 }, { 413, 107, 45, 65 }, 150, 410 },
+        { cindra, { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
+        { borelPlus, { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
+        { elvar, { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.edition.name);
+        Connected c (k.edition);
+        auto& panel = *c.panel;
+        panel.resized();
+        EXPECT_EQ (panel.iconOfBlock (MODULE_CMP)->getBounds(), k.cmp);
+        EXPECT_EQ (panel.iconOfBlock (10)->getBounds(), k.block10);
+        EXPECT_EQ (panel.labelOfBlock (MODULE_GATE)->getX(), k.gateLabelX);
+        EXPECT_EQ (panel.labelOfBlock (10)->getX(), k.block10LabelX);
+        EXPECT_EQ (panel.labelOfBlock (10)->getY(), 172);
+    }
+}
+
 TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
 {
     const juce::String longName ("ABCDEFGHIJKLMNOPQRSTUVWXYZ");

@@ -400,6 +400,16 @@ TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothi
     EXPECT_TRUE (settle().empty());
     EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) cc66, false), 4);
 
+    // A preset without an IR of its own matches no slot, not the first empty one.
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        mirror().irInfoTable[(size_t) preset] = {};
+        mirror().irLibraryTable[2] = {};
+    }
+    panel.setVisible (false);
+    panel.setVisible (true);
+    EXPECT_EQ (panel.selectedSlot(), -1);
+
     // Layout: slot 0 at the top left, the last slot at the bottom right; 12 slots lie on a
     // shorter card lower down.
     struct Layout { int slots; juce::Rectangle<int> first, last, lastApply, title, view, card; };

@@ -10,6 +10,8 @@
 #include "app/ShellPanels.h"
 #include "tests/sim/SimCodec.h"
 
+#include <optional>
+
 using namespace lumen::test;
 using lumen::sim::Bytes;
 using lumen::sim::SimFault;
@@ -175,6 +177,16 @@ TEST_P (SettingsPanels, CancelRestoresTheSnapshotAndSendsIt)
     EXPECT_EQ (blocks[2][(size_t) settingslogic::routingByte], 0x82);
     EXPECT_EQ (blocks[2][(size_t) settingslogic::playbackLevelByte], 33);
     EXPECT_TRUE (panel->isClosing());
+}
+
+TEST_P (SettingsPanels, LevelsBeyondTheFadersRangeAreHeldAtItsEnd)
+{
+    setSystemByte (settingslogic::recordLevelByte, 200);
+    setSystemByte (settingslogic::playbackLevelByte, 250);
+    auto panel = openSettings();
+    EXPECT_EQ (panel->recordLevelBar->getVolume(), 100);
+    EXPECT_EQ (panel->playbackLevelBar->getVolume(), 100);
+    panel->logicCancel();
 }
 
 TEST_P (SettingsPanels, OkStoresTheKnobModeAndSendsNothing)
@@ -660,7 +672,8 @@ TEST_P (PedalPanels, RenderedPanelsDimTheContentAndDrawTheirCards)
     white.setBounds (holder.getLocalBounds());
     holder.addAndMakeVisible (white);
 
-    auto check = [&] (juce::Component& panel, juce::Point<int> onCard, juce::Colour card, const char* name)
+    auto check = [&] (juce::Component& panel, juce::Point<int> onCard, juce::Colour card, const char* name,
+                      std::optional<juce::Point<int>> offCard = std::nullopt)
     {
         holder.addAndMakeVisible (panel);
         panel.setBounds (holder.getLocalBounds());
@@ -669,6 +682,8 @@ TEST_P (PedalPanels, RenderedPanelsDimTheContentAndDrawTheirCards)
         const auto dimmed = image.getPixelAt (20, 740);
         EXPECT_LT (dimmed.getBrightness(), 0.7f) << name;
         EXPECT_EQ (image.getPixelAt (onCard.x, onCard.y), card) << name;
+        if (offCard)
+            EXPECT_EQ (image.getPixelAt (offCard->x, offCard->y), dimmed) << name;
         holder.removeChildComponent (&panel);
     };
     auto pedals = openPedals();
@@ -678,5 +693,6 @@ TEST_P (PedalPanels, RenderedPanelsDimTheContentAndDrawTheirCards)
     KivCustomBootUpPicturePanelOstraFamily boot (env.traits);
     check (boot, { 300, 445 }, juce::Colour (0xffebebeb), "bootPicture");
     KivMidiSettingPanelOstraFamily map (env.traits);
-    check (map, { 172, 702 }, juce::Colours::white, "midiMap");
+    // The map's card runs from y 104 to 704; its column heading straddles the upper edge.
+    check (map, { 172, 702 }, juce::Colours::white, "midiMap", juce::Point<int> { 172, 80 });
 }

@@ -459,6 +459,28 @@ TEST (FramingARows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
     }
 }
 
+TEST (FramingARows, DeviceStatePlacesLieInTheBlockAndNeverShareAByte)
+{
+    // Bytes 0 and 1 are the slot and the selected block on every model; the scene, the
+    // USER/FACTORY flag and the wah position each have their own byte where the model has them.
+    for (const auto* row : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    {
+        SCOPED_TRACE (row->modelName.get());
+        std::vector<int> places;
+        for (int at : { row->sceneStateByte.get(), row->userFactoryStateByte.get(), row->wahPositionStateByte.get() })
+        {
+            if (at < 0)
+                continue;
+            EXPECT_GE (at, 2);
+            EXPECT_LT (at, row->deviceStateSize.get());
+            EXPECT_EQ (std::count (places.begin(), places.end(), at), 0) << at;
+            places.push_back (at);
+        }
+        EXPECT_EQ (row->wahPositionStateByte >= 0, row->cc.wahPositionEntry >= 0);
+        EXPECT_EQ (row->sceneStateByte >= 0, row->sceneCount > 1);
+    }
+}
+
 TEST_F (Rows, TheLoopStateIsStoredBeforeItsNoticeGoesOut)
 {
     // A listener that reads the loop block on NOTIFY_DRUM_LOOP_STATE must see the new state.
