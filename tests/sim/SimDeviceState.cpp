@@ -2,6 +2,7 @@
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimRng.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -124,6 +125,30 @@ Bytes factoryPreset (const SimModelTraits& t, uint32_t seed, int slot)
                 sc[(size_t) b] ^= 0x40;
         }
         group.insert (group.end(), sc.begin(), sc.end());
+    }
+
+    // The chain's shapes, the same in every scene of the preset: every fourth preset keeps the
+    // plain order (the patch level last), the next one puts the patch level first, the others
+    // are shuffled. Drawn last, so the values above stay what they were.
+    if (t.chainFirstBlock >= 0 && t.chainOffset >= 0)
+    {
+        std::vector<uint8_t> order;
+        for (int k = 0; k < t.chainBlockCount; ++k)
+            order.push_back ((uint8_t) (t.chainFirstBlock + k));
+        if (slot % 4 == 1)
+            std::rotate (order.begin(), order.end() - 1, order.end());
+        else if (slot % 4 > 1)
+            for (size_t k = order.size() - 1; k > 0; --k)
+                std::swap (order[k], order[(size_t) rng.below ((int) k + 1)]);
+        order.resize ((size_t) t.chainLength, 0);
+        for (int s = 0; s < t.scenesPerPreset; ++s)
+            std::copy (order.begin(), order.end(), group.begin() + s * t.sceneSize + t.chainOffset);
+    }
+    if (t.patchLevelPositionOffset >= 0)
+    {
+        const auto first = (uint8_t) (slot % 2);
+        for (int s = 0; s < t.scenesPerPreset; ++s)
+            group[(size_t) (s * t.sceneSize + t.patchLevelPositionOffset)] = first;
     }
     return group;
 }

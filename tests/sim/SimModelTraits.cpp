@@ -106,10 +106,12 @@ constexpr SimModelTraits borel {
 // flags 92, chain order 93..104, name 105..120, pedal 121..125, scene block masks 134..139.
 
 /** A factory scene: each parameter group's leading byte holds its parameter count, the knobs
-    sit mid-range, the chain runs 0..11. The bytes whose range is narrower than a knob's hold
-    values of their range: the microphone (model 1, position 0 edge), the patch level (minimum
-    20, maximum 80, master 50; Cindra and BorelPlus: patch level last), the pedal functions
-    (Cindra and BorelPlus: control 1 "AMP"; Elvar: control 1 "CMP", control 2 "DLY"). */
+    sit mid-range, the chain runs 0..11 (the seed gives each preset its own chain, see
+    chainFirstBlock). The bytes whose range is narrower than a knob's hold values of their
+    range: the microphone (model 1, position 0 edge), the patch level (minimum 20, maximum 80,
+    master 50; Cindra and BorelPlus: position byte 89 = 1, first, which Cindra's seed varies),
+    the pedal functions (Cindra and BorelPlus: control 1 "AMP"; Elvar: control 1 "CMP",
+    control 2 "DLY"). */
 struct SceneTemplate
 {
     uint8_t bytes[140] {};
@@ -216,6 +218,8 @@ constexpr SimModelTraits cindra {
     false,
     false,   // no library curves
     18,   // looper state 18 offers undo, 34 redo
+    -1, 0,   // a fixed chain
+    89,      // the patch level last or first
 };
 constexpr SimModelTraits borelPlus {
     "BorelPlus", "KIV BOREL PLUS", SimFraming::a, "V1.1.4 build 0603", "BOREL+",
@@ -226,6 +230,8 @@ constexpr SimModelTraits borelPlus {
     true,
     false,   // no library curves
     18,   // looper state 18 offers undo, 34 redo
+    1, 10,   // blocks 1 (CMP) to 10 (patch level) in any order, places 10 and 11 empty
+    -1,
 };
 constexpr SimModelTraits elvar {
     "Elvar", "KIV ELVAR", SimFraming::a, "V3.2.0 build 1120", "ELVAR",
@@ -236,6 +242,8 @@ constexpr SimModelTraits elvar {
     true,
     true,
     18,   // looper state 18 offers undo, 34 redo
+    1, 10,   // as BorelPlus
+    -1,
 };
 } // namespace
 

@@ -95,6 +95,13 @@ struct SimModelTraits
     bool presetPartByte;      ///< preset messages carry a part byte (false: one message per preset)
     bool libraryCurves;       ///< the IR library keeps display curves (6B); false: 6B is not a command of this device
     int looperUndoState = 34; ///< the looper state (18 or 34) that offers undo; the other offers redo
+
+    // Shapes the seeded presets take, so that every one of them is seen.
+    /** The chain order holds blocks chainFirstBlock .. chainFirstBlock + chainBlockCount - 1 in
+        some order, then empty places (0); -1: the template's order stays in every preset. */
+    int chainFirstBlock = -1;
+    int chainBlockCount = 0;
+    int patchLevelPositionOffset = -1; ///< byte putting the patch level last (0) or first (1); -1: none
 };
 
 /** The tables of the built models. */

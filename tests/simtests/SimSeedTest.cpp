@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace lumen::sim::test
@@ -28,7 +29,7 @@ struct SceneRules
     int patchLevelFirst;      ///< first patch-level byte (minimum, maximum, master); -1: none
     int patchLevelPosition;   ///< the patch-level position byte (0 or 1); -1: none
     int tempoOffset;
-    int chainOffset;          ///< chain order, 12 block numbers; -1: none
+    int chainOffset;          ///< chain order: blocks 1 to 10 in some order, then two empty places; -1: none
     std::set<int> pedalCodes; ///< the function codes of the pedal bytes
     std::vector<int> pedalBytes;
 };
@@ -101,15 +102,53 @@ TEST (SeededDevices, EveryPresetOfAFramingAModelHoldsValuesOfItsModel)
                         EXPECT_LE (s[rules.patchLevelPosition], 1);
                     if (rules.chainOffset >= 0)
                     {
-                        std::vector<int> chain (s + rules.chainOffset, s + rules.chainOffset + 12);
+                        std::vector<int> chain (s + rules.chainOffset, s + rules.chainOffset + 10);
                         std::sort (chain.begin(), chain.end());
-                        for (int i = 0; i < 12; ++i)
-                            EXPECT_EQ (chain[(size_t) i], i) << "chain order";
+                        for (int i = 0; i < 10; ++i)
+                            EXPECT_EQ (chain[(size_t) i], i + 1) << "chain order";
+                        EXPECT_EQ (s[rules.chainOffset + 10], 0);
+                        EXPECT_EQ (s[rules.chainOffset + 11], 0);
+                        // The chain is the preset's: every scene holds the same.
+                        EXPECT_EQ (0, std::memcmp (s + rules.chainOffset,
+                                                   state.presets[(size_t) slot].data() + rules.chainOffset, 12));
                     }
                     for (int p : rules.pedalBytes)
                         EXPECT_EQ (rules.pedalCodes.count (s[p]), 1u) << "pedal byte " << p << " holds " << (int) s[p];
                 }
         }
+    }
+}
+
+TEST (SeededDevices, ThePresetsTakeEveryShapeOfTheirModel)
+{
+    // Chains in the plain order, with the patch level first and shuffled; Cindra's patch level
+    // last and first.
+    for (const auto& rules : sceneRules)
+    {
+        const auto& t = rules.traits();
+        SCOPED_TRACE (t.modelName);
+        const auto state = seedState (t, 7);
+        std::set<std::vector<uint8_t>> orders;
+        std::set<int> patchLevelFirst, patchLevelPlace;
+        for (const auto& p : state.presets)
+        {
+            if (rules.chainOffset >= 0)
+            {
+                const std::vector<uint8_t> order (p.begin() + rules.chainOffset, p.begin() + rules.chainOffset + 10);
+                orders.insert (order);
+                patchLevelPlace.insert ((int) (std::find (order.begin(), order.end(), 10) - order.begin()));
+            }
+            if (rules.patchLevelPosition >= 0)
+                patchLevelFirst.insert (p[(size_t) rules.patchLevelPosition]);
+        }
+        if (rules.chainOffset >= 0)
+        {
+            EXPECT_GT (orders.size(), 10u);
+            EXPECT_EQ (patchLevelPlace.count (0), 1u) << "patch level first";
+            EXPECT_EQ (patchLevelPlace.count (9), 1u) << "patch level last";
+        }
+        if (&t == &cindraTraits())
+            EXPECT_EQ (patchLevelFirst, (std::set<int> { 0, 1 }));
     }
 }
 
