@@ -152,13 +152,15 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     // The user IR cabinet (the last row of the cabinet list below slot 40) and its popup.
     if (alive == nullptr)
         return written;
-    editing::clickAt (*panel, panel->cabinetViewCabinet.getBounds().getCentre(), right);
+    // Clicked at its top left corner: the microphone stands over the cabinet's middle.
+    const auto onCabinet = panel->cabinetViewCabinet.getPosition() + juce::Point<int> (8, 8);
+    editing::clickAt (*panel, onCabinet, right);
     if (panel->modelChooser != nullptr && ! panel->chooserRowEntries.isEmpty())
         chooseRow (panel->chooserRowEntries.size() - 1);
     settleAll();
     if (alive == nullptr)
         return written;
-    editing::clickAt (*panel, panel->cabinetViewCabinet.getBounds().getCentre());
+    editing::clickAt (*panel, panel->cabinetViewCabinet.getPosition() + juce::Point<int> (8, 8));
     shot ("cabinetPopup");
     if (alive != nullptr && panel->cabinetPopup != nullptr)
         panel->cabinetPopup->setVisible (false);
