@@ -25,8 +25,8 @@ std::optional<std::vector<uint8_t>> rawBytes (ByteView m, uint8_t cmd, size_t n)
 
 std::optional<Version> version (ByteView m)
 {
-    // Recognised by its length and its header F0 43 58 00 .. F7, never by length alone.
-    if (m.size != 45 || m[0] != 0xF0 || m[1] != 0x43 || m[2] != 0x58 || m[3] != 0x00 || m[44] != 0xF7)
+    // Recognised by its length alone: the device's reply has no command byte to test.
+    if (m.size != 45)
         return std::nullopt;
     return Version { textFrom (m.data + 36, 8), textFrom (m.data + 4, 32) };
 }
@@ -139,7 +139,8 @@ std::optional<IRChunk> irChunk (ByteView m, uint8_t cmd)
 
 std::optional<BlackBoxGen> blackBoxGen (ByteView m)
 {
-    if (m.size != 37 || m[0] != 0xF0 || m[1] != 0x43 || m[2] != 0x58 || m[3] != 0x60 || m[36] != 0xF7)
+    // Recognised by its length alone, as the version reply; only bytes 28 and 29 are read.
+    if (m.size != 37)
         return std::nullopt;
     return BlackBoxGen { m[28], m[29] };
 }

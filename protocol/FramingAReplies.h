@@ -13,7 +13,7 @@
 */
 namespace framingA::reply
 {
-/** Version reply: a message of exactly 45 bytes, F0 43 58 00 .. F7. Zero bytes add nothing to the texts. */
+/** Version reply: any message of exactly 45 bytes. Zero bytes add nothing to the texts. */
 struct Version { std::string name, version; };
 std::optional<Version> version (ByteView m);
 
@@ -70,7 +70,7 @@ std::optional<IRCrcAndName> irCrcAndName (ByteView m, uint8_t cmd);
 struct IRChunk { uint16_t slot = 0, offset = 0; std::array<uint8_t, 128> data {}; };
 std::optional<IRChunk> irChunk (ByteView m, uint8_t cmd);
 
-/** The capture-slot count reply: exactly 37 bytes, F0 43 58 60 .. F7; bytes 28 and 29. */
+/** The capture-slot count reply: any message of exactly 37 bytes; bytes 28 and 29. */
 struct BlackBoxGen { uint8_t slotCount = 0, extra = 0; };
 std::optional<BlackBoxGen> blackBoxGen (ByteView m);
 

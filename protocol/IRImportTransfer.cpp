@@ -26,8 +26,9 @@ ByteView view (const juce::MidiMessage& m)
 }
 
 /** Whether a reply names the same slots as the request it would answer: the bytes at
-    `positions` agree (a request not at hand, or bytes beyond either message, are not compared).
-    A late reply to an earlier request for another slot is thus not taken for this one. */
+    `positions`, which the reply's table names as the request's slots, agree (a request not at
+    hand, or bytes beyond either message, are not compared). A late reply to an earlier request
+    for another slot is thus not taken for this one. */
 bool echoesRequest (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head, std::initializer_list<int> positions)
 {
     if (head == nullptr)
@@ -399,15 +400,8 @@ int KivMidiTransmissionFramingA::loadIRCurve_Check (const juce::MidiMessage& m, 
 }
 
 int KivMidiTransmissionFramingA::loadIRCurve_Check_Silent (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_CURVE, SYX_OP_ACK); }
-int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*)
-{
-    const auto status = reply::ackStatus (view (m), SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK, 6);
-    if (! status)
-        return SEND_CHECK_NOT_MINE;
-    if (*status == 3)   // the slot holds the whole IR
-        buspost::laterIds ({ NOTIFY_LIBRARY_IR_UPLOADED });
-    return SEND_CHECK_DONE;
-}
+// The library's curve answers carry no status: they are only consumed.
+int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK); }
 int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
 {
     if (acknowledged (m, SYX_CMD_IR_CRC_NAME, SYX_OP_ACK) != SEND_CHECK_DONE)
@@ -419,28 +413,13 @@ int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::Mid
 
 int KivMidiTransmissionFramingA::irUploadCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    if (head == nullptr || head->message.getRawDataSize() < 12)
+    // Every message of an upload is answered by its command with op 03, and nothing more is
+    // read: the chunk answers name no chunk and the name answer no slot. The upload ends with
+    // the answer to its last message (the train's order, not a byte of the answer, says which).
+    if (head == nullptr || head->message.getRawDataSize() < 6)
         return SEND_CHECK_NOT_MINE;
-    const auto* q = head->message.getRawData();
-    const uint8_t cmd = q[4];
-    if (cmd == SYX_CMD_IR_CRC_NAME || cmd == SYX_CMD_COLLECTION_IR_CRC_NAME)
-    {
-        if (acknowledged (m, cmd, SYX_OP_ACK) != SEND_CHECK_DONE)
-            return SEND_CHECK_NOT_MINE;
-    }
-    else
-    {
-        // A chunk's answer carries 3 when its train is complete: a late answer to an earlier
-        // chunk is not taken for the last one, nor the last one's for another.
-        const auto status = reply::ackStatus (view (m), cmd, SYX_OP_ACK, 6);
-        if (! status)
-            return SEND_CHECK_NOT_MINE;
-        const bool curve = cmd == SYX_CMD_IR_CURVE || cmd == SYX_CMD_COLLECTION_IR_CURVE;
-        const int perChunk = curve ? 64 : 32, total = curve ? traits.irCurvePointCount : irSampleCount;
-        const int offset = pairUnpack16 (q + 9);
-        if ((*status == 3) != (offset + perChunk >= total))
-            return SEND_CHECK_NOT_MINE;
-    }
+    if (acknowledged (m, head->message.getRawData()[4], SYX_OP_ACK) != SEND_CHECK_DONE)
+        return SEND_CHECK_NOT_MINE;
     if (head->completion)
         head->completion (1, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -479,9 +458,10 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData* head)
+int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData*)
 {
-    return echoesRequest (m, head, { 6 }) ? acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA) : SEND_CHECK_NOT_MINE;
+    // 6E 02 names nothing: any one answers the apply.
+    return acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA);
 }
 
 int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, const SendData* head)

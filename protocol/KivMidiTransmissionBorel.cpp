@@ -26,13 +26,11 @@ int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
 
 /** The answer to the upload packet at the head: only an answer of the head's own command counts
     (a late or repeated answer of a data packet is not the final packet's verdict). */
-std::optional<char> uploadAnswer (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head)
+/** The answer to an upload packet: 13 bytes, 'f' or 'v' in byte 11; nothing else of it is read
+    (it names neither the packet nor its command). */
+std::optional<char> uploadAnswer (const juce::MidiMessage& m)
 {
-    const auto r = reply::irUploadReply (view (m));
-    const int command = requestByte (head, 7);
-    if (! r || (command >= 0 && m.getRawData()[7] != command))
-        return std::nullopt;
-    return r;
+    return reply::irUploadReply (view (m));
 }
 
 /** Whether the head is an upload's final packet, whose answer is the device's verdict on the IR. */
@@ -520,25 +518,39 @@ int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, c
     return SEND_CHECK_DONE;
 }
 
+namespace
+{
+/** The final packet's verdict: 'v' takes the IR. An 'f' that answers its first sending may be a
+    repeat of the last data packet's answer (the answers name no packet): the final packet goes
+    out once more, and only an 'f' after that is the device's refusal. */
+int finalPacketVerdict (char answer, const juce::KIV_MIDI_IO::SendData* head)
+{
+    if (answer == 'v')
+        return SEND_CHECK_DONE;
+    return head != nullptr && head->sendCount <= 1 ? juce::SEND_CHECK_RESEND : juce::SEND_CHECK_REFUSED;
+}
+} // namespace
+
 int KivMidiTransmissionBorel::importIRSilent_Check (const juce::MidiMessage& m, const SendData* head)
 {
-    const auto r = uploadAnswer (m, head);
+    const auto r = uploadAnswer (m);
     if (! r)
         return SEND_CHECK_NOT_MINE;
     // The final packet answered 'f': the device did not take the IR, and the record stops there.
-    return isFinalUploadPacket (head) && *r != 'v' ? juce::SEND_CHECK_REFUSED : SEND_CHECK_DONE;
+    return isFinalUploadPacket (head) ? finalPacketVerdict (*r, head) : SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionBorel::importIR_Check (const juce::MidiMessage& m, const SendData* head)
 {
-    const auto r = uploadAnswer (m, head);
+    const auto r = uploadAnswer (m);
     if (! r)
         return SEND_CHECK_NOT_MINE;
     if (isFinalUploadPacket (head))
     {
-        if (*r != 'v')
-            return juce::SEND_CHECK_REFUSED;
-        buspost::laterIds ({ NOTIFY_PRESET_IR_UPLOADED });
+        const int verdict = finalPacketVerdict (*r, head);
+        if (verdict == SEND_CHECK_DONE)
+            buspost::laterIds ({ NOTIFY_PRESET_IR_UPLOADED });
+        return verdict;
     }
     return SEND_CHECK_DONE;
 }

@@ -39,12 +39,13 @@ int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
     return head->message.getRawData()[i];
 }
 
-// The replies of a read series (preset parts, IR records, IR chunks, capture infos) repeat the
-// slot, part or offset of their request. A reply that names another one than the request at the
-// head answers an earlier request (a duplicate, or a late answer after a resend) or was damaged
-// on the way: it is not this request's answer, which is sent again. Taking it would shift every
-// later reply of the series onto the wrong request and lose the last one. Without a head there
-// is nothing to compare and every reply matches.
+// The replies of a read series (preset parts, IR records, IR chunks) carry the slot, part or
+// offset of the data they hold: their tables name these bytes, so every such reply has them. A
+// reply that names another one than the request at the head answers an earlier request (a
+// repeat, or a late answer after a resend): it is not this request's answer, which is sent
+// again; taking it would leave the slot asked for unread. A check never reads a byte its
+// answer's table leaves open (the capture info's header, a write answer's unnamed bytes).
+// Without a head there is nothing to compare and every reply matches.
 
 /** True unless the head's byte `i` exists and differs from `value`. */
 bool asked (const juce::KIV_MIDI_IO::SendData* head, int i, int value)
@@ -59,16 +60,6 @@ bool askedWord (const juce::KIV_MIDI_IO::SendData* head, int i, int value)
     if (head == nullptr || head->message.getRawDataSize() < i + 3)
         return true;
     return pairUnpack16 (head->message.getRawData() + i) == value;
-}
-
-/** True unless the head is a capture packet naming another slot. */
-bool askedCaptureSlot (const juce::KIV_MIDI_IO::SendData* head, int slot)
-{
-    const auto packed = sevenBitPackedSize (12);
-    if (head == nullptr || (size_t) head->message.getRawDataSize() < 6 + packed)
-        return true;
-    const auto header = sevenBitUnpack (head->message.getRawData() + 6, packed, 12);
-    return header.size() < 12 || request::PacketHeader::fromBytes (header.data()).slot == slot;
 }
 
 /** The packet header of the head when it is a capture packet. */
@@ -136,8 +127,7 @@ bool KivMidiTransmissionFramingA::answerNamesRequest (Check check) const
         || check == &T::getIRCrcAndNameCheck || check == &T::getCollectionIRCrcAndNameCheck
         || check == &T::exportIR_Check || check == &T::exportCollectionIR_Check
         || check == &T::exportIRCurve_Check || check == &T::exportCollectionIRCurve_Check
-        || check == &T::getBlackBoxInfo_Check || check == &T::loadBlackBox_Check
-        || check == &T::verifyIRChunkCheck;
+        || check == &T::loadBlackBox_Check || check == &T::verifyIRChunkCheck;
 }
 
 void KivMidiTransmissionFramingA::submitProgramChange (int program)
@@ -902,9 +892,9 @@ int KivMidiTransmissionFramingA::setCurrentPresetCheck (const juce::MidiMessage&
 
 int KivMidiTransmissionFramingA::copySceneCheck (const juce::MidiMessage& m, const SendData* head)
 {
+    // Byte 8 is the verdict; the answer need not name the preset or the part.
     const auto status = reply::ackStatus (view (m), SYX_CMD_CURRENT_PRESET, SYX_OP_ACK, 8);
-    // The answer names the preset and the part it takes.
-    if (! status || ! asked (head, 6, m.getRawData()[6]) || ! asked (head, 7, m.getRawData()[7]))
+    if (! status)
         return SEND_CHECK_NOT_MINE;
     if (*status != 1)
         return juce::SEND_CHECK_REFUSED;
@@ -1098,15 +1088,19 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
 
 int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
+    // Byte 7 names the preset the device selects afterwards.
     const auto target = reply::ackStatus (view (m), SYX_CMD_SWAP_PRESET, SYX_OP_ACK, 7);
-    if (! target || ! asked (head, 7, *target))
+    if (! target)
         return SEND_CHECK_NOT_MINE;
+    {
+        // Only now, with the device's word, do the mirror and the cache follow: the two slots
+        // the request named are exchanged.
+        const int first = requestByte (head, 6), second = requestByte (head, 7);
+        if (first >= 0 && second >= 0 && first < traits.presetCount && second < traits.presetCount)
+            mirror.swapPresetSlots (first, second);
+    }
     if (*target < traits.presetCount)
     {
-        // Only now, with the device's word, do the mirror and the cache follow.
-        const int source = requestByte (head, 6);
-        if (source >= 0)
-            mirror.swapPresetSlots (source, *target);
         uint8_t block;
         {
             const juce::ScopedLock sl (mirror.getLock());
@@ -1387,9 +1381,13 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
     // already counted and is taken without counting again.
     auto check = [this, token, index, chunks] (const juce::MidiMessage& m, const SendData* head) -> int
     {
+        // Any 61 03 of at least 7 bytes; the status in byte 6, when there is one, only decides
+        // which progress is shown.
+        if (! reply::ack (view (m), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK) || m.getRawDataSize() < 7)
+            return SEND_CHECK_NOT_MINE;
         const auto status = reply::ackStatus (view (m), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
         // An acknowledgement that arrives before this chunk went out answers an earlier one.
-        if (! status || head == nullptr || head->sendCount == 0)
+        if (head == nullptr || head->sendCount == 0)
             return SEND_CHECK_NOT_MINE;
         const int acked = (index + 1) * 128;
         bool last = false, postProgress = false;
@@ -1404,7 +1402,7 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             last = index + 1 == chunks;
             if (last)
                 bootUpload = {};
-            else if (*status == 2 || *status == 3)
+            else if (status && (*status == 2 || *status == 3))
             {
                 // One post carries every acknowledgement that arrives until it runs.
                 bootUpload.progress = acked;
@@ -1520,11 +1518,12 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
     const auto info = reply::blackBoxInfo (view (m));
     if (! info)
         return SEND_CHECK_NOT_MINE;
-    // Only the answer for the slot this request asked is its answer; a reply naming a slot
-    // outside the list answers nothing.
-    if (info->header.slot >= mirror.getCaptureNames().size() || ! askedCaptureSlot (head, info->header.slot))
-        return SEND_CHECK_NOT_MINE;
-    if (mirror.setCaptureName (info->header.slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size())))
+    // The name belongs to the slot the request asked for: the device's reply need not name it
+    // (its header is not read). A request naming a slot outside the list stores nothing.
+    const auto asked = capturePacketOf (head);
+    const int slot = asked ? asked->slot : info->header.slot;
+    if (slot < mirror.getCaptureNames().size()
+        && mirror.setCaptureName (slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size())))
         buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });
     return SEND_CHECK_DONE;
 }
@@ -1534,8 +1533,9 @@ int KivMidiTransmissionFramingA::loadBlackBox_Check (const juce::MidiMessage& m,
     const auto h = reply::blackBoxAck (view (m));
     if (! h)
         return SEND_CHECK_NOT_MINE;
-    // The acknowledgement of another packet (a repeated or late one, a data packet's or the
-    // info record's) answers that packet, not this one.
+    // The answer carries the header of the packet it acknowledges: the acknowledgement of
+    // another packet (a repeated or late one, a data packet's or the info record's) answers that
+    // packet, not this one.
     if (const auto asked = capturePacketOf (head); asked && asked->op == BLACKBOX_OP_LOAD
         && (h->op != BLACKBOX_OP_LOAD || asked->offset != h->offset || asked->slot != h->slot))
         return SEND_CHECK_NOT_MINE;

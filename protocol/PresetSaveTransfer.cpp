@@ -195,12 +195,10 @@ int KivMidiTransmissionFramingA::savePresetStepCheck (const juce::MidiMessage& m
     }
     else
     {
-        // 0B 03 slot status part: an acknowledgement of another slot or part is not this one's.
+        // 0B 03 slot status: the answer for another slot is not this one's. Nothing after the
+        // status is read (the answer names no part).
         const auto status = reply::ackStatus (v, SYX_CMD_PRESET, SYX_OP_ACK, 7);
-        if (! status)
-            return SEND_CHECK_NOT_MINE;
-        if ((headByte (head, 6) >= 0 && v[6] != headByte (head, 6))
-            || (traits.presetPartByte && headByte (head, 7) >= 0 && v.size > 9 && v[8] != headByte (head, 7)))
+        if (! status || (headByte (head, 6) >= 0 && v[6] != headByte (head, 6)))
             return SEND_CHECK_NOT_MINE;
         answer = *status == 1 ? stepAccepted : stepRefused;
     }

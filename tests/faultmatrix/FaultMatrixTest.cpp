@@ -31,9 +31,20 @@ const Model models[] = {
     { "Elvar", traits::elvar, &lumen::sim::elvarTraits },
 };
 
-enum class Fault { silence, late, duplicate, corrupt, truncate, unplug, refuse };
-const Fault faults[] = { Fault::silence, Fault::late, Fault::duplicate, Fault::corrupt, Fault::truncate, Fault::unplug, Fault::refuse };
-const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse" };
+// The last two columns are no fault: the device answers every message, its acknowledgements in
+// the least or the longest form their tables allow.
+enum class Fault { silence, late, duplicate, corrupt, truncate, unplug, refuse, minimalAnswers, longestAnswers };
+const Fault faults[] = { Fault::silence, Fault::late, Fault::duplicate, Fault::corrupt, Fault::truncate, Fault::unplug, Fault::refuse,
+                         Fault::minimalAnswers, Fault::longestAnswers };
+const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse", "minimalAnswers", "longestAnswers" };
+
+/** The answer form of a column. */
+lumen::sim::SimAnswerForm answerFormOf (Fault f)
+{
+    return f == Fault::minimalAnswers ? lumen::sim::SimAnswerForm::minimal
+         : f == Fault::longestAnswers ? lumen::sim::SimAnswerForm::longest
+                                      : lumen::sim::SimAnswerForm::standard;
+}
 
 enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack, bootPicture, captureUpload,
                       presetImportWithIR, irExport, bulkImport, captureInfo, sceneCopy, presetIRImport };
@@ -87,6 +98,8 @@ SimFault simFault (Fault f, const Target& target, int commandByte)
         case Fault::truncate:  return SimFault::truncate (-1, 1, target.skip);
         case Fault::unplug:    return SimFault::unplugAfter (target.skip);
         case Fault::refuse:    return SimFault::refuse (-1, target.skip);
+        case Fault::minimalAnswers:
+        case Fault::longestAnswers: return {};
     }
     return {};
 }
@@ -135,6 +148,7 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
         if (target.kind == K::presetWrite && ! t.presetPartByte)
             target.skip = 0;
         device.setFault (target.kind, simFault (fault, target, 4));
+        device.setAnswerForm (answerFormOf (fault));
     }
 
     bool runUntil (const std::function<bool()>& done, int capMs = 20000) { return ::runUntil (device, c.io, done, capMs); }
@@ -554,6 +568,7 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     {
         const auto target = borelTargetOf (transfer);
         device.setFault (target.kind, simFault (fault, target, 7));
+        device.setAnswerForm (answerFormOf (fault));
     }
 
     bool runUntil (const std::function<bool()>& done, int capMs = 20000) { return ::runUntil (device, link.io, done, capMs); }

@@ -533,7 +533,7 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
     EXPECT_TRUE (std::all_of (proto.irReceiveBuffer.begin(), proto.irReceiveBuffer.end(), [] (uint8_t b) { return b == 0; }));
 }
 
-TEST_F (BorelMirror, AnUploadPacketTakesOnlyAnAnswerOfItsOwnCommandAndTheFinalPacketsVerdict)
+TEST_F (BorelMirror, AnUploadPacketTakesAnyThirteenByteAnswerAndTheFinalPacketsVerdict)
 {
     OfflineBorel proto;
     std::vector<uint8_t> ir (irBytes, 0x21);
@@ -542,15 +542,26 @@ TEST_F (BorelMirror, AnUploadPacketTakesOnlyAnAnswerOfItsOwnCommandAndTheFinalPa
         return Bytes { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, command, 0x00, 0x00, 0x00, (uint8_t) verdict, 0xF7 };
     };
     const struct { const char* what; size_t packet; Bytes reply; int result; } cases[] = {
-        { "data packet, its answer", 1, answer (0x58, 'f'), juce::SEND_CHECK_DONE },
-        { "data packet, a repeated start answer", 1, answer (0x50, 'f'), juce::SEND_CHECK_NOT_MINE },
-        { "final packet, a late data answer", train.size() - 1, answer (0x58, 'f'), juce::SEND_CHECK_NOT_MINE },
-        { "final packet, IR not taken", train.size() - 1, answer (0x50, 'f'), juce::SEND_CHECK_REFUSED },
-        { "final packet, IR taken", train.size() - 1, answer (0x50, 'v'), juce::SEND_CHECK_DONE },
+        // Only the length and byte 11 are read: byte 7 names nothing.
+        { "data packet, 'f'", 1, answer (0x00, 'f'), juce::SEND_CHECK_DONE },
+        { "data packet, 'f' with a command byte", 1, answer (0x50, 'f'), juce::SEND_CHECK_DONE },
+        // An 'f' for the final packet's first sending may repeat a data packet's answer: it is
+        // sent once more before an 'f' counts as the refusal (below).
+        { "final packet, 'f' to its first sending", train.size() - 1, answer (0x00, 'f'), juce::SEND_CHECK_RESEND },
+        { "final packet, IR taken", train.size() - 1, answer (0x00, 'v'), juce::SEND_CHECK_DONE },
+        { "final packet, IR taken, with a command byte", train.size() - 1, answer (0x58, 'v'), juce::SEND_CHECK_DONE },
     };
     for (const auto& c : cases)
         for (auto check : { &OfflineBorel::importIR_Check, &OfflineBorel::importIRSilent_Check })
             EXPECT_EQ (proto.offer (check, c.reply, train[c.packet]), c.result) << c.what;
+
+    // The final packet sent again and answered 'f' again: the device did not take the IR.
+    juce::KIV_MIDI_IO::SendData resent;
+    resent.message = juce::MidiMessage (train.back().data(), (int) train.back().size());
+    resent.sendCount = 2;
+    const auto refusal = answer (0x00, 'f');
+    for (auto check : { &OfflineBorel::importIR_Check, &OfflineBorel::importIRSilent_Check })
+        EXPECT_EQ ((proto.*check) (juce::MidiMessage (refusal.data(), (int) refusal.size()), &resent), juce::SEND_CHECK_REFUSED);
 }
 
 TEST_F (BorelMirror, DelayedWorkOfAGoneProtocolObjectDoesNothing)

@@ -316,14 +316,14 @@ TEST_F (Rows, LoadAcknowledgementReactsOnceAndEndsASingleImport)
     }
 }
 
-TEST_F (Rows, CaptureAndVersionRepliesNeedTheirHeader)
+TEST_F (Rows, TheCaptureCountReplyIsTakenByItsLengthAlone)
 {
     UserDataFramingA mirror (traits::borelPlus);
     Recorder proto (traits::borelPlus, mirror);
-    SysexBytes count (37, 0);
-    count[28] = 4;
+    SysexBytes count (36, 0);
     EXPECT_EQ (proto.offer (&T::getBlackBoxGen_Check, count), SEND_CHECK_NOT_MINE);
-    count[0] = 0xF0, count[1] = 0x43, count[2] = 0x58, count[3] = 0x60, count[36] = 0xF7;
+    count.assign (37, 0);   // no header: bytes 28 and 29 are all that is read
+    count[28] = 4;
     EXPECT_EQ (proto.offer (&T::getBlackBoxGen_Check, count), SEND_CHECK_DONE);
     EXPECT_TRUE (contains (posted(), NOTIFY_CAPTURE_SLOT_COUNT));   // and the four name reads follow
     EXPECT_EQ (proto.sent.size(), 4u);

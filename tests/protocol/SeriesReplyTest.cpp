@@ -46,7 +46,8 @@ int offer (T& proto, T::Check check, const SysexBytes& reply, const SysexBytes& 
 } // namespace
 
 // A reply of a read series that names another slot, part or offset than the request at the
-// head (a duplicate, a late answer, a damaged byte) is not that request's answer.
+// head (a duplicate, a late answer, a damaged byte) is not that request's answer. Their tables
+// name these bytes; the capture info reply's header is not named, and is not compared.
 TEST (SeriesReplies, OnlyTheAnswerNamingTheHeadsRequestCompletesIt)
 {
     TempAppData appData;
@@ -82,8 +83,6 @@ TEST (SeriesReplies, OnlyTheAnswerNamingTheHeadsRequestCompletesIt)
           irChunk (SYX_CMD_IR_CURVE, 5, 128), irChunk (SYX_CMD_IR_CURVE, 5, 64) },
         { "library curve", &T::exportCollectionIRCurve_Check, request::getIRChunk (SYX_CMD_COLLECTION_IR_CURVE, 2, 0),
           irChunk (SYX_CMD_COLLECTION_IR_CURVE, 2, 0), irChunk (SYX_CMD_COLLECTION_IR_CURVE, 3, 0) },
-        { "capture info", &T::getBlackBoxInfo_Check, request::getBlackBoxInfo (2),
-          answerTo (request::getBlackBoxInfo (2)), answerTo (request::getBlackBoxInfo (1)) },
     };
     for (const auto& c : cases)
     {

@@ -398,23 +398,6 @@ TEST (IRUpload, SendsSamplesNameAndTheCurvesTheModelKeepsAsOneTransfer)
         EXPECT_FALSE (proto.uploadIR (upload, {}));
         EXPECT_TRUE (proto.sent.empty());
     }
-
-    // A chunk's answer: 2 for any chunk but the last of its train, 3 for the last only.
-    UserDataOstra mirror;
-    RecordingProtocol proto (traits::ostra, mirror);
-    const auto block = rampBlock();
-    const auto samples = irimport::sampleTrain (0x10, 5, block.data());
-    const auto curves = irimport::curveTrain (0x11, 5, irimport::displayCurve (block.data()).data());
-    struct Answer { const SysexBytes& head; SysexBytes reply; int result; };
-    const Answer answers[] = {
-        { samples[0], replyOf (0x10, 3, { 2 }), SEND_CHECK_DONE },   { samples[0], replyOf (0x10, 3, { 3 }), SEND_CHECK_NOT_MINE },
-        { samples[63], replyOf (0x10, 3, { 3 }), SEND_CHECK_DONE },  { samples[63], replyOf (0x10, 3, { 2 }), SEND_CHECK_NOT_MINE },
-        { curves[9], replyOf (0x11, 3, { 3 }), SEND_CHECK_DONE },    { curves[9], replyOf (0x10, 3, { 3 }), SEND_CHECK_NOT_MINE },
-        { curves[8], replyOf (0x11, 2, { 2 }), SEND_CHECK_NOT_MINE },
-    };
-    for (const auto& a : answers)
-        EXPECT_EQ (proto.offer (&T::irUploadCheck, a.reply, a.head), a.result);
-    EXPECT_EQ (proto.offer (&T::irUploadCheck, replyOf (0x10, 3, { 2 })), SEND_CHECK_NOT_MINE) << "no request at hand";
 }
 
 TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
@@ -452,20 +435,25 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     mirror.setIRName (7, "Old");
     bus.settle();
     bus.clear();
-    // A late answer naming another slot than the request at the head changes nothing.
-    struct Late { T::Check check; uint8_t cmd; std::vector<uint8_t> asked, answered; };
+    // A late answer naming another slot than the request at the head changes nothing; the
+    // apply's answer names no slot and answers any apply.
+    struct Late { T::Check check; uint8_t cmd; std::vector<uint8_t> asked, answered; int result; };
     const Late lates[] = {
-        { &T::deleteIRCheck, 0x16, { 8 }, { 7 } },          { &T::deleteCollectionIRCheck, 0x6D, { 5 }, { 4 } },
-        { &T::pasteToIRCheck, 0x08, { 7, 9 }, { 7, 8 } },   { &T::appleCollectionIRCheck, 0x6E, { 2 }, { 1 } },
+        { &T::deleteIRCheck, 0x16, { 8 }, { 7 }, SEND_CHECK_NOT_MINE },
+        { &T::deleteCollectionIRCheck, 0x6D, { 5 }, { 4 }, SEND_CHECK_NOT_MINE },
+        { &T::pasteToIRCheck, 0x08, { 7, 9 }, { 7, 8 }, SEND_CHECK_NOT_MINE },
+        { &T::appleCollectionIRCheck, 0x6E, { 2 }, { 1 }, SEND_CHECK_DONE },
     };
     for (const auto& l : lates)
     {
         auto request = replyOf (l.cmd, 1, l.asked);
-        EXPECT_EQ (proto.offer (l.check, replyOf (l.cmd, 2, l.answered), request), SEND_CHECK_NOT_MINE) << (int) l.cmd;
+        EXPECT_EQ (proto.offer (l.check, replyOf (l.cmd, 2, l.answered), request), l.result) << (int) l.cmd;
         EXPECT_EQ (proto.offer (l.check, replyOf (l.cmd, 2, l.asked), request), SEND_CHECK_DONE) << (int) l.cmd;
     }
     EXPECT_EQ (mirror.getIRName (7), "Old");
     EXPECT_EQ (juce::File (mirror.getCollectionLocalIRDataFullPath (4)).exists(), true);
+    bus.settle();
+    bus.clear();
     bus.settle();
     bus.clear();
     EXPECT_EQ (proto.offer (&T::deleteIRCheck, replyOf (0x16, 2, { 7 })), SEND_CHECK_DONE);

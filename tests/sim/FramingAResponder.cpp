@@ -1,4 +1,5 @@
 #include "tests/sim/FramingAResponder.h"
+#include "tests/sim/FramingBResponder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,7 +73,86 @@ void putFloat (Bytes& b, size_t at, float f)
     std::memcpy (&bits, &f, 4);
     putU32 (b, at, bits);
 }
+
+constexpr int unnamed = -1;
+constexpr uint8_t filler = 0x55;
+
+/** An acknowledgement whose bytes 6 on are `named` (unnamed: a byte the tables leave open), in
+    the given form. */
+Bytes ackOf (SimAnswerForm form, uint8_t cmd, uint8_t op, std::initializer_list<int> named)
+{
+    Bytes args;
+    for (int b : named)
+        args.push_back (b == unnamed ? (form == SimAnswerForm::longest ? filler : (uint8_t) 0) : (uint8_t) b);
+    if (form == SimAnswerForm::minimal)
+        return frameA (cmd, op, args);
+    args.resize (8, form == SimAnswerForm::longest ? filler : (uint8_t) 0);
+    return frameA (cmd, op, args);
+}
+
+/** One of the two short-query replies: only its length and the bytes at `at` are read, so the
+    other bytes are the framing's header in the standard form and open otherwise. */
+Bytes lengthOnlyReply (SimAnswerForm form, size_t length, uint8_t code, size_t at, const Bytes& content)
+{
+    Bytes b (length, form == SimAnswerForm::longest ? filler : (uint8_t) 0);
+    b.front() = 0xF0;
+    b.back() = 0xF7;
+    if (form == SimAnswerForm::standard)
+    {
+        b[1] = 0x43; b[2] = 0x58; b[3] = code;
+        std::fill (b.begin() + 4, b.end() - 1, (uint8_t) 0);
+    }
+    std::copy (content.begin(), content.end(), b.begin() + (std::ptrdiff_t) at);
+    return b;
+}
 } // namespace
+
+std::vector<SimBehaviour> allBehaviours()
+{
+    std::vector<SimBehaviour> all;
+    for (auto w : { SimReload::none, SimReload::firstScene, SimReload::sameScene })
+        for (auto c : { SimReload::none, SimReload::firstScene, SimReload::sameScene })
+            all.push_back ({ w, c });
+    return all;
+}
+
+namespace
+{
+const char* reloadName (SimReload r)
+{
+    switch (r)
+    {
+        case SimReload::none:       return "none";
+        case SimReload::firstScene: return "firstScene";
+        case SimReload::sameScene:  return "sameScene";
+    }
+    return "?";
+}
+} // namespace
+
+std::string describe (const SimBehaviour& b)
+{
+    return std::string ("afterWrite_") + reloadName (b.afterWrite) + "_onSelectCurrent_" + reloadName (b.onSelectCurrent);
+}
+
+std::string describe (SimAnswerForm form)
+{
+    return form == SimAnswerForm::minimal ? "minimal" : form == SimAnswerForm::longest ? "longest" : "standard";
+}
+
+void reloadPreset (SimDeviceState& s, const SimModelTraits& t, int slot, SimReload how)
+{
+    if (how == SimReload::none)
+        return;
+    const auto scene = s.deviceState.size() > 3 ? s.deviceState[3] : (uint8_t) 0;
+    if (t.framing == SimFraming::b)
+    {
+        borel::selectPreset (s, slot);
+        return;
+    }
+    if (selectPreset (s, t, slot) && how == SimReload::sameScene && s.deviceState.size() > 3)
+        s.deviceState[3] = scene;
+}
 
 std::unique_ptr<SimResponder> makeFramingBResponder (const SimModelTraits& traits);
 
@@ -204,30 +284,22 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
     {
         case SimRequest::versionQuery:
         {
-            Bytes b { 0xF0, 0x43, 0x58, 0x00 };
             Bytes text (40, 0); // 32 bytes firmware version, 8 bytes device name
             std::memcpy (text.data(), s.firmwareVersion.data(), std::min<size_t> (32, s.firmwareVersion.size()));
             std::memcpy (text.data() + 32, s.deviceName.data(), std::min<size_t> (8, s.deviceName.size()));
-            b.insert (b.end(), text.begin(), text.end());
-            b.push_back (0xF7);
-            reply (b); // 45 bytes
+            reply (lengthOnlyReply (form, 45, 0x00, 4, text));
             break;
         }
 
         case SimRequest::captureCount:
         {
-            Bytes b (37, 0);
-            b[0] = 0xF0; b[1] = 0x43; b[2] = 0x58; b[3] = 0x60;
-            b[28] = (uint8_t) s.captures.size();
-            b[29] = s.captureExtra;
-            b[36] = 0xF7;
-            reply (b);
+            reply (lengthOnlyReply (form, 37, 0x60, 28, { (uint8_t) s.captures.size(), s.captureExtra }));
             break;
         }
 
         case SimRequest::editorVersion:
             s.lastEditorVersion.assign (m.begin() + 6, m.begin() + 10);
-            reply (fixedA (cmd, syx::opAck, { (uint8_t) (refuse ? 0 : 1) }));
+            reply (ackOf (form, cmd, syx::opAck, { refuse ? 0 : 1 }));
             break;
 
         case SimRequest::systemSettingsRead:
@@ -237,7 +309,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         case SimRequest::systemSettingsWrite:
             s.systemSettings = pairUnpack (m.data() + 6, m.size() - 7);
             s.systemSettings.resize ((size_t) t.systemSettingsSize);
-            reply (fixedA (cmd, syx::opAck, { 1 }));
+            reply (ackOf (form, cmd, syx::opAck, {}));
             break;
 
         case SimRequest::deviceStateRead:
@@ -311,7 +383,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                                        nine ? m[15] : (uint8_t) 0, nine ? m[16] : (uint8_t) 0, nine ? m[17] : (uint8_t) 0 };
             for (int sc = 0; sc < t.scenesPerPreset; ++sc)
                 std::memcpy (s.scene (s.editBuffer, sc, t) + t.pedalOffset, block, (size_t) t.pedalBytes);
-            reply (fixedA (cmd, syx::opAck, { 1 }));
+            reply (ackOf (form, cmd, syx::opAck, {}));
             break;
         }
 
@@ -321,7 +393,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
 
         case SimRequest::loopWrite:
             std::copy (m.begin() + 6, m.begin() + 10, s.loop.begin());
-            reply (fixedA (cmd, syx::opAck, { 1 }));
+            reply (ackOf (form, cmd, syx::opAck, {}));
             break;
 
         case SimRequest::drumRead:
@@ -330,7 +402,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
 
         case SimRequest::drumWrite:
             std::copy (m.begin() + 6, m.begin() + 14, s.drum.begin());
-            reply (fixedA (cmd, syx::opAck, { 1 }));
+            reply (ackOf (form, cmd, syx::opAck, {}));
             break;
 
         case SimRequest::presetRead:
@@ -367,12 +439,12 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 auto& group = current ? s.editBuffer : s.presets[(size_t) slot];
                 std::memcpy (group.data() + (size_t) part * sceneBytes, sceneData.data(), sceneBytes);
                 if (! current && part == t.scenesPerPreset - 1)
-                    selectPreset (s, t, slot);
+                    reloadPreset (s, t, slot, behaviour.afterWrite);
             }
-            const uint8_t status = refuse ? 0 : 1;
-            reply (current    ? fixedA (cmd, syx::opAck, { (uint8_t) slot, (uint8_t) part, status })
-                   : withPart ? fixedA (cmd, syx::opAck, { (uint8_t) slot, status, (uint8_t) part })
-                              : fixedA (cmd, syx::opAck, { (uint8_t) slot, status }));
+            // 0B 03: byte 6 the slot, byte 7 the verdict; 0C 03: byte 8 the verdict.
+            const int status = refuse ? 0 : 1;
+            reply (current ? ackOf (form, cmd, syx::opAck, { unnamed, unnamed, status })
+                           : ackOf (form, cmd, syx::opAck, { slot, status }));
             break;
         }
 
@@ -383,7 +455,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("slots " + std::to_string (from) + ", " + std::to_string (to));
             s.presets[(size_t) to] = s.editBuffer;
             s.presetIrs[(size_t) to] = s.presetIrs[(size_t) from];
-            reply (fixedA (cmd, syx::opAck, { (uint8_t) from, (uint8_t) to }));
+            reply (ackOf (form, cmd, syx::opAck, {}));
             break;
         }
 
@@ -394,7 +466,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("slots " + std::to_string (a) + ", " + std::to_string (b));
             std::swap (s.presets[(size_t) a], s.presets[(size_t) b]);
             std::swap (s.presetIrs[(size_t) a], s.presetIrs[(size_t) b]);
-            reply (fixedA (cmd, syx::opAck, { (uint8_t) a, (uint8_t) b }));
+            reply (ackOf (form, cmd, syx::opAck, { unnamed, b })); // byte 7: the preset to select
             break;
         }
 
@@ -408,7 +480,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 if (group != nullptr)
                     for (int sc = 0; sc < t.scenesPerPreset; ++sc)
                         std::memcpy (s.scene (*group, sc, t) + t.nameOffset, m.data() + 7, (size_t) t.nameLength);
-            reply (fixedA (cmd, syx::opAck, { (uint8_t) slot }));
+            reply (ackOf (form, cmd, syx::opAck, {}));
             break;
         }
 
@@ -423,7 +495,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
 
         case SimRequest::bulkMode:
             s.bulkMode = m[6];
-            reply (fixedA (cmd, syx::opData));
+            reply (ackOf (form, cmd, syx::opData, {}));
             break;
 
         case SimRequest::irRecordRead:
@@ -443,7 +515,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             if (! irSlotOk (m[6]))
                 return ignore ("IR slot " + std::to_string (m[6]));
             irs[m[6]].record = pairUnpack (m.data() + 7, m.size() - 8);
-            reply (fixedA (cmd, syx::opAck, { m[6] }));
+            reply (ackOf (form, cmd, syx::opAck, {}));
             break;
 
         case SimRequest::irSamplesRead:
@@ -491,8 +563,11 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 else
                     ir.samples[(size_t) (offset + i)] = floatAt (d.data() + 4 + i * 4);
             }
+            // Only the preset curve's answer carries a status (3 for the chunk that ends the
+            // upload); sample and library answers carry nothing.
             const bool last = offset + perChunk >= total;
-            reply (fixedA (cmd, syx::opAck, { (uint8_t) (last ? 3 : 2) })); // 3: the IR is complete
+            reply (r.kind == SimRequest::irCurveWrite ? ackOf (form, cmd, syx::opAck, { last ? 3 : 2 })
+                                                      : ackOf (form, cmd, syx::opAck, {}));
             break;
         }
 
@@ -506,7 +581,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             std::memset (ir.record.data() + 4, '-', 8);
             std::fill (ir.samples.begin(), ir.samples.end(), 0.0f);
             std::fill (ir.curve.begin(), ir.curve.end(), (int16_t) 0);
-            reply (fixedA (cmd, syx::opData, { m[6] }));
+            reply (ackOf (form, cmd, syx::opData, { m[6] }));
             break;
         }
 
@@ -514,14 +589,14 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             if (! irSlotOk (m[6]) || ! irSlotOk (m[7]))
                 return ignore ("IR slots " + std::to_string (m[6]) + ", " + std::to_string (m[7]));
             irs[m[7]] = irs[m[6]];
-            reply (fixedA (cmd, syx::opData, { m[6], m[7] }));
+            reply (ackOf (form, cmd, syx::opData, { m[6], m[7] }));
             break;
 
         case SimRequest::libraryIrApply:
             if (! irSlotOk (m[6]))
                 return ignore ("IR library slot " + std::to_string (m[6]));
             s.presetIrs[(size_t) s.currentPreset()] = irs[m[6]];
-            reply (fixedA (cmd, syx::opData, { m[6] }));
+            reply (ackOf (form, cmd, syx::opData, {}));
             reply (noticeA (0x6C, 0x00, { m[6] }));
             break;
 
@@ -534,8 +609,9 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             const size_t n = std::min<size_t> (128, (size_t) t.bootPictureBytes - offset);
             std::memcpy (s.bootPicture.data() + offset, d.data() + 4, n);
             ++s.bootPictureChunks;
+            // Byte 6: 2 progress, 3 the picture is complete; a bare 61 03 is an answer too.
             const bool last = offset + 128 >= (uint32_t) t.bootPictureBytes;
-            reply (fixedA (cmd, syx::opAck, { (uint8_t) (last ? 3 : 2) }));
+            reply (form == SimAnswerForm::minimal ? frameA (cmd, syx::opAck) : ackOf (form, cmd, syx::opAck, { last ? 3 : 2 }));
             break;
         }
 
@@ -585,7 +661,17 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 std::fill (capture.info.begin(), capture.info.end(), 0);
                 std::fill (capture.data.begin(), capture.data.end(), 0);
             }
-            reply (frameA (cmd, syx::opAck, sevenBitPack (packet.data(), packetHeaderBytes))); // 21 bytes
+            // The load packet's answer carries its header (21 bytes); the info record's and the
+            // delete's carry nothing that is read.
+            if (r.kind != SimRequest::captureLoad)
+                reply (ackOf (form, cmd, syx::opAck, {}));
+            else
+            {
+                auto ack = frameA (cmd, syx::opAck, sevenBitPack (packet.data(), packetHeaderBytes));
+                if (form == SimAnswerForm::longest)
+                    ack.insert (ack.end() - 1, 8, filler);
+                reply (ack);
+            }
             break;
         }
 
@@ -606,6 +692,8 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("program " + std::to_string (m[1]));
             if (m[1] != s.currentPreset())
                 selectPreset (s, t, m[1]);
+            else
+                reloadPreset (s, t, m[1], behaviour.onSelectCurrent);
             break;
 
         case SimRequest::unknown:

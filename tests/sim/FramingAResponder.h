@@ -13,8 +13,12 @@ namespace lumen::sim
       writes of 08, 15, 16, 6D, 6E and 75, answered with op 02;
     - the chain-order, CC-table, tempo and USER/FACTORY writes and control and program changes
       are applied without an answer;
-    - a write of the last part of a stored preset makes that slot current, as the device does
-      after loading a preset;
+    - every acknowledgement carries the bytes its table names (a verdict, a slot) and nothing
+      else, in the answer form set on the device (SimAnswerForm); the two short-query replies are
+      taken by their length, so only their read bytes are the device's in the minimal and
+      longest forms;
+    - after the last part of a stored preset write, and on a program change naming the current
+      preset, it does what the behaviour options say (SimBehaviour; the tables are silent);
     - applying an IR library slot to the current preset is answered and then announced with the
       notice 7E 02 6C 00 slot;
     - a message of a known command with a wrong length, a slot or part out of range or a data

@@ -33,9 +33,14 @@ bool isVersionQuery (const Bytes& m)
 int offsetOf (const Bytes& m) { return m[8] << 14 | m[9] << 7 | m[10]; }
 constexpr int endOffset = 0x1FFFFF;
 
-Bytes uploadReply (uint8_t cmd, char answer)
+/** Byte of an answer that the tables leave open: 0, or a filler in the longest form. */
+uint8_t openByte (SimAnswerForm form) { return form == SimAnswerForm::longest ? 0x55 : 0x00; }
+
+/** The 13-byte answer to an upload packet: only its length and byte 11 ('f' or 'v') are given. */
+Bytes uploadReply (SimAnswerForm form, char answer)
 {
-    return { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, cmd, 0x00, 0x00, 0x00, (uint8_t) answer, 0xF7 };
+    const uint8_t o = openByte (form);
+    return { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, o, o, o, o, (uint8_t) answer, 0xF7 };
 }
 
 /** The device's 128-byte IR packet: header, command, three offset bytes, zeros, F7. */
@@ -121,7 +126,10 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         }
         case SimRequest::controlChange:
         {
-            borel::applyControlChange (s, m[1], m[2]);
+            if (m[1] == 60 && m[2] == s.currentPreset())
+                reloadPreset (s, t, m[2], behaviour.onSelectCurrent);
+            else
+                borel::applyControlChange (s, m[1], m[2]);
             // A model chosen for a block (not 0, which switches it off) is reported back with the
             // block's bytes as the device now holds them: the block notice, or for the amp the
             // amp notice with the cabinet and microphone.
@@ -178,9 +186,9 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             if (! presetSlotOk (t, slot))
                 return ignore ("slot out of range");
             s.presets[(size_t) slot].assign (m.begin() + 9, m.begin() + 9 + borel::presetSize);
-            s.editBuffer = s.presets[(size_t) slot];
-            setCurrentSlot (s, slot);
-            r.replies.push_back (borel::frame (cmdWritePreset, { 0x00 }));
+            reloadPreset (s, t, slot, behaviour.afterWrite);
+            // The 10-byte acknowledgement: byte 7 = 0E, byte 8 left open.
+            r.replies.push_back (borel::frame (cmdWritePreset, { openByte (form) }));
             return r;
         }
         case SimRequest::saveAs:
@@ -197,7 +205,8 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("wrong length or slot");
             std::swap (s.presets[m[8]], s.presets[m[9]]);
             std::swap (s.presetIrs[m[8]], s.presetIrs[m[9]]);
-            r.replies.push_back (borel::frame (cmdSwitch, { m[8], m[9] }));
+            // The 11-byte echo: byte 7 = 2C, bytes 8 and 9 left open.
+            r.replies.push_back (borel::frame (cmdSwitch, { openByte (form), openByte (form) }));
             return r;
         }
         case SimRequest::tempoWrite:
@@ -259,7 +268,7 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 upload = {};
                 upload.slot = m[11];
                 upload.data.assign ((size_t) (dataPackets * packetBytes), 0);
-                r.replies.push_back (uploadReply (cmdUploadStart, 'f'));
+                r.replies.push_back (uploadReply (form, 'f'));
                 return r;
             }
             if (upload.slot < 0)
@@ -277,7 +286,7 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                     return ignore ("bad packet sum");
                 std::copy (data.begin(), data.end(), upload.data.begin() + offset);
                 upload.seen[p / 64] |= 1ull << (p % 64);
-                r.replies.push_back (uploadReply (cmdIrData, 'f'));
+                r.replies.push_back (uploadReply (form, 'f'));
                 return r;
             }
             if (m[7] == cmdIrData)
@@ -289,7 +298,7 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                         total += (uint64_t) upload.data[(size_t) (p * packetBytes + i)] * (uint64_t) (14 - i / 7);
                 const uint32_t sent = (uint32_t) m[11] << 21 | (uint32_t) m[12] << 14 | (uint32_t) m[13] << 7 | m[14];
                 upload.totalHolds = sent == (total & 0x0FFFFFFF) && m[25] == upload.slot && (m[125] << 7 | m[126]) == dataPackets;
-                r.replies.push_back (uploadReply (cmdIrData, 'f'));
+                r.replies.push_back (uploadReply (form, 'f'));
                 return r;
             }
             // The final packet.
@@ -297,7 +306,7 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             if (! complete || ! upload.totalHolds || refuse)
             {
                 r.note = refuse ? "upload refused" : "upload incomplete";
-                r.replies.push_back (uploadReply (cmdUploadStart, 'f'));
+                r.replies.push_back (uploadReply (form, 'f'));
                 upload = {};
                 return r;
             }
@@ -305,7 +314,7 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             ir.samples.assign (2048, 0.0f);
             std::memcpy (ir.samples.data(), upload.data.data(), irSize);
             upload = {};
-            r.replies.push_back (uploadReply (cmdUploadStart, 'v'));
+            r.replies.push_back (uploadReply (form, 'v'));
             return r;
         }
         default:

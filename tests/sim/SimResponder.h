@@ -4,9 +4,51 @@
 #include "tests/sim/SimRequest.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace lumen::sim
 {
+/** How much an acknowledgement carries. The message tables name a few bytes of each
+    acknowledgement (a verdict, a slot) and leave the rest open; the device may stop after the
+    last named byte or fill the framing's fixed form. */
+enum class SimAnswerForm
+{
+    standard, ///< the 15-byte fixed form, the named bytes in place, every other byte 0
+    minimal,  ///< cut after the last named byte (a bare F0 43 58 70 cmd op F7 where none is named)
+    longest   ///< the fixed form with every byte that is not named set to 0x55 (bytes no check may read)
+};
+
+/** What the device does with a stored preset where the message tables are silent. */
+enum class SimReload
+{
+    none,       ///< nothing: the current preset and its edit buffer stay as they are
+    firstScene, ///< the slot becomes current, reloaded from its stored copy, on the first scene
+    sameScene   ///< the same, on the scene that was current before
+};
+
+/** The device's behaviour where the tables say nothing. Every combination is a device the
+    program must agree with. */
+struct SimBehaviour
+{
+    /** After the last message of a stored-preset write (framing A 0B 01, framing B 0E). */
+    SimReload afterWrite = SimReload::firstScene;
+    /** On a selection naming the preset that is already current (a program change; Borel's
+        control change 60). Another preset is always selected on its first scene. */
+    SimReload onSelectCurrent = SimReload::none;
+
+    bool operator== (const SimBehaviour& o) const { return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent; }
+};
+
+/** Every combination of the behaviour options, for test tables. */
+std::vector<SimBehaviour> allBehaviours();
+/** "afterWrite=firstScene,onSelectCurrent=none", for test names and logs. */
+std::string describe (const SimBehaviour& behaviour);
+std::string describe (SimAnswerForm form);
+
+/** Applies a reload option to `slot` (nothing for SimReload::none). */
+void reloadPreset (SimDeviceState& state, const SimModelTraits& traits, int slot, SimReload how);
+
 /** What the device does with one incoming message. */
 struct SimResponse
 {
@@ -28,6 +70,14 @@ public:
     /** Applies the message to `state` and returns the device's answer. With `refuse` a request
         that carries a status in its answer gets a negative status and is not applied. */
     virtual SimResponse respond (SimDeviceState& state, const Bytes& message, bool refuse) = 0;
+
+    /** The options (the caller holds the device's state lock). */
+    void setAnswerForm (SimAnswerForm f) { form = f; }
+    void setBehaviour (SimBehaviour b) { behaviour = b; }
+
+protected:
+    SimAnswerForm form = SimAnswerForm::standard;
+    SimBehaviour behaviour;
 };
 
 /** The responder for the model's framing. */

@@ -5,6 +5,8 @@
 #include "link/DeviceTime.h"
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <thread>
@@ -17,6 +19,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         : traits (t), seed (s), state (seedState (t, s)), responder (makeResponder (t)),
           startMs (juce::Time::getMillisecondCounterHiRes())
     {
+        responder->setAnswerForm (answerForm = SimulatedDevice::defaultAnswerForm());
         timer = std::thread ([this] { runTimer(); });
     }
 
@@ -29,6 +32,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     mutable std::mutex stateMutex;
     SimDeviceState state;
     std::unique_ptr<SimResponder> responder;
+    SimAnswerForm answerForm = SimAnswerForm::standard;
+    SimBehaviour behaviour;
 
     struct Installed
     {
@@ -361,6 +366,62 @@ void SimulatedDevice::clearFaults()
 void SimulatedDevice::refuseEditorVersion (bool refuse)
 {
     setFault (SimRequest::editorVersion, refuse ? SimFault::refuse() : SimFault {});
+}
+
+namespace
+{
+/** LUMEN_SIM_ANSWERS=minimal or longest (set by the test programs' switches) gives the first default. */
+int formFromEnvironment()
+{
+    const char* v = std::getenv ("LUMEN_SIM_ANSWERS");
+    const std::string form (v != nullptr ? v : "");
+    return (int) (form == "minimal" ? SimAnswerForm::minimal : form == "longest" ? SimAnswerForm::longest : SimAnswerForm::standard);
+}
+
+std::atomic<int> defaultForm { formFromEnvironment() };
+}
+
+void SimulatedDevice::setAnswerForm (SimAnswerForm form)
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->answerForm = form;
+    impl->responder->setAnswerForm (form);
+}
+
+SimAnswerForm SimulatedDevice::getAnswerForm() const
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    return impl->answerForm;
+}
+
+void SimulatedDevice::setBehaviour (SimBehaviour behaviour)
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->behaviour = behaviour;
+    impl->responder->setBehaviour (behaviour);
+}
+
+SimBehaviour SimulatedDevice::getBehaviour() const
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    return impl->behaviour;
+}
+
+void SimulatedDevice::setDefaultAnswerForm (SimAnswerForm form) { defaultForm = (int) form; }
+SimAnswerForm SimulatedDevice::defaultAnswerForm() { return (SimAnswerForm) defaultForm.load(); }
+
+bool SimulatedDevice::applyAnswerFormSwitch (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg (argv[i]);
+        if (arg == "--minimal-answers" || arg == "--longest-answers")
+        {
+            setDefaultAnswerForm (arg == "--minimal-answers" ? SimAnswerForm::minimal : SimAnswerForm::longest);
+            return true;
+        }
+    }
+    return false;
 }
 
 int SimulatedDevice::requestCount (SimRequest kind) const

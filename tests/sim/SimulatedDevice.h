@@ -4,6 +4,7 @@
 
 #include "tests/sim/SimDeviceState.h"
 #include "tests/sim/SimRequest.h"
+#include "tests/sim/SimResponder.h"
 
 #include <link/MidiPortBackend.h>
 
@@ -89,6 +90,23 @@ public:
     void clearFaults();
     /** Shorthand: the editor-version message is answered with "refused" (status 0). */
     void refuseEditorVersion (bool refuse = true);
+
+    //==========================================================================
+    // Options: how much the device's acknowledgements carry, and what it does where the
+    // message tables are silent. A new device takes the answer form of defaultAnswerForm().
+
+    void setAnswerForm (SimAnswerForm form);
+    SimAnswerForm getAnswerForm() const;
+    void setBehaviour (SimBehaviour behaviour);
+    SimBehaviour getBehaviour() const;
+
+    /** The answer form of devices made from now on (the test programs' and LumenfoldSim's
+        --minimal-answers and --longest-answers switches set it). */
+    static void setDefaultAnswerForm (SimAnswerForm form);
+    static SimAnswerForm defaultAnswerForm();
+    /** Reads --minimal-answers or --longest-answers from a command line into the default;
+        false when neither is there. */
+    static bool applyAnswerFormSwitch (int argc, char** argv);
 
     /** How many messages of this kind the device has received (faulted ones included). */
     int requestCount (SimRequest kind) const;

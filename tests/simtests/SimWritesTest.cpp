@@ -78,15 +78,13 @@ TEST_P (Writes, AnIrUploadedInChunksIsStoredAndReadBack)
         for (size_t i = 0; i < curve.size(); ++i)
             curve[i] = (int16_t) (1000 - (int) i * 7);
 
-        std::vector<uint8_t> statuses;
+        // A sample chunk's answer carries nothing: no status, no slot, no offset.
         for (int offset = 0; offset < t.irSampleCount; offset += 32)
         {
             Bytes data (128);
             std::memcpy (data.data(), samples.data() + offset, 128);
-            statuses.push_back (ask (chunkRequest (bank.samplesCmd, 0x01, bank.slot, offset, data))[6]);
+            EXPECT_EQ (toHex (ask (chunkRequest (bank.samplesCmd, 0x01, bank.slot, offset, data))), toHex (fixedA (bank.samplesCmd, 0x03)));
         }
-        EXPECT_EQ (std::count (statuses.begin(), statuses.end(), 2), 63);
-        EXPECT_EQ (statuses.back(), 3) << "the last chunk completes the IR";
 
         Bytes record (36, 0);
         putU32 (record, 0, 1);
@@ -100,8 +98,12 @@ TEST_P (Writes, AnIrUploadedInChunksIsStoredAndReadBack)
         {
             Bytes data (128, 0);
             std::memcpy (data.data(), curve.data() + offset, (size_t) std::min (64, t.irCurvePoints - offset) * 2);
+            // Only the preset curve's answer carries a status: 3 for the chunk that ends the upload.
             const auto ack = ask (chunkRequest (bank.curveCmd, 0x01, bank.slot, offset, data));
-            EXPECT_EQ (ack[6], offset == 576 ? 3 : 2);
+            if (bank.curveCmd == 0x11)
+                EXPECT_EQ (toHex (ack), toHex (fixedA (0x11, 0x03, { (uint8_t) (offset == 576 ? 3 : 2) })));
+            else
+                EXPECT_EQ (toHex (ack), toHex (fixedA (bank.curveCmd, 0x03)));
         }
 
         const auto s = state();
@@ -227,7 +229,7 @@ TEST_P (Writes, IrDeletePasteAndApply)
     // Applying a library IR is answered, then announced with the notice 6C 00 slot.
     const auto replies = program->exchange (fixedA (0x6E, 0x01, { 2 }));
     ASSERT_EQ (replies.size(), 2u);
-    EXPECT_EQ (toHex (replies[0]), toHex (fixedA (0x6E, 0x02, { 2 })));
+    EXPECT_EQ (toHex (replies[0]), toHex (fixedA (0x6E, 0x02)));
     EXPECT_EQ (toHex (replies[1]), "F0 43 58 70 7E 02 6C 00 02 00 00 00 00 00 F7");
     EXPECT_EQ (state().presetIrs[(size_t) before.currentPreset()].samples, before.libraryIrs[2].samples);
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,8 +11,14 @@
 // so test programs running in parallel never share a file or touch the user's folders.
 // Device time limits run at the test scale (LUMEN_DEVICE_TIME_SCALE overrides it: 1 runs them
 // as the program does).
+// --minimal-answers and --longest-answers make every simulated device of the program answer in
+// that form (they reach the simulated devices as LUMEN_SIM_ANSWERS).
 int main (int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]) == "--minimal-answers" || std::string (argv[i]) == "--longest-answers")
+            setenv ("LUMEN_SIM_ANSWERS", std::string (argv[i]) == "--minimal-answers" ? "minimal" : "longest", 1);
+
     if (! lumen::test::isolateProcess())
         return 1;
     lumen::test::applyDeviceTimeScale();

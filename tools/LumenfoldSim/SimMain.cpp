@@ -4,6 +4,10 @@
 //   --model NAME       Ostra, OstraPlus, Cindra, BorelPlus or Elvar (default Ostra); "none" plugs
 //                      nothing in
 //   --refuse-version   the device refuses the editor version
+//   --minimal-answers  every acknowledgement of the device carries the least its message table
+//                      allows (a bare F0 43 58 70 cmd op F7 where it names no byte)
+//   --longest-answers  every acknowledgement in the 15-byte fixed form, the bytes its table
+//                      leaves open filled with 55
 //   --screenshot DIR   waits until the connect sequence has settled, writes DIR/LumenfoldSim.png
 //                      of the whole window, walks the editing panel (one DIR/<model>_<state>.png
 //                      per state: each block page, the amp chooser, the routing box, a scene
@@ -125,6 +129,11 @@ public:
             hotPlug = std::make_shared<juce::FakeHotPlugSource>();
             juce::HotPlugSource::setDefault (hotPlug);
         }
+
+        if (args.contains ("--minimal-answers"))
+            lumen::sim::SimulatedDevice::setDefaultAnswerForm (lumen::sim::SimAnswerForm::minimal);
+        else if (args.contains ("--longest-answers"))
+            lumen::sim::SimulatedDevice::setDefaultAnswerForm (lumen::sim::SimAnswerForm::longest);
 
         backend = std::make_shared<juce::VirtualMidiPortBackend>();
         juce::MidiPortBackend::setDefault (backend);
