@@ -103,6 +103,24 @@ void KivMidiTransmissionBorel::saveAnswered (const std::shared_ptr<SaveRun>& run
 
         for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
             buspost::now (id);
+
+        // The device's current preset after a write is its own business (it may keep its edit
+        // buffer, with the edits sent while the save ran, or reload the stored one), and its
+        // save copies its edit buffer, not the program's, into the target. The program reads
+        // back the current slot, the target and the edit buffer, so that both end equal and an
+        // edit made during the save is kept on both or on neither.
+        if (portsOpen())
+        {
+            queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
+            queue (request::getPreset ((uint8_t) run->target), &KivMidiTransmissionBorel::getOnePresetCheck);
+            queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this] (int type, void*, unsigned long) {
+                if (type == 2)
+                    later ([] {
+                        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
+                            buspost::now (id);
+                    });
+            });
+        }
     }
     if (run->done)
         run->done (accepted);

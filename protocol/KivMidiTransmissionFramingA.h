@@ -355,6 +355,17 @@ public:
     int pasteToIRCheck (const juce::MidiMessage&, const SendData*);
     /** One message of a savePreset transfer: hands 1 (accepted) or 0 (refused) to its completion. */
     int savePresetStepCheck (const juce::MidiMessage&, const SendData*);
+    /** What an accepted save leaves to do once the device's state has been read back. */
+    struct AfterSave
+    {
+        int target = -1;                                    ///< the slot saved into
+        int scene = 0;                                      ///< the scene the edits were made on
+        std::vector<std::pair<uint8_t, uint8_t>> edits;     ///< control changes of edits made during the save
+        std::vector<uint8_t> editBuffer;                    ///< the program's edit buffer when the save ended
+    };
+    /** After an accepted save: reads the device's state and current preset again, then sends
+        again the edits the device lost on the scene they were made on (message thread). */
+    void followDeviceAfterSave (AfterSave after);
 
     /** The `failed` callable of a request with a completion, dropped unanswered (send thread):
         a dropped last part of the current-preset read still calls its completion with type 2,

@@ -125,7 +125,8 @@ void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& ru
     {
         const auto& save = run->save;
         const auto target = (size_t) save.target;
-        std::vector<std::pair<uint8_t, uint8_t>> laterEdits;
+        AfterSave after;
+        after.target = save.target;
         {
             const juce::ScopedLock sl (mirror.getLock());
             const bool isCurrent = mirror.deviceState[0] == save.target;
@@ -148,10 +149,12 @@ void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& ru
                 mirror.bankFlag = save.target < traits.userPresetCount ? 1 : 2;
                 if (traits.userFactoryStateByte >= 0 && (size_t) traits.userFactoryStateByte < mirror.deviceState.size())
                     mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
-                // The device may have taken the stored preset as its current one after edits sent
-                // during the save; those edits go out again after it.
-                laterEdits = mirror.controlChangesFrom (save.group);
             }
+            // The edits made while the save ran (the edit buffer's differences from what was
+            // stored) and the scene they were made on.
+            after.edits = mirror.controlChangesFrom (save.group);
+            after.editBuffer = mirror.editBuffer;
+            after.scene = sceneOfState();
         }
 
         // The device copied the IR of the source slot along with it; the cache follows.
@@ -171,16 +174,61 @@ void KivMidiTransmissionFramingA::finishSave (const std::shared_ptr<SaveRun>& ru
 
         if (save.selectAfter)
             submitProgramChange (save.target);
-        if (auto* midi = KivMidi::getInstanceWithoutCreating(); midi != nullptr && midi->midiIO != nullptr)
-            for (auto [cc, value] : laterEdits)
-                midi->midiIO->addControllerEvent (cc, value, 5);
 
         for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
             buspost::now (id);
+
+        // What the device does after a stored preset (and after the selection that ends a save
+        // as) is its own: it may keep its edit buffer, or reload the slot on its first scene or
+        // on the scene it was on, and an edit sent while the save ran may or may not survive
+        // that. The program takes the device's current preset, scene and values again, so that
+        // both end equal and such an edit is kept on both or on neither.
+        followDeviceAfterSave (std::move (after));
     }
 
     if (run->done)
         run->done (accepted);
+}
+
+void KivMidiTransmissionFramingA::followDeviceAfterSave (AfterSave after)
+{
+    if (! portsOpen())
+        return;
+    clearCurrentPresetReceive();
+    getDeviceState();
+    getCurrentPreset ([this, after] (int type, void*, unsigned long) {
+        // MIDI input thread: the device state and the edit buffer are the device's now.
+        if (type != 2)
+            return;
+        later ([this, after] {
+            // An edit the device lost by reloading the saved preset on the scene it was made on
+            // goes out again, onto that scene; on another preset or scene it is not re-applied
+            // anywhere, and the program shows what the device holds.
+            std::vector<std::pair<uint8_t, uint8_t>> again;
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                if (mirror.deviceState[0] == after.target && sceneOfState() == after.scene)
+                {
+                    // The controls on which the device now holds another value than the
+                    // program's edit buffer at the end of the save; of those, the ones edited
+                    // during it.
+                    const auto differ = mirror.controlChangesFrom (after.editBuffer);
+                    for (auto [cc, value] : after.edits)
+                        if (std::any_of (differ.begin(), differ.end(), [c = cc, v = value] (const auto& d) { return d.first == c && d.second != v; }))
+                            again.emplace_back (cc, value);
+                }
+            }
+            auto* midi = KivMidi::getInstanceWithoutCreating();
+            for (auto [cc, value] : again)
+            {
+                mirror.setCurrentPresetMidiCCValue (cc, value);
+                if (midi != nullptr && midi->midiIO != nullptr)
+                    midi->midiIO->addControllerEvent (cc, value, 5);
+            }
+            for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
+                buspost::now (id);
+        });
+    });
 }
 
 int KivMidiTransmissionFramingA::savePresetStepCheck (const juce::MidiMessage& m, const SendData* head)

@@ -148,9 +148,10 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
     struct Case { const char* label; int target; std::vector<std::string> sent; };
     const Case cases[] = {
         // From slot 1, which carries an IR of its own, into slot 6: the device's save carries it.
-        { "another slot", 6, { "0E 06", "29 01 06" } },
-        // Into the current slot: the write alone.
-        { "the current slot", 6, { "0E 06" } },
+        // Then the program reads back the current slot, the target and the edit buffer.
+        { "another slot", 6, { "0E 06", "29 01 06", "19", "07", "13" } },
+        // Into the current slot: the write alone, then the read-back.
+        { "the current slot", 6, { "0E 06", "19", "07", "13" } },
     };
     for (auto& c : cases)
     {
@@ -191,8 +192,9 @@ TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
     ASSERT_NE (dropDown, nullptr);
     editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000));
+    ASSERT_TRUE (settled());
 
-    EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "0E 0" + std::to_string (current) }));
+    EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "0E 0" + std::to_string (current), "19", "07", "13" }));
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_EQ (stored (current), std::vector<uint8_t> (edited.begin(), edited.end()));
     EXPECT_EQ (onDevice (current), stored (current));

@@ -97,6 +97,14 @@ protected:
     static bool settledAfterLoad() { return settled (loadFollowUpMs); }
     /** The preset writes of one stored preset: one per scene, or one in all. */
     std::vector<int> presetWrites() { return std::vector<int> ((size_t) (mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1), 0x0B01); }
+    /** After a save the program reads the device's state and current preset back. */
+    std::vector<int> readBack()
+    {
+        std::vector<int> reads { 0x1500 };
+        const auto& t = mirror().traits;
+        reads.insert (reads.end(), (size_t) (t.presetPartByte ? t.sceneCount : 1), 0x0C00);
+        return reads;
+    }
     PresetLibrary& library() { return *PresetLibrary::forDevice (GetParam().deviceId); }
     UserDataFramingA& mirror() { return *GetParam().mirror(); }
     int id() const { return GetParam().deviceId; }
@@ -172,6 +180,8 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         for (int w : presetWrites())
             expected.push_back (w);
         expected.push_back (0xC000 | target);
+        for (int r : readBack())
+            expected.push_back (r);
         EXPECT_EQ (sentKinds (*device), expected) << device->dumpLog();
         for (auto& e : device->getLog())
             if (! e.fromDevice && e.bytes.size() > 5 && e.bytes[4] == 0x07)
@@ -403,8 +413,12 @@ TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
     ASSERT_NE (dropDown, nullptr);
     editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([this] { return hintText().isNotEmpty(); }, 10000));
+    ASSERT_TRUE (settled());
 
-    EXPECT_EQ (sentKinds (*device), presetWrites());
+    auto expected = presetWrites();
+    for (int r : readBack())
+        expected.push_back (r);
+    EXPECT_EQ (sentKinds (*device), expected);
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_EQ (storedGroup (current), edited);
     EXPECT_EQ (device->getState().presets[(size_t) current], edited);

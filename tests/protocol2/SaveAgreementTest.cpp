@@ -1,0 +1,165 @@
+// After a save, program and device agree: whatever the device does after storing a preset and
+// after the selection that ends a save as (keep its edit buffer, reload the slot on its first
+// scene or on the scene it was on), the program ends on the device's preset and scene with the
+// device's values, and an edit made while the save ran is kept on both or on neither.
+
+#include "BorelConnection.h"
+#include "Protocol2Support.h"
+#include "SimConnection.h"
+#include "support/LinkSettle.h"
+#include "tests/sim/FramingBResponder.h"
+
+using namespace lumen::test;
+namespace sim = lumen::sim;
+
+namespace
+{
+/** A group as the device takes values: a byte with a flag nibble (bit 7 set) counts by its low
+    four bits, as a control change sets them. */
+std::vector<uint8_t> asValues (std::vector<uint8_t> group)
+{
+    for (auto& b : group)
+        if (b & 0x80)
+            b &= 0x0F;
+    return group;
+}
+
+const FramingAModel sceneModels[] = {
+    { "Ostra", traits::ostra, &sim::ostraTraits },
+    { "OstraPlus", traits::ostraPlus, &sim::ostraPlusTraits },
+    { "Cindra", traits::cindra, &sim::cindraTraits },
+    { "BorelPlus", traits::borelPlus, &sim::borelPlusTraits },
+    { "Elvar", traits::elvar, &sim::elvarTraits },
+};
+
+using Case = std::tuple<FramingAModel, sim::SimBehaviour, bool>;
+
+struct SaveAgreement : ::testing::TestWithParam<Case>
+{
+    const FramingAModel& model = std::get<0> (GetParam());
+    const sim::SimBehaviour behaviour = std::get<1> (GetParam());
+    const bool saveAs = std::get<2> (GetParam());
+    sim::SimulatedDevice device { model.sim() };
+    ScopedHost host;
+    Connection c { device, model.traits };
+};
+} // namespace
+
+TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBothOrNeither)
+{
+    const auto& t = model.traits;
+    device.setBehaviour (behaviour);
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+
+    // The device and the program on the last scene (scene 3 where there are scenes).
+    const int scene = t.sceneCount - 1;
+    if (scene > 0 && t.sceneStateByte >= 0)
+    {
+        device.chooseScene (scene);
+        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneIndex() == scene; }, 5000)) << device.dumpLog();
+    }
+    ASSERT_TRUE (settleLink (*c.io, 10000));
+
+    int current;
+    {
+        const juce::ScopedLock sl (c.mirror.getLock());
+        current = c.mirror.deviceState[0];
+    }
+    KivMidiTransmissionFramingA::PresetSave save;
+    save.group = c.mirror.getEditBuffer();
+    save.target = current;
+    if (saveAs)
+    {
+        save.target = current == 3 ? 4 : 3;
+        save.copyFrom = current;
+        save.selectAfter = true;
+    }
+
+    // An edit made while the save runs: the first parameter of the first block, as a panel
+    // sends it.
+    const uint8_t cc = c.mirror.ccTable[(size_t) t.cc.areas[0].firstEntry];
+    const uint8_t value = (uint8_t) ((c.mirror.getCurrentPresetMidiCCValue (cc, false) + 1) % 3);
+    int result = -1;
+    ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+    c.mirror.setCurrentPresetMidiCCValue (cc, value);
+    c.io->addControllerEvent (cc, value, 5);
+
+    ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 20000)) << device.dumpLog();
+    EXPECT_EQ (result, 1);
+    ASSERT_TRUE (settleLink (*c.io, 20000));
+    ASSERT_TRUE (drainMessageThread());
+
+    const auto s = device.getState();
+    {
+        const juce::ScopedLock sl (c.mirror.getLock());
+        EXPECT_EQ ((int) c.mirror.deviceState[0], s.currentPreset()) << device.dumpLog();
+        EXPECT_EQ (c.mirror.presetGroups[(size_t) save.target], s.presets[(size_t) save.target]);
+    }
+    if (t.sceneStateByte >= 0)
+        EXPECT_EQ (c.mirror.getCurrentSceneIndex(), s.currentSceneIndex());
+    // The edit buffer equal on both sides: the edit is on both or on neither.
+    EXPECT_EQ (asValues (c.mirror.getEditBuffer()), asValues (s.editBuffer)) << device.dumpLog();
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, SaveAgreement,
+                          ::testing::Combine (::testing::ValuesIn (sceneModels), ::testing::ValuesIn (sim::allBehaviours()),
+                                              ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<Case>& info) {
+                              return std::string (std::get<0> (info.param).name) + "_" + sim::describe (std::get<1> (info.param))
+                                     + (std::get<2> (info.param) ? "_saveAs" : "_save");
+                          });
+
+//==============================================================================
+// Borel: its save writes the preset and, for a save as, lets the device copy its own edit
+// buffer into the target.
+struct BorelSaveAgreement : ::testing::TestWithParam<std::tuple<sim::SimBehaviour, bool>>
+{
+    const sim::SimBehaviour behaviour = std::get<0> (GetParam());
+    const bool saveAs = std::get<1> (GetParam());
+    sim::SimulatedBorel device;
+    BorelLink link { device };
+};
+
+TEST_P (BorelSaveAgreement, ProgramAndDeviceEndEqualWithTheEditOnBothOrNeither)
+{
+    device.setBehaviour (behaviour);
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    auto& mirror = link.proto.mirror;
+    int current;
+    framingB::Preset preset;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        current = mirror.globalParameters[0];
+        preset = mirror.editBuffer;
+    }
+    const int target = saveAs ? (current == 3 ? 4 : 3) : current;
+
+    int result = -1;
+    ASSERT_TRUE (link.proto.savePreset (preset, target, saveAs, [&] (bool ok) { result = ok ? 1 : 0; }));
+    // An edit made while the save runs: block 1's first parameter (control change 11).
+    const uint8_t value = (uint8_t) ((preset[12] + 1) % 100);
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.editBuffer[12] = value;
+    }
+    link.io->addControllerEvent (11, value, 5);
+
+    ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 20000)) << device.dumpLog();
+    EXPECT_EQ (result, 1);
+    ASSERT_TRUE (link.drained());
+    ASSERT_TRUE (settleLink (*link.io, 20000));
+    ASSERT_TRUE (drainMessageThread());
+
+    const auto s = device.getState();
+    const juce::ScopedLock sl (mirror.getLock());
+    EXPECT_EQ ((int) mirror.globalParameters[0], s.currentPreset());
+    EXPECT_EQ (sim::Bytes (mirror.editBuffer.begin(), mirror.editBuffer.end()), s.editBuffer) << device.dumpLog();
+    EXPECT_EQ (sim::Bytes (mirror.presetTable[(size_t) target].begin(), mirror.presetTable[(size_t) target].end()),
+               s.presets[(size_t) target]) << "the program's copy of the target is the device's";
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, BorelSaveAgreement,
+                          ::testing::Combine (::testing::ValuesIn (sim::allBehaviours()), ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<std::tuple<sim::SimBehaviour, bool>>& info) {
+                              return sim::describe (std::get<0> (info.param)) + (std::get<1> (info.param) ? "_saveAs" : "_save");
+                          });
