@@ -45,12 +45,15 @@ asan: deps
 		xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 # The libFuzzer harnesses (clang, AddressSanitizer, UndefinedBehaviorSanitizer), each run for
-# FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus; findings go to build-fuzz/fuzz/findings.
+# FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus, FUZZ_PARALLEL (default 1) at a time;
+# every harness runs, findings go to build-fuzz/fuzz/findings, and the run fails at the end when
+# any harness found something.
 FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_FUZZ=ON >/dev/null
 	@ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz -j $(JOBS) --target lumen_fuzzers
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) xvfb-run -a bash scripts/run-fuzzers.sh build-fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) xvfb-run -a bash scripts/run-fuzzers.sh build-fuzz
 
 clean:
 	rm -rf $(BUILD_DIR) build-tsan build-asan build-fuzz

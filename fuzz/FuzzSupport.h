@@ -18,6 +18,12 @@
     and the splitting of an input into MIDI messages. */
 namespace lumen::fuzz
 {
+/** The framework's initialiser, held for the life of the process by a global the leak checker
+    scans (an initialiser no pointer holds is reported as a leak, and the harness stops there).
+    It is never deleted: shutting the framework down at exit would pull it from under the
+    objects the process's static teardown still frees. */
+inline juce::ScopedJuceInitialiser_GUI* heldInitialiser = nullptr;
+
 /** Starts JUCE's message manager on this thread and points HOME, the application-data root and
     the temporary folder into a folder made uniquely for this process (mkdtemp). Call once, from
     LLVMFuzzerInitialize. Where JUCE already runs (the test program that replays the inputs
@@ -40,7 +46,7 @@ inline void startJuce()
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        new juce::ScopedJuceInitialiser_GUI();   // lives as long as the process
+        heldInitialiser = new juce::ScopedJuceInitialiser_GUI();
     juce::ConfigLoader::setApplicationDataRoot (folder.getChildFile ("KIV"));
 }
 
