@@ -1152,8 +1152,10 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
         library ? mirror.removeCollectionLocalIRData (r->slot) : mirror.removeLocalIRData (r->slot);
         return answered();
     }
+    // The device holds an IR here: read it back unless a copy of the same name is cached (an IR
+    // whose name is empty is read back as well when none is cached).
     const auto cachedName = library ? mirror.loadCollectionLocalIRName (r->slot) : mirror.loadLocalIRName (r->slot);
-    if (cachedName == record.nameText())
+    if (cachedName && *cachedName == record.nameText())
         return answered();
 
     {

@@ -501,14 +501,22 @@ namespace
 constexpr size_t recordNameEnd = 40;
 } // namespace
 
-std::string UserDataFramingA::loadLocalIRName (uint8_t slot) const
+std::optional<std::string> UserDataFramingA::cachedName (const juce::File& file)
 {
-    return slot < presetCount ? loadRecord (getLocalIRDataFullPath (slot), recordNameEnd).nameText() : std::string();
+    const auto record = loadRecord (file, recordNameEnd);
+    if (record.irValid == 0)
+        return std::nullopt;
+    return record.nameText();
 }
 
-std::string UserDataFramingA::loadCollectionLocalIRName (uint8_t slot) const
+std::optional<std::string> UserDataFramingA::loadLocalIRName (uint8_t slot) const
 {
-    return slot < collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot), recordNameEnd).nameText() : std::string();
+    return slot < presetCount ? cachedName (getLocalIRDataFullPath (slot)) : std::nullopt;
+}
+
+std::optional<std::string> UserDataFramingA::loadCollectionLocalIRName (uint8_t slot) const
+{
+    return slot < collectionIRCount ? cachedName (getCollectionLocalIRDataFullPath (slot)) : std::nullopt;
 }
 
 bool UserDataFramingA::saveLocalIRData (const LocalIRRecord& record) const

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -112,10 +113,11 @@ public:
     /** The slot's record, or all zero (missing file, a folder, unreadable, slot out of range). */
     LocalIRRecord loadLocalIRData (uint8_t slot) const;
     LocalIRRecord loadCollectionLocalIRData (uint8_t slot) const;
-    /** The name of the slot's record, read without its samples; empty as loadLocalIRData's
-        would be. */
-    std::string loadLocalIRName (uint8_t slot) const;
-    std::string loadCollectionLocalIRName (uint8_t slot) const;
+    /** The name of the slot's cached IR, read without its samples; nothing when no IR is
+        cached there (no file, a folder, a record whose crc is 0, a slot out of range), so that
+        an IR whose name is empty is not taken for a cached one. */
+    std::optional<std::string> loadLocalIRName (uint8_t slot) const;
+    std::optional<std::string> loadCollectionLocalIRName (uint8_t slot) const;
     /** Writes the record to the file of its irIndex: into a temporary file beside it, then
         renamed over it, so the old record stays until the new one is complete. False when the
         slot is out of range or the file could not be written. */
@@ -185,6 +187,7 @@ private:
     void refreshSceneMasks();             // lock held
     /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
+    static std::optional<std::string> cachedName (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
 
     mutable juce::CriticalSection lock;

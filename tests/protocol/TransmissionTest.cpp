@@ -358,7 +358,7 @@ TEST_F (Fixture, IRRecordsKeepTheCacheInStep)
         { irRecordReply (0x09, 3, 77, "Same"), 0, true },
         { irRecordReply (0x09, 3, 77, "same"), 74, false },   // case matters
         { irRecordReply (0x09, 4, 0, "Gone"), 0, false },
-        { irRecordReply (0x09, 5, 9, ""), 0, false },         // no name, no cache: nothing to read
+        { irRecordReply (0x09, 5, 9, ""), 74, false },        // an IR without a name and no cache: read back
         { irRecordReply (0x6C, 23, 9, "Lib"), 74, false },
     };
     for (const auto& c : cases)

@@ -224,9 +224,17 @@ TEST (UserData, IRCacheFiles)
     ASSERT_TRUE (m.saveCollectionLocalIRData (r));
     EXPECT_EQ (m.loadLocalIRName (5), "Cab Five");
     EXPECT_EQ (m.loadCollectionLocalIRName (2), "Library Two");
-    EXPECT_EQ (m.loadLocalIRName (7), "");    // a folder
-    EXPECT_EQ (m.loadLocalIRName (6), "");    // no file
-    EXPECT_EQ (m.loadLocalIRName (126), "");  // outside the table
+    EXPECT_EQ (m.loadLocalIRName (7), std::nullopt);    // a folder
+    EXPECT_EQ (m.loadLocalIRName (6), std::nullopt);    // no file
+    EXPECT_EQ (m.loadLocalIRName (126), std::nullopt);  // outside the table
+    // A cached IR with an empty name is still a cached IR; a record whose crc is 0 is none.
+    r.irIndex = 4;
+    r.irName.fill (0);
+    ASSERT_TRUE (m.saveLocalIRData (r));
+    EXPECT_EQ (m.loadLocalIRName (4), std::string());
+    r.irValid = 0;
+    ASSERT_TRUE (m.saveLocalIRData (r));
+    EXPECT_EQ (m.loadLocalIRName (4), std::nullopt);
 
     m.removeLocalIRData (3);
     EXPECT_FALSE (file.exists());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -433,4 +434,42 @@ TEST (TransferIntegration, AnUploadWithAResentChunkIsVerifiedByReadingTheSlotBac
         EXPECT_EQ (device.requestCount (read), tc.fault == Fault::none ? 0 : tc.fault == Fault::resentOnly ? 64 : 128)
             << "read back to verify a resent train, and once more to repair the cache after a difference";
     }
+
+// An IR whose name on the device is empty is an IR all the same: with no cached copy its record
+// starts a read-back, and an export that includes its slot waits for it and goes ahead.
+TEST (TransferIntegration, AnExportReadsBackAnIRWhoseNameIsEmpty)
+{
+    const auto run = [] (lumen::sim::SimulatedDevice& device, const FramingATraits& t) {
+        SCOPED_TRACE (t.modelName.get());
+        const int slot = 3;
+        device.withState ([&] (lumen::sim::SimDeviceState& s) {
+            auto& ir = s.presetIrs[(size_t) slot];
+            ir.record.assign (36, 0);
+            ir.record[0] = 1;                       // crc 1, name all zero
+            ir.samples[7] = 0.5f;
+        });
+        Link link (device, t);
+        {
+            // As the connect left it: the device's record, no cached copy.
+            const juce::ScopedLock sl (link.mirror.getLock());
+            link.mirror.irInfoTable[(size_t) slot] = _IRCrcAndName::fromBytes (device.getState().presetIrs[(size_t) slot].record.data());
+        }
+        ASSERT_FALSE (link.mirror.loadLocalIRName ((uint8_t) slot).has_value());
+
+        std::optional<std::vector<int>> missing;
+        ASSERT_TRUE (link.proto.readPresetIRsForExport ({ slot }, [&] (std::vector<int> m) { missing = std::move (m); }));
+        ASSERT_TRUE (pumpUntil ([&] { return missing.has_value(); }, 30000)) << device.dumpLog();
+        EXPECT_TRUE (missing->empty());
+        EXPECT_TRUE (link.host->failures.empty());
+        const auto cached = link.mirror.loadLocalIRData ((uint8_t) slot);
+        EXPECT_EQ (cached.irValid, 1u);
+        EXPECT_EQ (cached.nameText(), "");
+        EXPECT_EQ (cached.irData[7], 0.5f);
+        EXPECT_EQ (device.requestCount (K::irSamplesRead), 64);
+    };
+    { lumen::sim::SimulatedOstra d; run (d, traits::ostra); }
+    { lumen::sim::SimulatedOstraPlus d; run (d, traits::ostraPlus); }
+    { lumen::sim::SimulatedCindra d; run (d, traits::cindra); }
+    { lumen::sim::SimulatedBorelPlus d; run (d, traits::borelPlus); }
+    { lumen::sim::SimulatedElvar d; run (d, traits::elvar); }
 }
