@@ -28,7 +28,7 @@ uint32_t readU32 (const uint8_t* p) { return (uint32_t) p[0] | ((uint32_t) p[1] 
 std::string utf8 (const std::wstring& path) { return juce::String (path.c_str()).toStdString(); }
 
 /** A file as bytes; status 1 with the loader's own message when there is no regular file or it cannot
-    be read whole. */
+    be read whole, status 5 when it is larger than any model file the loader reads. */
 bool readWholeFile (const std::wstring& path, juce::MemoryBlock& data, LoadResult& r)
 {
     const juce::String p (path.c_str());
@@ -37,6 +37,13 @@ bool readWholeFile (const std::wstring& path, juce::MemoryBlock& data, LoadResul
     {
         r.status = 1;
         r.message = "Cannot open file: " + utf8 (path);
+        return false;
+    }
+    // No model file the loader builds is larger: a larger one is refused before it is read.
+    if (file.getSize() > (juce::int64) nam::limits::fileBytes)
+    {
+        r.status = 5;
+        r.message = "bytes " + std::to_string (file.getSize()) + " (at most " + std::to_string (nam::limits::fileBytes) + ")";
         return false;
     }
     if (! file.loadFileAsData (data) || (juce::int64) data.getSize() != file.getSize())

@@ -17,7 +17,9 @@ namespace nam { class DSP; class ModelError; }
 struct LoadResult
 {
     /** 0 a lite-family model; 1 no readable file; 2 content cut short or not parseable;
-        3 not of the lite family; 4 a weight count that fits no lite-family model. */
+        3 not of the lite family; 4 a weight count that fits no lite-family model; 5 a file
+        larger than any model file this program reads (nam::limits::fileBytes), refused before
+        it is read. */
     int status = 0;
     std::string message;         ///< UTF-8; empty on success
     int channels = 0;            ///< once known (also on a status-4 ".nam" and a bounds failure)
@@ -67,7 +69,8 @@ public:
     static bool loadImageFile (const wchar_t* path);
 
     /** The lite-family check of a ".namb" (name ending ".namb" in any case) or JSON file.
-        Pure; any thread. */
+        Reads and parses the whole file (up to nam::limits::fileBytes): pure, but it takes as
+        long as the file is large, so callers run it off the message thread. Any thread. */
     static LoadResult load_and_validate_nam_model (const std::wstring& path);
     static LoadResult load_from_json (const unsigned char* data, size_t size);
     /** Throws std::runtime_error with the failed check's text. */

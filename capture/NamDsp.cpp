@@ -658,7 +658,7 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
     try
     {
         if (! doc.is_object())
-            refuse ("The model file is not a JSON object");
+            throw ModelError ("The model file is not a JSON object", ModelError::Kind::unreadable);
         checkVersion (doc);
         const auto architecture = doc.at ("architecture").get<std::string>();
         const auto& config = doc.at ("config");

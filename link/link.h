@@ -30,3 +30,4 @@
 #include "link/KivMidi.h"   // KivMidi, the MIDI dispatcher (global namespace)
 #include "link/DelayedCalls.h"   // KivDelayedCalls, delayed calls freed at shutdown
 #include "link/DeviceTime.h"   // KivDeviceTime, the scale of device time limits
+#include "link/BackgroundWork.h"   // KivBackgroundWork, file reads off the message thread

@@ -1,4 +1,5 @@
 #include "panels/capture/KivImagePanel.h"
+#include "link/BackgroundWork.h"
 #include "link/DelayedCalls.h"
 
 #include "app/CommonCode.h"
@@ -323,8 +324,27 @@ void KivImagePanel::importImage (const juce::File& file)
 
 void KivImagePanel::importModel (const juce::File& file)
 {
+    // The lite-family check reads and parses the whole file: it runs on the background worker
+    // while the import notice shows that the panel works.
+    showImportNotice (true);
+    conversionProgress = -1.0;   // the bar moves without a share until the conversion reports one
+    checkingModel = true;
     const auto path = file.getFullPathName();
-    const auto result = NFileUtility::load_and_validate_nam_model (path.toWideCharPointer());
+    juce::KivBackgroundWork::start ([path, safe = juce::Component::SafePointer<KivImagePanel> (this)] (const juce::KivBackgroundWork::ShouldStop&)
+    {
+        auto result = std::make_shared<const LoadResult> (NFileUtility::load_and_validate_nam_model (path.toWideCharPointer()));
+        juce::MessageManager::callAsync ([safe, path, result]
+        {
+            if (safe != nullptr)
+                safe->modelChecked (juce::File (path), *result);
+        });
+    });
+}
+
+void KivImagePanel::modelChecked (const juce::File& file, const LoadResult& result)
+{
+    checkingModel = false;
+    const auto path = file.getFullPathName();
     if (result.status == 0)
     {
         if (result.weights.size() > pairCapacity)
@@ -336,21 +356,23 @@ void KivImagePanel::importModel (const juce::File& file)
             (i < (size_t) filterTaps ? captureG1[i] : captureG2[i - filterTaps]) = result.weights[i];
         const auto info = makeCaptureInfoBlock (path.toStdString(), CAPTURE_TYPE_LITE_MODEL, captureFactorOne);
         upload (blackboxinfo_t_image::fromInfoBlock (info.data()).bytes.data(), CAPTURE_TYPE_LITE_MODEL);
+        showImportNotice (false);
         return;
     }
-    // Only a readable JSON model outside the lite family can be converted. The reader's own
-    // text (a JSON parser's) says nothing to a guitarist: the file is named instead.
-    if (result.status == 1 || result.status == 2)
+    if (result.status == 5)
+        return importFailed (NFileUtility::modelRefusalText (path, nam::ModelError (result.message, nam::ModelError::Kind::tooLarge)));
+    // Only a readable JSON model outside the lite family can be converted; a binary model is
+    // sent as it is or not at all. The reader's own text (a JSON parser's, the binary header's
+    // counts) says nothing to a guitarist: the file is named instead.
+    if (result.status == 1 || result.status == 2 || file.getFileExtension().equalsIgnoreCase (".namb"))
         return importFailed (NFileUtility::modelRefusalText (path, nam::ModelError (result.message, nam::ModelError::Kind::unreadable)));
-    if (file.getFileExtension().equalsIgnoreCase (".namb"))
-        return importFailed (NFileUtility::modelRefusalText (path, nam::ModelError (result.message)));
 
-    showImportNotice (true);
     NFileUtility::namInfoCallBackFunc = &KivImagePanel::namInfoCallback;
     NFileUtility::callBackFunc = &KivImagePanel::namDataCallBack;
     NFileUtility::namProgressCallBackFunc = &KivImagePanel::namProgressCallback;
     NFileUtility::namErrorCallBackFunc = &KivImagePanel::namErrorCallback;
     awaitingConversion = true;
+    conversionProgress = 0.0;
     const auto refused = NFileUtility::loadNamFile (path.toWideCharPointer());
     if (refused.isNotEmpty())
     {

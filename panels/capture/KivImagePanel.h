@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+struct LoadResult;
+
 /** The capture-slot panel: lists the device's capture slots by name, keeps the selected slot in
     the data mirror, fills it from a capture image file or a neural amp model file (Import) and
     empties it (Delete). One implementation for every model with capture slots; the per-model
@@ -14,9 +16,11 @@
     (KivImagePanelEditions.h).
 
     An import runs with the panel disabled (slot choice, both buttons and closing by a click
-    outside or Escape): a capture image file and a lite-family model are sent inside the click;
-    any other ".nam" model is converted on the conversion worker (the notice with its progress
-    shows meanwhile) and sent when its filters arrive. Every failure enables the panel again and
+    outside or Escape): a capture image file is sent inside the click; a model file is first
+    checked against the lite family on the background worker (the import notice shows
+    meanwhile), a lite-family model is then sent, and any other ".nam" model is converted on
+    the conversion worker (the notice with its progress shows meanwhile) and sent when its
+    filters arrive. Every failure enables the panel again and
     shows its reason under the slots; so does the end of an upload, when the device has taken
     the whole capture (record and data, one transfer) or failed to.
 
@@ -48,6 +52,8 @@ public:
     // Read by tests and the harness.
     bool isPanelEnabled() const noexcept { return panelEnabled; }
     bool isConverting() const noexcept { return awaitingConversion; }
+    /** The lite-family check of a chosen model file runs on the background worker. */
+    bool isCheckingModel() const noexcept { return checkingModel; }
     /** The running conversion's progress, 0..1, that the import notice's bar shows. */
     double getConversionProgress() const noexcept { return conversionProgress; }
     juce::ProgressBar& getProgressBar() const { return *progressBar; }
@@ -88,6 +94,8 @@ private:
     void upload (const uint8_t* record128, uint8_t type);
     void importImage (const juce::File& file);
     void importModel (const juce::File& file);
+    /** The end of the lite-family check (message thread). */
+    void modelChecked (const juce::File& file, const LoadResult& result);
     uint8_t targetSlot() const { return (uint8_t) (access->selectedSlot() & 0xFF); }
     int shownSlots() const;
 
@@ -95,6 +103,7 @@ private:
 
     bool panelEnabled = true;
     bool awaitingConversion = false;
+    bool checkingModel = false;
     juce::Label* pressedSlotLabel = nullptr;
     juce::Array<juce::Label*> slotLabels;
     juce::Array<bool> slotSelected;

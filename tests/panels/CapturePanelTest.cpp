@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 using namespace lumen::test;
 using lumen::sim::Bytes;
 using lumen::sim::SimRequest;
@@ -227,7 +229,14 @@ TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
         { write ("notes.txt", std::string ("text")), ".image, .nam or .namb" },
         { write ("short.image", std::vector<uint8_t> (9187, 0)), "9188 bytes" },
         { write ("nan.image", imageBytes (144)), "not numbers" },
-        { write ("count.namb", nambBytes (268, 0.0f)), "Binary num_weights (268) does not match any lite-family architecture" },
+        // A binary model outside the lite family: named, without the header's counts.
+        { write ("count.namb", nambBytes (268, 0.0f)), "\"count.namb\" is not a model file this program can read." },
+        { write ("huge count.namb", [] { auto b = nambBytes (0, 0.0f); std::fill (b.begin() + 16, b.begin() + 20, 0xFF); return b; }()),
+          "\"huge count.namb\" is not a model file this program can read." },
+        { write ("list.nam", std::string ("[1,2,3]")), "\"list.nam\" is not a model file this program can read." },
+        // Larger than any model file: refused before it is read (a sparse file of 300 MB).
+        { [this] { auto f = write ("big.nam", std::string ("{")); std::filesystem::resize_file (f.getFullPathName().toStdString(), 300u << 20); return f; }(),
+          "\"big.nam\" is a larger model than this program can convert: bytes 314572800 (at most 33554432)" },
         { write ("nan.namb", nambBytes (267, std::nanf (""))), "not numbers" },
         // Broken files are named, with no parser's text.
         { write ("broken.nam", std::string ("{\"architecture\": ")), "\"broken.nam\" is not a model file this program can read." },
@@ -262,13 +271,16 @@ TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
     EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 0);
 }
 
-// The model is loaded on the worker: the click returns at once and the refusal comes later.
+// The model file is checked and loaded on workers: the click returns at once, the import
+// notice shows meanwhile, and the refusal comes later.
 TEST_P (CapturePanel, AModelIsLoadedOffTheMessageThread)
 {
     auto& p = open();
     p.importFile (write ("later.nam", std::string ("{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", \"sample_rate\": 20000000, \"config\": "
                                                    "{\"input_size\": 1, \"hidden_size\": 1, \"num_layers\": 1}, \"weights\": [0]}")));
-    EXPECT_TRUE (p.isConverting());
+    EXPECT_TRUE (p.isCheckingModel());
+    EXPECT_FALSE (p.isPanelEnabled());
+    EXPECT_TRUE (p.getImportLabel().isVisible());
     EXPECT_TRUE (p.getErrorLabel().getText().isEmpty());
     ASSERT_TRUE (pumpUntil ([&p] { return ! p.isConverting() && p.isPanelEnabled(); }, 10000));
     EXPECT_TRUE (p.getErrorLabel().getText().startsWith ("\"later.nam\" is a larger model than this program can convert: sample rate"))
@@ -311,7 +323,7 @@ TEST_P (CapturePanel, AClosedPanelGetsNoConversionResultAndTheDeviceNothing)
 {
     auto& p = open();
     p.importFile (write ("Walk Model.nam", capturepanel::smallWaveNetModelText().toStdString()));
-    EXPECT_TRUE (p.isConverting());
+    ASSERT_TRUE (pumpUntil ([&p] { return p.isConverting(); }, 10000));
     EXPECT_TRUE (p.getImportLabel().isVisible());
     EXPECT_EQ (KivImagePanel::s_instance, &p);
     panel.reset();
@@ -329,7 +341,7 @@ TEST_P (CapturePanel, TheImportBarFillsAsFarAsTheConversionHasGone)
 {
     auto& p = open();
     p.importFile (write ("Progress.nam", capturepanel::smallWaveNetModelText().toStdString()));
-    ASSERT_TRUE (p.isConverting());
+    ASSERT_TRUE (pumpUntil ([&p] { return p.isConverting(); }, 10000));
     NFileUtility::cancelConversion();
     ASSERT_TRUE (pumpUntil ([] { return ! NFileUtility::isConverting(); }, 30000));
     pumpFor (50);

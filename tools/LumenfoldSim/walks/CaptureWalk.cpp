@@ -84,6 +84,7 @@ juce::Array<juce::File> walkCapturePanel (StandaloneFilterWindow& window, const 
     model.replaceWithText (smallWaveNetModelText());
     panel->importFile (model);
     // The notice's bar part of the way along (it eases towards the conversion's progress).
+    settleUntil ([&] { return safe == nullptr || safe->isConverting() || safe->isPanelEnabled(); }, 30000);   // past the file check
     settleUntil ([&] { return safe == nullptr || ! safe->isConverting() || safe->getConversionProgress() >= 0.5; }, 30000);
     shoot ("captureConverting");
     auto* io = KivMidi::GetInstancePtr()->midiIO;
