@@ -216,7 +216,17 @@ void CommonCode::showHints (LumenfoldCode code)
         showHintWithKey (key, KivHintPanel::errorIconName);
 }
 
+void CommonCode::showErrorText (const juce::String& text)
+{
+    showHintText (text, KivHintPanel::errorIconName);
+}
+
 void CommonCode::showHintWithKey (const char* key, const char* iconResource)
+{
+    showHintText (juce::translate (key), iconResource);
+}
+
+void CommonCode::showHintText (const juce::String& text, const char* iconResource)
 {
     deleteLater (std::move (hintPanel));
     hintPanel = std::make_unique<KivHintPanel>();
@@ -229,7 +239,7 @@ void CommonCode::showHintWithKey (const char* key, const char* iconResource)
     if (type != 1)
         label.setFont (services::sharedFonts().plainSY.withHeight (juce::jlimit (0.1f, 10000.0f, label.getFont().getHeight())));
 
-    label.setText (juce::translate (key), juce::dontSendNotification);
+    label.setText (text, juce::dontSendNotification);
 
     hintPanel->setVisible (true);
     if (auto* magnifier = overlayHost != nullptr ? overlayHost->getMagnifier() : nullptr)

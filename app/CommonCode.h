@@ -103,6 +103,8 @@ public:
     void showHints (HintType kind);
     /** An error hint (2000 ms). */
     void showHints (LumenfoldCode code);
+    /** An error hint with a text of its own, translated by the caller (2000 ms). */
+    void showErrorText (const juce::String& text);
     /** The hint card on screen, or null. */
     KivHintPanel* getHintPanel() const { return hintPanel.get(); }
 
@@ -186,6 +188,7 @@ private:
     void showPopupFromTable (PopupKind kind, std::initializer_list<int> deviceIds, bool showBlackStrip);
     void discardPopupPanel();
     void showHintWithKey (const char* key, const char* iconResource);
+    void showHintText (const juce::String& text, const char* iconResource);
     KivTipsComponent* getTipsFor (juce::Component* target, int placement);
     void showTipText (KivTipsComponent* tips, juce::Component* target, const juce::String& text);
     bool controlTipsSuppressed() const;

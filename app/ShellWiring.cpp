@@ -79,6 +79,12 @@ public:
         CommonCode::GetInstancePtr()->showHints (failureHint (kind));
     }
 
+    void showUnfitPresetRecord (int, const juce::String& presetLabel) override
+    {
+        CommonCode::GetInstancePtr()->showErrorText (TRANS ("Preset PRESET of this file holds what the device cannot store: nothing was imported.")
+                                                         .replace ("PRESET", presetLabel));
+    }
+
     void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                            std::function<void (juce::File)> done) override
     {

@@ -175,6 +175,13 @@ std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, co
     return records;
 }
 
+bool isNameByte (uint8_t c)
+{
+    // Zero pads a name; the device's characters are the printable ones of its 8-bit set
+    // (names are read as Latin-1): no control code, no DEL, no C1 code.
+    return c == 0 || (c >= 0x20 && c <= 0x7E) || c >= 0xA0;
+}
+
 bool recordFits (const FramingATraits& t, const PatchRecord& record)
 {
     if (record.group.size() != (size_t) t.groupSize())
@@ -186,11 +193,8 @@ bool recordFits (const FramingATraits& t, const PatchRecord& record)
         if (scene[t.scene.tempoHigh] > 0x7F || scene[t.scene.tempoLow] > 0x7F || bpm < t.bpmMin || bpm > t.bpmMax)
             return false;
         for (int i = 0; i < t.presetNameLength; ++i)
-        {
-            const auto c = scene[t.scene.name + i];
-            if (c != 0 && (c < 0x20 || c > 0x7E))
+            if (! isNameByte (scene[t.scene.name + i]))
                 return false;
-        }
     }
     if (record.hasIR())
         for (float sample : record.ir.irData)

@@ -97,10 +97,14 @@ std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* o
     all-patch file recordsPerAllFile. */
 std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size);
 
+/** Whether a name byte is one of the device's own character codes: zero (padding) or a
+    printable character of its 8-bit set (0x20..0x7E, 0xA0..0xFF). */
+bool isNameByte (uint8_t c);
 /** Whether a record holds only what the model can store: in every scene a tempo within the
-    model's range and a name of printable characters (zero bytes pad it), and, when it carries
-    an IR, finite samples. A file of the right size but other content (random bytes, another
-    program's data) fails here before anything is sent. */
+    model's range and a name of the device's characters (isNameByte), and, when it carries an
+    IR, finite samples. Every record the device or this program writes fits; a file of the
+    right size but other content (random bytes, another program's data) fails here before
+    anything is sent. */
 bool recordFits (const FramingATraits& t, const PatchRecord& record);
 /** The records an import sends: of a single-patch file its one record, of an all-patch file
     those at the first patchSlots() places that name a slot of the model. */

@@ -20,13 +20,13 @@ namespace
 /** How often a running import looks whether its ports are still open, ms. */
 constexpr int portWatchMs = 250;
 
-/** Whether every record an import would send holds what the model can store. */
-bool recordsFit (const FramingATraits& t, const std::vector<presetfile::PatchRecord>& records, bool single)
+/** The first record an import would send that holds what the model cannot store, or -1. */
+int firstUnfitRecord (const FramingATraits& t, const std::vector<presetfile::PatchRecord>& records, bool single)
 {
     for (size_t i = 0; i < records.size(); ++i)
         if ((single || presetfile::isSentRecord (t, i, records[i])) && ! presetfile::recordFits (t, records[i]))
-            return false;
-    return true;
+            return (int) i;
+    return -1;
 }
 
 /** The file's bytes when it is a readable file of one of the accepted sizes. */
@@ -107,7 +107,7 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
     if (! bytes)
         return false;
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    if (! records || records->size() != 1 || ! recordsFit (traits, *records, true))
+    if (! records || records->size() != 1 || firstUnfitRecord (traits, *records, true) >= 0)
         return false;
     {
         const juce::ScopedLock sl (stateLock);
@@ -141,10 +141,18 @@ bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
     if (! bytes)
         return false;
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    // The whole file is checked before its first record goes out.
-    if (! records || ! recordsFit (traits, *records, false))
+    if (! records)
     {
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetFileUnreadable);
+        return false;
+    }
+    // The whole file is checked before its first record goes out; the user learns which
+    // record holds what the device cannot store (by the slot it was exported from).
+    if (const int unfit = firstUnfitRecord (traits, *records, false); unfit >= 0)
+    {
+        const int slot = (*records)[(size_t) unfit].slot;
+        ProtocolHost::get().showUnfitPresetRecord (unfit, juce::isPositiveAndBelow (slot, traits.presetCount)
+                                                              ? mirror.getUserPresetIndexName (slot) : juce::String (unfit + 1));
         return false;
     }
 

@@ -53,6 +53,9 @@ public:
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }
+    /** An all-presets file was refused whole because of one record: its place in the file
+        (from 0) and the label of the preset it holds. */
+    virtual void showUnfitPresetRecord (int position, const juce::String& presetLabel) { juce::ignoreUnused (position, presetLabel); }
     /** An export file could not be written: the progress panel closes and the hint shows. */
     void exportWriteFailed()
     {

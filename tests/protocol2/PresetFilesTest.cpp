@@ -294,6 +294,18 @@ TEST (PresetFileCheck, WhatThisProgramAndTheDeviceWriteIsKeptRandomBytesAreRefus
             EXPECT_EQ (records->front().group, group) << slot;
         }
 
+        // A name in the device's own 8-bit characters (accented letters among them) fits; a
+        // control code, DEL or a C1 code in any scene's name does not.
+        for (const auto& [byte, fits] : { std::pair { 0xE9, true }, std::pair { 0xA0, true }, std::pair { 0xFF, true },
+                                          std::pair { 0x7E, true }, std::pair { 0x01, false }, std::pair { 0x7F, false },
+                                          std::pair { 0x85, false } })
+        {
+            auto group = state.presets[1];
+            group[(size_t) ((t.sceneCount - 1) * t.scene.size + t.scene.name + 3)] = (uint8_t) byte;
+            const auto bytes = simRecord (t, state, 1, group);
+            EXPECT_EQ (recordFits (t, readRecords (t, bytes.data(), bytes.size())->front()), fits) << byte;
+        }
+
         // Random bytes of a file's exact size: whatever else they hold, some scene's tempo or
         // name is not one the model can have (the seed makes this the same every run).
         lumen::sim::Rng rng (7);

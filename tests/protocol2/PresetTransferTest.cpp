@@ -203,18 +203,23 @@ TEST_F (PresetTransfer, ImportsSendNothingOfAFileTheModelCannotHoldNorWhileABulk
     std::vector<uint8_t> noise (good.size());
     for (auto& b : noise)
         b = (uint8_t) rng.nextInt (256);
-    // One record of another tempo than the model has spoils the file before its first write.
+    // One record of another tempo than the model has spoils the file before its first write;
+    // the user is told which.
     auto oneBad = good;
     oneBad[presetfile::recordSize * 100 + 4 + (size_t) t.scene.tempoHigh] = 0x7F;
 
-    for (const auto& [what, bytes] : { std::make_pair ("noise", noise), std::make_pair ("one bad record", oneBad) })
+    struct Case { const char* what; std::vector<uint8_t> bytes; int position; };
+    for (const auto& c : { Case { "noise", noise, -1 }, Case { "one bad record", oneBad, 100 } })
     {
-        SCOPED_TRACE (what);
-        host->failures.clear();
-        EXPECT_FALSE (proto.importAllPresetList (write ("all.ostrapatch", bytes)));
+        SCOPED_TRACE (c.what);
+        host->unfitRecords.clear();
+        EXPECT_FALSE (proto.importAllPresetList (write ("all.ostrapatch", c.bytes)));
         EXPECT_TRUE (proto.sent.empty());
         EXPECT_TRUE (host->progressPanels.empty());
-        EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetFileUnreadable });
+        EXPECT_TRUE (host->failures.empty());
+        ASSERT_EQ (host->unfitRecords.size(), 1u);
+        if (c.position >= 0)
+            EXPECT_EQ (host->unfitRecords.front(), std::make_pair (c.position, mirror.getUserPresetIndexName (c.position)));
     }
     const std::vector<uint8_t> noisyRecord (noise.begin(), noise.begin() + (long) presetfile::recordSize);
     EXPECT_FALSE (proto.importPreset (4, write ("one.ostrapatch", noisyRecord)));

@@ -107,6 +107,8 @@ struct HostRecorder : ProtocolHost
     void showLoadPresetHint() override { ++loadHints; }
     void showPresetProgressPanel (int total, int type) override { progressPanels.push_back ({ total, type }); }
     void showFailure (Failure kind) override { failures.push_back (kind); }
+    std::vector<std::pair<int, juce::String>> unfitRecords;   // position, preset label
+    void showUnfitPresetRecord (int position, const juce::String& label) override { unfitRecords.push_back ({ position, label }); }
 };
 
 /** Installs a HostRecorder for the life of the object. */
