@@ -38,6 +38,10 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_TRANSFER_REFUSED:       return "Transfer Refused";
         case LUMENFOLD_TRANSFER_BUSY:          return "Transfer Busy";
         case LUMENFOLD_IR_UPLOAD_INCOMPLETE:   return "IR Upload Incomplete";
+        case LUMENFOLD_PICTURE_FILE_TOO_LARGE: return "Picture File Too Large";
+        case LUMENFOLD_NOT_A_PICTURE:          return "Not A Picture";
+        case LUMENFOLD_PICTURE_TOO_LARGE:      return "Picture Too Large";
+        case LUMENFOLD_PICTURE_DAMAGED:        return "Picture Damaged";
     }
     return nullptr;
 }

@@ -28,7 +28,11 @@ enum LumenfoldCode : int
     LUMENFOLD_PRESET_FILE_UNREADABLE = 11, ///< a preset file could not be read; nothing was sent
     LUMENFOLD_TRANSFER_REFUSED = 12,       ///< the device refused a message of a transfer; the rest was dropped
     LUMENFOLD_TRANSFER_BUSY = 13,          ///< a transfer was not started while another one it would disturb runs
-    LUMENFOLD_IR_UPLOAD_INCOMPLETE = 14    ///< an IR upload failed: the device's slot holds an incomplete IR
+    LUMENFOLD_IR_UPLOAD_INCOMPLETE = 14,   ///< an IR upload failed: the device's slot holds an incomplete IR
+    LUMENFOLD_PICTURE_FILE_TOO_LARGE = 15, ///< a boot picture file larger than any picture the decoders read
+    LUMENFOLD_NOT_A_PICTURE = 16,          ///< a boot picture file that is no PNG or JPEG picture
+    LUMENFOLD_PICTURE_TOO_LARGE = 17,      ///< a boot picture wider or higher than the decoders read
+    LUMENFOLD_PICTURE_DAMAGED = 18         ///< a boot picture that does not decode whole
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

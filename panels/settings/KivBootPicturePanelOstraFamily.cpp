@@ -1,4 +1,5 @@
 #include "KivBootPicturePanelOstraFamily.h"
+#include "link/BackgroundWork.h"
 #include "link/DelayedCalls.h"
 #include "SettingsLogic.h"
 
@@ -86,6 +87,8 @@ KivCustomBootUpPicturePanelOstraFamily::KivCustomBootUpPicturePanelOstraFamily (
 
 KivCustomBootUpPicturePanelOstraFamily::~KivCustomBootUpPicturePanelOstraFamily()
 {
+    if (readStop != nullptr)
+        readStop->store (true);
     // An editor still open when the panel is deleted from outside goes with it.
     delete cropEditor.getComponent();
     if (auto* bus = juce::KivMessageManager::manager)
@@ -257,15 +260,57 @@ void KivCustomBootUpPicturePanelOstraFamily::importPicture()
                                               "*.jpg;*.jpeg;*.png",
                                               [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelOstraFamily> (this)] (juce::File file)
     {
+        // The refresh goes first: it gives the note its own text again, which the reading replaces.
+        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
         if (file != juce::File())
         {
             CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
-            juce::MemoryBlock bytes;
-            if (safe != nullptr && file.loadFileAsData (bytes))
-                safe->takePicture (loadPicture (bytes.getData(), bytes.getSize()));
+            if (safe != nullptr)
+                safe->readPicture (file);
         }
-        juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
     });
+}
+
+void KivCustomBootUpPicturePanelOstraFamily::readPicture (const juce::File& file)
+{
+    if (reading || uploading)
+        return;
+    reading = true;
+    importButton->setEnabled (false);
+    importHintLabel->setText (TRANS ("Reading the picture..."), juce::dontSendNotification);
+    readStop = std::make_shared<std::atomic<bool>> (false);
+    juce::KivBackgroundWork::start ([file, stop = readStop, safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelOstraFamily> (this)]
+                                    (const juce::KivBackgroundWork::ShouldStop& shouldStop)
+    {
+        auto read = readPictureFile (file, { bootWidth, bootHeight }, [&] { return stop->load() || shouldStop(); });
+        if (read.problem == PictureProblem::stopped)
+            return;
+        juce::MessageManager::callAsync ([safe, read]
+        {
+            if (safe != nullptr)
+                safe->pictureRead (read);
+        });
+    });
+}
+
+void KivCustomBootUpPicturePanelOstraFamily::pictureRead (const PictureRead& read)
+{
+    reading = false;
+    readStop.reset();
+    importButton->setEnabled (true);
+    importHintLabel->setText (juce::translate (importHintLabel->getName()), juce::dontSendNotification);
+    auto* common = CommonCode::GetInstancePtr();
+    switch (read.problem)
+    {
+        case PictureProblem::none:         takePicture (read.picture); break;
+        case PictureProblem::tooSmall:     common->showHints (LUMENFOLD_BOOT_UP_PICTURE_ERROR); break;
+        case PictureProblem::fileTooLarge: common->showHints (LUMENFOLD_PICTURE_FILE_TOO_LARGE); break;
+        case PictureProblem::notAPicture:  common->showHints (LUMENFOLD_NOT_A_PICTURE); break;
+        case PictureProblem::tooLarge:     common->showHints (LUMENFOLD_PICTURE_TOO_LARGE); break;
+        case PictureProblem::damaged:      common->showHints (LUMENFOLD_PICTURE_DAMAGED); break;
+        case PictureProblem::unreadable:   // a file that did not open: nothing is shown
+        case PictureProblem::stopped:      break;
+    }
 }
 
 void KivCustomBootUpPicturePanelOstraFamily::takePicture (const juce::Image& newPicture)

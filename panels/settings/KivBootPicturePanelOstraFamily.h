@@ -5,12 +5,15 @@
 #include "link/KivMessageManagerListener.h"
 #include "widgets/KivButtonLanguage.h"
 #include "widgets/KivToggle.h"
+#include "panels/settings/PictureDecoders.h"
 
+#include <atomic>
 #include <memory>
 
 /** The boot picture panel of Ostra and OstraPlus: chooses between the device's default and the
     user picture (byte 5 of the system settings), imports a PNG or JPEG picture of at least
-    800 x 480 (larger ones through the crop editor) and uploads it with a progress bar.
+    800 x 480 (larger ones through the crop editor) and uploads it with a progress bar. The
+    picture file is read and decoded on the background worker, never on the message thread.
 
     The upload is the protocol object's one-unit transfer; the panel refuses to start it while
     the device's ports are closed, and a transfer that stops (a message unanswered after its
@@ -25,6 +28,11 @@ public:
     explicit KivCustomBootUpPicturePanelOstraFamily (const EditingPanelTraits& modelTraits);
     ~KivCustomBootUpPicturePanelOstraFamily() override;
 
+    /** Reads and decodes a chosen picture file on the background worker: meanwhile the note
+        says so and Import is disabled; then takePicture, or the error hint that names why the
+        file was refused (too large a file, no PNG or JPEG picture, too large or too small a
+        picture, a damaged one). A file that cannot be opened shows nothing. */
+    void readPicture (const juce::File& file);
     /** Takes a picture read from a file: refused below 800 x 480 (error hint), uploaded at
         once at exactly that size, otherwise shown in the crop editor. */
     void takePicture (const juce::Image& newPicture);
@@ -37,6 +45,7 @@ public:
     void resized() override;
 
     const EditingPanelTraits& traits;
+    bool reading = false;   ///< a picture file is being read and decoded
     bool uploading = false;
     int uploadTotal = 0, uploadAcked = 0;
     juce::Image picture;
@@ -63,10 +72,14 @@ private:
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
     void importPicture();
+    /** The end of readPicture (message thread). */
+    void pictureRead (const settingslogic::PictureRead& read);
     void leaveUploadMode();
     /** Ends an upload that stopped; `announce` posts the device-not-answering hint. */
     void uploadFailed (bool announce);
 
+    /** Set when the panel goes: the reading under way stops and delivers nothing. */
+    std::shared_ptr<std::atomic<bool>> readStop;
     juce::Image progressTrackImage;
     int barFullWidth = 0;
     juce::uint32 lastProgressTime = 0;

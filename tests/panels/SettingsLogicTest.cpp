@@ -1,9 +1,12 @@
 // The value mappings and tables of the device-settings panels, headless.
 #include "panels/settings/SettingsLogic.h"
+#include "panels/settings/PictureDecoders.h"
+#include "PictureFiles.h"
 
 #include <gtest/gtest.h>
 
 using namespace settingslogic;
+namespace pictures = lumen::test::pictures;
 
 TEST (SettingsLogic, LevelTextCoversTheRangeAndClampsAbove)
 {
@@ -44,40 +47,84 @@ TEST (SettingsLogic, BootPictureDataTakesTheWindowRowByRow)
     EXPECT_FALSE (bootPictureData (juce::Image(), 0, 0).has_value());
 }
 
-// A picture file is decoded with the image library's errors caught: a damaged PNG gives an
-// invalid image instead of taking the program down.
-TEST (SettingsLogic, PictureFilesDecodeOrAreRefused)
+// A picture file is decoded whole or refused with its cause: the image libraries' errors and
+// warnings are caught, and the size comes from the header before any pixel is decoded.
+TEST (SettingsLogic, PictureFilesDecodeWholeOrAreRefusedWithTheirCause)
 {
     juce::Image picture (juce::Image::ARGB, 9, 5, true);
     picture.setPixelAt (2, 3, juce::Colour ((juce::uint8) 10, (juce::uint8) 200, (juce::uint8) 30, (juce::uint8) 255));
     juce::MemoryOutputStream png;
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
-    const auto bytes = static_cast<const uint8_t*> (png.getData());
-    const std::vector<uint8_t> whole (bytes, bytes + png.getDataSize());
+    const auto whole = pictures::bytesOf (png);
 
-    const auto decoded = loadPicture (whole.data(), whole.size());
-    ASSERT_TRUE (decoded.isValid());
-    EXPECT_EQ (decoded.getWidth(), 9);
-    EXPECT_EQ (decoded.getHeight(), 5);
-    EXPECT_EQ (decoded.getPixelAt (2, 3).getARGB(), 0xFF0AC81Eu);
+    const auto decoded = decodePicture (whole.data(), whole.size());
+    ASSERT_EQ (decoded.problem, PictureProblem::none);
+    EXPECT_EQ (decoded.picture.getWidth(), 9);
+    EXPECT_EQ (decoded.picture.getHeight(), 5);
+    EXPECT_EQ (decoded.picture.getPixelAt (2, 3).getARGB(), 0xFF0AC81Eu);
 
     auto badCrc = whole;
     badCrc[29] ^= 0x55;   // the header chunk's checksum
-    const std::vector<uint8_t> cut (whole.begin(), whole.begin() + (long) whole.size() / 2);
-    const std::vector<uint8_t> notAPicture { 'h', 'e', 'l', 'l', 'o' };
-    const std::vector<uint8_t>* const damagedFiles[] = { &badCrc, &cut, &notAPicture };
-    for (const auto* damaged : damagedFiles)
-        EXPECT_FALSE (loadPicture (damaged->data(), damaged->size()).isValid());
-    EXPECT_FALSE (loadPicture (nullptr, 0).isValid());
+    const auto photo = pictures::jpeg (1000, 600);
+    auto corrupt = photo;
+    corrupt[corrupt.size() / 2] = 0xFF;   // an end-of-image marker in the middle of the scan data
+    corrupt[corrupt.size() / 2 + 1] = 0xD9;
+    struct Case { const char* what; pictures::Bytes bytes; PictureProblem problem; };
+    const Case cases[] = {
+        { "bad checksum", badCrc, PictureProblem::damaged },
+        { "PNG cut short", pictures::cut (whole, 0.5), PictureProblem::damaged },
+        { "JPEG cut short", pictures::cut (photo, 0.6), PictureProblem::damaged },
+        { "JPEG with corrupt data", corrupt, PictureProblem::damaged },
+        { "JPEG marker only", { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x4A }, PictureProblem::damaged },
+        { "text", { 'h', 'e', 'l', 'l', 'o' }, PictureProblem::notAPicture },
+        { "GIF", pictures::gif (900, 600), PictureProblem::notAPicture },
+        { "PNG of 8193 x 10", pictures::pngHeaderOnly (8193, 10), PictureProblem::tooLarge },
+        { "PNG of 16384 x 16384", pictures::pngHeaderOnly (16384, 16384), PictureProblem::tooLarge },
+        { "empty", {}, PictureProblem::notAPicture },
+    };
+    for (const auto& c : cases)
+    {
+        const auto read = decodePicture (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (read.problem, c.problem) << c.what;
+        EXPECT_FALSE (read.picture.isValid()) << c.what;
+    }
 
-    juce::MemoryOutputStream jpeg;
-    ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (picture, jpeg));
-    const auto photo = loadPicture (jpeg.getData(), jpeg.getDataSize());
-    ASSERT_TRUE (photo.isValid());
-    EXPECT_EQ (photo.getWidth(), 9);
-    EXPECT_EQ (photo.getHeight(), 5);
-    const std::vector<uint8_t> markerOnly { 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x4A };
-    EXPECT_FALSE (loadPicture (markerOnly.data(), markerOnly.size()).isValid());
+    const auto jpegRead = decodePicture (photo.data(), photo.size());
+    ASSERT_EQ (jpegRead.problem, PictureProblem::none);
+    EXPECT_EQ (jpegRead.picture.getWidth(), 1000);
+    // Smaller than asked for: told before it is decoded.
+    EXPECT_EQ (decodePicture (photo.data(), photo.size(), { 1001, 480 }).problem, PictureProblem::tooSmall);
+}
+
+// A CMYK JPEG (as image editors write them, inverted behind an Adobe marker) comes out in the
+// colours it shows.
+TEST (SettingsLogic, CmykJpegIsTakenInItsColours)
+{
+    const auto red = pictures::cmykJpeg (900, 500, 0, 255, 255, 0);
+    const auto read = decodePicture (red.data(), red.size());
+    ASSERT_EQ (read.problem, PictureProblem::none);
+    ASSERT_EQ (read.picture.getWidth(), 900);
+    const auto pixel = read.picture.getPixelAt (450, 250);
+    EXPECT_GT (pixel.getRed(), 240);
+    EXPECT_LT (pixel.getGreen(), 16);
+    EXPECT_LT (pixel.getBlue(), 16);
+}
+
+// The header is read without the rest of the file: a JPEG's frame header is found past a
+// large segment that is skipped, not read.
+TEST (SettingsLogic, PictureHeaderIsFoundWithoutReadingTheFile)
+{
+    auto photo = pictures::jpeg (1200, 700);
+    pictures::Bytes segment { 0xFF, 0xE1, 0xFF, 0xFF };
+    segment.resize (2 + 0xFFFF, 0x00);
+    photo.insert (photo.begin() + 2, segment.begin(), segment.end());
+    juce::MemoryInputStream in (photo.data(), photo.size(), false);
+    const auto header = readPictureHeader (in);
+    EXPECT_EQ (header.kind, PictureHeader::Kind::jpeg);
+    EXPECT_EQ (header.width, 1200);
+    EXPECT_EQ (header.height, 700);
+    EXPECT_LT (in.getPosition(), 0xFFFF + 64 + 2000);
+    EXPECT_EQ (decodePicture (photo.data(), photo.size()).problem, PictureProblem::none);
 }
 
 TEST (SettingsLogic, PicturesAreRefusedTakenOrCroppedBySize)

@@ -9,6 +9,11 @@
 #include "app/LanguageManager.h"
 #include "app/ShellPanels.h"
 #include "tests/sim/SimCodec.h"
+#include "PictureFiles.h"
+#include "app/KivHintPanel.h"
+#include "app/CommonCode.h"
+
+#include <filesystem>
 
 #include <optional>
 
@@ -443,6 +448,70 @@ TEST_P (BootPicture, SmallPicturesAreRefusedLargerOnesOpenTheCropEditor)
     Mouse::drag (*editor->imageRoot, { 400, 200 }, { 450, 260 });
     EXPECT_EQ (editor->cropViewport->getViewPosition(), juce::Point<int> (50, 0));
     delete editor;
+}
+
+// Picture files of every kind, as the user picks them: read off the message thread (the note
+// says so meanwhile), then refused with the hint that names the real cause, or taken.
+TEST_P (BootPicture, PictureFilesAreReadOffTheMessageThreadAndRefusedWithTheirCause)
+{
+    namespace pictures = lumen::test::pictures;
+    TempFolder files;
+    auto write = [&files] (const char* name, const pictures::Bytes& bytes)
+    {
+        const auto f = files.dir.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+        return f;
+    };
+    const auto hugeFile = write ("huge.png", pictures::png (900, 600));
+    std::filesystem::resize_file (hugeFile.getFullPathName().toStdString(), (std::uintmax_t) settingslogic::maxPictureFileBytes + 1);
+
+    struct Case { juce::File file; const char* hintKey; };   // no hint: the crop editor opens
+    const Case cases[] = {
+        { write ("cut.jpg", pictures::cut (pictures::jpeg (1000, 600), 0.6)), "Picture Damaged" },
+        { write ("cmyk.jpg", pictures::cmykJpeg (1000, 600, 0, 255, 255, 0)), nullptr },
+        { write ("photo.png", pictures::png (1000, 600)), nullptr },
+        { write ("giant.png", pictures::pngHeaderOnly (16384, 16384)), "Picture Too Large" },
+        { write ("animation.png", pictures::gif (16384, 16384)), "Not A Picture" },
+        { write ("notes.jpg", pictures::Bytes (5000, 'x')), "Not A Picture" },
+        { hugeFile, "Picture File Too Large" },
+        { write ("small.png", pictures::png (799, 600)), "BootUpPicture Error" },
+    };
+    auto* common = CommonCode::GetInstancePtr();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+        const int children = panel.getNumChildComponents();
+        const auto note = panel.importHintLabel->getText();
+        if (auto* hint = common->getHintPanel())
+            hint->getTextLabel().setText ({}, juce::dontSendNotification);
+
+        panel.readPicture (c.file);
+        EXPECT_TRUE (panel.reading);
+        EXPECT_FALSE (panel.importButton->isEnabled());
+        EXPECT_EQ (panel.importHintLabel->getText(), juce::translate ("Reading the picture..."));
+        ASSERT_TRUE (pumpUntil ([&panel] { return ! panel.reading; }, 20000));
+        EXPECT_TRUE (panel.importButton->isEnabled());
+        EXPECT_EQ (panel.importHintLabel->getText(), note);
+        EXPECT_FALSE (panel.uploading);
+
+        if (c.hintKey != nullptr)
+        {
+            ASSERT_NE (common->getHintPanel(), nullptr);
+            EXPECT_EQ (common->getHintPanel()->getTextLabel().getText(), juce::translate (c.hintKey));
+            EXPECT_EQ (panel.getNumChildComponents(), children);
+            continue;
+        }
+        ASSERT_EQ (panel.getNumChildComponents(), children + 1);
+        auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (panel.getChildComponent (children));
+        ASSERT_NE (editor, nullptr);
+        const auto shown = editor->imageRoot->pictureComponent.getImage();
+        EXPECT_EQ (shown.getWidth(), 1000);
+        const auto left = shown.getPixelAt (100, 300);   // red, in CMYK too
+        EXPECT_GT (left.getRed(), 230);
+        EXPECT_LT (left.getBlue(), 30);
+        delete editor;
+    }
 }
 
 // The shell deletes a panel from outside (another toolbar button, a disconnection) while its
