@@ -2,6 +2,25 @@
 
 namespace
 {
+/** The folder of the last file or folder chosen in any chooser (message thread). */
+juce::File& lastFolderUsed()
+{
+    static juce::File folder;
+    return folder;
+}
+
+/** Remembers where the user went, then hands on the answer. */
+std::function<void (const juce::FileChooser&)> remembering (std::function<void (juce::File)> done)
+{
+    return [done = std::move (done)] (const juce::FileChooser& fc)
+    {
+        const auto result = fc.getResult();
+        if (result != juce::File())
+            lastFolderUsed() = result.isDirectory() ? result : result.getParentDirectory();
+        done (result);
+    };
+}
+
 class NativeFileChooser final : public ShellFileChooser
 {
 public:
@@ -23,9 +42,8 @@ private:
                  int mode, std::function<void (juce::File)> done)
     {
         // One chooser at a time; a second request replaces (and so cancels) the first.
-        chooser = std::make_unique<juce::FileChooser> (title, initialLocation, pattern, true);
-        chooser->launchAsync (mode | juce::FileBrowserComponent::canSelectFiles,
-                              [done = std::move (done)] (const juce::FileChooser& fc) { done (fc.getResult()); });
+        chooser = std::make_unique<juce::FileChooser> (title, startingLocation (initialLocation, lastFolderUsed()), pattern, true);
+        chooser->launchAsync (mode | juce::FileBrowserComponent::canSelectFiles, remembering (std::move (done)));
     }
 
     std::unique_ptr<juce::FileChooser> chooser;
@@ -42,9 +60,19 @@ void ShellFileChooser::chooseFolder (const juce::String& title, const juce::File
                                      std::function<void (juce::File)> done)
 {
     static std::unique_ptr<juce::FileChooser> chooser;
-    chooser = std::make_unique<juce::FileChooser> (title, initialLocation, juce::String(), true);
+    chooser = std::make_unique<juce::FileChooser> (title, startingLocation (initialLocation, lastFolderUsed()), juce::String(), true);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                          [done = std::move (done)] (const juce::FileChooser& fc) { done (fc.getResult()); });
+                          remembering (std::move (done)));
+}
+
+juce::File ShellFileChooser::startingLocation (const juce::File& named, const juce::File& lastFolder)
+{
+    // A name with an extension is a file (to save, or to open), anything else a folder.
+    const bool namesAFile = named != juce::File() && named.getFileExtension().isNotEmpty();
+    if (named.isDirectory() || (namesAFile && named.getParentDirectory().isDirectory()))
+        return named;
+    const auto folder = lastFolder.isDirectory() ? lastFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return namesAFile ? folder.getChildFile (named.getFileName()) : folder;
 }
 
 ShellFileChooser& ShellFileChooser::get()

@@ -26,6 +26,11 @@ public:
     virtual void chooseFolder (const juce::String& title, const juce::File& initialLocation,
                                std::function<void (juce::File)> done);
 
+    /** Where a chooser opens that was asked to open at `named` (a folder, or a file to save
+        into its folder): there when its folder exists; otherwise in `lastFolder` (the folder
+        last used in a chooser) when that exists, else in the home folder, a file's name kept. */
+    static juce::File startingLocation (const juce::File& named, const juce::File& lastFolder);
+
     /** The installed edition (the native one unless replaced). Message thread. */
     static ShellFileChooser& get();
     /** Installs an edition; null restores the native one. */

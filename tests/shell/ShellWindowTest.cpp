@@ -619,3 +619,26 @@ TEST_F (ShellFixture, EveryKeyReachesTheBusAndIsConsumed)
     EXPECT_EQ (keys.codes, juce::Array<int> ({ juce::KeyPress::spaceKey, 't' }));
     juce::KivMessageManager::getInstance()->removeListener (&keys);
 }
+
+// A chooser asked to open in a folder that is not there (the IR export's desktop on a machine
+// without one) opens where the user last was, else at home; a file to save keeps its name.
+TEST (ShellFileChooserStart, AMissingFolderGivesTheLastFolderElseHome)
+{
+    lumen::test::TempFolder files;
+    const auto last = files.dir.getChildFile ("last");
+    ASSERT_TRUE (last.createDirectory());
+    const auto missing = files.dir.getChildFile ("Desktop");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    struct Case { juce::File named, lastFolder, expected; };
+    const Case cases[] = {
+        { files.dir, last, files.dir },                                                     // an existing folder
+        { files.dir.getChildFile ("Cab.wav"), last, files.dir.getChildFile ("Cab.wav") },   // a file in one
+        { missing.getChildFile ("Cab.wav"), last, last.getChildFile ("Cab.wav") },
+        { missing.getChildFile ("Cab.wav"), missing, home.getChildFile ("Cab.wav") },
+        { missing, last, last },
+        { missing, juce::File(), home },
+        { juce::File(), last, last },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ShellFileChooser::startingLocation (c.named, c.lastFolder), c.expected) << c.named.getFullPathName();
+}
