@@ -7,6 +7,7 @@
 #include "link/NotificationId.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace framingB;
 using juce::SEND_CHECK_DONE;
@@ -604,6 +605,28 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
     if (v.size == 3 && (v[0] & 0xF0) == 0xB0)
     {
         const int cc = v[1] & 0x7F, value = v[2] & 0x7F;
+        if (cc == 60)
+        {
+            // Presets chosen on the device are applied together: only the newest one refills
+            // the panels.
+            bool schedule;
+            {
+                const juce::ScopedLock sl (stateLock);
+                latestChosenPreset = value;
+                schedule = ! std::exchange (presetChoiceScheduled, true);
+            }
+            if (schedule)
+                later ([this] {
+                    int chosen;
+                    {
+                        const juce::ScopedLock sl (stateLock);
+                        chosen = latestChosenPreset;
+                        presetChoiceScheduled = false;
+                    }
+                    applyControlChange (60, chosen);
+                });
+            return;
+        }
         later ([this, cc, value] { applyControlChange (cc, value); });
         return;
     }

@@ -259,6 +259,10 @@ private:
     void portsClosed();
 
     mutable juce::CriticalSection stateLock;
+    /** The newest preset chosen on the device (control change 60) not yet applied, and whether
+        its application is on its way to the message thread (stateLock). */
+    int latestChosenPreset = 0;
+    bool presetChoiceScheduled = false;
     bool bulkImportRunning = false;   // stateLock
     std::bitset<128> irPacketsSeen;   // data packets of the IR read under way; stateLock
     int irReadSerial = 0;             // reads started; stateLock

@@ -63,9 +63,19 @@ TEST (BorelLink, DeviceMessagesReachTheMirrorAndTheBus)
     link.bus.clear();
     device.choosePresetByControl (30);
     device.choosePresetByControl (30);
-    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_DEVICE_CC) == 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return m.getCurrentPresetSlot() == 30; }));
     link.bus.settle();
-    EXPECT_EQ (m.getCurrentPresetSlot(), 30);
+    EXPECT_EQ (link.posts (NOTIFY_CURRENT_PRESET_LOADED), 1);
+    link.expectMirrorEqualsDevice();
+
+    // A flood of choices, all delivered before the message thread applies one: the newest
+    // wins, at the cost of one refill.
+    link.bus.clear();
+    for (int i = 0; i < 1000; ++i)
+        device.choosePresetByControl (i % 2 == 0 ? 12 : 13);
+    ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (10000));
+    link.bus.settle();
+    EXPECT_EQ (m.getCurrentPresetSlot(), 13);
     EXPECT_EQ (link.posts (NOTIFY_CURRENT_PRESET_LOADED), 1);
     link.expectMirrorEqualsDevice();
 
