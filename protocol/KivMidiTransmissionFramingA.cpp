@@ -526,29 +526,69 @@ void KivMidiTransmissionFramingA::loadBlackBox (uint8_t headerByte, uint8_t slot
     uploadCapture (headerByte, slot, type, nullptr, filter1, filter2, {});
 }
 
+struct KivMidiTransmissionFramingA::CaptureUpload
+{
+    uint8_t headerByte = 0, slot = 0, type = 0;
+    bool withInfo = false;
+    std::array<uint8_t, 128> info {};
+    std::vector<float> filter1, filter2;
+    std::shared_ptr<OpenResult> result;
+    int sendings = 0;   ///< times the whole capture went out (message thread)
+};
+
 void KivMidiTransmissionFramingA::uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
                                                  const float* filter1, const float* filter2, std::function<void (bool)> done)
 {
+    auto upload = std::make_shared<CaptureUpload>();
+    upload->headerByte = headerByte;
+    upload->slot = slot;
+    upload->type = type;
+    upload->withInfo = info128 != nullptr;
+    if (info128 != nullptr)
+        std::copy (info128, info128 + 128, upload->info.begin());
+    upload->filter1.assign (filter1, filter1 + 1024);
+    upload->filter2.assign (filter2, filter2 + 1024);
+    upload->result = openResult (std::move (done));
+    sendCapture (upload);
+}
+
+void KivMidiTransmissionFramingA::sendCapture (const std::shared_ptr<CaptureUpload>& upload)
+{
+    ++upload->sendings;
     // The info record and the data are one transfer: a lost or refused message drops the rest,
     // so the slot's name is not sent without its filters.
-    const auto result = openResult (std::move (done));
+    const auto result = upload->result;
     // The link may report the failure after this object is gone: nothing is called then.
     auto failed = buspost::whileAlive (lifetime, [this, result] { deliver (result, false); });
     juce::KIV_MIDI_IO::ScopedTransfer transfer ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
-    if (info128 != nullptr)
-        queue (request::setBlackBoxInfo (headerByte, slot, info128), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
-    const auto packets = request::loadBlackBox (headerByte, slot, type, filter1, filter2);
+    const std::weak_ptr<juce::KIV_MIDI_IO::Transfer> train (transfer.getTransfer());
+    if (upload->withInfo)
+        queue (request::setBlackBoxInfo (upload->headerByte, upload->slot, upload->info.data()), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
+    const auto packets = request::loadBlackBox (upload->headerByte, upload->slot, upload->type, upload->filter1.data(), upload->filter2.data());
     for (size_t i = 0; i < packets.size(); ++i)
     {
         Completion completion;
         // The acknowledgement of the last packet ends the upload.
         if (i + 1 == packets.size())
-            completion = [this, result] (int, void*, unsigned long) {
-                later ([this, result] {
-                    if (result->delivered)
+            completion = [this, upload, train] (int, void*, unsigned long) {
+                const auto sent = train.lock();
+                const bool resent = sent != nullptr && sent->wasResent();
+                later ([this, upload, resent] {
+                    if (upload->result->delivered)
                         return;
+                    // After a resend, an acknowledgement that does not name its packet may have
+                    // stood in for one the device never took. Nothing reads a slot's filters
+                    // back, so the capture goes again whole, until it goes through without one.
+                    if (resent)
+                    {
+                        if (upload->sendings < maxCaptureSendings)
+                            sendCapture (upload);
+                        else
+                            deliver (upload->result, false);
+                        return;
+                    }
                     buspost::now (NOTIFY_CAPTURE_LOADED);
-                    deliver (result, true);
+                    deliver (upload->result, true);
                 });
             };
         queue (packets[i], &KivMidiTransmissionFramingA::loadBlackBox_Check, std::move (completion));

@@ -131,8 +131,10 @@ public:
     void loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2);
     /** Fills a capture slot as one transfer: the 128-byte info record (when given), then the
         data packets of the two 1024-float filters. When the device has answered the last
-        packet, NOTIFY_CAPTURE_LOADED is posted and `done (true)` called; when a message is
-        refused or goes unanswered, or a port closes meanwhile, the rest is dropped and
+        packet, NOTIFY_CAPTURE_LOADED is posted and `done (true)` called. A train in which a
+        message was resent is first sent again whole (its acknowledgements may have stood in for
+        one another, and nothing reads the filters back); after maxCaptureSendings such trains
+        the upload fails. When a message is refused or goes unanswered, or a port closes meanwhile, the rest is dropped and
         `done (false)` is called, once. `done` runs on the message thread. Any thread. */
     void uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
                         const float* filter1, const float* filter2, std::function<void (bool)> done);
@@ -503,6 +505,11 @@ private:
         bool delivered = false;   // message thread
     };
     std::shared_ptr<OpenResult> openResult (std::function<void (bool)> done);
+    struct CaptureUpload;
+    /** Queues the whole of a capture upload once more (any thread that may queue). */
+    void sendCapture (const std::shared_ptr<CaptureUpload>& upload);
+    /** A capture whose train had a message resent is sent again whole, up to this many times in all. */
+    static constexpr int maxCaptureSendings = 3;
     void deliver (const std::shared_ptr<OpenResult>& result, bool ok);
     /** A port closed: every result still open is a failure (message thread). */
     void openResultsPortsClosed();

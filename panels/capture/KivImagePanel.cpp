@@ -400,7 +400,7 @@ void KivImagePanel::uploadEnded (const juce::String& name, bool ok)
 {
     const auto quoted = "\"" + name + "\"";
     showResult (ok ? TRANS ("The capture NAME is loaded.").replace ("NAME", quoted)
-                   : TRANS ("The capture NAME did not reach the device completely: import it again.").replace ("NAME", quoted),
+                   : TRANS ("The capture NAME did not reach the device completely: the slot may hold its name over old and partial filters. Import it again.").replace ("NAME", quoted),
                 ! ok);
 }
 

@@ -294,7 +294,7 @@ TEST_P (CapturePanel, ALostCaptureIsToldOnce)
     device->setFault (SimRequest::captureLoad, lumen::sim::SimFault::silence (juce::KIV_MIDI_IO::SendData::defaultMaxSends, 10));
     importAndSettle (write ("Lost.image", imageBytes()));
     ASSERT_TRUE (env.settleLink (20000));
-    EXPECT_EQ (p.getErrorLabel().getText(), "The capture \"Lost\" did not reach the device completely: import it again.");
+    EXPECT_EQ (p.getErrorLabel().getText(), "The capture \"Lost\" did not reach the device completely: the slot may hold its name over old and partial filters. Import it again.");
     EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 10 + juce::KIV_MIDI_IO::SendData::defaultMaxSends) << "nothing after the lost packet";
     EXPECT_EQ (p.getSlotLabel (0)->getText(), juce::String (device->getState().captures[0].name()));
 }

@@ -434,6 +434,7 @@ TEST (TransferIntegration, AnUploadWithAResentChunkIsVerifiedByReadingTheSlotBac
         EXPECT_EQ (device.requestCount (read), tc.fault == Fault::none ? 0 : tc.fault == Fault::resentOnly ? 64 : 128)
             << "read back to verify a resent train, and once more to repair the cache after a difference";
     }
+}
 
 // An IR whose name on the device is empty is an IR all the same: with no cached copy its record
 // starts a read-back, and an export that includes its slot waits for it and goes ahead.
@@ -472,4 +473,40 @@ TEST (TransferIntegration, AnExportReadsBackAnIRWhoseNameIsEmpty)
     { lumen::sim::SimulatedCindra d; run (d, traits::cindra); }
     { lumen::sim::SimulatedBorelPlus d; run (d, traits::borelPlus); }
     { lumen::sim::SimulatedElvar d; run (d, traits::elvar); }
+}
+
+// A capture's packet acknowledgements may not name their packet, and nothing reads a slot's
+// filters back: a capture train in which a packet was resent goes again whole, so a late answer
+// that stood in for a lost packet leaves no hole in the slot.
+TEST (TransferIntegration, ACaptureWithAResentPacketIsSentAgainWhole)
+{
+    lumen::sim::SimulatedElvar device;
+    Link link (device, traits::elvar);
+    constexpr int lost = 6;
+    device.setFault (K::captureLoad, lumen::sim::SimFault::silence (1, lost - 1));
+    device.addFault (K::captureLoad, lumen::sim::SimFault::stale (1, lost + 1));
+
+    std::vector<float> first (1024), second (1024);
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        first[i] = 0.001f * (float) (i % 97);
+        second[i] = -0.002f * (float) (i % 89);
+    }
+    std::array<uint8_t, 128> record {};
+    std::memcpy (record.data(), "Whole Amp", 9);
+    std::vector<int> results;
+    link.proto.uploadCapture (0, 2, 0, record.data(), first.data(), second.data(), [&] (bool ok) { results.push_back (ok ? 1 : 0); });
+    ASSERT_TRUE (pumpUntil ([&] { return ! results.empty(); }, 30000)) << device.dumpLog();
+    ASSERT_TRUE (link.drained()) << device.dumpLog();
+    link.bus.settle();
+
+    EXPECT_EQ (results, std::vector<int> { 1 });
+    const auto ids = link.bus.ids();
+    EXPECT_EQ (std::count (ids.begin(), ids.end(), (int) NOTIFY_CAPTURE_LOADED), 1);
+    const auto slot = device.getState().captures[2];
+    EXPECT_EQ (slot.name(), "Whole Amp");
+    ASSERT_EQ (slot.data.size(), 8192u);
+    EXPECT_EQ (std::memcmp (slot.data.data(), first.data(), 4096), 0);
+    EXPECT_EQ (std::memcmp (slot.data.data() + 4096, second.data(), 4096), 0);
+    EXPECT_EQ (device.requestCount (K::captureSetInfo), 2) << "the whole capture went a second time";
 }
