@@ -68,5 +68,9 @@ void LumenApplication::initialise (const juce::String&)
 
 void LumenApplication::systemRequestedQuit()
 {
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    // The system's quit passes the window's close guard, as its close button does.
+    if (window != nullptr)
+        window->closeButtonPressed();
+    else
+        juce::MessageManager::getInstance()->stopDispatchLoop();
 }

@@ -4,6 +4,7 @@
 #include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
 #include "catalogue/SharedFonts.h"
+#include "device/Operations.h"
 #include "protocol/FramingAModels.h"
 
 namespace shell
@@ -111,19 +112,22 @@ void PanelFactory::registerAllPresetsImport (int deviceId, AllPresetsImport impo
 bool PanelFactory::importAllPresets (int deviceId, juce::File file)
 {
     auto& table = registry().allPresets;
-    if (auto found = table.find (deviceId); found != table.end() && found->second)
-    {
-        found->second (file);
-        return true;
-    }
-
+    auto found = table.find (deviceId);
+    const bool registered = found != table.end() && found->second;
     // The protocol objects that are part of the program import an all-patch file themselves.
-    if (auto* object = framingA::protocolObject (deviceId))
-    {
-        object->importAllPresetList (file);
-        return true;
-    }
-    return false;
+    auto* object = registered ? nullptr : framingA::protocolObject (deviceId);
+    if (! registered && object == nullptr)
+        return false;
+
+    auto ticket = device::operationsFor (deviceId).start (device::Operations::Kind::allPresetsImport);
+    if (! ticket)
+        return true;   // refused as busy
+    auto done = [ticket] (bool) mutable { ticket.finish(); };
+    if (registered)
+        found->second (file, done);
+    else
+        object->importAllPresetList (file, done);
+    return true;
 }
 
 void PanelFactory::registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel)

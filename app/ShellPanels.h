@@ -40,7 +40,9 @@ class PanelFactory
 public:
     using Creator = std::function<std::unique_ptr<juce::Component>()>;
     using ImportCreator = std::function<std::unique_ptr<juce::Component> (juce::File)>;
-    using AllPresetsImport = std::function<void (juce::File)>;
+    /** Starts the all-presets import of a file; `done` learns its end (true when every record
+        was taken) and is dropped unrun when the import does not start. */
+    using AllPresetsImport = std::function<void (juce::File, std::function<void (bool)> done)>;
 
     static void registerToolbarPanel (ToolbarPanel kind, int deviceId, Creator creator);
     /** The model's registered panel of this kind, or null when it has none. */
@@ -53,7 +55,8 @@ public:
 
     /** The protocol object's all-presets import (importAllPresetList). */
     static void registerAllPresetsImport (int deviceId, AllPresetsImport import);
-    /** Starts the import; false when no import is registered for the model. */
+    /** Starts the import as the model's one device-changing operation (refused with "Transfer
+        Busy" while another runs); false when no import is registered for the model. */
     static bool importAllPresets (int deviceId, juce::File file);
 
     static void registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel);

@@ -4,7 +4,11 @@
 #include "ServicesWiring.h"
 #include "ShellFileChooser.h"
 #include "StandaloneFilterWindow.h"
+#include "device/Operations.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMessageManagerListener.h"
 #include "link/KivMidi.h"
+#include "link/NotificationId.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/FramingAModels.h"
 #include "protocol/UserDataBorel.h"
@@ -51,9 +55,17 @@ public:
 };
 
 /** What the protocol objects ask of the shell. */
-class ShellProtocolHost final : public ProtocolHost
+class ShellProtocolHost final : public ProtocolHost,
+                                private juce::KivMessageManagerListener
 {
 public:
+    ShellProtocolHost() { juce::KivMessageManager::getInstance()->addListener (this); }
+    ~ShellProtocolHost() override
+    {
+        if (auto* bus = juce::KivMessageManager::manager)
+            bus->removeListener (this);
+    }
+
     void setLockApp (bool locked) override { CommonCode::GetInstancePtr()->setLockApp (locked); }
     bool getLockApp() const override { return CommonCode::GetInstancePtr()->getLockApp(); }
     void setLastBlockSwitchTime (juce::int64 ms) override { CommonCode::GetInstancePtr()->lastBlockChangeTime = ms; }
@@ -65,8 +77,18 @@ public:
     void closePopupPanel() override { CommonCode::GetInstancePtr()->closePopupPanel(); }
     void showLoadPresetHint() override { CommonCode::GetInstancePtr()->showHints (HINT_LOAD_PRESET); }
     void addPresetProgress() override { CommonCode::GetInstancePtr()->addPresetProgress(); }
-    void showRestorePanel() override { CommonCode::GetInstancePtr()->showRestorePanel(); }
-    void showRestorePanelEnd() override { CommonCode::GetInstancePtr()->showRestorePanelEnd(); }
+    /** The device restores its factory presets from its own menu: until it reports the end (or
+        goes away) that is the operation in progress. */
+    void showRestorePanel() override
+    {
+        restore = device::operationsFor (services::currentDeviceId()).tryStart (device::Operations::Kind::factoryRestore);
+        CommonCode::GetInstancePtr()->showRestorePanel();
+    }
+    void showRestorePanelEnd() override
+    {
+        restore.finish();
+        CommonCode::GetInstancePtr()->showRestorePanelEnd();
+    }
 
     void showPresetProgressPanel (int total, int type) override
     {
@@ -108,6 +130,16 @@ public:
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }
+
+private:
+    void handleNotification (int id, void* data, int size) override
+    {
+        if (id == NOTIFY_CONNECTION_STATE && data != nullptr && size >= 1 && *static_cast<const uint8_t*> (data) == 0)
+            restore.finish();
+    }
+    using juce::KivMessageManagerListener::handleNotification;
+
+    device::Operations::Ticket restore;   // message thread
 };
 } // namespace
 

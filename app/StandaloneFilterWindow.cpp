@@ -12,6 +12,7 @@
 #include "ToolbarLayout.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
+#include "device/Operations.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/FramingAModels.h"
@@ -64,18 +65,6 @@ void setButtonPictures (juce::ImageButton& button, const juce::String& stem)
 int connectedDeviceId()
 {
     return ModelerConfig::GetInstancePtr()->getDeviceID();
-}
-
-/** Whether the connected model's protocol object is writing into the device. */
-bool deviceTransferRunning()
-{
-    const int deviceId = connectedDeviceId();
-    if (auto* object = framingA::protocolObject (deviceId))
-        return object->isChangingDevice();
-    if (deviceId == DEVICE_ID_BOREL)
-        if (auto* borel = KivMidiTransmissionBorel::getInstanceWithoutCreating())
-            return borel->isChangingDevice();
-    return false;
 }
 
 /** The data mirror of a framing-A model that the program holds, or null. */
@@ -452,13 +441,11 @@ bool StandaloneFilterWindow::keyPressed (const juce::KeyPress& key)
 
 void StandaloneFilterWindow::closeButtonPressed()
 {
-    // Quitting in the middle of an import or a save would leave the device half written
-    // without a word: the user is told and quits once it has ended.
-    if (deviceTransferRunning())
-    {
-        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_TRANSFER_BUSY);
+    // Quitting in the middle of an operation that changes the device (a save, an import, an
+    // upload...) would leave it half written without a word: the user is told and quits once
+    // it has ended. A device that has gone takes nothing more.
+    if (isConnected() && device::operationsFor (connectedDeviceId()).refuse())
         return;
-    }
     juce::MessageManager::getInstance()->stopDispatchLoop();
 }
 

@@ -96,7 +96,7 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
     return FileCheck::ok;
 }
 
-void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file)
+void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file, std::function<void (bool)> done)
 {
     // The import's steps would take over a running read's pending step.
     if (transferRunning())
@@ -118,6 +118,7 @@ void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file)
         importRecords = std::move (all->records);
         transferSlot = 0;
         bulkImportRunning = true;
+        bulkImportDone = std::move (done);
     }
     ProtocolHost::get().showPresetProgressPanel (borelfile::userSlots, 1);
     importAllPresetLogic();
@@ -140,6 +141,7 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
                 pendingStep = nullptr;
                 bulkImportRunning = false;
                 finished = true;
+                endBulkImportLocked (true);
             }
             else
             {
@@ -164,6 +166,12 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
         sendImportRecord (f.preset, f.hasIR ? irDataRecord (f.ir).data() : nullptr, f.slot);
         return;
     }
+}
+
+void KivMidiTransmissionBorel::endBulkImportLocked (bool ok)
+{
+    if (auto done = std::exchange (bulkImportDone, nullptr))
+        later ([done, ok] { done (ok); });
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/DeviceTime.h"
 #include "link/NotificationId.h"
@@ -82,7 +83,7 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     // A stored preset's reply names its slot, which its check compares with the request's: the
     // next read may go out the moment one is answered.
     const bool namesRequest = check == &KivMidiTransmissionBorel::getOnePresetCheck;
-    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
+    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), RequestHold::keeping (std::move (completion)),
                                             waitMs, std::move (failed), maxSends, namesRequest);
 }
 
@@ -812,6 +813,7 @@ void KivMidiTransmissionBorel::importStepFailed()
         bulkImportRunning = false;
         pendingStep = nullptr;
         transferSlot = -1;
+        endBulkImportLocked (false);
     }
     buspost::later ([] {
         ProtocolHost::get().closePopupPanel();

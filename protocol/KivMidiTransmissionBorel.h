@@ -115,8 +115,9 @@ public:
     FileCheck importPreset (int slot, const juce::File& file);
     /** Reads an all-preset file and starts the bulk import; refused with "Transfer Busy" while
         an IR read, a file chain or a bulk import runs, and with its hint when the file cannot
-        be read or is not Borel's. */
-    void importAllPresetList (const juce::File& file);
+        be read or is not Borel's. `done` learns the end of a started import, once, on the
+        message thread: true when every record was taken, false when it ended early. */
+    void importAllPresetList (const juce::File& file, std::function<void (bool)> done = {});
     void importAllPresetLogic();
 
     //==============================================================================
@@ -264,6 +265,9 @@ private:
     int latestChosenPreset = 0;
     bool presetChoiceScheduled = false;
     bool bulkImportRunning = false;   // stateLock
+    std::function<void (bool)> bulkImportDone;   // stateLock
+    /** Hands the end of the bulk import to its `done` on the message thread (stateLock held). */
+    void endBulkImportLocked (bool ok);
     std::bitset<128> irPacketsSeen;   // data packets of the IR read under way; stateLock
     int irReadSerial = 0;             // reads started; stateLock
     bool irReadOpen = false;          // the last read has neither ended nor failed; stateLock

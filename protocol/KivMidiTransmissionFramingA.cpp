@@ -6,6 +6,7 @@
 #include "protocol/IRWavExport.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
 #include "link/DeviceTime.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -109,7 +110,9 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     SendData::Check bound;
     if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& msg, const SendData* head) { return (this->*check) (msg, head); };
-    // A request that carries a completion learns when it is dropped unanswered (send thread).
+    // An operation's hold rides on the request; a request that carries a completion learns when
+    // it is dropped unanswered (send thread).
+    completion = RequestHold::keeping (std::move (completion));
     SendData::Failed failed;
     if (completion)
         failed = [this] (const SendData& dropped) { requestDropped (dropped); };
@@ -242,6 +245,11 @@ void KivMidiTransmissionFramingA::setSystemSet()
         const juce::ScopedLock sl (mirror.getLock());
         block = mirror.systemSettings;
     }
+    setSystemSet (block);
+}
+
+void KivMidiTransmissionFramingA::setSystemSet (const std::vector<uint8_t>& block)
+{
     queue (request::setSystemSet (block.data(), block.size()), &KivMidiTransmissionFramingA::setSystemSetCheck);
 }
 
@@ -1383,6 +1391,7 @@ bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
         static int lastToken = 0;
         token = ++lastToken;
         bootUpload = { std::make_shared<const std::vector<uint8_t>> (std::move (data)), token, 0 };
+        bootUpload.held = RequestHold::current();
         bootPictureAcked = 0;
         bootPictureTotal = (int32_t) bootUpload.data->size();
     }

@@ -75,6 +75,9 @@ public:
     void setLumenfoldVersion();
     void getSystemSet();
     void setSystemSet();
+    /** Writes `block` as the device's system settings (the mirror's block as it was when a
+        write was asked for, sent later). */
+    void setSystemSet (const std::vector<uint8_t>& block);
     /** Asks for the two processor loads (Elvar); the reply stores them and posts
         NOTIFY_CPU_LOAD. `done` learns the end of the request: 1 answered, -1 dropped
         unanswered (MIDI input or send thread). */
@@ -248,7 +251,8 @@ public:
         after its last send, a port that closes meanwhile, or (the backstop) no acknowledgement
         within saveStepLimitMs ends the transfer
         with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
-        port is closed, the data is not a whole number of chunks, or an upload runs. */
+        port is closed, the data is not a whole number of chunks, or an upload runs. The holds
+        open on the calling thread (RequestHold) are kept until the upload ends. */
     bool uploadBootPicture (std::vector<uint8_t> data);
     /** True from uploadBootPicture until its DONE or FAILED (or cancelBootPicture). */
     bool isBootPictureUploading() const;
@@ -267,8 +271,10 @@ public:
         the bulk import. False, with nothing sent, for a file that cannot be read or holds a
         record the model cannot (the unreadable-file hint shows) and while a bulk import runs
         ("Transfer Busy"). A bulk import ends early, with its progress closed and "Preset
-        Import Stopped", when a write is refused or dropped or the ports close under it. */
-    bool importAllPresetList (const juce::File& file);
+        Import Stopped", when a write is refused or dropped or the ports close under it.
+        `done` learns the end of a started import, once, on the message thread: true when every
+        record was taken, false when it ended early. */
+    bool importAllPresetList (const juce::File& file, std::function<void (bool)> done = {});
     /** One step of the bulk import, run from the acknowledgement of the previous write. */
     void importAllPresetLogic();
     bool isBulkImportRunning() const noexcept { return bulkImportRunning; }
@@ -286,6 +292,8 @@ public:
         can be written whole. The ports closing ends the wait. False (nothing started, `done`
         not called) while another such wait runs. */
     bool readPresetIRsForExport (std::vector<int> slots, std::function<void (std::vector<int> missing)> done);
+    /** True while a wait of readPresetIRsForExport runs. Message thread. */
+    bool isWaitingForExportIRs() const noexcept { return activeIRWait != nullptr; }
     /** The slots of `slots` that carry an IR (their record's crc is not 0) whose local cache
         does not hold it (no cache file, or one of another name). */
     std::vector<int> presetIRsNotCached (const std::vector<int>& slots) const;
@@ -448,6 +456,7 @@ private:
         int progress = 0;     ///< bytes acknowledged with a progress status, to be shown
         int progressShown = 0; ///< the value of the last PROGRESS posted
         bool progressPending = false; ///< a PROGRESS post is on its way to the message thread
+        std::shared_ptr<void> held;   ///< the RequestHold shares open at its start, let go at its end
     } bootUpload;             // stateLock
     /** Shortest time between two PROGRESS posts of the boot picture upload, ms: the panel shows
         each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
@@ -468,6 +477,7 @@ private:
     void watchImportPorts();
     bool watchingImportPorts = false; // message thread
     bool bulkImportRunning = false;   // message thread
+    std::function<void (bool)> bulkImportDone;   // message thread
 
     struct IRWaitRun;
     std::shared_ptr<IRWaitRun> activeIRWait;   // message thread

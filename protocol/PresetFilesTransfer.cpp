@@ -130,7 +130,7 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
     return true;
 }
 
-bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
+bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file, std::function<void (bool)> done)
 {
     if (bulkImportRunning)
     {
@@ -166,6 +166,7 @@ bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file)
     }
     bulkImportIndex = 0;
     bulkImportRunning = true;
+    bulkImportDone = std::move (done);
     setCMD (1);
     importAllPresetLogic();
     watchImportPorts();
@@ -307,6 +308,8 @@ void KivMidiTransmissionFramingA::endBulkImport (bool failed)
         ProtocolHost::get().closePopupPanel();
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
     }
+    if (auto done = std::exchange (bulkImportDone, nullptr))
+        done (! failed);
 }
 
 //==============================================================================

@@ -10,7 +10,10 @@
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 #include "panels/ir/IRPanelSupport.h"
+#include "catalogue/DeviceId.h"
+#include "device/Operations.h"
 #include "protocol/IRImport.h"
+#include "protocol/RequestHold.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/UserDataBorel.h"
 
@@ -19,6 +22,7 @@ namespace
 const juce::Colour captionColour (0xFF4A4A4A);
 
 UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
+device::Operations& operations() { return device::operationsFor (DEVICE_ID_BOREL); }
 
 void controlChange (int cc, int value, int waitMs)
 {
@@ -224,7 +228,14 @@ bool KivCabinetPopupMenu::importFile (const juce::File& file)
             s.showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
         return false;
     }
-    proto.importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
+    auto ticket = operations().start (device::Operations::Kind::irUpload);
+    if (! ticket)
+        return false;
+    {
+        // The upload is the packets queued now: it runs until the device has taken the last.
+        const RequestHold hold (ticket.hold());
+        proto.importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
+    }
     uploadSlot = slot;
     importedIRName = borelpanel::importedIRName (file.getFileName());
     return true;
@@ -271,6 +282,9 @@ void KivCabinetPopupMenu::uploadConfirmed()
 
 void KivCabinetPopupMenu::deleteIR()
 {
+    // One control change, gone with its send: refused only while another operation runs.
+    if (operations().refuse())
+        return;
     controlChange (70, 0, 20);
     auto& m = mirror();
     const int slot = m.getCurrentPresetSlot();

@@ -1,7 +1,10 @@
 #include "KivSidePanelBorel.h"
 
 #include "panels/common/PanelServices.h"
+#include "catalogue/DeviceId.h"
+#include "device/Operations.h"
 #include "link/KIV_MIDI_IO.h"
+#include "protocol/RequestHold.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/UserDataBorel.h"
 
@@ -26,7 +29,7 @@ public:
 
     bool select (int slot) override
     {
-        if (! mirror().changeCurrentPreset (slot))
+        if (operations().refuse() || ! mirror().changeCurrentPreset (slot))
             return false;
         if (auto* port = getPanelServices().port())
             port->addControllerEvent (60, slot, 20);
@@ -35,8 +38,15 @@ public:
 
     void swap (int source, int target) override
     {
+        auto ticket = operations().start (device::Operations::Kind::presetSwap);
+        if (! ticket)
+            return;
+        const RequestHold hold (ticket.hold());
         KivMidiTransmissionBorel::GetInstancePtr()->switchPreset (source, target);
     }
+
+private:
+    static device::Operations& operations() { return device::operationsFor (DEVICE_ID_BOREL); }
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "panels/capture/CaptureSlotAccess.h"
+#include "device/Operations.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/UserDataFramingA.h"
 
@@ -39,6 +40,7 @@ public:
     }
     void deleteCapture (uint8_t slot) override { protocol.deleteBlackBox (headerByte(), slot); }
     void resetAllNames() override { protocol.resetAllBlackBoxName(); }
+    device::Operations& operations() const override { return device::operationsFor (mirror.traits.deviceId); }
 
 private:
     UserDataFramingA& mirror;

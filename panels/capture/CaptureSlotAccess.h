@@ -7,6 +7,7 @@
 
 class UserDataFramingA;
 class KivMidiTransmissionFramingA;
+namespace device { class Operations; }
 
 /** What the capture-slot panel uses of a model's data mirror and protocol object. Each model
     family gives one edition; reads take the mirror's lock. Message thread. */
@@ -35,6 +36,9 @@ public:
     virtual void deleteCapture (uint8_t slot) = 0;
     /** Empties the names and requests every slot's name again. */
     virtual void resetAllNames() = 0;
+    /** The model's one device-changing operation at a time: an upload and a deletion start
+        there. */
+    virtual device::Operations& operations() const = 0;
 };
 
 /** The edition over a framing-A mirror and protocol object. */

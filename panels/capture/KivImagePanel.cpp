@@ -9,9 +9,11 @@
 #include "capture/NamDsp.h"
 #include "catalogue/SharedFonts.h"
 #include "link/NotificationId.h"
+#include "protocol/RequestHold.h"
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -295,6 +297,9 @@ void KivImagePanel::buttonClicked (juce::Button* button)
 
 void KivImagePanel::importFile (const juce::File& file)
 {
+    importTicket = access->operations().start (device::Operations::Kind::captureUpload);
+    if (! importTicket)
+        return;
     errorLabel->setText ({}, juce::dontSendNotification);
     disablePanel();
     CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
@@ -386,8 +391,9 @@ void KivImagePanel::upload (const uint8_t* record128, uint8_t type)
     const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (record128),
                                               (int) strnlen (reinterpret_cast<const char*> (record128), blackboxinfo_t_image::nameBytes));
     access->upload (targetSlot(), type, record128, captureG1.data(), captureG2.data(),
-                    [safe = juce::Component::SafePointer<KivImagePanel> (this), name] (bool ok)
+                    [safe = juce::Component::SafePointer<KivImagePanel> (this), name, ticket = std::exchange (importTicket, {})] (bool ok) mutable
                     {
+                        ticket.finish();
                         if (safe != nullptr)
                             safe->uploadEnded (name, ok);
                     });
@@ -412,6 +418,8 @@ void KivImagePanel::showResult (const juce::String& text, bool failure)
 
 void KivImagePanel::importFailed (const juce::String& reason)
 {
+    importTicket.finish();
+    importTicket = {};
     enablePanel();
     showImportNotice (false);
     showResult (reason, true);
@@ -419,8 +427,14 @@ void KivImagePanel::importFailed (const juce::String& reason)
 
 void KivImagePanel::deleteSelected()
 {
+    auto ticket = access->operations().start (device::Operations::Kind::captureDelete);
+    if (! ticket)
+        return;
     errorLabel->setText ({}, juce::dontSendNotification);
-    access->deleteCapture (targetSlot());
+    {
+        const RequestHold hold (ticket.hold());
+        access->deleteCapture (targetSlot());
+    }
     access->resetAllNames();
     access->resetAllNames();
     disablePanel();

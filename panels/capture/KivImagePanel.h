@@ -2,6 +2,7 @@
 
 #include "app/ShellPanels.h"
 #include "panels/capture/CaptureSlotAccess.h"
+#include "device/Operations.h"
 #include "widgets/KivButtonLanguage.h"
 
 #include <array>
@@ -100,6 +101,8 @@ private:
     int shownSlots() const;
 
     std::unique_ptr<CaptureSlotAccess> access;
+    /** The import's operation, from the chosen file (through a conversion) to its upload. */
+    device::Operations::Ticket importTicket;
 
     bool panelEnabled = true;
     bool awaitingConversion = false;

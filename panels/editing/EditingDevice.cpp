@@ -3,6 +3,7 @@
 #include "EditingPanelTraits.h"
 #include "panels/common/PanelServices.h"
 
+#include "device/Operations.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -227,7 +228,11 @@ public:
     bool copyCurrentSceneTo (int target) override
     {
         const int cc = sceneCC();
-        return traits.protocol().copyCurrentScene (target, [cc, target] (bool ok) {
+        auto ticket = device::operationsFor (traits.protocol().traits.deviceId).start (device::Operations::Kind::sceneCopy);
+        if (! ticket)
+            return false;
+        return traits.protocol().copyCurrentScene (target, [cc, target, ticket] (bool ok) mutable {
+            ticket.finish();
             if (! ok)
                 return;
             // The device switches to the copy with the scene control, as after a scene toggle.

@@ -2,7 +2,9 @@
 #include "EditingPanelTraits.h"
 #include "panels/common/PanelServices.h"
 
+#include "device/Operations.h"
 #include "link/KIV_MIDI_IO.h"
+#include "protocol/RequestHold.h"
 
 namespace
 {
@@ -34,6 +36,8 @@ public:
     bool select (int i) override
     {
         auto& m = mirror();
+        if (operations().refuse())
+            return false;
         if (traits.sideListTabs)
         {
             // A slot without a stored preset, or the current one, is not recalled.
@@ -67,10 +71,16 @@ public:
         auto& m = mirror();
         if (source < 0 || target < 0 || source >= m.presetCount || target >= m.presetCount)
             return;
+        auto ticket = operations().start (device::Operations::Kind::presetSwap);
+        if (! ticket)
+            return;
+        const RequestHold hold (ticket.hold());
         traits.protocol().swapPreset ((uint8_t) source, (uint8_t) target);
     }
 
 private:
+    device::Operations& operations() const { return device::operationsFor (traits.protocol().traits.deviceId); }
+
     const EditingPanelTraits& traits;
 };
 } // namespace

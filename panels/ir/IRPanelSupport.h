@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
+#include "device/Operations.h"
 #include "link/NotificationId.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 #include "protocol/RowField.h"
@@ -162,6 +163,8 @@ public:
 
     /** The current preset slot, or -1 outside the preset tables. */
     int currentPreset() const;
+    /** The model's one device-changing operation at a time. */
+    device::Operations& operations() const { return device::operationsFor (protocol().traits.deviceId); }
 
 protected:
     void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;

@@ -10,6 +10,7 @@
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
 #include "widgets/WidgetServices.h"
@@ -269,6 +270,15 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
 {
     if (slot < 0 || slot >= slotCount())
         return false;
+    auto batch = std::make_shared<UploadBatch>();
+    batch->ticket = operations().start (device::Operations::Kind::irUpload);
+    return batch->ticket && importFile (slot, file, batch);
+}
+
+bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& file, std::shared_ptr<UploadBatch> batch)
+{
+    if (slot < 0 || slot >= slotCount())
+        return false;
     importSlot = slot;
     importName = importNameFor (file, mirror().irNameLength);
 
@@ -276,13 +286,21 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
     // record and cache change only when the device has taken all of it.
     juce::Component::SafePointer<KivCustomCabinetCollectionPanel> self (this);
     uploading.insert (slot);
+    ++batch->running;
+    auto ended = [batch]
+    {
+        if (--batch->running == 0)
+            batch->ticket.finish();
+    };
     const auto error = protocol().importCollectionIR ((uint8_t) slot, file, importName,
-                                                      [self] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
+                                                      [self, ended, preset = currentPreset()] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
+        ended();
         if (self != nullptr)
-            self->uploadEnded (ok, sent);
+            self->uploadEnded (ok, sent, preset);
     });
     if (error.isNotEmpty())
     {
+        ended();
         uploading.erase (uploading.find (slot));
         if (getPanelServices().showError)
             getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
@@ -291,7 +309,7 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
     return true;
 }
 
-void KivCustomCabinetCollectionPanel::uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent)
+void KivCustomCabinetCollectionPanel::uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent, int preset)
 {
     if (auto it = uploading.find (sent.slot); it != uploading.end())
         uploading.erase (it);
@@ -301,8 +319,13 @@ void KivCustomCabinetCollectionPanel::uploadEnded (bool ok, const KivMidiTransmi
     {
         if (getPanelServices().showHint)
             getPanelServices().showHint (HINT_IR_UPDATE);
-        // The filled slot becomes the preset's choice, shown from the cache just written.
-        displayIR (sent.slot, true);
+        // The filled slot becomes the choice of the preset it was imported for, shown from the
+        // cache just written; when the device has switched to another preset meanwhile, that
+        // preset keeps its own choice and the slot is only marked.
+        if (currentPreset() == preset)
+            displayIR (sent.slot, true);
+        else
+            markSlot (sent.slot, true);
     }
     else
     {
@@ -329,16 +352,33 @@ void KivCustomCabinetCollectionPanel::filesDropped (const juce::StringArray& fil
     const auto slots = emptySlots();
     if (files.isEmpty() || files.size() > slots.size())
         return;
+    auto batch = std::make_shared<UploadBatch>();
+    batch->ticket = operations().start (device::Operations::Kind::irUpload);
+    if (! batch->ticket)
+        return;
     for (int k = 0; k < files.size(); ++k)
-        importFile (slots[k], juce::File (files[k]));
+        importFile (slots[k], juce::File (files[k]), batch);
 }
 
-void KivCustomCabinetCollectionPanel::deleteSlot (int slot) { protocol().deleteCollectionIR ((uint8_t) slot); }
+void KivCustomCabinetCollectionPanel::deleteSlot (int slot)
+{
+    auto ticket = operations().start (device::Operations::Kind::irDelete);
+    if (! ticket)
+        return;
+    const RequestHold hold (ticket.hold());
+    protocol().deleteCollectionIR ((uint8_t) slot);
+}
 
 void KivCustomCabinetCollectionPanel::applySlot (int slot)
 {
+    auto ticket = operations().start (device::Operations::Kind::irApply);
+    if (! ticket)
+        return;
     const int preset = currentPreset();
-    protocol().applyCollectionIR ((uint8_t) slot);
+    {
+        const RequestHold hold (ticket.hold());
+        protocol().applyCollectionIR ((uint8_t) slot);
+    }
     if (preset < 0)
         return;
     auto& m = mirror();

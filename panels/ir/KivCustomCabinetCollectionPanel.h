@@ -49,7 +49,7 @@ public:
     int selectedSlot() const;
 
     /** Imports one audio file into a slot (the import road without the chooser); false after
-        an error hint. */
+        an error hint, or refused while another device-changing operation runs. */
     bool importFile (int slot, const juce::File& file);
     /** Opens the export dialog (replacing an open one). */
     void addExportPanel();
@@ -79,7 +79,16 @@ private:
     void applySlot (int slot);
     void libraryIRImported (const float* block);
 
-    void uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent);
+    /** Several files dropped at once are one operation, which ends with the last upload. */
+    struct UploadBatch
+    {
+        device::Operations::Ticket ticket;
+        int running = 0;   // message thread
+    };
+    bool importFile (int slot, const juce::File& file, std::shared_ptr<UploadBatch> batch);
+    /** `preset` was current when the upload started: the imported slot becomes its choice only
+        while it still is. */
+    void uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent, int preset);
 
     juce::Component::SafePointer<juce::Component> exportPanel;
     /** Slots of uploads started here that have not ended (one entry per upload). */

@@ -9,6 +9,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
+#include "protocol/RequestHold.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -175,6 +176,9 @@ bool KivCustomCabinetParameterPanel::importFile (const juce::File& file)
     const int slot = currentPreset();
     if (slot < 0)
         return false;
+    auto ticket = operations().start (device::Operations::Kind::irUpload);
+    if (! ticket)
+        return false;
     KivMidiTransmissionFramingA::IRUpload upload;
     upload.slot = slot;
     const auto error = protocol().readIRFromAudioFile (file, upload.block.data());
@@ -189,7 +193,8 @@ bool KivCustomCabinetParameterPanel::importFile (const juce::File& file)
     upload.name = importName;
     ++uploadsRunning;
     juce::Component::SafePointer<KivCustomCabinetParameterPanel> self (this);
-    protocol().uploadIR (std::move (upload), [self] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
+    protocol().uploadIR (std::move (upload), [self, ticket] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
+        ticket.finish();
         if (self != nullptr)
             self->uploadEnded (ok, sent);
     });
@@ -230,7 +235,13 @@ void KivCustomCabinetParameterPanel::buttonClicked (juce::Button* b)
         protocol().exportIR ((uint16_t) preset, true);
     }
     else if (b == deleteButton.get() && preset >= 0)
-        protocol().deleteIR ((uint8_t) preset);
+    {
+        if (auto ticket = operations().start (device::Operations::Kind::irDelete))
+        {
+            const RequestHold hold (ticket.hold());
+            protocol().deleteIR ((uint8_t) preset);
+        }
+    }
     else if (b == pasteToButton.get())
         openPasteTo();
 }

@@ -6,6 +6,7 @@
 #include "app/LanguageManager.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
+#include "protocol/RequestHold.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -112,7 +113,11 @@ void KivCustomCabinetPasteToPanel::mouseUp (const juce::MouseEvent& e)
         pressed->setColour (juce::Label::textColourId, normalRowColour);
         const int current = currentPreset();
         if (current >= 0 && i != current)
-            protocol().pasteToIR ((uint8_t) current, (uint8_t) i);
+            if (auto ticket = operations().start (device::Operations::Kind::irPaste))
+            {
+                const RequestHold hold (ticket.hold());
+                protocol().pasteToIR ((uint8_t) current, (uint8_t) i);
+            }
         return;
     }
     if (getCardBounds().contains (e.getPosition()))

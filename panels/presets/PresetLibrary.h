@@ -31,14 +31,17 @@ public:
     virtual juce::String filterName (const juce::String& typed) const = 0;
 
     /** Makes a stored preset current, selects it on the device and announces it; false (nothing
-        sent) when it is current already or not stored. */
+        sent) when it is current already or not stored, and, with the "Transfer Busy" hint, while
+        a device-changing operation runs. */
     virtual bool recall (int slot) = 0;
 
     /** Stores the edit buffer, named `name`, into user slot `target`: in place (`asNew` false,
         the target being the current slot) or under a new name. `done (true)` only once the
         device accepted every message; `done (false)` when it refused or did not answer, and the
-        mirror then still holds what the device has. False (nothing sent, `done` not called) for a
-        target that is not a user slot or while a save runs (isSaving()). A save in place stores
+        mirror then still holds what the device has. The save is the model's device-changing
+        operation (device::Operations) until `done`. False (nothing sent, `done` not called) for a
+        target that is not a user slot, while a save runs (isSaving()) or while another operation
+        runs (the caller refuses it first, so that the user hears it is busy). A save in place stores
         the edit buffer as it is; `name` names a save under a new name. */
     virtual bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) = 0;
     virtual bool isSaving() const = 0;
@@ -73,8 +76,10 @@ public:
     /** True while a gathering of prepareExport runs (another one would be refused). */
     virtual bool isPreparingExport() const { return false; }
 
-    /** Sends a single-preset file into `slot`. 0 when it was read and queued; otherwise the
-        LumenfoldCode of the error hint that tells why nothing was sent. */
+    /** Sends a single-preset file into `slot`, as the model's device-changing operation until
+        the device has taken it. 0 when it was read and queued; otherwise the LumenfoldCode of the
+        error hint that tells why nothing was sent (LUMENFOLD_TRANSFER_BUSY while another
+        operation runs). */
     virtual int importPresetFile (int slot, const juce::File& file) = 0;
 
     //==========================================================================

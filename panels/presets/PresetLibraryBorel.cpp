@@ -1,6 +1,9 @@
 #include "PresetLibraryBorel.h"
 #include "app/CommonCode.h"
 #include "app/KivHintPanel.h"
+#include "catalogue/DeviceId.h"
+#include "device/Operations.h"
+#include "protocol/RequestHold.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
@@ -25,6 +28,8 @@ juce::String PresetLibraryBorel::filterName (const juce::String& typed) const
 
 bool PresetLibraryBorel::recall (int slot)
 {
+    if (operations().refuse())
+        return false;
     // Borel switches presets by control change 60, not by a program change.
     if (! protocol.selectPreset (slot))
         return false;
@@ -46,8 +51,18 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
         UserDataBorel::asciiTransOrboTbl (filterName (name), codes);
         std::copy (std::begin (codes), std::end (codes), preset.begin() + framingB::preset::nameLength);
     }
-    return protocol.savePreset (preset, target, asNew, std::move (done));
+    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save);
+    if (! ticket)
+        return false;
+    return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (bool ok) mutable
+    {
+        ticket.finish();
+        if (done)
+            done (ok);
+    });
 }
+
+device::Operations& PresetLibraryBorel::operations() const { return device::operationsFor (DEVICE_ID_BOREL); }
 
 juce::String PresetLibraryBorel::filePattern() const { return juce::String ("*") + borelfile::extension; }
 
@@ -122,6 +137,11 @@ int PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
     using C = KivMidiTransmissionBorel::FileCheck;
     if (! isUserSlot (slot))
         return LUMENFOLD_PRESET_FILE_UNREADABLE;
+    auto ticket = operations().tryStart (device::Operations::Kind::presetImport);
+    if (! ticket)
+        return LUMENFOLD_TRANSFER_BUSY;
+    // The import is the requests it queues now: it runs until the device has taken the last.
+    const RequestHold hold (ticket.hold());
     switch (protocol.importPreset (slot, file))
     {
         case C::ok:           return 0;

@@ -3,6 +3,8 @@
 #include "PresetLibrary.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 
+namespace device { class Operations; }
+
 /** The preset library of model Borel, over its data mirror and protocol object.
 
     Names travel in the device's own character codes, so the name filter keeps only the
@@ -39,6 +41,9 @@ public:
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
     bool isPreparingExport() const override { return protocol.isReadingIRs(); }
     int importPresetFile (int slot, const juce::File& file) override;
+
+    /** The model's one device-changing operation at a time. */
+    device::Operations& operations() const;
 
     /** A settings container under the preset key holding `payload`, as the device's files are. */
     static juce::MemoryBlock containerBytes (const std::vector<uint8_t>& payload);

@@ -2,7 +2,9 @@
 #include "PresetPanelLayout.h"
 #include "app/CommonCode.h"
 #include "app/KivHintPanel.h"
+#include "device/Operations.h"
 #include "protocol/PresetFiles.h"
+#include "protocol/RequestHold.h"
 #include "link/KivMidi.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -38,6 +40,8 @@ juce::String PresetLibraryFramingA::filterName (const juce::String& typed) const
 
 bool PresetLibraryFramingA::recall (int slot)
 {
+    if (operations().refuse())
+        return false;
     if (! mirror.changeCurrentPreset (slot))
         return false;
     if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
@@ -81,8 +85,18 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
 {
     if (! isUserSlot (target) || protocol.isSavingPreset())
         return false;
-    return protocol.savePreset (saveRequest (target, asNew, name), std::move (done));
+    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save);
+    if (! ticket)
+        return false;
+    return protocol.savePreset (saveRequest (target, asNew, name), [ticket, done = std::move (done)] (bool ok) mutable
+    {
+        ticket.finish();
+        if (done)
+            done (ok);
+    });
 }
+
+device::Operations& PresetLibraryFramingA::operations() const { return device::operationsFor (mirror.traits.deviceId); }
 
 bool PresetLibraryFramingA::isSaving() const { return protocol.isSavingPreset(); }
 
@@ -145,8 +159,11 @@ bool PresetLibraryFramingA::prepareExport (const juce::Array<int>& slots, std::f
 
 int PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
 {
-    if (protocol.isBulkImportRunning())
+    auto ticket = operations().tryStart (device::Operations::Kind::presetImport);
+    if (! ticket || protocol.isBulkImportRunning())
         return LUMENFOLD_TRANSFER_BUSY;
+    // The import is the requests it queues now: it runs until the device has taken the last.
+    const RequestHold hold (ticket.hold());
     return isUserSlot (slot) && protocol.importPreset (slot, file) ? 0 : (int) LUMENFOLD_PRESET_FILE_UNREADABLE;
 }
 

@@ -3,6 +3,8 @@
 #include "PresetLibrary.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 
+namespace device { class Operations; }
+
 /** The preset library of a framing-A model, over its data mirror and protocol object.
 
     A save under a new name first has the device copy the current preset into the target
@@ -34,10 +36,14 @@ public:
     juce::MemoryBlock allPresetsFileBytes() const override;
     int allPresetsFileSlots() const override;
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
+    bool isPreparingExport() const override { return protocol.isWaitingForExportIRs(); }
     int importPresetFile (int slot, const juce::File& file) override;
 
     /** The edit buffer with `name` in the name bytes of every scene (zero-padded). */
     std::vector<uint8_t> namedEditBuffer (const juce::String& name) const;
+
+    /** The model's one device-changing operation at a time. */
+    device::Operations& operations() const;
 
 private:
     /** The save of the edit buffer into `target` as save() sends it. */

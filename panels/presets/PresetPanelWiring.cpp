@@ -84,9 +84,9 @@ void registerPresetPanels()
     // goes to its protocol object's bulk import.
     PresetLibrary::registerLibrary (DEVICE_ID_BOREL, [] { return borelLibrary(); });
     registerOverlays (DEVICE_ID_BOREL, false);
-    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_BOREL, [] (juce::File file)
+    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_BOREL, [] (juce::File file, std::function<void (bool)> done)
     {
-        KivMidiTransmissionBorel::GetInstancePtr()->importAllPresetList (file);
+        KivMidiTransmissionBorel::GetInstancePtr()->importAllPresetList (file, std::move (done));
     });
 }
 } // namespace presetpanels

@@ -5,6 +5,7 @@
 #include "catalogue/DeviceId.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
+#include "device/Operations.h"
 #include "link/NotificationId.h"
 #include "protocol/PresetFiles.h"
 
@@ -165,6 +166,16 @@ bool PresetSaveAsPanel::rowReleased (int pressed, int released)
     if (pressed >= 0 && pressed == released && library != nullptr && library->isUserSlot (released))
         PresetSaveDialog::show (ModelerConfig::GetInstancePtr()->getDeviceID(), released);
     return false;
+}
+
+bool PresetSaveAsPanel::keyPressed (const juce::KeyPress& key)
+{
+    // The save dialog opened from this grid lies over it: Escape is the dialog's (which keeps
+    // itself while the device has the save), and the grid stays beneath it.
+    auto* common = CommonCode::getInstanceWithoutCreating();
+    if (auto* dialog = common != nullptr ? dynamic_cast<PresetSaveDialog*> (common->getCurrentPopupPanel()) : nullptr)
+        return static_cast<juce::Component*> (dialog)->keyPressed (key);
+    return PresetGridPanel::keyPressed (key);
 }
 
 //==============================================================================
@@ -524,10 +535,9 @@ void PresetSaveDropDown::saveInPlace()
     if (opensSaveAsGridInstead (deviceId))
         return;
 
-    // A save that is still running is not disturbed; the user is told to wait.
-    if (library->isSaving())
+    // An operation that is still running is not disturbed; the user is told to wait.
+    if (device::operationsFor (deviceId).refuse())
     {
-        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_TRANSFER_BUSY);
         closeOverlay();
         return;
     }
@@ -623,6 +633,10 @@ PresetSaveDialog::~PresetSaveDialog()
 
 void PresetSaveDialog::show (int deviceId, int targetSlot)
 {
+    // While another operation runs the dialog does not open: it would take the popup slot of
+    // that operation's progress.
+    if (device::operationsFor (deviceId).refuse())
+        return;
     CommonCode::GetInstancePtr()->openPopupPanel (std::make_unique<PresetSaveDialog> (deviceId, targetSlot), false);
 }
 
@@ -668,12 +682,9 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
         return;
 
     auto* library = PresetLibrary::forDevice (deviceId);
-    // Another save still running is no failure of this one: the dialog stays for a new try.
-    if (library != nullptr && library->isSaving())
-    {
-        CommonCode::GetInstancePtr()->showHints (LUMENFOLD_TRANSFER_BUSY);
+    // Another operation still running is no failure of this save: the dialog stays for a new try.
+    if (device::operationsFor (deviceId).refuse())
         return;
-    }
     const auto name = library != nullptr ? library->filterName (nameField.getText()) : juce::String();
     const bool started = library != nullptr
         && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this)] (bool accepted)

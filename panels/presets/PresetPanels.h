@@ -72,6 +72,8 @@ class PresetSaveAsPanel final : public PresetGridPanel
 public:
     explicit PresetSaveAsPanel (int deviceId);
 
+    bool keyPressed (const juce::KeyPress& key) override;
+
 protected:
     bool rowReleased (int pressed, int released) override;
 };

@@ -2,11 +2,14 @@
 #include "link/BackgroundWork.h"
 #include "link/DelayedCalls.h"
 #include "SettingsLogic.h"
+#include "SettingsPanelParts.h"
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
+#include "device/Operations.h"
+#include "protocol/RequestHold.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 
@@ -242,7 +245,7 @@ void KivCustomBootUpPicturePanelOstraFamily::buttonClicked (juce::Button* b)
             if ((int) m.systemSettings.size() > bootPictureByte)
                 m.systemSettings[bootPictureByte] = user ? 1 : 0;
         }
-        traits.protocol().setSystemSet();
+        settingsparts::writeSystemSettings (traits.protocol());
     }
     else if (b == importButton.get())
         importPicture();
@@ -343,6 +346,9 @@ void KivCustomBootUpPicturePanelOstraFamily::loadCutImageToDevice (int x, int y)
     auto data = bootPictureData (picture, x, y);
     if (! data || uploading)
         return;
+    auto ticket = device::operationsFor (traits.protocol().traits.deviceId).start (device::Operations::Kind::bootPicture);
+    if (! ticket)
+        return;
 
     uploading = true;
     uploadTotal = uploadAcked = 0;
@@ -355,7 +361,13 @@ void KivCustomBootUpPicturePanelOstraFamily::loadCutImageToDevice (int x, int y)
 
     // START arrives synchronously from the protocol object; a refused start (ports closed, an
     // upload already running) returns the panel to its idle state with the error hint.
-    if (! traits.protocol().uploadBootPicture (std::move (*data)))
+    bool started;
+    {
+        // The upload keeps the operation until its last chunk is answered or it stops.
+        const RequestHold hold (ticket.hold());
+        started = traits.protocol().uploadBootPicture (std::move (*data));
+    }
+    if (! started)
     {
         uploadFailed (true);
         return;

@@ -244,8 +244,9 @@ void KivDeviceSettingPanel::sendBlock()
 {
     if (! canSend())
         return;
+    // A running operation is not disturbed: the block goes out after it, as the mirror then holds it.
     if (auto* p = framingA::protocolObject (edition.deviceId))
-        p->setSystemSet();
+        settingsparts::writeSystemSettings (*p);
 }
 
 void KivDeviceSettingPanel::sendController (int controller, int value, int waitMs)

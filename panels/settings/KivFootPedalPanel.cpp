@@ -348,7 +348,7 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
                 m->systemSettings[(size_t) (s3 ? edition.s3Byte : edition.footswitchModeByte)] = (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i);
             }
             if (auto* p = framingA::protocolObject (edition.deviceId))
-                p->setSystemSet();
+                settingsparts::writeSystemSettings (*p);
             return;
         }
     for (size_t i = 0; i < wahToggles.size(); ++i)

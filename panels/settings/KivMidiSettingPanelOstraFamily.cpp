@@ -5,6 +5,7 @@
 #include "app/CommonCode.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
+#include "device/Operations.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 #include "protocol/FramingARequests.h"
@@ -194,8 +195,11 @@ void KivMidiSettingPanelOstraFamily::apply()
         m.ccTable = workingTable;
     }
     const auto message = framingA::request::setMidiPara (workingTable.data(), workingTable.size());
-    if (auto* io = getPanelServices().port())
-        io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
+    device::operationsFor (traits.protocol().traits.deviceId).queueWhenIdle (device::Operations::Kind::settingsWrite, [message]
+    {
+        if (auto* io = getPanelServices().port())
+            io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
+    });
 }
 
 void KivMidiSettingPanelOstraFamily::mouseUp (const juce::MouseEvent& e)

@@ -144,7 +144,7 @@ uint8_t KivSettingPanelOstraFamily::blockByte (int index) const
 void KivSettingPanelOstraFamily::send()
 {
     if (canSend())
-        traits.protocol().setSystemSet();
+        settingsparts::writeSystemSettings (traits.protocol());
 }
 
 void KivSettingPanelOstraFamily::fill()

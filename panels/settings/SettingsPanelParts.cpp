@@ -4,11 +4,13 @@
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
+#include "device/Operations.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
 
 namespace settingsparts
 {
@@ -145,6 +147,17 @@ void restoreLinkColourLater (juce::Label* link)
         if (safe != nullptr)
             safe->setColour (juce::Label::textColourId, linkNormalColour);
     });
+}
+
+void writeSystemSettings (KivMidiTransmissionFramingA& protocol)
+{
+    std::vector<uint8_t> block;
+    {
+        const juce::ScopedLock sl (protocol.mirror.getLock());
+        block = protocol.mirror.systemSettings;
+    }
+    device::operationsFor (protocol.traits.deviceId)
+        .queueWhenIdle (device::Operations::Kind::settingsWrite, [&protocol, block] { protocol.setSystemSet (block); });
 }
 } // namespace settingsparts
 

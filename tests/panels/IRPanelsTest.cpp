@@ -436,6 +436,7 @@ TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
     KivCustomCabinetCollectionPanel panel (GetParam().ir());
     panel.setVisible (true);
     ASSERT_TRUE (panel.importFile (0, wav ("First.wav")));
+    settle();
     ASSERT_TRUE (panel.importFile (1, wav ("Second.wav")));
     settle();
     mirror().setCollectionIRName (1, "../evil/name");

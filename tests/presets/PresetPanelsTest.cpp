@@ -429,7 +429,7 @@ TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
 TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
 {
     struct Case { const char* label; bool fromDialog; };
-    const Case cases[] = { { "Save in the drop-down", false }, { "OK in the save dialog", true } };
+    const Case cases[] = { { "Save in the drop-down", false }, { "the save dialog", true } };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
@@ -443,13 +443,11 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
         ASSERT_TRUE (library().isSaving());
         ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveSelect) == nullptr; }, 1000));
 
-        PresetSaveDialog* dialog = nullptr;
         if (c.fromDialog)
         {
-            dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 1);
-            ASSERT_NE (dialog, nullptr);
-            dialog->getOkButton().triggerClick();
-            pumpUntil ([] { return hintText() == juce::translate ("Transfer Busy"); }, 1000);
+            // The dialog does not open while the device has a save.
+            EXPECT_EQ (openSaveDialog (mirror().getCurrentPresetSlot() + 1), nullptr);
+            EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), nullptr);
         }
         else
         {
@@ -458,13 +456,6 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
             editing::clickAt (*second, second->getSaveLabel().getBounds().getCentre());
         }
         EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
-        if (dialog != nullptr)
-        {
-            // The dialog stays for another try and waits for nothing.
-            EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), dialog);
-            EXPECT_FALSE (dialog->isWaitingForDevice());
-            CommonCode::GetInstancePtr()->closePopupPanel();
-        }
 
         // The first save ends as it would have alone.
         ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();

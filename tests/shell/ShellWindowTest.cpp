@@ -191,7 +191,7 @@ TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
         singles.add (f);
         return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::importSlot);
     });
-    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_OSTRA, [&alls] (juce::File f) { alls.add (f); });
+    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_OSTRA, [&alls] (juce::File f, std::function<void (bool)>) { alls.add (f); });
     connectAs (DEVICE_ID_OSTRA);
 
     auto fileOfSize = [&temp] (int size)

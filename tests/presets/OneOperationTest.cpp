@@ -1,0 +1,449 @@
+#include "tests/presets/PresetPanelsTestSupport.h"
+#include "tests/shell/ShellFixture.h"
+#include "app/KivPresetProgressPanel.h"
+#include "app/LumenApplication.h"
+#include "device/Operations.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
+#include "panels/ir/KivCustomCabinetCollectionPanel.h"
+#include "panels/ir/KivCustomCabinetParameterPanel.h"
+#include "panels/presets/PresetPanels.h"
+#include "protocol/FramingAModels.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/PresetFiles.h"
+#include "link/ConfigLoader.h"
+#include "tests/sim/SimulatedDevice.h"
+#include "support/LinkSettle.h"
+
+// One device-changing operation at a time, through the whole program against each simulated
+// device: a row per way two operations (or an operation and a preset selection) used to run at
+// once, each over the models it applies to.
+
+using lumen::sim::SimFault;
+using lumen::sim::SimRequest;
+using lumen::test::pumpUntil;
+using namespace presetpanels;
+
+// A namespace of its own: the test program compiles its files in batches.
+namespace oneoperation
+{
+struct Model
+{
+    const char* name;
+    int deviceId;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
+    const IRPanelTraits* (*ir)();   ///< null for Borel, whose IRs live in its presets
+};
+
+const Model models[] = {
+    { "Ostra", DEVICE_ID_OSTRA, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, [] { return &irPanelTraits::ostra(); } },
+    { "OstraPlus", DEVICE_ID_OSTRAPLUS, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, [] { return &irPanelTraits::ostraPlus(); } },
+    { "Cindra", DEVICE_ID_CINDRA, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, [] { return &irPanelTraits::cindra(); } },
+    { "BorelPlus", DEVICE_ID_BORELPLUS, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, [] { return &irPanelTraits::borelPlus(); } },
+    { "Elvar", DEVICE_ID_ELVAR, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, [] { return &irPanelTraits::elvar(); } },
+    { "Borel", DEVICE_ID_BOREL, [] { return std::make_unique<lumen::sim::SimulatedBorel>(); }, nullptr },
+};
+
+class OneOperation;
+struct Fault
+{
+    const char* name;
+    bool onBorel;
+    void (OneOperation::*run)();
+};
+
+void PrintTo (const Model& m, std::ostream* os) { *os << m.name; }
+void PrintTo (const Fault& f, std::ostream* os) { *os << f.name; }
+
+/** A short decaying tone as a 48 kHz mono WAV file, an IR the import takes. */
+juce::File writeWav (const juce::File& file)
+{
+    juce::AudioBuffer<float> buffer (1, 2048);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, (float) (0.6 * std::exp (-i / 300.0) * std::sin (i * 0.21)));
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 48000.0, 1, 24, {}, 0));
+    if (writer == nullptr)
+        return {};
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+/** The application object over the fixture's window, so that the system's quit reaches it as
+    in the program; the window goes back to the fixture with it. */
+struct BorrowingApplication final : LumenApplication
+{
+    explicit BorrowingApplication (std::unique_ptr<StandaloneFilterWindow>& w) : LumenApplication ({}), owner (w)
+    {
+        window = std::move (w);
+    }
+    ~BorrowingApplication() override { owner = std::move (window); }
+    std::unique_ptr<StandaloneFilterWindow>& owner;
+};
+
+class OneOperation : public ShellFixture, public ::testing::WithParamInterface<std::tuple<Model, Fault>>
+{
+public:
+    void listChoiceWhileSaveAsWaits();
+    void saveDuringAllPresetsImport();
+    void libraryIRImportKeepsItsPreset();
+    void irUploadDuringSaveAs();
+    void systemQuitAsksTheCloseGuard();
+    void secondExportKeepsTheFirstProgress();
+    void escapeWithTheSaveDialogOpen();
+
+protected:
+    lumen::test::TempFolder appData, files;
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+
+    const Model& model() const { return std::get<0> (GetParam()); }
+    bool borel() const { return model().deviceId == DEVICE_ID_BOREL; }
+
+    void SetUp() override
+    {
+        if (borel() && ! std::get<1> (GetParam()).onBorel)
+            GTEST_SKIP() << "not a fault of Borel";
+        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        ShellFixture::SetUp();
+        registerPresetPanels();
+        device = model().makeDevice();
+        device->plugInto (backend);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+        ASSERT_TRUE (settled()) << device->dumpLog();
+        device->clearLog();
+    }
+
+    void TearDown() override
+    {
+        if (device == nullptr)
+            return;
+        device->unplug();
+        ShellFixture::TearDown();
+    }
+
+    static bool settled (int deferMs = 300) { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->midiIO, 30000, deferMs); }
+    device::Operations& operations() const { return device::operationsFor (model().deviceId); }
+    PresetLibrary& library() const { return *PresetLibrary::forDevice (model().deviceId); }
+    UserDataFramingA& mirror() const { return *framingA::dataMirror (model().deviceId); }
+    static juce::String hintText() { return presettest::hintText(); }
+    static juce::String busy() { return juce::translate ("Transfer Busy"); }
+    static juce::Component* popup() { return CommonCode::GetInstancePtr()->getCurrentPopupPanel(); }
+
+    /** The program's stored copy of a slot, laid out as the device stores it. */
+    std::vector<uint8_t> programStored (int slot) const
+    {
+        if (borel())
+        {
+            const auto p = KivMidiTransmissionBorel::GetInstancePtr()->mirror.getStoredPreset (slot);
+            return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
+        }
+        const juce::ScopedLock sl (mirror().getLock());
+        return mirror().presetGroups[(size_t) slot];
+    }
+
+    /** Whether the program asked the device to select `slot` since the log was cleared. */
+    bool selectionSent (int slot) const
+    {
+        for (auto& e : device->getLog())
+        {
+            const auto& m = e.bytes;
+            if (e.fromDevice || m.empty())
+                continue;
+            if (! borel() && m.size() == 2 && m[0] == 0xC0 && m[1] == slot)
+                return true;
+            if (borel() && m.size() == 3 && m[0] == 0xB0 && m[1] == 60 && m[2] == slot)
+                return true;
+        }
+        return false;
+    }
+
+    /** Two user slots other than the current one. */
+    std::pair<int, int> twoOtherUserSlots() const
+    {
+        const int current = library().currentSlot(), users = library().userPresetCount();
+        return { (current + 3) % users, (current + 5) % users };
+    }
+
+    /** A click on `slot`'s row of the toolbar's preset list (opened anew for it). */
+    void chooseInPresetList (int slot)
+    {
+        window->closePanel();
+        auto* list = presettest::openToolbarPanel<PresetListPanel> (*window, shell::ToolbarPanel::presetList);
+        ASSERT_NE (list, nullptr);
+        editing::clickAt (*list, rowBounds (list->getLayout(), slot).getCentre());
+    }
+
+    /** The save dialog for `target`, confirmed and waiting for the device, which misses the
+        first preset writes so that it waits a while. */
+    PresetSaveDialog* saveAsWaiting (int target)
+    {
+        device->setFault (SimRequest::presetWrite, SimFault::silence (2));
+        auto* dialog = presettest::openSaveDialog (*window, target);
+        if (dialog == nullptr)
+            return nullptr;
+        dialog->getOkButton().triggerClick();
+        return pumpUntil ([dialog] { return dialog->isWaitingForDevice(); }, 2000) ? dialog : nullptr;
+    }
+
+    /** Waits for the running operation's end and for the link to settle. */
+    void waitForTheEnd()
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << device->dumpLog();
+        ASSERT_TRUE (settled()) << device->dumpLog();
+    }
+};
+
+//==============================================================================
+void OneOperation::listChoiceWhileSaveAsWaits()
+{
+    // The list opens over the waiting dialog; the preset chosen there is refused, so the saved
+    // slot holds what was saved on the device and in the program alike.
+    const int current = library().currentSlot();
+    const auto [target, chosen] = twoOtherUserSlots();
+    auto* dialog = saveAsWaiting (target);
+    ASSERT_NE (dialog, nullptr) << device->dumpLog();
+
+    chooseInPresetList (chosen);
+    EXPECT_EQ (hintText(), busy());
+    EXPECT_EQ (library().currentSlot(), current);
+
+    waitForTheEnd();
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    const auto state = device->getState();
+    EXPECT_EQ (state.currentPreset(), target);
+    EXPECT_EQ (library().currentSlot(), target);
+    EXPECT_EQ (programStored (target), state.presets[(size_t) target]);
+    EXPECT_FALSE (selectionSent (chosen));
+
+    // Once it has ended, the list selects again.
+    chooseInPresetList (chosen);
+    EXPECT_EQ (library().currentSlot(), chosen);
+}
+
+void OneOperation::saveDuringAllPresetsImport()
+{
+    // An all-presets file of the device's own presets.
+    const auto file = files.dir.getChildFile (library().allPresetsFileName());
+    if (borel())
+    {
+        juce::Array<int> slots;
+        for (int slot = 0; slot < library().allPresetsFileSlots(); ++slot)
+            slots.add (slot);
+        bool ready = false;
+        ASSERT_TRUE (library().prepareExport (slots, [&ready] (bool ok) { ready = ok; }));
+        ASSERT_TRUE (pumpUntil ([&ready] { return ready; }, 30000)) << device->dumpLog();
+        const auto bytes = library().allPresetsFileBytes();
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    else
+    {
+        // Four records; the others name no slot of the model and are passed over.
+        const auto& t = mirror().traits;
+        std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
+        for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
+        {
+            const auto at = presetfile::recordSizeOf (t) * (size_t) i;
+            if (i < 4)
+            {
+                const auto record = library().presetFileBytes (i);
+                std::memcpy (all.data() + at, record.getData(), record.getSize());
+            }
+            else
+                all[at] = 200;
+        }
+        ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
+    }
+    ASSERT_TRUE (settled());
+    device->clearLog();
+
+    ASSERT_TRUE (shell::PanelFactory::importAllPresets (model().deviceId, file));
+    ASSERT_TRUE (operations().busy());
+    juce::Component::SafePointer<juce::Component> progress (popup());
+    ASSERT_NE (dynamic_cast<KivPresetProgressPanel*> (progress.getComponent()), nullptr);
+
+    // Save in place and the save dialog are refused as busy; the import's progress stays.
+    auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
+    if (dropDown != nullptr)   // a factory preset's Save opens the grid instead
+    {
+        dropDown->saveInPlace();
+        EXPECT_EQ (hintText(), busy());
+    }
+    EXPECT_EQ (presettest::openSaveDialog (*window, twoOtherUserSlots().first), nullptr);
+    EXPECT_EQ (hintText(), busy());
+    EXPECT_EQ (popup(), progress.getComponent());
+    EXPECT_FALSE (library().isSaving());
+
+    waitForTheEnd();
+    EXPECT_NE (hintText(), juce::translate ("Preset Import Stopped"));
+    const auto state = device->getState();
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ (programStored (slot), state.presets[(size_t) slot]) << slot;
+}
+
+void OneOperation::libraryIRImportKeepsItsPreset()
+{
+    KivCustomCabinetCollectionPanel panel (*model().ir());
+    panel.setVisible (true);
+    const int current = library().currentSlot();
+    const int other = twoOtherUserSlots().first;
+    const auto wav = writeWav (files.dir.getChildFile ("Room.wav"));
+    // The device misses the name record once, so the upload is still on its way when the
+    // program has followed the device to another preset.
+    device->setFault (SimRequest::libraryRecordWrite, SimFault::silence (1));
+    device->clearLog();
+
+    ASSERT_TRUE (panel.importFile (0, wav));
+    // A preset chosen in the program meanwhile is refused...
+    chooseInPresetList (other);
+    EXPECT_EQ (hintText(), busy());
+    EXPECT_EQ (library().currentSlot(), current);
+    // ...and one chosen on the device keeps its own library slot: the import's choice was made
+    // for the preset it started on.
+    window->closePanel();
+    device->choosePreset (other);
+    ASSERT_TRUE (pumpUntil ([&] { return library().currentSlot() == other; }, 5000)) << device->dumpLog();
+
+    waitForTheEnd();
+    const auto state = device->getState();
+    EXPECT_EQ (state.libraryIrs[0].name(), "Room");
+    EXPECT_EQ (state.currentPreset(), other);
+    EXPECT_EQ (state.editBuffer, state.presets[(size_t) other]);   // no control change reached it
+    for (auto& e : device->getLog())
+        EXPECT_FALSE (! e.fromDevice && e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0xB0) << device->dumpLog();
+}
+
+void OneOperation::irUploadDuringSaveAs()
+{
+    // The save-as copy carries the current preset's IR into the target: an upload meanwhile is
+    // refused, so the target's record is the one the device copied.
+    const auto target = twoOtherUserSlots().first;
+    auto* dialog = saveAsWaiting (target);
+    ASSERT_NE (dialog, nullptr) << device->dumpLog();
+
+    KivCustomCabinetParameterPanel panel (*model().ir());
+    EXPECT_FALSE (panel.importFile (writeWav (files.dir.getChildFile ("Hall.wav"))));
+    EXPECT_EQ (hintText(), busy());
+
+    waitForTheEnd();
+    const auto state = device->getState();
+    _IRCrcAndName record;
+    {
+        const juce::ScopedLock sl (mirror().getLock());
+        record = mirror().irInfoTable[(size_t) target];
+    }
+    EXPECT_EQ (record.nameText(), state.presetIrs[(size_t) target].name());
+    EXPECT_NE (state.presetIrs[(size_t) target].name(), "Hall");
+    EXPECT_EQ (device->requestCount (SimRequest::irSamplesWrite), 0);
+}
+
+void OneOperation::systemQuitAsksTheCloseGuard()
+{
+    // An IR upload (a save on Borel) runs: neither the system's quit nor the close button quits.
+    if (borel())
+    {
+        device->setFault (SimRequest::presetWrite, SimFault::silence (2));
+        auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
+        ASSERT_NE (dropDown, nullptr);
+        dropDown->saveInPlace();
+    }
+    else
+    {
+        KivCustomCabinetParameterPanel panel (*model().ir());
+        ASSERT_TRUE (panel.importFile (writeWav (files.dir.getChildFile ("Hall.wav"))));
+    }
+    ASSERT_TRUE (operations().busy());
+    {
+        BorrowingApplication application (window);
+        application.systemRequestedQuit();
+    }
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (hintText(), busy());
+    window->closeButtonPressed();
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    waitForTheEnd();
+}
+
+void OneOperation::secondExportKeepsTheFirstProgress()
+{
+    // The first export waits for an IR the cache lacks; a second one is refused as busy, and
+    // the first keeps its progress and ends with its file.
+    int slot = 1;
+    if (! borel())
+    {
+        slot = -1;
+        for (int s = 0; s < library().userPresetCount() && slot < 0; ++s)
+        {
+            const juce::ScopedLock sl (mirror().getLock());
+            if (mirror().irInfoTable[(size_t) s].crc != 0)
+                slot = s;
+        }
+        ASSERT_GE (slot, 0);
+        mirror().removeLocalIRData ((uint8_t) slot);
+    }
+    auto* first = presettest::openToolbarPanel<PresetExportPanel> (*window, shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (first, nullptr);
+    first->toggleRow (slot);
+    auto written = std::make_shared<juce::Array<juce::File>>();
+    ASSERT_TRUE (first->startExport (files.dir, [written] (juce::Array<juce::File> f) { *written = f; }));
+    juce::Component::SafePointer<juce::Component> progress (popup());
+    ASSERT_NE (dynamic_cast<KivPresetProgressPanel*> (progress.getComponent()), nullptr);
+
+    window->closePanel();
+    auto* second = presettest::openToolbarPanel<PresetExportPanel> (*window, shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (second, nullptr);
+    second->toggleRow ((slot + 1) % library().userPresetCount());
+    EXPECT_FALSE (second->startExport (files.dir, [] (juce::Array<juce::File>) {}));
+    EXPECT_EQ (hintText(), busy());
+    EXPECT_NE (progress, nullptr);
+    EXPECT_EQ (popup(), progress.getComponent());
+
+    ASSERT_TRUE (pumpUntil ([written] { return ! written->isEmpty(); }, 30000)) << device->dumpLog();
+    EXPECT_EQ (written->size(), 1);
+}
+
+void OneOperation::escapeWithTheSaveDialogOpen()
+{
+    // Escape belongs to the dialog over the save-as grid: it closes the dialog and leaves the
+    // grid; while the dialog waits for the device, both stay.
+    const auto target = twoOtherUserSlots().first;
+    auto* dialog = presettest::openSaveDialog (*window, target);
+    ASSERT_NE (dialog, nullptr);
+    auto* grid = window->getToolbarPanel (shell::ToolbarPanel::saveAs);
+    ASSERT_NE (grid, nullptr);
+    EXPECT_TRUE (grid->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (pumpUntil ([] { return popup() == nullptr; }, 2000));
+    lumen::test::drainMessageThread();
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), grid);
+
+    window->closePanel();
+    dialog = saveAsWaiting (target);
+    ASSERT_NE (dialog, nullptr) << device->dumpLog();
+    grid = window->getToolbarPanel (shell::ToolbarPanel::saveAs);
+    ASSERT_NE (grid, nullptr);
+    grid->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    lumen::test::drainMessageThread();
+    EXPECT_EQ (popup(), dialog);
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), grid);
+    waitForTheEnd();
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+}
+
+const Fault faults[] = {
+    { "ListChoiceWhileSaveAsWaits", true, &OneOperation::listChoiceWhileSaveAsWaits },
+    { "SaveDuringAllPresetsImport", true, &OneOperation::saveDuringAllPresetsImport },
+    { "LibraryIRImportKeepsItsPreset", false, &OneOperation::libraryIRImportKeepsItsPreset },
+    { "IRUploadDuringSaveAs", false, &OneOperation::irUploadDuringSaveAs },
+    { "SystemQuitAsksTheCloseGuard", true, &OneOperation::systemQuitAsksTheCloseGuard },
+    { "SecondExportKeepsTheFirstProgress", true, &OneOperation::secondExportKeepsTheFirstProgress },
+    { "EscapeWithTheSaveDialogOpen", true, &OneOperation::escapeWithTheSaveDialogOpen },
+};
+
+TEST_P (OneOperation, IsTheOnlyOneThatChangesTheDevice)
+{
+    (this->*std::get<1> (GetParam()).run)();
+}
+
+INSTANTIATE_TEST_SUITE_P (ModelsAndFaults, OneOperation, ::testing::Combine (::testing::ValuesIn (models), ::testing::ValuesIn (faults)),
+                          [] (const ::testing::TestParamInfo<std::tuple<Model, Fault>>& info)
+                          { return std::string (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name; });
+} // namespace oneoperation
