@@ -504,6 +504,8 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     ASSERT_TRUE (proto().savePreset (mirror().storedFormOfEditBuffer(), target, true, [&] (bool ok) { saved = ok; }));
     ASSERT_TRUE (pumpUntil ([&] { return saved.has_value(); }, 5000)) << device.dumpLog();
     ASSERT_TRUE (*saved);
+    // The device may follow the write with its own selection; let the program follow it first.
+    ASSERT_TRUE (lumen::test::settleLink (*io));
     for (int slot : { away, target })
     {
         ASSERT_TRUE (proto().selectPreset (slot));
