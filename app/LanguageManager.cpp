@@ -9,7 +9,7 @@ struct LanguageRow
     const char* translationResource;
 };
 
-// Rows by LanguageType 1..10. Thai shows the English pictures.
+// Rows by LanguageType 1..10.
 constexpr LanguageRow languageRows[] = {
     { "", "lang_en_txt" },
     { "_CN", "lang_chs_txt" },
@@ -19,7 +19,7 @@ constexpr LanguageRow languageRows[] = {
     { "_Italian", "lang_italian_txt" },
     { "_Korean", "lang_korean_txt" },
     { "_Spanish", "lang_spanish_txt" },
-    { "", "lang_thai_txt" },
+    { "_Thai", "lang_thai_txt" },
     { "_Russian", "lang_russian_txt" },
 };
 
@@ -80,7 +80,7 @@ juce::Font LanguageManager::getLabelFont (LanguageType t, bool styled)
     {
         case 1:  return styled ? fonts.bold : fonts.plain;
         case 7:  return styled ? fonts.plainSYKoreanBold : fonts.plainSYKorean;
-        case 9:  return fonts.plainSYThai;
+        case 9:  return styled ? fonts.plainSYThaiBold : fonts.plainSYThai;
         default: return styled ? fonts.boldSY : fonts.plainSY;
     }
 }

@@ -21,7 +21,8 @@ const char* getNamedResource (const char* nameUTF8, int& size)
 const SharedFonts& sharedFonts()
 {
     static const SharedFonts fonts { fontPlain, fontBold, fontPlainSY, fontBoldSY,
-                                     fontPlainSY_Korean, fontPlainSY_Korean_Bold, fontPlainSY_Thai };
+                                     fontPlainSY_Korean, fontPlainSY_Korean_Bold, fontPlainSY_Thai,
+                                     fontPlainSY_Thai_Bold };
     return fonts;
 }
 }

@@ -17,7 +17,7 @@ const char* getNamedResource (const char* nameUTF8, int& size);
 /** The shared label fonts (height 14) that the language code chooses among. */
 struct SharedFonts
 {
-    juce::Font plain, bold, plainSY, boldSY, plainSYKorean, plainSYKoreanBold, plainSYThai;
+    juce::Font plain, bold, plainSY, boldSY, plainSYKorean, plainSYKoreanBold, plainSYThai, plainSYThaiBold;
 };
 const SharedFonts& sharedFonts();
 }

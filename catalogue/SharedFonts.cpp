@@ -11,9 +11,10 @@ juce::Typeface::Ptr plain()   { static const juce::Typeface::Ptr t (new Embedded
 juce::Typeface::Ptr bold()    { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Carlito", "Bold", BinaryData::Font_Bold_ttf, BinaryData::Font_Bold_ttfSize, emsPerHeight::latin)); return t; }
 juce::Typeface::Ptr plainSY() { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Noto Sans CJK SC", "Regular", BinaryData::Font_PlainSY_otf, BinaryData::Font_PlainSY_otfSize, emsPerHeight::cjk)); return t; }
 juce::Typeface::Ptr boldSY()  { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Noto Sans CJK SC", "Bold", BinaryData::Font_BoldSY_otf, BinaryData::Font_BoldSY_otfSize, emsPerHeight::cjk)); return t; }
-// Both Korean typefaces of the interface are this one bold face.
-juce::Typeface::Ptr korean()  { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("NanumGothic", "Bold", BinaryData::Font_Korean_Bold_ttf, BinaryData::Font_Korean_Bold_ttfSize, emsPerHeight::korean)); return t; }
+juce::Typeface::Ptr korean()  { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("NanumGothic", "Regular", BinaryData::Font_Korean_ttf, BinaryData::Font_Korean_ttfSize, emsPerHeight::korean)); return t; }
+juce::Typeface::Ptr koreanBold() { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("NanumGothic", "Bold", BinaryData::Font_Korean_Bold_ttf, BinaryData::Font_Korean_Bold_ttfSize, emsPerHeight::korean)); return t; }
 juce::Typeface::Ptr thai()    { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Loma", "Regular", BinaryData::Font_Thai_ttf, BinaryData::Font_Thai_ttfSize, emsPerHeight::thai)); return t; }
+juce::Typeface::Ptr thaiBold() { static const juce::Typeface::Ptr t (new EmbeddedTypeface ("Loma", "Bold", BinaryData::Font_Thai_Bold_ttf, BinaryData::Font_Thai_Bold_ttfSize, emsPerHeight::thai)); return t; }
 
 juce::Typeface::Ptr typefaceForFont (const juce::Font& font)
 {
@@ -28,10 +29,10 @@ juce::Typeface::Ptr typefaceForFont (const juce::Font& font)
             return wantsBold ? bold() : plain();
     if (name == plainSY()->getName())   // one family, Regular and Bold
         return wantsBold || font.getTypefaceStyle() == boldSY()->getStyle() ? boldSY() : plainSY();
-    if (name == korean()->getName())
-        return korean();
-    if (name == thai()->getName())
-        return thai();
+    if (name == korean()->getName())   // one family, Regular and Bold
+        return wantsBold || font.getTypefaceStyle() == koreanBold()->getStyle() ? koreanBold() : korean();
+    if (name == thai()->getName())   // one family, Regular and Bold
+        return wantsBold || font.getTypefaceStyle() == thaiBold()->getStyle() ? thaiBold() : thai();
     return nullptr;
 }
 } // namespace lumen::fonts

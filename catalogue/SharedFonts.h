@@ -8,8 +8,10 @@
 //   plainTypeface / fontPlain                 Carlito Regular          Latin, Cyrillic
 //   boldTypeface / fontBold                   Carlito Bold             Latin, Cyrillic
 //   plainTypefaceSY / fontPlainSY             Noto Sans CJK SC Regular Latin, Cyrillic, CJK
-//   plainTypefaceSY_Korean(_Bold) / font...   Nanum Gothic Bold        basic Latin, Hangul
+//   plainTypefaceSY_Korean / fontPlainSY_...  Nanum Gothic Regular     basic Latin, Hangul
+//   plainTypefaceSY_Korean_Bold / ..._Bold    Nanum Gothic Bold        basic Latin, Hangul
 //   plainTypefaceSY_Thai / fontPlainSY_Thai   Loma (TLWG)              Latin, Thai
+//   plainTypefaceSY_Thai_Bold / ..._Bold      Loma Bold (TLWG)         Latin, Thai
 //   boldTypefaceSY / fontBoldSY               Noto Sans CJK SC Bold    Latin, Cyrillic, CJK
 #include <juce_graphics/juce_graphics.h>
 
@@ -20,7 +22,9 @@ juce::Typeface::Ptr plain();
 juce::Typeface::Ptr bold();
 juce::Typeface::Ptr plainSY();
 juce::Typeface::Ptr korean();
+juce::Typeface::Ptr koreanBold();
 juce::Typeface::Ptr thai();
+juce::Typeface::Ptr thaiBold();
 juce::Typeface::Ptr boldSY();
 
 /** The name the application sets as the default sans-serif typeface. */
@@ -37,8 +41,9 @@ juce::Typeface::Ptr typefaceForFont (const juce::Font&);
 [[maybe_unused]] static juce::Typeface::Ptr boldTypeface = lumen::fonts::bold();
 [[maybe_unused]] static juce::Typeface::Ptr plainTypefaceSY = lumen::fonts::plainSY();
 [[maybe_unused]] static juce::Typeface::Ptr plainTypefaceSY_Korean = lumen::fonts::korean();
-[[maybe_unused]] static juce::Typeface::Ptr plainTypefaceSY_Korean_Bold = lumen::fonts::korean();
+[[maybe_unused]] static juce::Typeface::Ptr plainTypefaceSY_Korean_Bold = lumen::fonts::koreanBold();
 [[maybe_unused]] static juce::Typeface::Ptr plainTypefaceSY_Thai = lumen::fonts::thai();
+[[maybe_unused]] static juce::Typeface::Ptr plainTypefaceSY_Thai_Bold = lumen::fonts::thaiBold();
 [[maybe_unused]] static juce::Typeface::Ptr boldTypefaceSY = lumen::fonts::boldSY();
 
 [[maybe_unused]] static juce::Font fontPlain = juce::Font (plainTypeface).withHeight (14.0f);
@@ -47,6 +52,7 @@ juce::Typeface::Ptr typefaceForFont (const juce::Font&);
 [[maybe_unused]] static juce::Font fontPlainSY_Korean = juce::Font (plainTypefaceSY_Korean).withHeight (14.0f);
 [[maybe_unused]] static juce::Font fontPlainSY_Korean_Bold = juce::Font (plainTypefaceSY_Korean_Bold).withHeight (14.0f);
 [[maybe_unused]] static juce::Font fontPlainSY_Thai = juce::Font (plainTypefaceSY_Thai).withHeight (14.0f);
+[[maybe_unused]] static juce::Font fontPlainSY_Thai_Bold = juce::Font (plainTypefaceSY_Thai_Bold).withHeight (14.0f);
 [[maybe_unused]] static juce::Font fontBoldSY = juce::Font (boldTypefaceSY).withHeight (14.0f);
 
 /** Port names of the maker's devices. Entry 3 is a device this program has no editor for;

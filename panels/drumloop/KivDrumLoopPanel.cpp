@@ -17,7 +17,6 @@ const juce::Colour Kiv_Label_Normal_Preset_User_Colour (0xff333333);
 const juce::Colour Kiv_Label_Choose_Colour (0xfff4cc10);
 const juce::Colour volColour (0xfff4cc10);
 
-constexpr int languageKorean = 7, languageThai = 9, languageEnglish = 1;
 constexpr int blinkPeriodMs = 800;
 constexpr int controlWaitMs = 5;
 
@@ -136,14 +135,8 @@ KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
                      loopStopLabel.get(), loopClearLabel.get(), loopUndoLabel.get() })
         l->setFont (fontPlain.withHeight (16.0f));
     const int language = getPanelServices().languageType();
-    if (language != languageEnglish)
-    {
-        const auto captionFont = language == languageThai     ? fontPlainSY_Thai
-                               : language == languageKorean ? fontPlainSY_Korean
-                                                            : fontPlainSY.withHeight (16.0f);
-        for (auto* l : { loopMainLabel.get(), loopStopLabel.get(), loopClearLabel.get(), loopUndoLabel.get() })
-            l->setFont (captionFont);
-    }
+    for (auto* l : { loopMainLabel.get(), loopStopLabel.get(), loopClearLabel.get(), loopUndoLabel.get() })
+        l->setFont (LanguageManager::getLabelFont (language, false).withHeight (16.0f));
     // Style names may be in any script: the language's plain face, which covers it.
     styleLabel->setFont (LanguageManager::getLabelFont (language, false).withHeight (16.0f));
 

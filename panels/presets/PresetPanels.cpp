@@ -752,15 +752,7 @@ RestoreMessagePanel::RestoreMessagePanel (int deviceId)
 
     auto font = fontBold;
     if (auto* languages = LanguageManager::getInstanceWithoutCreating())
-    {
-        switch (languages->getType())
-        {
-            case 1:  break;
-            case 7:  font = fontPlainSY_Korean; break;
-            case 9:  font = fontPlainSY_Thai; break;
-            default: font = fontBoldSY; break;
-        }
-    }
+        font = LanguageManager::getLabelFont (languages->getType(), true);
     label.setFont (font.withHeight (dialog.restoreFontHeight));
     addAndMakeVisible (label);
     resized();

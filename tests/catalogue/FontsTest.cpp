@@ -1,30 +1,18 @@
 #include "catalogue/EmbeddedTypeface.h"
 #include "catalogue/SharedFonts.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 
 float otherFileFontPlainHeight();
 
+using lumen::test::hasGlyph;
+
 namespace
 {
-/** True when the typeface has its own outline for `c` (not the missing-glyph box). */
-bool hasGlyph (juce::Typeface& t, juce::juce_wchar c)
-{
-    static std::map<juce::Typeface*, juce::String> missingGlyph;
-    if (missingGlyph.count (&t) == 0)
-    {
-        juce::Path missing;
-        t.getOutlineForGlyph (0x10fffd, missing);   // a private-use code point no font maps
-        missingGlyph[&t] = missing.toString();
-    }
-    juce::Path glyph;
-    if (! t.getOutlineForGlyph ((int) c, glyph) || glyph.isEmpty())
-        return false;
-    return glyph.toString() != missingGlyph[&t];
-}
-
 juce::Image render (const juce::String& text, const juce::Font& font)
 {
     juce::Image image (juce::Image::RGB, 200, 40, true);
@@ -59,15 +47,6 @@ int inkHeight (const juce::Image& image)
             }
     return top < 0 ? 0 : bottom - top + 1;
 }
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (SharedFonts, EachTypefaceDrawsItsScripts)
@@ -79,7 +58,9 @@ TEST (SharedFonts, EachTypefaceDrawsItsScripts)
         { "fontPlainSY", fontPlainSY, "设置 設定 Настройки é" },
         { "fontBoldSY", fontBoldSY, "设置 設定 Настройки é" },
         { "fontPlainSY_Korean", fontPlainSY_Korean, "설정 Settings" },
+        { "fontPlainSY_Korean_Bold", fontPlainSY_Korean_Bold, "설정 Settings" },
         { "fontPlainSY_Thai", fontPlainSY_Thai, "ตั้งค่า Settings" },
+        { "fontPlainSY_Thai_Bold", fontPlainSY_Thai_Bold, "ตั้งค่า Settings" },
     };
     for (auto& k : cases)
     {
@@ -105,7 +86,7 @@ TEST (SharedFonts, EveryTranslatedTextIsCoveredByItsLanguageFont)
         { "lang_cht.txt", plainTypefaceSY, boldTypefaceSY },      { "lang_french.txt", plainTypefaceSY, boldTypefaceSY },
         { "lang_german.txt", plainTypefaceSY, boldTypefaceSY },   { "lang_italian.txt", plainTypefaceSY, boldTypefaceSY },
         { "lang_korean.txt", plainTypefaceSY_Korean, plainTypefaceSY_Korean_Bold },
-        { "lang_spanish.txt", plainTypefaceSY, boldTypefaceSY },  { "lang_thai.txt", plainTypefaceSY_Thai, plainTypefaceSY_Thai },
+        { "lang_spanish.txt", plainTypefaceSY, boldTypefaceSY },  { "lang_thai.txt", plainTypefaceSY_Thai, plainTypefaceSY_Thai_Bold },
         { "lang_russian.txt", plainTypefaceSY, boldTypefaceSY },
     };
     const auto folder = juce::File (juce::String (env)).getChildFile ("resources/translations");
@@ -139,7 +120,8 @@ TEST (SharedFonts, EveryTranslatedTextIsCoveredByItsLanguageFont)
 
 TEST (SharedFonts, TypefacesCarryTheNamesInsideTheirFiles)
 {
-    for (auto& t : { plainTypeface, boldTypeface, plainTypefaceSY, boldTypefaceSY, plainTypefaceSY_Korean, plainTypefaceSY_Thai })
+    for (auto& t : { plainTypeface, boldTypeface, plainTypefaceSY, boldTypefaceSY, plainTypefaceSY_Korean, plainTypefaceSY_Korean_Bold,
+                     plainTypefaceSY_Thai, plainTypefaceSY_Thai_Bold })
     {
         auto* embedded = dynamic_cast<lumen::EmbeddedTypeface*> (t.get());
         ASSERT_NE (embedded, nullptr);
@@ -149,12 +131,11 @@ TEST (SharedFonts, TypefacesCarryTheNamesInsideTheirFiles)
     }
 }
 
-TEST (SharedFonts, FontsAreHeightFourteenAndBothKoreanFontsAreOneFace)
+TEST (SharedFonts, FontsAreHeightFourteen)
 {
-    for (auto* f : { &fontPlain, &fontBold, &fontPlainSY, &fontPlainSY_Korean, &fontPlainSY_Korean_Bold, &fontPlainSY_Thai, &fontBoldSY })
+    for (auto* f : { &fontPlain, &fontBold, &fontPlainSY, &fontPlainSY_Korean, &fontPlainSY_Korean_Bold, &fontPlainSY_Thai,
+                     &fontPlainSY_Thai_Bold, &fontBoldSY })
         EXPECT_FLOAT_EQ (f->getHeight(), 14.0f);
-    auto korean = juce::String::fromUTF8 ("설정");
-    EXPECT_TRUE (sameImage (render (korean, fontPlainSY_Korean), render (korean, fontPlainSY_Korean_Bold)));
 }
 
 TEST (SharedFonts, EachSourceFileOwnsItsFonts)
@@ -184,7 +165,7 @@ TEST (SharedFonts, EveryLanguageDrawsItsLabelsAsTallAndAsHeavyAsEnglish)
         { "Simplified Chinese", "设置", fontPlainSY, fontBoldSY },
         { "Traditional Chinese", "設定", fontPlainSY, fontBoldSY },
         { "Korean", "설정", fontPlainSY_Korean, fontPlainSY_Korean_Bold },
-        { "Thai", "ตั้งค่า", fontPlainSY_Thai, fontPlainSY_Thai },
+        { "Thai", "ตั้งค่า", fontPlainSY_Thai, fontPlainSY_Thai_Bold },
     };
     const auto english = (float) inkHeight (render ("Settings", fontBold));
     ASSERT_GT (english, 10.0f);
@@ -199,9 +180,12 @@ TEST (SharedFonts, EveryLanguageDrawsItsLabelsAsTallAndAsHeavyAsEnglish)
             EXPECT_EQ (inkPixels (image.getClippedImage ({ 0, image.getHeight() - 1, image.getWidth(), 1 })), 0) << k.language;
         }
 
-    // A styled Chinese label is drawn heavier than a plain one, as an English bold label is.
-    const auto chinese = juce::String::fromUTF8 ("设置");
+    // In every script a styled label is drawn heavier than a plain one, as an English bold label is.
     const auto englishWeight = (float) inkPixels (render ("Settings", fontBold)) / (float) inkPixels (render ("Settings", fontPlain));
-    const auto chineseWeight = (float) inkPixels (render (chinese, fontBoldSY)) / (float) inkPixels (render (chinese, fontPlainSY));
-    EXPECT_GT (chineseWeight, 1.0f + 0.6f * (englishWeight - 1.0f)) << "English " << englishWeight << ", Chinese " << chineseWeight;
+    for (auto& k : cases)
+    {
+        const auto text = juce::String::fromUTF8 (k.text);
+        const auto weight = (float) inkPixels (render (text, k.styled)) / (float) inkPixels (render (text, k.plain));
+        EXPECT_GT (weight, 1.0f + 0.6f * (englishWeight - 1.0f)) << k.language << ": English " << englishWeight << ", " << weight;
+    }
 }

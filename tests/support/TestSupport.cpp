@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdlib.h>
 #include <string>
+#include <map>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -178,3 +179,21 @@ void lumen::test::keepSnapshot (const juce::Image& image, const char* name)
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
+
+namespace lumen::test
+{
+bool hasGlyph (juce::Typeface& t, juce::juce_wchar c)
+{
+    static std::map<juce::Typeface*, juce::String> missingGlyph;
+    if (missingGlyph.count (&t) == 0)
+    {
+        juce::Path missing;
+        t.getOutlineForGlyph (0x10fffd, missing);   // a private-use code point no font maps
+        missingGlyph[&t] = missing.toString();
+    }
+    juce::Path glyph;
+    if (! t.getOutlineForGlyph ((int) c, glyph) || glyph.isEmpty())
+        return false;
+    return glyph.toString() != missingGlyph[&t];
+}
+} // namespace lumen::test

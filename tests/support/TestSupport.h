@@ -3,7 +3,7 @@
 #include <functional>
 #include <juce_core/juce_core.h>
 
-namespace juce { class Image; }
+namespace juce { class Image; class Typeface; }
 
 namespace lumen::test
 {
@@ -70,4 +70,7 @@ juce::File fixturesDir();
 /** Writes a rendered picture as `name` (PNG) into $LUMEN_SNAPSHOT_DIR when that is set, so a
     test's rendering can be looked at; does nothing otherwise. */
 void keepSnapshot (const juce::Image& image, const char* name);
+
+/** True when the typeface has its own outline for `c` (not the missing-glyph box). */
+bool hasGlyph (juce::Typeface& typeface, juce::juce_wchar c);
 } // namespace lumen::test

@@ -12,7 +12,8 @@ juce::String ArtContext::loadFonts (const juce::File& folder)
     struct Slot { juce::Typeface::Ptr* target; const char* file; float emsPerHeight; };
     const Slot slots[] = { { &plain, FontFiles::plain, ems::latin }, { &bold, FontFiles::bold, ems::latin },
                            { &plainSY, FontFiles::plainSY, ems::cjk }, { &boldSY, FontFiles::boldSY, ems::cjk },
-                           { &korean, FontFiles::korean, ems::korean }, { &thai, FontFiles::thai, ems::thai } };
+                           { &korean, FontFiles::korean, ems::korean }, { &koreanBold, FontFiles::koreanBold, ems::korean }, { &thai, FontFiles::thai, ems::thai },
+                           { &thaiBold, FontFiles::thaiBold, ems::thai } };
     for (size_t i = 0; i < std::size (slots); ++i)
     {
         const auto file = folder.getChildFile (slots[i].file);
@@ -35,8 +36,8 @@ juce::Typeface::Ptr ArtContext::styledTypeface (int type) const
     switch (type)
     {
         case 1:  return bold;
-        case 7:  return korean;
-        case 9:  return thai;
+        case 7:  return koreanBold;
+        case 9:  return thaiBold;
         default: return boldSY;
     }
 }

@@ -33,8 +33,8 @@ public:
     bool hasTranslations() const noexcept { return ! translations.empty(); }
 
 private:
-    juce::Typeface::Ptr plain, bold, plainSY, boldSY, korean, thai;
-    std::array<juce::MemoryBlock, 6> fontData;   ///< the font files behind the typefaces, in loadFonts' order
+    juce::Typeface::Ptr plain, bold, plainSY, boldSY, korean, koreanBold, thai, thaiBold;
+    std::array<juce::MemoryBlock, 8> fontData;   ///< the font files behind the typefaces, in loadFonts' order
     std::map<int, std::map<juce::String, juce::String>> translations;
 };
 
@@ -52,7 +52,9 @@ namespace FontFiles
     constexpr const char* bold = "Font_Bold.ttf";
     constexpr const char* plainSY = "Font_PlainSY.otf";
     constexpr const char* boldSY = "Font_BoldSY.otf";
-    constexpr const char* korean = "Font_Korean_Bold.ttf";
+    constexpr const char* korean = "Font_Korean.ttf";
+    constexpr const char* koreanBold = "Font_Korean_Bold.ttf";
     constexpr const char* thai = "Font_Thai.ttf";
+    constexpr const char* thaiBold = "Font_Thai_Bold.ttf";
 }
 } // namespace artgen
