@@ -39,7 +39,7 @@ public:
     /** Unregisters the labels among the direct children of `parent`. Nothing is re-applied. */
     void removeChildLabel (juce::Component* parent);
 
-    /** The picture suffix of a language ("_CN"); empty for English, Thai and values outside 1..10. */
+    /** The picture suffix of a language ("_CN"); empty for English and values outside 1..10. */
     static juce::String getSuffix (LanguageType type);
 
     /** The label font of a language, plain or styled (bold, italic or underlined), height 14. */

@@ -13,7 +13,7 @@ struct Picture
     int width, height;
 };
 
-const char* const languageSuffixes[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Russian" };
+const char* const languageSuffixes[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Thai", "_Russian" };
 
 /** Every picture name the code and the panels name, with its pixel size. */
 std::vector<Picture> namedPictures()

@@ -51,7 +51,7 @@ TEST (Translations, EntryLinesMissingTheirQuotesAreLeftOut)
 
 TEST (Translations, ResourceNamesAndSuffixesByType)
 {
-    const char* suffixes[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "", "_Russian" };
+    const char* suffixes[] = { "", "_CN", "_FT", "_French", "_German", "_Italian", "_Korean", "_Spanish", "_Thai", "_Russian" };
     for (int type = 1; type <= 10; ++type)
     {
         EXPECT_EQ (LanguageManager::getSuffix (type), suffixes[type - 1]);
@@ -80,11 +80,16 @@ TEST_F (ServicesTest, LabelsTakeTranslationAndLanguageFontAtTheirHeight)
     EXPECT_EQ (panel.unnamed.getText(), "as it was");
     EXPECT_FALSE (languages->hasLabel (&panel.unnamed));
 
-    // Thai: one font for plain and styled labels alike.
-    useLanguage (*languages, 9, "lang_thai.txt");
-    languages->updateCurrentLanguage();
-    EXPECT_TRUE (sameFace (panel.boldLabel.getFont(), fonts.plainSYThai));
-    EXPECT_TRUE (sameFace (panel.plainLabel.getFont(), fonts.plainSYThai));
+    // Korean and Thai keep the roles' weights too, through switches from one to the other.
+    for (auto [type, file, plain, bold] : { std::tuple { 7, "lang_korean.txt", fonts.plainSYKorean, fonts.plainSYKoreanBold },
+                                            std::tuple { 9, "lang_thai.txt", fonts.plainSYThai, fonts.plainSYThaiBold } })
+    {
+        useLanguage (*languages, type, file);
+        languages->updateCurrentLanguage();
+        EXPECT_TRUE (sameFace (panel.boldLabel.getFont(), bold)) << file;
+        EXPECT_TRUE (sameFace (panel.plainLabel.getFont(), plain)) << file;
+        EXPECT_FLOAT_EQ (panel.boldLabel.getFont().getHeight(), 18.0f) << file;
+    }
 
     // Back to English: the Latin fonts, heights kept.
     useLanguage (*languages, 1, "lang_en.txt");
@@ -151,7 +156,7 @@ TEST_F (ServicesTest, StoredLanguageOutsideOneToTenIsRefusedWhole)
 
 TEST_F (ServicesTest, LanguageSuffixForPictures)
 {
-    const std::pair<int, const char*> cases[] = { { 1, "_png" }, { 9, "_png" }, { 2, "_CN_png" }, { 7, "_Korean_png" } };
+    const std::pair<int, const char*> cases[] = { { 1, "_png" }, { 9, "_Thai_png" }, { 2, "_CN_png" }, { 7, "_Korean_png" } };
     for (auto& [type, suffix] : cases)
     {
         languages->setType (type);
@@ -199,7 +204,7 @@ TEST_F (ServicesTest, LanguageWidgetsFollowALanguageChangeWhileTheyExist)
     EXPECT_EQ (toggle->imageSuffix, "_German_png");
 
     toggle.reset();   // leaves the manager's list; the next update must not reach it
-    languages->setType (9);
+    languages->setType (1);
     languages->updateCurrentLanguage();
     EXPECT_EQ (picture.imageSuffix, "_png");
     EXPECT_EQ (button.imageSuffix, "_png");

@@ -8,7 +8,8 @@ const std::vector<Language>& pictureLanguages()
     static const std::vector<Language> languages {
         { 1, "", "en" },         { 2, "_CN", "cn" },      { 3, "_FT", "ft" },
         { 4, "_French", "fr" },  { 5, "_German", "de" },  { 6, "_Italian", "it" },
-        { 7, "_Korean", "ko" },  { 8, "_Spanish", "es" }, { 10, "_Russian", "ru" },
+        { 7, "_Korean", "ko" },  { 8, "_Spanish", "es" },
+        { 9, "_Thai", "th" },    { 10, "_Russian", "ru" },
     };
     return languages;
 }

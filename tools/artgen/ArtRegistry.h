@@ -46,7 +46,7 @@ struct Language
     const char* code;    // short id used in the picture word table
 };
 
-/** The nine picture languages, English first. */
+/** The ten picture languages, English first. */
 const std::vector<Language>& pictureLanguages();
 
 class ArtContext;
