@@ -234,12 +234,7 @@ void CommonCode::showHintText (const juce::String& text, const char* iconResourc
     if (juce::String (iconResource) != KivHintPanel::successIconName)
         hintPanel->getIcon().setImage (getImageFromMemory (iconResource));
 
-    auto& label = hintPanel->getTextLabel();
-    auto type = Singleton<LanguageManager>::GetInstancePtr()->getType();
-    if (type != 1)
-        label.setFont (services::sharedFonts().plainSY.withHeight (juce::jlimit (0.1f, 10000.0f, label.getFont().getHeight())));
-
-    label.setText (text, juce::dontSendNotification);
+    hintPanel->getTextLabel().setText (text, juce::dontSendNotification);
 
     hintPanel->setVisible (true);
     if (auto* magnifier = overlayHost != nullptr ? overlayHost->getMagnifier() : nullptr)

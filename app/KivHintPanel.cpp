@@ -1,5 +1,6 @@
 #include "KivHintPanel.h"
 #include "CommonCode.h"
+#include "LanguageManager.h"
 #include "ServiceBridges.h"
 
 namespace
@@ -53,7 +54,8 @@ KivHintPanel::KivHintPanel()
     textLabel.setJustificationType (juce::Justification::centred);
     textLabel.setColour (juce::Label::textColourId, juce::Colour (0xff333333));
     textLabel.setEditable (false);
-    textLabel.setFont (services::sharedFonts().plain.withHeight (20.0f).withStyle (juce::Font::plain));
+    // Every hint, success or error, in the face of the language it shows.
+    textLabel.setFont (LanguageManager::getLabelFont (LanguageManager::GetInstancePtr()->getType(), false).withHeight (20.0f));
     textLabel.setText (juce::translate ("Preset saved successfully!"), juce::dontSendNotification);
     addAndMakeVisible (textLabel);
 

@@ -355,6 +355,11 @@ void KivDeviceSettingPanel::showLevels (int record, int playback)
 
 void KivDeviceSettingPanel::refreshTexts()
 {
+    // The information lines are not registered with the language manager (their texts are
+    // composed here), so they take the language's face here too.
+    for (auto c : { C::version, C::firmware, C::cpu1, C::cpu2 })
+        if (auto* l = label (c))
+            l->setFont (settingsparts::labelFont (l->getFont().getHeight(), false));
     if (auto* l = label (C::version))
         l->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
     if (auto* l = label (C::firmware))

@@ -1,8 +1,10 @@
 #include "ServicesFixture.h"
+#include "catalogue/SharedFonts.h"
 
 using namespace services_test;
 using lumen::test::pumpFor;
 using lumen::test::pumpUntil;
+using lumen::test::drainMessageThread;
 
 namespace
 {
@@ -160,18 +162,29 @@ TEST_F (ServicesTest, HintTextsFollowTheirTables)
     EXPECT_EQ (window.magnifier.getNumChildComponents(), 1);   // each replaced the one before
 }
 
-TEST_F (ServicesTest, HintUsesTheLanguageFontOutsideEnglish)
+TEST_F (ServicesTest, EveryHintIsDrawnInAFaceThatHasItsLettersInEveryLanguage)
 {
-    languages->setType (7);
-    services->showHints (HINT_IR_UPDATE);
-    auto font = services->getHintPanel()->getTextLabel().getFont();
-    EXPECT_EQ (font.getTypefaceName(), services::sharedFonts().plainSY.getTypefaceName());
-    EXPECT_FLOAT_EQ (font.getHeight(), 20.0f);
-
-    languages->setType (1);
-    services->showHints (HINT_IR_UPDATE);
-    EXPECT_EQ (services->getHintPanel()->getTextLabel().getFont().getTypefaceName(),
-               services::sharedFonts().plain.getTypefaceName());
+    const char* files[] = { "lang_en.txt", "lang_chs.txt", "lang_cht.txt", "lang_french.txt", "lang_german.txt",
+                            "lang_italian.txt", "lang_korean.txt", "lang_spanish.txt", "lang_thai.txt", "lang_russian.txt" };
+    for (int type = 1; type <= 10; ++type)
+    {
+        useLanguage (*languages, type, files[type - 1]);
+        for (auto show : { std::function<void()> ([this] { services->showHints (HINT_SAVED_PRESET); }),
+                           std::function<void()> ([this] { services->showHints (LUMENFOLD_TRANSFER_BUSY); }),
+                           std::function<void()> ([this] { services->showHints (LUMENFOLD_PRESET_SAVE_FAILED); }) })
+        {
+            show();
+            auto& label = services->getHintPanel()->getTextLabel();
+            const auto font = label.getFont();
+            EXPECT_FLOAT_EQ (font.getHeight(), 20.0f);
+            auto face = lumen::fonts::typefaceForFont (font);
+            ASSERT_NE (face, nullptr) << font.getTypefaceName();
+            const auto text = label.getText();
+            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+                if (const auto c = p.getAndAdvance(); c != ' ')
+                    EXPECT_TRUE (lumen::test::hasGlyph (*face, c)) << files[type - 1] << ": " << text << " U+" << juce::String::toHexString ((int) c);
+        }
+    }
 }
 
 TEST_F (ServicesTest, AReplacedHintGoesWhenTheFirstRemovalRuns)
@@ -233,6 +246,64 @@ TEST_F (ServicesTest, TipBubbleIsReusedForOneTargetAndReplacedForAnother)
 
     EXPECT_TRUE (pumpUntil ([&] { return services->getTipsComponent() == nullptr; }, 2000));
     pumpFor (5);
+}
+
+TEST_F (ServicesTest, ATipGoesWithItsControlItsPageAndItsPanel)
+{
+    // window > panel > page > knob, and a second page beside the first.
+    struct Tree
+    {
+        juce::Component window, panel, page, otherPage;
+        std::unique_ptr<juce::Component> knob = std::make_unique<juce::Component>();
+        Tree()
+        {
+            window.setSize (400, 300);
+            panel.setBounds (0, 0, 400, 300);
+            page.setBounds (0, 0, 200, 300);
+            otherPage.setBounds (200, 0, 200, 300);
+            knob->setBounds (50, 50, 40, 40);
+            window.addAndMakeVisible (panel);
+            panel.addAndMakeVisible (page);
+            panel.addAndMakeVisible (otherPage);
+            page.addAndMakeVisible (*knob);
+        }
+    };
+    struct Case { const char* what; std::function<void (Tree&)> act; bool tipStays; };
+    const Case cases[] = {
+        { "the page is hidden for another", [] (Tree& t) { t.page.setVisible (false); }, false },
+        { "the panel is hidden", [] (Tree& t) { t.panel.setVisible (false); }, false },
+        { "the control is hidden", [] (Tree& t) { t.knob->setVisible (false); }, false },
+        { "the control is deleted", [] (Tree& t) { t.knob.reset(); }, false },
+        { "the page is taken off the panel", [] (Tree& t) { t.panel.removeChildComponent (&t.page); }, false },
+        { "the panel is taken out of the window", [] (Tree& t) { t.window.removeChildComponent (&t.panel); }, false },
+        { "another page is hidden", [] (Tree& t) { t.otherPage.setVisible (false); }, true },
+    };
+    for (auto& k : cases)
+    {
+        Tree tree;
+        services->showGlobalTips (tree.knob.get(), juce::String ("30"), 2);
+        juce::Component::SafePointer<KivTipsComponent> tip (services->getTipsComponent());
+        ASSERT_NE (tip, nullptr) << k.what;
+
+        k.act (tree);
+        // Gone from the screen at once, not only after its countdown.
+        EXPECT_EQ (tip != nullptr && tip->isVisible(), k.tipStays) << k.what;
+        EXPECT_EQ (services->getTipsComponent() != nullptr, k.tipStays) << k.what;
+        services->removeGlobalTips();
+        drainMessageThread();
+        EXPECT_EQ (tip, nullptr) << k.what;
+    }
+
+    // After the panel holding it moved, the tip follows the page's new holders.
+    Tree tree;
+    juce::Component otherPanel;
+    tree.window.addAndMakeVisible (otherPanel);
+    services->showGlobalTips (tree.knob.get(), juce::String ("30"), 2);
+    otherPanel.addAndMakeVisible (tree.page);
+    ASSERT_NE (services->getTipsComponent(), nullptr);
+    otherPanel.setVisible (false);
+    EXPECT_EQ (services->getTipsComponent(), nullptr);
+    drainMessageThread();
 }
 
 TEST_F (ServicesTest, TipContentSize)
