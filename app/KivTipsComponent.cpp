@@ -74,6 +74,7 @@ KivTipsComponent::KivTipsComponent (juce::Component* targetComponent, int placem
 {
     setAllowedPlacement (placement);
     setAlwaysOnTop (true);
+    watchTarget();
 
     auto type = Singleton<LanguageManager>::GetInstancePtr()->getType();
     auto& fonts = services::sharedFonts();
@@ -83,7 +84,75 @@ KivTipsComponent::KivTipsComponent (juce::Component* targetComponent, int placem
             : fonts.plainSY.withStyle (juce::Font::plain)).withHeight (16.0f);
 }
 
-KivTipsComponent::~KivTipsComponent() = default;
+KivTipsComponent::~KivTipsComponent()
+{
+    stopWatching();
+}
+
+bool KivTipsComponent::targetShowing() const
+{
+    // Visible up to the component the bubble stands in (the target's window).
+    auto* holder = getParentComponent();
+    for (auto* c = target.getComponent(); c != nullptr; c = c->getParentComponent())
+    {
+        if (c == holder)
+            return true;
+        if (! c->isVisible())
+            return false;
+    }
+    return holder == nullptr && target != nullptr;
+}
+
+void KivTipsComponent::watchTarget()
+{
+    stopWatching();
+    for (auto* c = target.getComponent(); c != nullptr; c = c->getParentComponent())
+    {
+        c->addComponentListener (this);
+        watched.add (c);
+    }
+}
+
+void KivTipsComponent::stopWatching()
+{
+    for (auto& c : watched)
+        if (c != nullptr)
+            c->removeComponentListener (this);
+    watched.clear();
+}
+
+void KivTipsComponent::componentVisibilityChanged (juce::Component&)
+{
+    leaveUnlessShowing();
+}
+
+void KivTipsComponent::componentParentHierarchyChanged (juce::Component&)
+{
+    // The target (or what holds it) moved to another parent: listen to its new holders.
+    watchTarget();
+    leaveUnlessShowing();
+}
+
+void KivTipsComponent::componentBeingDeleted (juce::Component& c)
+{
+    c.removeComponentListener (this);
+    watched.removeFirstMatchingValue (&c);
+    leave();
+}
+
+void KivTipsComponent::leaveUnlessShowing()
+{
+    if (! targetShowing())
+        leave();
+}
+
+void KivTipsComponent::leave()
+{
+    stopTimer();
+    setVisible (false);
+    if (auto* services = Singleton<CommonCode>::getInstanceWithoutCreating())
+        services->removeTips (this);
+}
 
 void KivTipsComponent::getContentSize (int& width, int& height)
 {
@@ -100,7 +169,5 @@ void KivTipsComponent::paintContent (juce::Graphics& g, int width, int height)
 
 void KivTipsComponent::timerCallback()
 {
-    stopTimer();
-    if (auto* services = Singleton<CommonCode>::getInstanceWithoutCreating())
-        services->removeTips (this);
+    leave();
 }

@@ -48,9 +48,12 @@ namespace ValueTips
 }
 
 /** The value bubble: one line of text pointing at a control, removed 1000 ms after its last
-    update. Owned by CommonCode's tips field. Message thread only. */
+    update, and at once when its control is deleted, hidden or taken out of the window, or a
+    component holding it (its page, its panel) is hidden. Owned by CommonCode's tips field.
+    Message thread only. */
 class KivTipsComponent : public juce::BubbleComponent,
-                         private juce::Timer
+                         private juce::Timer,
+                         private juce::ComponentListener
 {
 public:
     enum ColourIds
@@ -72,10 +75,25 @@ public:
     /** Restarts the 1000 ms countdown to removal. */
     void restartCountdown() { startTimer (1000); }
 
+    /** True while the control it points at is shown: it and every component holding it
+        visible, up to the component the bubble stands in. */
+    bool targetShowing() const;
+
 private:
     void timerCallback() override;
+    void componentVisibilityChanged (juce::Component&) override;
+    void componentParentHierarchyChanged (juce::Component&) override;
+    void componentBeingDeleted (juce::Component&) override;
+
+    /** Listens to the target and to every component that holds it now. */
+    void watchTarget();
+    void stopWatching();
+    /** Asks the owner to remove this bubble once its target has gone from the screen. */
+    void leaveUnlessShowing();
+    void leave();
 
     juce::Component::SafePointer<juce::Component> target;
+    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
     juce::Font font;
     juce::String text;
 
