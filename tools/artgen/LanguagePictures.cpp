@@ -160,8 +160,10 @@ void drawRoutingDiagram (Canvas& c, bool reampLabelsBothPairs)
             g.setFont (smallFont);
             g.setColour (palette::silver);
             g.drawText ("USB 1/2", juce::Rectangle<float> (tap.x + 5.0f, usb.getY() - 3.0f, 46.0f, 12.0f), juce::Justification::centredLeft, false);
+            // Below the dim guitar's word, at the foot of the card, left of the line coming back.
             if (reampLabelsBothPairs)
-                g.drawText ("USB 3/4", juce::Rectangle<float> (turnX - 52.0f, usb.getY() - 3.0f, 48.0f, 12.0f), juce::Justification::centredRight, false);
+                g.drawText ("USB 3/4", juce::Rectangle<float> (turnX - 52.0f, area.getBottom() - 11.0f, 48.0f, 10.0f),
+                            juce::Justification::centredRight, false);
         }
         else if (dry)   // the dry guitar goes to the computer
         {
