@@ -4,6 +4,7 @@
 #include "ShellModels.h"
 #include "StandaloneFilterWindow.h"
 #include "catalogue/SharedFonts.h"
+#include "widgets/TextFit.h"
 
 #include <cstdlib>
 
@@ -33,10 +34,13 @@ juce::String LumenApplication::systemLanguageTag()
 namespace
 {
 /** The program's default look-and-feel: fonts that name the default sans-serif face or one of
-    the embedded families are drawn with the embedded typefaces (the system may lack them). */
+    the embedded families are drawn with the embedded typefaces (the system may lack them), and
+    a label's text that does not fit its box is set smaller or on more lines, never cut. */
 class ShellLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
+    void drawLabel (juce::Graphics& g, juce::Label& label) override { textfit::drawLabel (g, label); }
+
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
     {
         if (auto embedded = lumen::fonts::typefaceForFont (font))

@@ -1,4 +1,5 @@
 #include "widgets/CustomLookAndFeel.h"
+#include "widgets/TextFit.h"
 #include "widgets/WidgetArtwork.h"
 #include "widgets/WidgetServices.h"
 #include "catalogue/SharedFonts.h"
@@ -49,6 +50,11 @@ void CustomLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& co
     g.fillPath (p);
     g.setColour (comp.findColour (juce::BubbleComponent::outlineColourId));
     g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+void CustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    textfit::drawLabel (g, label);
 }
 
 juce::Font CustomLookAndFeel::getPopupMenuFont()

@@ -18,6 +18,8 @@ public:
                         bool isMouseOver, bool isMouseDown) override;
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                      const juce::Rectangle<float>& body) override;
+    /** A text that does not fit its label is set smaller or on more lines (textfit), never cut. */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getPopupMenuFont() override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     /** The framework asks only the default look-and-feel; this matters where an instance is it. */

@@ -172,7 +172,8 @@ void KivMidiChartPanel::resized()
     scrollTrack.setBounds (fractionBox (w, h, 0.7265f, 0.1094f, 0.0143f, 0.7188f, false));
     viewport.setBounds (fractionBox (w, h, 0.5005f, 0.4688f, 0.4765f, 0.7188f, true));
     heading.setBounds (fractionBox (w, h, 0.5005f, 0.0951f, 0.4765f, 0.0312f, true));
-    hint.setBounds (fractionBox (w, h, 0.2633f, 0.8346f, 0.3f, 0.0599f, false));
+    // Two lines with room around them, clear of the card's bottom edge and of the OK button.
+    hint.setBounds (fractionBox (w, h, 0.2551f, 0.8281f, 0.3633f, 0.0573f, false));
     okButton.setBounds (fractionBox (w, h, 0.6265f, 0.8411f, 0.1265f, 0.043f, false));
     rows.setSize (w > 0 ? (int) w : rows.getWidth(), rows.getHeight());
     for (int i = 0; i < cells.size(); ++i)

@@ -1,0 +1,147 @@
+// Every label of every panel in every language, with the program's documents, pictures and
+// translations: drawn in a face that has the glyphs of its text, and laid out in its box without
+// being cut or running out of it. Each language is checked on panels built in it and on the same
+// panels after a switch to the next language at run time.
+#include "PanelFixture.h"
+#include "app/LanguageManager.h"
+#include "app/ServicesWiring.h"
+#include "app/ShellPanels.h"
+#include "catalogue/SharedFonts.h"
+#include "panels/common/PanelFamilies.h"
+#include "panels/presets/PresetPanels.h"
+#include "widgets/TextFit.h"
+#include "widgets/WidgetServices.h"
+
+using namespace lumen::test;
+
+namespace
+{
+struct Model
+{
+    const char* name;
+    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+    const EditingPanelTraits& (*row)();
+};
+
+const Model models[] = {
+    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, [] () -> const EditingPanelTraits& { return panelTraits::ostra; } },
+    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, [] () -> const EditingPanelTraits& { return panelTraits::ostraPlus; } },
+    { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, [] () -> const EditingPanelTraits& { return panelTraits::cindra; } },
+    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, [] () -> const EditingPanelTraits& { return panelTraits::borelPlus; } },
+    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, [] () -> const EditingPanelTraits& { return panelTraits::elvar; } },
+};
+
+bool shownWithin (juce::Component& c, juce::Component& root)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (! p->isVisible())
+            return false;
+        if (p == &root)
+            return true;
+    }
+    return true;
+}
+
+/** What is wrong with each shown label of `root`: a character its face cannot draw, or a text
+    that does not fit its box. */
+void findFaults (juce::Component& root, juce::Component& c, const juce::String& where, juce::StringArray& faults)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && shownWithin (*label, root))
+    {
+        const auto text = label->getText();
+        const auto font = label->getLookAndFeel().getLabelFont (*label);
+        auto face = lumen::fonts::typefaceForFont (font);
+        if (face == nullptr)
+            face = font.getTypefacePtr();
+        const auto what = where + " label \"" + text.replace ("\n", "|") + "\" (" + label->getName() + ")";
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            if (const auto ch = p.getAndAdvance(); ! juce::CharacterFunctions::isWhitespace (ch) && ! hasGlyph (*face, ch))
+            {
+                faults.add (what + ": " + face->getName() + " " + face->getStyle() + " has no glyph U+" + juce::String::toHexString ((int) ch));
+                break;
+            }
+        if (text.isNotEmpty() && ! textfit::fitLabel (*label).fits)
+            faults.add (what + ": does not fit " + textfit::labelTextArea (*label).toString() + " at "
+                        + juce::String (font.getHeight()));
+    }
+    for (auto* child : c.getChildren())
+        findFaults (root, *child, where, faults);
+}
+
+void switchLanguage (int type)
+{
+    auto* languages = LanguageManager::GetInstancePtr();
+    languages->setType (type);
+    languages->updateCurrentLanguage();
+    juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);
+    drainMessageThread();
+}
+
+const char* const languageNames[] = { "", "English", "Simplified Chinese", "Traditional Chinese", "French", "German",
+                                      "Italian", "Korean", "Spanish", "Thai", "Russian" };
+} // namespace
+
+class LanguageLayout : public ::testing::TestWithParam<Model>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Models, LanguageLayout, ::testing::ValuesIn (models), [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_P (LanguageLayout, EveryLabelHasItsGlyphsAndFitsItsBoxInEveryLanguage)
+{
+    auto device = GetParam().device();
+    PanelEnvironment env (*device, GetParam().row(), true);
+    const int deviceId = env.traits.deviceId;
+    ModelerConfig::GetInstancePtr()->setDeviceID (deviceId);
+    connectWidgetServices();
+    registerPanelFamilies();
+
+    using shell::ToolbarPanel;
+    struct Open { juce::String name; std::unique_ptr<juce::Component> panel; };
+    auto openAll = [&]
+    {
+        std::vector<Open> open;
+        for (auto kind : { ToolbarPanel::settings, ToolbarPanel::saveAs, ToolbarPanel::presetList, ToolbarPanel::exportPanel,
+                           ToolbarPanel::saveSelect, ToolbarPanel::pedal, ToolbarPanel::drumLoop, ToolbarPanel::capture })
+            if (auto p = shell::PanelFactory::createToolbarPanel (kind, deviceId))
+                open.push_back ({ shell::toolbarPanelName (kind), std::move (p) });
+        open.push_back ({ "editing", shell::PanelFactory::createEditingPanel (deviceId) });
+        open.push_back ({ "side list", shell::PanelFactory::createSidePanel (deviceId) });
+        open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
+        for (auto& o : open)
+            if (o.panel != nullptr)
+                env.magnifier.addAndMakeVisible (*o.panel);
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        drainDeferred();
+        return open;
+    };
+    auto check = [&] (std::vector<Open>& open, int language, const char* how)
+    {
+        juce::StringArray faults;
+        for (auto& o : open)
+            if (o.panel != nullptr)
+                findFaults (*o.panel, *o.panel, o.name, faults);
+        EXPECT_TRUE (faults.isEmpty()) << GetParam().name << ", " << how << " " << languageNames[language] << ":\n"
+                                       << faults.joinIntoString ("\n");
+    };
+
+    for (int language = 1; language <= 10; ++language)
+    {
+        switchLanguage (language);
+        env.language = language;
+        auto open = openAll();
+        check (open, language, "built in");
+
+        const int next = language % 10 + 1;
+        env.language = next;
+        switchLanguage (next);
+        check (open, next, "switched to");
+        env.magnifier.removeAllChildren();
+        open.clear();
+        drainDeferred();
+    }
+    switchLanguage (1);
+    shell::PanelFactory::reset();
+    getWidgetServices().reset();
+}
