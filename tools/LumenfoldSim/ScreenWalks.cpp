@@ -45,6 +45,17 @@ void waitForHintToGo()
     settle (40);
 }
 
+/** Waits until a hint card stands in the window with its text, so its shot shows it whole. */
+void waitForHintShown()
+{
+    editing::settleUntil ([]
+    {
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        return hint != nullptr && hint->isShowing() && hint->getTextLabel().getText().isNotEmpty();
+    }, 5000);
+    settle (60);
+}
+
 struct Shooter
 {
     juce::Component& window;
@@ -151,14 +162,16 @@ juce::Array<juce::File> walkHints (StandaloneFilterWindow& window, const juce::F
     auto* common = CommonCode::GetInstancePtr();
     const std::pair<HintType, const char*> hints[] = { { HINT_SAVED_PRESET, "hintSaved" }, { HINT_LOAD_PRESET, "hintLoaded" },
                                                        { HINT_IR_UPDATE, "hintIRUpdated" }, { HINT_PASTE_IR, "hintIRPasted" } };
-    for (auto& [kind, name] : hints)
+    auto shotOfHint = [&] (const std::function<void()>& show, const char* name)
     {
-        common->showHints (kind);
+        show();
+        waitForHintShown();
         shot (name);
-    }
-    common->showHints (LUMENFOLD_IR_SAMPLING_RATE_ERROR);
-    shot ("hintIRFileError");
-    waitForHintToGo();
+        waitForHintToGo();
+    };
+    for (auto& [kind, name] : hints)
+        shotOfHint ([common, kind = kind] { common->showHints (kind); }, name);
+    shotOfHint ([common] { common->showHints (LUMENFOLD_IR_SAMPLING_RATE_ERROR); }, "hintIRFileError");
     return shot.written;
 }
 
@@ -222,13 +235,27 @@ juce::Array<juce::File> walkMenus (StandaloneFilterWindow& window, const juce::F
             settle (200);
         }
 
-    // The progress panel of an export of every preset, part of the way through.
-    common->showPresetProgressPanel (36, KivPresetProgressPanel::exportToFiles);
-    for (int i = 0; i < 13; ++i)
-        common->addPresetProgress();
+    // The progress panel of a real export of every preset of the model, into a scratch folder.
+    window.buttonClicked (toolbar.exportButton);
     settle (100);
-    shot ("progressExport");
-    common->closePopupPanel();
+    if (auto* exportPanel = dynamic_cast<presetpanels::PresetExportPanel*> (window.getToolbarPanel (shell::ToolbarPanel::exportPanel)))
+    {
+        const auto scratch = folder.getChildFile ("walkExport");
+        scratch.deleteRecursively();
+        scratch.createDirectory();
+        auto finished = std::make_shared<bool> (false);
+        exportPanel->getSelectAll().setToggleState (true, juce::sendNotificationSync);
+        if (exportPanel->startExport (scratch, [finished] (juce::Array<juce::File>) { *finished = true; }))
+        {
+            editing::settleUntil ([finished] { return *finished; }, 60000);
+            settle (100);
+            shot ("progressExport");
+        }
+        common->closePopupPanel();
+        settle (100);
+        scratch.deleteRecursively();
+    }
+    window.closePanel();
     settle (100);
     return shot.written;
 }
