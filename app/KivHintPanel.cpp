@@ -63,6 +63,8 @@ KivHintPanel::KivHintPanel()
     addAndMakeVisible (icon);
 
     setBounds (0, 0, 980, 768);
+    // A panel opened after the hint (the preset list after Save As) must not cover it.
+    setAlwaysOnTop (true);
 }
 
 KivHintPanel::~KivHintPanel() = default;

@@ -50,6 +50,7 @@ KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
     {
         auto l = label (text, text, Kiv_Label_Normal_Preset_User_Colour);
         l->setJustificationType (juce::Justification::centredRight);
+        l->setBorderSize ({ 1, 0, 1, 0 });   // the whole width for the word, up to the controls' edge
         if (! edition.wideBody)
             l->setBounds (bounds);
         return l;
@@ -73,14 +74,14 @@ KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
     panelFrame = std::make_unique<juce::Component> (juce::String());
     addAndMakeVisible (*panelFrame);
     panelFrame->setBounds (getCardBounds());
-    drumTitleLabel = title ("DRUM", { 616, 8, 70, 26 });
-    tempoTitleLabel = title ("TEMPO", { 616, 35, 70, 26 });
+    drumTitleLabel = title ("DRUM", { 616, 8, 86, 26 });
+    tempoTitleLabel = title ("TEMPO", { 616, 35, 86, 26 });
     loopTitleLabel = title ("LOOP", { 616, 170, 70, 26 });
     loopLevelTitleLabel = title ("LEVEL", { 616, 227, 70, 26 });
     styleLabel = label ({}, "DRUM", juce::Colours::white);
-    styleLabel->setBounds (690, 11, 150, 20);
+    styleLabel->setBounds (706, 11, 150, 20);
     tempoLabel = label ({}, "120", juce::Colours::white);
-    tempoLabel->setBounds (695, 38, 40, 20);
+    tempoLabel->setBounds (711, 38, 40, 20);
     tempoLabel->setEditable (true, true, false);
     tempoLabel->addListener (this);
     drumOnOffButton = imageButton ({ 895, 18, 30, 30 });
@@ -89,6 +90,7 @@ KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
     middleKnobLabel = label ("MIDDLE", "MIDDLE", Kiv_Label_Normal_Preset_User_Colour);
     trebleKnobLabel = label ("TREBLE", "TREBLE", Kiv_Label_Normal_Preset_User_Colour);
     volLabel = label ("VOL", "VOL", volColour);
+    volLabel->setBorderSize ({});
     levelKnob = knob ({ 636, 70, 53, 50 });
     bassKnob = knob ({ 716, 70, 53, 50 });
     middleKnob = knob ({ 796, 70, 53, 50 });
@@ -109,7 +111,7 @@ KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
     {
         tapButton = std::make_unique<KivButtonLanguage> (juce::String());
         addAndMakeVisible (*tapButton);
-        tapButton->setBounds (759, 38, 50, 20);
+        tapButton->setBounds (775, 38, 50, 20);
     };
     // The second layout creates the tap button before the toggles.
     if (edition.wideBody)
@@ -203,18 +205,20 @@ void KivDrumLoopPanel::resized()
     if (edition.wideBody)
     {
         const int w = getWidth();
-        drumTitleLabel->setBounds (w - 364, 8, 70, 26);
-        tempoTitleLabel->setBounds (w - 364, 35, 70, 26);
+        drumTitleLabel->setBounds (w - 364, 8, 86, 26);
+        tempoTitleLabel->setBounds (w - 364, 35, 86, 26);
         loopTitleLabel->setBounds (w - 394, 170, 100, 26);
         loopLevelTitleLabel->setBounds (w - 364, 227, 70, 26);
     }
     const juce::Label* knobCaptions[] = { levelKnobLabel.get(), bassKnobLabel.get(), middleKnobLabel.get(), trebleKnobLabel.get() };
+    // Captions 80 wide on an 80 pitch, centred under their knobs and buttons, so that two long
+    // words never run into each other; the level knob's word stays within the knob.
     for (int i = 0; i < 4; ++i)
-        const_cast<juce::Label*> (knobCaptions[i])->setBounds (620 + 80 * i, 120, 86, 26);
-    volLabel->setBounds (619, 82, 86, 26);
+        const_cast<juce::Label*> (knobCaptions[i])->setBounds (623 + 80 * i, 120, 80, 26);
+    volLabel->setBounds (636, 82, 53, 26);
     const juce::Label* loopCaptions[] = { loopMainLabel.get(), loopStopLabel.get(), loopClearLabel.get(), loopUndoLabel.get() };
     for (int i = 0; i < 4; ++i)
-        const_cast<juce::Label*> (loopCaptions[i])->setBounds (619 + 80 * i, 315, 86, 26);
+        const_cast<juce::Label*> (loopCaptions[i])->setBounds (622 + 80 * i, 315, 80, 26);
 }
 
 void KivDrumLoopPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
@@ -224,8 +228,8 @@ void KivDrumLoopPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> card
     g.setColour (juce::Colour (0xffdddddd));
     g.fillRect (618, 156, 330, 1);
     g.setColour (juce::Colour (0xff666666));
-    g.fillRoundedRectangle (690.0f, 11.0f, 150.0f, 20.0f, 10.0f);
-    g.fillRoundedRectangle (690.0f, 38.0f, 50.0f, 20.0f, 10.0f);
+    g.fillRoundedRectangle (706.0f, 11.0f, 150.0f, 20.0f, 10.0f);
+    g.fillRoundedRectangle (706.0f, 38.0f, 50.0f, 20.0f, 10.0f);
 }
 
 //==============================================================================

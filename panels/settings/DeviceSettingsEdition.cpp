@@ -21,7 +21,7 @@ std::vector<SettingsPlacement> cindraFamilyTop()
     return { { C::recordValue, { 700, 174, 50, 25 } },     { C::playbackValue, { 700, 209, 50, 25 } },
              { C::straightToggle, { 537, 450, 19, 19 } },  { C::roundToggle, { 662, 450, 19, 19 } },
              { C::title, { 390, 108, 200, 24 } },          { C::usbHeading, { 204, 146, 200, 18 } },
-             { C::recordCaption, { 258, 179, 150, 18 } },  { C::playbackCaption, { 258, 216, 150, 18 } },
+             { C::recordCaption, { 232, 179, 180, 18 } },  { C::playbackCaption, { 232, 216, 180, 18 } },
              { C::knobHeading, { 204, 442, 200, 18 } },    { C::straightCaption, { 400, 451, 133, 18 } },
              { C::roundCaption, { 578, 451, 80, 18 } },    { C::resetLink, { 250, 577, 250, 45 } },
              { C::recordFader, { 416, 179, 280, 18 } },    { C::playbackFader, { 416, 214, 280, 18 } },
@@ -37,8 +37,8 @@ void addMicAux (std::vector<SettingsPlacement>& p, int x0, int auxX, int caption
 {
     const int cx = x0 - captionShift;
     p.insert (p.end(), { { C::micVolumeKnob, { x0, 296, 30, 30 } },          { C::micThresholdKnob, { x0 + 60, 296, 30, 30 } },
-                         { C::micDecayKnob, { x0 + 120, 296, 30, 30 } },      { C::micVolumeCaption, { cx, 335, 120, 18 } },
-                         { C::micThresholdCaption, { cx + 60, 335, 120, 18 } }, { C::micDecayCaption, { cx + 122, 335, 120, 18 } },
+                         { C::micDecayKnob, { x0 + 120, 296, 30, 30 } },      { C::micVolumeCaption, { cx + 30, 335, 60, 18 } },
+                         { C::micThresholdCaption, { cx + 90, 335, 60, 18 } }, { C::micDecayCaption, { cx + 152, 335, 60, 18 } },
                          { C::noiseGateCaption, { noiseGateX, 270, 120, 18 } }, { C::auxVolumeKnob, { auxX, 296, 30, 30 } },
                          { C::auxVolumeCaption, { auxX - 45, 335, 120, 18 } },  { C::microphoneHeading, { 200, 253, 200, 18 } },
                          { C::auxInHeading, { auxHeadingX, 253, 120, 18 } } });
@@ -59,7 +59,7 @@ std::vector<SettingsPlacement> borelPlusPlaces()
     addMicAux (p, 230, 452, 45, 275, 411);
     p.insert (p.end(), { { C::reampToggle, { 574, 307, 19, 19 } },        { C::normalToggle, { 574, 277, 19, 19 } },
                          { C::dryOutToggle, { 574, 337, 19, 19 } },       { C::normalCaption, { 610, 278, 80, 18 }, nullptr, 0 },
-                         { C::reampCaption, { 610, 308, 80, 18 }, nullptr, 0 }, { C::dryOutCaption, { 610, 338, 80, 18 }, nullptr, 0 },
+                         { C::reampCaption, { 610, 308, 150, 18 }, nullptr, 0 }, { C::dryOutCaption, { 610, 338, 150, 18 }, nullptr, 0 },
                          { C::loopbackToggle, { 670, 277, 19, 19 } },     { C::loopbackCaption, { 706, 278, 80, 18 } },
                          { C::routingHeading, { 530, 253, 200, 18 } } });
     return p;
@@ -114,9 +114,9 @@ DeviceSettingsEdition elvarRow()
         { C::normalToggle, { 222, 317, 19, 19 } },    { C::dryOutToggle, { 222, 452, 19, 19 } },
         { C::straightToggle, { 537, 513, 19, 19 } },  { C::roundToggle, { 662, 513, 19, 19 } },
         { C::title, { 390, 57, 200, 24 } },           { C::usbHeading, { 204, 102, 200, 18 } },
-        { C::recordCaption, { 258, 135, 150, 18 } },  { C::playbackCaption, { 258, 172, 150, 18 } },
-        { C::routingHeading, { 204, 263, 200, 18 } }, { C::normalCaption, { 258, 318, 80, 18 } },
-        { C::reampCaption, { 258, 388, 80, 18 } },    { C::dryOutCaption, { 258, 453, 80, 18 } },
+        { C::recordCaption, { 232, 135, 180, 18 } },  { C::playbackCaption, { 232, 172, 180, 18 } },
+        { C::routingHeading, { 204, 263, 200, 18 } }, { C::normalCaption, { 258, 318, 155, 18 } },
+        { C::reampCaption, { 258, 388, 155, 18 } },   { C::dryOutCaption, { 258, 453, 155, 18 } },
         { C::knobHeading, { 204, 505, 200, 18 } },    { C::straightCaption, { 400, 514, 133, 18 } },
         { C::roundCaption, { 578, 514, 80, 18 } },    { C::resetLink, { 250, 637, 250, 45 } },
         { C::recordFader, { 416, 135, 280, 18 } },    { C::playbackFader, { 416, 170, 280, 18 } },
@@ -149,7 +149,7 @@ DeviceSettingsEdition borelRow()
         { C::normalToggle, { 326, 311, 19, 19 } },    { C::dryOutToggle, { 326, 443, 19, 19 } },
         { C::straightToggle, { 537, 493, 19, 19 } },  { C::roundToggle, { 662, 493, 19, 19 } },
         { C::title, { 390, 112, 200, 24 } },          { C::usbHeading, { 204, 152, 200, 18 } },
-        { C::recordCaption, { 225, 185, 160, 18 } },  { C::playbackCaption, { 225, 222, 160, 18 } },
+        { C::recordCaption, { 225, 185, 185, 18 } },  { C::playbackCaption, { 225, 222, 185, 18 } },
         { C::routingHeading, { 204, 267, 200, 18 } }, { C::normalCaption, { 225, 312, 100, 18 } },
         { C::reampCaption, { 225, 379, 100, 18 } },   { C::dryOutCaption, { 225, 444, 100, 18 } },
         { C::knobHeading, { 204, 485, 200, 18 } },    { C::straightCaption, { 400, 494, 133, 18 } },

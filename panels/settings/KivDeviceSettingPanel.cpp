@@ -217,6 +217,12 @@ void KivDeviceSettingPanel::build()
         }
     }
 
+    // The knobs' captions stand 60 apart: each has the whole of its width, so that two words
+    // never run into each other.
+    for (auto c : { C::micVolumeCaption, C::micThresholdCaption, C::micDecayCaption })
+        if (auto* l = label (c))
+            l->setBorderSize ({ 1, 0, 1, 0 });
+
     // The reset link takes no clicks, so a release on it reaches the panel's mouseUp.
     if (auto* reset = label (C::resetLink))
     {

@@ -36,12 +36,12 @@ KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const EditingPanelTraits
     toggle (roundToggle, { 662, 472, 19, 19 }, 3);
     label (titleLabel, "Settings", { 390, 65, 200, 24 }, 21.0f, true, juce::Justification::centred);
     label (usbSettingsLabel, "USB Settings", { 204, 107, 200, 18 }, 17.0f, true);
-    label (recordLevelLabel, "Recording Level", { 258, 140, 150, 18 }, 16.0f, false);
-    label (playbackLevelLabel, "Playback Level", { 258, 177, 150, 18 }, 16.0f, false);
+    label (recordLevelLabel, "Recording Level", { 232, 140, 180, 18 }, 16.0f, false);
+    label (playbackLevelLabel, "Playback Level", { 232, 177, 180, 18 }, 16.0f, false);
     label (routingModeLabel, "Routing Mode", { 204, 222, 200, 18 }, 17.0f, true);
     label (normalLabel, "Normal", { 258, 267, 80, 18 }, 17.0f, true);
-    label (reampLabel, "Reamp", { 258, 322, 80, 18 }, 17.0f, true);
-    label (dryOutLabel, "Dry Out", { 258, 397, 80, 18 }, 17.0f, true);
+    label (reampLabel, "Reamp", { 258, 322, 155, 18 }, 17.0f, true);
+    label (dryOutLabel, "Dry Out", { 258, 397, 155, 18 }, 17.0f, true);
     label (knobControlLabel, "Knob Control", { 204, 464, 200, 18 }, 17.0f, true);
     label (straightLabel, "Straight", { 400, 473, 133, 18 }, 16.0f, false, juce::Justification::centredRight);
     label (roundLabel, "Round", { 578, 473, 80, 18 }, 16.0f, false, juce::Justification::centredRight);
@@ -58,15 +58,16 @@ KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const EditingPanelTraits
     label (cpu1Label, "Cpu1", { 514, 593, 120, 18 }, 16.0f, false);
     label (cpu2Label, "Cpu2", { 653, 593, 120, 18 }, 16.0f, false);
     toggle (loopbackToggle, { 222, 286, 19, 19 }, 0);
-    label (loopbackLabel, "Loopback", { 258, 287, 80, 18 }, 16.0f, false);
+    label (loopbackLabel, "Loopback", { 258, 287, 70, 18 }, 16.0f, false);   // up to the Dry/Wet caption
     toggle (wetSyncToggle, { 222, 416, 19, 19 }, 0);
-    label (wetSyncLabel, "Wet Sync in Input 3/4", { 258, 417, 155, 18 }, 16.0f, false);
+    label (wetSyncLabel, "Wet Sync in Input 3/4", { 258, 416, 155, 34 }, 16.0f, false);   // room for two lines
     toggle (output12Toggle, { 222, 341, 19, 19 }, 2);
     label (output12Label, "Input 1/2 - Output 1/2", { 258, 342, 155, 18 }, 16.0f, false);
     toggle (output34Toggle, { 222, 361, 19, 19 }, 2);
     label (output34Label, "Input 1/2 - Output 3/4", { 258, 362, 155, 18 }, 16.0f, false);
     dryWetKnob = settingsparts::makeKnob (*this, 50.0);
-    label (dryWetLabel, "Dry/Wet", { 324, 292, 100, 20 }, 16.0f, false, juce::Justification::centred);
+    label (dryWetLabel, "Dry/Wet", { 330, 292, 88, 20 }, 16.0f, false, juce::Justification::centred);
+    dryWetLabel->setBorderSize ({ 1, 0, 1, 0 });   // the whole width between the Loopback word and the picture
     label (languageLabel, "Language", { 546, 515, 120, 18 }, 17.0f, true);
     languageBox = std::make_unique<juce::ComboBox>();
     languageBox->setBounds (590, 540, 150, 24);

@@ -1,13 +1,13 @@
 // Every label of every panel in every language, with the program's documents, pictures and
-// translations: drawn in a face that has the glyphs of its text, and laid out in its box without
-// being cut or running out of it. Each language is checked on panels built in it and on the same
+// translations: drawn in a face that has the glyphs of its text, laid out in its box without
+// being cut or running out of it, and clear of the words beside it. Each language is checked on panels built in it and on the same
 // panels after a switch to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
 #include "app/ShellPanels.h"
 #include "catalogue/SharedFonts.h"
-#include "panels/common/PanelFamilies.h"
+#include "panels/PanelFamilies.h"
 #include "panels/presets/PresetPanels.h"
 #include "widgets/TextFit.h"
 #include "widgets/WidgetServices.h"
@@ -43,6 +43,26 @@ bool shownWithin (juce::Component& c, juce::Component& root)
     return true;
 }
 
+/** Where a label's text stands, in its parent's coordinates: its lines as wide as they are, placed
+    in the text area as the label's justification says. */
+juce::Rectangle<float> inkBounds (juce::Label& label)
+{
+    const auto layout = textfit::fitLabel (label);
+    const auto area = textfit::labelTextArea (label).toFloat();
+    float width = 0.0f;
+    for (auto& line : layout.lines)
+        width = juce::jmax (width, layout.font.getStringWidthFloat (line));
+    const float height = layout.font.getHeight() * (float) layout.lines.size();
+    const auto just = label.getJustificationType();
+    const float x = just.testFlags (juce::Justification::left) ? area.getX()
+                  : just.testFlags (juce::Justification::right) ? area.getRight() - width
+                                                                 : area.getCentreX() - width * 0.5f;
+    const float y = just.testFlags (juce::Justification::top) ? area.getY()
+                  : just.testFlags (juce::Justification::bottom) ? area.getBottom() - height
+                                                                  : area.getCentreY() - height * 0.5f;
+    return juce::Rectangle<float> (x, y, width, height) + label.getPosition().toFloat();
+}
+
 /** What is wrong with each shown label of `root`: a character its face cannot draw, or a text
     that does not fit its box. */
 void findFaults (juce::Component& root, juce::Component& c, const juce::String& where, juce::StringArray& faults)
@@ -65,6 +85,16 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
             faults.add (what + ": does not fit " + textfit::labelTextArea (*label).toString() + " at "
                         + juce::String (font.getHeight()));
     }
+    // Two words side by side must not run into each other.
+    std::vector<std::pair<juce::Label*, juce::Rectangle<float>>> words;
+    for (auto* child : c.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().isNotEmpty() && shownWithin (*label, root))
+            words.push_back ({ label, inkBounds (*label) });
+    for (size_t a = 0; a < words.size(); ++a)
+        for (size_t b = a + 1; b < words.size(); ++b)
+            if (auto overlap = words[a].second.getIntersection (words[b].second); overlap.getWidth() > 1.0f && overlap.getHeight() > 1.0f)
+                faults.add (where + " labels \"" + words[a].first->getText() + "\" and \"" + words[b].first->getText() + "\" run into each other");
+
     for (auto* child : c.getChildren())
         findFaults (root, *child, where, faults);
 }

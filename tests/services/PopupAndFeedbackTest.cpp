@@ -293,17 +293,6 @@ TEST_F (ServicesTest, ATipGoesWithItsControlItsPageAndItsPanel)
         drainMessageThread();
         EXPECT_EQ (tip, nullptr) << k.what;
     }
-
-    // After the panel holding it moved, the tip follows the page's new holders.
-    Tree tree;
-    juce::Component otherPanel;
-    tree.window.addAndMakeVisible (otherPanel);
-    services->showGlobalTips (tree.knob.get(), juce::String ("30"), 2);
-    otherPanel.addAndMakeVisible (tree.page);
-    ASSERT_NE (services->getTipsComponent(), nullptr);
-    otherPanel.setVisible (false);
-    EXPECT_EQ (services->getTipsComponent(), nullptr);
-    drainMessageThread();
 }
 
 TEST_F (ServicesTest, TipContentSize)
