@@ -341,7 +341,7 @@ TEST_P (DrumLoopPanel, OpensFilledFromTheMirrorWithoutAskingTheDevice)
     // Layout: the body and the section titles of the two designs.
     const bool wide = model.edition->wideBody;
     EXPECT_EQ (panel->getPanelFrame().getBounds(), wide ? juce::Rectangle<int> (600, 0, 358, 345) : juce::Rectangle<int> (608, 0, 350, 345));
-    EXPECT_EQ (panel->getDrumTitleLabel().getBounds(), juce::Rectangle<int> (616, 8, 70, 26));
+    EXPECT_EQ (panel->getDrumTitleLabel().getBounds(), juce::Rectangle<int> (616, 8, 86, 26));
     EXPECT_EQ (panel->getLoopTitleLabel().getBounds(), wide ? juce::Rectangle<int> (586, 170, 100, 26) : juce::Rectangle<int> (616, 170, 70, 26));
     if (wide)
     {

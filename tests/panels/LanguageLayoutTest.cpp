@@ -6,6 +6,7 @@
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
 #include "app/ShellPanels.h"
+#include "catalogue/DeviceId.h"
 #include "catalogue/SharedFonts.h"
 #include "panels/PanelFamilies.h"
 #include "panels/presets/PresetPanels.h"
@@ -110,6 +111,58 @@ void switchLanguage (int type)
 
 const char* const languageNames[] = { "", "English", "Simplified Chinese", "Traditional Chinese", "French", "German",
                                       "Italian", "Korean", "Spanish", "Thai", "Russian" };
+/** Opens every panel the model has (its toolbar panels, the save dialog and, with `withEditing`,
+    its editing panel and side list) in each language and again after a switch to the next one,
+    and reports every label fault. */
+void checkEveryLanguage (const char* model, int deviceId, juce::Component& holder, bool withEditing)
+{
+    using shell::ToolbarPanel;
+    struct Open { juce::String name; std::unique_ptr<juce::Component> panel; };
+    auto openAll = [&]
+    {
+        std::vector<Open> open;
+        for (auto kind : { ToolbarPanel::settings, ToolbarPanel::saveAs, ToolbarPanel::presetList, ToolbarPanel::exportPanel,
+                           ToolbarPanel::saveSelect, ToolbarPanel::pedal, ToolbarPanel::drumLoop, ToolbarPanel::capture })
+            if (auto p = shell::PanelFactory::createToolbarPanel (kind, deviceId))
+                open.push_back ({ shell::toolbarPanelName (kind), std::move (p) });
+        if (withEditing)
+        {
+            open.push_back ({ "editing", shell::PanelFactory::createEditingPanel (deviceId) });
+            open.push_back ({ "side list", shell::PanelFactory::createSidePanel (deviceId) });
+        }
+        open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
+        for (auto& o : open)
+            if (o.panel != nullptr)
+                holder.addAndMakeVisible (*o.panel);
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        drainDeferred();
+        return open;
+    };
+    auto check = [&] (std::vector<Open>& open, int language, const char* how)
+    {
+        juce::StringArray faults;
+        for (auto& o : open)
+            if (o.panel != nullptr)
+                findFaults (*o.panel, *o.panel, o.name, faults);
+        EXPECT_TRUE (faults.isEmpty()) << model << ", " << how << " " << languageNames[language] << ":\n"
+                                       << faults.joinIntoString ("\n");
+    };
+
+    for (int language = 1; language <= 10; ++language)
+    {
+        switchLanguage (language);
+        auto open = openAll();
+        check (open, language, "built in");
+
+        const int next = language % 10 + 1;
+        switchLanguage (next);
+        check (open, next, "switched to");
+        holder.removeAllChildren();
+        open.clear();
+        drainDeferred();
+    }
+    switchLanguage (1);
+}
 } // namespace
 
 class LanguageLayout : public ::testing::TestWithParam<Model>
@@ -122,56 +175,27 @@ TEST_P (LanguageLayout, EveryLabelHasItsGlyphsAndFitsItsBoxInEveryLanguage)
 {
     auto device = GetParam().device();
     PanelEnvironment env (*device, GetParam().row(), true);
-    const int deviceId = env.traits.deviceId;
-    ModelerConfig::GetInstancePtr()->setDeviceID (deviceId);
+    ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
     connectWidgetServices();
     registerPanelFamilies();
-
-    using shell::ToolbarPanel;
-    struct Open { juce::String name; std::unique_ptr<juce::Component> panel; };
-    auto openAll = [&]
-    {
-        std::vector<Open> open;
-        for (auto kind : { ToolbarPanel::settings, ToolbarPanel::saveAs, ToolbarPanel::presetList, ToolbarPanel::exportPanel,
-                           ToolbarPanel::saveSelect, ToolbarPanel::pedal, ToolbarPanel::drumLoop, ToolbarPanel::capture })
-            if (auto p = shell::PanelFactory::createToolbarPanel (kind, deviceId))
-                open.push_back ({ shell::toolbarPanelName (kind), std::move (p) });
-        open.push_back ({ "editing", shell::PanelFactory::createEditingPanel (deviceId) });
-        open.push_back ({ "side list", shell::PanelFactory::createSidePanel (deviceId) });
-        open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
-        for (auto& o : open)
-            if (o.panel != nullptr)
-                env.magnifier.addAndMakeVisible (*o.panel);
-        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        drainDeferred();
-        return open;
-    };
-    auto check = [&] (std::vector<Open>& open, int language, const char* how)
-    {
-        juce::StringArray faults;
-        for (auto& o : open)
-            if (o.panel != nullptr)
-                findFaults (*o.panel, *o.panel, o.name, faults);
-        EXPECT_TRUE (faults.isEmpty()) << GetParam().name << ", " << how << " " << languageNames[language] << ":\n"
-                                       << faults.joinIntoString ("\n");
-    };
-
-    for (int language = 1; language <= 10; ++language)
-    {
-        switchLanguage (language);
-        env.language = language;
-        auto open = openAll();
-        check (open, language, "built in");
-
-        const int next = language % 10 + 1;
-        env.language = next;
-        switchLanguage (next);
-        check (open, next, "switched to");
-        env.magnifier.removeAllChildren();
-        open.clear();
-        drainDeferred();
-    }
-    switchLanguage (1);
+    getPanelServices().languageType = [] { return (int) LanguageManager::GetInstancePtr()->getType(); };
+    checkEveryLanguage (GetParam().name, env.traits.deviceId, env.magnifier, true);
     shell::PanelFactory::reset();
     getWidgetServices().reset();
+}
+
+TEST (LanguageLayoutBorel, EveryLabelOfBorelsOverlaysHasItsGlyphsAndFitsItsBoxInEveryLanguage)
+{
+    TempFolder appData;
+    juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+    lumen::sim::SimulatedBorel device;
+    ModelerConfig::GetInstancePtr()->initConfig (device.getPortName());
+    connectWidgetServices();
+    registerPanelFamilies();
+    juce::Component holder;
+    holder.setSize (980, 768);
+    checkEveryLanguage ("Borel", DEVICE_ID_BOREL, holder, false);
+    shell::PanelFactory::reset();
+    getWidgetServices().reset();
+    juce::ConfigLoader::setApplicationDataRoot ({});
 }
