@@ -1,11 +1,10 @@
 #include "CommonCode.h"
 #include "link/DelayedCalls.h"
 #include "LanguageManager.h"
+#include "catalogue/ModelCatalogueData.h"
 
 namespace
 {
-constexpr int deviceOstra = 1, deviceBorel = 2, deviceElvar = 3, deviceCindra = 5, deviceBorelPlus = 6, deviceOstraPlus = 7;
-
 /** Takes a component off the screen at once and deletes it on the next turn of the message
     loop, so a component may be discarded from inside one of its own event handlers. Without a
     message loop (at shutdown) it is deleted at once. */
@@ -46,34 +45,27 @@ juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
 } // namespace
 
 //==============================================================================
-const std::array<CommonCode::DisplayDocumentNames, 6>& CommonCode::getDisplayDocumentNames()
-{
-    static const std::array<DisplayDocumentNames, 6> names { {
-        { deviceBorel,     "Borel_ModuleDisplay_json",     "Borel_MicDisplay_json",     "Borel_AmpCabinetDisplay_json" },
-        { deviceOstra,     "Ostra_ModuleDisplay_json",     "Ostra_MicDisplay_json",     "Ostra_AmpCabinetDisplay_json" },
-        { deviceOstraPlus, "OstraPlus_ModuleDisplay_json", "OstraPlus_MicDisplay_json", "OstraPlus_AmpCabinetDisplay_json" },
-        { deviceElvar,     "Elvar_ModuleDisplay_json",     "Elvar_MicDisplay_json",     "Elvar_AmpCabinetDisplay_json" },
-        { deviceCindra,    "Cindra_ModuleDisplay_json",    "Cindra_MicDisplay_json",    "Cindra_AmpCabinetDisplay_json" },
-        { deviceBorelPlus, "BorelPlus_ModuleDisplay_json", "BorelPlus_MicDisplay_json", "BorelPlus_AmpCabinetDisplay_json" },
-    } };
-    return names;
-}
-
 CommonCode::CommonCode()
 {
-    for (auto& model : getDisplayDocumentNames())
+    // Every model's three display documents, named after the model ("Ostra_ModuleDisplay_json").
+    int count = 0;
+    const auto* models = lumen::catalogue::portTexts (count);
+    for (int i = 0; i < count; ++i)
     {
-        auto& maps = displayMaps[model.deviceId];
+        const int deviceId = models[i].deviceId;
+        const juce::String name (lumen::catalogue::toolbarFactsFor (deviceId)->modelName);
+        auto& maps = displayMaps[deviceId];
         int size = 0;
 
-        auto* text = services::getNamedResource (model.module, size);
+        auto* text = services::getNamedResource ((name + "_ModuleDisplay_json").toRawUTF8(), size);
         DisplayDocuments::parseModuleDocument (text, (size_t) size, maps.modules);
 
-        text = services::getNamedResource (model.mic, size);
+        text = services::getNamedResource ((name + "_MicDisplay_json").toRawUTF8(), size);
         DisplayDocuments::parseMicDocument (text, (size_t) size, maps.mics);
 
-        text = services::getNamedResource (model.ampCabinet, size);
-        DisplayDocuments::parseAmpCabinetDocument (text, (size_t) size, maps.ampCabinets, model.deviceId != deviceBorel);
+        text = services::getNamedResource ((name + "_AmpCabinetDisplay_json").toRawUTF8(), size);
+        DisplayDocuments::parseAmpCabinetDocument (text, (size_t) size, maps.ampCabinets,
+                                                   lumen::catalogue::ampCabinetDocumentHasMicKeys (deviceId));
     }
 }
 
@@ -149,44 +141,37 @@ void CommonCode::openPopupPanel (std::unique_ptr<juce::Component> panel, bool sh
     }
 }
 
-void CommonCode::showPopupFromTable (PopupKind kind, std::initializer_list<int> deviceIds, bool showBlackStrip)
+void CommonCode::showPopupFromTable (PopupKind kind, bool showBlackStrip)
 {
     discardPopupPanel();
 
-    auto id = services::currentDeviceId();
-    for (auto candidate : deviceIds)
-    {
-        if (candidate != id)
-            continue;
-
-        auto creator = popupCreators.find ({ kind, id });
-        if (creator != popupCreators.end() && creator->second)
-            openPopupPanel (creator->second(), showBlackStrip);
-        else if (auto fallback = defaultPopupCreators().find ({ kind, id });
-                 fallback != defaultPopupCreators().end() && fallback->second)
-            openPopupPanel (fallback->second(), showBlackStrip);
-        return;
-    }
+    // Only the models that have the panel registered it; the others empty the slot.
+    const auto key = std::make_pair (kind, services::currentDeviceId());
+    auto creator = popupCreators.find (key);
+    if (creator != popupCreators.end() && creator->second)
+        openPopupPanel (creator->second(), showBlackStrip);
+    else if (auto fallback = defaultPopupCreators().find (key); fallback != defaultPopupCreators().end() && fallback->second)
+        openPopupPanel (fallback->second(), showBlackStrip);
 }
 
 void CommonCode::showBootUpPicturePanel()
 {
-    showPopupFromTable (PopupKind::bootUpPicture, { deviceOstra, deviceOstraPlus }, false);
+    showPopupFromTable (PopupKind::bootUpPicture, false);
 }
 
 void CommonCode::showMidiSettingPanel()
 {
-    showPopupFromTable (PopupKind::midiSetting, { deviceOstra, deviceOstraPlus }, false);
+    showPopupFromTable (PopupKind::midiSetting, false);
 }
 
 void CommonCode::showMidiListPanel()
 {
-    showPopupFromTable (PopupKind::midiList, { deviceElvar, deviceCindra, deviceBorelPlus }, true);
+    showPopupFromTable (PopupKind::midiList, true);
 }
 
 void CommonCode::showRestorePanel()
 {
-    showPopupFromTable (PopupKind::factoryRestore, { deviceOstra, deviceOstraPlus, deviceElvar, deviceCindra, deviceBorelPlus }, true);
+    showPopupFromTable (PopupKind::factoryRestore, true);
 }
 
 void CommonCode::showRestorePanelEnd()
@@ -324,30 +309,12 @@ void CommonCode::showGlobalTips (juce::Component* target, unsigned char cc, int 
     if (controlTipsSuppressed())
         return;
 
-    auto read = controlValueSource != nullptr ? controlValueSource->readControlTip (cc) : std::nullopt;
-    if (! read)
-        return;
-    const auto& state = *read;
-
-    // A device id without a tip format would only show an empty bubble.
-    auto text = ValueTips::controlTipText (services::currentDeviceId(), cc, state);
+    // Without a text (no model, no preset read) an empty bubble would show.
+    const auto text = valueTipSource ? valueTipSource (cc) : juce::String();
     if (text.isEmpty())
         return;
 
     showTipText (getTipsFor (target, placement), target, text);
-}
-
-void CommonCode::showGlobalTips_Borel (juce::Component* target, unsigned char cc, int placement)
-{
-    if (controlTipsSuppressed())
-        return;
-
-    auto read = controlValueSource != nullptr ? controlValueSource->readBorelTip (cc) : std::nullopt;
-    if (! read)
-        return;
-    const auto& state = *read;
-
-    showTipText (getTipsFor (target, placement), target, ValueTips::borelTipText (state));
 }
 
 //==============================================================================
@@ -415,19 +382,6 @@ juce::StringArray CommonCode::stringSplit (juce::String text, const char* separa
 }
 
 //==============================================================================
-juce::String CommonCode::censorStrWithOutSymbol (const juce::String& text)
-{
-    return filter (text, [] (juce::juce_wchar c)
-    {
-        return isAlphanumeric (c) || juce::String (" !&',-.:?@").containsChar (c);
-    });
-}
-
-juce::String CommonCode::censorStrWithOutSymbol_Ostra (const juce::String& text)
-{
-    return filter (text, [] (juce::juce_wchar c) { return c >= 0x20 && c <= 0x7e; });
-}
-
 juce::String CommonCode::censorStrWithOutSymbolIR (const juce::String& text)
 {
     return filter (text, [] (juce::juce_wchar c)

@@ -112,17 +112,18 @@ public:
     /** A value bubble with a ready text; an empty text or "nan" shows nothing. `placement` is
         a set of juce::BubbleComponent placement flags. */
     void showGlobalTips (juce::Component* target, const juce::String& text, int placement);
-    /** A bubble with the connected model's stored value of control change `cc`. */
+    /** A bubble with the connected model's tip for control change `cc` (its stored value, or
+        the equaliser's gain); nothing where the source gives no text. */
     void showGlobalTips (juce::Component* target, unsigned char cc, int placement);
-    /** The same for model Borel. */
-    void showGlobalTips_Borel (juce::Component* target, unsigned char cc, int placement);
     /** The value bubble on screen, or null. */
     KivTipsComponent* getTipsComponent() const { return tipsComponent.get(); }
     /** Deletes the value bubble (a drag takes it away); the next tip makes a new one. */
     void removeGlobalTips();
 
-    /** Where the control-change tips read the data mirror (set by the protocol subsystems). */
-    void setControlValueSource (ControlValueSource* source) { controlValueSource = source; }
+    /** The tip text of a control change (empty: no tip). */
+    using ValueTipSource = std::function<juce::String (unsigned char cc)>;
+    /** Where the control-change tips take their text (the shell: the connected device). */
+    void setValueTipSource (ValueTipSource source) { valueTipSource = std::move (source); }
 
     /** Milliseconds since 1970 of the device's last block-controller change (protocol objects
         write it on the MIDI input thread; the value tips read it). */
@@ -152,9 +153,7 @@ public:
     static juce::StringArray stringSplit (juce::String text, const char* separator);
 
     //==============================================================================
-    /** Name filters: keep the characters of one set, judged by the low 8 bits of each code. */
-    static juce::String censorStrWithOutSymbol (const juce::String& text);
-    static juce::String censorStrWithOutSymbol_Ostra (const juce::String& text);
+    /** The IR name filter: letters, digits and " -.:_"; other characters are dropped whole. */
     static juce::String censorStrWithOutSymbolIR (const juce::String& text);
 
     //==============================================================================
@@ -164,17 +163,6 @@ public:
     MicDisplayConfig* getMicDisplayConfig (juce::String name) const;
     AmpCabinetDisplayConfig* getAmpCabinetDisplayConfig (juce::String name) const;
 
-    /** The embedded resource names of one model's three display documents. */
-    struct DisplayDocumentNames
-    {
-        int deviceId;
-        const char* module;
-        const char* mic;
-        const char* ampCabinet;
-    };
-
-    /** The six models in parsing order: Borel, Ostra, OstraPlus, Elvar, Cindra, BorelPlus. */
-    static const std::array<DisplayDocumentNames, 6>& getDisplayDocumentNames();
 
 private:
     struct ModelDisplayMaps
@@ -185,7 +173,7 @@ private:
     };
 
     const ModelDisplayMaps* mapsOfConnectedModel() const;
-    void showPopupFromTable (PopupKind kind, std::initializer_list<int> deviceIds, bool showBlackStrip);
+    void showPopupFromTable (PopupKind kind, bool showBlackStrip);
     void discardPopupPanel();
     void showHintWithKey (const char* key, const char* iconResource);
     void showHintText (const juce::String& text, const char* iconResource);
@@ -206,7 +194,7 @@ private:
     MainWindow* mainWindow = nullptr;
     StandaloneFilterWindow* standaloneFilterWindow = nullptr;
     OverlayHost* overlayHost = nullptr;
-    ControlValueSource* controlValueSource = nullptr;
+    ValueTipSource valueTipSource;
     std::map<std::pair<PopupKind, int>, PopupCreator> popupCreators;
     std::map<int, ModelDisplayMaps> displayMaps;
     mutable std::map<const void*, juce::Image> decodedImages;   // by resource data

@@ -2,7 +2,7 @@
 #include "link/DelayedCalls.h"
 #include "CommonCode.h"
 #include "ConnectSequence.h"
-#include "ConnectTarget.h"
+#include "device/ModelDevice.h"
 #include "ShellConstants.h"
 #include "ShellPanels.h"
 #include "catalogue/ModelerConfig.h"
@@ -122,10 +122,11 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
     const auto attempt = ++connectAttempts;
     CommonCode::GetInstancePtr()->setLockApp (false);
 
-    auto* target = ConnectTargets::forDevice (model.deviceId);
-    jassert (target != nullptr);   // every recognised model has one
-    if (target == nullptr)
+    auto* device = device::forId (model.deviceId);
+    jassert (device != nullptr);   // every recognised model has one
+    if (device == nullptr)
         return;
+    auto* target = &device->connect();
     target->prepareMirror (inputName);
     ModelerConfig::GetInstancePtr()->initConfig (inputName);
     target->registerListener();

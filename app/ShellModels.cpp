@@ -1,14 +1,11 @@
 #include "ShellModels.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "protocol/BorelPresetFiles.h"
-#include "protocol/FramingARequests.h"
 #include "protocol/FramingATraits.h"
 #include "protocol/FramingB.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/UserDataBorel.h"
-#include "CommonCode.h"
 
-#include <climits>
 
 namespace shell
 {
@@ -50,7 +47,7 @@ ModelRow framingARow (const FramingATraits& t)
 ModelRow borelRow()
 {
     ModelRow row;
-    row.deviceId = DEVICE_ID_BOREL;
+    row.deviceId = UserDataBorel::deviceId;
     row.framing = Framing::B;
     row.presetSlots = UserDataBorel::presetSlots;
     row.tempoMin = UserDataBorel::bpmMin;
@@ -135,77 +132,6 @@ juce::String posixMessagesLocale (const char* lcAll, const char* lcMessages, con
         if (value != nullptr && *value != 0)
             return juce::String::fromUTF8 (value);
     return {};
-}
-
-int parseLeadingInt (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-
-    long long value = 0;
-    while (juce::CharacterFunctions::isDigit (*p))
-    {
-        value = value * 10 + (long long) (p.getAndAdvance() - '0');
-        if (value > (long long) INT_MAX + 1)
-            value = (long long) INT_MAX + 1;
-    }
-
-    value = negative ? -value : value;
-    return (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, value);
-}
-
-std::optional<TempoEdit> tempoEditFor (int deviceId, const juce::String& labelText)
-{
-    auto* row = modelForDeviceId (deviceId);
-    if (row == nullptr)
-        return std::nullopt;
-
-    TempoEdit edit;
-    edit.value = juce::jlimit (row->tempoMin, row->tempoMax, parseLeadingInt (labelText));
-
-    if (row->framingA == nullptr)
-    {
-        edit.high = (uint8_t) ((edit.value & 0xFF) >> 4);
-        edit.low = (uint8_t) (edit.value & 0x0F);
-        edit.message = framingB::request::tempo (edit.value);
-    }
-    else
-    {
-        edit.high = (uint8_t) (edit.value >> 7);
-        edit.low = (uint8_t) (edit.value & 0x7F);
-        edit.extra = row->framingA->tempoWriteExtra;
-        edit.message = framingA::request::setBPM (edit.high, edit.low, edit.extra);
-    }
-    return edit;
-}
-
-juce::String filterPresetName (int deviceId, const juce::String& labelText)
-{
-    auto* row = modelForDeviceId (deviceId);
-    const bool ascii = row != nullptr && row->framingA != nullptr;
-    const int length = row != nullptr ? row->nameLength : 16;
-
-    auto filtered = ascii ? CommonCode::censorStrWithOutSymbol_Ostra (labelText)
-                          : CommonCode::censorStrWithOutSymbol (labelText);
-    return filtered.substring (0, length);
-}
-
-std::vector<uint8_t> renameMessage (int deviceId, uint8_t presetNumber, const juce::String& name)
-{
-    auto* row = modelForDeviceId (deviceId);
-    if (row == nullptr || row->framingA == nullptr)
-        return {};
-
-    std::vector<uint8_t> codes;
-    for (int i = 0; i < name.length(); ++i)
-        codes.push_back ((uint8_t) (name[i] & 0x7F));
-    return framingA::request::renamePreset ((uint8_t) (presetNumber & 0x7F), codes.data(), codes.size(),
-                                            (size_t) row->framingA->presetNameLength);
 }
 
 ImportAction importActionFor (int deviceId, juce::int64 fileSize)

@@ -74,33 +74,6 @@ int startupLanguageForTag (const juce::String& tag);
 juce::String posixMessagesLocale (const char* lcAll, const char* lcMessages, const char* lang);
 
 //==============================================================================
-/** Reads a decimal integer as the toolbar does: leading white space and one sign accepted,
-    digits up to the first other character, 0 without leading digits. Saturates at int range. */
-int parseLeadingInt (const juce::String& text);
-
-/** What a tempo edit stores and sends. */
-struct TempoEdit
-{
-    int value = 0;               ///< the limited tempo the label shows
-    uint8_t high = 0, low = 0;
-    uint8_t extra = 0;           ///< framing A: byte 8 of the message
-    std::vector<uint8_t> message;
-};
-
-/** The tempo edit of a model for the label's text, or nothing for an unknown model. A framing-A
-    message carries the model's tempo-write byte, which the scene's extra tempo byte takes too. */
-std::optional<TempoEdit> tempoEditFor (int deviceId, const juce::String& labelText);
-
-/** The model's filter and length cut applied to an edited name: printable ASCII on the
-    framing-A models, else letters, digits and a few symbols. An empty result means "take the
-    previous name". Unknown models use the Borel filter and length 16. */
-juce::String filterPresetName (int deviceId, const juce::String& labelText);
-
-/** The framing-A rename message of the current preset for an edited (filtered) name; empty for
-    a model without one. */
-std::vector<uint8_t> renameMessage (int deviceId, uint8_t presetNumber, const juce::String& name);
-
-//==============================================================================
 enum class ImportAction { ignore, singlePreset, allPresets };
 
 /** What the Import button does with a chosen file of this size for this model: framing A takes

@@ -3,9 +3,10 @@
 #include "ShellModels.h"
 #include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
+#include "catalogue/ModelCatalogueData.h"
 #include "catalogue/SharedFonts.h"
+#include "device/ModelDevice.h"
 #include "device/Operations.h"
-#include "protocol/FramingAModels.h"
 
 namespace shell
 {
@@ -81,8 +82,8 @@ std::unique_ptr<juce::Component> PanelFactory::createToolbarPanel (ToolbarPanel 
     if (! modelHasToolbarPanel (kind, deviceId))
         return nullptr;
 
-    // An unknown id takes Borel's panel for the kinds every id has.
-    const int id = modelForDeviceId (deviceId) != nullptr ? deviceId : (int) DEVICE_ID_BOREL;
+    // An unknown id takes the stand-in model's panel for the kinds every id has.
+    const int id = modelForDeviceId (deviceId) != nullptr ? deviceId : lumen::catalogue::unknownModelStandIn();
     auto& table = registry().toolbar;
     if (auto found = table.find ({ kind, id }); found != table.end() && found->second)
         return found->second();
@@ -115,7 +116,7 @@ bool PanelFactory::importAllPresets (int deviceId, juce::File file)
     auto found = table.find (deviceId);
     const bool registered = found != table.end() && found->second;
     // The protocol objects that are part of the program import an all-patch file themselves.
-    auto* object = registered ? nullptr : framingA::protocolObject (deviceId);
+    auto* object = registered ? nullptr : device::framingAProtocol (deviceId);
     if (! registered && object == nullptr)
         return false;
 

@@ -10,50 +10,11 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/FramingAModels.h"
-#include "protocol/UserDataBorel.h"
+#include "device/ModelDevice.h"
 #include "widgets/WidgetServices.h"
 
 namespace
 {
-/** The value tips' reading of the connected model's data mirror (the models whose mirror the
-    program holds). Message thread. */
-class MirrorValueSource final : public ControlValueSource
-{
-public:
-    std::optional<ControlTipState> readControlTip (unsigned char cc) override
-    {
-        ControlTipState state;
-        auto* mirror = framingA::dataMirror (services::currentDeviceId());
-        if (mirror == nullptr)
-            return std::nullopt;
-        state.value = mirror->getCurrentPresetMidiCCValue (cc, false);
-        const juce::ScopedLock sl (mirror->getLock());
-        auto byteAt = [] (const std::vector<uint8_t>& table, size_t i, int otherwise)
-        { return i < table.size() ? (int) table[i] : otherwise; };
-        state.selectedModule = byteAt (mirror->deviceState, 1, 0);
-        if (mirror->currentScene != nullptr && MODULE_EQ < mirror->traits.scene.blockCount)
-            state.equaliserModel = mirror->currentScene[MODULE_EQ] & ~0x40;
-        state.ccTable32 = byteAt (mirror->ccTable, 32, -1);
-        state.ccTable43 = byteAt (mirror->ccTable, 43, -1);
-        return state;
-    }
-
-    /** Borel's mirror, once a Borel has made it (no tip before). */
-    std::optional<BorelTipState> readBorelTip (unsigned char cc) override
-    {
-        auto* mirror = UserDataBorel::getInstanceWithoutCreating();
-        if (mirror == nullptr)
-            return std::nullopt;
-        BorelTipState state;
-        state.value = mirror->getCurrentPresetMidiCCValue (cc);
-        const juce::ScopedLock sl (mirror->getLock());
-        state.selectedBlock = mirror->globalParameters[3];
-        state.presetByte4 = mirror->editBuffer[4];
-        return state;
-    }
-};
-
 /** What the protocol objects ask of the shell. */
 class ShellProtocolHost final : public ProtocolHost,
                                 private juce::KivMessageManagerListener
@@ -157,8 +118,11 @@ void installServices()
 
     ProtocolHost::set (std::make_shared<ShellProtocolHost>());
 
-    static MirrorValueSource valueSource;
-    CommonCode::GetInstancePtr()->setControlValueSource (&valueSource);
+    CommonCode::GetInstancePtr()->setValueTipSource ([] (unsigned char cc)
+    {
+        auto* d = device::connected();
+        return d != nullptr ? d->valueTips().tipText (cc) : juce::String();
+    });
 }
 
 void uninstallServices()
@@ -171,6 +135,6 @@ void uninstallServices()
     services.getDataMirror = std::move (mirrors);
     ProtocolHost::set (nullptr);
     if (auto* common = Singleton<CommonCode>::getInstanceWithoutCreating())
-        common->setControlValueSource (nullptr);
+        common->setValueTipSource (nullptr);
 }
 } // namespace shell

@@ -1,7 +1,6 @@
 #include "StandaloneFilterWindow.h"
 #include "IdleWindowPeer.h"
 #include "CommonCode.h"
-#include "ConnectTarget.h"
 #include "KivHintPanel.h"
 #include "LanguageManager.h"
 #include "MainWindow.h"
@@ -15,9 +14,8 @@
 #include "device/Operations.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 #include "protocol/LocalUserConfig.h"
-#include "protocol/KivMidiTransmissionBorel.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/WidgetServices.h"
 
@@ -67,30 +65,13 @@ int connectedDeviceId()
     return ModelerConfig::GetInstancePtr()->getDeviceID();
 }
 
-/** The data mirror of a framing-A model that the program holds, or null. */
-UserDataFramingA* framingAMirror (int deviceId)
+/** The volume bar's model of a device: where its master volume lives, or nothing. */
+std::optional<KivVolumeComponent::Model> volumeModelOf (device::ModelDevice& d)
 {
-    return framingA::dataMirror (deviceId);
-}
-
-/** Tempo, master volume and name of the current scene, read under the mirror's lock. */
-struct SceneValues
-{
-    int tempo = 0, volume = 0;
-    juce::String name;
-};
-
-SceneValues readScene (UserDataFramingA& mirror, const shell::ModelRow& row)
-{
-    const auto scene = mirror.getCurrentSceneBytes();
-    SceneValues v;
-    auto at = [&scene] (int i) { return i >= 0 && i < (int) scene.size() ? (int) scene[(size_t) i] : 0; };
-    v.tempo = (at (row.tempo.highByte) << row.tempo.bitsPerHalf) | at (row.tempo.lowByte);
-    v.volume = at (mirror.traits.scene.masterVolume);
-    for (int i = 0; i < row.nameLength; ++i)
-        if (auto c = at (row.nameByte + i))
-            v.name += juce::String::charToString ((juce::juce_wchar) (uint8_t) c);
-    return v;
+    const auto v = d.toolbar().volume();
+    if (! v)
+        return std::nullopt;
+    return KivVolumeComponent::Model { d.id(), v->maximum, v->ccTableEntry, v->fixedCC };
 }
 
 const char* const panelButtonStems[] { "Settings", "Save", "Import", "Export", "Pedal", "DrumLoop", "Preset", "Capture" };
@@ -301,8 +282,7 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     // 6. The process-wide instances that exist, in order; the seams that point at them first.
     shell::uninstallServices();
     ModelerConfig::DestroyInstance();
-    ConnectTargets::clear();
-    framingA::destroyInstances();
+    device::destroyInstances();
     KivMidi::DestroyInstance();
     CommonCode::DestroyInstance();
     LanguageManager::DestroyInstance();
@@ -568,6 +548,9 @@ void StandaloneFilterWindow::showConnectedLook()
     if (row->hideVolume)
         masterVolume->setVisible (false);
 
+    if (auto* d = device::forId (row->deviceId))
+        masterVolume->setModel (volumeModelOf (*d));
+
     // The language chosen in any model's settings is the editor's own and applies to every model.
     const uint8_t language = LocalUserConfig::languageType();
     auto* languages = LanguageManager::GetInstancePtr();
@@ -632,95 +615,44 @@ void StandaloneFilterWindow::setNameEditable (bool editable)
     presetNameLabel->setEditable (editable, editable, false);
 }
 
-void StandaloneFilterWindow::applyBankFlagEditability()
-{
-    // Borel: a factory preset's name cannot be edited (bank flag 2).
-    if (connectedDeviceId() != DEVICE_ID_BOREL)
-        return;
-    auto& borel = *UserDataBorel::GetInstancePtr();
-    int bankFlag, volume;
-    {
-        const juce::ScopedLock sl (borel.getLock());
-        bankFlag = borel.bankFlag;
-        volume = borel.globalParameters[2];
-    }
-    tempoLabel->setText (juce::String (borel.getTempo()), juce::dontSendNotification);
-    presetNameLabel->setText (borel.getCurrentPresetName(), juce::dontSendNotification);
-    shownPresetName = presetNameLabel->getText();
-    setNameEditable (bankFlag == 1);
-    masterVolume->setVolume ((float) volume);
-}
-
 void StandaloneFilterWindow::updateTempoVolume (bool withName)
 {
-    auto* row = shell::modelForDeviceId (connectedDeviceId());
-    if (row == nullptr)
+    auto* d = device::connected();
+    if (d == nullptr)
         return;
 
-    auto* mirror = framingAMirror (row->deviceId);
-    if (mirror == nullptr)
-    {
-        applyBankFlagEditability();
-        return;
-    }
-
-    const auto values = readScene (*mirror, *row);
+    const auto values = d->toolbar().read (withName);
+    masterVolume->setModel (volumeModelOf (*d));
     tempoLabel->setText (juce::String (values.tempo), juce::dontSendNotification);
-    if (withName)
+    if (values.name)
     {
-        presetNameLabel->setText (values.name, juce::dontSendNotification);
+        presetNameLabel->setText (*values.name, juce::dontSendNotification);
         shownPresetName = presetNameLabel->getText();
     }
-    // Where the row says so, a factory preset's name cannot be edited (bank flag 2).
-    bool editable = true;
-    if (mirror->traits.nameEditFollowsBankFlag)
-    {
-        const juce::ScopedLock sl (mirror->getLock());
-        editable = mirror->bankFlag == 1;
-    }
-    setNameEditable (editable);
+    setNameEditable (values.nameEditable);
     // Models without a master volume leave the (hidden) bar alone.
-    if (mirror->traits.scene.masterVolume >= 0)
-        masterVolume->setVolume ((float) values.volume);
+    if (values.volume)
+        masterVolume->setVolume ((float) *values.volume);
 }
 
 void StandaloneFilterWindow::onDeviceController (int payload)
 {
     const int controller = (payload >> 8) & 0xFF, value = payload & 0xFF;
-    if (connectedDeviceId() == DEVICE_ID_BOREL)
-    {
-        // Borel's master volume lives in its global parameters, not in the preset: stored and
-        // shown, no notification follows.
-        if (controller == framingB::masterVolumeController)
-            if (auto* borel = UserDataBorel::getInstanceWithoutCreating())
-            {
-                borel->setCurrentPresetMasterVolume ((uint8_t) value);
-                masterVolume->setVolume ((float) value);
-            }
-        return;
-    }
-    auto* mirror = framingAMirror (connectedDeviceId());
-    // Only a model with a master volume in its presets follows these controllers here: its
-    // volume, and its scene control, on which the new scene's tempo and volume are shown.
-    if (mirror == nullptr || mirror->traits.cc.masterVolumeEntry < 0)
+    auto* d = device::connected();
+    if (d == nullptr)
         return;
 
-    int volumeCC = -1, sceneCC = -1;
+    switch (d->toolbar().controller (controller, value))
     {
-        const juce::ScopedLock sl (mirror->getLock());
-        auto entry = [mirror] (int i) { return i >= 0 && i < (int) mirror->ccTable.size() ? (int) mirror->ccTable[(size_t) i] : -1; };
-        volumeCC = entry (mirror->traits.cc.masterVolumeEntry);
-        sceneCC = entry (mirror->traits.cc.sceneEntry);
-    }
-
-    if (controller == volumeCC)
-    {
-        mirror->setCurrentPresetMasterVolume ((uint8_t) value);
-        masterVolume->setVolume ((float) value);
-    }
-    else if (controller == sceneCC)
-    {
-        juce::KivMessageManager::postNotification (NOTIFY_TEMPO_VOLUME_CHANGED, nullptr, 0);
+        case device::ToolbarDevice::Echo::volume:
+            masterVolume->setModel (volumeModelOf (*d));
+            masterVolume->setVolume ((float) value);
+            break;
+        case device::ToolbarDevice::Echo::scene:
+            juce::KivMessageManager::postNotification (NOTIFY_TEMPO_VOLUME_CHANGED, nullptr, 0);
+            break;
+        case device::ToolbarDevice::Echo::none:
+            break;
     }
 }
 
@@ -898,64 +830,18 @@ void StandaloneFilterWindow::labelTextChanged (juce::Label* label)
 
 void StandaloneFilterWindow::applyTempoEdit()
 {
-    const int deviceId = connectedDeviceId();
-    auto edit = shell::tempoEditFor (deviceId, tempoLabel->getText());
-    if (! edit)
-        return;
-
-    tempoLabel->setText (juce::String (edit->value), juce::dontSendNotification);
-
-    if (auto* mirror = framingAMirror (deviceId))
-        mirror->setCurrentPresetBpm (edit->high, edit->low, edit->extra);
-    else if (deviceId == DEVICE_ID_BOREL)
-    {
-        // Stored in the edit buffer and sent by the protocol object.
-        KivMidiTransmissionBorel::GetInstancePtr()->setTempo (edit->value);
-        return;
-    }
-
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
-    midiIO->addOutputMessageFromData (edit->message.data(), (int) edit->message.size(), nullptr, nullptr, 1000);
+    if (auto* d = device::connected())
+        tempoLabel->setText (juce::String (d->toolbar().setTempo (tempoLabel->getText())), juce::dontSendNotification);
 }
 
 void StandaloneFilterWindow::applyNameEdit()
 {
-    const int deviceId = connectedDeviceId();
-    auto* row = shell::modelForDeviceId (deviceId);
+    auto* d = device::connected();
+    if (d == nullptr)
+        return;
 
-    auto name = shell::filterPresetName (deviceId, presetNameLabel->getText());
-    if (name.isEmpty())
-        name = shownPresetName;
-
-    shownPresetName = name;
-    presetNameLabel->setText (name, juce::dontSendNotification);
-
-    // The rename message names the current preset by its number, which only the model's data
-    // mirror knows: without one nothing is stored or sent.
-    auto* mirror = framingAMirror (deviceId);
-    auto* target = ConnectTargets::forDevice (deviceId);
-    if (row != nullptr && row->framing == shell::Framing::A && mirror != nullptr && target != nullptr)
-    {
-        std::vector<uint8_t> bytes;
-        for (int i = 0; i < name.length(); ++i)
-            bytes.push_back ((uint8_t) name[i]);
-
-        mirror->setCurrentPresetName (bytes.data(), (uint8_t) bytes.size());
-        const auto presetNumber = (uint8_t) mirror->getCurrentPresetSlot();
-
-        const auto message = shell::renameMessage (deviceId, presetNumber, name);
-        KivMidi::GetInstancePtr()->midiIO->addOutputMessageFromData (
-            message.data(), (int) message.size(), target->renameCheck(), nullptr, 1000);
-    }
-
-    // Borel keeps the name in its edit buffer until the preset is saved.
-    if (deviceId == DEVICE_ID_BOREL)
-    {
-        uint8_t codes[UserDataBorel::presetNameLength + 1];
-        UserDataBorel::asciiTransOrboTbl (name, codes);
-        UserDataBorel::GetInstancePtr()->setCurrentPresetName (codes);
-    }
-
+    shownPresetName = d->toolbar().rename (presetNameLabel->getText(), shownPresetName);
+    presetNameLabel->setText (shownPresetName, juce::dontSendNotification);
     juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAME_EDITED, nullptr, 0);
 }
 

@@ -109,7 +109,6 @@ private:
     void placeConnectPicture (const juce::Image& picture);
     void updateTempoVolume (bool withName);
     void setNameEditable (bool editable);
-    void applyBankFlagEditability();
     void onDeviceController (int payload);
     void toggleToolbarPanel (shell::ToolbarPanel kind);
     void openInSlot (shell::ToolbarPanel kind, std::unique_ptr<juce::Component> panel);

@@ -256,6 +256,16 @@ const ToolbarFacts* toolbarFactsFor (int deviceId) noexcept
     return nullptr;
 }
 
+bool ampCabinetDocumentHasMicKeys (int deviceId) noexcept
+{
+    return deviceId != DEVICE_ID_BOREL;
+}
+
+int unknownModelStandIn() noexcept
+{
+    return DEVICE_ID_BOREL;
+}
+
 int deviceIdForPortName (const juce::String& portName)
 {
     for (auto& t : portTextOrder)

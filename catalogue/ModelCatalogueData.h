@@ -38,6 +38,14 @@ struct ToolbarFacts
 /** The toolbar facts of a model, or null for another id. */
 const ToolbarFacts* toolbarFactsFor (int deviceId) noexcept;
 
+/** The model's amp and cabinet display document carries the microphone keys (showMic, sameAmp,
+    smallHead). */
+bool ampCabinetDocumentHasMicKeys (int deviceId) noexcept;
+
+/** The model whose panels an id of no model takes, for the panels every id has (the preset
+    dialogs): Borel. */
+int unknownModelStandIn() noexcept;
+
 /** The model whose text the port name contains first (case-sensitive), or DEVICE_ID_NONE. */
 int deviceIdForPortName (const juce::String& portName);
 

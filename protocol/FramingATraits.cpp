@@ -146,6 +146,9 @@ constexpr void ostraFamily (FramingATraits& t)
     t.followsPedalNotice = true;
     t.factoryLabelsRepeat = false;
     t.nameEditFollowsBankFlag = false;   // every preset's name can be edited
+    t.eqTips.scope = EqTipRule::Scope::selectedBlock;
+    t.eqTips.models = std::array<EqTipRule::Gain, 3> { EqTipRule::Gain::plusMinus15, EqTipRule::Gain::lowCutThenPlusMinus15,
+                                                       EqTipRule::Gain::plusMinus12 };
     t.pedalNoticeEntry = -1;
     t.silentEntries = nullptr;
     t.silentEntryCount = 0;
@@ -261,6 +264,8 @@ constexpr void blocksOneToTen (FramingATraits& t)
     t.selectsEveryLoadedSlot = true;
     t.factoryLabelsRepeat = true;
     t.nameEditFollowsBankFlag = true;    // a factory preset's name cannot be edited
+    t.eqTips.models = std::array<EqTipRule::Gain, 3> { EqTipRule::Gain::plusMinus15, EqTipRule::Gain::plusMinus12,
+                                                       EqTipRule::Gain::value };
 }
 
 /** What Cindra and BorelPlus share: 36 user and 72 slots of one 126-byte scene layout, the
@@ -316,6 +321,7 @@ constexpr FramingATraits cindraRow()
     t.modelName = "Cindra";
     t.deviceId = 5;
     cindraFamily (t);
+    t.eqTips.scope = EqTipRule::Scope::selectedBlock;   // the tips follow the equaliser page
     t.collectionIRCount = 12;
     t.captureSlotLimit = 0;
     t.customIRCabinetIndex = 26;
@@ -343,6 +349,7 @@ constexpr FramingATraits borelPlusRow()
     t.modelName = "BorelPlus";
     t.deviceId = 6;
     cindraFamily (t);
+    t.eqTips.scope = EqTipRule::Scope::ccRange;   // the equaliser's own controls, on any page
     t.collectionIRCount = 24;
     t.captureSlotLimit = 10;
     t.customIRCabinetIndex = 37;
@@ -371,6 +378,7 @@ constexpr FramingATraits elvarRow()
     t.modelName = "Elvar";
     t.deviceId = 3;
     blocksOneToTen (t);
+    t.eqTips.scope = EqTipRule::Scope::ccRange;   // the equaliser's own controls, on any page
     t.userPresetCount = 64;
     t.presetCount = 128;
     t.collectionIRCount = 12;

@@ -112,6 +112,25 @@ struct PatchFileLayout
     RowField<size_t> flagRangeCount;
 };
 
+/** How the value tip of an equaliser control reads: the gain in dB in place of the value. */
+struct EqTipRule
+{
+    /** Which control changes count as the equaliser's: every one while the equaliser block is
+        selected (device state byte 1), or those from CC-table entry 32 to entry 43. */
+    enum class Scope { selectedBlock, ccRange };
+    /** The tip of an equaliser control under one equaliser model. */
+    enum class Gain
+    {
+        value,                 ///< the plain value
+        plusMinus15,           ///< -15..15 dB over 0..100
+        plusMinus12,           ///< -12..12 dB over 0..100
+        lowCutThenPlusMinus15  ///< the first parameter a low cut of 50, 80 or 160 Hz, the others -15..15 dB
+    };
+    RowField<Scope> scope;
+    /** The tips of equaliser models 1, 2 and 3 (any other model shows the value). */
+    RowField<std::array<Gain, 3>> models;
+};
+
 /** CC-table entries with a meaning of their own (-1: the model's table has no such entry). */
 struct CCTableLayout
 {
@@ -199,6 +218,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<bool> followsPedalNotice;    ///< reacts to the device notice 13 00
     RowField<bool> factoryLabelsRepeat;   ///< factory slots are labelled like the user slots ("1A" again)
     RowField<int> pedalNoticeEntry;       ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS (-1: none)
+    EqTipRule eqTips;                     ///< the value tips of the equaliser's controls
     RowField<int> tempoWriteExtra;        ///< byte 8 of the tempo write the toolbar sends (0..127); the scene's
                                           ///  extra tempo byte takes it too where the model keeps one
     RowField<const SilentSceneEntry*> silentEntries;
@@ -241,7 +261,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
     X (nameStorePostsEdited)                                                                               \
     X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
-    X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra)               \
+    X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra) X (eqTips.scope) X (eqTips.models) \
     X (silentEntries) X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
 
 template <typename Visit>

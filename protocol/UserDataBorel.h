@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/DeviceId.h"
 #include "protocol/LocalUserConfig.h"
 #include "protocol/FramingB.h"
 #include "link/Singleton.h"
@@ -95,6 +96,9 @@ public:
     static constexpr int irNameLength = framingB::irNameLength;
     static constexpr int builtInIRSlotEnd = 40;
     static constexpr int bpmMin = 40, bpmMax = 240;
+    /** The model's device id and name. */
+    static constexpr int deviceId = DEVICE_ID_BOREL;
+    static constexpr const char* modelName = "Borel";
     int switchOffValue = 0, switchThreshold = 50, switchOnValue = 99;
     static constexpr int irNameEmptyMarker = 20;
     static constexpr int irLevelDefault = 20;

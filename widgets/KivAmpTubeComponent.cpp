@@ -1,6 +1,6 @@
 #include "widgets/KivAmpTubeComponent.h"
 
-KivAmpTubeComponent::KivAmpTubeComponent()
+KivAmpTubeComponent::KivAmpTubeComponent (int mirrorDeviceId) : deviceId (mirrorDeviceId)
 {
     getWidgetServices().addBusListener (this);
     addAndMakeVisible (picture);
@@ -36,10 +36,9 @@ int KivAmpTubeComponent::frameForValue (int value, double lastFrame)
 
 WidgetDataMirror* KivAmpTubeComponent::boundMirror (int& cc) const
 {
-    const int id = widgetServices::deviceId();
-    if (id != WidgetDeviceIds::ostra && id != WidgetDeviceIds::ostraPlus)
+    if (deviceId < 0)
         return nullptr;
-    auto* mirror = widgetServices::mirrorFor (id);
+    auto* mirror = widgetServices::mirrorFor (deviceId);
     if (mirror == nullptr)
         return nullptr;
     const auto parts = juce::StringArray::fromTokens (getComponentID(), " ", {});

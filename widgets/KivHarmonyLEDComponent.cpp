@@ -4,26 +4,19 @@
 
 namespace
 {
-/** Key picture set of a model: A on the Ostra models, B on the others, none for unknown ids. */
-const char* keySetFor (int deviceId)
+const char* keySetPattern (KivHarmonyLEDComponent::KeyPictures set)
 {
-    switch (deviceId)
+    switch (set)
     {
-        case WidgetDeviceIds::ostra:
-        case WidgetDeviceIds::ostraPlus:
-            return WidgetArtwork::harmonyKeySetA;
-        case WidgetDeviceIds::borel:
-        case WidgetDeviceIds::elvar:
-        case WidgetDeviceIds::cindra:
-        case WidgetDeviceIds::borelPlus:
-            return WidgetArtwork::harmonyKeySetB;
-        default:
-            return nullptr;
+        case KivHarmonyLEDComponent::KeyPictures::setA: return WidgetArtwork::harmonyKeySetA;
+        case KivHarmonyLEDComponent::KeyPictures::setB: return WidgetArtwork::harmonyKeySetB;
+        case KivHarmonyLEDComponent::KeyPictures::none: break;
     }
+    return nullptr;
 }
 } // namespace
 
-KivHarmonyLEDComponent::KivHarmonyLEDComponent (int id) : deviceId (id)
+KivHarmonyLEDComponent::KivHarmonyLEDComponent (KeyPictures set) : keyPictures (set)
 {
     addAndMakeVisible (background);
     background.setBounds (0, 0, 51, 61);
@@ -43,13 +36,19 @@ KivHarmonyLEDComponent::KivHarmonyLEDComponent (int id) : deviceId (id)
     ledImage.setBounds (5, 15, 42, 32);
     background.setImage (widgetServices::image (WidgetArtwork::harmonyPanel));
 
-    if (const char* pattern = keySetFor (deviceId))
+    if (const char* pattern = keySetPattern (keyPictures))
         for (int k = 0; k < numKeys; ++k)
             keyImages.add (widgetServices::image (juce::String::formatted (pattern, k)));
     setSize (51, 79);
 }
 
 KivHarmonyLEDComponent::~KivHarmonyLEDComponent() = default;
+
+void KivHarmonyLEDComponent::bindController (int cc)
+{
+    ccNumber = cc;
+    fixedController = true;
+}
 
 void KivHarmonyLEDComponent::showIndex()
 {
@@ -66,7 +65,9 @@ void KivHarmonyLEDComponent::updatePlistIndex (int index)
 
 void KivHarmonyLEDComponent::buttonClicked (juce::Button* button)
 {
-    if (deviceId != WidgetDeviceIds::borel && keySetFor (deviceId) != nullptr)
+    // The controller follows the block's model, read from the control id at each step
+    // unless the panel bound a fixed one.
+    if (! fixedController && keyPictures != KeyPictures::none)
     {
         if (auto* mirror = widgetServices::connectedMirror())
         {

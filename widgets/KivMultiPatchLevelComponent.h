@@ -36,6 +36,7 @@ public:
         std::vector<LabelSpec> labels;
     };
 
+    explicit KivMultiPatchLevelComponent (const Layout& layout);
     ~KivMultiPatchLevelComponent() override;
 
     /** Two thumbs (min, max) of the Ostra models. */
@@ -63,9 +64,6 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void resized() override;
-
-protected:
-    explicit KivMultiPatchLevelComponent (const Layout& layout);
 
 private:
     void updateValue (int thumb, int value);

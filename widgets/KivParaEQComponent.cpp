@@ -6,19 +6,9 @@ namespace
 {
 constexpr int firstTableEntry = 32;   // band b uses entries 32 + 3b .. 34 + 3b
 
-bool hasParametricEQ (int deviceId)
-{
-    return deviceId == WidgetDeviceIds::ostra || deviceId == WidgetDeviceIds::ostraPlus;
-}
-
-WidgetDataMirror* eqMirror()
-{
-    const int id = widgetServices::deviceId();
-    return hasParametricEQ (id) ? widgetServices::mirrorFor (id) : nullptr;
-}
 } // namespace
 
-KivParaEQComponent::KivParaEQComponent()
+KivParaEQComponent::KivParaEQComponent (int mirrorDeviceId) : deviceId (mirrorDeviceId)
 {
     addAndMakeVisible (spectrumAnalyzer);
     const std::array<juce::Rectangle<int>, 3> pointBounds { juce::Rectangle<int> (112, 136, 10, 10), { 264, 128, 10, 10 }, { 448, 144, 10, 10 } };
@@ -298,4 +288,9 @@ void KivParaEQComponent::mouseWheelMove (const juce::MouseEvent&, const juce::Mo
     const float r = wheel.deltaY > 0 ? std::ceil (wheel.deltaY) : std::floor (wheel.deltaY);
     if (r != 0.0f)
         dragQSide (leftSideForQ (getBandQ (bracketBand), pointCentre (bracketBand)) + r, &leftQSide);
+}
+
+WidgetDataMirror* KivParaEQComponent::eqMirror() const
+{
+    return deviceId >= 0 ? widgetServices::mirrorFor (deviceId) : nullptr;
 }

@@ -2,11 +2,13 @@
 
 #include <array>
 #include "widgets/KivEQSpectrumAnalyzer.h"
+#include "widgets/WidgetServices.h"
 
 /** The parametric EQ page control (580 x 300): three band points (low shelf, peaking, high
     shelf) set frequency and gain, a Q bracket (its sides or the wheel) sets the selected
-    band's Q. On Ostra and OstraPlus each change is queued to the device and stored in the
-    edit buffer (CC-table entries 32..40); on other models only the view follows.
+    band's Q. On a model whose parametric EQ drives the device (its panel row says so) each
+    change is queued to the device and stored in the edit buffer (CC-table entries 32..40); on
+    other models only the view follows.
 
     The band's three CC values (0..100) are the truth: the Hz, dB and Q shown derive from them,
     and a change sends only the values that changed. Message thread only. */
@@ -15,7 +17,9 @@ class KivParaEQComponent : public juce::Component
 public:
     enum Param { FREQUENCY = 0, GAIN = 1, Q = 2 };
 
-    KivParaEQComponent();
+    /** `mirrorDeviceId`: the model whose data mirror the bands read and write, or -1 where the
+        EQ only shows (reads and sends nothing). */
+    explicit KivParaEQComponent (int mirrorDeviceId);
     ~KivParaEQComponent() override;
 
     /** Reads all three bands from the current preset (Ostra models) and hides the bracket. */
@@ -55,7 +59,9 @@ public:
     void resized() override;
 
 private:
-    /** Stores new CC values of a band, sends the ones that changed (Ostra models), updates the view. */
+    WidgetDataMirror* eqMirror() const;
+    /** Stores new CC values of a band, sends the ones that changed (where the EQ drives the
+        device), updates the view. */
     void applyBand (int band, std::array<int, 3> newValues, bool send);
     void placePoint (int band);
     /** The top-left corner of a band's point for its CC values, before rounding to pixels. */
@@ -68,6 +74,7 @@ private:
     const juce::NormalisableRange<float>& spanOf (int band) const { return xRanges[(size_t) band]; }
     float pointCentre (int band) const;
 
+    const int deviceId;
     std::array<juce::Image, 3> qSideImages, qAreaImages, pointNormalImages, pointOverImages;
     juce::Component* draggedComponent = nullptr;
     /** Pointer minus the dragged point's exact position at the press, so a drag moves the

@@ -7,7 +7,6 @@ namespace
 constexpr int levelEntries[2] = { 72, 73 };
 constexpr int routingEntry = 74;
 
-const KivSendReturnComponent::Layout baseLayout { -1, 377, 117, 258, 82, 223, false, WidgetArtwork::sendReturnPanel };
 
 void addLabel (juce::Component& parent, std::vector<std::unique_ptr<juce::Label>>& labels, const char* name,
                const char* key, int x, int y)
@@ -25,12 +24,15 @@ void addLabel (juce::Component& parent, std::vector<std::unique_ptr<juce::Label>
 }
 } // namespace
 
-KivSendReturnComponent::Layout KivSendReturnComponent::ostraLayout (int deviceId)
+KivSendReturnComponent::Layout KivSendReturnComponent::plainLayout (int deviceId)
+{
+    return { deviceId, 377, 117, 258, 82, 223, false, WidgetArtwork::sendReturnPanel };
+}
+
+KivSendReturnComponent::Layout KivSendReturnComponent::switchLayout (int deviceId)
 {
     return { deviceId, 426, 107, 220, 72, 185, true, WidgetArtwork::sendReturnPanelWide };
 }
-
-KivSendReturnComponent::KivSendReturnComponent() : KivSendReturnComponent (baseLayout) {}
 
 KivSendReturnComponent::KivSendReturnComponent (const Layout& l) : layout (l)
 {
@@ -89,12 +91,7 @@ juce::String KivSendReturnComponent::tipText (float p)
 
 WidgetDataMirror* KivSendReturnComponent::mirror() const
 {
-    if (layout.deviceId >= 0)
-        return widgetServices::mirrorFor (layout.deviceId);
-    const int id = widgetServices::deviceId();
-    if (id == WidgetDeviceIds::cindra || id == WidgetDeviceIds::borelPlus || id == WidgetDeviceIds::elvar)
-        return widgetServices::mirrorFor (id);
-    return nullptr;
+    return layout.deviceId >= 0 ? widgetServices::mirrorFor (layout.deviceId) : nullptr;
 }
 
 void KivSendReturnComponent::updateLevel (int handle, int level)

@@ -9,8 +9,8 @@
 /** The send/return editor: two vertical faders (send, return; +15 dB at the top, -15 dB at the
     bottom) over a panel picture, and on the Ostra models a serial/branch lever switch. Each
     drag step stores the level (0..100; CC-table entries 72, 73) in the data mirror and queues
-    it; the switch sends entry 74. This class serves Cindra, BorelPlus and Elvar (the connected
-    model's mirror); the Ostra editions are thin subclasses. Message thread only. */
+    it; the switch sends entry 74. The panel row chooses the layout (with or without the switch)
+    and names the model whose data mirror it writes. Message thread only. */
 class KivSendReturnComponent : public juce::Component,
                                public juce::Button::Listener
 {
@@ -19,7 +19,7 @@ public:
 
     struct Layout
     {
-        int deviceId;        // mirror of this model; -1: the connected Cindra, BorelPlus or Elvar
+        int deviceId;        // the model whose data mirror it writes; -1: none (it only shows)
         int width;
         int sendX, returnX;
         int sendLabelX, returnLabelX;
@@ -27,7 +27,11 @@ public:
         const char* panel;
     };
 
-    KivSendReturnComponent();
+    explicit KivSendReturnComponent (const Layout& layout);
+    /** The two faders alone. */
+    static Layout plainLayout (int deviceId);
+    /** A wider panel with the serial/branch switch. */
+    static Layout switchLayout (int deviceId);
     ~KivSendReturnComponent() override;
 
     void updateSendValue (int level) { updateLevel (SEND, level); }
@@ -51,10 +55,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void resized() override;
-
-protected:
-    explicit KivSendReturnComponent (const Layout& layout);
-    static Layout ostraLayout (int deviceId);
 
 private:
     WidgetDataMirror* mirror() const;

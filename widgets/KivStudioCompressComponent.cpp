@@ -4,15 +4,6 @@ namespace
 {
 constexpr int thresholdEntry = 14, ratioEntry = 15, gainEntry = 16;
 
-/** Models whose display documents place the compressor view. */
-WidgetDataMirror* compressorMirror()
-{
-    const int id = widgetServices::deviceId();
-    if (id == WidgetDeviceIds::ostra || id == WidgetDeviceIds::ostraPlus || id == WidgetDeviceIds::elvar)
-        return widgetServices::mirrorFor (id);
-    return nullptr;
-}
-
 struct CompressorParams
 {
     float ratio, threshold, gain;   // ratio 2..20, threshold dB -40..0, gain dB 0..40
@@ -87,7 +78,7 @@ void KivStudioCompressDrawComponent::paint (juce::Graphics& g)
         g.fillRoundedRectangle (p.x - inset, p.y - inset, 10.0f, 10.0f, 200.0f);
 }
 
-KivStudioCompressComponent::KivStudioCompressComponent()
+KivStudioCompressComponent::KivStudioCompressComponent (int mirrorDeviceId) : deviceId (mirrorDeviceId)
 {
     getWidgetServices().addBusListener (this);
     addAndMakeVisible (drawComponent);
@@ -115,7 +106,7 @@ void KivStudioCompressComponent::handleNotification (int id, void* data, int)
 {
     if (id != WidgetNotifications::parameterCC || data == nullptr)
         return;
-    // Other models have no compressor view: nothing is read and no data mirror is created.
+    // A view that follows no model reads nothing and creates no data mirror.
     auto* mirror = compressorMirror();
     if (mirror == nullptr)
         return;
@@ -123,4 +114,9 @@ void KivStudioCompressComponent::handleNotification (int id, void* data, int)
     for (int entry : { thresholdEntry, ratioEntry, gainEntry })
         if (mirror->getCCTableEntry (entry) == cc)
             updateAllMidiCCValue();
+}
+
+WidgetDataMirror* KivStudioCompressComponent::compressorMirror() const
+{
+    return deviceId >= 0 ? widgetServices::mirrorFor (deviceId) : nullptr;
 }

@@ -37,7 +37,9 @@ class KivStudioCompressComponent : public juce::Component,
                                    public WidgetBusListener
 {
 public:
-    KivStudioCompressComponent();
+    /** `mirrorDeviceId`: the model whose threshold, ratio and gain the curve follows, or -1 for
+        a view that follows none. */
+    explicit KivStudioCompressComponent (int mirrorDeviceId);
     ~KivStudioCompressComponent() override;
 
     void updateAllMidiCCValue();
@@ -47,6 +49,9 @@ public:
     KivStudioCompressDrawComponent& getDrawComponent() noexcept { return drawComponent; }
 
 private:
+    WidgetDataMirror* compressorMirror() const;
+
+    const int deviceId;
     KivStudioCompressDrawComponent drawComponent;
     int ratioValue = 0, thresholdValue = 0, gainValue = 0;
 };

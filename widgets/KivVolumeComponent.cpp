@@ -2,32 +2,6 @@
 #include "widgets/WidgetArtwork.h"
 #include "widgets/WidgetServices.h"
 
-namespace
-{
-/** Where each model keeps its master volume: a CC-table entry or a fixed CC number. */
-struct VolumeModel
-{
-    int deviceId;
-    float minVolume, maxVolume;
-    int ccTableEntry;   // -1: use fixedCC
-    int fixedCC;
-};
-
-constexpr VolumeModel volumeModels[] = {
-    { WidgetDeviceIds::ostra, 0.0f, 100.0f, 77, -1 },
-    { WidgetDeviceIds::ostraPlus, 0.0f, 100.0f, 77, -1 },
-    { WidgetDeviceIds::borel, 0.0f, 99.0f, -1, 64 },
-};
-
-const VolumeModel* findModel (int deviceId)
-{
-    for (auto& m : volumeModels)
-        if (m.deviceId == deviceId)
-            return &m;
-    return nullptr;
-}
-} // namespace
-
 KivVolumeComponent::KivVolumeComponent()
 {
     thumb.setBounds (0, 8, 15, 16);
@@ -49,15 +23,14 @@ KivVolumeComponent::KivVolumeComponent()
 
 KivVolumeComponent::~KivVolumeComponent() = default;
 
-bool KivVolumeComponent::getModelRange (int deviceId, float& minV, float& maxV)
+void KivVolumeComponent::setModel (std::optional<Model> m)
 {
-    if (auto* m = findModel (deviceId))
+    model = m;
+    if (model)
     {
-        minV = m->minVolume;
-        maxV = m->maxVolume;
-        return true;
+        minVolume = 0.0f;
+        maxVolume = (float) model->maxVolume;
     }
-    return false;
 }
 
 int KivVolumeComponent::volumeForThumbX (float x, float travel, float minV, float maxV)
@@ -74,7 +47,6 @@ juce::String KivVolumeComponent::decibelText (int volume)
 
 void KivVolumeComponent::setVolume (float value)
 {
-    getModelRange (widgetServices::deviceId(), minVolume, maxVolume);
     currentVolume = juce::roundToInt (value);
     thumbX = value / (maxVolume - minVolume) * (maxThumbX - minThumbX);
     thumb.setBounds ((int) thumbX, thumb.getY(), thumb.getWidth(), thumb.getHeight());
@@ -86,10 +58,8 @@ void KivVolumeComponent::updateCurrentVolume()
     const auto value = (juce::uint8) juce::jlimit (0, 255, currentVolume);
     widgetServices::showTips (this, decibelText (value), 2);
 
-    const int id = widgetServices::deviceId();
-    const auto* model = findModel (id);
-    auto* mirror = widgetServices::mirrorFor (id);
-    if (model == nullptr || mirror == nullptr)
+    auto* mirror = model ? widgetServices::mirrorFor (model->deviceId) : nullptr;
+    if (mirror == nullptr)
         return;
 
     mirror->setCurrentPresetMasterVolume (value);

@@ -1,8 +1,9 @@
 #include "widgets/WidgetServices.h"
+#include "catalogue/DeviceId.h"
 
 void WidgetServices::reset()
 {
-    getDeviceID = [] { return WidgetDeviceIds::none; };
+    getDeviceID = [] { return (int) DEVICE_ID_NONE; };
     getDataMirror = [] (int) -> WidgetDataMirror* { return nullptr; };
     addControllerEvent = [] (int, int, int) {};
     getImageFromMemory = [] (const juce::String&) { return juce::Image(); };

@@ -3,18 +3,6 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Device ids of the connected model, as the catalogue reports them (-1: none). */
-struct WidgetDeviceIds
-{
-    static constexpr int none = -1;
-    static constexpr int ostra = 1;
-    static constexpr int borel = 2;
-    static constexpr int elvar = 3;
-    static constexpr int cindra = 5;
-    static constexpr int borelPlus = 6;
-    static constexpr int ostraPlus = 7;
-};
-
 /** Notification ids of the bus that widgets handle. */
 struct WidgetNotifications
 {
@@ -74,7 +62,7 @@ public:
 */
 struct WidgetServices
 {
-    /** Connected model's device id (catalogue). */
+    /** Connected model's device id (catalogue/DeviceId.h; DEVICE_ID_NONE before one is recognised). */
     std::function<int()> getDeviceID;
     /** The data mirror of a model, or null for an id that has none. */
     std::function<WidgetDataMirror* (int deviceId)> getDataMirror;

@@ -483,8 +483,8 @@ editing::PageBinding KivInstrumentPanelBorel::pageBinding()
     binding.knobMode = LocalUserConfig::knobMode();
     // Faders keep their own range of 0..99.
     binding.faderRangeFromElement = false;
-    binding.harmonyDeviceId = DEVICE_ID_BOREL;
-    binding.bindHarmonyLED = [] (KivHarmonyLEDComponent& led, const ElementDisplayConfig& e) { led.ccNumber = e.midiCC; };
+    binding.harmonyKeyPictures = KivHarmonyLEDComponent::KeyPictures::setB;
+    binding.bindHarmonyLED = [] (KivHarmonyLEDComponent& led, const ElementDisplayConfig& e) { led.bindController (e.midiCC); };
     return binding;
 }
 

@@ -52,8 +52,8 @@ juce::Image noticePicture()
 
 KivImagePanel* KivImagePanel::s_instance = nullptr;
 
-KivImagePanel::KivImagePanel (std::unique_ptr<CaptureSlotAccess> slots)
-    : KivOverlayPanel (Ownership::toolbarSlot, { 265, 234, 450, 300 }), access (std::move (slots))
+KivImagePanel::KivImagePanel (CaptureSlotAccess& slots)
+    : KivOverlayPanel (Ownership::toolbarSlot, { 265, 234, 450, 300 }), access (&slots)
 {
     s_instance = this;
 

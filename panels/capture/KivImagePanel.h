@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
-#include "panels/capture/CaptureSlotAccess.h"
+#include "device/CaptureSlotAccess.h"
 #include "device/Operations.h"
 #include "widgets/KivButtonLanguage.h"
 
@@ -32,7 +32,8 @@ class KivImagePanel : public shell::KivOverlayPanel,
                       private juce::Button::Listener
 {
 public:
-    explicit KivImagePanel (std::unique_ptr<CaptureSlotAccess> access);
+    /** `access`: the connected model's capture slots (its device keeps them). */
+    explicit KivImagePanel (CaptureSlotAccess& access);
     ~KivImagePanel() override;
 
     /** Shows the received slot names (index for a slot not answered yet) and marks the selected slot. */
@@ -100,7 +101,7 @@ private:
     uint8_t targetSlot() const { return (uint8_t) (access->selectedSlot() & 0xFF); }
     int shownSlots() const;
 
-    std::unique_ptr<CaptureSlotAccess> access;
+    CaptureSlotAccess* const access;
     /** The import's operation, from the chosen file (through a conversion) to its upload. */
     device::Operations::Ticket importTicket;
 

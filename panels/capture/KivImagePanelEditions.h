@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
+#include "device/ModelDevice.h"
 #include "panels/capture/KivImagePanel.h"
 #include "panels/editing/EditingPanelTraits.h"
 
@@ -10,7 +11,7 @@ template <const EditingPanelTraits& row>
 class ImagePanelEdition final : public KivImagePanel
 {
 public:
-    ImagePanelEdition() : KivImagePanel (makeFramingACaptureSlots (row.mirror(), row.protocol())) {}
+    ImagePanelEdition() : KivImagePanel (*device::forId (row.deviceId)->captures()) {}
 
     /** Registers the panel with the shell's panel factory. Message thread, at start-up. */
     static void registerPanel()

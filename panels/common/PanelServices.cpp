@@ -21,7 +21,7 @@ void PanelServices::reset()
     };
     showTipBorelCC = [] (juce::Component* c, int cc, int placement)
     {
-        CommonCode::GetInstancePtr()->showGlobalTips_Borel (c, (unsigned char) cc, placement);
+        CommonCode::GetInstancePtr()->showGlobalTips (c, (unsigned char) cc, placement);
     };
     clearTips = [] { CommonCode::GetInstancePtr()->removeGlobalTips(); };
     languageType = [] { return (int) LanguageManager::GetInstancePtr()->getType(); };

@@ -1,4 +1,5 @@
 #include "KivEditingPanel.h"
+#include "catalogue/DeviceId.h"
 #include "PanelPictures.h"
 #include "panels/common/PanelServices.h"
 
@@ -118,7 +119,7 @@ PageBinding KivEditingPanel::pageBinding (int module)
     };
     binding.knobMode = d.knobMode();
     binding.faderRangeFromElement = true;
-    binding.harmonyDeviceId = traits.deviceId;
+    binding.harmonyKeyPictures = traits.keyPictures;
     return binding;
 }
 
@@ -218,7 +219,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_SEND_RETURN:
         {
-            auto s = traits.makeSendReturn();
+            auto s = traits.makeSendReturn (traits.deviceId);
             if (s == nullptr)
                 return nullptr;
             const juce::Point<int> at = traits.sendReturnAt;
@@ -232,7 +233,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_PARA_EQ:
         {
-            auto* q = new KivParaEQComponent();
+            auto* q = new KivParaEQComponent (traits.parametricEqSends ? traits.deviceId : (int) DEVICE_ID_NONE);
             q->setTopLeftPosition (e.elementX, e.elementY);
             q->updateAllMidiCCValue();
             widget.reset (q);
@@ -240,7 +241,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_STUDIO_COMPRESS:
         {
-            auto* c = new KivStudioCompressComponent();
+            auto* c = new KivStudioCompressComponent (traits.compressorViewFollows ? traits.deviceId : (int) DEVICE_ID_NONE);
             c->setTopLeftPosition (e.elementX, e.elementY);
             c->updateAllMidiCCValue();
             widget.reset (c);
@@ -262,7 +263,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_AMP_TUBE:
         {
-            auto* t = new KivAmpTubeComponent();
+            auto* t = new KivAmpTubeComponent (traits.tubeFollowsParameter ? traits.deviceId : (int) DEVICE_ID_NONE);
             t->loadPlistImage (e.parameter1, e.elementImage1);
             t->setTopLeftPosition (pageBounds.getPosition());
             if (bound)
@@ -275,7 +276,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_PATCH_LEVEL:
         {
-            auto p = traits.makePatchLevel != nullptr ? traits.makePatchLevel() : nullptr;
+            auto p = traits.makePatchLevel != nullptr ? traits.makePatchLevel (traits.deviceId) : nullptr;
             if (p == nullptr)
                 return nullptr;
             p->setTopLeftPosition (e.elementX, e.elementY);
@@ -288,7 +289,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         {
             // The patch level as a block of its own: minimum, maximum, master and the pre/post
             // switch (position 0 puts the patch level last, after the chain).
-            auto p = traits.makePatchLevelPlus != nullptr ? traits.makePatchLevelPlus() : nullptr;
+            auto p = traits.makePatchLevelPlus != nullptr ? traits.makePatchLevelPlus (traits.deviceId) : nullptr;
             if (p == nullptr)
                 return nullptr;
             const int first = traits.patchLevelEntry;

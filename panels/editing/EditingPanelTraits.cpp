@@ -6,13 +6,8 @@
 #include "protocol/KivMidiTransmissionBorelPlus.h"
 #include "protocol/KivMidiTransmissionElvar.h"
 #include "protocol/KivMidiTransmissionCindra.h"
-#include "widgets/KivPatchLevelComponentBorelPlus.h"
-#include "widgets/KivPatchLevelComponentCindra.h"
-#include "widgets/KivPatchLevelComponentElvar.h"
-#include "widgets/KivPatchLevelComponentOstra.h"
-#include "widgets/KivPatchLevelComponentOstraPlus.h"
-#include "widgets/KivSendReturnComponentOstra.h"
-#include "widgets/KivSendReturnComponentOstraPlus.h"
+#include "widgets/KivMultiPatchLevelComponent.h"
+#include "widgets/KivSendReturnComponent.h"
 
 #include <stdexcept>
 
@@ -29,14 +24,12 @@ KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmis
 UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
 KivMidiTransmissionFramingA& cindraProtocol() { return *Singleton<KivMidiTransmissionCindra>::GetInstancePtr(); }
 
-std::unique_ptr<KivMultiPatchLevelComponent> ostraPatchLevel() { return std::make_unique<KivPatchLevelComponentOstra>(); }
-std::unique_ptr<KivMultiPatchLevelComponent> ostraPlusPatchLevel() { return std::make_unique<KivPatchLevelComponentOstraPlus>(); }
-std::unique_ptr<KivMultiPatchLevelComponent> cindraPatchLevel() { return std::make_unique<KivPatchLevelComponentCindra>(); }
-std::unique_ptr<KivMultiPatchLevelComponent> borelPlusPatchLevel() { return std::make_unique<KivPatchLevelComponentBorelPlus>(); }
-std::unique_ptr<KivMultiPatchLevelComponent> elvarPatchLevel() { return std::make_unique<KivPatchLevelComponentElvar>(); }
-std::unique_ptr<KivSendReturnComponent> ostraSendReturn() { return std::make_unique<KivSendReturnComponentOstra>(); }
-std::unique_ptr<KivSendReturnComponent> ostraPlusSendReturn() { return std::make_unique<KivSendReturnComponentOstraPlus>(); }
-std::unique_ptr<KivSendReturnComponent> plainSendReturn() { return std::make_unique<KivSendReturnComponent>(); }
+using PatchLevel = KivMultiPatchLevelComponent;
+std::unique_ptr<PatchLevel> twoThumbPatchLevel (int id) { return std::make_unique<PatchLevel> (PatchLevel::twoThumbLayout (id)); }
+std::unique_ptr<PatchLevel> threeThumbPatchLevel (int id) { return std::make_unique<PatchLevel> (PatchLevel::threeThumbLayout (id, false)); }
+std::unique_ptr<PatchLevel> threeThumbPatchLevelWithPosition (int id) { return std::make_unique<PatchLevel> (PatchLevel::threeThumbLayout (id, true)); }
+std::unique_ptr<KivSendReturnComponent> sendReturnWithSwitch (int id) { return std::make_unique<KivSendReturnComponent> (KivSendReturnComponent::switchLayout (id)); }
+std::unique_ptr<KivSendReturnComponent> plainSendReturn (int id) { return std::make_unique<KivSendReturnComponent> (KivSendReturnComponent::plainLayout (id)); }
 
 constexpr int bit (int block) { return 1 << block; }
 
@@ -76,6 +69,10 @@ void ostraFamily (EditingPanelTraits& t)
     t.patchLevelEntry = 75;          // the volume block's minimum and maximum
     t.patchLevelEntryCount = 2;
     t.makePatchLevelPlus = nullptr;
+    t.parametricEqSends = true;
+    t.compressorViewFollows = true;
+    t.tubeFollowsParameter = true;
+    t.keyPictures = KivHarmonyLEDComponent::KeyPictures::setA;
 
     t.mic.tipKeys = std::array<const char*, 3> { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
     t.mic.tipPlacement = juce::BubbleComponent::below;
@@ -122,8 +119,8 @@ EditingPanelTraits ostraRow()
     t.pedalAmpExtra = false;
     t.pedalDeviceY = 165;
     t.pedalStateY = 173;
-    t.makePatchLevel = ostraPatchLevel;
-    t.makeSendReturn = ostraSendReturn;
+    t.makePatchLevel = twoThumbPatchLevel;
+    t.makeSendReturn = sendReturnWithSwitch;
     t.footswitchFirstEntry = -1;
     return EditingPanelTraits::checked (t);
 }
@@ -146,8 +143,8 @@ EditingPanelTraits ostraPlusRow()
     t.pedalAmpExtra = true;
     t.pedalDeviceY = 151;
     t.pedalStateY = 159;
-    t.makePatchLevel = ostraPlusPatchLevel;
-    t.makeSendReturn = ostraPlusSendReturn;
+    t.makePatchLevel = twoThumbPatchLevel;
+    t.makeSendReturn = sendReturnWithSwitch;
     t.footswitchFirstEntry = 86;     // footswitches A, B, C: entries 86, 87, 88
     return EditingPanelTraits::checked (t);
 }
@@ -177,6 +174,9 @@ void blocksOneToTen (EditingPanelTraits& t)
     t.makePatchLevel = nullptr;
     t.footswitchFirstEntry = -1;
     t.makeSendReturn = plainSendReturn;
+    t.parametricEqSends = false;
+    t.tubeFollowsParameter = false;
+    t.keyPictures = KivHarmonyLEDComponent::KeyPictures::setB;
     t.mic.tipKeys = std::array<const char*, 3> { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
     t.mic.tipPlacement = juce::BubbleComponent::below;
     t.wahPedalEntry = -1;
@@ -198,6 +198,7 @@ EditingPanelTraits cindraRow()
 {
     EditingPanelTraits t;
     t.modelName = "Cindra";
+    t.compressorViewFollows = false;   // its pages place no compressor view
     t.deviceId = DEVICE_ID_CINDRA;
     t.mirror = cindraMirror;
     t.protocol = cindraProtocol;
@@ -221,7 +222,7 @@ EditingPanelTraits cindraRow()
     t.blockAfterPageClose = 3;
     t.sceneChangeRereadsPreset = false;  // no scenes
     t.hasEditedMark = false;
-    t.makePatchLevelPlus = cindraPatchLevel;
+    t.makePatchLevelPlus = threeThumbPatchLevelWithPosition;
     t.iconTipBlocks = 0x7FE;   // blocks 1 to 10
     // One column of at most 39 rows, at the anchor.
     t.chooser.secondColumnFrom = 39;
@@ -274,6 +275,7 @@ EditingPanelTraits borelPlusRow()
 {
     EditingPanelTraits t;
     t.modelName = "BorelPlus";
+    t.compressorViewFollows = false;   // its pages place no compressor view
     t.deviceId = DEVICE_ID_BORELPLUS;
     t.mirror = borelPlusMirror;
     t.protocol = borelPlusProtocol;
@@ -287,7 +289,7 @@ EditingPanelTraits borelPlusRow()
     t.blockAfterPageClose = 1;
     t.sceneChangeRereadsPreset = true;
     t.hasEditedMark = true;
-    t.makePatchLevelPlus = borelPlusPatchLevel;
+    t.makePatchLevelPlus = threeThumbPatchLevel;
     t.chooser.clearsCardWidth = false;
     return EditingPanelTraits::checked (t);
 }
@@ -296,6 +298,7 @@ EditingPanelTraits elvarRow()
 {
     EditingPanelTraits t;
     t.modelName = "Elvar";
+    t.compressorViewFollows = true;
     t.deviceId = DEVICE_ID_ELVAR;
     t.mirror = elvarMirror;
     t.protocol = elvarProtocol;
@@ -309,7 +312,7 @@ EditingPanelTraits elvarRow()
     t.blockAfterPageClose = 3;
     t.sceneChangeRereadsPreset = false;
     t.hasEditedMark = false;
-    t.makePatchLevelPlus = elvarPatchLevel;
+    t.makePatchLevelPlus = threeThumbPatchLevel;
     t.chooser.clearsCardWidth = true;
     return EditingPanelTraits::checked (t);
 }

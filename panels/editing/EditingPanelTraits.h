@@ -4,6 +4,7 @@
 #include "protocol/UserDataFramingA.h"
 #include "catalogue/ModelerConfig.h"
 #include "protocol/RowField.h"
+#include "widgets/KivHarmonyLEDComponent.h"
 #include "CabinetView.h"
 #include "SwapRules.h"
 
@@ -116,10 +117,19 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     /** The CC-table entries of footswitches A, B and C from this one (-1: no footswitch buttons). */
     RowField<int> footswitchFirstEntry;
     /** The patch-level page controls of element types 96 (the volume block's) and 97 (the
-        patch-level block's), or null on models without one. */
-    RowField<std::unique_ptr<KivMultiPatchLevelComponent> (*)()> makePatchLevel, makePatchLevelPlus;
-    /** The send/return page control of element type 91. */
-    RowField<std::unique_ptr<KivSendReturnComponent> (*)()> makeSendReturn;
+        patch-level block's) for the model's device id, or null on models without one. */
+    RowField<std::unique_ptr<KivMultiPatchLevelComponent> (*) (int deviceId)> makePatchLevel, makePatchLevelPlus;
+    /** The send/return page control of element type 91, for the model's device id. */
+    RowField<std::unique_ptr<KivSendReturnComponent> (*) (int deviceId)> makeSendReturn;
+    /** The parametric EQ page control sends its bands and reads them from the preset (else
+        only its view follows the drag). */
+    RowField<bool> parametricEqSends;
+    /** The compressor page's curve follows the preset's threshold, ratio and gain. */
+    RowField<bool> compressorViewFollows;
+    /** The amp pages' tube picture follows its amp parameter. */
+    RowField<bool> tubeFollowsParameter;
+    /** The key pictures of the harmony key display. */
+    RowField<KivHarmonyLEDComponent::KeyPictures> keyPictures;
 
     //==============================================================================
     // Block pages and cabinet view.
@@ -189,7 +199,8 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \
     X (selectsByChainPosition) X (swapRules) X (hasRoutingPairs) X (cabinetFirstAmps)    \
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
-    X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (mic.tipKeys) X (mic.tipPlacement)        \
+    X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (parametricEqSends)     \
+    X (compressorViewFollows) X (tubeFollowsParameter) X (keyPictures) X (mic.tipKeys) X (mic.tipPlacement)        \
     X (wahPedalEntry)                                                                                        \
     X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (chainIconPlaces) X (iconTipBlocks)    \
     X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \

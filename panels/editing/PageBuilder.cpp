@@ -141,7 +141,7 @@ std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e
         }
         case ELEMENT_TYPE_HARMONY_LED:
         {
-            auto l = std::make_unique<KivHarmonyLEDComponent> (binding.harmonyDeviceId);
+            auto l = std::make_unique<KivHarmonyLEDComponent> (binding.harmonyKeyPictures);
             l->setTopLeftPosition (bounds.getPosition());
             if (carriesId)
                 l->setComponentID (binding.idOf (e));

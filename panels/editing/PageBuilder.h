@@ -2,6 +2,7 @@
 
 #include "app/DisplayConfig.h"
 #include "widgets/KivFaderComponent.h"
+#include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivImage.h"
 #include "widgets/KivKnob.h"
 #include "widgets/KivPlistButton.h"
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class KivHarmonyLEDComponent;
 
 namespace editing
 {
@@ -50,9 +50,9 @@ struct PageBinding
     int knobMode = 0;
     /** Faders take the element's range (parameter1..parameter2); otherwise they keep their own. */
     bool faderRangeFromElement = true;
-    /** The LED display's model (its key pictures), and what else it learns of its controller
-        besides its component ID. */
-    int harmonyDeviceId = 0;
+    /** The LED display's key pictures, and what else it learns of its controller besides its
+        component ID. */
+    KivHarmonyLEDComponent::KeyPictures harmonyKeyPictures = KivHarmonyLEDComponent::KeyPictures::none;
     std::function<void (KivHarmonyLEDComponent&, const ElementDisplayConfig&)> bindHarmonyLED;
 };
 

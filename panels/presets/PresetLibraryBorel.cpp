@@ -1,4 +1,5 @@
 #include "PresetLibraryBorel.h"
+#include "device/NameFilters.h"
 #include "app/CommonCode.h"
 #include "app/KivHintPanel.h"
 #include "catalogue/DeviceId.h"
@@ -23,7 +24,7 @@ int PresetLibraryBorel::userPresetCount() const
 
 juce::String PresetLibraryBorel::filterName (const juce::String& typed) const
 {
-    return CommonCode::censorStrWithOutSymbol (typed).substring (0, nameLength());
+    return device::names::borelCharacters (typed, nameLength());
 }
 
 bool PresetLibraryBorel::recall (int slot)

@@ -1,4 +1,5 @@
 #include "PresetLibraryFramingA.h"
+#include "device/NameFilters.h"
 #include "PresetPanelLayout.h"
 #include "app/CommonCode.h"
 #include "app/KivHintPanel.h"
@@ -35,7 +36,7 @@ juce::String PresetLibraryFramingA::currentName() const
 
 juce::String PresetLibraryFramingA::filterName (const juce::String& typed) const
 {
-    return presetpanels::filterPresetName (typed, nameLength());
+    return device::names::printableAscii (typed, nameLength());
 }
 
 bool PresetLibraryFramingA::recall (int slot)

@@ -3,7 +3,7 @@
 #include "PresetLibraryFramingA.h"
 #include "app/ShellModels.h"
 #include "app/StandaloneFilterWindow.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 
 #include <map>
 
@@ -22,8 +22,8 @@ PresetLibrary* framingALibrary (int deviceId)
         const void* protocol = nullptr;
     };
     static std::map<int, Built> built;
-    auto* mirror = framingA::dataMirror (deviceId);
-    auto* protocol = framingA::protocolObject (deviceId);
+    auto* mirror = device::framingAMirror (deviceId);
+    auto* protocol = device::framingAProtocol (deviceId);
     if (mirror == nullptr || protocol == nullptr)
         return nullptr;
     auto& b = built[deviceId];

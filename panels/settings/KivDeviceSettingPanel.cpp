@@ -10,7 +10,7 @@
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 #include "protocol/UserDataBorel.h"
 #include "widgets/KivImageLanguage.h"
 
@@ -251,7 +251,7 @@ void KivDeviceSettingPanel::sendBlock()
     if (! canSend())
         return;
     // A running operation is not disturbed: the block goes out after it, as the mirror then holds it.
-    if (auto* p = framingA::protocolObject (edition.deviceId))
+    if (auto* p = device::framingAProtocol (edition.deviceId))
         settingsparts::writeSystemSettings (*p);
 }
 
@@ -263,7 +263,7 @@ void KivDeviceSettingPanel::sendController (int controller, int value, int waitM
 
 int KivDeviceSettingPanel::ccOfEntry (int entry) const
 {
-    auto* m = framingA::dataMirror (edition.deviceId);
+    auto* m = device::framingAMirror (edition.deviceId);
     if (m == nullptr)
         return entry;
     const juce::ScopedLock sl (m->getLock());
@@ -272,7 +272,7 @@ int KivDeviceSettingPanel::ccOfEntry (int entry) const
 
 void KivDeviceSettingPanel::editBlock (const std::function<void (std::vector<uint8_t>&)>& fn)
 {
-    auto* m = framingA::dataMirror (edition.deviceId);
+    auto* m = device::framingAMirror (edition.deviceId);
     if (m == nullptr)
         return;
     const juce::ScopedLock sl (m->getLock());
@@ -282,7 +282,7 @@ void KivDeviceSettingPanel::editBlock (const std::function<void (std::vector<uin
 
 uint8_t KivDeviceSettingPanel::blockByte (int index) const
 {
-    auto* m = framingA::dataMirror (edition.deviceId);
+    auto* m = device::framingAMirror (edition.deviceId);
     if (m == nullptr)
         return 0;
     const juce::ScopedLock sl (m->getLock());
@@ -369,7 +369,7 @@ void KivDeviceSettingPanel::refreshTexts()
     if (auto* l = label (C::version))
         l->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
     if (auto* l = label (C::firmware))
-        if (auto* m = framingA::dataMirror (edition.deviceId))
+        if (auto* m = device::framingAMirror (edition.deviceId))
             l->setText (juce::translate ("Firmware") + ":" + m->getVersion(), juce::dontSendNotification);
 }
 
@@ -386,7 +386,7 @@ void KivDeviceSettingPanel::overlayNotification (int id, void* data, int size)
     }
     else if (id == NOTIFY_CPU_LOAD && control (C::cpu1) != nullptr)
     {
-        auto* m = framingA::dataMirror (edition.deviceId);
+        auto* m = device::framingAMirror (edition.deviceId);
         label (C::cpu1)->setText (juce::translate ("CPU1") + juce::String::formatted (":%d%%", m->getCPU1()), juce::dontSendNotification);
         label (C::cpu2)->setText (juce::translate ("CPU2") + juce::String::formatted (":%d%%", m->getCPU2()), juce::dontSendNotification);
     }
@@ -532,7 +532,7 @@ void KivDeviceSettingPanel::timerCallback (int timerId)
         // has answered or the question has run out of sends.
         if (! canSend() || cpuQueryOpen->exchange (true))
             return;
-        if (auto* p = framingA::protocolObject (edition.deviceId))
+        if (auto* p = device::framingAProtocol (edition.deviceId))
             p->getCPU ([open = cpuQueryOpen] (int, void*, unsigned long) { open->store (false); });
         else
             cpuQueryOpen->store (false);

@@ -8,7 +8,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 
 #include <stdexcept>
 #include <string>
@@ -207,7 +207,7 @@ int KivFootPedalPanel::functionByte (int which) const
 
 int KivFootPedalPanel::sceneByte (int index) const
 {
-    auto* m = framingA::dataMirror (edition.deviceId);
+    auto* m = device::framingAMirror (edition.deviceId);
     const juce::ScopedLock sl (m->getLock());
     return m->currentScene != nullptr && index >= 0 && index < m->traits.scene.size ? m->currentScene[index] : 0;
 }
@@ -221,7 +221,7 @@ bool KivFootPedalPanel::systemBytesHeld (const UserDataFramingA& m) const
 
 int KivFootPedalPanel::ccOfEntry (int entry) const
 {
-    auto* m = framingA::dataMirror (edition.deviceId);
+    auto* m = device::framingAMirror (edition.deviceId);
     const juce::ScopedLock sl (m->getLock());
     if (entry < 0)
         return -1;
@@ -243,7 +243,7 @@ void KivFootPedalPanel::refresh()
                                                  juce::dontSendNotification);
     if (s3Toggle != nullptr)
     {
-        auto* m = framingA::dataMirror (edition.deviceId);
+        auto* m = device::framingAMirror (edition.deviceId);
         int mode = 0xFF, s3 = 0;
         {
             const juce::ScopedLock sl (m->getLock());
@@ -303,7 +303,7 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
     if (resultId <= 0 || functionLabels[(size_t) which] == nullptr)
         return;   // dismissed
     const auto code = (uint8_t) (resultId - 1);
-    auto* m = framingA::dataMirror (edition.deviceId);
+    auto* m = device::framingAMirror (edition.deviceId);
     {
         const juce::ScopedLock sl (m->getLock());
         if (m->currentScene == nullptr)
@@ -323,7 +323,7 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
     }
     if (edition.functionEntry >= 0)
         sendController (ccOfEntry (edition.functionEntry), code);
-    else if (auto* p = framingA::protocolObject (edition.deviceId))
+    else if (auto* p = device::framingAProtocol (edition.deviceId))
         p->setPedalSet();
     if (edition.copiesIntoAllScenes)
         juce::KivDelayedCalls::callAfterDelay (1, [] { juce::KivMessageManager::postNotification (NOTIFY_PRESET_EDITED, nullptr, 0); });
@@ -336,7 +336,7 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
     // (also when clicked again) stores and sends its value.
     if (b != s3Toggle.get() && ! b->getToggleState())
         return;
-    auto* m = framingA::dataMirror (edition.deviceId);
+    auto* m = device::framingAMirror (edition.deviceId);
     for (size_t i = 0; i < footswitchModeToggles.size(); ++i)
         if (b == footswitchModeToggles[i].get() || (b == s3Toggle.get() && i == 0))
         {
@@ -347,7 +347,7 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
                     return;
                 m->systemSettings[(size_t) (s3 ? edition.s3Byte : edition.footswitchModeByte)] = (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i);
             }
-            if (auto* p = framingA::protocolObject (edition.deviceId))
+            if (auto* p = device::framingAProtocol (edition.deviceId))
                 settingsparts::writeSystemSettings (*p);
             return;
         }

@@ -4,7 +4,7 @@
 #include "app/CommonCode.h"
 #include "catalogue/DeviceId.h"
 #include "panels/common/PanelServices.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 
 using settingslogic::ChartRow;
 
@@ -135,7 +135,7 @@ KivMidiChartPanel::KivMidiChartPanel (const MidiChartEdition& e)
     scrollTrack.setImage (getPanelServices().getImage ("Midi_Chart_Scroll_Track_png"), juce::RectanglePlacement::stretchToFit);
 
     // The table as it is now; the chart does not follow later changes.
-    if (auto* m = framingA::dataMirror (edition.deviceId))
+    if (auto* m = device::framingAMirror (edition.deviceId))
     {
         const juce::ScopedLock sl (m->getLock());
         tableCopy = m->ccTable;

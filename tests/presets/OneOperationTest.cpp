@@ -7,7 +7,7 @@
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "panels/presets/PresetPanels.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "protocol/PresetFiles.h"
 #include "link/ConfigLoader.h"
@@ -124,7 +124,7 @@ protected:
     static bool settled (int deferMs = 300) { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->midiIO, 30000, deferMs); }
     device::Operations& operations() const { return device::operationsFor (model().deviceId); }
     PresetLibrary& library() const { return *PresetLibrary::forDevice (model().deviceId); }
-    UserDataFramingA& mirror() const { return *framingA::dataMirror (model().deviceId); }
+    UserDataFramingA& mirror() const { return *device::framingAMirror (model().deviceId); }
     static juce::String hintText() { return presettest::hintText(); }
     static juce::String busy() { return juce::translate ("Transfer Busy"); }
     static juce::Component* popup() { return CommonCode::GetInstancePtr()->getCurrentPopupPanel(); }

@@ -7,7 +7,7 @@
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
 #include "protocol/PresetFiles.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "support/LinkSettle.h"
@@ -36,11 +36,11 @@ const ModelCase models[] = {
     { "OstraPlus", DEVICE_ID_OSTRAPLUS, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
       [] { return (UserDataFramingA*) UserDataOstraPlus::GetInstancePtr(); } },
     { "Cindra", DEVICE_ID_CINDRA, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-      [] { return framingA::dataMirror (DEVICE_ID_CINDRA); } },
+      [] { return device::framingAMirror (DEVICE_ID_CINDRA); } },
     { "BorelPlus", DEVICE_ID_BORELPLUS, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-      [] { return framingA::dataMirror (DEVICE_ID_BORELPLUS); } },
+      [] { return device::framingAMirror (DEVICE_ID_BORELPLUS); } },
     { "Elvar", DEVICE_ID_ELVAR, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-      [] { return framingA::dataMirror (DEVICE_ID_ELVAR); } },
+      [] { return device::framingAMirror (DEVICE_ID_ELVAR); } },
 };
 
 /** The program's bytes sent to the device since the log was cleared, as cmd << 8 | op for
@@ -762,7 +762,7 @@ TEST_P (PresetPanels, ImportsGoThroughTheWindowsSlotAndQuittingWaitsForABulkImpo
 {
     lumen::test::TempFolder in;
     const auto& t = mirror().traits;
-    auto* proto = framingA::protocolObject (id());
+    auto* proto = device::framingAProtocol (id());
     ASSERT_NE (proto, nullptr);
 
     // A single-preset file opens the import panel in the window's import slot; a second file

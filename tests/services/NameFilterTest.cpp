@@ -7,8 +7,6 @@ struct FilterCase
 {
     const char* label;
     juce::String input;
-    const char* plain;   // censorStrWithOutSymbol
-    const char* ostra;   // censorStrWithOutSymbol_Ostra
     const char* ir;      // censorStrWithOutSymbolIR
 };
 
@@ -20,28 +18,26 @@ juce::String chars (std::initializer_list<juce::juce_wchar> codes)
     return s;
 }
 
-TEST (NameFilters, KeepOnlyTheirOwnCharacterSets)
+TEST (NameFilters, TheIRFilterKeepsOnlyItsOwnCharacters)
 {
     const FilterCase cases[] = {
-        { "empty", "", "", "", "" },
-        { "nothing allowed", chars ({ 0xe9, 0xfc, 0x09 }), "", "", "" },
-        { "blanks at both ends", " Lead 1 ", " Lead 1 ", " Lead 1 ", " Lead 1 " },
-        { "low line", "a_b", "ab", "a_b", "a_b" },
-        { "ampersand", "R&B", "R&B", "R&B", "RB" },
-        { "tilde and plus", "x~+y", "xy", "x~+y", "xy" },
-        { "punctuation of the plain set", "Hi!',.:?@-", "Hi!',.:?@-", "Hi!',.:?@-", "Hi.:-" },
-        { "latin-1 letters dropped", chars ({ 'C', 0xe4, 'f', 0xe9 }), "Cf", "Cf", "Cf" },
-        { "wide characters dropped whole", chars ({ 'L', 0x141, 0x4e2d, 'x' }), "Lx", "Lx", "Lx" },
-        { "control characters", chars ({ 'a', 0x09, 'b', 0x0a, 'c', 0x7f }), "abc", "abc", "abc" },
-        { "wide character with a zero low byte", chars ({ 'a', 0x100, 'b' }), "ab", "ab", "ab" },
-        { "brackets and slash", "(a)/[b]", "ab", "(a)/[b]", "ab" },
+        { "empty", "", "" },
+        { "nothing allowed", chars ({ 0xe9, 0xfc, 0x09 }), "" },
+        { "blanks at both ends", " Lead 1 ", " Lead 1 " },
+        { "low line", "a_b", "a_b" },
+        { "ampersand", "R&B", "RB" },
+        { "tilde and plus", "x~+y", "xy" },
+        { "punctuation of the plain set", "Hi!',.:?@-", "Hi.:-" },
+        { "latin-1 letters dropped", chars ({ 'C', 0xe4, 'f', 0xe9 }), "Cf" },
+        { "wide characters dropped whole", chars ({ 'L', 0x141, 0x4e2d, 'x' }), "Lx" },
+        { "control characters", chars ({ 'a', 0x09, 'b', 0x0a, 'c', 0x7f }), "abc" },
+        { "wide character with a zero low byte", chars ({ 'a', 0x100, 'b' }), "ab" },
+        { "brackets and slash", "(a)/[b]", "ab" },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        EXPECT_EQ (CommonCode::censorStrWithOutSymbol (c.input), juce::String (c.plain));
-        EXPECT_EQ (CommonCode::censorStrWithOutSymbol_Ostra (c.input), juce::String (c.ostra));
         EXPECT_EQ (CommonCode::censorStrWithOutSymbolIR (c.input), juce::String (c.ir));
     }
 }

@@ -317,81 +317,30 @@ TEST_F (ServicesTest, ControlTipsStaySilentAfterABlockChangeOrWithAnOverlayOpen)
     top.setSize (300, 200);
     knob.setBounds (10, 10, 40, 40);
     top.addAndMakeVisible (knob);
-    struct Source : ControlValueSource
-    {
-        std::optional<ControlTipState> readControlTip (unsigned char) override { return std::nullopt; }
-        std::optional<BorelTipState> readBorelTip (unsigned char) override { return BorelTipState { 33, 0, 0 }; }
-    } source;
-    services->setControlValueSource (&source);
+    // The source answers 33 for control change 20 and nothing for any other.
+    services->setValueTipSource ([] (unsigned char cc) { return cc == 20 ? juce::String ("33") : juce::String(); });
 
     services->lastBlockChangeTime = juce::Time::currentTimeMillis();
     services->showGlobalTips (&knob, (unsigned char) 20, 2);
-    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
     EXPECT_EQ (services->getTipsComponent(), nullptr);
 
     services->lastBlockChangeTime = 0;
     window.panelOpen = true;
-    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
+    services->showGlobalTips (&knob, (unsigned char) 20, 2);
     EXPECT_EQ (services->getTipsComponent(), nullptr);
 
     window.panelOpen = false;
     services->showPresetProgressPanel (3, KivPresetProgressPanel::exportToFiles);
-    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
+    services->showGlobalTips (&knob, (unsigned char) 20, 2);
     EXPECT_EQ (services->getTipsComponent(), nullptr);
 
     services->closePopupPanel();
-    services->showGlobalTips (&knob, (unsigned char) 20, 2);   // no mirror of the model: no tip
+    services->showGlobalTips (&knob, (unsigned char) 21, 2);   // no text: no tip
     EXPECT_EQ (services->getTipsComponent(), nullptr);
-    services->showGlobalTips_Borel (&knob, (unsigned char) 20, 2);
+    services->showGlobalTips (&knob, (unsigned char) 20, 2);
     ASSERT_NE (services->getTipsComponent(), nullptr);
     EXPECT_EQ (services->getTipsComponent()->getText(), "33");
-    services->setControlValueSource (nullptr);
-}
-
-TEST (ValueTips, TextByModelAndEqualiser)
-{
-    struct Case
-    {
-        const char* label;
-        int deviceId;
-        unsigned char cc;
-        ControlTipState state;
-        const char* expected;
-    };
-
-    auto eq = [] (int value, int module, int model) { return ControlTipState { value, module, model, 40, 51 }; };
-
-    const Case cases[] = {
-        { "Ostra, not the equaliser page", 1, 40, eq (65, 3, 1), "65" },
-        { "Ostra eq model 1, -15", 1, 41, eq (0, 4, 1), "-15.00dB" },
-        { "Ostra eq model 1, 0", 1, 41, eq (50, 4, 1), "0.00dB" },
-        { "Ostra eq model 1, 4.5", 1, 41, eq (65, 4, 1), "4.50dB" },
-        { "Ostra eq model 1 clamps above 100", 1, 41, eq (200, 4, 1), "15.00dB" },
-        { "Ostra eq model 2 low cut 0", 1, 40, eq (0, 4, 2), "50" },
-        { "Ostra eq model 2 low cut 1", 1, 40, eq (1, 4, 2), "80" },
-        { "Ostra eq model 2 low cut 2", 1, 40, eq (2, 4, 2), "160" },
-        { "Ostra eq model 2 low cut 3", 1, 40, eq (3, 4, 2), "3" },
-        { "Ostra eq model 2 other parameter", 1, 41, eq (0, 4, 2), "-15.00dB" },
-        { "OstraPlus eq model 3", 7, 41, eq (75, 4, 3), "6.00dB" },
-        { "Ostra eq model 4", 1, 41, eq (75, 4, 4), "75" },
-        { "Cindra eq model 2", 5, 99, eq (0, 4, 2), "-12.00dB" },
-        { "Cindra eq model 3", 5, 99, eq (30, 4, 3), "30" },
-        { "Elvar inside the eq range", 3, 51, eq (100, 0, 1), "15.00dB" },
-        { "Elvar outside the eq range", 3, 52, eq (100, 4, 1), "100" },
-        { "BorelPlus eq model 2", 6, 40, eq (50, 0, 2), "0.00dB" },
-        { "no model", -1, 40, eq (50, 4, 1), "" },
-    };
-
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        EXPECT_EQ (ValueTips::controlTipText (c.deviceId, c.cc, c.state), juce::String (c.expected));
-    }
-
-    EXPECT_EQ (ValueTips::borelTipText ({ 99, 4, 1 }), "15.00dB");
-    EXPECT_EQ (ValueTips::borelTipText ({ 33, 4, 1 }), "-5.00dB");
-    EXPECT_EQ (ValueTips::borelTipText ({ 33, 4, 0 }), "33");
-    EXPECT_EQ (ValueTips::borelTipText ({ 33, 3, 1 }), "33");
+    services->setValueTipSource (nullptr);
 }
 
 //==============================================================================

@@ -113,7 +113,8 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
     const int namesBefore = bus.ids.size();
     toolbar().presetName->setText ("Clean Tone", juce::sendNotificationSync);
     EXPECT_TRUE (lumen::test::pumpUntil ([this, current] {
-        return logHas (device, shell::renameMessage (DEVICE_ID_OSTRA, (uint8_t) current, "Clean Tone"));
+        return logHas (device, { 0xF0, 0x43, 0x58, 0x70, 0x12, 0x01, (uint8_t) current, 'C', 'l', 'e', 'a', 'n', ' ', 'T', 'o',
+                                 'n', 'e', 0, 0, 0, 0, 0, 0, 0xF7 });
     }));
     EXPECT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }));
     EXPECT_EQ (device.requestCount (SimRequest::rename), 1);

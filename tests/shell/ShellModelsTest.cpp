@@ -54,48 +54,6 @@ TEST (ShellModels, StartupLanguageFromTheSystemTag)
             << (e.lang != nullptr ? e.lang : "");
 }
 
-TEST (ShellModels, TempoIsParsedLimitedAndEncodedPerModel)
-{
-    struct Case { int device; const char* text; int shown; const char* message; };
-    const Case cases[] = {
-        { DEVICE_ID_OSTRA, "500", 480, "F0 43 58 70 03 01 03 60 03 00 00 00 00 00 F7" },
-        { DEVICE_ID_OSTRAPLUS, "120", 120, "F0 43 58 70 03 01 00 78 00 00 00 00 00 00 F7" },
-        { DEVICE_ID_ELVAR, "120", 120, "F0 43 58 70 03 01 00 78 01 00 00 00 00 00 F7" },
-        { DEVICE_ID_BOREL, "120", 120, "F0 00 11 22 66 00 70 17 00 07 08 F7" },
-        { DEVICE_ID_BOREL, "300", 240, "F0 00 11 22 66 00 70 17 00 0F 00 F7" },
-        { DEVICE_ID_CINDRA, "30", 40, "F0 43 58 70 03 01 00 28 01 00 00 00 00 00 F7" },
-        { DEVICE_ID_CINDRA, "abc", 40, nullptr },
-        { DEVICE_ID_BORELPLUS, "  +75bpm", 75, "F0 43 58 70 03 01 00 4B 01 00 00 00 00 00 F7" },
-        { DEVICE_ID_OSTRA, "-9", 40, nullptr },
-        { DEVICE_ID_OSTRA, "99999999999", 480, nullptr },
-    };
-    for (auto& c : cases)
-    {
-        auto edit = tempoEditFor (c.device, c.text);
-        ASSERT_TRUE (edit.has_value()) << c.text;
-        EXPECT_EQ (edit->value, c.shown) << c.text;
-        if (c.message != nullptr)
-            EXPECT_EQ (edit->message, fromHex (c.message)) << c.text;
-    }
-    EXPECT_FALSE (tempoEditFor (DEVICE_ID_NONE, "120").has_value());
-}
-
-TEST (ShellModels, NamesAreFilteredCutAndEncoded)
-{
-    // Ostra keeps printable ASCII: the accented letter goes.
-    const auto name = filterPresetName (DEVICE_ID_OSTRA, juce::String ("Clean Tone") + juce::String::charToString (0xe9));
-    EXPECT_EQ (name, "Clean Tone");
-    EXPECT_EQ (renameMessage (DEVICE_ID_OSTRA, 5, name),
-               fromHex ("F0 43 58 70 12 01 05 43 6C 65 61 6E 20 54 6F 6E 65 00 00 00 00 00 00 F7"));
-    EXPECT_TRUE (renameMessage (DEVICE_ID_BOREL, 5, name).empty());   // Borel's name goes with the saved preset
-
-    EXPECT_EQ (filterPresetName (DEVICE_ID_OSTRA, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ (filterPresetName (DEVICE_ID_BOREL, "ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ (filterPresetName (DEVICE_ID_BOREL, "a#b$c"), "abc");        // Borel keeps fewer symbols
-    EXPECT_EQ (filterPresetName (DEVICE_ID_OSTRA, "a#b$c"), "a#b$c");
-    EXPECT_TRUE (filterPresetName (DEVICE_ID_OSTRA, juce::String::charToString (0xe9)).isEmpty());
-}
-
 TEST (ShellModels, ImportDispatchByExactFileSize)
 {
     struct Case { int device; juce::int64 size; ImportAction action; };

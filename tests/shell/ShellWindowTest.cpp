@@ -2,7 +2,7 @@
 #include "KivHintPanel.h"
 #include "MidiDevicePanel.h"
 #include "protocol/BusPost.h"
-#include "protocol/FramingAModels.h"
+#include "device/ModelDevice.h"
 #include "protocol/UserDataOstra.h"
 #include "protocol/UserDataBorel.h"
 #include "protocol/LocalUserConfig.h"
@@ -369,7 +369,7 @@ TEST_F (ShellFixture, RenamesAndSceneControllersPostOnlyWhatTheModelPosts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.device);
-        auto* mirror = framingA::dataMirror (c.device);
+        auto* mirror = device::framingAMirror (c.device);
         ASSERT_NE (mirror, nullptr);
         if (const int entry = mirror->traits.cc.sceneEntry; entry >= 0)
         {
@@ -477,7 +477,7 @@ TEST_F (ShellFixture, ModelsWithoutAMasterVolumeLeaveTheBarAndThePatchLevelAlone
     for (int device : { DEVICE_ID_CINDRA, DEVICE_ID_BORELPLUS, DEVICE_ID_ELVAR })
     {
         SCOPED_TRACE (device);
-        auto* mirror = framingA::dataMirror (device);
+        auto* mirror = device::framingAMirror (device);
         ASSERT_NE (mirror, nullptr);
         {
             const juce::ScopedLock sl (mirror->getLock());

@@ -3,12 +3,9 @@
 #include "WidgetFakes.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivPatchLevelComponent.h"
-#include "widgets/KivPatchLevelComponentCindra.h"
-#include "widgets/KivPatchLevelComponentOstra.h"
-#include "widgets/KivPatchLevelComponentOstraPlus.h"
 #include "widgets/KivSendReturnComponent.h"
-#include "widgets/KivSendReturnComponentOstra.h"
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/KivVolumeComponent.h"
 #include "widgets/KivWarbleLightComponent.h"
@@ -22,15 +19,20 @@ TEST (KivVolumeComponent, DecibelTexts)
         EXPECT_EQ (KivVolumeComponent::decibelText (value), text);
 }
 
+// The master volume of the Ostra models (CC-table entry 77, 0..100) and of Borel (CC 64, 0..99).
+const KivVolumeComponent::Model ostraVolume { DEVICE_ID_OSTRA, 100, 77, -1 };
+const KivVolumeComponent::Model ostraPlusVolume { DEVICE_ID_OSTRAPLUS, 100, 77, -1 };
+const KivVolumeComponent::Model borelVolume { DEVICE_ID_BOREL, 99, -1, 64 };
+
 TEST (KivVolumeComponent, EveryValueSurvivesTheThumbAndHoverSendsNothing)
 {
-    for (int id : { WidgetDeviceIds::ostra, WidgetDeviceIds::borel })
+    for (auto model : { ostraVolume, borelVolume })
     {
+        const int id = model.deviceId;
         FakeServices services (id);
         KivVolumeComponent bar;
-        float lo = 0, hi = 0;
-        ASSERT_TRUE (KivVolumeComponent::getModelRange (id, lo, hi));
-        for (int v = (int) lo; v <= (int) hi; ++v)
+        bar.setModel (model);
+        for (int v = 0; v <= model.maxVolume; ++v)
         {
             bar.setVolume ((float) v);
             bar.updateCurrentVolume();
@@ -45,13 +47,14 @@ TEST (KivVolumeComponent, EveryValueSurvivesTheThumbAndHoverSendsNothing)
 
 TEST (KivVolumeComponent, DragsAndDoubleClickPerModel)
 {
-    struct Case { int id; int right; const char* rightTip; int cc; };
-    const Case cases[] = { { WidgetDeviceIds::ostra, 100, "12.00dB", 78 }, { WidgetDeviceIds::ostraPlus, 100, "12.00dB", 78 },
-                           { WidgetDeviceIds::borel, 99, "11.76dB", 64 } };
+    struct Case { KivVolumeComponent::Model model; int right; const char* rightTip; int cc; };
+    const Case cases[] = { { ostraVolume, 100, "12.00dB", 78 }, { ostraPlusVolume, 100, "12.00dB", 78 },
+                           { borelVolume, 99, "11.76dB", 64 } };
     for (auto& c : cases)
     {
-        FakeServices services (c.id);
+        FakeServices services (c.model.deviceId);
         KivVolumeComponent bar;
+        bar.setModel (c.model);
         bar.setVolume (0);
         bar.mouseDown (mouseAt (bar, 3, 12));
         bar.mouseDrag (mouseAt (bar, -50, 12));
@@ -61,7 +64,7 @@ TEST (KivVolumeComponent, DragsAndDoubleClickPerModel)
         EXPECT_EQ (services.sent.back(), std::make_pair (c.cc, c.right));
         EXPECT_EQ (services.tips.strings.getLast(), c.rightTip);
         bar.mouseDoubleClick (mouseAt (bar, 3, 12));
-        EXPECT_EQ (bar.getThumb().getX(), c.id == WidgetDeviceIds::borel ? 34 : 34);
+        EXPECT_EQ (bar.getThumb().getX(), 34);
         EXPECT_EQ (services.sent.back().second, 50);
         EXPECT_EQ (services.tips.strings.getLast(), "0.00dB");
 
@@ -71,9 +74,11 @@ TEST (KivVolumeComponent, DragsAndDoubleClickPerModel)
         bar.mouseDrag (mouseAt (bar, 10, 2));
         EXPECT_EQ (services.sent.size(), sent);
     }
-    // Other models and a bar before any setVolume: no range read from garbage, nothing sent.
-    FakeServices services (WidgetDeviceIds::cindra);
+    // A model without a master volume and a bar before any setVolume: no range read from
+    // garbage, nothing sent.
+    FakeServices services (DEVICE_ID_CINDRA);
     KivVolumeComponent bar;
+    bar.setModel (std::nullopt);
     bar.mouseDown (mouseAt (bar, 3, 12));
     bar.mouseDrag (mouseAt (bar, 500, 12));
     EXPECT_EQ (bar.getCurrentVolume(), 100);
@@ -105,9 +110,9 @@ TEST (KivStudioCompressComponent, CurvePoints)
 
 TEST (KivStudioCompressComponent, FollowsItsParametersOnly)
 {
-    FakeServices services (WidgetDeviceIds::elvar);
-    auto& mirror = services.mirror (WidgetDeviceIds::elvar);
-    KivStudioCompressComponent view;
+    FakeServices services (DEVICE_ID_ELVAR);
+    auto& mirror = services.mirror (DEVICE_ID_ELVAR);
+    KivStudioCompressComponent view (DEVICE_ID_ELVAR);
     ASSERT_EQ (services.bus.size(), 1u);
     mirror.values[15] = 100;   // threshold, entry 14
     services.post (WidgetNotifications::parameterCC, (18 << 8) | 5);   // release (entry 17): ignored
@@ -116,25 +121,28 @@ TEST (KivStudioCompressComponent, FollowsItsParametersOnly)
     ASSERT_EQ (view.getDrawComponent().getCurvePoints().size(), 64u);
     EXPECT_EQ (view.getDrawComponent().getDotPoints()[0], KivStudioCompressDrawComponent::toPixels ({ 0.0f, 0.0f }, 282, 274));
 
-    // An unknown device: no mirror is asked for, nothing is redrawn.
-    services.device = 42;
+    // A view that follows no model asks for no mirror and draws nothing.
+    KivStudioCompressComponent unbound (DEVICE_ID_NONE);
     services.mirrorRequests.clear();
     services.post (WidgetNotifications::parameterCC, (15 << 8) | 1);
-    EXPECT_TRUE (services.mirrorRequests.empty());
+    unbound.updateAllMidiCCValue();
+    for (int id : services.mirrorRequests)
+        EXPECT_EQ (id, (int) DEVICE_ID_ELVAR);   // the bound view's reads only
+    EXPECT_TRUE (unbound.getDrawComponent().getDotPoints()[0] == KivStudioCompressDrawComponent::toPixels ({ -40.0f, -40.0f }, 282, 274));
 }
 
 TEST (KivAmpTubeComponent, FramesFollowTheMirror)
 {
-    FakeServices services (WidgetDeviceIds::ostra);
+    FakeServices services (DEVICE_ID_OSTRA);
     for (int i = 0; i < 21; ++i)
         services.addImage (juce::String::formatted ("AmpParts_Tube_%04d_png", i), 98, 128, juce::Colour ((juce::uint32) (0xff000000 | i)));
-    KivAmpTubeComponent tube;
+    KivAmpTubeComponent tube (DEVICE_ID_OSTRA);
     tube.loadPlistImage (21, "AmpParts_Tube_%04d_png");
     EXPECT_EQ (tube.getWidth(), 49);
     EXPECT_EQ (tube.getHeight(), 64);
     tube.setComponentID ("3 6");
     const int cc = 36;   // the fake mirror's CC for block 3, parameter 6
-    auto& mirror = services.mirror (WidgetDeviceIds::ostra);
+    auto& mirror = services.mirror (DEVICE_ID_OSTRA);
     const std::pair<int, int> cases[] = { { 0, 0 }, { 50, 10 }, { 99, 19 }, { 100, 20 }, { 127, 20 } };
     for (auto [value, frame] : cases)
     {
@@ -146,14 +154,17 @@ TEST (KivAmpTubeComponent, FramesFollowTheMirror)
     services.post (WidgetNotifications::parameterCC, ((cc + 1) << 8));
     EXPECT_TRUE (tube.getPicture().getImage() == services.images["AmpParts_Tube_0020_png"]);
 
-    services.device = WidgetDeviceIds::cindra;
-    services.post (WidgetNotifications::parameterCC, (cc << 8));
-    EXPECT_TRUE (tube.getPicture().getImage() == services.images["AmpParts_Tube_0020_png"]);
+    // A tube that follows no parameter keeps no picture.
+    KivAmpTubeComponent unbound (DEVICE_ID_NONE);
+    unbound.loadPlistImage (21, "AmpParts_Tube_%04d_png");
+    unbound.setComponentID ("3 6");
+    unbound.updatePlist();
+    EXPECT_FALSE (unbound.getPicture().getImage().isValid());
 }
 
 TEST (KivWarbleLightComponent, LampsLit)
 {
-    FakeServices services (WidgetDeviceIds::cindra);
+    FakeServices services (DEVICE_ID_CINDRA);
     services.addImage ("__Light_Close_png", 100, 100, juce::Colours::grey);
     services.addImage ("__Light_Open_png", 100, 100, juce::Colours::red);
     KivWarbleLightComponent lights;
@@ -178,16 +189,16 @@ TEST (KivWarbleLightComponent, LampsLit)
 
 TEST (KivHarmonyLEDComponent, StepsStayInRangeAndNeedACC)
 {
-    FakeServices services (WidgetDeviceIds::ostra);
+    FakeServices services (DEVICE_ID_OSTRA);
     for (int k = 0; k < 12; ++k)
         services.addImage (juce::String::formatted ("Widget_Harmony_KeyA_%02d_png", k), 85, 65);
-    KivHarmonyLEDComponent led (WidgetDeviceIds::ostra);
+    KivHarmonyLEDComponent led (KivHarmonyLEDComponent::KeyPictures::setA);
     led.setComponentID ("2 0");
     EXPECT_FALSE (led.isShowingKey());
     led.updatePlistIndex (4);
     led.buttonClicked (&led.getUpButton());
     EXPECT_EQ (services.sent.back(), std::make_pair (20, 5));
-    EXPECT_EQ (services.mirror (WidgetDeviceIds::ostra).stored.back(), std::make_pair (20, 5));
+    EXPECT_EQ (services.mirror (DEVICE_ID_OSTRA).stored.back(), std::make_pair (20, 5));
 
     led.updatePlistIndex (11);
     const auto sent = services.sent.size();
@@ -204,20 +215,28 @@ TEST (KivHarmonyLEDComponent, StepsStayInRangeAndNeedACC)
     led.buttonClicked (&led.getUpButton());
     EXPECT_EQ (services.sent.back().second, 0);
 
-    // Unknown device: no CC number, nothing sent.
-    KivHarmonyLEDComponent unknown (42);
+    // A display without key pictures learns no CC number: nothing sent.
+    KivHarmonyLEDComponent unknown (KivHarmonyLEDComponent::KeyPictures::none);
+    unknown.setComponentID ("2 0");
     unknown.buttonClicked (&unknown.getUpButton());
     EXPECT_EQ (unknown.getCurrentIndex(), 1);
     EXPECT_EQ (services.sent.back().second, 0);
+
+    // A bound controller is sent whatever the control id names.
+    KivHarmonyLEDComponent bound (KivHarmonyLEDComponent::KeyPictures::setB);
+    bound.setComponentID ("2 0");
+    bound.bindController (57);
+    bound.buttonClicked (&bound.getUpButton());
+    EXPECT_EQ (services.sent.back(), std::make_pair (57, 1));
 }
 
 TEST (KivHarmonyLEDComponent, DigitIsLitOnlyWhileTheDisplayIsEnabled)
 {
-    FakeServices services (WidgetDeviceIds::ostra);
+    FakeServices services (DEVICE_ID_OSTRA);
     for (int k = 0; k < 12; ++k)
         services.addImage (juce::String::formatted ("Widget_Harmony_KeyA_%02d_png", k), 85, 65);
     juce::Component page;
-    KivHarmonyLEDComponent led (WidgetDeviceIds::ostra);
+    KivHarmonyLEDComponent led (KivHarmonyLEDComponent::KeyPictures::setA);
     page.addAndMakeVisible (led);
     led.updatePlistIndex (4);
     EXPECT_TRUE (led.isDigitLit());
@@ -233,9 +252,9 @@ TEST (KivHarmonyLEDComponent, DigitIsLitOnlyWhileTheDisplayIsEnabled)
 
 TEST (PatchLevel, EveryLevelRoundTripsThroughTheThumb)
 {
-    FakeServices services (WidgetDeviceIds::ostra);
-    KivPatchLevelComponentOstra ostra;
-    KivPatchLevelComponentCindra cindra;
+    FakeServices services (DEVICE_ID_OSTRA);
+    KivMultiPatchLevelComponent ostra (KivMultiPatchLevelComponent::twoThumbLayout (DEVICE_ID_OSTRA));
+    KivMultiPatchLevelComponent cindra (KivMultiPatchLevelComponent::threeThumbLayout (DEVICE_ID_CINDRA, true));
     for (auto* slider : { static_cast<KivMultiPatchLevelComponent*> (&ostra), static_cast<KivMultiPatchLevelComponent*> (&cindra) })
     {
         for (int v = 0; v <= 100; ++v)
@@ -255,8 +274,8 @@ TEST (PatchLevel, EveryLevelRoundTripsThroughTheThumb)
 
 TEST (PatchLevel, ThumbsTipsAndToggle)
 {
-    FakeServices services (WidgetDeviceIds::ostraPlus);
-    KivPatchLevelComponentOstraPlus slider;
+    FakeServices services (DEVICE_ID_OSTRAPLUS);
+    KivMultiPatchLevelComponent slider (KivMultiPatchLevelComponent::twoThumbLayout (DEVICE_ID_OSTRAPLUS));
     slider.updateMinValue (33);
     EXPECT_EQ (slider.getThumb (0).getX(), 172);
     slider.updateMinValue (100);
@@ -273,15 +292,15 @@ TEST (PatchLevel, ThumbsTipsAndToggle)
     slider.mouseDown (mouseAt (slider, (float) thumb.getX() + 2, (float) thumb.getY() + 2));
     slider.mouseDrag (mouseAt (slider, 900, 0));
     EXPECT_EQ (services.sent.back(), std::make_pair (77, 100));
-    EXPECT_EQ (services.mirror (WidgetDeviceIds::ostraPlus).stored.back(), std::make_pair (77, 100));
+    EXPECT_EQ (services.mirror (DEVICE_ID_OSTRAPLUS).stored.back(), std::make_pair (77, 100));
     // A press between the thumbs then a drag moves nothing.
     const auto count = services.sent.size();
     slider.mouseDown (mouseAt (slider, 20, 120));
     slider.mouseDrag (mouseAt (slider, 200, 120));
     EXPECT_EQ (services.sent.size(), count);
 
-    FakeServices cindraServices (WidgetDeviceIds::cindra);
-    KivPatchLevelComponentCindra cindra;
+    FakeServices cindraServices (DEVICE_ID_CINDRA);
+    KivMultiPatchLevelComponent cindra (KivMultiPatchLevelComponent::threeThumbLayout (DEVICE_ID_CINDRA, true));
     ASSERT_NE (cindra.getPrePostToggle(), nullptr);
     cindra.getPrePostToggle()->setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (cindraServices.sent.back(), std::make_pair (78, 0));
@@ -291,7 +310,7 @@ TEST (PatchLevel, ThumbsTipsAndToggle)
 
 TEST (PatchLevel, OneThumbSliderNotifiesOnWholeChanges)
 {
-    FakeServices services (WidgetDeviceIds::borel);
+    FakeServices services (DEVICE_ID_BOREL);
     KivPatchLevelComponent slider;
     struct Listener : KivPatchLevelComponent::Listener
     {
@@ -316,7 +335,7 @@ TEST (PatchLevel, OneThumbSliderNotifiesOnWholeChanges)
 
 TEST (PatchLevel, OneThumbSliderKeepsEveryLevelOnAPressAndDragInPlace)
 {
-    FakeServices services (WidgetDeviceIds::borel);
+    FakeServices services (DEVICE_ID_BOREL);
     KivPatchLevelComponent slider;
     struct Listener : KivPatchLevelComponent::Listener
     {
@@ -339,8 +358,8 @@ TEST (PatchLevel, OneThumbSliderKeepsEveryLevelOnAPressAndDragInPlace)
 
 TEST (SendReturn, LevelsTipsAndRoutingSwitch)
 {
-    FakeServices services (WidgetDeviceIds::ostra);
-    KivSendReturnComponentOstra editor;
+    FakeServices services (DEVICE_ID_OSTRA);
+    KivSendReturnComponent editor (KivSendReturnComponent::switchLayout (DEVICE_ID_OSTRA));
     const std::pair<int, int> positions[] = { { 100, 33 }, { 0, 245 }, { 50, 139 }, { 1, 242 }, { 127, 33 }, { -5, 245 } };
     for (auto [level, y] : positions)
     {
@@ -368,15 +387,14 @@ TEST (SendReturn, LevelsTipsAndRoutingSwitch)
     routing->setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (services.sent.back(), std::make_pair (75, 0));
 
-    // The base editor uses the connected model's mirror, only on its three models.
-    KivSendReturnComponent base;
-    EXPECT_EQ (base.getRoutingSwitch(), nullptr);
-    services.device = WidgetDeviceIds::elvar;
-    base.updateReturnValue (30);
-    base.changeCurrentReturn();
-    EXPECT_EQ (services.mirror (WidgetDeviceIds::elvar).stored.back(), std::make_pair (74, 30));
-    services.device = WidgetDeviceIds::ostra;
+    // The plain editor writes its own model's mirror; one bound to no model sends nothing.
+    KivSendReturnComponent plain (KivSendReturnComponent::plainLayout (DEVICE_ID_ELVAR));
+    EXPECT_EQ (plain.getRoutingSwitch(), nullptr);
+    plain.updateReturnValue (30);
+    plain.changeCurrentReturn();
+    EXPECT_EQ (services.mirror (DEVICE_ID_ELVAR).stored.back(), std::make_pair (74, 30));
+    KivSendReturnComponent unbound (KivSendReturnComponent::plainLayout (DEVICE_ID_NONE));
     const auto count = services.sent.size();
-    base.changeCurrentReturn();
+    unbound.changeCurrentReturn();
     EXPECT_EQ (services.sent.size(), count);
 }

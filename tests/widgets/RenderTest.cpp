@@ -15,11 +15,9 @@
 #include "widgets/KivImageLanguage.h"
 #include "widgets/KivKnob.h"
 #include "widgets/KivParaEQComponent.h"
-#include "widgets/KivPatchLevelComponentCindra.h"
-#include "widgets/KivPatchLevelComponentOstra.h"
+#include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivPlistButton.h"
-#include "widgets/KivSendReturnComponentOstra.h"
-#include "widgets/KivSendReturnComponentOstraPlus.h"
+#include "widgets/KivSendReturnComponent.h"
 #include "widgets/KivSettingVolumeComponent.h"
 #include "widgets/KivSideKnob.h"
 #include "widgets/KivSpectrumComponent.h"
@@ -181,7 +179,7 @@ TEST (Render, FlatIRCurveOnTheZeroDbLine)
 
 TEST (Render, GalleryOfEveryWidget)
 {
-    FakeServices services (WidgetDeviceIds::ostra);
+    FakeServices services (DEVICE_ID_OSTRA);
     getWidgetServices().getImageFromMemory = [] (const juce::String& name) { return embedded (name); };
     if (! embedded ("Knob_6_png").isValid())
         GTEST_SKIP() << "artwork not embedded in this build";
@@ -203,7 +201,7 @@ TEST (Render, GalleryOfEveryWidget)
         CustomLookAndFeel lnf;
     } defaultLookAndFeel;
 
-    auto& mirror = services.mirror (WidgetDeviceIds::ostra);
+    auto& mirror = services.mirror (DEVICE_ID_OSTRA);
     for (int cc = 33; cc <= 41; ++cc)
         mirror.values[cc] = 50;
     mirror.values[34] = 80;   // low gain
@@ -274,22 +272,22 @@ TEST (Render, GalleryOfEveryWidget)
     lights->updateAllMidiCCValue();
     place (lights, 690, 10);
 
-    auto* tube = new KivAmpTubeComponent();
+    auto* tube = new KivAmpTubeComponent (DEVICE_ID_OSTRA);
     tube->loadPlistImage (21, "AmpParts_Tube_%04d_png");
     tube->setComponentID ("3 6");
     tube->updatePlist();
     place (tube, 730, 20);
 
-    auto* led = new KivHarmonyLEDComponent (WidgetDeviceIds::ostra);
+    auto* led = new KivHarmonyLEDComponent (KivHarmonyLEDComponent::KeyPictures::setA);
     led->updatePlistIndex (3);
     place (led, 800, 20);
 
-    auto* eq = new KivParaEQComponent();
+    auto* eq = new KivParaEQComponent (DEVICE_ID_OSTRA);
     place (eq, 20, 220);
     eq->updateAllMidiCCValue();
     eq->updateMidiCCValue (38);
 
-    auto* compressor = new KivStudioCompressComponent();
+    auto* compressor = new KivStudioCompressComponent (DEVICE_ID_OSTRA);
     place (compressor, 560, 580);
     compressor->updateAllMidiCCValue();
 
@@ -312,16 +310,17 @@ TEST (Render, GalleryOfEveryWidget)
         slider->updateMaxValue (high);
         slider->updateMasterValue (50);
     };
-    addPatchLevel (new KivPatchLevelComponentCindra(), 920, 20, 20, 90);
-    addPatchLevel (new KivPatchLevelComponentOstra(), 20, 1000, 10, 80);
+    using PatchLevel = KivMultiPatchLevelComponent;
+    addPatchLevel (new PatchLevel (PatchLevel::threeThumbLayout (DEVICE_ID_CINDRA, true)), 920, 20, 20, 90);
+    addPatchLevel (new PatchLevel (PatchLevel::twoThumbLayout (DEVICE_ID_OSTRA)), 20, 1000, 10, 80);
     auto addSendReturn = [&] (KivSendReturnComponent* editor, int x, int y, int send, int ret)
     {
         place (editor, x, y);
         editor->updateSendValue (send);
         editor->updateReturnValue (ret);
     };
-    addSendReturn (new KivSendReturnComponentOstra(), 1040, 440, 70, 40);
-    addSendReturn (new KivSendReturnComponentOstraPlus(), 1040, 820, 30, 60);
+    addSendReturn (new KivSendReturnComponent (KivSendReturnComponent::switchLayout (DEVICE_ID_OSTRA)), 1040, 440, 70, 40);
+    addSendReturn (new KivSendReturnComponent (KivSendReturnComponent::switchLayout (DEVICE_ID_OSTRAPLUS)), 1040, 820, 30, 60);
 
     auto* languageToggle = new KivToggleLanguage();
     languageToggle->initLanguageImages ("PatchLevel_Toggle_Pre", "PatchLevel_Toggle_Post", "_German_png", nullptr);

@@ -80,7 +80,7 @@ namespace
 /** Ostra mirror with each band's CC values preset. */
 struct EqFixture
 {
-    EqFixture() : services (WidgetDeviceIds::ostra), mirror (services.mirror (WidgetDeviceIds::ostra))
+    EqFixture() : services (DEVICE_ID_OSTRA), mirror (services.mirror (DEVICE_ID_OSTRA))
     {
         // CC-table entry e is CC e + 1: low band CCs 33, 34, 35; middle 36, 37, 38; high 39, 40, 41.
         for (int cc = 33; cc <= 41; ++cc)
@@ -91,7 +91,7 @@ struct EqFixture
     }
     FakeServices services;
     FakeMirror& mirror;
-    KivParaEQComponent editor;
+    KivParaEQComponent editor { DEVICE_ID_OSTRA };
 };
 } // namespace
 
@@ -107,7 +107,7 @@ TEST (KivParaEQComponent, DeviceCCsSelectTheirBandExactly)
     EXPECT_TRUE (f.services.sent.empty());
 
     // A CC number between two of a band's numbers but none of them selects nothing.
-    KivParaEQComponent other;
+    KivParaEQComponent other (DEVICE_ID_OSTRA);
     f.mirror.values[36] = 7;
     other.updateMidiCCValue (20);
     EXPECT_EQ (other.getBracketBand(), -1);
@@ -165,8 +165,8 @@ TEST (KivParaEQComponent, EveryBandValueSurvivesAStillDrag)
 
 TEST (KivParaEQComponent, PointsStartOnTheFlatCurve)
 {
-    FakeServices services (WidgetDeviceIds::cindra);
-    KivParaEQComponent editor;
+    FakeServices services (DEVICE_ID_CINDRA);
+    KivParaEQComponent editor (DEVICE_ID_NONE);
     for (int band = 0; band < 3; ++band)
     {
         EXPECT_EQ (editor.getBandCC (band, KivParaEQComponent::GAIN), 50);
@@ -185,14 +185,14 @@ TEST (KivParaEQComponent, QSidesAndBracketGeometry)
     EXPECT_FLOAT_EQ (KivParaEQComponent::leftSideForQ (0.2f, c), c - 33);
     EXPECT_FLOAT_EQ (KivParaEQComponent::leftSideForQ (2.0f, c), c - 10);
 
-    // Other models: points move, nothing is read or sent.
-    FakeServices services (WidgetDeviceIds::cindra);
-    KivParaEQComponent editor;
+    // An EQ that drives no model: points move, nothing is read or sent.
+    FakeServices services (DEVICE_ID_CINDRA);
+    KivParaEQComponent editor (DEVICE_ID_NONE);
     editor.updateAllMidiCCValue();
     editor.mouseDown (mouseAt (editor, (float) editor.getPoint (EQ_HIGH).getX() + 5, (float) editor.getPoint (EQ_HIGH).getY() + 5));
     editor.mouseDrag (mouseAt (editor, 400, 100));
     EXPECT_TRUE (services.sent.empty());
-    EXPECT_TRUE (services.mirror (WidgetDeviceIds::cindra).stored.empty());
+    EXPECT_TRUE (services.mirror (DEVICE_ID_CINDRA).stored.empty());
 }
 
 namespace

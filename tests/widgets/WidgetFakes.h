@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/DeviceId.h"
 #include "widgets/WidgetServices.h"
 
 namespace widgettest
@@ -35,7 +36,7 @@ public:
 /** Installs fake services for one test and restores the defaults afterwards. */
 struct FakeServices
 {
-    explicit FakeServices (int deviceId = WidgetDeviceIds::ostra)
+    explicit FakeServices (int deviceId = DEVICE_ID_OSTRA)
     {
         auto& s = getWidgetServices();
         s.reset();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include "ConnectSequence.h"
 #include "link/KIV_MIDI_IO.h"
+#include "protocol/ConnectBurst.h"
 
+namespace device
+{
 /** What the connect sequence needs of one model's protocol object and data mirror: reset the
     mirror, attach the protocol object to the dispatcher, tell the counts the loops run over and
     give the reply check for each kind of connect request. One edition serves the framing-A
@@ -24,24 +24,12 @@ public:
     virtual void registerListener() = 0;
     /** The burst's loop counts, read from the mirror now (capture names are emptied for their
         read), and the model's request forms. */
-    virtual shell::ConnectCounts counts() = 0;
+    virtual framingA::ConnectShape counts() = 0;
     /** The reply check bound to the protocol object for one kind of connect request. */
-    virtual Check checkFor (shell::ConnectReply reply) = 0;
+    virtual Check checkFor (framingA::ConnectStep reply) = 0;
     /** What runs when a connect request is dropped unanswered (send thread); null for nothing. */
-    virtual Failed failedFor (shell::ConnectReply) { return nullptr; }
-    /** The reply check of the toolbar's rename message. */
+    virtual Failed failedFor (framingA::ConnectStep) { return nullptr; }
+    /** The reply check of the toolbar's rename message; null for a model without one. */
     virtual Check renameCheck() = 0;
 };
-
-/** The connect targets by device id, each made on first use. Message thread. */
-class ConnectTargets
-{
-public:
-    /** The target of a model, or null for an id that names no model. */
-    static ConnectTarget* forDevice (int deviceId);
-    /** Drops every target (teardown). */
-    static void clear();
-
-private:
-    static std::map<int, std::shared_ptr<ConnectTarget>>& table();
-};
+} // namespace device

@@ -3,10 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-class UserDataFramingA;
-class KivMidiTransmissionFramingA;
 namespace device { class Operations; }
 
 /** What the capture-slot panel uses of a model's data mirror and protocol object. Each model
@@ -40,6 +37,3 @@ public:
         there. */
     virtual device::Operations& operations() const = 0;
 };
-
-/** The edition over a framing-A mirror and protocol object. */
-std::unique_ptr<CaptureSlotAccess> makeFramingACaptureSlots (UserDataFramingA& mirror, KivMidiTransmissionFramingA& protocol);

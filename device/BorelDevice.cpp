@@ -1,0 +1,193 @@
+#include "device/ModelDeviceEditions.h"
+#include "device/NameFilters.h"
+
+#include "protocol/FramingB.h"
+#include "protocol/KivMidiTransmissionBorel.h"
+
+namespace device
+{
+namespace
+{
+using SendData = juce::KIV_MIDI_IO::SendData;
+
+/** Borel: its parts reach the protocol object and data mirror singletons when they are used. */
+class BorelDevice final : public ModelDevice
+{
+public:
+    BorelDevice() : ModelDevice (UserDataBorel::deviceId, UserDataBorel::modelName), connectPart(), toolbarPart() {}
+
+    ConnectTarget& connect() override { return connectPart; }
+    ToolbarDevice& toolbar() override { return toolbarPart; }
+    CaptureSlotAccess* captures() override { return nullptr; }
+    WidgetMirror& widgetMirror() override { return mirrorPart; }
+    ValueTips& valueTips() override { return tipsPart; }
+
+    bool isChangingDevice() const override
+    {
+        auto* borel = KivMidiTransmissionBorel::getInstanceWithoutCreating();
+        return borel != nullptr && borel->isChangingDevice();
+    }
+
+private:
+    static KivMidiTransmissionBorel& protocol() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
+    static UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
+
+    //==============================================================================
+    /** Borel has no rename message: a name reaches the device with the preset it is saved in. */
+    struct Connect final : ConnectTarget
+    {
+        void prepareMirror (const juce::String&) override { protocol().prepareConnect(); }
+        void registerListener() override { protocol().registerListener(); }
+
+        framingA::ConnectShape counts() override
+        {
+            framingA::ConnectShape c;
+            auto& m = mirror();
+            const juce::ScopedLock sl (m.getLock());
+            c.presetSlots = m.totalPresetCount;
+            c.presetParts = 1;
+            return c;
+        }
+
+        Check checkFor (framingA::ConnectStep reply) override
+        {
+            if (auto check = KivMidiTransmissionBorel::checkFor (reply))
+                return [&o = protocol(), check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
+            return nullptr;
+        }
+
+        Failed failedFor (framingA::ConnectStep reply) override
+        {
+            if (reply != framingA::ConnectStep::currentPreset)
+                return nullptr;
+            return [&o = protocol()] (const SendData& dropped) { o.requestDropped (dropped); };
+        }
+
+        Check renameCheck() override { return nullptr; }
+    };
+
+    //==============================================================================
+    struct Toolbar final : ToolbarDevice
+    {
+        /** The name is shown on every update; a factory preset's name cannot be edited. */
+        Values read (bool) const override
+        {
+            auto& m = mirror();
+            int bankFlag, volume;
+            {
+                const juce::ScopedLock sl (m.getLock());
+                bankFlag = m.bankFlag;
+                volume = m.globalParameters[2];
+            }
+            Values v;
+            v.tempo = m.getTempo();
+            v.name = m.getCurrentPresetName();
+            v.nameEditable = bankFlag == 1;
+            v.volume = volume;
+            return v;
+        }
+
+        /** 0..99, sent as its fixed control change. */
+        std::optional<Volume> volume() const override
+        {
+            Volume v;
+            v.maximum = 99;
+            v.ccTableEntry = -1;
+            v.fixedCC = framingB::masterVolumeController;
+            return v;
+        }
+
+        TempoEdit tempoEdit (const juce::String& typed) const override
+        {
+            TempoEdit edit;
+            edit.value = juce::jlimit (UserDataBorel::bpmMin, UserDataBorel::bpmMax, parseLeadingInt (typed));
+            edit.message = framingB::request::tempo (edit.value);
+            return edit;
+        }
+
+        /** Stored in the edit buffer and sent by the protocol object. */
+        int setTempo (const juce::String& typed) override
+        {
+            const int value = tempoEdit (typed).value;
+            protocol().setTempo (value);
+            return value;
+        }
+
+        juce::String filterName (const juce::String& typed) const override
+        {
+            return names::borelCharacters (typed, UserDataBorel::presetNameLength);
+        }
+
+        std::vector<uint8_t> renameMessage (uint8_t, const juce::String&) const override { return {}; }
+
+        /** The name stays in the edit buffer until the preset is saved. */
+        juce::String rename (const juce::String& typed, const juce::String& previous) override
+        {
+            auto name = filterName (typed);
+            if (name.isEmpty())
+                name = previous;
+            uint8_t codes[UserDataBorel::presetNameLength + 1];
+            UserDataBorel::asciiTransOrboTbl (name, codes);
+            mirror().setCurrentPresetName (codes);
+            return name;
+        }
+
+        /** The master volume lives in the global parameters, not in the preset: stored and shown,
+            nothing read again. */
+        Echo controller (int cc, int value) override
+        {
+            if (cc != framingB::masterVolumeController)
+                return Echo::none;
+            auto* m = UserDataBorel::getInstanceWithoutCreating();
+            if (m == nullptr)
+                return Echo::none;
+            m->setCurrentPresetMasterVolume ((uint8_t) value);
+            return Echo::volume;
+        }
+    };
+
+    //==============================================================================
+    /** Borel has no CC table: its control changes are fixed, entry n being CC n, and block b's
+        parameter k is CC 11 + 6 (b - 1) + k. */
+    struct Mirror final : WidgetMirror
+    {
+        int ccTableEntry (int index) const override { return juce::jlimit (0, 127, index); }
+        int controlCC (int block, uint8_t parameter) const override
+        {
+            return block >= 1 && block <= 8 && parameter < 6 ? 11 + 6 * (block - 1) + parameter : 0;
+        }
+        int ccValue (uint8_t cc) const override { return mirror().getCurrentPresetMidiCCValue (cc); }
+        void storeCC (uint8_t cc, uint8_t value) override { mirror().setCurrentPresetMidiCCValue (cc, value); }
+        void storeMasterVolume (uint8_t value) override { mirror().setCurrentPresetMasterVolume (value); }
+    };
+
+    //==============================================================================
+    /** No tip before a Borel has made the mirror. */
+    struct Tips final : ValueTips
+    {
+        juce::String tipText (int cc) const override
+        {
+            auto* m = UserDataBorel::getInstanceWithoutCreating();
+            if (m == nullptr)
+                return {};
+            tips::BorelState state;
+            state.value = m->getCurrentPresetMidiCCValue ((uint8_t) cc);
+            const juce::ScopedLock sl (m->getLock());
+            state.selectedBlock = m->globalParameters[3];
+            state.equaliserModel = m->editBuffer[4];
+            return tips::borelText (state);
+        }
+    };
+
+    Connect connectPart;
+    Toolbar toolbarPart;
+    Mirror mirrorPart;
+    Tips tipsPart;
+};
+} // namespace
+
+std::unique_ptr<ModelDevice> makeBorelDevice()
+{
+    return std::make_unique<BorelDevice>();
+}
+} // namespace device

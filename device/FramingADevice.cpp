@@ -1,0 +1,358 @@
+#include "device/ModelDeviceEditions.h"
+#include "device/CaptureSlotAccess.h"
+#include "device/NameFilters.h"
+#include "device/Operations.h"
+
+#include "link/KivMidi.h"
+#include "protocol/FramingARequests.h"
+#include "protocol/KivMidiTransmissionBorelPlus.h"
+#include "protocol/KivMidiTransmissionCindra.h"
+#include "protocol/KivMidiTransmissionElvar.h"
+#include "protocol/KivMidiTransmissionOstra.h"
+#include "protocol/KivMidiTransmissionOstraPlus.h"
+
+namespace device
+{
+namespace
+{
+using SendData = juce::KIV_MIDI_IO::SendData;
+
+/** The process-wide protocol object and data mirror of a framing-A model: getters that make
+    them on first use, and their destroyers. */
+struct Instances
+{
+    const FramingATraits* row;
+    KivMidiTransmissionFramingA* (*object)();
+    UserDataFramingA* (*mirror)();
+    void (*destroyObject)();
+    void (*destroyMirror)();
+};
+
+template <typename Object, typename Mirror>
+constexpr Instances instancesOf (const FramingATraits& row)
+{
+    return { &row,
+             [] () -> KivMidiTransmissionFramingA* { return Object::GetInstancePtr(); },
+             [] () -> UserDataFramingA* { return Mirror::GetInstancePtr(); },
+             [] { Object::DestroyInstance(); },
+             [] { Mirror::DestroyInstance(); } };
+}
+
+/** One entry per framing-A model, by its protocol row. */
+const Instances registry[] = {
+    instancesOf<KivMidiTransmissionOstra, UserDataOstra> (traits::ostra),
+    instancesOf<KivMidiTransmissionOstraPlus, UserDataOstraPlus> (traits::ostraPlus),
+    instancesOf<KivMidiTransmissionCindra, UserDataCindra> (traits::cindra),
+    instancesOf<KivMidiTransmissionBorelPlus, UserDataBorelPlus> (traits::borelPlus),
+    instancesOf<KivMidiTransmissionElvar, UserDataElvar> (traits::elvar),
+};
+
+const Instances* instancesFor (int deviceId)
+{
+    for (const auto& r : registry)
+        if (r.row->deviceId == deviceId)
+            return &r;
+    return nullptr;
+}
+
+/** A framing-A model: its parts reach the protocol object and the data mirror through the
+    registry's getters each time they are used. */
+class FramingADevice final : public ModelDevice
+{
+public:
+    explicit FramingADevice (const Instances& i)
+        : ModelDevice (i.row->deviceId, i.row->modelName), row (*i.row), instances (i),
+          connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this)
+    {
+    }
+
+    ConnectTarget& connect() override { return connectPart; }
+    ToolbarDevice& toolbar() override { return toolbarPart; }
+    CaptureSlotAccess* captures() override { return row.hasCaptureSlots ? &capturePart : nullptr; }
+    WidgetMirror& widgetMirror() override { return mirrorPart; }
+    ValueTips& valueTips() override { return tipsPart; }
+    bool isChangingDevice() const override { return protocol().isChangingDevice(); }
+
+    KivMidiTransmissionFramingA& protocol() const { return *instances.object(); }
+    UserDataFramingA& mirror() const { return *instances.mirror(); }
+
+    const FramingATraits& row;
+
+private:
+    /** The CC in CC-table entry `i`; -1 outside the table. */
+    static int ccEntry (UserDataFramingA& m, int i)
+    {
+        const juce::ScopedLock sl (m.getLock());
+        return i >= 0 && i < (int) m.ccTable.size() ? (int) m.ccTable[(size_t) i] : -1;
+    }
+
+    //==============================================================================
+    struct Connect final : ConnectTarget
+    {
+        explicit Connect (FramingADevice& device) : d (device) {}
+
+        void prepareMirror (const juce::String& portName) override { d.mirror().initEffectorParameter (portName); }
+        void registerListener() override { d.protocol().registerListener(); }
+        framingA::ConnectShape counts() override { return d.protocol().connectShape(); }
+
+        Check checkFor (framingA::ConnectStep reply) override
+        {
+            if (auto check = KivMidiTransmissionFramingA::checkFor (reply))
+                return [&o = d.protocol(), check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
+            return nullptr;
+        }
+
+        /** A dropped last part of the current-preset read still completes it, so the connect
+            sequence ends (the link shows the not-answering hint). */
+        Failed failedFor (framingA::ConnectStep reply) override
+        {
+            if (reply != framingA::ConnectStep::currentPreset)
+                return nullptr;
+            return [&o = d.protocol()] (const SendData& dropped) { o.requestDropped (dropped); };
+        }
+
+        Check renameCheck() override
+        {
+            return [&o = d.protocol()] (const juce::MidiMessage& m, const SendData* request) { return o.setCurrentPresetNameCheck (m, request); };
+        }
+
+        FramingADevice& d;
+    };
+
+    //==============================================================================
+    struct Toolbar final : ToolbarDevice
+    {
+        explicit Toolbar (FramingADevice& device) : d (device) {}
+
+        Values read (bool presetLoaded) const override
+        {
+            auto& m = d.mirror();
+            const auto& t = d.row;
+            const auto scene = m.getCurrentSceneBytes();
+            auto at = [&scene] (int i) { return i >= 0 && i < (int) scene.size() ? (int) scene[(size_t) i] : 0; };
+
+            Values v;
+            v.tempo = (at (t.scene.tempoHigh) << 7) | at (t.scene.tempoLow);
+            if (presetLoaded)
+            {
+                juce::String name;
+                for (int i = 0; i < t.presetNameLength; ++i)
+                    if (auto c = at (t.scene.name + i))
+                        name += juce::String::charToString ((juce::juce_wchar) (uint8_t) c);
+                v.name = name;
+            }
+            // Where the row says so, a factory preset's name cannot be edited (bank flag 2).
+            if (t.nameEditFollowsBankFlag)
+            {
+                const juce::ScopedLock sl (m.getLock());
+                v.nameEditable = m.bankFlag == 1;
+            }
+            if (t.scene.masterVolume >= 0)
+                v.volume = at (t.scene.masterVolume);
+            return v;
+        }
+
+        std::optional<Volume> volume() const override
+        {
+            if (d.row.cc.masterVolumeEntry < 0)
+                return std::nullopt;
+            Volume v;
+            v.maximum = 100;
+            v.ccTableEntry = d.row.cc.masterVolumeEntry;
+            v.fixedCC = -1;
+            return v;
+        }
+
+        TempoEdit tempoEdit (const juce::String& typed) const override
+        {
+            TempoEdit edit;
+            edit.value = juce::jlimit ((int) d.row.bpmMin, (int) d.row.bpmMax, parseLeadingInt (typed));
+            edit.message = framingA::request::setBPM (high (edit.value), low (edit.value), (uint8_t) d.row.tempoWriteExtra);
+            return edit;
+        }
+
+        int setTempo (const juce::String& typed) override
+        {
+            const auto edit = tempoEdit (typed);
+            d.mirror().setCurrentPresetBpm (high (edit.value), low (edit.value), (uint8_t) d.row.tempoWriteExtra);
+            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
+                midi->midiIO->addOutputMessageFromData (edit.message.data(), (int) edit.message.size(), nullptr, nullptr, 1000);
+            return edit.value;
+        }
+
+        juce::String filterName (const juce::String& typed) const override
+        {
+            return names::printableAscii (typed, d.row.presetNameLength);
+        }
+
+        std::vector<uint8_t> renameMessage (uint8_t presetNumber, const juce::String& name) const override
+        {
+            std::vector<uint8_t> codes;
+            for (int i = 0; i < name.length(); ++i)
+                codes.push_back ((uint8_t) (name[i] & 0x7F));
+            return framingA::request::renamePreset ((uint8_t) (presetNumber & 0x7F), codes.data(), codes.size(),
+                                                    (size_t) d.row.presetNameLength);
+        }
+
+        juce::String rename (const juce::String& typed, const juce::String& previous) override
+        {
+            auto name = filterName (typed);
+            if (name.isEmpty())
+                name = previous;
+
+            std::vector<uint8_t> bytes;
+            for (int i = 0; i < name.length(); ++i)
+                bytes.push_back ((uint8_t) name[i]);
+            auto& m = d.mirror();
+            m.setCurrentPresetName (bytes.data(), (uint8_t) bytes.size());
+
+            // The rename message names the current preset by its number.
+            const auto message = renameMessage ((uint8_t) m.getCurrentPresetSlot(), name);
+            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
+                midi->midiIO->addOutputMessageFromData (message.data(), (int) message.size(), d.connectPart.renameCheck(), nullptr, 1000);
+            return name;
+        }
+
+        /** Only a model with a master volume in its presets follows these controllers here: its
+            volume, and its scene control, on which the new scene's tempo and volume are shown. */
+        Echo controller (int cc, int value) override
+        {
+            if (d.row.cc.masterVolumeEntry < 0)
+                return Echo::none;
+            auto& m = d.mirror();
+            const int volumeCC = ccEntry (m, d.row.cc.masterVolumeEntry);
+            const int sceneCC = ccEntry (m, d.row.cc.sceneEntry);
+            if (cc == volumeCC)
+            {
+                m.setCurrentPresetMasterVolume ((uint8_t) value);
+                return Echo::volume;
+            }
+            return cc == sceneCC ? Echo::scene : Echo::none;
+        }
+
+        static uint8_t high (int tempo) { return (uint8_t) (tempo >> 7); }
+        static uint8_t low (int tempo) { return (uint8_t) (tempo & 0x7F); }
+
+        FramingADevice& d;
+    };
+
+    //==============================================================================
+    struct Mirror final : WidgetMirror
+    {
+        explicit Mirror (FramingADevice& device) : d (device) {}
+
+        int ccTableEntry (int index) const override { return juce::jmax (0, ccEntry (d.mirror(), index)); }
+        int controlCC (int block, uint8_t parameter) const override { return d.mirror().getCurrentPresetMidiCC ((iMODULE) block, parameter); }
+        int ccValue (uint8_t cc) const override { return d.mirror().getCurrentPresetMidiCCValue (cc, false); }
+        void storeCC (uint8_t cc, uint8_t value) override { d.mirror().setCurrentPresetMidiCCValue (cc, value); }
+        void storeMasterVolume (uint8_t value) override { d.mirror().setCurrentPresetMasterVolume (value); }
+
+        FramingADevice& d;
+    };
+
+    //==============================================================================
+    struct Tips final : ValueTips
+    {
+        explicit Tips (FramingADevice& device) : d (device) {}
+
+        juce::String tipText (int cc) const override
+        {
+            auto& m = d.mirror();
+            tips::ControlState state;
+            state.value = m.getCurrentPresetMidiCCValue ((uint8_t) cc, false);
+            {
+                const juce::ScopedLock sl (m.getLock());
+                auto byteAt = [] (const std::vector<uint8_t>& table, size_t i, int otherwise)
+                { return i < table.size() ? (int) table[i] : otherwise; };
+                state.selectedBlock = byteAt (m.deviceState, 1, 0);
+                if (m.currentScene != nullptr && MODULE_EQ < m.traits.scene.blockCount)
+                    state.equaliserModel = m.currentScene[MODULE_EQ] & ~0x40;
+                state.firstEqCC = byteAt (m.ccTable, 32, -1);
+                state.lastEqCC = byteAt (m.ccTable, 43, -1);
+            }
+            return tips::controlText (d.row.eqTips, cc, state);
+        }
+
+        FramingADevice& d;
+    };
+
+    //==============================================================================
+    struct Captures final : CaptureSlotAccess
+    {
+        explicit Captures (FramingADevice& device) : d (device) {}
+
+        int slotCount() const override
+        {
+            auto& m = d.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            return m.captureSlotCount;
+        }
+        juce::StringArray names() const override { return d.mirror().getCaptureNames(); }
+        int selectedSlot() const override
+        {
+            auto& m = d.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            return m.selectedCaptureSlot;
+        }
+        void setSelectedSlot (int slot) override
+        {
+            auto& m = d.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            m.selectedCaptureSlot = slot;
+        }
+        uint8_t headerByte() const override
+        {
+            auto& m = d.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            return m.captureHeaderByte;
+        }
+        int maxSlots() const override { return d.mirror().captureSlotLimit; }
+
+        void upload (uint8_t slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,
+                     std::function<void (bool)> done) override
+        {
+            d.protocol().uploadCapture (headerByte(), slot, type, record, g1, g2, std::move (done));
+        }
+        void deleteCapture (uint8_t slot) override { d.protocol().deleteBlackBox (headerByte(), slot); }
+        void resetAllNames() override { d.protocol().resetAllBlackBoxName(); }
+        Operations& operations() const override { return operationsFor (d.id()); }
+
+        FramingADevice& d;
+    };
+
+    const Instances& instances;
+    Connect connectPart;
+    Toolbar toolbarPart;
+    Mirror mirrorPart;
+    Tips tipsPart;
+    Captures capturePart;
+};
+} // namespace
+
+std::unique_ptr<ModelDevice> makeFramingADevice (int deviceId)
+{
+    if (auto* i = instancesFor (deviceId))
+        return std::make_unique<FramingADevice> (*i);
+    return nullptr;
+}
+
+KivMidiTransmissionFramingA* framingAProtocol (int deviceId)
+{
+    auto* i = instancesFor (deviceId);
+    return i != nullptr ? i->object() : nullptr;
+}
+
+UserDataFramingA* framingAMirror (int deviceId)
+{
+    auto* i = instancesFor (deviceId);
+    return i != nullptr ? i->mirror() : nullptr;
+}
+
+void destroyInstances()
+{
+    for (const auto& r : registry)
+        r.destroyObject();
+    for (const auto& r : registry)
+        r.destroyMirror();
+}
+} // namespace device

@@ -1,0 +1,71 @@
+#include "device/ModelDevice.h"
+#include "device/ModelDeviceEditions.h"
+
+#include "catalogue/ModelCatalogueData.h"
+#include "catalogue/ModelerConfig.h"
+#include "protocol/UserDataBorel.h"
+
+#include <climits>
+#include <vector>
+
+namespace device
+{
+namespace
+{
+/** One device per model the catalogue recognises on the ports, each of its protocol family. */
+const std::vector<std::unique_ptr<ModelDevice>>& devices()
+{
+    static const auto table = []
+    {
+        std::vector<std::unique_ptr<ModelDevice>> made;
+        int count = 0;
+        const auto* texts = lumen::catalogue::portTexts (count);
+        for (int i = 0; i < count; ++i)
+        {
+            const int id = texts[i].deviceId;
+            auto device = id == UserDataBorel::deviceId ? makeBorelDevice() : makeFramingADevice (id);
+            jassert (device != nullptr);   // every model of the catalogue has its protocol rows
+            if (device != nullptr)
+                made.push_back (std::move (device));
+        }
+        return made;
+    }();
+    return table;
+}
+} // namespace
+
+ModelDevice* forId (int deviceId)
+{
+    for (auto& d : devices())
+        if (d->id() == deviceId)
+            return d.get();
+    return nullptr;
+}
+
+ModelDevice* connected()
+{
+    return forId (ModelerConfig::GetInstancePtr()->getDeviceID());
+}
+
+int parseLeadingInt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    long long value = 0;
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        value = value * 10 + (long long) (p.getAndAdvance() - '0');
+        if (value > (long long) INT_MAX + 1)
+            value = (long long) INT_MAX + 1;
+    }
+
+    value = negative ? -value : value;
+    return (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, value);
+}
+} // namespace device

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "device/ConnectTarget.h"
+#include "device/ToolbarDevice.h"
+#include "device/ValueTips.h"
+#include "device/WidgetMirror.h"
+#include "protocol/KivMidiTransmissionFramingA.h"
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+class CaptureSlotAccess;
+
+namespace device
+{
+/** One connected model as the rest of the program sees it: everything the shell, the panels,
+    the tips and the widgets read from or ask of the device goes through its parts. There is
+    one per model, made once from the model's rows (the framing-A edition from its protocol row
+    and the registry of its protocol object and data mirror, the Borel edition from Borel's), and
+    each part reaches the model's protocol object and data mirror when it is used, so the
+    process-wide instances may be destroyed and made again. Message thread, unless a part says
+    otherwise. */
+class ModelDevice
+{
+public:
+    virtual ~ModelDevice() = default;
+
+    /** The model's device id (catalogue/DeviceId.h) and name ("Ostra"). */
+    int id() const noexcept { return deviceId; }
+    const char* name() const noexcept { return modelName; }
+
+    /** What the connect sequence needs of the model. */
+    virtual ConnectTarget& connect() = 0;
+    /** Tempo, volume and name of the toolbar. */
+    virtual ToolbarDevice& toolbar() = 0;
+    /** The capture slots, or null where the model has none. */
+    virtual CaptureSlotAccess* captures() = 0;
+    /** The data mirror as the device-aware widgets use it. */
+    virtual WidgetMirror& widgetMirror() = 0;
+    /** The value bubble's texts. */
+    virtual ValueTips& valueTips() = 0;
+    /** Whether the protocol object is writing into the device (the close guard asks it). */
+    virtual bool isChangingDevice() const = 0;
+
+protected:
+    ModelDevice (int id, const char* name) : deviceId (id), modelName (name) {}
+
+private:
+    const int deviceId;
+    const char* const modelName;
+
+    JUCE_DECLARE_NON_COPYABLE (ModelDevice)
+};
+
+/** The device of a model, or null for an id that names none. Made on first use, kept for the
+    life of the process. */
+ModelDevice* forId (int deviceId);
+/** The device of the model recognised on the ports (ModelerConfig), or null. */
+ModelDevice* connected();
+
+/** The framing-A model's protocol object and data mirror (made on first use), or null for an id
+    of another framing. */
+KivMidiTransmissionFramingA* framingAProtocol (int deviceId);
+UserDataFramingA* framingAMirror (int deviceId);
+/** Destroys the protocol objects, then the data mirrors, that a window's teardown ends: those
+    of the framing-A models (Borel's live as long as the process). */
+void destroyInstances();
+} // namespace device

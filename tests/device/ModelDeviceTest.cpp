@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include "device/ModelDevice.h"
+#include "device/CaptureSlotAccess.h"
+#include "device/NameFilters.h"
+#include "catalogue/ModelCatalogueData.h"
+#include "tests/sim/SimCodec.h"
+
+using lumen::sim::fromHex;
+
+namespace
+{
+device::ToolbarDevice& toolbarOf (int id)
+{
+    auto* d = device::forId (id);
+    EXPECT_NE (d, nullptr) << id;
+    return d->toolbar();
+}
+
+TEST (ModelDevice, OneDevicePerCatalogueModelWithCapturesWhereTheModelHasThem)
+{
+    int count = 0;
+    const auto* texts = lumen::catalogue::portTexts (count);
+    ASSERT_EQ (count, 6);
+    for (int i = 0; i < count; ++i)
+    {
+        const int id = texts[i].deviceId;
+        auto* d = device::forId (id);
+        ASSERT_NE (d, nullptr) << id;
+        EXPECT_EQ (d->id(), id);
+        EXPECT_EQ (juce::String (d->name()), juce::String (lumen::catalogue::toolbarFactsFor (id)->modelName));
+        EXPECT_EQ (device::forId (id), d) << "one device per model, kept";
+        const auto* row = traits::forDeviceId (id);
+        EXPECT_EQ (d->captures() != nullptr, row != nullptr && row->hasCaptureSlots) << d->name();
+        EXPECT_EQ (device::framingAMirror (id) != nullptr, row != nullptr) << d->name();
+    }
+    EXPECT_EQ (device::forId (DEVICE_ID_NONE), nullptr);
+    EXPECT_EQ (device::forId (4), nullptr);
+}
+
+TEST (ModelDevice, TempoIsParsedLimitedAndEncodedPerModel)
+{
+    struct Case { int device; const char* text; int shown; const char* message; };
+    const Case cases[] = {
+        { DEVICE_ID_OSTRA, "500", 480, "F0 43 58 70 03 01 03 60 03 00 00 00 00 00 F7" },
+        { DEVICE_ID_OSTRAPLUS, "120", 120, "F0 43 58 70 03 01 00 78 00 00 00 00 00 00 F7" },
+        { DEVICE_ID_ELVAR, "120", 120, "F0 43 58 70 03 01 00 78 01 00 00 00 00 00 F7" },
+        { DEVICE_ID_BOREL, "120", 120, "F0 00 11 22 66 00 70 17 00 07 08 F7" },
+        { DEVICE_ID_BOREL, "300", 240, "F0 00 11 22 66 00 70 17 00 0F 00 F7" },
+        { DEVICE_ID_CINDRA, "30", 40, "F0 43 58 70 03 01 00 28 01 00 00 00 00 00 F7" },
+        { DEVICE_ID_CINDRA, "abc", 40, nullptr },
+        { DEVICE_ID_BORELPLUS, "  +75bpm", 75, "F0 43 58 70 03 01 00 4B 01 00 00 00 00 00 F7" },
+        { DEVICE_ID_OSTRA, "-9", 40, nullptr },
+        { DEVICE_ID_OSTRA, "99999999999", 480, nullptr },
+    };
+    for (auto& c : cases)
+    {
+        const auto edit = toolbarOf (c.device).tempoEdit (c.text);
+        EXPECT_EQ (edit.value, c.shown) << c.text;
+        if (c.message != nullptr)
+            EXPECT_EQ (edit.message, fromHex (c.message)) << c.text;
+    }
+}
+
+TEST (ModelDevice, NamesAreFilteredCutAndEncoded)
+{
+    auto& ostra = toolbarOf (DEVICE_ID_OSTRA);
+    auto& borel = toolbarOf (DEVICE_ID_BOREL);
+
+    // Ostra keeps printable ASCII: the accented letter goes.
+    const auto name = ostra.filterName (juce::String ("Clean Tone") + juce::String::charToString (0xe9));
+    EXPECT_EQ (name, "Clean Tone");
+    EXPECT_EQ (ostra.renameMessage (5, name),
+               fromHex ("F0 43 58 70 12 01 05 43 6C 65 61 6E 20 54 6F 6E 65 00 00 00 00 00 00 F7"));
+    EXPECT_TRUE (borel.renameMessage (5, name).empty());   // Borel's name goes with the saved preset
+
+    EXPECT_EQ (ostra.filterName ("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ (borel.filterName ("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQR");
+    EXPECT_EQ (borel.filterName ("a#b$c"), "abc");        // Borel keeps fewer symbols
+    EXPECT_EQ (ostra.filterName ("a#b$c"), "a#b$c");
+    EXPECT_TRUE (ostra.filterName (juce::String::charToString (0xe9)).isEmpty());
+}
+
+juce::String chars (std::initializer_list<juce::juce_wchar> codes)
+{
+    juce::String s;
+    for (auto c : codes)
+        s << juce::String::charToString (c);
+    return s;
+}
+
+TEST (ModelDevice, NameFiltersKeepOnlyTheirFamilysCharacters)
+{
+    struct Case { const char* label; juce::String input; const char* borel; const char* ascii; };
+    const Case cases[] = {
+        { "empty", "", "", "" },
+        { "nothing allowed", chars ({ 0xe9, 0xfc, 0x09 }), "", "" },
+        { "blanks at both ends", " Lead 1 ", " Lead 1 ", " Lead 1 " },
+        { "low line", "a_b", "ab", "a_b" },
+        { "tilde and plus", "x~+y", "xy", "x~+y" },
+        { "punctuation of Borel's set", "Hi!',.:?@-&", "Hi!',.:?@-&", "Hi!',.:?@-&" },
+        { "latin-1 letters dropped", chars ({ 'C', 0xe4, 'f', 0xe9 }), "Cf", "Cf" },
+        { "wide characters dropped whole", chars ({ 'L', 0x141, 0x4e2d, 'x' }), "Lx", "Lx" },
+        { "wide character with a zero low byte", chars ({ 'a', 0x100, 'b' }), "ab", "ab" },
+        { "control characters", chars ({ 'a', 0x09, 'b', 0x0a, 'c', 0x7f }), "abc", "abc" },
+        { "brackets and slash", "(a)/[b]", "ab", "(a)/[b]" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (device::names::borelCharacters (c.input, 100), juce::String (c.borel));
+        EXPECT_EQ (device::names::printableAscii (c.input, 100), juce::String (c.ascii));
+    }
+    EXPECT_EQ (device::names::printableAscii ("abc", 0), "");
+}
+
+TEST (ModelDevice, EqualiserTipsFollowEachModelsRow)
+{
+    struct Case
+    {
+        const char* label;
+        const FramingATraits& row;
+        int cc;
+        device::tips::ControlState state;
+        const char* expected;
+    };
+    auto eq = [] (int value, int block, int model) { return device::tips::ControlState { value, block, model, 40, 51 }; };
+
+    const Case cases[] = {
+        { "Ostra, not the equaliser page", traits::ostra, 40, eq (65, 3, 1), "65" },
+        { "Ostra eq model 1, -15", traits::ostra, 41, eq (0, 4, 1), "-15.00dB" },
+        { "Ostra eq model 1, 4.5", traits::ostra, 41, eq (65, 4, 1), "4.50dB" },
+        { "Ostra eq model 1 clamps above 100", traits::ostra, 41, eq (200, 4, 1), "15.00dB" },
+        { "Ostra eq model 2 low cut 0", traits::ostra, 40, eq (0, 4, 2), "50" },
+        { "Ostra eq model 2 low cut 2", traits::ostra, 40, eq (2, 4, 2), "160" },
+        { "Ostra eq model 2 low cut 3", traits::ostra, 40, eq (3, 4, 2), "3" },
+        { "Ostra eq model 2 other parameter", traits::ostra, 41, eq (0, 4, 2), "-15.00dB" },
+        { "OstraPlus eq model 3", traits::ostraPlus, 41, eq (75, 4, 3), "6.00dB" },
+        { "Ostra eq model 4", traits::ostra, 41, eq (75, 4, 4), "75" },
+        { "Ostra eq model 0", traits::ostra, 41, eq (75, 4, 0), "75" },
+        { "Cindra eq model 2", traits::cindra, 99, eq (0, 4, 2), "-12.00dB" },
+        { "Cindra eq model 3", traits::cindra, 99, eq (30, 4, 3), "30" },
+        { "Cindra, not the equaliser page", traits::cindra, 41, eq (0, 3, 1), "0" },
+        { "Elvar inside the eq range", traits::elvar, 51, eq (100, 0, 1), "15.00dB" },
+        { "Elvar outside the eq range", traits::elvar, 52, eq (100, 4, 1), "100" },
+        { "BorelPlus eq model 2", traits::borelPlus, 40, eq (50, 0, 2), "0.00dB" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (device::tips::controlText (c.row.eqTips, c.cc, c.state), juce::String (c.expected));
+    }
+
+    EXPECT_EQ (device::tips::borelText ({ 99, 4, 1 }), "15.00dB");
+    EXPECT_EQ (device::tips::borelText ({ 33, 4, 1 }), "-5.00dB");
+    EXPECT_EQ (device::tips::borelText ({ 33, 4, 0 }), "33");
+    EXPECT_EQ (device::tips::borelText ({ 33, 3, 1 }), "33");
+}
+} // namespace

@@ -1,4 +1,0 @@
-#include "widgets/KivPatchLevelComponentCindra.h"
-#include "widgets/WidgetServices.h"
-
-KivPatchLevelComponentCindra::KivPatchLevelComponentCindra() : KivMultiPatchLevelComponent (threeThumbLayout (WidgetDeviceIds::cindra, true)) {}

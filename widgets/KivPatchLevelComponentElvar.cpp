@@ -1,4 +1,0 @@
-#include "widgets/KivPatchLevelComponentElvar.h"
-#include "widgets/WidgetServices.h"
-
-KivPatchLevelComponentElvar::KivPatchLevelComponentElvar() : KivMultiPatchLevelComponent (threeThumbLayout (WidgetDeviceIds::elvar, false)) {}

@@ -1,4 +1,0 @@
-#include "widgets/KivPatchLevelComponentOstraPlus.h"
-#include "widgets/WidgetServices.h"
-
-KivPatchLevelComponentOstraPlus::KivPatchLevelComponentOstraPlus() : KivMultiPatchLevelComponent (twoThumbLayout (WidgetDeviceIds::ostraPlus)) {}

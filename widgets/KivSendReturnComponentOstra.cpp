@@ -1,4 +1,0 @@
-#include "widgets/KivSendReturnComponentOstra.h"
-#include "widgets/WidgetServices.h"
-
-KivSendReturnComponentOstra::KivSendReturnComponentOstra() : KivSendReturnComponent (ostraLayout (WidgetDeviceIds::ostra)) {}

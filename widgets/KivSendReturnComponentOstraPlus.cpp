@@ -1,4 +1,0 @@
-#include "widgets/KivSendReturnComponentOstraPlus.h"
-#include "widgets/WidgetServices.h"
-
-KivSendReturnComponentOstraPlus::KivSendReturnComponentOstraPlus() : KivSendReturnComponent (ostraLayout (WidgetDeviceIds::ostraPlus)) {}
