@@ -7,6 +7,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/TransferRun.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/DeviceTime.h"
 #include "link/NotificationId.h"
@@ -15,13 +16,6 @@
 
 using namespace framingB;
 
-void KivMidiTransmissionBorel::later (std::function<void()> fn) { buspost::later (buspost::whileAlive (lifetime, std::move (fn))); }
-
-void KivMidiTransmissionBorel::afterDelay (int ms, std::function<void()> fn)
-{
-    buspost::afterDelay (juce::KivDeviceTime::scaled (ms), buspost::whileAlive (lifetime, std::move (fn)));
-}
-
 bool KivMidiTransmissionBorel::portsOpen() const
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
@@ -29,13 +23,33 @@ bool KivMidiTransmissionBorel::portsOpen() const
 }
 
 //==============================================================================
-struct KivMidiTransmissionBorel::SaveRun
+/** One savePreset: the write, the device's save after it, and the result. */
+class KivMidiTransmissionBorel::PresetSaveTransfer final : public TransferRun
 {
-    Preset preset {};
+public:
+    PresetSaveTransfer (KivMidiTransmissionBorel& owner, const Preset& toStore, int targetSlot, int copySlot, std::function<void (bool)> whenDone)
+        : TransferRun (owner.runs), proto (owner), written (toStore), target (targetSlot), copyFrom (copySlot), done (std::move (whenDone))
+    {
+    }
+
+    /** Queues the write (message thread). */
+    void send();
+
+    void portsClosed() override
+    {
+        // A save whose write the device acknowledged already is finished by that answer.
+        if (! answered)
+            finish (false);
+    }
+
+private:
+    void finish (bool accepted);
+
+    KivMidiTransmissionBorel& proto;
+    Preset written {};
     int target = -1, copyFrom = -1;
     std::function<void (bool)> done;
-    bool over = false;
-    std::atomic<bool> answered { false };   ///< the device's answer is on its way to saveAnswered
+    std::atomic<bool> answered { false };   ///< the device's answer is on its way to finish
 };
 
 bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done)
@@ -46,84 +60,80 @@ bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, boo
         slots = (int) mirror.presetTable.size();
         current = mirror.globalParameters[0];
     }
-    if (activeSave != nullptr || target < 0 || target >= slots)
+    if (isSavingPreset() || target < 0 || target >= slots)
         return false;
 
-    auto run = std::make_shared<SaveRun>();
-    run->preset = preset;
-    run->target = target;
-    run->copyFrom = copyFromCurrent && target != current ? current : -1;
-    run->done = std::move (done);
-    activeSave = run;
-
-    if (! portsOpen())
-    {
-        // A closed port drops the write unsent; the save cannot happen.
-        later ([this, run] { saveAnswered (run, false); });
-        return true;
-    }
-
-    queueWrite ((uint8_t) target, preset, &KivMidiTransmissionBorel::sendSavePresetCheck,
-                [this, run] (int answer, void*, unsigned long)
-                {
-                    run->answered = true;
-                    later ([this, run, answer] { saveAnswered (run, answer == 1); });
-                },
-                [this, run] (const SendData&) { later ([this, run] { saveAnswered (run, false); }); });
-    // A closing port ends the save through portsClosed; this limit is the backstop for a write
-    // that is neither answered nor dropped.
-    afterDelay (saveLimitMs, [this, weak = std::weak_ptr<SaveRun> (run)]
-    {
-        if (auto held = weak.lock())
-            saveAnswered (held, false);
-    });
+    const int copyFrom = copyFromCurrent && target != current ? current : -1;
+    runs.start (std::make_shared<PresetSaveTransfer> (*this, preset, target, copyFrom, std::move (done)))->send();
     return true;
 }
 
-void KivMidiTransmissionBorel::saveAnswered (const std::shared_ptr<SaveRun>& run, bool accepted)
+bool KivMidiTransmissionBorel::isSavingPreset() const
+{
+    return runs.find<PresetSaveTransfer>() != nullptr;
+}
+
+void KivMidiTransmissionBorel::PresetSaveTransfer::send()
+{
+    if (! proto.portsOpen())
+    {
+        // A closed port drops the write unsent; the save cannot happen.
+        later ([this] { finish (false); });
+        return;
+    }
+
+    auto self = shared_from_this();
+    proto.queueWrite ((uint8_t) target, written, &KivMidiTransmissionBorel::sendSavePresetCheck,
+                      [this, self] (int answer, void*, unsigned long)
+                      {
+                          answered = true;
+                          later ([this, answer] { finish (answer == 1); });
+                      },
+                      [this, self] (const SendData&) { later ([this] { finish (false); }); });
+    // A closing port ends the save through portsClosed; this limit is the backstop for a write
+    // that is neither answered nor dropped.
+    afterDelay (saveLimitMs, [this] { finish (false); });
+}
+
+void KivMidiTransmissionBorel::PresetSaveTransfer::finish (bool accepted)
 {
     // Late, duplicate and time-limit calls of a save that has ended change nothing.
-    if (run->over || activeSave != run)
+    if (! end())
         return;
-    run->over = true;
-    activeSave.reset();
 
     if (accepted)
     {
+        auto& mirror = proto.mirror;
         // The device holds the preset now: the mirror follows, the target being current.
-        mirror.setCurrentPreset (run->preset);
-        mirror.saveAsCurrentPreset (run->target);
+        mirror.setCurrentPreset (written);
+        mirror.saveAsCurrentPreset (target);
 
         // The device's own save carries the old current preset's IR into the target. It has no
         // answer, so it cannot be confirmed; it is left out as sendSavePreset leaves it out.
-        if (run->copyFrom >= 0
-            && (run->preset[preset::irNameLengthByte] <= UserDataBorel::irNameLength
+        if (copyFrom >= 0
+            && (written[preset::irNameLengthByte] <= UserDataBorel::irNameLength
                 || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise()))
-            queue (request::savePreset ((uint8_t) run->copyFrom, (uint8_t) run->target), nullptr);
+            proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
 
-        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
-            buspost::now (id);
+        buspost::presetChanged();
 
         // The device's current preset after a write is its own business (it may keep its edit
         // buffer, with the edits sent while the save ran, or reload the stored one), and its
         // save copies its edit buffer, not the program's, into the target. The program reads
         // back the current slot, the target and the edit buffer, so that both end equal and an
         // edit made during the save is kept on both or on neither.
-        if (portsOpen())
+        if (proto.portsOpen())
         {
-            queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
-            queue (request::getPreset ((uint8_t) run->target), &KivMidiTransmissionBorel::getOnePresetCheck);
-            queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this] (int type, void*, unsigned long) {
+            proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
+            proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck);
+            proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this()] (int type, void*, unsigned long) {
                 if (type == 2)
-                    later ([] {
-                        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
-                            buspost::now (id);
-                    });
+                    later ([] { buspost::presetChanged(); });
             });
         }
     }
-    if (run->done)
-        run->done (accepted);
+    if (done)
+        done (accepted);
 }
 
 //==============================================================================
@@ -146,7 +156,7 @@ bool KivMidiTransmissionBorel::transferRunning() const
 bool KivMidiTransmissionBorel::isChangingDevice() const
 {
     const juce::ScopedLock sl (stateLock);
-    return activeSave != nullptr || bulkImportRunning;
+    return isSavingPreset() || bulkImportRunning;
 }
 
 bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done)
@@ -230,9 +240,7 @@ void KivMidiTransmissionBorel::handleNotification (juce::String name, void* data
 
 void KivMidiTransmissionBorel::portsClosed()
 {
-    // A save whose write the device acknowledged already is finished by that answer.
-    if (auto run = activeSave; run != nullptr && ! run->answered)
-        saveAnswered (run, false);
+    runs.portsClosed();
 
     bool reading;
     {

@@ -14,6 +14,17 @@ void now (int id) { juce::KivMessageManager::postNotification (id, nullptr, 0); 
 void nowInt (int id, int value) { juce::KivMessageManager::postNotification (id, &value, (int) sizeof (value)); }
 void nowByte (int id, unsigned char value) { juce::KivMessageManager::postNotification (id, &value, 1); }
 
+void nowIds (std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        now (id);
+}
+
+void presetChanged()
+{
+    nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+}
+
 void later (std::function<void()> fn)
 {
     juce::MessageManager::callAsync (std::move (fn));

@@ -11,6 +11,12 @@ namespace buspost
 void now (int id);
 void nowInt (int id, int value);
 void nowByte (int id, unsigned char value);
+/** Posts the ids on the bus now, in this order and without payload, on the calling thread. */
+void nowIds (std::initializer_list<int> ids);
+/** The notices of another preset having become current, or of a stored preset having changed,
+    posted now on the calling thread: preset names, current preset loaded, preset list, side-list
+    scroll. */
+void presetChanged();
 
 /** Runs `fn` on the message thread after everything handed over before it (FIFO). Any thread.
     This is the "one millisecond later" of the device messages: what one caller hands over runs

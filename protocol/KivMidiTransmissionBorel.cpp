@@ -41,12 +41,6 @@ bool isFinalUploadPacket (const juce::KIV_MIDI_IO::SendData* head)
     return requestByte (head, 7) == SYXB_IR_UPLOAD_START && requestByte (head, 8) == 0x7F && requestByte (head, 9) == 0x7F
            && requestByte (head, 10) == 0x7F;
 }
-
-void postAll (std::initializer_list<int> ids)
-{
-    for (int id : ids)
-        buspost::now (id);
-}
 } // namespace
 
 KivMidiTransmissionBorel::KivMidiTransmissionBorel() : mirror (*UserDataBorel::GetInstancePtr())
@@ -476,8 +470,7 @@ int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, c
         return SEND_CHECK_NOT_MINE;
     if (head != nullptr && head->completion)
         head->completion (1, nullptr, 0);
-    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED,
-                         NOTIFY_SIDE_LIST_SCROLL });
+    buspost::later ([] { buspost::presetChanged(); });
     return SEND_CHECK_DONE;
 }
 
@@ -500,7 +493,7 @@ int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, c
     if (single)
         later ([this] { readBackCurrentPreset(); });
     afterDelay (300, [this, single] {
-        postAll ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        buspost::nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
         if (single)
         {
             ProtocolHost::get().showLoadPresetHint();
@@ -760,7 +753,7 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
     if (cc == 60)
         presetChanged = mirror.changeCurrentPreset (value);
     if (presetChanged)
-        postAll ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+        buspost::nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
                    NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
     buspost::nowInt (NOTIFY_DEVICE_CC, cc << 8 | value);
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/BorelPresetFiles.h"
 #include "protocol/ConnectBurst.h"
+#include "protocol/TransferRun.h"
 #include "protocol/UserDataBorel.h"
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
@@ -133,7 +134,7 @@ public:
         the mirror as it was. False
         (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
     bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
-    bool isSavingPreset() const noexcept { return activeSave != nullptr; }
+    bool isSavingPreset() const;
     /** Whether a transfer that writes into the device runs: a save or a bulk import. Message thread. */
     bool isChangingDevice() const;
 
@@ -246,15 +247,15 @@ private:
         receive buffer). Message thread. */
     bool transferRunning() const;
 
-    struct SaveRun;
+    class PresetSaveTransfer;
     struct IRReadRun;
-    void saveAnswered (const std::shared_ptr<SaveRun>& run, bool accepted);
     void readNextIR (const std::shared_ptr<IRReadRun>& run);
     void finishIRRead (const std::shared_ptr<IRReadRun>& run, bool complete);
-    /** Work handed to the message thread that does nothing once this object is gone. */
-    void later (std::function<void()> fn);
-    /** `ms` is a device time (at KivDeviceTime's scale). */
-    void afterDelay (int ms, std::function<void()> fn);
+    /** The transfers under way and the work this object hands to the message thread (see
+        TransferRuns: nothing runs once this object is gone). */
+    TransferRuns runs;
+    void later (std::function<void()> fn) { runs.later (std::move (fn)); }
+    void afterDelay (int ms, std::function<void()> fn) { runs.afterDelay (ms, std::move (fn)); }
     bool portsOpen() const;
     /** A port closed under the object: see handleNotification. */
     void portsClosed();
@@ -275,10 +276,8 @@ private:
     juce::SpinLock ackLock;
     int owedAcks = 0;                 // ackLock
     juce::uint32 owedAcksUntil = 0;   // millisecond counter; ackLock
-    std::shared_ptr<SaveRun> activeSave;          // message thread
     std::shared_ptr<IRReadRun> activeIRRead;      // message thread
     int irReadWait = 4000;                        // ms; message thread
-    std::shared_ptr<char> lifetime = std::make_shared<char> (0);
 
     JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionBorel)
 };

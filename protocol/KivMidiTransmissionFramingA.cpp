@@ -90,13 +90,6 @@ KivMidiTransmissionFramingA::~KivMidiTransmissionFramingA()
         bus->removeListener (this);
 }
 
-void KivMidiTransmissionFramingA::later (std::function<void()> fn) { buspost::later (buspost::whileAlive (lifetime, std::move (fn))); }
-
-void KivMidiTransmissionFramingA::afterDelay (int ms, std::function<void()> fn)
-{
-    buspost::afterDelay (juce::KivDeviceTime::scaled (ms), buspost::whileAlive (lifetime, std::move (fn)));
-}
-
 void KivMidiTransmissionFramingA::registerListener()
 {
     KivMidi::GetInstancePtr()->addListener (this);
@@ -567,7 +560,7 @@ void KivMidiTransmissionFramingA::sendCapture (const std::shared_ptr<CaptureUplo
     // so the slot's name is not sent without its filters.
     const auto result = upload->result;
     // The link may report the failure after this object is gone: nothing is called then.
-    auto failed = buspost::whileAlive (lifetime, [this, result] { deliver (result, false); });
+    auto failed = runs.whileAlive ([this, result] { deliver (result, false); });
     juce::KIV_MIDI_IO::ScopedTransfer transfer ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
     const std::weak_ptr<juce::KIV_MIDI_IO::Transfer> train (transfer.getTransfer());
     if (upload->withInfo)
@@ -970,7 +963,7 @@ bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<vo
 
     std::vector<uint8_t> copied (group.begin() + sceneSize * target, group.begin() + sceneSize * (target + 1));
     const auto result = openResult (std::move (done));
-    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (buspost::whileAlive (lifetime, [this, result] {
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (runs.whileAlive ([this, result] {
         if (result->delivered)
             return;
         getCurrentPreset();
@@ -1465,7 +1458,7 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         else
         {
             if (postProgress)
-                buspost::afterDelay (bootProgressIntervalMs, buspost::whileAlive (lifetime, [this, token] { postBootProgress (token); }));
+                buspost::afterDelay (bootProgressIntervalMs, runs.whileAlive ([this, token] { postBootProgress (token); }));
             queueBootChunk (token, index + 1);
         }
         return SEND_CHECK_DONE;
@@ -1507,7 +1500,7 @@ void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* d
     if (name != NOTIFY_NAME_MIDI_DEVICE_CHANGE || data == nullptr || size < 1 || static_cast<const uint8_t*> (data)[0] != 0)
         return;
 
-    savePortsClosed();
+    runs.portsClosed();
     openResultsPortsClosed();
     irUploadsPortsClosed();
     endUnfinishedReads();

@@ -2,6 +2,7 @@
 
 #include "protocol/ConnectBurst.h"
 #include "protocol/FramingARequests.h"
+#include "protocol/TransferRun.h"
 #include "protocol/UserDataFramingA.h"
 #include "link/KivMessageManagerListener.h"
 #include "link/KivMidi.h"
@@ -233,7 +234,7 @@ public:
         runs. */
     bool savePreset (PresetSave save, std::function<void (bool)> done);
     /** True while a savePreset transfer runs. */
-    bool isSavingPreset() const noexcept { return activeSave != nullptr; }
+    bool isSavingPreset() const;
     /** How long one message of a save may stay unanswered in all before the save fails, ms of
         device time (every send of the link and a margin): the backstop for a message that is
         neither answered nor dropped, since a closing port ends the save at once. */
@@ -365,18 +366,6 @@ public:
     int pasteToIRCheck (const juce::MidiMessage&, const SendData*);
     /** One message of a savePreset transfer: hands 1 (accepted) or 0 (refused) to its completion. */
     int savePresetStepCheck (const juce::MidiMessage&, const SendData*);
-    /** What an accepted save leaves to do once the device's state has been read back. */
-    struct AfterSave
-    {
-        int target = -1;                                    ///< the slot saved into
-        int scene = 0;                                      ///< the scene the edits were made on
-        std::vector<std::pair<uint8_t, uint8_t>> edits;     ///< control changes of edits made during the save
-        std::vector<uint8_t> editBuffer;                    ///< the program's edit buffer when the save ended
-    };
-    /** After an accepted save: reads the device's state and current preset again, then sends
-        again the edits the device lost on the scene they were made on (message thread). */
-    void followDeviceAfterSave (AfterSave after);
-
     /** The `failed` callable of a request with a completion, dropped unanswered (send thread):
         a dropped last part of the current-preset read still calls its completion with type 2,
         so a connect burst that queues that read itself can pass this and still end. */
@@ -500,12 +489,7 @@ private:
     void irUploadsPortsClosed();
     std::vector<std::weak_ptr<IRUploadRun>> irUploads;   // under way; stateLock
 
-    struct SaveRun;
-    std::shared_ptr<SaveRun> activeSave;   // message thread
-    void sendSaveStep (const std::shared_ptr<SaveRun>& run);
-    void saveStepAnswered (const std::shared_ptr<SaveRun>& run, int step, bool accepted);
-    /** A port closed under a running save (message thread). */
-    void savePortsClosed();
+    class PresetSaveTransfer;
 
     /** The result of a capture upload or a scene copy, delivered once on the message thread:
         by the last answer, by the transfer's failure or by a port that closes under it. */
@@ -525,7 +509,6 @@ private:
     void openResultsPortsClosed();
     /** Held here until delivered: a closing port frees the requests that hold them. */
     std::vector<std::shared_ptr<OpenResult>> openResults;   // stateLock
-    void finishSave (const std::shared_ptr<SaveRun>& run, bool accepted);
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started
         afresh by the part-0 reply, so that nothing queued meanwhile can disturb it. */
@@ -567,13 +550,11 @@ private:
         (MIDI input thread, no lock held). */
     void saveReadback (bool library, int slot, const IRReadback& run, bool withCurve);
 
-    /** Work handed to the message thread that uses this object (any thread): it does
-        nothing once this object is gone, which can happen before a delay or the queue ends.
-        afterDelay's `ms` is a device time (at KivDeviceTime's scale). */
-    void later (std::function<void()> fn);
-    void afterDelay (int ms, std::function<void()> fn);
-    /** Expires with this object; what later() and afterDelay() hand over holds it weakly. */
-    std::shared_ptr<char> lifetime = std::make_shared<char> (0);
+    /** The transfers under way and the work this object hands to the message thread (see
+        TransferRuns: nothing runs once this object is gone). */
+    TransferRuns runs;
+    void later (std::function<void()> fn) { runs.later (std::move (fn)); }
+    void afterDelay (int ms, std::function<void()> fn) { runs.afterDelay (ms, std::move (fn)); }
 
     mutable juce::CriticalSection stateLock;
     /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */

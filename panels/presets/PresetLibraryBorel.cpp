@@ -4,6 +4,7 @@
 #include "app/KivHintPanel.h"
 #include "catalogue/DeviceId.h"
 #include "device/Operations.h"
+#include "protocol/BusPost.h"
 #include "protocol/RequestHold.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -34,8 +35,7 @@ bool PresetLibraryBorel::recall (int slot)
     // Borel switches presets by control change 60, not by a program change.
     if (! protocol.selectPreset (slot))
         return false;
-    for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
-        juce::KivMessageManager::postNotification (id, nullptr, 0);
+    buspost::presetChanged();
     return true;
 }
 

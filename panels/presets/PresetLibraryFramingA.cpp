@@ -5,6 +5,7 @@
 #include "app/KivHintPanel.h"
 #include "device/Operations.h"
 #include "protocol/PresetFiles.h"
+#include "protocol/BusPost.h"
 #include "protocol/RequestHold.h"
 #include "link/KivMidi.h"
 #include "link/KivMessageManager.h"
@@ -47,8 +48,7 @@ bool PresetLibraryFramingA::recall (int slot)
         return false;
     if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
         midi->midiIO->addProgramChange (slot);
-    for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL })
-        juce::KivMessageManager::postNotification (id, nullptr, 0);
+    buspost::presetChanged();
     return true;
 }
 

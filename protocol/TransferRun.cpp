@@ -1,0 +1,60 @@
+#include "protocol/TransferRun.h"
+
+#include "protocol/BusPost.h"
+#include "link/DeviceTime.h"
+
+#include <algorithm>
+
+bool TransferRun::end()
+{
+    if (ended.exchange (true))
+        return false;
+    runs.remove (this);
+    return true;
+}
+
+void TransferRun::later (std::function<void()> fn)
+{
+    runs.later ([self = shared_from_this(), fn = std::move (fn)] { fn(); });
+}
+
+void TransferRun::afterDelay (int ms, std::function<void()> fn)
+{
+    runs.afterDelay (ms, [self = shared_from_this(), fn = std::move (fn)] { fn(); });
+}
+
+void TransferRuns::remove (const TransferRun* run)
+{
+    std::shared_ptr<TransferRun> released;   // let go outside the lock
+    const juce::ScopedLock sl (lock);
+    const auto it = std::find_if (running.begin(), running.end(), [run] (const auto& r) { return r.get() == run; });
+    if (it != running.end())
+    {
+        released = std::move (*it);
+        running.erase (it);
+    }
+}
+
+void TransferRuns::portsClosed()
+{
+    std::vector<std::shared_ptr<TransferRun>> open;
+    {
+        const juce::ScopedLock sl (lock);
+        open = running;
+    }
+    for (auto& run : open)
+        if (! run->hasEnded())
+            run->portsClosed();
+}
+
+void TransferRuns::later (std::function<void()> fn) { buspost::later (whileAlive (std::move (fn))); }
+
+void TransferRuns::afterDelay (int ms, std::function<void()> fn)
+{
+    buspost::afterDelay (juce::KivDeviceTime::scaled (ms), whileAlive (std::move (fn)));
+}
+
+std::function<void()> TransferRuns::whileAlive (std::function<void()> fn) const
+{
+    return buspost::whileAlive (lifetime, std::move (fn));
+}
