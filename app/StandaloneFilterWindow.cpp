@@ -11,7 +11,6 @@
 #include "ToolbarLayout.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
-#include "device/Operations.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "device/ModelDevice.h"
@@ -424,7 +423,7 @@ void StandaloneFilterWindow::closeButtonPressed()
     // Quitting in the middle of an operation that changes the device (a save, an import, an
     // upload...) would leave it half written without a word: the user is told and quits once
     // it has ended. A device that has gone takes nothing more.
-    if (isConnected() && device::operationsFor (connectedDeviceId()).refuse())
+    if (auto* d = device::connected(); d != nullptr && isConnected() && d->operations().refuse())
         return;
     juce::MessageManager::getInstance()->stopDispatchLoop();
 }

@@ -22,12 +22,6 @@ public:
     WidgetMirror& widgetMirror() override { return mirrorPart; }
     ValueTips& valueTips() override { return tipsPart; }
 
-    bool isChangingDevice() const override
-    {
-        auto* borel = KivMidiTransmissionBorel::getInstanceWithoutCreating();
-        return borel != nullptr && borel->isChangingDevice();
-    }
-
 private:
     static KivMidiTransmissionBorel& protocol() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
     static UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }

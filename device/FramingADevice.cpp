@@ -71,7 +71,6 @@ public:
     CaptureSlotAccess* captures() override { return row.hasCaptureSlots ? &capturePart : nullptr; }
     WidgetMirror& widgetMirror() override { return mirrorPart; }
     ValueTips& valueTips() override { return tipsPart; }
-    bool isChangingDevice() const override { return protocol().isChangingDevice(); }
 
     KivMidiTransmissionFramingA& protocol() const { return *instances.object(); }
     UserDataFramingA& mirror() const { return *instances.mirror(); }
@@ -315,7 +314,7 @@ private:
         }
         void deleteCapture (uint8_t slot) override { d.protocol().deleteBlackBox (headerByte(), slot); }
         void resetAllNames() override { d.protocol().resetAllBlackBoxName(); }
-        Operations& operations() const override { return operationsFor (d.id()); }
+        Operations& operations() const override { return d.operations(); }
 
         FramingADevice& d;
     };

@@ -47,6 +47,16 @@ ModelDevice* connected()
     return forId (ModelerConfig::GetInstancePtr()->getDeviceID());
 }
 
+Operations& operationsFor (int deviceId)
+{
+    if (auto* d = forId (deviceId))
+        return d->operations();
+    // An id that names no model (nothing recognised yet) has nothing to change: its operations
+    // are shared and never meet a device's.
+    static Operations none;
+    return none;
+}
+
 int parseLeadingInt (const juce::String& text)
 {
     auto p = text.getCharPointer();

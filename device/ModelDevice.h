@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ConnectTarget.h"
+#include "device/Operations.h"
 #include "device/ToolbarDevice.h"
 #include "device/ValueTips.h"
 #include "device/WidgetMirror.h"
@@ -39,8 +40,9 @@ public:
     virtual WidgetMirror& widgetMirror() = 0;
     /** The value bubble's texts. */
     virtual ValueTips& valueTips() = 0;
-    /** Whether the protocol object is writing into the device (the close guard asks it). */
-    virtual bool isChangingDevice() const = 0;
+    /** The one device-changing operation in progress: every save, import, upload, restore and
+        settings write starts here; a preset selection and the close guard ask it. */
+    Operations& operations() noexcept { return ops; }
 
 protected:
     ModelDevice (int id, const char* name) : deviceId (id), modelName (name) {}
@@ -48,6 +50,7 @@ protected:
 private:
     const int deviceId;
     const char* const modelName;
+    Operations ops;
 
     JUCE_DECLARE_NON_COPYABLE (ModelDevice)
 };

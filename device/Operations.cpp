@@ -5,7 +5,6 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-#include <map>
 
 namespace device
 {
@@ -155,12 +154,4 @@ void Operations::queueWhenIdle (Kind kind, std::function<void()> queue)
 void Operations::addListener (Listener* l) { shared->listeners.add (l); }
 void Operations::removeListener (Listener* l) { shared->listeners.remove (l); }
 
-Operations& operationsFor (int deviceId)
-{
-    static std::map<int, std::unique_ptr<Operations>> all;
-    auto& slot = all[deviceId];
-    if (slot == nullptr)
-        slot = std::make_unique<Operations>();
-    return *slot;
-}
 } // namespace device

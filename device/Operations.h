@@ -16,8 +16,8 @@ namespace device
     never reported as a failure), or wait for the end through whenIdle. The close guard and the
     system quit ask busy(). Background reads (the IR read-back after connecting) hold no ticket.
 
-    One per device; made before any device object exists, so callers that have no device at
-    hand reach it through operationsFor (the device id).
+    One per device, owned by its ModelDevice; callers that have only a device id at hand reach
+    it through operationsFor.
 
     Threads: start, refuse, whenIdle and the listener calls on the message thread; busy and
     running from any thread; a ticket may be finished or released on any thread (a transfer's
@@ -115,7 +115,8 @@ private:
     Operations& operator= (const Operations&) = delete;
 };
 
-/** The operations of the device with id `deviceId` (a DeviceId), made on first use; they live
+/** The operations of the device with id `deviceId` (a DeviceId): those its ModelDevice owns
+    (device/ModelDevice.cpp); an id that names no model gets one shared object of its own. They live
     as long as the program. Message thread. */
 Operations& operationsFor (int deviceId);
 } // namespace device

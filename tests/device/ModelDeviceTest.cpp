@@ -4,6 +4,7 @@
 #include "device/NameFilters.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "tests/sim/SimCodec.h"
+#include "support/TestSupport.h"
 
 using lumen::sim::fromHex;
 
@@ -35,6 +36,30 @@ TEST (ModelDevice, OneDevicePerCatalogueModelWithCapturesWhereTheModelHasThem)
     }
     EXPECT_EQ (device::forId (DEVICE_ID_NONE), nullptr);
     EXPECT_EQ (device::forId (4), nullptr);
+}
+
+TEST (ModelDevice, EachModelOwnsItsOperationsApartFromTheOthers)
+{
+    int count = 0;
+    const auto* texts = lumen::catalogue::portTexts (count);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* d = device::forId (texts[i].deviceId);
+        ASSERT_NE (d, nullptr);
+        SCOPED_TRACE (d->name());
+        EXPECT_EQ (&device::operationsFor (d->id()), &d->operations());
+        if (auto* captures = d->captures())
+            EXPECT_EQ (&captures->operations(), &d->operations());
+
+        auto ticket = device::operationsFor (d->id()).tryStart (device::Operations::Kind::save);
+        ASSERT_TRUE (ticket);
+        for (int j = 0; j < count; ++j)
+            EXPECT_EQ (device::forId (texts[j].deviceId)->operations().busy(), i == j) << texts[j].deviceId;
+        EXPECT_FALSE (device::operationsFor (DEVICE_ID_NONE).busy());
+        ticket.finish();
+        EXPECT_FALSE (d->operations().busy());
+    }
+    lumen::test::drainMessageThread();
 }
 
 TEST (ModelDevice, TempoIsParsedLimitedAndEncodedPerModel)
