@@ -315,7 +315,7 @@ void KivInstrumentPanelBorel::resized()
         chainComponent (p.block)->setBounds (p.icon);
         chainLabel (p.block)->setBounds (p.labelX, labelY, 50, 20);
     }
-    micArea.setBounds (nearest (0.3924f * W), 553, 264, 182);
+    micArea.setBounds (nearest (0.3924f * W), editing::micStageTop, editing::micStageWidth, editing::micStageHeight);
     placeMicStage();
     cabinetViewHeadBack.setBounds (nearest (0.7234f * W) - 100, nearest (0.5796f * H) - 50, 200, 50);
     blockPagePicture.setBounds (nearest (0.5f * W) - 150, nearest (0.6503f * H) - 250, 300, 500);
@@ -575,13 +575,9 @@ void KivInstrumentPanelBorel::updateLoudspeaker()
 
 void KivInstrumentPanelBorel::placeMicStage()
 {
-    micArea.setTopLeftPosition (nearest (0.3924f * (float) getWidth()), micArea.getY());
-    if (cabinetViewCabinet.isVisible())
-    {
-        const int halfMic = micPicture.getWidth() > 0 ? micPicture.getWidth() / 2 : 30;
-        const int x = cabinetViewCabinet.getBounds().getCentreX() - microphoneXOffset (1) - halfMic;
-        micArea.setTopLeftPosition (juce::jlimit (0, juce::jmax (0, getWidth() - micArea.getWidth()), x), micArea.getY());
-    }
+    micArea.setTopLeftPosition (editing::micStageX (cabinetViewCabinet, 0, micPicture.getWidth(), nearest (0.3924f * (float) getWidth()),
+                                                    getWidth()),
+                                micArea.getY());
     micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + editing::micStandDrop);
 }
 
@@ -595,7 +591,7 @@ void KivInstrumentPanelBorel::updateMic()
         {
             micPicture.setImage (p, juce::RectanglePlacement::stretchToFit);
             micPicture.setSize (p.getWidth() / 2, p.getHeight() / 2);
-            micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + editing::micStandDrop);
+            placeMicStage();   // the microphone's width centres it before the cabinet
         }
 
     irNameLabel.setVisible (false);

@@ -24,6 +24,15 @@ void showMicTip (juce::Component& mic, const MicRow& row, int position)
         services.showTipText (&mic, juce::translate (row.tipKeys[(size_t) position]), row.tipPlacement);
 }
 
+int micStageX (const juce::Component& cabinet, int offsetsRow, int micWidth, int fallbackX, int panelWidth)
+{
+    if (! cabinet.isVisible() || cabinet.getWidth() <= 0)
+        return fallbackX;
+    const int halfMic = micWidth > 0 ? micWidth / 2 : 30;
+    const int x = cabinet.getBounds().getCentreX() - micStandOffsets[juce::jlimit (0, 1, offsetsRow)][1] - halfMic;
+    return juce::jlimit (0, juce::jmax (0, panelWidth - micStageWidth), x);
+}
+
 MicStep micDragStep (int position, int d, int step)
 {
     if (d < 0 && step < -d)

@@ -25,6 +25,15 @@ struct MicRow
 inline constexpr int micStandOffsets[2][3] = { { 93, 122, 150 }, { 153, 182, 210 } };
 /** The microphone's top edge below its stand's. */
 inline constexpr int micStandDrop = 41;
+/** The stand picture's size, and its top: its feet and place marks stay clear of the panel's
+    lower edge, which is the window's. */
+inline constexpr int micStageWidth = 264, micStageHeight = 182;
+inline constexpr int micStageTop = 533;
+
+/** Left edge of the stand picture that puts the microphone at its middle place in front of the
+    middle of the cabinet shown at `cabinet` (row `offsetsRow` of micStandOffsets, a microphone
+    `micWidth` wide), kept inside a panel `panelWidth` wide; `fallbackX` while no cabinet shows. */
+int micStageX (const juce::Component& cabinet, int offsetsRow, int micWidth, int fallbackX, int panelWidth);
 
 /** Shows the tip of microphone position `position` (0..2; nothing for another) beside `mic`. */
 void showMicTip (juce::Component& mic, const MicRow& row, int position);

@@ -98,6 +98,8 @@ void KivEditingPanel::updateMic()
         {
             micImage->setImage (pic);
             micImage->setSize (pic.getWidth() / 2, pic.getHeight() / 2);
+            // The stand stands in front of the cabinet shown, the microphone's middle place before its middle.
+            micStage->setTopLeftPosition (micStageX (*cabinetImage, c == 2 ? 1 : 0, micImage->getWidth(), nearest ((float) getWidth() * 0.3924f), getWidth()), micStageTop);
             if (position >= 0 && position <= 2)
                 micImage->setTopLeftPosition (micStage->getX() + micStandOffsets[c == 2 ? 1 : 0][position], micStage->getY() + micStandDrop);
         }

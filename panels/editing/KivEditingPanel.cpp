@@ -253,7 +253,7 @@ void KivEditingPanel::resized()
         labelOfBlock (b)->setBounds (place.labelX, labelY, placed ? 50 : 0, placed ? 20 : 0);
     }
 
-    micStage->setBounds (fx (0.3924f), 553, 264, 182);
+    micStage->setBounds (fx (0.3924f), micStageTop, micStageWidth, micStageHeight);
     cabinetHeadImage->setBounds (fx (0.7248f) - 100, fy (0.5796f) - 50, 200, 50);
     blockPageImage->setBounds (fx (0.5f) - 150, fy (0.6503f) - 250, 300, 500);
     irNameLabel->setBounds (fx (0.7207f) - 100, fy (0.7415f) - 12, 200, 24);

@@ -735,6 +735,23 @@ TEST_F (BorelPanelTest, CabinetAndMicrophoneFollowThePreset)
         EXPECT_FALSE (v->isVisible());
 }
 
+TEST_F (BorelPanelTest, TheMicrophoneStandsBeforeEveryCabinetWithItsStandInsideThePanel)
+{
+    auto& p = loaded();
+    for (int cabinet = 1; cabinet < UserDataBorel::cabinetModelCount; ++cabinet)
+        for (int position = 0; position < 3; ++position)
+        {
+            setPresetBytes ({ { amp, 3 }, { 9, cabinet }, { 10, 1 }, { 67, position } });
+            const auto box = p.cabinetViewCabinet.getBounds(), mic = p.micPicture.getBounds();
+            const auto where = "cabinet " + std::to_string (cabinet) + ", position " + std::to_string (position);
+            ASSERT_TRUE (p.cabinetViewCabinet.isVisible() && p.micPicture.isVisible()) << where;
+            EXPECT_LE (std::abs (mic.getCentreX() - box.getCentreX()), position == 1 ? 1 : box.getWidth() / 4) << where;
+            EXPECT_GT (mic.getY(), box.getY()) << where;
+            EXPECT_LT (mic.getY(), box.getBottom()) << where;
+            EXPECT_TRUE (p.getLocalBounds().contains (p.micArea.getBounds())) << where;
+        }
+}
+
 TEST_F (BorelPanelTest, IRNameEditIsFilteredAndSentForTheCurrentSlot)
 {
     auto& p = loaded();

@@ -1,6 +1,6 @@
 // What the framing-A editing panels take from each model's own row: the microphone position tips,
 // the patch-level block's chooser list, the empty chain place; and the rule that a row names
-// every field.
+// every field. Also where the microphone stands before each model's cabinets.
 
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
@@ -174,6 +174,36 @@ TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)
 
 INSTANTIATE_TEST_SUITE_P (Models, ModelRowPanel, ::testing::ValuesIn (panelModels),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// With the program's own documents and pictures, every cabinet that takes a microphone has it in
+// front of its middle (at the middle place) and over its front, and the stand stays whole inside
+// the panel, whose lower edge is the window's.
+TEST (MicrophoneStand, StandsBeforeEveryMikedCabinetInsideThePanel)
+{
+    for (auto& model : panelModels)
+    {
+        auto device = model.makeDevice();
+        PanelEnvironment env (*device, model.traits, true);
+        ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
+        auto panel = env.loaded (model.makePanel());
+        env.magnifier.addAndMakeVisible (panel.get());
+        const int positionByte = 76 + 1;   // CC-table entry 67
+        for (int cabinet = 1; cabinet < model.traits.mirror().micCabinetLimit; ++cabinet)
+        {
+            const int position = cabinet % 3;   // each place on a third of the cabinets
+            env.setSceneByte (MODULE_IR, (uint8_t) cabinet);
+            env.setSceneByte (positionByte, (uint8_t) position);
+            env.announcePresetLoaded();
+            const auto box = panel->cabinetImage->getBounds(), mic = panel->micImage->getBounds();
+            const auto where = std::string (model.name) + ", cabinet " + std::to_string (cabinet) + ", position " + std::to_string (position);
+            ASSERT_TRUE (panel->cabinetImage->isVisible() && panel->micImage->isVisible()) << where;
+            EXPECT_LE (std::abs (mic.getCentreX() - box.getCentreX()), position == 1 ? 1 : box.getWidth() / 4) << where;
+            EXPECT_GT (mic.getY(), box.getY()) << where;
+            EXPECT_LT (mic.getY(), box.getBottom()) << where;
+            EXPECT_TRUE (panel->getLocalBounds().contains (panel->micStage->getBounds())) << where;
+        }
+    }
+}
 
 TEST (EditingPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
 {

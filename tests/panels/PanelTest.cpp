@@ -69,7 +69,7 @@ TEST_F (OstraPanel, FixedChildrenHaveTheirLayoutAfterConstruction)
         { "amp page", panel.ampPageImage.get(), { 218, 202, 300, 500 } },
         { "cabinet", panel.cabinetImage.get(), { 378, 425, 280, 255 } },
         { "preset name", panel.presetNameLabel.get(), { 202, 4, 330, 37 } },
-        { "mic stage", panel.micStage.get(), { 288, 553, 264, 182 } },
+        { "mic stage", panel.micStage.get(), { 288, 533, 264, 182 } },
         { "cabinet head", panel.cabinetHeadImage.get(), { 432, 376, 200, 50 } },
         { "block page", panel.blockPageImage.get(), { 217, 228, 300, 500 } },
         { "IR name", panel.irNameLabel.get(), { 429, 533, 200, 24 } },

@@ -229,11 +229,12 @@ void drawCabinet (Canvas& c, const PictureSpec& p)
         default: break;
     }
     grille (g, front, cloth, speakerGrid (front.reduced (4.0f), cols, rows));
-    // Piping round the grille and a small model badge.
+    // Piping round the grille and a small model badge at its top, where the microphone standing
+    // in front of the cabinet never hides it.
     g.setColour (palette::silver.withAlpha (0.5f));
     g.drawRect (front, 1.5f);
     g.setColour (palette::paper.withAlpha (0.85f));
-    auto badge = juce::Rectangle<float> (juce::jmin (90.0f, front.getWidth() * 0.6f), 11.0f).withPosition (front.getX() + 6.0f, front.getBottom() - 17.0f);
+    auto badge = juce::Rectangle<float> (juce::jmin (90.0f, front.getWidth() * 0.6f), 11.0f).withPosition (front.getX() + 6.0f, front.getY() + 5.0f);
     g.fillRoundedRectangle (badge, 2.0f);
     drawFittedWord (g, p.label, c.font (9.0f).boldened(), badge.reduced (3.0f, 0.0f), palette::ink);
 }
