@@ -1,5 +1,6 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/NameFilters.h"
+#include "device/PresetLibraryBorel.h"
 
 #include "protocol/FramingB.h"
 #include "protocol/KivMidiTransmissionBorel.h"
@@ -19,6 +20,18 @@ public:
     ConnectTarget& connect() override { return connectPart; }
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return nullptr; }
+
+    /** Made again when the program has made a new protocol object. */
+    PresetLibrary& presets() override
+    {
+        auto& p = protocol();
+        if (library == nullptr || libraryProtocol != &p)
+        {
+            library = std::make_unique<PresetLibraryBorel> (p.mirror, p);
+            libraryProtocol = &p;
+        }
+        return *library;
+    }
     WidgetMirror& widgetMirror() override { return mirrorPart; }
     ValueTips& valueTips() override { return tipsPart; }
 
@@ -177,6 +190,8 @@ private:
     Toolbar toolbarPart;
     Mirror mirrorPart;
     Tips tipsPart;
+    std::unique_ptr<PresetLibraryBorel> library;
+    const KivMidiTransmissionBorel* libraryProtocol = nullptr;
 };
 } // namespace
 

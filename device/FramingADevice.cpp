@@ -2,6 +2,7 @@
 #include "device/CaptureSlotAccess.h"
 #include "device/NameFilters.h"
 #include "device/Operations.h"
+#include "device/PresetLibraryFramingA.h"
 
 #include "link/KivMidi.h"
 #include "protocol/FramingARequests.h"
@@ -69,6 +70,21 @@ public:
     ConnectTarget& connect() override { return connectPart; }
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return row.hasCaptureSlots ? &capturePart : nullptr; }
+
+    /** Made again when the program has made new singletons (each window makes its own). */
+    PresetLibrary& presets() override
+    {
+        auto& m = mirror();
+        auto& p = protocol();
+        if (library == nullptr || libraryMirror != &m || libraryProtocol != &p)
+        {
+            // The slots the panels treat as the user's are the ones an all-patch file carries.
+            library = std::make_unique<PresetLibraryFramingA> (m, p, row.patchSlots());
+            libraryMirror = &m;
+            libraryProtocol = &p;
+        }
+        return *library;
+    }
     WidgetMirror& widgetMirror() override { return mirrorPart; }
     ValueTips& valueTips() override { return tipsPart; }
 
@@ -325,6 +341,9 @@ private:
     Mirror mirrorPart;
     Tips tipsPart;
     Captures capturePart;
+    std::unique_ptr<PresetLibraryFramingA> library;
+    const UserDataFramingA* libraryMirror = nullptr;
+    const KivMidiTransmissionFramingA* libraryProtocol = nullptr;
 };
 } // namespace
 

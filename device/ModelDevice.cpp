@@ -1,5 +1,6 @@
 #include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"
+#include "device/PresetLibrary.h"
 
 #include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
@@ -47,6 +48,16 @@ ModelDevice* connected()
     return forId (ModelerConfig::GetInstancePtr()->getDeviceID());
 }
 
+} // namespace device
+
+PresetLibrary* PresetLibrary::forDevice (int deviceId)
+{
+    auto* d = device::forId (deviceId);
+    return d != nullptr ? &d->presets() : nullptr;
+}
+
+namespace device
+{
 Operations& operationsFor (int deviceId)
 {
     if (auto* d = forId (deviceId))

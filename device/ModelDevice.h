@@ -11,6 +11,7 @@
 #include <memory>
 
 class CaptureSlotAccess;
+class PresetLibrary;
 
 namespace device
 {
@@ -34,6 +35,9 @@ public:
     virtual ConnectTarget& connect() = 0;
     /** Tempo, volume and name of the toolbar. */
     virtual ToolbarDevice& toolbar() = 0;
+    /** Slot names, recalling, saving and preset files, over the model's current protocol object
+        and data mirror. */
+    virtual PresetLibrary& presets() = 0;
     /** The capture slots, or null where the model has none. */
     virtual CaptureSlotAccess* captures() = 0;
     /** The data mirror as the device-aware widgets use it. */

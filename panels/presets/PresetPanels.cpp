@@ -442,8 +442,7 @@ void PresetImportPanel::buttonClicked (juce::Button* button)
 {
     if (button == &importButton && target >= 0 && library != nullptr)
     {
-        if (const auto error = library->importPresetFile (target, file); error != 0)
-            CommonCode::GetInstancePtr()->showHints ((LumenfoldCode) error);
+        library->importPresetFile (target, file);   // a failure shows its own hint
         closeOverlay();
     }
     else if (button == &cancelButton)

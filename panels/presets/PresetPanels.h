@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetLibrary.h"
+#include "device/PresetLibrary.h"
 #include "PresetPanelLayout.h"
 #include "app/CommonCode.h"
 #include "app/ShellPanels.h"

@@ -2,6 +2,7 @@
 #include "device/ModelDevice.h"
 #include "device/CaptureSlotAccess.h"
 #include "device/NameFilters.h"
+#include "device/PresetLibrary.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "tests/sim/SimCodec.h"
 #include "support/TestSupport.h"
@@ -60,6 +61,24 @@ TEST (ModelDevice, EachModelOwnsItsOperationsApartFromTheOthers)
         EXPECT_FALSE (d->operations().busy());
     }
     lumen::test::drainMessageThread();
+}
+
+TEST (ModelDevice, PresetLibraryAndToolbarKeepNamesAlike)
+{
+    // A name typed in the save dialog and one typed in the toolbar reach the device alike.
+    const juce::String typed = juce::String ("Cr#nch_Lead~") + juce::String::charToString (0xe9) + "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int count = 0;
+    const auto* texts = lumen::catalogue::portTexts (count);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* d = device::forId (texts[i].deviceId);
+        ASSERT_NE (d, nullptr);
+        SCOPED_TRACE (d->name());
+        EXPECT_EQ (PresetLibrary::forDevice (d->id()), &d->presets());
+        EXPECT_EQ (d->presets().filterName (typed), d->toolbar().filterName (typed));
+        EXPECT_EQ (d->presets().filterName (typed).length(), d->presets().nameLength());
+    }
+    EXPECT_EQ (PresetLibrary::forDevice (DEVICE_ID_NONE), nullptr);
 }
 
 TEST (ModelDevice, TempoIsParsedLimitedAndEncodedPerModel)

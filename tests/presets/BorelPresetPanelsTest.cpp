@@ -1,7 +1,7 @@
 #include "tests/presets/PresetPanelsTestSupport.h"
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
-#include "panels/presets/PresetLibraryBorel.h"
+#include "device/PresetLibraryBorel.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 #include "link/ConfigLoader.h"

@@ -3,7 +3,7 @@
 #include "panels/presets/PresetPanels.h"
 #include "app/KivPresetProgressPanel.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
-#include "panels/presets/PresetLibraryFramingA.h"
+#include "device/PresetLibraryFramingA.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
 #include "protocol/PresetFiles.h"

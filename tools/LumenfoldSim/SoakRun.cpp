@@ -6,7 +6,7 @@
 #include "link/HotPlugSource.h"
 #include "link/KivMidi.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
-#include "panels/presets/PresetLibrary.h"
+#include "device/PresetLibrary.h"
 #include "tests/sim/SimRng.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "widgets/KivKnob.h"

@@ -7,7 +7,8 @@
 /** What the preset overlays need of a model's data mirror and protocol object: slot names,
     recalling, storing, and preset files. One interface, one edition per protocol family (the
     framing-A models share one, parameterised by their traits row); the overlays hold no model
-    code. Message thread only. */
+    code. Each model's device owns its library (device::ModelDevice::presets()); failures are
+    reported through the protocol host. Message thread only. */
 class PresetLibrary
 {
 public:
@@ -77,14 +78,13 @@ public:
     virtual bool isPreparingExport() const { return false; }
 
     /** Sends a single-preset file into `slot`, as the model's device-changing operation until
-        the device has taken it. 0 when it was read and queued; otherwise the LumenfoldCode of the
-        error hint that tells why nothing was sent (LUMENFOLD_TRANSFER_BUSY while another
-        operation runs). */
-    virtual int importPresetFile (int slot, const juce::File& file) = 0;
+        the device has taken it. True when it was read and queued; otherwise false, with the
+        failure that tells why nothing was sent shown (transferBusy while another operation
+        runs). */
+    virtual bool importPresetFile (int slot, const juce::File& file) = 0;
 
     //==========================================================================
-    /** The library of a device id, or null when no edition is registered for it. */
+    /** The library of the device with id `deviceId` (its ModelDevice's), or null for an id that
+        names no model. */
     static PresetLibrary* forDevice (int deviceId);
-    /** Registers the library of a model (program start-up, message thread). */
-    static void registerLibrary (int deviceId, std::function<PresetLibrary*()> accessor);
 };

@@ -1,10 +1,9 @@
-#include "PresetLibraryBorel.h"
+#include "device/PresetLibraryBorel.h"
 #include "device/NameFilters.h"
-#include "app/CommonCode.h"
-#include "app/KivHintPanel.h"
 #include "catalogue/DeviceId.h"
 #include "device/Operations.h"
 #include "protocol/BusPost.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -133,23 +132,29 @@ bool PresetLibraryBorel::prepareExport (const juce::Array<int>& slots, std::func
     });
 }
 
-int PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
+bool PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
 {
     using C = KivMidiTransmissionBorel::FileCheck;
+    using Failure = ProtocolHost::Failure;
+    auto failed = [] (Failure why)
+    {
+        ProtocolHost::get().showFailure (why);
+        return false;
+    };
     if (! isUserSlot (slot))
-        return LUMENFOLD_PRESET_FILE_UNREADABLE;
+        return failed (Failure::presetFileUnreadable);
     auto ticket = operations().tryStart (device::Operations::Kind::presetImport);
     if (! ticket)
-        return LUMENFOLD_TRANSFER_BUSY;
+        return failed (Failure::transferBusy);
     // The import is the requests it queues now: it runs until the device has taken the last.
     const RequestHold hold (ticket.hold());
     switch (protocol.importPreset (slot, file))
     {
-        case C::ok:           return 0;
-        case C::wrongProduct: return LUMENFOLD_PRESET_ERROR_PRODUCT;
-        case C::wrongVersion: return LUMENFOLD_PRESET_ERROR_VERSION;
-        case C::busy:         return LUMENFOLD_TRANSFER_BUSY;
+        case C::ok:           return true;
+        case C::wrongProduct: return failed (Failure::presetWrongProduct);
+        case C::wrongVersion: return failed (Failure::presetWrongVersion);
+        case C::busy:         return failed (Failure::transferBusy);
         case C::unreadable:   break;
     }
-    return LUMENFOLD_PRESET_FILE_UNREADABLE;
+    return failed (Failure::presetFileUnreadable);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetLibrary.h"
+#include "device/PresetLibrary.h"
 #include "protocol/KivMidiTransmissionFramingA.h"
 
 namespace device { class Operations; }
@@ -37,7 +37,7 @@ public:
     int allPresetsFileSlots() const override;
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
     bool isPreparingExport() const override { return protocol.isWaitingForExportIRs(); }
-    int importPresetFile (int slot, const juce::File& file) override;
+    bool importPresetFile (int slot, const juce::File& file) override;
 
     /** The edit buffer with `name` in the name bytes of every scene (zero-padded). */
     std::vector<uint8_t> namedEditBuffer (const juce::String& name) const;

@@ -1,17 +1,13 @@
-#include "PresetLibraryFramingA.h"
+#include "device/PresetLibraryFramingA.h"
 #include "device/NameFilters.h"
-#include "PresetPanelLayout.h"
-#include "app/CommonCode.h"
-#include "app/KivHintPanel.h"
 #include "device/Operations.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/BusPost.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "link/KivMidi.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-
-#include <map>
 
 PresetLibraryFramingA::PresetLibraryFramingA (UserDataFramingA& m, KivMidiTransmissionFramingA& p, int users)
     : mirror (m), protocol (p), userPresets (users)
@@ -150,41 +146,27 @@ bool PresetLibraryFramingA::prepareExport (const juce::Array<int>& slots, std::f
     {
         if (! missing.empty())
         {
-            auto* common = CommonCode::GetInstancePtr();
-            common->closePopupPanel();
-            common->showHints (LUMENFOLD_IR_READ_INCOMPLETE);
+            auto& host = ProtocolHost::get();
+            host.closePopupPanel();
+            host.showFailure (ProtocolHost::Failure::irReadIncomplete);
         }
         ready (missing.empty());
     });
 }
 
-int PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
+bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
 {
+    using Failure = ProtocolHost::Failure;
     auto ticket = operations().tryStart (device::Operations::Kind::presetImport);
     if (! ticket || protocol.isBulkImportRunning())
-        return LUMENFOLD_TRANSFER_BUSY;
+    {
+        ProtocolHost::get().showFailure (Failure::transferBusy);
+        return false;
+    }
     // The import is the requests it queues now: it runs until the device has taken the last.
     const RequestHold hold (ticket.hold());
-    return isUserSlot (slot) && protocol.importPreset (slot, file) ? 0 : (int) LUMENFOLD_PRESET_FILE_UNREADABLE;
-}
-
-//==============================================================================
-namespace
-{
-std::map<int, std::function<PresetLibrary*()>>& libraries()
-{
-    static std::map<int, std::function<PresetLibrary*()>> table;
-    return table;
-}
-} // namespace
-
-PresetLibrary* PresetLibrary::forDevice (int deviceId)
-{
-    auto found = libraries().find (deviceId);
-    return found != libraries().end() && found->second ? found->second() : nullptr;
-}
-
-void PresetLibrary::registerLibrary (int deviceId, std::function<PresetLibrary*()> accessor)
-{
-    libraries()[deviceId] = std::move (accessor);
+    if (isUserSlot (slot) && protocol.importPreset (slot, file))
+        return true;
+    ProtocolHost::get().showFailure (Failure::presetFileUnreadable);
+    return false;
 }

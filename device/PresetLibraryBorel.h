@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetLibrary.h"
+#include "device/PresetLibrary.h"
 #include "protocol/KivMidiTransmissionBorel.h"
 
 namespace device { class Operations; }
@@ -40,7 +40,7 @@ public:
     int allPresetsFileSlots() const override;
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
     bool isPreparingExport() const override { return protocol.isReadingIRs(); }
-    int importPresetFile (int slot, const juce::File& file) override;
+    bool importPresetFile (int slot, const juce::File& file) override;
 
     /** The model's one device-changing operation at a time. */
     device::Operations& operations() const;
