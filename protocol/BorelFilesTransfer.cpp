@@ -79,10 +79,6 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
 {
     if (transferRunning())
         return FileCheck::busy;
-    {
-        const juce::ScopedLock sl (stateLock);
-        singleImport = 1;
-    }
     const auto payload = readContainer (file, { borelfile::recordSize, borelfile::oldRecordSize });
     const auto record = payload ? borelfile::readSingle (payload->data(), payload->size()) : std::nullopt;
     if (! record)
@@ -92,6 +88,7 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
         return check;
     if (! mirror.getStoredPreset (slot))
         return FileCheck::unreadable;
+    importSteps.beginSingle();
     sendImportRecord (f.preset, f.hasIR ? irDataRecord (f.ir).data() : nullptr, slot);
     return FileCheck::ok;
 }
@@ -132,13 +129,12 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
         bool finished = false;
         {
             const juce::ScopedLock sl (stateLock);
-            singleImport = 0;
             if (! bulkImportRunning)
                 return;
             if (transferSlot < 0 || transferSlot >= (int) importRecords.size() || transferSlot >= borelfile::userSlots)
             {
                 transferSlot = -1;
-                pendingStep = nullptr;
+                importSteps.clear();
                 bulkImportRunning = false;
                 finished = true;
                 endBulkImportLocked (true);
@@ -146,7 +142,7 @@ void KivMidiTransmissionBorel::importAllPresetLogic()
             else
             {
                 record = importRecords[(size_t) transferSlot++];
-                pendingStep = [this] { importAllPresetLogic(); };
+                importSteps.beginStep ([this] { importAllPresetLogic(); });
             }
         }
         if (finished)

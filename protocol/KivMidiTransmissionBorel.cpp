@@ -485,30 +485,13 @@ int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, c
     if (head != nullptr)
         if (const auto written = reply::presetData (view (head->message), { SYXB_WRITE_PRESET }))
             mirror.setStoredPreset (written->slot, written->preset);
-    bool single;
-    {
-        const juce::ScopedLock sl (stateLock);
-        single = singleImport == 1;
-    }
-    if (single)
+    if (importSteps.isSingle())
         later ([this] { readBackCurrentPreset(); });
-    afterDelay (300, [this, single] {
+    afterDelay (ImportSteps::settleMs, [this] {
         buspost::nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
-        if (single)
-        {
-            ProtocolHost::get().showLoadPresetHint();
-            return;
-        }
-        std::function<void()> step;
-        {
-            const juce::ScopedLock sl (stateLock);
-            std::swap (step, pendingStep);
-        }
         // The next write goes out once the answers still owed to this one's other sendings
         // came (or stopped being expected), so none of them can be taken for its answer.
-        if (step)
-            afterOwedAcks (std::move (step));
-        ProtocolHost::get().addPresetProgress();
+        importSteps.continueAfterAcknowledgement ({}, [this] (std::function<void()> step) { afterOwedAcks (std::move (step)); });
     });
     return SEND_CHECK_DONE;
 }
@@ -768,13 +751,10 @@ void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uin
             bool bulk;
             {
                 const juce::ScopedLock sl (stateLock);
-                singleImport = 0;
                 bulk = bulkImportRunning;
             }
             importStepFailed();
-            // A single file's refusal has no hint of its own (an unanswered one has the link's).
-            if (! bulk && failure == juce::KIV_MIDI_IO::Transfer::Failure::refused)
-                ProtocolHost::get().showFailure (ProtocolHost::Failure::transferRefused);
+            importSteps.recordFailed (bulk, failure == juce::KIV_MIDI_IO::Transfer::Failure::refused);
             // Part of the record may have reached the device: the mirror reads it again.
             getOnePreset (slot);
             getCurrentPreset ([] (int type, void*, unsigned long) {
@@ -799,12 +779,12 @@ void KivMidiTransmissionBorel::readBackCurrentPreset()
 
 void KivMidiTransmissionBorel::importStepFailed()
 {
+    importSteps.clear();
     {
         const juce::ScopedLock sl (stateLock);
         if (! bulkImportRunning)
             return;
         bulkImportRunning = false;
-        pendingStep = nullptr;
         transferSlot = -1;
         endBulkImportLocked (false);
     }

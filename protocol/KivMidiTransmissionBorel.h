@@ -2,6 +2,7 @@
 
 #include "protocol/BorelPresetFiles.h"
 #include "protocol/ConnectBurst.h"
+#include "protocol/ImportSteps.h"
 #include "protocol/TransferRun.h"
 #include "protocol/UserDataBorel.h"
 #include "link/KivMessageManager.h"
@@ -193,7 +194,8 @@ protected:
     std::function<void()> pendingStep;
     int32_t transferSlot = -1;
     int32_t irReadSlot = 0;
-    uint8_t singleImport = 0;
+    /** The single import's flag and the bulk import's next step. */
+    ImportSteps importSteps;
     std::vector<borelfile::Record> importRecords;     ///< one per user slot
     std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes
 

@@ -522,113 +522,6 @@ void KivMidiTransmissionFramingA::setBlackBoxInfo (uint8_t headerByte, uint8_t s
     queue (request::setBlackBoxInfo (headerByte, slot, info128), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
 }
 
-void KivMidiTransmissionFramingA::loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2)
-{
-    uploadCapture (headerByte, slot, type, nullptr, filter1, filter2, {});
-}
-
-struct KivMidiTransmissionFramingA::CaptureUpload
-{
-    uint8_t headerByte = 0, slot = 0, type = 0;
-    bool withInfo = false;
-    std::array<uint8_t, 128> info {};
-    std::vector<float> filter1, filter2;
-    std::shared_ptr<OpenResult> result;
-    int sendings = 0;   ///< times the whole capture went out (message thread)
-};
-
-void KivMidiTransmissionFramingA::uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
-                                                 const float* filter1, const float* filter2, std::function<void (bool)> done)
-{
-    auto upload = std::make_shared<CaptureUpload>();
-    upload->headerByte = headerByte;
-    upload->slot = slot;
-    upload->type = type;
-    upload->withInfo = info128 != nullptr;
-    if (info128 != nullptr)
-        std::copy (info128, info128 + 128, upload->info.begin());
-    upload->filter1.assign (filter1, filter1 + 1024);
-    upload->filter2.assign (filter2, filter2 + 1024);
-    upload->result = openResult (std::move (done));
-    sendCapture (upload);
-}
-
-void KivMidiTransmissionFramingA::sendCapture (const std::shared_ptr<CaptureUpload>& upload)
-{
-    ++upload->sendings;
-    // The info record and the data are one transfer: a lost or refused message drops the rest,
-    // so the slot's name is not sent without its filters.
-    const auto result = upload->result;
-    // The link may report the failure after this object is gone: nothing is called then.
-    auto failed = runs.whileAlive ([this, result] { deliver (result, false); });
-    juce::KIV_MIDI_IO::ScopedTransfer transfer ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
-    const std::weak_ptr<juce::KIV_MIDI_IO::Transfer> train (transfer.getTransfer());
-    if (upload->withInfo)
-        queue (request::setBlackBoxInfo (upload->headerByte, upload->slot, upload->info.data()), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
-    const auto packets = request::loadBlackBox (upload->headerByte, upload->slot, upload->type, upload->filter1.data(), upload->filter2.data());
-    for (size_t i = 0; i < packets.size(); ++i)
-    {
-        Completion completion;
-        // The acknowledgement of the last packet ends the upload.
-        if (i + 1 == packets.size())
-            completion = [this, upload, train] (int, void*, unsigned long) {
-                const auto sent = train.lock();
-                const bool resent = sent != nullptr && sent->wasResent();
-                later ([this, upload, resent] {
-                    if (upload->result->delivered)
-                        return;
-                    // After a resend, an acknowledgement that does not name its packet may have
-                    // stood in for one the device never took. Nothing reads a slot's filters
-                    // back, so the capture goes again whole, until it goes through without one.
-                    if (resent)
-                    {
-                        if (upload->sendings < maxCaptureSendings)
-                            sendCapture (upload);
-                        else
-                            deliver (upload->result, false);
-                        return;
-                    }
-                    buspost::now (NOTIFY_CAPTURE_LOADED);
-                    deliver (upload->result, true);
-                });
-            };
-        queue (packets[i], &KivMidiTransmissionFramingA::loadBlackBox_Check, std::move (completion));
-    }
-}
-
-std::shared_ptr<KivMidiTransmissionFramingA::OpenResult> KivMidiTransmissionFramingA::openResult (std::function<void (bool)> done)
-{
-    auto result = std::make_shared<OpenResult>();
-    result->done = std::move (done);
-    const juce::ScopedLock sl (stateLock);
-    openResults.push_back (result);
-    return result;
-}
-
-void KivMidiTransmissionFramingA::deliver (const std::shared_ptr<OpenResult>& result, bool ok)
-{
-    if (result->delivered)
-        return;
-    result->delivered = true;
-    {
-        const juce::ScopedLock sl (stateLock);
-        openResults.erase (std::remove (openResults.begin(), openResults.end(), result), openResults.end());
-    }
-    if (result->done)
-        result->done (ok);
-}
-
-void KivMidiTransmissionFramingA::openResultsPortsClosed()
-{
-    std::vector<std::shared_ptr<OpenResult>> open;
-    {
-        const juce::ScopedLock sl (stateLock);
-        open.swap (openResults);
-    }
-    for (auto& result : open)
-        deliver (result, false);
-}
-
 void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot)
 {
     queue (request::deleteBlackBox (headerByte, slot), &KivMidiTransmissionFramingA::deleteBlackBox_Check);
@@ -931,69 +824,6 @@ int KivMidiTransmissionFramingA::setCurrentPresetCheck (const juce::MidiMessage&
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::copySceneCheck (const juce::MidiMessage& m, const SendData* head)
-{
-    // Byte 8 is the verdict; the answer need not name the preset or the part.
-    const auto status = reply::ackStatus (view (m), SYX_CMD_CURRENT_PRESET, SYX_OP_ACK, 8);
-    if (! status)
-        return SEND_CHECK_NOT_MINE;
-    if (*status != 1)
-        return juce::SEND_CHECK_REFUSED;
-    if (head != nullptr && head->completion)
-        head->completion (1, nullptr, 0);
-    return SEND_CHECK_DONE;
-}
-
-bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<void (bool)> done)
-{
-    const int sceneSize = traits.scene.size;
-    std::vector<uint8_t> group;
-    int preset = 0;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
-            || mirror.currentScene == nullptr || (int) mirror.editBuffer.size() < sceneSize * traits.sceneCount)
-            return false;
-        group = mirror.editBuffer;
-        std::memmove (group.data() + sceneSize * target, mirror.currentScene, (size_t) sceneSize);
-        preset = juce::jmax (0, (int) mirror.deviceState[0]);
-    }
-    // A current-preset read under way must not complete with parts received before the copy.
-    clearCurrentPresetReceive();
-
-    std::vector<uint8_t> copied (group.begin() + sceneSize * target, group.begin() + sceneSize * (target + 1));
-    const auto result = openResult (std::move (done));
-    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (runs.whileAlive ([this, result] {
-        if (result->delivered)
-            return;
-        getCurrentPreset();
-        deliver (result, false);
-    })));
-    for (int part = 0; part < traits.sceneCount; ++part)
-    {
-        Completion completion;
-        if (part + 1 == traits.sceneCount)
-            completion = [this, result, copied, target] (int, void*, unsigned long) {
-                later ([this, result, copied, target] {
-                    if (result->delivered)
-                        return;
-                    {
-                        // The copy as it was sent, into the scene the device now holds it in.
-                        const juce::ScopedLock sl (mirror.getLock());
-                        const size_t at = copied.size() * (size_t) target;
-                        if (mirror.editBuffer.size() >= at + copied.size())
-                            std::copy (copied.begin(), copied.end(), mirror.editBuffer.begin() + (std::ptrdiff_t) at);
-                    }
-                    mirror.setCurrentSceneIndex ((uint8_t) target);
-                    deliver (result, true);
-                });
-            };
-        queue (request::writeCurrentPresetPart ((uint8_t) preset, (uint8_t) part, group.data() + sceneSize * part, (size_t) sceneSize),
-               &KivMidiTransmissionFramingA::copySceneCheck, std::move (completion));
-    }
-    return true;
-}
-
 int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load)
 {
     const auto status = reply::ackStatus (view (m), SYX_CMD_PRESET, SYX_OP_ACK, 7);
@@ -1013,8 +843,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
             const juce::ScopedLock sl (mirror.getLock());
             mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
         }
-        buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED,
-                             NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        buspost::later ([] { buspost::presetChanged(); });
         return SEND_CHECK_DONE;
     }
 
@@ -1051,33 +880,14 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         }
         setDeviceState ((uint8_t) slot, block);
     }
-    afterDelay (300, [this, slot] {
+    afterDelay (ImportSteps::settleMs, [this, slot] {
         {
             const juce::ScopedLock sl (mirror.getLock());
             mirror.deviceState[0] = (uint8_t) slot;
             mirror.bankFlag = slot < traits.userPresetCount ? 1 : 2;
         }
-        buspost::now (NOTIFY_PRESET_LIST_CHANGED);
-        buspost::now (NOTIFY_SIDE_LIST_SCROLL);
-        std::function<void()> next;
-        bool single;
-        {
-            const juce::ScopedLock sl (stateLock);
-            single = singleImport == 1;
-            // A single import ends with its acknowledgement: a later load must not show its hint.
-            singleImport = 0;
-            if (! single)
-                std::swap (next, pendingContinuation);
-        }
-        if (single)
-        {
-            buspost::now (NOTIFY_CURRENT_PRESET_LOADED);
-            ProtocolHost::get().showLoadPresetHint();
-            return;
-        }
-        if (next)
-            next();
-        ProtocolHost::get().addPresetProgress();
+        buspost::nowIds ({ NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        importSteps.continueAfterAcknowledgement ([] { buspost::now (NOTIFY_CURRENT_PRESET_LOADED); });
     });
     return SEND_CHECK_DONE;
 }
@@ -1501,8 +1311,6 @@ void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* d
         return;
 
     runs.portsClosed();
-    openResultsPortsClosed();
-    irUploadsPortsClosed();
     endUnfinishedReads();
 
     int acked = -1;

@@ -2,6 +2,7 @@
 
 #include "protocol/ConnectBurst.h"
 #include "protocol/FramingARequests.h"
+#include "protocol/ImportSteps.h"
 #include "protocol/TransferRun.h"
 #include "protocol/UserDataFramingA.h"
 #include "link/KivMessageManagerListener.h"
@@ -137,7 +138,7 @@ public:
         data packets of the two 1024-float filters. When the device has answered the last
         packet, NOTIFY_CAPTURE_LOADED is posted and `done (true)` called. A train in which a
         message was resent is first sent again whole (its acknowledgements may have stood in for
-        one another, and nothing reads the filters back); after maxCaptureSendings such trains
+        one another, and nothing reads the filters back); after three such trains
         the upload fails. When a message is refused or goes unanswered, or a port closes meanwhile, the rest is dropped and
         `done (false)` is called, once. `done` runs on the message thread. Any thread. */
     void uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
@@ -294,7 +295,7 @@ public:
         not called) while another such wait runs. */
     bool readPresetIRsForExport (std::vector<int> slots, std::function<void (std::vector<int> missing)> done);
     /** True while a wait of readPresetIRsForExport runs. Message thread. */
-    bool isWaitingForExportIRs() const noexcept { return activeIRWait != nullptr; }
+    bool isWaitingForExportIRs() const;
     /** The slots of `slots` that carry an IR (their record's crc is not 0) whose local cache
         does not hold it (no cache file, or one of another name). */
     std::vector<int> presetIRsNotCached (const std::vector<int>& slots) const;
@@ -382,11 +383,11 @@ public:
     static juce::String applicationVersion;
 
 protected:
+    /** The single import's flag and the bulk import's next step. */
+    ImportSteps importSteps;
     // Transfer state (guarded by stateLock).
-    std::function<void()> pendingContinuation;  ///< next step of an all-patch import
     int32_t tempSavePresetID = 0;
     std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
-    uint8_t singleImport = 0;
     int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
 
     // Preset files (message thread only).
@@ -468,47 +469,13 @@ private:
     bool bulkImportRunning = false;   // message thread
     std::function<void (bool)> bulkImportDone;   // message thread
 
-    struct IRWaitRun;
-    std::shared_ptr<IRWaitRun> activeIRWait;   // message thread
-    void nextIRWaitRound (const std::shared_ptr<IRWaitRun>& run);
-    void watchIRWait (const std::shared_ptr<IRWaitRun>& run, int round);
-    void finishIRWait (const std::shared_ptr<IRWaitRun>& run);
-    struct IRUploadRun;
-    /** One message of upload `run` was acknowledged (MIDI input thread). */
-    void irUploadStep (const std::shared_ptr<IRUploadRun>& run, int index);
-    /** The train of `run` had a message resent: reads the slot's samples back and ends the
-        upload as a success only when they equal what was sent (MIDI input thread). */
-    void verifyIRUpload (const std::shared_ptr<IRUploadRun>& run);
-    /** Ends `run` once, from any thread: on success commits record and cache (caller's
-        thread), then reports on the message thread. */
-    void endIRUpload (const std::shared_ptr<IRUploadRun>& run, bool ok, bool refused);
-    /** Fails `run` once the link holds none of its messages and it has not ended (the backstop;
-        a closing port ends the uploads at once). Message thread. */
-    void watchIRUpload (std::weak_ptr<IRUploadRun> run);
-    /** A port closed: the uploads under way end as failed (message thread). */
-    void irUploadsPortsClosed();
-    std::vector<std::weak_ptr<IRUploadRun>> irUploads;   // under way; stateLock
+    class ExportIRsTransfer;
+    class IRUploadTransfer;
 
     class PresetSaveTransfer;
 
-    /** The result of a capture upload or a scene copy, delivered once on the message thread:
-        by the last answer, by the transfer's failure or by a port that closes under it. */
-    struct OpenResult
-    {
-        std::function<void (bool)> done;
-        bool delivered = false;   // message thread
-    };
-    std::shared_ptr<OpenResult> openResult (std::function<void (bool)> done);
-    struct CaptureUpload;
-    /** Queues the whole of a capture upload once more (any thread that may queue). */
-    void sendCapture (const std::shared_ptr<CaptureUpload>& upload);
-    /** A capture whose train had a message resent is sent again whole, up to this many times in all. */
-    static constexpr int maxCaptureSendings = 3;
-    void deliver (const std::shared_ptr<OpenResult>& result, bool ok);
-    /** A port closed: every result still open is a failure (message thread). */
-    void openResultsPortsClosed();
-    /** Held here until delivered: a closing port frees the requests that hold them. */
-    std::vector<std::shared_ptr<OpenResult>> openResults;   // stateLock
+    class SceneCopyTransfer;
+    class CaptureUploadTransfer;
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started
         afresh by the part-0 reply, so that nothing queued meanwhile can disturb it. */

@@ -48,17 +48,8 @@ std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const 
 //==============================================================================
 // Import.
 
-bool KivMidiTransmissionFramingA::isImportingPreset() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return singleImport == 1;
-}
-
-bool KivMidiTransmissionFramingA::hasPendingImportStep() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return pendingContinuation != nullptr;
-}
+bool KivMidiTransmissionFramingA::isImportingPreset() const { return importSteps.isSingle(); }
+bool KivMidiTransmissionFramingA::hasPendingImportStep() const { return importSteps.hasNext(); }
 
 void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record)
 {
@@ -109,10 +100,7 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
     if (! records || records->size() != 1 || firstUnfitRecord (traits, *records, true) >= 0)
         return false;
-    {
-        const juce::ScopedLock sl (stateLock);
-        singleImport = 1;
-    }
+    importSteps.beginSingle();
     mirror.removeLocalIRData ((uint8_t) slot);
     if (! records->front().hasIR())
     {
@@ -198,8 +186,8 @@ void KivMidiTransmissionFramingA::watchImportPorts()
         {
             const juce::ScopedLock sl (stateLock);
             pendingLoads.clear();
-            singleImport = 0;
         }
+        importSteps.clear();
         if (bulkImportRunning)
             stopBulkImport();
         else
@@ -209,11 +197,7 @@ void KivMidiTransmissionFramingA::watchImportPorts()
 
 void KivMidiTransmissionFramingA::importAllPresetLogic()
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        singleImport = 0;
-        pendingContinuation = [this] { importAllPresetLogic(); };
-    }
+    importSteps.beginStep ([this] { importAllPresetLogic(); });
     const auto recordSize = presetfile::recordSizeOf (traits);
     const int available = (int) (bulkImportRecords.size() / recordSize);
     while (bulkImportIndex >= 0 && bulkImportIndex < traits.patchSlots() && bulkImportIndex < available)
@@ -258,7 +242,6 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
     {
         const juce::ScopedLock sl (stateLock);
         pendingLoads.erase (slot);   // the mirror keeps the slot's preset as it was
-        singleImport = 0;
     }
     if (withIR)
     {
@@ -274,10 +257,9 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
         getIRCrcAndName (slot);
         buspost::now (NOTIFY_IR_NAME_CHANGED);
     }
+    importSteps.recordFailed (bulkImportRunning, refused);
     if (bulkImportRunning)
         stopBulkImport();   // reports the stopped import
-    else if (refused)
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
     // Parts of the preset may have reached the device: the slot and the edit buffer are read again.
     getOnePreset (slot);
     getCurrentPreset ([] (int type, void*, unsigned long) {
@@ -297,10 +279,7 @@ void KivMidiTransmissionFramingA::stopBulkImport()
 void KivMidiTransmissionFramingA::endBulkImport (bool failed)
 {
     bulkImportIndex = -1;
-    {
-        const juce::ScopedLock sl (stateLock);
-        pendingContinuation = nullptr;
-    }
+    importSteps.clear();
     const bool wasRunning = bulkImportRunning;
     bulkImportRunning = false;
     if (failed && wasRunning)
@@ -310,114 +289,4 @@ void KivMidiTransmissionFramingA::endBulkImport (bool failed)
     }
     if (auto done = std::exchange (bulkImportDone, nullptr))
         done (! failed);
-}
-
-//==============================================================================
-// The IRs an export needs.
-
-struct KivMidiTransmissionFramingA::IRWaitRun
-{
-    std::vector<int> slots;
-    std::function<void (std::vector<int>)> done;
-    int round = 0;
-    bool over = false;
-};
-
-namespace
-{
-/** Rounds of record reads before the wait gives up on a slot whose IR did not arrive. */
-constexpr int irWaitRounds = 3;
-} // namespace
-
-std::vector<int> KivMidiTransmissionFramingA::presetIRsNotCached (const std::vector<int>& slots) const
-{
-    std::vector<int> missing;
-    for (int slot : slots)
-    {
-        _IRCrcAndName record;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            if (slot < 0 || (size_t) slot >= mirror.irInfoTable.size())
-                continue;
-            record = mirror.irInfoTable[(size_t) slot];
-        }
-        if (record.crc == 0)
-            continue;
-        const auto cached = mirror.loadLocalIRData ((uint8_t) slot);
-        if (cached.irValid == 0 || cached.nameText() != record.nameText())
-            missing.push_back (slot);
-    }
-    return missing;
-}
-
-bool KivMidiTransmissionFramingA::readPresetIRsForExport (std::vector<int> slots, std::function<void (std::vector<int>)> done)
-{
-    if (activeIRWait != nullptr)
-        return false;
-    auto run = std::make_shared<IRWaitRun>();
-    for (int slot : slots)
-        if (slot >= 0 && slot < traits.presetCount)
-            run->slots.push_back (slot);
-    run->done = std::move (done);
-    activeIRWait = run;
-    nextIRWaitRound (run);
-    return true;
-}
-
-void KivMidiTransmissionFramingA::nextIRWaitRound (const std::shared_ptr<IRWaitRun>& run)
-{
-    if (run->over || activeIRWait != run)
-        return;
-    // Each round reads the records of the slots still missing again: its answers come after
-    // every read-back queued before it, and start another read-back where one failed.
-    const auto targets = presetIRsNotCached (run->slots);
-    if (targets.empty() || run->round >= irWaitRounds || ! portsOpen())
-    {
-        finishIRWait (run);
-        return;
-    }
-    ++run->round;
-    const int round = run->round;
-    std::weak_ptr<IRWaitRun> weak (run);
-    // Behind the background read-backs, whose end these answers must follow.
-    juce::KIV_MIDI_IO::ScopedBackground background;
-    for (size_t i = 0; i < targets.size(); ++i)
-    {
-        Completion last;
-        if (i + 1 == targets.size())
-            last = [this, weak, round] (int, void*, unsigned long) {
-                later ([this, weak, round] {
-                    if (auto held = weak.lock(); held != nullptr && held->round == round)
-                        nextIRWaitRound (held);
-                });
-            };
-        getIRCrcAndName ((uint8_t) targets[i], std::move (last));
-    }
-
-    watchIRWait (run, round);
-}
-
-void KivMidiTransmissionFramingA::watchIRWait (const std::shared_ptr<IRWaitRun>& run, int round)
-{
-    // A closing port empties the queue without calling anything: the wait looks for itself.
-    afterDelay (portWatchMs, [this, weak = std::weak_ptr<IRWaitRun> (run), round] {
-        auto held = weak.lock();
-        if (held == nullptr || held->over || held->round != round)
-            return;
-        if (portsOpen())
-            watchIRWait (held, round);
-        else
-            finishIRWait (held);
-    });
-}
-
-void KivMidiTransmissionFramingA::finishIRWait (const std::shared_ptr<IRWaitRun>& run)
-{
-    if (run->over)
-        return;
-    run->over = true;
-    if (activeIRWait == run)
-        activeIRWait.reset();
-    if (run->done)
-        run->done (presetIRsNotCached (run->slots));
 }

@@ -299,7 +299,7 @@ TEST_F (Rows, LoadAcknowledgementReactsOnceAndEndsASingleImport)
         UserDataFramingA mirror (t);
         Recorder proto (t, mirror);
         std::vector<uint8_t> group ((size_t) t.groupSize(), 1);
-        proto.singleImport = 1;
+        proto.importSteps.beginSingle();
         proto.sendLoadPreset (group.data(), 40);
         const auto writes = proto.sent;
         proto.sent.clear();

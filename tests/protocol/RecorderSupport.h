@@ -12,8 +12,7 @@ struct Recorder : KivMidiTransmissionFramingA
 {
     using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
     // The tests of single transfer steps set up the state a running import would leave.
-    using KivMidiTransmissionFramingA::pendingContinuation;
-    using KivMidiTransmissionFramingA::singleImport;
+    using KivMidiTransmissionFramingA::importSteps;
     using KivMidiTransmissionFramingA::tempSavePresetID;
     struct Request { SysexBytes bytes; Check check; Completion completion; };
     std::vector<Request> sent;

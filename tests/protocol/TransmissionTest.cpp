@@ -167,8 +167,7 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
     ASSERT_EQ (proto.sent.size(), 3u);
     const auto requests = proto.sent;
     int nexts = 0;
-    proto.pendingContinuation = [&] { ++nexts; };
-    proto.singleImport = 0;
+    proto.importSteps.beginStep ([&] { ++nexts; });
 
     for (int part = 0; part < 3; ++part)
         EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 127, 1 }), &requests[(size_t) part]), SEND_CHECK_DONE);

@@ -1,5 +1,6 @@
 #include "Protocol2Support.h"
 #include "protocol/FramingARequests.h"
+#include "protocol/ImportSteps.h"
 #include "protocol/IRImport.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/UserDataOstra.h"
@@ -236,4 +237,42 @@ TEST_F (PresetTransfer, ImportsSendNothingOfAFileTheModelCannotHoldNorWhileABulk
     EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferBusy });
     EXPECT_EQ (proto.sent.size(), sentByBulk);
     EXPECT_TRUE (proto.isBulkImportRunning());
+}
+
+// What both framings' imports do between acknowledgements and on a failed record.
+TEST_F (PresetTransfer, ImportStepsEndASingleImportWithItsHintAndTellARefusedOneOnce)
+{
+    ImportSteps steps;
+    int nexts = 0, singleEnds = 0;
+    steps.beginSingle();
+    steps.continueAfterAcknowledgement ([&] { ++singleEnds; });
+    EXPECT_EQ (host->loadHints, 1);
+    EXPECT_EQ (singleEnds, 1);
+    EXPECT_FALSE (steps.isSingle());
+    EXPECT_EQ (host->progressSteps, 0);
+
+    // A bulk step runs its next step and counts its progress; a later write shows no hint.
+    steps.beginStep ([&] { ++nexts; });
+    steps.continueAfterAcknowledgement ([&] { ++singleEnds; });
+    EXPECT_EQ (nexts, 1);
+    EXPECT_EQ (host->progressSteps, 1);
+    EXPECT_FALSE (steps.hasNext());
+    EXPECT_EQ (host->loadHints, 1);
+
+    // Only a refused single record has a hint of its own: an unanswered one has the link's,
+    // a bulk import reports its end itself.
+    const struct { bool single, bulk, refused; std::vector<ProtocolHost::Failure> told; } cases[] = {
+        { true, false, true, { ProtocolHost::Failure::transferRefused } },
+        { true, false, false, {} },
+        { false, true, true, {} },
+    };
+    for (const auto& c : cases)
+    {
+        host->failures.clear();
+        if (c.single)
+            steps.beginSingle();
+        steps.recordFailed (c.bulk, c.refused);
+        EXPECT_EQ (host->failures, c.told) << c.single << c.bulk << c.refused;
+        EXPECT_FALSE (steps.isSingle());
+    }
 }

@@ -338,6 +338,32 @@ TEST (TransferIntegration, ADroppedPacketEndsTheImportAndTheMirrorFollowsTheDevi
     EXPECT_EQ (link.mirror.getIRName ((uint8_t) slot), juce::String (s.presetIrs[slot].name())) << "the record is read again";
 }
 
+// A single file whose preset the device refuses ends with the refusal told once (ImportSteps,
+// as on Borel), and the mirror reads back what the device holds.
+TEST (TransferIntegration, ARefusedSingleImportIsToldAsARefusal)
+{
+    lumen::sim::SimulatedOstra device;
+    Link link (device, traits::ostra);
+    link.mirrorDevice();
+    const int slot = 6;
+    TempFolder files;
+    const auto record = presetfile::recordBytes (traits::ostra, slot, fillGroup (traits::ostra, 5), {});
+    const auto file = files.dir.getChildFile ("one.ostrapatch");
+    ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
+
+    device.setFault (K::presetWrite, lumen::sim::SimFault::refuse (1, 1));   // the second part
+    ASSERT_TRUE (link.proto.importPreset (slot, file));
+    ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }, 20000)) << device.dumpLog();
+    ASSERT_TRUE (link.drained()) << device.dumpLog();
+    pumpFor (400);
+    EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferRefused });
+    EXPECT_EQ (link.host->loadHints, 0);
+    EXPECT_FALSE (link.proto.isImportingPreset());
+    const juce::ScopedLock sl (link.mirror.getLock());
+    EXPECT_EQ (link.mirror.presetGroups[slot], device.getState().presets[slot]) << "the mirror follows the device";
+    EXPECT_NE (link.mirror.presetGroups[slot], fillGroup (traits::ostra, 5));
+}
+
 // A part the device refuses ends the preset's transfer; the refusal is reported once.
 TEST (TransferIntegration, ARefusedPartEndsThePresetWriteWithOneReport)
 {
