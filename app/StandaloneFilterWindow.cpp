@@ -336,6 +336,11 @@ void StandaloneFilterWindow::resized()
     connectNotice->setBounds (l.notice);
     versionErrorPicture->setBounds (l.versionError);
     connectPicture->setBounds (l.connectPicture);
+
+    // The framework asks for the repaint of a resized window before its native window has taken
+    // the new size, which cuts the request to the old size: the part a zoom adds (the right of
+    // the toolbar) stayed white until the mouse passed over it.
+    repaint();
 }
 
 StandaloneFilterWindow::Toolbar StandaloneFilterWindow::getToolbar() const

@@ -216,8 +216,12 @@ void KivSettingsPanelBase::kivKnobMouseEnter (KivKnob* k)
 
 void KivSettingsPanelBase::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != nullptr && box == languageSelector)
-        settingsparts::applyLanguageChoice (*box);
+    if (box == nullptr || box != languageSelector || ! settingsparts::applyLanguageChoice (*box))
+        return;
+    // The whole window speaks the new language, and what the closed list covered is drawn again
+    // now, not when the mouse next moves over it.
+    if (auto* top = getTopLevelComponent())
+        top->repaint();
 }
 
 void KivSettingsPanelBase::paint (juce::Graphics& g)
