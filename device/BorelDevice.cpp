@@ -1,9 +1,11 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/NameFilters.h"
 #include "device/PresetLibraryBorel.h"
+#include "device/SideListSource.h"
 
 #include "protocol/FramingB.h"
 #include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/RequestHold.h"
 
 namespace device
 {
@@ -20,6 +22,7 @@ public:
     ConnectTarget& connect() override { return connectPart; }
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return nullptr; }
+    SideListSource& sideList() override { return sideListPart; }
 
     /** Made again when the program has made a new protocol object. */
     PresetLibrary& presets() override
@@ -156,6 +159,46 @@ private:
     //==============================================================================
     /** Borel has no CC table: its control changes are fixed, entry n being CC n, and block b's
         parameter k is CC 11 + 6 (b - 1) + k. */
+    /** The 36 rows of the user or the factory bank: a press sends control change 60, an exchange
+        is SYXB_SWITCH_PRESET and reaches the mirror with the device's echo. */
+    struct SideList final : SideListSource
+    {
+        explicit SideList (BorelDevice& device) : d (device) {}
+
+        int rowCount() const override { return mirror().userPresetCount; }
+        bool hasTabs() const override { return true; }
+        int userPresetCount() const override { return mirror().userPresetCount; }
+        int currentSlot() const override { return mirror().getCurrentPresetSlot(); }
+        int bankFlag() const override
+        {
+            const juce::ScopedLock sl (mirror().getLock());
+            return mirror().bankFlag;
+        }
+        juce::String slotLabel (int slot) const override { return mirror().getUserPresetIndexName (slot); }
+        juce::String presetName (int slot) const override { return mirror().getUserPresetName (slot); }
+
+        bool select (int slot) override
+        {
+            if (d.operations().refuse() || ! mirror().changeCurrentPreset (slot))
+                return false;
+            if (auto* io = port())
+                io->addControllerEvent (60, slot, 20);
+            return true;
+        }
+
+        void swap (int source, int target) override
+        {
+            auto ticket = d.operations().start (Operations::Kind::presetSwap);
+            if (! ticket)
+                return;
+            const RequestHold hold (ticket.hold());
+            protocol().switchPreset (source, target);
+        }
+
+        BorelDevice& d;
+    };
+
+    //==============================================================================
     struct Mirror final : WidgetMirror
     {
         int ccTableEntry (int index) const override { return juce::jlimit (0, 127, index); }
@@ -190,6 +233,7 @@ private:
     Toolbar toolbarPart;
     Mirror mirrorPart;
     Tips tipsPart;
+    SideList sideListPart { *this };
     std::unique_ptr<PresetLibraryBorel> library;
     const KivMidiTransmissionBorel* libraryProtocol = nullptr;
 };

@@ -3,9 +3,11 @@
 #include "device/NameFilters.h"
 #include "device/Operations.h"
 #include "device/PresetLibraryFramingA.h"
+#include "device/SideListSource.h"
 
 #include "link/KivMidi.h"
 #include "protocol/FramingARequests.h"
+#include "protocol/RequestHold.h"
 #include "protocol/KivMidiTransmissionBorelPlus.h"
 #include "protocol/KivMidiTransmissionCindra.h"
 #include "protocol/KivMidiTransmissionElvar.h"
@@ -63,13 +65,15 @@ class FramingADevice final : public ModelDevice
 public:
     explicit FramingADevice (const Instances& i)
         : ModelDevice (i.row->deviceId, i.row->modelName), row (*i.row), instances (i),
-          connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this)
+          connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this),
+          sideListPart (*this)
     {
     }
 
     ConnectTarget& connect() override { return connectPart; }
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return row.hasCaptureSlots ? &capturePart : nullptr; }
+    SideListSource& sideList() override { return sideListPart; }
 
     /** Made again when the program has made new singletons (each window makes its own). */
     PresetLibrary& presets() override
@@ -335,12 +339,90 @@ private:
         FramingADevice& d;
     };
 
+    //==============================================================================
+    /** Every preset slot in one list, or (models with a factory bank) one bank at a time behind
+        the tabs: a press sends a program change, an exchange is sent as SYX_CMD_SWAP_PRESET and
+        moves the presets, IR records and cache files in the mirror once the device acknowledges
+        it. */
+    struct SideList final : SideListSource
+    {
+        explicit SideList (FramingADevice& device) : d (device) {}
+
+        int rowCount() const override { return userPresetCount(); }
+        bool hasTabs() const override { return d.row.sideListTabs; }
+        int userPresetCount() const override { return d.row.sideListTabs ? d.mirror().userPresetCount : d.mirror().presetCount; }
+        int currentSlot() const override
+        {
+            auto& m = d.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            return m.deviceState.empty() ? -1 : m.deviceState[0];
+        }
+        int bankFlag() const override
+        {
+            if (! d.row.sideListTabs)
+                return 1;
+            auto& m = d.mirror();
+            const juce::ScopedLock sl (m.getLock());
+            return m.bankFlag;
+        }
+        juce::String slotLabel (int slot) const override { return d.mirror().getUserPresetIndexName (slot); }
+        juce::String presetName (int slot) const override { return d.mirror().getUserPresetName (slot); }
+
+        bool select (int i) override
+        {
+            auto& m = d.mirror();
+            if (d.operations().refuse())
+                return false;
+            if (d.row.sideListTabs)
+            {
+                // A slot without a stored preset, or the current one, is not recalled.
+                if (! m.changeCurrentPreset (i))
+                    return false;
+                if (auto* io = port())
+                    io->addProgramChange (i);
+                return true;
+            }
+            if (auto* io = port())
+                io->addProgramChange (i);
+            m.changeCurrentPreset (i);
+            if (m.getTempResetPresetIR())
+            {
+                {
+                    const juce::ScopedLock sl (m.getLock());
+                    if (i < (int) m.irInfoTable.size())
+                        m.irInfoTable[(size_t) i] = {};
+                }
+                m.removeLocalIRData ((uint8_t) i);
+                d.protocol().getIRCrcAndName ((uint8_t) i);
+            }
+            return true;
+        }
+
+        void swap (int source, int target) override
+        {
+            // The rows keep their labels until the device has exchanged the slots: its
+            // acknowledgement moves the mirror and the IR cache, and the device-state answer that
+            // follows relabels the list.
+            auto& m = d.mirror();
+            if (source < 0 || target < 0 || source >= m.presetCount || target >= m.presetCount)
+                return;
+            auto ticket = d.operations().start (Operations::Kind::presetSwap);
+            if (! ticket)
+                return;
+            const RequestHold hold (ticket.hold());
+            d.protocol().swapPreset ((uint8_t) source, (uint8_t) target);
+        }
+
+        FramingADevice& d;
+    };
+
     const Instances& instances;
     Connect connectPart;
     Toolbar toolbarPart;
     Mirror mirrorPart;
     Tips tipsPart;
     Captures capturePart;
+    SideList sideListPart;
     std::unique_ptr<PresetLibraryFramingA> library;
     const UserDataFramingA* libraryMirror = nullptr;
     const KivMidiTransmissionFramingA* libraryProtocol = nullptr;

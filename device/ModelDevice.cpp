@@ -4,6 +4,7 @@
 
 #include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
+#include "link/KivMidi.h"
 #include "protocol/UserDataBorel.h"
 
 #include <climits>
@@ -48,6 +49,11 @@ ModelDevice* connected()
     return forId (ModelerConfig::GetInstancePtr()->getDeviceID());
 }
 
+juce::KIV_MIDI_IO* port()
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    return midi != nullptr ? midi->midiIO : nullptr;
+}
 } // namespace device
 
 PresetLibrary* PresetLibrary::forDevice (int deviceId)

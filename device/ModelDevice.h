@@ -12,6 +12,7 @@
 
 class CaptureSlotAccess;
 class PresetLibrary;
+class SideListSource;
 
 namespace device
 {
@@ -38,6 +39,8 @@ public:
     /** Slot names, recalling, saving and preset files, over the model's current protocol object
         and data mirror. */
     virtual PresetLibrary& presets() = 0;
+    /** The side preset list's slots, selection and exchanges. */
+    virtual SideListSource& sideList() = 0;
     /** The capture slots, or null where the model has none. */
     virtual CaptureSlotAccess* captures() = 0;
     /** The data mirror as the device-aware widgets use it. */

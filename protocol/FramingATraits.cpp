@@ -145,6 +145,7 @@ constexpr void ostraFamily (FramingATraits& t)
     t.settingsNoticeOp03 = false;
     t.followsPedalNotice = true;
     t.factoryLabelsRepeat = false;
+    t.sideListTabs = false;
     t.nameEditFollowsBankFlag = false;   // every preset's name can be edited
     t.eqTips.scope = EqTipRule::Scope::selectedBlock;
     t.eqTips.models = std::array<EqTipRule::Gain, 3> { EqTipRule::Gain::plusMinus15, EqTipRule::Gain::lowCutThenPlusMinus15,
@@ -263,6 +264,7 @@ constexpr void blocksOneToTen (FramingATraits& t)
     t.rereadsChainOnSwitch = false;
     t.selectsEveryLoadedSlot = true;
     t.factoryLabelsRepeat = true;
+    t.sideListTabs = true;
     t.nameEditFollowsBankFlag = true;    // a factory preset's name cannot be edited
     t.eqTips.models = std::array<EqTipRule::Gain, 3> { EqTipRule::Gain::plusMinus15, EqTipRule::Gain::plusMinus12,
                                                        EqTipRule::Gain::value };

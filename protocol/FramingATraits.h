@@ -217,6 +217,8 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<bool> settingsNoticeOp03;    ///< the settings notice 14 also comes with op 03
     RowField<bool> followsPedalNotice;    ///< reacts to the device notice 13 00
     RowField<bool> factoryLabelsRepeat;   ///< factory slots are labelled like the user slots ("1A" again)
+    RowField<bool> sideListTabs;          ///< the side list shows one bank at a time behind USER and FACTORY
+                                          ///  tabs, a row per user slot (else every slot at once)
     RowField<int> pedalNoticeEntry;       ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS (-1: none)
     EqTipRule eqTips;                     ///< the value tips of the equaliser's controls
     RowField<int> tempoWriteExtra;        ///< byte 8 of the tempo write the toolbar sends (0..127); the scene's
@@ -261,7 +263,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
     X (nameStorePostsEdited)                                                                               \
     X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
-    X (followsPedalNotice) X (factoryLabelsRepeat) X (pedalNoticeEntry) X (tempoWriteExtra) X (eqTips.scope) X (eqTips.models) \
+    X (followsPedalNotice) X (factoryLabelsRepeat) X (sideListTabs) X (pedalNoticeEntry) X (tempoWriteExtra) X (eqTips.scope) X (eqTips.models) \
     X (silentEntries) X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
 
 template <typename Visit>

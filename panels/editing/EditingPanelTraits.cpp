@@ -38,7 +38,6 @@ constexpr int bit (int block) { return 1 << block; }
 void ostraFamily (EditingPanelTraits& t)
 {
     t.makeDevice = editing::makeFramingADevice;
-    t.sideListTabs = false;
 
     t.hasWahAndVolume = true;
     t.block10Record = "SR";
@@ -161,7 +160,6 @@ void blocksOneToTen (EditingPanelTraits& t)
     t.pedalAmpExtra = false;
     t.pedalDeviceY = 0;
     t.pedalStateY = 0;
-    t.sideListTabs = true;
     t.hasWahAndVolume = false;
     t.block10Record = "PL";
     t.block10Label = "PL";

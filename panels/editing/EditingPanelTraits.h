@@ -68,11 +68,6 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     /** Top edges of the pedal panel's device drawing and pedal-state picture. */
     RowField<int> pedalDeviceY, pedalStateY;
 
-    /** The side list shows one bank at a time, chosen by its USER and FACTORY tabs, one row
-        per user slot (otherwise one row per slot, every bank at once). A press recalls a
-        preset of the shown bank; only the user bank is reordered. */
-    RowField<bool> sideListTabs;
-
     //==============================================================================
     // Chain and header.
 
@@ -193,7 +188,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 #define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
     X (modelName) X (deviceId) X (mirror) X (protocol) X (makeDevice) X (ampModelCount) X (chooserRows)      \
     X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth) X (pedalModeRow)   \
-    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY) X (sideListTabs) X (hasWahAndVolume)                  \
+    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY) X (hasWahAndVolume)                  \
     X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
     X (reordersChain) X (chainLeft) X (chainLastCentre) X (fixedChainWithPatchLevel) X (fixedChainLast)      \
     X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \

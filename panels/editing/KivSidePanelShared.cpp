@@ -1,6 +1,8 @@
 #include "KivSidePanelShared.h"
 #include "PanelPictures.h"
 #include "panels/common/PanelServices.h"
+#include "EditingPanelTraits.h"
+#include "device/ModelDevice.h"
 
 #include "catalogue/SharedFonts.h"
 #include "link/KIV_MIDI_IO.h"
@@ -280,9 +282,9 @@ void CellRootShared::handleNotification (int id, void*, int)
 }
 
 //==============================================================================
-KivSidePanelShared::KivSidePanelShared (const EditingPanelTraits& t) : KivSidePanelShared (makeFramingASideList (t)) {}
+KivSidePanelShared::KivSidePanelShared (const EditingPanelTraits& t) : KivSidePanelShared (device::forId (t.deviceId)->sideList()) {}
 
-KivSidePanelShared::KivSidePanelShared (std::unique_ptr<SideListSource> s) : source (std::move (s))
+KivSidePanelShared::KivSidePanelShared (SideListSource& s) : source (&s)
 {
     setLookAndFeel (&lookAndFeel);
     juce::KivMessageManager::getInstance()->addListener (this);

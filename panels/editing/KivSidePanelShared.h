@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditingPanelTraits.h"
-#include "SideListSource.h"
+#include "device/SideListSource.h"
 #include "widgets/KivImageButton.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/CustomLookAndFeel.h"
@@ -81,7 +81,8 @@ class KivSidePanelShared : public juce::Component,
 {
 public:
     explicit KivSidePanelShared (const EditingPanelTraits& traits);
-    explicit KivSidePanelShared (std::unique_ptr<SideListSource> source);
+    /** Over `source`, which outlives the panel (a device's side list). */
+    explicit KivSidePanelShared (SideListSource& source);
     ~KivSidePanelShared() override;
 
     void paint (juce::Graphics&) override;
@@ -92,7 +93,7 @@ public:
     /** 1 the user presets, 2 the factory presets: the tabs' pictures follow; nothing is posted. */
     void setButtonType (int type);
 
-    std::unique_ptr<SideListSource> source;
+    SideListSource* const source;
     /** Which presets the rows show: 1 user, 2 factory. */
     int presetType = 1;
     CellRootShared* cellRoot = nullptr;

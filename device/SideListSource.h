@@ -1,14 +1,11 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <memory>
-
-struct EditingPanelTraits;
 
 /** What the side preset list reads and asks of the connected model: the slots it lists, their
     labels and names, the current slot and bank, making a slot current and exchanging two stored
-    presets. One edition per protocol family; the list never asks which one it talks to.
-    Message thread only. */
+    presets. Each model's device owns one (device::ModelDevice::sideList()), of its protocol family;
+    the list never asks which one it talks to. Message thread only. */
 class SideListSource
 {
 public:
@@ -30,6 +27,3 @@ public:
     /** Exchanges two stored presets on the device (and in the mirror, when the model does so at once). */
     virtual void swap (int source, int target) = 0;
 };
-
-/** The framing-A edition over the traits row's data mirror and protocol object. */
-std::unique_ptr<SideListSource> makeFramingASideList (const EditingPanelTraits& traits);
