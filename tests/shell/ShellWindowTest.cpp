@@ -391,6 +391,41 @@ TEST_F (ShellFixture, RenamesAndSceneControllersPostOnlyWhatTheModelPosts)
     }
 }
 
+TEST_F (ShellFixture, MidiDevicePanelSpeaksEveryLanguage)
+{
+    auto* languages = LanguageManager::GetInstancePtr();
+    auto textsOf = [] (MidiDevicePanel& panel)
+    {
+        juce::StringArray texts;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c))
+                texts.add (label->getText());
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (panel);
+        texts.add (panel.getInputBox().getTextWhenNoChoicesAvailable());
+        return texts;
+    };
+    ASSERT_TRUE (languages->setType (1));
+    MidiDevicePanel englishPanel;
+    const auto english = textsOf (englishPanel);
+    ASSERT_TRUE (english.contains ("MIDI Device") && english.contains ("(no choices)")) << english.joinIntoString (", ");
+
+    for (int type = 2; type <= 10; ++type)
+    {
+        ASSERT_TRUE (languages->setType (type));
+        MidiDevicePanel panel;
+        const auto texts = textsOf (panel);
+        ASSERT_EQ (texts.size(), english.size());
+        for (int i = 0; i < texts.size(); ++i)
+            if (english[i].isNotEmpty())
+                EXPECT_NE (texts[i], english[i]) << "language " << type;
+    }
+    languages->setType (1);
+}
+
 TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
 {
     backend->addInputPort ("Some Synth");
