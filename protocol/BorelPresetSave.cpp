@@ -1,6 +1,5 @@
-// Borel's preset save and the IR read-outs of a preset export, as the preset overlays run them:
-// each is one transfer with a time limit whose result reaches the mirror or the caller only when
-// the device delivered all of it. Everything here runs on the message thread; the answers come
+// Borel's preset save, as the preset overlays run it: one transfer with a time limit whose result
+// reaches the mirror only when the device took it. Everything here runs on the message thread; the answers come
 // in on the MIDI input thread and the send thread and are handed over.
 
 #include "protocol/KivMidiTransmissionBorel.h"
@@ -137,95 +136,16 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (bool accepted)
 }
 
 //==============================================================================
-struct KivMidiTransmissionBorel::IRReadRun
-{
-    std::vector<int> slots;
-    size_t next = 0;
-    IRsBySlot irs;
-    std::function<void (std::optional<IRsBySlot>)> done;
-    int reading = -1;   ///< index into slots of the read under way
-    bool over = false;
-};
-
 bool KivMidiTransmissionBorel::transferRunning() const
 {
     const juce::ScopedLock sl (stateLock);
-    return activeIRRead != nullptr || irReadOpen || stepHandedOver || pendingStep != nullptr || bulkImportRunning;
+    return isReadingIRs() || irReadOpen || stepHandedOver || pendingStep != nullptr || bulkImportRunning;
 }
 
 bool KivMidiTransmissionBorel::isChangingDevice() const
 {
     const juce::ScopedLock sl (stateLock);
     return isSavingPreset() || bulkImportRunning;
-}
-
-bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done)
-{
-    if (transferRunning())
-        return false;
-    auto run = std::make_shared<IRReadRun>();
-    for (int slot : slots)
-        if (hasIR (slot))
-            run->slots.push_back (slot);
-    run->done = std::move (done);
-    activeIRRead = run;
-    readNextIR (run);
-    return true;
-}
-
-void KivMidiTransmissionBorel::readNextIR (const std::shared_ptr<IRReadRun>& run)
-{
-    if (run->over || activeIRRead != run)
-        return;
-    if (run->next >= run->slots.size())
-    {
-        finishIRRead (run, true);
-        return;
-    }
-    if (! portsOpen())
-    {
-        finishIRRead (run, false);
-        return;
-    }
-
-    const int index = (int) run->next++;
-    run->reading = index;
-    const int slot = run->slots[(size_t) index];
-    std::weak_ptr<IRReadRun> weak (run);
-    startIRRead (slot, {}, [this, weak, index, slot]
-    {
-        auto held = weak.lock();
-        if (held == nullptr || held->over || held->reading != index)
-            return;
-        if (! irReadComplete())
-        {
-            finishIRRead (held, false);
-            return;
-        }
-        held->irs[slot] = receivedIR();
-        readNextIR (held);
-    });
-    // A read that is dropped, or outlasts its time limit, ends this run through irReadFailed.
-}
-
-void KivMidiTransmissionBorel::finishIRRead (const std::shared_ptr<IRReadRun>& run, bool complete)
-{
-    if (run->over)
-        return;
-    run->over = true;
-    if (activeIRRead == run)
-        activeIRRead.reset();
-    if (! complete)
-    {
-        {
-            const juce::ScopedLock sl (stateLock);
-            pendingStep = nullptr;
-        }
-        ProtocolHost::get().closePopupPanel();
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
-    }
-    if (run->done)
-        run->done (complete ? std::optional<IRsBySlot> (std::move (run->irs)) : std::nullopt);
 }
 
 //==============================================================================

@@ -376,8 +376,8 @@ void KivMidiTransmissionBorel::irReadFailed()
     }
     later ([this] {
         // A read of the preset overlays' export ends that run, which reports it once.
-        if (auto run = activeIRRead)
-            finishIRRead (run, false);
+        if (isReadingIRs())
+            endIRRead();
         else
         {
             ProtocolHost::get().closePopupPanel();

@@ -146,7 +146,7 @@ public:
         outlasts irReadLimitMs() ends the whole run with `done (nothing)`. False (nothing started) while another IR read or
         file chain runs. */
     bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done);
-    bool isReadingIRs() const noexcept { return activeIRRead != nullptr; }
+    bool isReadingIRs() const;
     /** Whether the stored preset of `slot` names an IR of its own. */
     bool presetHasIR (int slot) const { return hasIR (slot); }
     int irReadLimitMs() const { return irReadWait * irReadSends + 1500; }
@@ -250,9 +250,9 @@ private:
     bool transferRunning() const;
 
     class PresetSaveTransfer;
-    struct IRReadRun;
-    void readNextIR (const std::shared_ptr<IRReadRun>& run);
-    void finishIRRead (const std::shared_ptr<IRReadRun>& run, bool complete);
+    class IRReadTransfer;
+    /** Ends the readPresetIRs run under way as incomplete, which tells the user (message thread). */
+    void endIRRead();
     /** The transfers under way and the work this object hands to the message thread (see
         TransferRuns: nothing runs once this object is gone). */
     TransferRuns runs;
@@ -278,7 +278,6 @@ private:
     juce::SpinLock ackLock;
     int owedAcks = 0;                 // ackLock
     juce::uint32 owedAcksUntil = 0;   // millisecond counter; ackLock
-    std::shared_ptr<IRReadRun> activeIRRead;      // message thread
     int irReadWait = 4000;                        // ms; message thread
 
     JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionBorel)

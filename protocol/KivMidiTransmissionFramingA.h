@@ -279,7 +279,7 @@ public:
     bool importAllPresetList (const juce::File& file, std::function<void (bool)> done = {});
     /** One step of the bulk import, run from the acknowledgement of the previous write. */
     void importAllPresetLogic();
-    bool isBulkImportRunning() const noexcept { return bulkImportRunning; }
+    bool isBulkImportRunning() const;
     /** True from importPreset until the device took the preset's last part. */
     bool isImportingPreset() const;
     /** True while the next step of a bulk import waits for the device's acknowledgement. */
@@ -390,9 +390,6 @@ protected:
     std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
     int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
 
-    // Preset files (message thread only).
-    int16_t bulkImportIndex = 0;            ///< next record of the bulk import; -1 once it ended
-    std::vector<uint8_t> bulkImportRecords; ///< the bulk import's records, migrated, 9902 bytes each
 
     /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
     virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
@@ -461,13 +458,11 @@ private:
         the slot and the edit buffer read again), a running import ends with its hint, and a
         refused single import reports it. */
     void patchRecordFailed (uint8_t slot, bool withIR, const _IRCrcAndName& recordBefore, bool refused);
-    void endBulkImport (bool failed);
     /** While an import has writes out, looks every portWatchMs whether the ports are still
         open; when they closed, the import ends as failed (nothing else would end it). */
     void watchImportPorts();
     bool watchingImportPorts = false; // message thread
-    bool bulkImportRunning = false;   // message thread
-    std::function<void (bool)> bulkImportDone;   // message thread
+    class BulkImportTransfer;
 
     class ExportIRsTransfer;
     class IRUploadTransfer;

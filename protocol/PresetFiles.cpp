@@ -2,6 +2,7 @@
 
 #include "protocol/FramingA.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -206,6 +207,27 @@ bool recordFits (const FramingATraits& t, const PatchRecord& record)
 bool isSentRecord (const FramingATraits& t, size_t index, const PatchRecord& record)
 {
     return index < (size_t) t.patchSlots() && (record.slot & 0xFF) < t.presetCount;
+}
+
+int firstUnfitRecord (const FramingATraits& t, const std::vector<PatchRecord>& records, bool single)
+{
+    for (size_t i = 0; i < records.size(); ++i)
+        if ((single || isSentRecord (t, i, records[i])) && ! recordFits (t, records[i]))
+            return (int) i;
+    return -1;
+}
+
+std::optional<juce::MemoryBlock> readFileOfKind (const FramingATraits& t, const juce::File& file, std::initializer_list<FileKind> kinds)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return std::nullopt;
+    const auto kind = kindOfSize (t, file.getSize());
+    if (std::find (kinds.begin(), kinds.end(), kind) == kinds.end())
+        return std::nullopt;
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || kindOfSize (t, (juce::int64) bytes.getSize()) != kind)
+        return std::nullopt;
+    return bytes;
 }
 
 juce::String extension (const FramingATraits& t) { return t.patchFiles.extension.get(); }

@@ -109,6 +109,11 @@ bool recordFits (const FramingATraits& t, const PatchRecord& record);
 /** The records an import sends: of a single-patch file its one record, of an all-patch file
     those at the first patchSlots() places that name a slot of the model. */
 bool isSentRecord (const FramingATraits& t, size_t index, const PatchRecord& record);
+/** The first record an import would send (all of a single file's, `single`) that holds what
+    the model cannot store, or -1. */
+int firstUnfitRecord (const FramingATraits& t, const std::vector<PatchRecord>& records, bool single);
+/** The bytes of `file` when it is a readable file of one of the accepted kinds. */
+std::optional<juce::MemoryBlock> readFileOfKind (const FramingATraits& t, const juce::File& file, std::initializer_list<FileKind> kinds);
 
 //==============================================================================
 // Names.

@@ -1,7 +1,8 @@
-// Preset files of the framing-A protocol object: single import and the bulk import of an
-// all-patch file (the export panel writes files through the model's PresetLibrary). Message
-// thread throughout; the device's acknowledgements reach the bulk import through the load
-// reaction of the preset write check.
+// Importing preset files into a framing-A device: a single file's record, and the transfer of one
+// record (its preset and the IR it carries) that single and bulk imports send (the export panel
+// writes files through the model's PresetLibrary). Message thread throughout; the device's
+// acknowledgements reach the imports through the load reaction of the preset write check
+// (ImportSteps).
 
 #include "protocol/KivMidiTransmissionFramingA.h"
 
@@ -19,30 +20,6 @@ namespace
 {
 /** How often a running import looks whether its ports are still open, ms. */
 constexpr int portWatchMs = 250;
-
-/** The first record an import would send that holds what the model cannot store, or -1. */
-int firstUnfitRecord (const FramingATraits& t, const std::vector<presetfile::PatchRecord>& records, bool single)
-{
-    for (size_t i = 0; i < records.size(); ++i)
-        if ((single || presetfile::isSentRecord (t, i, records[i])) && ! presetfile::recordFits (t, records[i]))
-            return (int) i;
-    return -1;
-}
-
-/** The file's bytes when it is a readable file of one of the accepted sizes. */
-std::optional<juce::MemoryBlock> readPresetFile (const FramingATraits& t, const juce::File& file,
-                                                std::initializer_list<presetfile::FileKind> kinds)
-{
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return std::nullopt;
-    const auto kind = presetfile::kindOfSize (t, file.getSize());
-    if (std::find (kinds.begin(), kinds.end(), kind) == kinds.end())
-        return std::nullopt;
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || presetfile::kindOfSize (t, (juce::int64) bytes.getSize()) != kind)
-        return std::nullopt;
-    return bytes;
-}
 } // namespace
 
 //==============================================================================
@@ -92,13 +69,13 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
 bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file)
 {
     // A record of a single import would end a running bulk import's transfer with its own.
-    if (slot < 0 || slot >= traits.presetCount || bulkImportRunning)
+    if (slot < 0 || slot >= traits.presetCount || isBulkImportRunning())
         return false;
-    const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
+    const auto bytes = presetfile::readFileOfKind (traits, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
     if (! bytes)
         return false;
     const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    if (! records || records->size() != 1 || firstUnfitRecord (traits, *records, true) >= 0)
+    if (! records || records->size() != 1 || presetfile::firstUnfitRecord (traits, *records, true) >= 0)
         return false;
     importSteps.beginSingle();
     mirror.removeLocalIRData ((uint8_t) slot);
@@ -118,49 +95,6 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
     return true;
 }
 
-bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file, std::function<void (bool)> done)
-{
-    if (bulkImportRunning)
-    {
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
-        return false;
-    }
-    const auto bytes = readPresetFile (traits, file, { presetfile::FileKind::all, presetfile::FileKind::allOld });
-    if (! bytes)
-        return false;
-    const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    if (! records)
-    {
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetFileUnreadable);
-        return false;
-    }
-    // The whole file is checked before its first record goes out; the user learns which
-    // record holds what the device cannot store (by the slot it was exported from).
-    if (const int unfit = firstUnfitRecord (traits, *records, false); unfit >= 0)
-    {
-        const int slot = (*records)[(size_t) unfit].slot;
-        ProtocolHost::get().showUnfitPresetRecord (unfit, juce::isPositiveAndBelow (slot, traits.presetCount)
-                                                              ? mirror.getUserPresetIndexName (slot) : juce::String (unfit + 1));
-        return false;
-    }
-
-    ProtocolHost::get().showPresetProgressPanel (traits.patchSlots(), 1);
-    bulkImportRecords.clear();
-    bulkImportRecords.reserve (presetfile::allFileSizeOf (traits));
-    for (const auto& r : *records)
-    {
-        const auto b = presetfile::recordBytes (traits, r.slot, r.group, r.ir);
-        bulkImportRecords.insert (bulkImportRecords.end(), b.begin(), b.end());
-    }
-    bulkImportIndex = 0;
-    bulkImportRunning = true;
-    bulkImportDone = std::move (done);
-    setCMD (1);
-    importAllPresetLogic();
-    watchImportPorts();
-    return true;
-}
-
 void KivMidiTransmissionFramingA::watchImportPorts()
 {
     if (watchingImportPorts)
@@ -173,7 +107,7 @@ void KivMidiTransmissionFramingA::watchImportPorts()
             const juce::ScopedLock sl (stateLock);
             loading = ! pendingLoads.empty();
         }
-        if (! bulkImportRunning && ! loading)
+        if (! isBulkImportRunning() && ! loading)
             return;
         if (portsOpen())
         {
@@ -188,35 +122,11 @@ void KivMidiTransmissionFramingA::watchImportPorts()
             pendingLoads.clear();
         }
         importSteps.clear();
-        if (bulkImportRunning)
+        if (isBulkImportRunning())
             stopBulkImport();
         else
             ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
     });
-}
-
-void KivMidiTransmissionFramingA::importAllPresetLogic()
-{
-    importSteps.beginStep ([this] { importAllPresetLogic(); });
-    const auto recordSize = presetfile::recordSizeOf (traits);
-    const int available = (int) (bulkImportRecords.size() / recordSize);
-    while (bulkImportIndex >= 0 && bulkImportIndex < traits.patchSlots() && bulkImportIndex < available)
-    {
-        const auto record = presetfile::parseRecord (traits, bulkImportRecords.data() + recordSize * (size_t) bulkImportIndex);
-        ++bulkImportIndex;
-        const int slot = record.slot & 0xFF;
-        if (slot >= traits.presetCount)
-        {
-            // No such slot on this model: the record is passed over and counted.
-            ProtocolHost::get().addPresetProgress();
-            continue;
-        }
-        mirror.removeLocalIRData ((uint8_t) slot);
-        sendPatchRecord ((uint8_t) slot, record);
-        return;
-    }
-    setCMD (0);
-    endBulkImport (false);
 }
 
 bool KivMidiTransmissionFramingA::portsOpen() const
@@ -234,7 +144,7 @@ bool KivMidiTransmissionFramingA::isChangingDevice() const
         if (! pendingLoads.empty())
             return true;
     }
-    return bulkImportRunning || isSavingPreset() || isBootPictureUploading();
+    return isBulkImportRunning() || isSavingPreset() || isBootPictureUploading();
 }
 
 void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, const _IRCrcAndName& recordBefore, bool refused)
@@ -257,8 +167,8 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
         getIRCrcAndName (slot);
         buspost::now (NOTIFY_IR_NAME_CHANGED);
     }
-    importSteps.recordFailed (bulkImportRunning, refused);
-    if (bulkImportRunning)
+    importSteps.recordFailed (isBulkImportRunning(), refused);
+    if (isBulkImportRunning())
         stopBulkImport();   // reports the stopped import
     // Parts of the preset may have reached the device: the slot and the edit buffer are read again.
     getOnePreset (slot);
@@ -266,27 +176,4 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
         if (type == 2)
             buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     });
-}
-
-void KivMidiTransmissionFramingA::stopBulkImport()
-{
-    if (! bulkImportRunning)
-        return;
-    setCMD (0);
-    endBulkImport (true);
-}
-
-void KivMidiTransmissionFramingA::endBulkImport (bool failed)
-{
-    bulkImportIndex = -1;
-    importSteps.clear();
-    const bool wasRunning = bulkImportRunning;
-    bulkImportRunning = false;
-    if (failed && wasRunning)
-    {
-        ProtocolHost::get().closePopupPanel();
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
-    }
-    if (auto done = std::exchange (bulkImportDone, nullptr))
-        done (! failed);
 }
