@@ -58,6 +58,8 @@ juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const 
         {
             window.buttonClicked (toolbar.preset);
             shot ("saveAsDone");
+            // The success hint goes by itself; the screens after this one are shot without it.
+            editing::settleUntil ([common] { return common->getHintPanel() == nullptr; }, 5000);
         }
     }
     common->closePopupPanel();
