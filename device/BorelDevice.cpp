@@ -23,6 +23,7 @@ public:
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return nullptr; }
     SideListSource& sideList() override { return sideListPart; }
+    editing::EditingDevice* editing() override { return nullptr; }
 
     /** Made again when the program has made a new protocol object. */
     PresetLibrary& presets() override

@@ -1,5 +1,7 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/CaptureSlotAccess.h"
+#include "device/EditingDevice.h"
+#include "device/MirrorReads.h"
 #include "device/NameFilters.h"
 #include "device/Operations.h"
 #include "device/PresetLibraryFramingA.h"
@@ -66,7 +68,7 @@ public:
     explicit FramingADevice (const Instances& i)
         : ModelDevice (i.row->deviceId, i.row->modelName), row (*i.row), instances (i),
           connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this),
-          sideListPart (*this)
+          sideListPart (*this), editingPart (editing::makeFramingADevice (row, operations()))
     {
     }
 
@@ -74,6 +76,7 @@ public:
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return row.hasCaptureSlots ? &capturePart : nullptr; }
     SideListSource& sideList() override { return sideListPart; }
+    editing::EditingDevice* editing() override { return editingPart.get(); }
 
     /** Made again when the program has made new singletons (each window makes its own). */
     PresetLibrary& presets() override
@@ -351,12 +354,7 @@ private:
         int rowCount() const override { return userPresetCount(); }
         bool hasTabs() const override { return d.row.sideListTabs; }
         int userPresetCount() const override { return d.row.sideListTabs ? d.mirror().userPresetCount : d.mirror().presetCount; }
-        int currentSlot() const override
-        {
-            auto& m = d.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            return m.deviceState.empty() ? -1 : m.deviceState[0];
-        }
+        int currentSlot() const override { return editing::deviceStateByte (d.mirror(), 0); }
         int bankFlag() const override
         {
             if (! d.row.sideListTabs)
@@ -423,6 +421,7 @@ private:
     Tips tipsPart;
     Captures capturePart;
     SideList sideListPart;
+    const std::unique_ptr<editing::EditingDevice> editingPart;
     std::unique_ptr<PresetLibraryFramingA> library;
     const UserDataFramingA* libraryMirror = nullptr;
     const KivMidiTransmissionFramingA* libraryProtocol = nullptr;

@@ -146,6 +146,13 @@ constexpr void ostraFamily (FramingATraits& t)
     t.followsPedalNotice = true;
     t.factoryLabelsRepeat = false;
     t.sideListTabs = false;
+    t.hasWahAndVolume = true;
+    t.fixedChainWithPatchLevel = false;
+    t.fixedChainLast = std::array<int, 10> {};
+    t.fixedChainFirst = std::array<int, 10> {};
+    t.patchLevelPositionByte = -1;
+    t.selectsByChainPosition = false;
+    t.hasRoutingPairs = true;
     t.nameEditFollowsBankFlag = false;   // every preset's name can be edited
     t.eqTips.scope = EqTipRule::Scope::selectedBlock;
     t.eqTips.models = std::array<EqTipRule::Gain, 3> { EqTipRule::Gain::plusMinus15, EqTipRule::Gain::lowCutThenPlusMinus15,
@@ -265,6 +272,8 @@ constexpr void blocksOneToTen (FramingATraits& t)
     t.selectsEveryLoadedSlot = true;
     t.factoryLabelsRepeat = true;
     t.sideListTabs = true;
+    t.hasWahAndVolume = false;
+    t.hasRoutingPairs = false;
     t.nameEditFollowsBankFlag = true;    // a factory preset's name cannot be edited
     t.eqTips.models = std::array<EqTipRule::Gain, 3> { EqTipRule::Gain::plusMinus15, EqTipRule::Gain::plusMinus12,
                                                        EqTipRule::Gain::value };
@@ -316,6 +325,17 @@ constexpr void cindraFamily (FramingATraits& t)
     t.settingsEntryCount = std::size (cindraSettings);
 }
 
+/** BorelPlus and Elvar: ten blocks in the order the user drags them to; the device names the
+    selected block by its place in that order. */
+constexpr void freeChainByPosition (FramingATraits& t)
+{
+    t.fixedChainWithPatchLevel = false;
+    t.fixedChainLast = std::array<int, 10> {};
+    t.fixedChainFirst = std::array<int, 10> {};
+    t.patchLevelPositionByte = -1;
+    t.selectsByChainPosition = true;
+}
+
 /** Cindra: one scene per preset, sent without a part byte; no captures, no scene state. */
 constexpr FramingATraits cindraRow()
 {
@@ -323,6 +343,11 @@ constexpr FramingATraits cindraRow()
     t.modelName = "Cindra";
     t.deviceId = 5;
     cindraFamily (t);
+    t.fixedChainWithPatchLevel = true;
+    t.fixedChainLast = std::array<int, 10> { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10 };
+    t.fixedChainFirst = std::array<int, 10> { 10, 5, 1, 2, 3, 9, 4, 6, 7, 8 };
+    t.patchLevelPositionByte = 89;
+    t.selectsByChainPosition = false;   // by the fixed chain's positions
     t.eqTips.scope = EqTipRule::Scope::selectedBlock;   // the tips follow the equaliser page
     t.collectionIRCount = 12;
     t.captureSlotLimit = 0;
@@ -351,6 +376,7 @@ constexpr FramingATraits borelPlusRow()
     t.modelName = "BorelPlus";
     t.deviceId = 6;
     cindraFamily (t);
+    freeChainByPosition (t);
     t.eqTips.scope = EqTipRule::Scope::ccRange;   // the equaliser's own controls, on any page
     t.collectionIRCount = 24;
     t.captureSlotLimit = 10;
@@ -380,6 +406,7 @@ constexpr FramingATraits elvarRow()
     t.modelName = "Elvar";
     t.deviceId = 3;
     blocksOneToTen (t);
+    freeChainByPosition (t);
     t.eqTips.scope = EqTipRule::Scope::ccRange;   // the equaliser's own controls, on any page
     t.userPresetCount = 64;
     t.presetCount = 128;

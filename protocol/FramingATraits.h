@@ -217,7 +217,19 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<bool> settingsNoticeOp03;    ///< the settings notice 14 also comes with op 03
     RowField<bool> followsPedalNotice;    ///< reacts to the device notice 13 00
     RowField<bool> factoryLabelsRepeat;   ///< factory slots are labelled like the user slots ("1A" again)
-    RowField<bool> sideListTabs;          ///< the side list shows one bank at a time behind USER and FACTORY
+    RowField<bool> sideListTabs;
+    // The chain as the editing functions read and select it.
+    RowField<bool> hasWahAndVolume;       ///< blocks 0 (wah) and 11 (volume) stand in the chain
+    /** The chain is the fixed ten blocks 1..10 with the patch level (10) first or last, as the
+        patch-level position byte says; the device names the selected block by chain position. */
+    RowField<bool> fixedChainWithPatchLevel;
+    /** That fixed chain's blocks by position, with the patch level last and first, and the scene
+        byte that chooses (non-zero: first; with bit 7 set only its low nibble counts); empty
+        chains and -1 on the other models. */
+    RowField<std::array<int, 10>> fixedChainLast, fixedChainFirst;
+    RowField<int> patchLevelPositionByte;
+    RowField<bool> selectsByChainPosition; ///< the device names the selected block by its place in the stored chain order
+    RowField<bool> hasRoutingPairs;       ///< the chain-order message carries the routing byte of the routable pairs          ///< the side list shows one bank at a time behind USER and FACTORY
                                           ///  tabs, a row per user slot (else every slot at once)
     RowField<int> pedalNoticeEntry;       ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS (-1: none)
     EqTipRule eqTips;                     ///< the value tips of the equaliser's controls
@@ -263,7 +275,8 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (presetIRReadsCurve) X (libraryIRCurve) X (ccStorePostsEdited) X (presetChangePostsEdited)           \
     X (nameStorePostsEdited)                                                                               \
     X (rereadsChainOnSwitch) X (selectsEveryLoadedSlot) X (storeNoticeOp02) X (settingsNoticeOp03)         \
-    X (followsPedalNotice) X (factoryLabelsRepeat) X (sideListTabs) X (pedalNoticeEntry) X (tempoWriteExtra) X (eqTips.scope) X (eqTips.models) \
+    X (followsPedalNotice) X (factoryLabelsRepeat) X (sideListTabs) X (hasWahAndVolume) X (fixedChainWithPatchLevel) X (fixedChainLast) \
+    X (fixedChainFirst) X (patchLevelPositionByte) X (selectsByChainPosition) X (hasRoutingPairs) X (pedalNoticeEntry) X (tempoWriteExtra) X (eqTips.scope) X (eqTips.models) \
     X (silentEntries) X (silentEntryCount) X (settingsEntries) X (settingsEntryCount)
 
 template <typename Visit>

@@ -141,36 +141,12 @@ std::vector<uint8_t> chainOrderForRow (const std::vector<ChainIcon>& row, int ch
     return order;
 }
 
-std::vector<int> blocksFromChainOrder (const uint8_t* order, int length)
-{
-    std::vector<int> blocks;
-    bool seen[12] = {};
-    for (int k = 0; k < length; ++k)
-    {
-        const int b = order[k];
-        if (b <= 11 && ! seen[b])
-        {
-            seen[b] = true;
-            blocks.push_back (b);
-        }
-    }
-    return blocks;
-}
-
 std::vector<uint8_t> zeroPaddedOrder (const std::vector<int>& blocks, int length)
 {
     std::vector<uint8_t> order ((size_t) juce::jmax (0, length), 0);
     for (size_t i = 0; i < blocks.size() && i < order.size(); ++i)
         order[i] = (uint8_t) blocks[i];
     return order;
-}
-
-int chainPositionOf (const std::vector<int>& order, int block)
-{
-    for (size_t j = 0; j < order.size(); ++j)
-        if (order[j] == block)
-            return (int) j;
-    return -1;
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/ChainOrder.h"
+
 #include <juce_core/juce_core.h>
 #include <vector>
 
@@ -59,16 +61,9 @@ RoutablePairs routablePairs (const std::vector<ChainIcon>& row);
     row lacks in block order, so the device always gets each of the `chainLength` blocks once. */
 std::vector<uint8_t> chainOrderForRow (const std::vector<ChainIcon>& row, int chainLength);
 
-/** The blocks named by stored chain order bytes, in order; bytes above 11 and repeats are
-    skipped. */
-std::vector<int> blocksFromChainOrder (const uint8_t* order, int length);
-
 /** The chain order sent where the row has no routing pairs: the row's blocks in order, then
     zeros up to `length`. */
 std::vector<uint8_t> zeroPaddedOrder (const std::vector<int>& blocks, int length);
-
-/** The first position of `block` in a stored chain order, or -1. */
-int chainPositionOf (const std::vector<int>& order, int block);
 
 //==============================================================================
 // Model chooser.

@@ -87,7 +87,7 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
 
     routingMark0->setVisible (false);
     routingMark1->setVisible (false);
-    if (draggedIcon != nullptr || ! traits.reordersChain || ! traits.hasRoutingPairs)
+    if (draggedIcon != nullptr || ! traits.reordersChain || ! traits.protocolRow().hasRoutingPairs)
         return;
 
     const auto pairs = routablePairs (rowOf (chainIcons));
@@ -294,7 +294,7 @@ void KivEditingPanel::dropChain()
 {
     auto& d = device();
     const auto row = rowOf (chainIcons);
-    if (! traits.hasRoutingPairs)
+    if (! traits.protocolRow().hasRoutingPairs)
     {
         // The icons' blocks in their new order, the places without a block 0.
         std::vector<int> blocks;

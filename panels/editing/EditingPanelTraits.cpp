@@ -1,5 +1,4 @@
 #include "EditingPanelTraits.h"
-#include "EditingDevice.h"
 #include "catalogue/DeviceId.h"
 #include "protocol/KivMidiTransmissionOstra.h"
 #include "protocol/KivMidiTransmissionOstraPlus.h"
@@ -37,9 +36,7 @@ constexpr int bit (int block) { return 1 << block; }
     three scenes, category swaps in the routing byte, the microphone's centre at position 0. */
 void ostraFamily (EditingPanelTraits& t)
 {
-    t.makeDevice = editing::makeFramingADevice;
 
-    t.hasWahAndVolume = true;
     t.block10Record = "SR";
     t.block10Label = "S/R";
     t.block10Hint = "ICON_SR";
@@ -49,18 +46,12 @@ void ostraFamily (EditingPanelTraits& t)
     t.reordersChain = true;
     t.chainLeft = 0.03f;
     t.chainLastCentre = 0.92f;
-    t.fixedChainWithPatchLevel = false;
-    t.fixedChainLast = std::array<int, 10> {};
-    t.fixedChainFirst = std::array<int, 10> {};
-    t.patchLevelPositionByte = -1;
-    t.selectsByChainPosition = false;
     // The flags of byte 93: 0x08 compressor, 0x10 effect, 0x20 modulation, 0x40 reverb slot.
     t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inRoutingByte,
                                       { { 1, &ModelerConfig::efxNameListForCmp, 0x08 },
                                         { 2, &ModelerConfig::modNameList, 0x10 },
                                         { 6, &ModelerConfig::efxNameList, 0x20 },
                                         { 8, &ModelerConfig::dlyNameListForRvb, 0x40 } });
-    t.hasRoutingPairs = true;
     t.cabinetFirstAmps = std::array<int, 2> { 29, 30 };
     t.blockAfterPageClose = 3;
     t.sceneChangeRereadsPreset = true;
@@ -154,13 +145,11 @@ EditingPanelTraits ostraPlusRow()
     its document position, the wah pedal bound like any other page control. */
 void blocksOneToTen (EditingPanelTraits& t)
 {
-    t.makeDevice = editing::makeFramingADevice;
     t.hasFootswitches = false;
     t.pedalModeRow = false;
     t.pedalAmpExtra = false;
     t.pedalDeviceY = 0;
     t.pedalStateY = 0;
-    t.hasWahAndVolume = false;
     t.block10Record = "PL";
     t.block10Label = "PL";
     t.block10Hint = "ICON_PL";
@@ -208,14 +197,8 @@ EditingPanelTraits cindraRow()
     t.listMenuTakesRowWidth = false;
     t.hasScenes = false;
     t.reordersChain = false;
-    t.fixedChainWithPatchLevel = true;
-    t.fixedChainLast = std::array<int, 10> { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10 };
-    t.fixedChainFirst = std::array<int, 10> { 10, 5, 1, 2, 3, 9, 4, 6, 7, 8 };
-    t.patchLevelPositionByte = 89;
     t.patchLevelEntryCount = 4;         // minimum, maximum, master, position
-    t.selectsByChainPosition = false;   // by the fixed chain's positions
     t.swapRules = editing::SwapRules();
-    t.hasRoutingPairs = false;
     t.cabinetFirstAmps = std::array<int, 2> { -1, -1 };
     t.blockAfterPageClose = 3;
     t.sceneChangeRereadsPreset = false;  // no scenes
@@ -248,13 +231,7 @@ void threeScenes (EditingPanelTraits& t, int firstCapture)
     t.listMenuTakesRowWidth = false;         // a list menu keeps the width of the card shown before
     t.hasScenes = true;
     t.reordersChain = true;
-    t.fixedChainWithPatchLevel = false;
-    t.fixedChainLast = std::array<int, 10> {};
-    t.fixedChainFirst = std::array<int, 10> {};
-    t.patchLevelPositionByte = -1;
     t.patchLevelEntryCount = 3;              // minimum, maximum, master
-    t.selectsByChainPosition = true;
-    t.hasRoutingPairs = false;
     t.iconTipBlocks = bit (3) | bit (4) | bit (5) | bit (7) | bit (9) | bit (10);
     // The amp list in two columns: the amps on the left, the captures on the right from its
     // second row; the cabinet list in one column of 39 rows.

@@ -4,6 +4,7 @@
 #include "protocol/UserDataFramingA.h"
 #include "catalogue/ModelerConfig.h"
 #include "protocol/RowField.h"
+#include "device/MirrorReads.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "CabinetView.h"
 #include "SwapRules.h"
@@ -15,8 +16,6 @@
 
 namespace editing
 {
-class EditingDevice;
-
 /** Where construction places a block's chain icon and its caption (the caption at `labelX`,
     50 x 20 on the caption row); the first chain layout then moves the icons. */
 struct ChainIconPlace
@@ -42,8 +41,6 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     /** The model's data mirror and protocol object (process-wide singletons). */
     RowField<UserDataFramingA& (*)()> mirror;
     RowField<KivMidiTransmissionFramingA& (*)()> protocol;
-    /** The panel's way to the device data and protocol (editing::makeFramingADevice on framing A). */
-    RowField<std::unique_ptr<editing::EditingDevice> (*) (const EditingPanelTraits&)> makeDevice;
 
     /** Amp models from this index on are the user amp captures, shown with the "NAM" record;
         the amp chooser lists this many amp entries before the capture rows. */
@@ -71,8 +68,6 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     //==============================================================================
     // Chain and header.
 
-    /** Blocks 0 (wah) and 11 (volume) stand in the chain. */
-    RowField<bool> hasWahAndVolume;
     /** Block 10: the send/return loop (record "SR", label "S/R") or the patch level ("PL"), and
         the catalogue list its chooser offers. */
     RowField<const char*> block10Record, block10Label, block10Hint;
@@ -84,21 +79,8 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     RowField<bool> reordersChain;
     /** The chain row: the first icon's left edge and the last icon's centre, as fractions of the width. */
     RowField<float> chainLeft, chainLastCentre;
-    /** The chain is the fixed ten blocks 1..10 with the patch level (10) first or last, as the
-        patch-level position byte says; the device names the selected block by chain position. */
-    RowField<bool> fixedChainWithPatchLevel;
-    /** That fixed chain's blocks by position, with the patch level last and first, and the scene
-        byte that chooses (non-zero: first; with bit 7 set only its low nibble counts); -1 and
-        empty chains on the other models. */
-    RowField<std::array<int, 10>> fixedChainLast, fixedChainFirst;
-    RowField<int> patchLevelPositionByte;
-
-    /** The device names the selected block by its position in the stored chain order. */
-    RowField<bool> selectsByChainPosition;
     /** The category swaps: which slots can be held to swap, where the flag lives, the lists. */
     RowField<editing::SwapRules> swapRules;
-    /** Routing marks between the routable pairs; the chain-order message carries the routing byte. */
-    RowField<bool> hasRoutingPairs;
     /** Amp models that put the cabinet before the amp in the chain (-1: none). */
     RowField<std::array<int, 2>> cabinetFirstAmps;
     /** The block selected when a click on the dimmed area closes a block page. */
@@ -176,6 +158,10 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     };
     ChooserLayout chooser;
 
+    /** The model's protocol row: the chain facts the device and the panel share (wah and volume
+        blocks, the fixed chain, routing pairs) live there. */
+    const FramingATraits& protocolRow() const { return *traits::forDeviceId (deviceId); }
+
     bool isSwapSlot (int block) const { return swapRules.get().isSwapSlot (block); }
     bool cabinetFirst (int ampModel) const { return ampModel >= 0 && (ampModel == cabinetFirstAmps[0] || ampModel == cabinetFirstAmps[1]); }
 
@@ -186,13 +172,13 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 
 /** Every field of an EditingPanelTraits row, for the completeness checks. */
 #define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
-    X (modelName) X (deviceId) X (mirror) X (protocol) X (makeDevice) X (ampModelCount) X (chooserRows)      \
+    X (modelName) X (deviceId) X (mirror) X (protocol) X (ampModelCount) X (chooserRows)      \
     X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth) X (pedalModeRow)   \
-    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY) X (hasWahAndVolume)                  \
+    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY)                  \
     X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
-    X (reordersChain) X (chainLeft) X (chainLastCentre) X (fixedChainWithPatchLevel) X (fixedChainLast)      \
-    X (fixedChainFirst) X (patchLevelPositionByte) X (patchLevelEntryCount) X (footswitchFirstEntry)         \
-    X (selectsByChainPosition) X (swapRules) X (hasRoutingPairs) X (cabinetFirstAmps)    \
+    X (reordersChain) X (chainLeft) X (chainLastCentre)      \
+    X (patchLevelEntryCount) X (footswitchFirstEntry)         \
+    X (swapRules) X (cabinetFirstAmps)    \
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
     X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (parametricEqSends)     \
     X (compressorViewFollows) X (tubeFollowsParameter) X (keyPictures) X (mic.tipKeys) X (mic.tipPlacement)        \
@@ -223,63 +209,3 @@ std::vector<const EditingPanelTraits*> all();
 /** The row of a device id, or null. */
 const EditingPanelTraits* forDevice (int deviceId);
 } // namespace panelTraits
-
-/** Reads and writes of the data mirror that the panels make, each under the mirror's lock and
-    each checked against the mirror's table sizes (a device-state byte or index from the device
-    is never trusted to lie inside a table). */
-namespace editing
-{
-/** Byte `i` of the current scene; 0 outside the scene. */
-inline uint8_t sceneByte (UserDataFramingA& m, int i)
-{
-    const juce::ScopedLock sl (m.getLock());
-    return m.currentScene != nullptr && i >= 0 && i < m.traits.scene.size ? m.currentScene[i] : 0;
-}
-
-/** The whole current scene. */
-inline std::vector<uint8_t> sceneBytes (UserDataFramingA& m) { return m.getCurrentSceneBytes(); }
-
-/** Byte `i` of the device state block; -1 outside it. */
-inline int deviceStateByte (UserDataFramingA& m, int i)
-{
-    const juce::ScopedLock sl (m.getLock());
-    return i >= 0 && i < (int) m.deviceState.size() ? m.deviceState[(size_t) i] : -1;
-}
-
-inline void setDeviceStateByte (UserDataFramingA& m, int i, int value)
-{
-    const juce::ScopedLock sl (m.getLock());
-    if (i >= 0 && i < (int) m.deviceState.size())
-        m.deviceState[(size_t) i] = (uint8_t) value;
-}
-
-/** The CC number in CC-table entry `i`; -1 outside the table (matches no controller). */
-inline int ccEntry (UserDataFramingA& m, int i)
-{
-    const juce::ScopedLock sl (m.getLock());
-    return i >= 0 && i < (int) m.ccTable.size() ? m.ccTable[(size_t) i] : -1;
-}
-
-/** The current preset slot when it lies inside the preset tables, else -1. */
-inline int currentSlot (UserDataFramingA& m)
-{
-    const int slot = deviceStateByte (m, 0);
-    return slot >= 0 && slot < m.presetCount ? slot : -1;
-}
-
-/** The selected block (device state byte 1) when it names a block 0..11, else -1. */
-inline int selectedBlock (UserDataFramingA& m)
-{
-    const int b = deviceStateByte (m, 1);
-    return b >= 0 && b < 12 ? b : -1;
-}
-
-/** The value the current scene holds for a controller (low nibble of flagged bytes). */
-inline int ccValue (UserDataFramingA& m, int cc)
-{
-    return cc < 0 ? 0 : m.getCurrentPresetMidiCCValue ((uint8_t) cc, false);
-}
-
-/** The value of the controller in CC-table entry `i`. */
-inline int ccEntryValue (UserDataFramingA& m, int i) { return ccValue (m, ccEntry (m, i)); }
-} // namespace editing

@@ -24,7 +24,7 @@ using namespace editing::detail;
 
 //==============================================================================
 KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
-    : deviceLink (t.makeDevice (t)), traits (t)
+    : deviceLink (device::forId (t.deviceId)->editing()), traits (t)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ChainLogic.h"
-#include "EditingDevice.h"
+#include "device/EditingDevice.h"
+#include "device/ModelDevice.h"
 #include "CabinetView.h"
 #include "KivEditingPopupMenu.h"
 #include "PageBuilder.h"
@@ -45,7 +46,7 @@ public:
     ~KivEditingPanel() override;
 
 private:
-    std::unique_ptr<editing::EditingDevice> deviceLink;
+    editing::EditingDevice* const deviceLink;   // the model device's, which outlives the panel
 
 public:
 
@@ -107,7 +108,7 @@ public:
 
     //==============================================================================
     /** The model's chain has block `block` (the wah and volume blocks are not on every model). */
-    bool hasBlock (int block) const { return block >= 0 && block < 12 && (traits.hasWahAndVolume || (block != 0 && block != 11)); }
+    bool hasBlock (int block) const { return block >= 0 && block < 12 && (traits.protocolRow().hasWahAndVolume || (block != 0 && block != 11)); }
     /** Block number of a chain icon, or -1. */
     int blockOfIcon (const juce::Component* icon) const;
     KivImage* iconOfBlock (int block) const { return block >= 0 && block < 12 ? icons[(size_t) block] : nullptr; }

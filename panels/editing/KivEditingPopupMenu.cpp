@@ -5,7 +5,8 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "ChainLogic.h"
-#include "EditingDevice.h"
+#include "device/EditingDevice.h"
+#include "device/ModelDevice.h"
 #include "catalogue/ModelerConfig.h"
 
 #include <cmath>
@@ -109,7 +110,7 @@ void KivEditingPopupMenu::chosenWithoutCallback (int row)
     const auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     const auto v = traits.swapRules.get().chosenByte (catalogue, b, u, sceneByte (m, b), sceneByte (m, m.traits.scene.routing));
 
-    traits.makeDevice (traits)->selectBlock (b);
+    device::forId (traits.deviceId)->editing()->selectBlock (b);
     m.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     if (io != nullptr)

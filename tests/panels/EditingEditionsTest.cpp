@@ -37,11 +37,11 @@ struct Connected
         const uint8_t withWahAndVolume[12] = { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 };
         const uint8_t tenBlocks[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
         for (int k = 0; k < 12; ++k)
-            env.setSceneByte (m.traits.scene.chainOrder + k, e.traits.hasWahAndVolume ? withWahAndVolume[k] : tenBlocks[k]);
+            env.setSceneByte (m.traits.scene.chainOrder + k, e.traits.protocolRow().hasWahAndVolume ? withWahAndVolume[k] : tenBlocks[k]);
         env.setSceneByte (MODULE_AMP, 5);
         env.setSceneByte (MODULE_IR, 3);
         env.setSceneByte (MODULE_DLY, 3);
-        if (e.traits.fixedChainWithPatchLevel)
+        if (e.traits.protocolRow().fixedChainWithPatchLevel)
             env.setSceneByte (89, 0);   // the patch level last
         editing::setDeviceStateByte (m, 1, 3);   // the amp: block 3, or chain position 3
         panel = env.loaded (e.makePanel());
@@ -270,7 +270,7 @@ TEST (EditingEditions, TheCabinetRowsFollowTheConnectedModelsOrder)
 
         juce::Array<int> expected;
         for (int row = 0; row < k.rows; ++row)
-            expected.add (k.edition.traits.hasWahAndVolume ? ostraOrder[row] : row);
+            expected.add (k.edition.traits.protocolRow().hasWahAndVolume ? ostraOrder[row] : row);
         EXPECT_EQ (chooser.itemValues, expected);
         for (int row = 0; row < k.rows; ++row)
             EXPECT_EQ (chooser.itemLabels[row]->getFont().isBold(), row == k.boldRowOf21) << "row " << row;

@@ -1,7 +1,7 @@
 #include "PanelFixture.h"
 #include "panels/ir/KivIRPanelEditions.h"
 #include "panels/ir/CabinetFilterTables.h"
-#include "panels/editing/EditingDevice.h"
+#include "device/EditingDevice.h"
 #include "panels/PanelWiring.h"
 #include "app/KivHintPanel.h"
 #include "app/ShellFileChooser.h"

@@ -7,14 +7,15 @@
 #include <memory>
 #include <vector>
 
-struct EditingPanelTraits;
+struct FramingATraits;
+namespace device { class Operations; }
 
 namespace editing
 {
 /** What the editing panel reads from and sends to the connected model: the current preset's bytes
     and controller values, the device state, the chain order, the preset name, and the requests that
-    change them. One implementation per protocol family (framing A below); the panel never asks which
-    protocol it talks to.
+    change them. One implementation per protocol family (framing A below), owned by the model's
+    device (device::ModelDevice::editing()); the panel never asks which protocol it talks to.
 
     Every read is checked against the mirror's table sizes and taken under the mirror's lock; a byte
     or an index outside a table reads as the documented neutral value. Message thread only. */
@@ -125,6 +126,7 @@ public:
     virtual void renamePresetIR (int slot, const juce::String& name) = 0;
 };
 
-/** The framing-A edition, over the traits row's data mirror and protocol object. */
-std::unique_ptr<EditingDevice> makeFramingADevice (const EditingPanelTraits& traits);
+/** The framing-A edition of the model of protocol row `row`, over its data mirror and protocol
+    object (reached through the row's device id each time) and its device's operations. */
+std::unique_ptr<EditingDevice> makeFramingADevice (const FramingATraits& row, device::Operations& operations);
 } // namespace editing

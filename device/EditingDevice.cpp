@@ -1,9 +1,11 @@
-#include "EditingDevice.h"
-#include "ChainLogic.h"
-#include "EditingPanelTraits.h"
-#include "panels/common/PanelServices.h"
-
+#include "device/EditingDevice.h"
+#include "device/ChainOrder.h"
+#include "device/MirrorReads.h"
+#include "device/ModelDevice.h"
+#include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
+
+#include "protocol/FramingATraits.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -28,18 +30,15 @@ int EditingDevice::selectedBlock() const
 
 namespace
 {
-/** The fixed chain of the models with a patch-level block: by chain position, with the patch
-    level (10) last or first. */
-/** The preset byte that holds the patch level's place (its pre/post switch, CC-table entry 77). */
-
 /** Framing A: the data mirror UserDataFramingA and the protocol object KivMidiTransmissionFramingA,
-    reached through the traits row's getters on every call (the singletons may be replaced). */
+    reached through the row's device id on every call (the singletons may be replaced). */
 class FramingADevice final : public EditingDevice
 {
 public:
-    explicit FramingADevice (const EditingPanelTraits& t) : traits (t) {}
+    FramingADevice (const FramingATraits& r, device::Operations& o) : traits (r), operations (o) {}
 
-    UserDataFramingA& m() const { return traits.mirror(); }
+    UserDataFramingA& m() const { return *device::framingAMirror (traits.deviceId); }
+    KivMidiTransmissionFramingA& protocol() const { return *device::framingAProtocol (traits.deviceId); }
 
     /** The patch-level position byte puts the patch level first when it is nonzero; with its top
         bit set only its low nibble counts. */
@@ -181,20 +180,20 @@ public:
     {
         if (cc < 0)
             return;
-        if (auto* io = getPanelServices().port())
+        if (auto* io = device::port())
             io->addControllerEvent (cc, value, pacing);
     }
 
     int switchOnValue() const override { return m().switchOnValue; }
     int switchOffValue() const override { return m().switchOffValue; }
 
-    void requestCurrentPreset() override { traits.protocol().getCurrentPreset(); }
+    void requestCurrentPreset() override { protocol().getCurrentPreset(); }
     void setSceneIndex (int scene) override { m().setCurrentSceneIndex ((uint8_t) scene); }
 
     void requestUserFactory (bool factory) override
     {
         const auto message = framingA::request::setUserFactory (factory ? 1 : 0);
-        if (auto* io = getPanelServices().port())
+        if (auto* io = device::port())
             io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
     }
 
@@ -204,12 +203,12 @@ public:
         mm.setCurrentPresetLink (order.data());
         if (! traits.hasRoutingPairs)
         {
-            traits.protocol().setModuleOrder (order.data());
+            protocol().setModuleOrder (order.data());
             return;
         }
         mm.setCurrentPresetSerialAndParallel ((uint8_t) pair0Flag, true);
         mm.setCurrentPresetSerialAndParallel ((uint8_t) pair1Flag, false);
-        traits.protocol().setModuleLink ((uint8_t) routingFlags(), order.data());
+        protocol().setModuleLink ((uint8_t) routingFlags(), order.data());
     }
 
     bool flipRoutingBits (int bits) override
@@ -228,15 +227,15 @@ public:
     bool copyCurrentSceneTo (int target) override
     {
         const int cc = sceneCC();
-        auto ticket = device::operationsFor (traits.protocol().traits.deviceId).start (device::Operations::Kind::sceneCopy);
+        auto ticket = operations.start (device::Operations::Kind::sceneCopy);
         if (! ticket)
             return false;
-        return traits.protocol().copyCurrentScene (target, [cc, target, ticket] (bool ok) mutable {
+        return protocol().copyCurrentScene (target, [cc, target, ticket] (bool ok) mutable {
             ticket.finish();
             if (! ok)
                 return;
             // The device switches to the copy with the scene control, as after a scene toggle.
-            if (auto* io = getPanelServices().port())
+            if (auto* io = device::port())
                 io->addControllerEvent (cc, target, 5);
             juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
         });
@@ -266,7 +265,7 @@ public:
     {
         auto& mm = m();
         mm.setIRName ((uint8_t) slot, name);
-        traits.protocol().setIRCrcAndName ((uint8_t) slot, name);
+        protocol().setIRCrcAndName ((uint8_t) slot, name);
 
         auto record = mm.loadLocalIRData ((uint8_t) slot);
         if (record.irValid == 0)
@@ -279,12 +278,13 @@ public:
     }
 
 private:
-    const EditingPanelTraits& traits;
+    const FramingATraits& traits;
+    device::Operations& operations;
 };
 } // namespace
 
-std::unique_ptr<EditingDevice> makeFramingADevice (const EditingPanelTraits& traits)
+std::unique_ptr<EditingDevice> makeFramingADevice (const FramingATraits& row, device::Operations& operations)
 {
-    return std::make_unique<FramingADevice> (traits);
+    return std::make_unique<FramingADevice> (row, operations);
 }
 } // namespace editing

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "protocol/UserDataFramingA.h"
+
+#include <vector>
+
+/** Reads and writes of the data mirror that the editing functions and the panels make, each
+    under the mirror's lock and each checked against the mirror's table sizes (a device-state byte
+    or index from the device is never trusted to lie inside a table). */
+namespace editing
+{
+/** Byte `i` of the current scene; 0 outside the scene. */
+inline uint8_t sceneByte (UserDataFramingA& m, int i)
+{
+    const juce::ScopedLock sl (m.getLock());
+    return m.currentScene != nullptr && i >= 0 && i < m.traits.scene.size ? m.currentScene[i] : 0;
+}
+
+/** The whole current scene. */
+inline std::vector<uint8_t> sceneBytes (UserDataFramingA& m) { return m.getCurrentSceneBytes(); }
+
+/** Byte `i` of the device state block; -1 outside it. */
+inline int deviceStateByte (UserDataFramingA& m, int i)
+{
+    const juce::ScopedLock sl (m.getLock());
+    return i >= 0 && i < (int) m.deviceState.size() ? m.deviceState[(size_t) i] : -1;
+}
+
+inline void setDeviceStateByte (UserDataFramingA& m, int i, int value)
+{
+    const juce::ScopedLock sl (m.getLock());
+    if (i >= 0 && i < (int) m.deviceState.size())
+        m.deviceState[(size_t) i] = (uint8_t) value;
+}
+
+/** The CC number in CC-table entry `i`; -1 outside the table (matches no controller). */
+inline int ccEntry (UserDataFramingA& m, int i)
+{
+    const juce::ScopedLock sl (m.getLock());
+    return i >= 0 && i < (int) m.ccTable.size() ? m.ccTable[(size_t) i] : -1;
+}
+
+/** The current preset slot when it lies inside the preset tables, else -1. */
+inline int currentSlot (UserDataFramingA& m)
+{
+    const int slot = deviceStateByte (m, 0);
+    return slot >= 0 && slot < m.presetCount ? slot : -1;
+}
+
+/** The selected block (device state byte 1) when it names a block 0..11, else -1. */
+inline int selectedBlock (UserDataFramingA& m)
+{
+    const int b = deviceStateByte (m, 1);
+    return b >= 0 && b < 12 ? b : -1;
+}
+
+/** The value the current scene holds for a controller (low nibble of flagged bytes). */
+inline int ccValue (UserDataFramingA& m, int cc)
+{
+    return cc < 0 ? 0 : m.getCurrentPresetMidiCCValue ((uint8_t) cc, false);
+}
+
+/** The value of the controller in CC-table entry `i`. */
+inline int ccEntryValue (UserDataFramingA& m, int i) { return ccValue (m, ccEntry (m, i)); }
+} // namespace editing
