@@ -8,6 +8,7 @@
 #include "protocol/IRWavExport.h"
 #include "protocol/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/TransferRun.h"
 #include "link/ConfigLoader.h"
 #include "link/NotificationId.h"
 
@@ -93,6 +94,36 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
     return FileCheck::ok;
 }
 
+/** One importAllPresetList: the file's records and the next one to send. Its steps run on the
+    message thread; a failed write may end it from the send thread. */
+class KivMidiTransmissionBorel::BulkImportTransfer final : public TransferRun
+{
+public:
+    BulkImportTransfer (KivMidiTransmissionBorel& owner, std::vector<borelfile::Record> fileRecords, std::function<void (bool)> whenDone)
+        : TransferRun (owner.runs), proto (owner), records (std::move (fileRecords)), done (std::move (whenDone))
+    {
+    }
+
+    /** Sends the next record into its slot, or ends the import after the last one (message thread). */
+    void next();
+    /** A record's write was dropped or refused, or a port closed: the import ends once, told
+        with its hint (any thread). */
+    void fail();
+
+private:
+    /** Hands the end to `done` on the message thread. */
+    void deliver (bool ok)
+    {
+        if (done)
+            later ([f = std::move (done), ok] { f (ok); });
+    }
+
+    KivMidiTransmissionBorel& proto;
+    std::vector<borelfile::Record> records;   ///< one per user slot
+    std::function<void (bool)> done;
+    size_t index = 0;                         ///< the next record
+};
+
 void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file, std::function<void (bool)> done)
 {
     // The import's steps would take over a running read's pending step.
@@ -110,64 +141,64 @@ void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file, std:
     }
     if (! acceptHead (all->version, all->product))
         return;
-    {
-        const juce::ScopedLock sl (stateLock);
-        importRecords = std::move (all->records);
-        transferSlot = 0;
-        bulkImportRunning = true;
-        bulkImportDone = std::move (done);
-    }
+    runs.start (std::make_shared<BulkImportTransfer> (*this, std::move (all->records), std::move (done)));
     ProtocolHost::get().showPresetProgressPanel (borelfile::userSlots, 1);
     importAllPresetLogic();
 }
 
+bool KivMidiTransmissionBorel::isBulkImportRunning() const
+{
+    return runs.find<BulkImportTransfer>() != nullptr;
+}
+
 void KivMidiTransmissionBorel::importAllPresetLogic()
 {
+    if (auto bulk = runs.find<BulkImportTransfer>())
+        bulk->next();
+}
+
+void KivMidiTransmissionBorel::BulkImportTransfer::next()
+{
+    auto& owner = proto;
     for (;;)
     {
-        borelfile::Record record;
-        bool finished = false;
+        if (hasEnded())
+            return;
+        if (index >= records.size() || index >= (size_t) borelfile::userSlots)
         {
-            const juce::ScopedLock sl (stateLock);
-            if (! bulkImportRunning)
+            if (! end())
                 return;
-            if (transferSlot < 0 || transferSlot >= (int) importRecords.size() || transferSlot >= borelfile::userSlots)
-            {
-                transferSlot = -1;
-                importSteps.clear();
-                bulkImportRunning = false;
-                finished = true;
-                endBulkImportLocked (true);
-            }
-            else
-            {
-                record = importRecords[(size_t) transferSlot++];
-                importSteps.beginStep ([this] { importAllPresetLogic(); });
-            }
-        }
-        if (finished)
-        {
+            proto.importSteps.clear();
+            deliver (true);
             // The writes may have changed the current slot's preset, or made another slot current
             // on the device: the program takes the current preset as the device has it.
-            readBackCurrentPreset();
+            proto.readBackCurrentPreset();
             return;
         }
+        const auto record = records[index++];
+        proto.importSteps.beginStep ([&owner] { owner.importAllPresetLogic(); });
         const auto f = borelfile::fields (record.data());
         // A record naming a slot outside the table (a damaged file) is passed over and counted.
-        if (! mirror.getStoredPreset (f.slot))
+        if (! proto.mirror.getStoredPreset (f.slot))
         {
             ProtocolHost::get().addPresetProgress();
             continue;
         }
-        sendImportRecord (f.preset, f.hasIR ? irDataRecord (f.ir).data() : nullptr, f.slot);
+        proto.sendImportRecord (f.preset, f.hasIR ? irDataRecord (f.ir).data() : nullptr, f.slot);
         return;
     }
 }
 
-void KivMidiTransmissionBorel::endBulkImportLocked (bool ok)
+void KivMidiTransmissionBorel::BulkImportTransfer::fail()
 {
-    if (auto done = std::exchange (bulkImportDone, nullptr))
-        later ([done, ok] { done (ok); });
+    if (! end())
+        return;
+    proto.importSteps.clear();
+    deliver (false);
+    buspost::later ([] {
+        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
+    });
 }
 
 //==============================================================================
@@ -197,4 +228,10 @@ void KivMidiTransmissionBorel::exportIRWavFile()
     std::array<float, irSampleCount> samples {};
     std::memcpy (samples.data(), ir.data(), (size_t) irBytes);
     irwav::saveAs (samples, name);
+}
+
+void KivMidiTransmissionBorel::endBulkImport()
+{
+    if (auto bulk = runs.find<BulkImportTransfer>())
+        bulk->fail();
 }

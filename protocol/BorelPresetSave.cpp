@@ -139,13 +139,13 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (bool accepted)
 bool KivMidiTransmissionBorel::transferRunning() const
 {
     const juce::ScopedLock sl (stateLock);
-    return isReadingIRs() || irReadOpen || stepHandedOver || pendingStep != nullptr || bulkImportRunning;
+    return isReadingIRs() || irReadOpen || stepHandedOver || pendingStep != nullptr || isBulkImportRunning();
 }
 
 bool KivMidiTransmissionBorel::isChangingDevice() const
 {
     const juce::ScopedLock sl (stateLock);
-    return isSavingPreset() || bulkImportRunning;
+    return isSavingPreset() || isBulkImportRunning();
 }
 
 //==============================================================================

@@ -45,7 +45,6 @@ bool isFinalUploadPacket (const juce::KIV_MIDI_IO::SendData* head)
 
 KivMidiTransmissionBorel::KivMidiTransmissionBorel() : mirror (*UserDataBorel::GetInstancePtr())
 {
-    importRecords.assign ((size_t) borelfile::userSlots, borelfile::defaultRecord());
     irReceiveBuffer.assign ((size_t) irReceiveBufferSize, 0);
     juce::KivMessageManager::getInstance()->addListener (this);
 }
@@ -372,7 +371,6 @@ void KivMidiTransmissionBorel::irReadFailed()
         const juce::ScopedLock sl (stateLock);
         irReadOpen = false;
         pendingStep = nullptr;
-        transferSlot = -1;
     }
     later ([this] {
         // A read of the preset overlays' export ends that run, which reports it once.
@@ -748,11 +746,7 @@ void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uin
 {
     juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
         later ([this, slot, failure] {
-            bool bulk;
-            {
-                const juce::ScopedLock sl (stateLock);
-                bulk = bulkImportRunning;
-            }
+            const bool bulk = isBulkImportRunning();
             importStepFailed();
             importSteps.recordFailed (bulk, failure == juce::KIV_MIDI_IO::Transfer::Failure::refused);
             // Part of the record may have reached the device: the mirror reads it again.
@@ -779,17 +773,5 @@ void KivMidiTransmissionBorel::readBackCurrentPreset()
 
 void KivMidiTransmissionBorel::importStepFailed()
 {
-    importSteps.clear();
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (! bulkImportRunning)
-            return;
-        bulkImportRunning = false;
-        transferSlot = -1;
-        endBulkImportLocked (false);
-    }
-    buspost::later ([] {
-        ProtocolHost::get().closePopupPanel();
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
-    });
+    endBulkImport();
 }

@@ -120,7 +120,10 @@ public:
         be read or is not Borel's. `done` learns the end of a started import, once, on the
         message thread: true when every record was taken, false when it ended early. */
     void importAllPresetList (const juce::File& file, std::function<void (bool)> done = {});
+    /** One step of the bulk import, run from the acknowledgement of the previous write. */
     void importAllPresetLogic();
+    /** True from importAllPresetList until the bulk import ends. Any thread. */
+    bool isBulkImportRunning() const;
 
     //==============================================================================
     // Preset saving and reading for the preset overlays (message thread).
@@ -192,11 +195,9 @@ protected:
 
     // Chain state (stateLock).
     std::function<void()> pendingStep;
-    int32_t transferSlot = -1;
     int32_t irReadSlot = 0;
     /** The single import's flag and the bulk import's next step. */
     ImportSteps importSteps;
-    std::vector<borelfile::Record> importRecords;     ///< one per user slot
     std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes
 
     juce::CriticalSection& getStateLock() { return stateLock; }
@@ -267,10 +268,9 @@ private:
         its application is on its way to the message thread (stateLock). */
     int latestChosenPreset = 0;
     bool presetChoiceScheduled = false;
-    bool bulkImportRunning = false;   // stateLock
-    std::function<void (bool)> bulkImportDone;   // stateLock
-    /** Hands the end of the bulk import to its `done` on the message thread (stateLock held). */
-    void endBulkImportLocked (bool ok);
+    class BulkImportTransfer;
+    /** Ends the bulk import under way as failed (any thread). */
+    void endBulkImport();
     std::bitset<128> irPacketsSeen;   // data packets of the IR read under way; stateLock
     int irReadSerial = 0;             // reads started; stateLock
     bool irReadOpen = false;          // the last read has neither ended nor failed; stateLock
