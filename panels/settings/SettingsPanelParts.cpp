@@ -216,8 +216,9 @@ void KivSettingsPanelBase::kivKnobMouseEnter (KivKnob* k)
 
 void KivSettingsPanelBase::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box == nullptr || box != languageSelector || ! settingsparts::applyLanguageChoice (*box))
+    if (box == nullptr || box != languageSelector)
         return;
+    settingsparts::applyLanguageChoice (*box);
     // The whole window speaks the new language, and what the closed list covered is drawn again
     // now, not when the mouse next moves over it.
     if (auto* top = getTopLevelComponent())
