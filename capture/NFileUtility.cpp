@@ -320,18 +320,29 @@ juce::String NFileUtility::startConversion (std::unique_ptr<nam::DSP> model, con
 
 juce::String NFileUtility::modelRefusalText (const juce::String& path, const nam::ModelError& error)
 {
+    // The loader's own words (keys, counts, limits) say nothing to a guitarist: the file is
+    // named with what the user can do about it.
     const auto name = "\"" + juce::File::createFileWithoutCheckingPath (path).getFileName() + "\"";
-    const auto reason = juce::String::fromUTF8 (error.what());
     switch (error.kind)
     {
         case nam::ModelError::Kind::unreadable:
             return TRANS ("FILE is not a model file this program can read.").replace ("FILE", name);
         case nam::ModelError::Kind::tooLarge:
-            return TRANS ("FILE is a larger model than this program can convert: REASON").replace ("FILE", name).replace ("REASON", reason);
+            return TRANS ("FILE is a larger model than this program can convert.").replace ("FILE", name);
+        case nam::ModelError::Kind::damaged:
+            return TRANS ("FILE is damaged: its description and its weights do not fit together.").replace ("FILE", name);
         case nam::ModelError::Kind::unsupported:
             break;
     }
-    return TRANS ("FILE is a model this program cannot convert: REASON").replace ("FILE", name).replace ("REASON", reason);
+    return TRANS ("FILE is a kind of model this program cannot convert.").replace ("FILE", name);
+}
+
+juce::String NFileUtility::conversionRefusalText (const juce::String& path, namConversion::Result::Failure failure)
+{
+    if (failure == namConversion::Result::Failure::silent)
+        return TRANS ("FILE gives no sound for the test tones: no capture can be made from it.")
+            .replace ("FILE", "\"" + juce::File::createFileWithoutCheckingPath (path).getFileName() + "\"");
+    return TRANS ("The conversion gave filter values that are not numbers.");
 }
 
 juce::String& NFileUtility::namPath()
@@ -404,10 +415,9 @@ void NamFileThread::run()
                                           [this] { return threadShouldExit(); });
     if (! result.cancelled)
     {
-        if (! result.error.empty())
+        if (result.failure != namConversion::Result::Failure::none)
         {
-            const auto name = "\"" + juce::File::createFileWithoutCheckingPath (path).getFileName() + "\"";
-            fail (TRANS ("FILE could not be converted: REASON").replace ("FILE", name).replace ("REASON", juce::String::fromUTF8 (result.error.c_str())));
+            fail (NFileUtility::conversionRefusalText (path, result.failure));
         }
         else
         {

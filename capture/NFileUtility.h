@@ -86,8 +86,11 @@ public:
         thread. Returns "" when the worker started, else why nothing started: an empty path or
         a conversion already running. */
     static juce::String loadNamFile (const wchar_t* path);
-    /** What the user is told of a model file the loader refused: the file's name and why. */
+    /** What the user is told of a model file the loader refused: the file's name and why, in
+        the user's language. */
     static juce::String modelRefusalText (const juce::String& path, const nam::ModelError& error);
+    /** The same for a model the loader built but whose measurement gave no filters. */
+    static juce::String conversionRefusalText (const juce::String& path, namConversion::Result::Failure failure);
 
     /** True from a started conversion until its worker has ended. */
     static bool isConverting();

@@ -169,6 +169,7 @@ Result convert (nam::DSP& model, const std::function<void (float)>& progress, co
         if (shouldStop && shouldStop())
         {
             result.cancelled = true;
+            result.failure = Result::Failure::cancelled;
             result.error = "The conversion was cancelled";
             return result;
         }
@@ -184,6 +185,7 @@ Result convert (nam::DSP& model, const std::function<void (float)>& progress, co
             thirdLevels[(size_t) m] = (float) (std::sqrt (power[(size_t) (3 * b)]) * (3.0 * pi / 4.0) / 4096.0);
         if (! (levels[(size_t) m] > 0.0f) || ! std::isfinite (levels[(size_t) m]))
         {
+            result.failure = Result::Failure::silent;
             result.error = "The model gives no output for the test tone at "
                            + std::to_string ((int) std::lround (48000.0 * b / blockSize)) + " Hz";
             return result;
@@ -225,7 +227,10 @@ Result convert (nam::DSP& model, const std::function<void (float)>& progress, co
     }
     const auto finite = [] (const auto& a) { return std::all_of (a.begin(), a.end(), [] (float v) { return std::isfinite (v); }); };
     if (! finite (result.g1) || ! finite (result.g2))
+    {
+        result.failure = Result::Failure::notFinite;
         result.error = "The conversion gave filter values that are not finite";
+    }
     return result;
 }
 } // namespace namConversion

@@ -38,8 +38,18 @@ void dcRemove (float* samples, int count, std::array<float, 4>& state);
 
 struct Result
 {
+    /** Why a run gave no filters. */
+    enum class Failure
+    {
+        none,
+        cancelled,
+        silent,     ///< the model gives no output for a test tone
+        notFinite   ///< a filter tap is not a finite number
+    };
+
     std::array<float, taps> g1 {}, g2 {};   ///< last tap first
-    std::string error;                      ///< empty on success
+    std::string error;                      ///< empty on success; what went wrong, for developers
+    Failure failure = Failure::none;
     bool cancelled = false;
 };
 

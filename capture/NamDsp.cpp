@@ -53,7 +53,10 @@ void DSP::process (const float* input, float* output, int frames)
 
 namespace
 {
+/** A model of a kind, version or option this runner does not build. */
 [[noreturn]] void refuse (const std::string& why) { throw ModelError (why); }
+/** A file whose description and weights do not fit together, or whose values are of the wrong kind. */
+[[noreturn]] void broken (const std::string& why) { throw ModelError (why, ModelError::Kind::damaged); }
 
 //==============================================================================
 /** Reads the weights in file order; running past the end is a count mismatch. */
@@ -65,7 +68,7 @@ public:
     float next()
     {
         if (pos >= weights.size())
-            refuse ("The model has fewer weights than its configuration needs");
+            broken ("The model has fewer weights than its configuration needs");
         return weights[pos++];
     }
     /** rows x cols, row-major in the file. */
@@ -183,7 +186,7 @@ public:
     {
         const auto& layersJson = config.at ("layers");
         if (! layersJson.is_array() || layersJson.empty())
-            refuse ("WaveNet \"layers\" must be a non-empty list");
+            broken ("WaveNet \"layers\" must be a non-empty list");
         if (config.contains ("head") && ! config.at ("head").is_null())
             refuse ("WaveNet head is not supported");
 
@@ -205,18 +208,18 @@ public:
             if (conditionSize != 1)
                 refuse ("WaveNet condition_size must be 1");
             if (arr.channels < 1 || arr.kernel < 1 || arr.headSize < 1 || arr.inputSize < 1 || dilations.empty())
-                refuse ("WaveNet layer array " + std::to_string (j) + " has an empty size");
+                broken ("WaveNet layer array " + std::to_string (j) + " has an empty size");
             if (j == 0 && arr.inputSize != 1)
                 refuse ("WaveNet first layer array must have input_size 1");
             if (j > 0 && arr.inputSize != previousChannels)
-                refuse ("WaveNet layer array " + std::to_string (j) + " input_size does not match the previous channels");
+                broken ("WaveNet layer array " + std::to_string (j) + " input_size does not match the previous channels");
             if (j > 0 && arr.channels != previousHead)
-                refuse ("WaveNet layer array " + std::to_string (j) + " channels do not match the previous head_size");
+                broken ("WaveNet layer array " + std::to_string (j) + " channels do not match the previous head_size");
             if (j + 1 == layersJson.size() && arr.headSize != 1)
                 refuse ("WaveNet last layer array must have head_size 1");
             for (int d : dilations)
                 if (d < 1)
-                    refuse ("WaveNet dilations must be positive");
+                    broken ("WaveNet dilations must be positive");
 
             const int C = arr.channels, Z = arr.gated ? 2 * C : C;
             arr.rechannel = w.matrix (C, arr.inputSize);
@@ -244,7 +247,7 @@ public:
         }
         headScale = w.next();
         if (w.remaining() != 0)
-            refuse ("The model has more weights than its configuration needs");
+            broken ("The model has more weights than its configuration needs");
 
         receptiveField = 0;
         for (const auto& arr : arrays)
@@ -373,7 +376,7 @@ public:
         hidden = config.at ("hidden_size").get<int>();
         const int count = config.at ("num_layers").get<int>();
         if (hidden < 1 || count < 1)
-            refuse ("LSTM hidden_size and num_layers must be positive");
+            broken ("LSTM hidden_size and num_layers must be positive");
         for (int n = 0; n < count; ++n)
         {
             Cell cell;
@@ -389,7 +392,7 @@ public:
         headWeights = w.vector (hidden);
         headBias = w.next();
         if (w.remaining() != 0)
-            refuse ("The model has more weights than its configuration needs");
+            broken ("The model has more weights than its configuration needs");
     }
 
     long prewarmSamples() const override
@@ -451,11 +454,11 @@ public:
         const bool batchnorm = config.at ("batchnorm").get<bool>();
         activation = activationNamed (config.at ("activation").get<std::string>());
         if (channels < 1 || dilations.empty())
-            refuse ("ConvNet channels and dilations must not be empty");
+            broken ("ConvNet channels and dilations must not be empty");
         for (size_t b = 0; b < dilations.size(); ++b)
         {
             if (dilations[b] < 1)
-                refuse ("ConvNet dilations must be positive");
+                broken ("ConvNet dilations must be positive");
             Block block;
             block.dilation = dilations[b];
             const int inputs = b == 0 ? 1 : channels;
@@ -487,7 +490,7 @@ public:
         headWeights = w.vector (channels);
         headBias = w.next();
         if (w.remaining() != 0)
-            refuse ("The model has more weights than its configuration needs");
+            broken ("The model has more weights than its configuration needs");
     }
 
     long prewarmSamples() const override { return 1 + receptiveField; }
@@ -549,7 +552,7 @@ long sized (const json& object, const char* key, const char* what, long limit)
 {
     const auto& v = object.at (key);
     if (! v.is_number_integer())
-        refuse (std::string ("\"") + key + "\" must be a whole number");
+        broken (std::string ("\"") + key + "\" must be a whole number");
     const auto value = v.get<long long>();
     if (value > limit)
         tooLarge (what, value > std::numeric_limits<long>::max() ? std::numeric_limits<long>::max() : (long) value, limit);
@@ -560,14 +563,14 @@ std::vector<long> dilationsOf (const json& object, const char* what)
 {
     const auto& list = object.at ("dilations");
     if (! list.is_array())
-        refuse ("\"dilations\" must be a list");
+        broken ("\"dilations\" must be a list");
     if ((long) list.size() > limits::layers)
         tooLarge (std::string (what) + " layers", (long) list.size(), limits::layers);
     std::vector<long> out;
     for (const auto& d : list)
     {
         if (! d.is_number_integer())
-            refuse ("Dilations must be whole numbers");
+            broken ("Dilations must be whole numbers");
         const auto value = d.get<long long>();
         if (value > limits::dilation)
             tooLarge ("dilation", value > std::numeric_limits<long>::max() ? std::numeric_limits<long>::max() : (long) value, limits::dilation);
@@ -632,12 +635,12 @@ void checkSize (const std::string& architecture, const json& config)
 void checkVersion (const json& doc)
 {
     if (! doc.contains ("version") || ! doc.at ("version").is_string())
-        refuse ("The model file has no version");
+        broken ("The model file has no version");
     const auto v = doc.at ("version").get<std::string>();
     static const std::regex form ("([0-9]+)\\.([0-9]+)\\.([0-9]+)");
     std::smatch m;
     if (! std::regex_match (v, m, form))
-        refuse ("Malformed model version \"" + v + "\"");
+        broken ("Malformed model version \"" + v + "\"");
     if (std::stoul (m[1]) != 0 || std::stoul (m[2]) != 5)
         refuse ("Unsupported model version " + v + " (version 0.5 is supported)");
 }
@@ -647,7 +650,7 @@ std::optional<double> metadataNumber (const json& meta, const char* key)
     if (! meta.is_object() || ! meta.contains (key) || meta.at (key).is_null())
         return std::nullopt;
     if (! meta.at (key).is_number())
-        refuse (std::string ("Metadata \"") + key + "\" must be a number");
+        broken (std::string ("Metadata \"") + key + "\" must be a number");
     return meta.at (key).get<double>();
 }
 } // namespace
@@ -663,7 +666,7 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
         const auto architecture = doc.at ("architecture").get<std::string>();
         const auto& config = doc.at ("config");
         if (! config.is_object())
-            refuse ("The model's \"config\" must be an object");
+            broken ("The model's \"config\" must be an object");
 
         checkSize (architecture, config);
         double rate = -1.0;
@@ -681,7 +684,7 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
 
         const auto& weightList = doc.at ("weights");
         if (! weightList.is_array())
-            refuse ("The model's weights must be a list");
+            broken ("The model's weights must be a list");
         if (weightList.size() > limits::weights)
             tooLarge ("weights", (long) weightList.size(), (long) limits::weights);
         std::vector<float> weights;
@@ -689,7 +692,7 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
         for (const auto& v : weightList)
         {
             if (! v.is_number())
-                refuse ("The model's weights must be numbers");
+                broken ("The model's weights must be numbers");
             weights.push_back ((float) v.get<double>());
         }
 
@@ -721,7 +724,7 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
     }
     catch (const json::exception& e)
     {
-        throw ModelError (std::string ("The model file is not a valid model: ") + e.what());
+        throw ModelError (std::string ("The model file is not a valid model: ") + e.what(), ModelError::Kind::damaged);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     enum class Kind
     {
         unreadable,   ///< no file, or not a JSON document (empty, cut short, another kind of file)
-        unsupported,  ///< a JSON document that is not a model this runner can run
+        unsupported,  ///< a model of an architecture, version or option this runner does not build
+        damaged,      ///< a model whose description and weights do not fit together, or of values of the wrong kind
         tooLarge      ///< a model beyond the limits below
     };
 

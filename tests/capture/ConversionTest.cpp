@@ -110,7 +110,30 @@ TEST (NamConversion, IdentityAndHardClipGiveTheirG1Levels)
 TEST (NamConversion, SilentModelIsReportedNotTurnedIntoInfiniteGain)
 {
     const auto r = convertWith ([] (float) { return 0.0f; });
+    EXPECT_EQ (r.failure, namConversion::Result::Failure::silent);
     EXPECT_EQ (r.error, "The model gives no output for the test tone at 59 Hz");
+}
+
+// Every refusal of a model file is told in the user's language, naming the file.
+TEST (NamConversion, RefusalsAreToldInTheUsersLanguage)
+{
+    const auto german = juce::File (juce::SystemStats::getEnvironmentVariable ("LUMEN_TEST_SOURCE_DIR", {}))
+                            .getChildFile ("resources/translations/lang_german.txt");
+    ASSERT_TRUE (german.existsAsFile());
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (german.loadFileAsString(), false));
+    using K = nam::ModelError::Kind;
+    using F = namConversion::Result::Failure;
+    const std::pair<juce::String, const char*> cases[] = {
+        { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::unreadable)), "\"a.nam\" ist keine Modelldatei, die dieses Programm lesen kann." },
+        { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::unsupported)), "\"a.nam\" ist eine Modellart, die dieses Programm nicht umwandeln kann." },
+        { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::damaged)), "\"a.nam\" ist beschädigt: Beschreibung und Gewichte passen nicht zusammen." },
+        { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::tooLarge)), "\"a.nam\" ist ein größeres Modell, als dieses Programm umwandeln kann." },
+        { NFileUtility::conversionRefusalText ("/m/a.nam", F::silent), "\"a.nam\" gibt auf die Testtöne keinen Klang aus: Daraus lässt sich kein Capture erstellen." },
+        { NFileUtility::conversionRefusalText ("/m/a.nam", F::notFinite), "Die Umwandlung ergab Filterwerte, die keine Zahlen sind." },
+    };
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    for (const auto& [told, expected] : cases)
+        EXPECT_EQ (told, juce::String::fromUTF8 (expected)) << told;
 }
 
 TEST (NamConversion, WorkerDeliversOnTheMessageThreadAndRefusesASecondStart)
@@ -155,7 +178,7 @@ TEST (NamConversion, CancelledOrFailedConversionsDeliverNoFilters)
     ASSERT_TRUE (bad.replaceWithText ("{\"version\": \"0.7.0\", \"architecture\": \"WaveNet\", \"config\": {}, \"weights\": []}"));
     EXPECT_EQ (NFileUtility::loadNamFile (bad.getFullPathName().toWideCharPointer()), "");
     ASSERT_TRUE (lumen::test::pumpUntil ([] { return Received::errors > 0 && ! NFileUtility::isConverting(); }, 10000));
-    EXPECT_EQ (Received::error, "\"bad.nam\" is a model this program cannot convert: Unsupported model version 0.7.0 (version 0.5 is supported)");
+    EXPECT_EQ (Received::error, "\"bad.nam\" is a kind of model this program cannot convert.");
     EXPECT_EQ (Received::infos + Received::datas, 0);
     EXPECT_NE (NFileUtility::loadNamFile (L""), "");
 }

@@ -236,7 +236,7 @@ TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
         { write ("list.nam", std::string ("[1,2,3]")), "\"list.nam\" is not a model file this program can read." },
         // Larger than any model file: refused before it is read (a sparse file of 300 MB).
         { [this] { auto f = write ("big.nam", std::string ("{")); std::filesystem::resize_file (f.getFullPathName().toStdString(), 300u << 20); return f; }(),
-          "\"big.nam\" is a larger model than this program can convert: bytes 314572800 (at most 33554432)" },
+          "\"big.nam\" is a larger model than this program can convert." },
         { write ("nan.namb", nambBytes (267, std::nanf (""))), "not numbers" },
         // Broken files are named, with no parser's text.
         { write ("broken.nam", std::string ("{\"architecture\": ")), "\"broken.nam\" is not a model file this program can read." },
@@ -244,18 +244,24 @@ TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
         { write ("photo.nam", std::vector<uint8_t> { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R' }),
           "\"photo.nam\" is not a model file this program can read." },
         { files.dir.getChildFile ("missing.nam"), "\"missing.nam\" is not a model file this program can read." },
-        // Beyond the loader's limits: refused on the worker, named, with what is too large.
+        // Refused by the loader on the worker: named, with what the user can make of it and
+        // none of the loader's own words.
         { write ("huge.nam", std::string ("{\"version\": \"0.5.0\", \"architecture\": \"WaveNet\", \"config\": {\"layers\": [{\"input_size\": 1, "
                                           "\"condition_size\": 1, \"channels\": 1, \"kernel_size\": 2, \"dilations\": [10000000], "
                                           "\"activation\": \"Tanh\", \"gated\": false, \"head_bias\": true, \"head_size\": 1}]}, "
                                           "\"weights\": [1, 1, 1, 0, 0, 1, 0, 1, 0]}")),
-          "\"huge.nam\" is a larger model than this program can convert: dilation 10000000 (at most 16384)" },
+          "\"huge.nam\" is a larger model than this program can convert." },
+        { write ("short.nam", std::string ("{\"version\": \"0.5.0\", \"architecture\": \"WaveNet\", \"config\": {\"layers\": [{\"input_size\": 1, "
+                                           "\"condition_size\": 1, \"channels\": 1, \"kernel_size\": 2, \"dilations\": [1], "
+                                           "\"activation\": \"Tanh\", \"gated\": false, \"head_bias\": true, \"head_size\": 1}]}, "
+                                           "\"weights\": [1, 1]}")),
+          "\"short.nam\" is damaged: its description and its weights do not fit together." },
         { write ("four.nam", liteModelText (4)), "too many channels for a capture slot (at most 3): 4" },
         { write ("future.nam", std::string ("{\"version\": \"0.7.0\", \"architecture\": \"WaveNet\", \"config\": {}, \"weights\": []}")),
-          "Unsupported model version 0.7.0" },
+          "\"future.nam\" is a kind of model this program cannot convert." },
         { write ("silent.nam", std::string ("{\"version\": \"0.5.0\", \"architecture\": \"LSTM\", \"config\": "
                                             "{\"input_size\": 1, \"hidden_size\": 1, \"num_layers\": 1}, \"weights\": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]}")),
-          "no output for the test tone" },
+          "\"silent.nam\" gives no sound for the test tones: no capture can be made from it." },
     };
     for (const auto& [file, reason] : cases)
     {
@@ -265,7 +271,8 @@ TEST_P (CapturePanel, FailedImportsSendNothingReenableThePanelAndSayWhy)
         EXPECT_TRUE (p.getImportButton().isEnabled());
         EXPECT_FALSE (p.getImportLabel().isVisible());
         EXPECT_TRUE (p.getErrorLabel().getText().contains (reason)) << p.getErrorLabel().getText();
-        EXPECT_FALSE (p.getErrorLabel().getText().containsIgnoreCase ("JSON")) << p.getErrorLabel().getText();
+        for (auto* word : { "JSON", "WaveNet", "LSTM", "Hz", "version" })
+            EXPECT_FALSE (p.getErrorLabel().getText().containsIgnoreCase (word)) << p.getErrorLabel().getText();
     }
     EXPECT_EQ (device->requestCount (SimRequest::captureSetInfo), 0);
     EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 0);
@@ -283,8 +290,7 @@ TEST_P (CapturePanel, AModelIsLoadedOffTheMessageThread)
     EXPECT_TRUE (p.getImportLabel().isVisible());
     EXPECT_TRUE (p.getErrorLabel().getText().isEmpty());
     ASSERT_TRUE (pumpUntil ([&p] { return ! p.isConverting() && p.isPanelEnabled(); }, 10000));
-    EXPECT_TRUE (p.getErrorLabel().getText().startsWith ("\"later.nam\" is a larger model than this program can convert: sample rate"))
-        << p.getErrorLabel().getText();
+    EXPECT_EQ (p.getErrorLabel().getText(), "\"later.nam\" is a larger model than this program can convert.");
 }
 
 // A capture the device did not take whole is reported once, and the slot names are read again.
