@@ -106,6 +106,9 @@ void KivMidiTransmissionFramingA::BulkImportTransfer::next()
         return;
     }
     proto.setCMD (0);
+    // The device may or may not have taken a written slot as its current preset: the program
+    // follows where it stands.
+    proto.readBackCurrentPreset();
     finish (false);
 }
 

@@ -148,7 +148,11 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
                 mirror.presetGroups[(size_t) slot] = group;
         }
     }
-    if (traits.selectsEveryLoadedSlot || slot == traits.lastPresetSlot())
+    // A single import makes its slot current, on the device as well: whether the device took the
+    // written slot as its current preset, and on which scene, is its own affair, so the program
+    // then reads back where the device stands and what it plays.
+    const bool single = importSteps.isSingle();
+    if (single || traits.selectsEveryLoadedSlot || slot == traits.lastPresetSlot())
     {
         uint8_t block;
         {
@@ -157,7 +161,10 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         }
         setDeviceState ((uint8_t) slot, block);
     }
-    afterDelay (ImportSteps::settleMs, [this, slot] {
+    if (single)
+        readBackCurrentPreset();
+    afterDelay (ImportSteps::settleMs, [this, slot, single] {
+        if (! single)
         {
             const juce::ScopedLock sl (mirror.getLock());
             mirror.deviceState[0] = (uint8_t) slot;

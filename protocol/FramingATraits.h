@@ -211,7 +211,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<bool> presetChangePostsEdited;
     RowField<bool> nameStorePostsEdited;  ///< the preset name setter posts NOTIFY_PRESET_EDITED
     RowField<bool> rereadsChainOnSwitch;  ///< a device switch of CMP/EFX/MOD/RVB re-reads the chain order
-    RowField<bool> selectsEveryLoadedSlot; ///< an accepted load selects its slot (else only the last slot)
+    RowField<bool> selectsEveryLoadedSlot; ///< an accepted load selects its slot (else only the last slot and a single import's)
     RowField<bool> nameEditFollowsBankFlag; ///< the toolbar's preset name is editable for a user preset only (bank flag 1)
     RowField<bool> storeNoticeOp02;       ///< the stored-preset notice 0B also comes with op 02
     RowField<bool> settingsNoticeOp03;    ///< the settings notice 14 also comes with op 03

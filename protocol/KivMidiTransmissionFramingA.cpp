@@ -286,6 +286,16 @@ void KivMidiTransmissionFramingA::getCurrentPreset()
     getCurrentPreset ([this] (int type, void* data, unsigned long size) { afterMidiDataComming (type, data, size); });
 }
 
+void KivMidiTransmissionFramingA::readBackCurrentPreset()
+{
+    // The state first: the edit buffer's answer is placed on the scene the device is on.
+    getDeviceState();
+    getCurrentPreset ([] (int type, void*, unsigned long) {
+        if (type == 2)
+            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    });
+}
+
 void KivMidiTransmissionFramingA::queuePresetWrite (const uint8_t* group, uint8_t slot, Check check)
 {
     // One preset is one transfer: a part dropped or refused drops the parts after it.

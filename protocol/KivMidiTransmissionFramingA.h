@@ -107,6 +107,9 @@ public:
     void getAllPreset();
     void getCurrentPreset (const Completion& completion);
     void getCurrentPreset();
+    /** Reads the device state and then the edit buffer, so that the current preset, its scene
+        and its values are the device's; the panels refill when the edit buffer has come. */
+    void readBackCurrentPreset();
     /** Forgets the parts of a current-preset read received so far, so that a read under way
         cannot complete with them (a scene copy has just rewritten the edit buffer). */
     void clearCurrentPresetReceive();

@@ -170,10 +170,8 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
     importSteps.recordFailed (isBulkImportRunning(), refused);
     if (isBulkImportRunning())
         stopBulkImport();   // reports the stopped import
-    // Parts of the preset may have reached the device: the slot and the edit buffer are read again.
+    // Parts of the preset may have reached the device: the slot, where the device stands and
+    // what it plays are read again.
     getOnePreset (slot);
-    getCurrentPreset ([] (int type, void*, unsigned long) {
-        if (type == 2)
-            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
-    });
+    readBackCurrentPreset();
 }

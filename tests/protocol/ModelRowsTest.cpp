@@ -306,10 +306,19 @@ TEST_F (Rows, LoadAcknowledgementReactsOnceAndEndsASingleImport)
         for (const auto& w : writes)
             EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 40, 1, w.bytes.size() > 7 && t.presetPartByte ? w.bytes[7] : (uint8_t) 0 }), &w),
                        SEND_CHECK_DONE);
-        // Only the last (or only) part selects the slot on the device.
-        ASSERT_EQ (proto.sent.size(), 1u);
+        // Only the last (or only) part selects the slot on the device; then where the device
+        // stands and what it plays are read back.
+        ASSERT_GE (proto.sent.size(), 3u);
         EXPECT_EQ (SysexBytes (proto.sent[0].bytes.begin() + 4, proto.sent[0].bytes.begin() + 8), (SysexBytes { 0x15, 0x01, 40, 0 }));
+        EXPECT_EQ (proto.sent[1].bytes[4], 0x15);
+        EXPECT_EQ (proto.sent[1].bytes[5], 0x00);
+        for (size_t i = 2; i < proto.sent.size(); ++i)
+            EXPECT_EQ (proto.sent[i].bytes[4], 0x0C);
+        EXPECT_EQ ((int) proto.sent.size(), 2 + (t.presetPartByte ? t.sceneCount : 1));
         ASSERT_TRUE (pumpUntil ([&] { return ! proto.isImportingPreset(); }, 2000));
+        // The slot is current once the device says where it stands.
+        EXPECT_EQ (proto.offer (&T::setDeviceStateCheck, replyOf (0x15, 2, { 40, 0, 0, 0, 0, 0, 0, 0 }), &proto.sent[0]), SEND_CHECK_DONE);
+        EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 40, 0, 0, 0, 0, 0, 0, 0 }), &proto.sent[1]), SEND_CHECK_DONE);
         const juce::ScopedLock sl (mirror.getLock());
         EXPECT_EQ (mirror.deviceState[0], 40);
         EXPECT_EQ (mirror.bankFlag, 2);

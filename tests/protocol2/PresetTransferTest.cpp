@@ -164,12 +164,13 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
         EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
         EXPECT_EQ (host->popupCloses, 1);
-        // Part of the record may have reached the device: the failed slot and the edit buffer are
-        // read back.
-        ASSERT_EQ (proto.sent.size(), 14u);
+        // Part of the record may have reached the device: the failed slot, where the device
+        // stands and its edit buffer are read back.
+        ASSERT_EQ (proto.sent.size(), 15u);
         EXPECT_EQ (proto.sent[7].bytes, framingA::request::setBulkMode (0));
         const auto kinds = proto.kinds();
-        EXPECT_EQ (std::vector<int> (kinds.begin() + 8, kinds.end()), (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x0C00, 0x0C00, 0x0C00 }));
+        EXPECT_EQ (std::vector<int> (kinds.begin() + 8, kinds.end()),
+                   (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x1500, 0x0C00, 0x0C00, 0x0C00 }));
         EXPECT_EQ (proto.sent[8].bytes[6], proto.sent[4].bytes[6]);   // the failed record's slot
         EXPECT_FALSE (proto.isBulkImportRunning());
         EXPECT_FALSE (proto.hasPendingImportStep());
@@ -178,7 +179,7 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[6].bytes);
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
         pumpFor (400);
-        EXPECT_EQ (proto.sent.size(), 14u);
+        EXPECT_EQ (proto.sent.size(), 15u);
         EXPECT_EQ (host->failures.size(), 1u);
     }
 }

@@ -1,13 +1,15 @@
-// After a save, program and device agree: whatever the device does after storing a preset and
-// after the selection that ends a save as (keep its edit buffer, reload the slot on its first
-// scene or on the scene it was on), the program ends on the device's preset and scene with the
-// device's values, and an edit made while the save ran is kept on both or on neither.
+// After a save or a single preset import, program and device agree: whatever the device does
+// after storing a preset and on the selection that follows (keep its edit buffer, reload the slot
+// on its first scene or on the scene it was on), the program ends on the device's preset and
+// scene with the device's values, and an edit made while the save ran is kept on both or on
+// neither.
 
 #include "BorelConnection.h"
 #include "Protocol2Support.h"
 #include "SimConnection.h"
 #include "support/LinkSettle.h"
 #include "tests/sim/FramingBResponder.h"
+#include "protocol/PresetFiles.h"
 
 using namespace lumen::test;
 namespace sim = lumen::sim;
@@ -107,6 +109,68 @@ INSTANTIATE_TEST_SUITE_P (Options, SaveAgreement,
                           [] (const ::testing::TestParamInfo<Case>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + sim::describe (std::get<1> (info.param))
                                      + (std::get<2> (info.param) ? "_saveAs" : "_save");
+                          });
+
+//==============================================================================
+// A single import into another slot or into the current one makes that slot current on both
+// sides, with the device's scene and values.
+struct ImportAgreement : ::testing::TestWithParam<Case>
+{
+    const FramingAModel& model = std::get<0> (GetParam());
+    const sim::SimBehaviour behaviour = std::get<1> (GetParam());
+    const bool intoCurrent = std::get<2> (GetParam());
+    sim::SimulatedDevice device { model.sim() };
+    ScopedHost host;
+    Connection c { device, model.traits };
+    TempFolder files;
+};
+
+TEST_P (ImportAgreement, TheImportedSlotIsCurrentOnBothWithTheDevicesSceneAndValues)
+{
+    const auto& t = model.traits;
+    device.setBehaviour (behaviour);
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const int scene = t.sceneCount - 1;
+    if (scene > 0 && t.sceneStateByte >= 0)
+    {
+        device.chooseScene (scene);
+        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneIndex() == scene; }, 5000)) << device.dumpLog();
+    }
+    ASSERT_TRUE (settleLink (*c.io, 10000));
+
+    const int current = c.mirror.getCurrentPresetSlot();
+    const int target = intoCurrent ? current : (current == 3 ? 4 : 3);
+    const int source = target == 5 || current == 5 ? 6 : 5;
+    const auto group = device.getState().presets[(size_t) source];
+    ASSERT_NE (group, device.getState().presets[(size_t) target]);
+    const auto record = presetfile::recordBytes (t, source, group, LocalIRRecord());
+    const auto file = files.dir.getChildFile ("import.patch");
+    ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
+
+    ASSERT_TRUE (c.proto.importPreset (target, file));
+    ASSERT_TRUE (pumpUntil ([&] { return host->loadHints == 1; }, 20000)) << device.dumpLog();
+    ASSERT_TRUE (settleLink (*c.io, 20000));
+    ASSERT_TRUE (drainMessageThread());
+
+    const auto s = device.getState();
+    EXPECT_EQ (s.presets[(size_t) target], group);
+    EXPECT_EQ (s.currentPreset(), target) << device.dumpLog();
+    {
+        const juce::ScopedLock sl (c.mirror.getLock());
+        EXPECT_EQ ((int) c.mirror.deviceState[0], s.currentPreset());
+        EXPECT_EQ (c.mirror.presetGroups[(size_t) target], s.presets[(size_t) target]);
+    }
+    if (t.sceneStateByte >= 0)
+        EXPECT_EQ (c.mirror.getCurrentSceneIndex(), s.currentSceneIndex());
+    EXPECT_EQ (asValues (c.mirror.getEditBuffer()), asValues (s.editBuffer)) << device.dumpLog();
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, ImportAgreement,
+                          ::testing::Combine (::testing::ValuesIn (sceneModels), ::testing::ValuesIn (sim::allBehaviours()),
+                                              ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<Case>& info) {
+                              return std::string (std::get<0> (info.param).name) + "_" + sim::describe (std::get<1> (info.param))
+                                     + (std::get<2> (info.param) ? "_intoCurrent" : "_intoAnother");
                           });
 
 //==============================================================================

@@ -320,8 +320,11 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         {
             if (m[6] >= t.presetCount)
                 return ignore ("preset slot " + std::to_string (m[6]));
+            // Making the current preset current again is a selection of it, like its program change.
             if (m[6] != s.currentPreset())
                 selectPreset (s, t, m[6]);
+            else
+                reloadPreset (s, t, m[6], behaviour.onSelectCurrent);
             s.deviceState[1] = m[7];
             reply (frameA (cmd, syx::opData, stateArgs()));
             break;

@@ -33,8 +33,9 @@ struct SimBehaviour
 {
     /** After the last message of a stored-preset write (framing A 0B 01, framing B 0E). */
     SimReload afterWrite = SimReload::firstScene;
-    /** On a selection naming the preset that is already current (a program change; Borel's
-        control change 60). Another preset is always selected on its first scene. */
+    /** On a selection naming the preset that is already current (a program change, framing A's
+        device-state write; Borel's control change 60). Another preset is always selected on its
+        first scene. */
     SimReload onSelectCurrent = SimReload::none;
 
     bool operator== (const SimBehaviour& o) const { return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent; }
