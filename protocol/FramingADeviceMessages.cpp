@@ -200,9 +200,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
                 tempSavePresetID = d[0];
                 if (d[0] < traits.presetCount)
                     storedSlots.insert (d[0]);
-                const unsigned whole = (1u << traits.sceneCount) - 1;
-                const bool assembling = traits.presetPartByte && currentRead.partsSeen != 0 && currentRead.partsSeen != whole;
-                covered = storeRereadsQueued > 0 && ! assembling;
+                covered = storeRereadsQueued > 0 && ! currentReadAssembling();
                 if (! covered)
                     ++storeRereadsQueued;
             }
@@ -216,9 +214,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             break;
         }
         case (SYX_CMD_CURRENT_PRESET << 8) | 0x02:
-            if (d[0] < traits.presetCount)
-                getOnePreset (d[0]);
-            reread (&KivMidiTransmissionFramingA::getCurrentPresetResetPreset);
+            rereadAfterReset (d[0], false);
             break;
         case (SYX_CMD_CURRENT_PRESET << 8) | 0x00:
             mirror.setTempResetPresetID (d[0]);
@@ -235,7 +231,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
                 const juce::ScopedLock sl (mirror.getLock());
                 mirror.deviceState[(size_t) traits.userFactoryStateByte] = d[2] != 0 ? 1 : 0;
             }
-            reread (&KivMidiTransmissionFramingA::getCurrentPresetResetPreset);
+            rereadAfterReset (d[0], true);
             break;
         case (SYX_CMD_MODULE_LINK << 8) | 0x00:
             if (traits.followsChainNotice)
@@ -355,24 +351,65 @@ void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* da
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
 }
 
+bool KivMidiTransmissionFramingA::currentReadAssembling() const
+{
+    const unsigned whole = (1u << traits.sceneCount) - 1;
+    return traits.presetPartByte && currentRead.partsSeen != 0 && currentRead.partsSeen != whole;
+}
+
+void KivMidiTransmissionFramingA::rereadAfterReset (uint8_t slot, bool reset)
+{
+    // A read of the edit buffer queued for an earlier reset or change, none of whose parts has
+    // come back yet, reads what the device holds after this one too: a flood of them costs one
+    // read of the edit buffer and one of each slot they named.
+    bool covered;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (slot < traits.presetCount)
+        {
+            changedSlots.insert (slot);
+            if (reset)
+                resetSlots.insert (slot);
+        }
+        covered = resetRereadsQueued > 0 && ! currentReadAssembling();
+        if (! covered)
+            ++resetRereadsQueued;
+    }
+    if (! covered)
+        getCurrentPreset ([this] (int t, void* p, unsigned long s) { getCurrentPresetResetPreset (t, p, s); });
+}
+
 void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, unsigned long)
 {
     if (type != 2)
         return;
-    const int reset = mirror.getTempResetPresetID();
-    bool reread = false;
+    std::set<int> reset, changed;
+    {
+        const juce::ScopedLock sl (stateLock);
+        reset.swap (resetSlots);
+        changed.swap (changedSlots);
+        resetRereadsQueued = std::max (0, resetRereadsQueued - 1);
+    }
+    // The stored copies of the slots the device reset or changed are read from the device.
+    for (int slot : changed)
+        getOnePreset ((uint8_t) slot);
+    // The current preset's IR, when the device reset it, is read again.
+    const int latest = mirror.getTempResetPresetID();
+    if (latest < traits.presetCount)
+        reset.insert (latest);
+    int current = -1;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        if (reset < traits.presetCount && reset == mirror.deviceState[0] && mirror.resetPresetIRs.count ((uint8_t) reset) != 0)
+        if (reset.count (mirror.deviceState[0]) != 0 && mirror.resetPresetIRs.count (mirror.deviceState[0]) != 0)
         {
-            mirror.irInfoTable[(size_t) reset] = {};
-            reread = true;
+            current = mirror.deviceState[0];
+            mirror.irInfoTable[(size_t) current] = {};
         }
     }
-    if (reread)
+    if (current >= 0)
     {
-        mirror.removeLocalIRData ((uint8_t) reset);
-        rereadIRRecord ((uint8_t) reset);
+        mirror.removeLocalIRData ((uint8_t) current);
+        rereadIRRecord ((uint8_t) current);
     }
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
 }

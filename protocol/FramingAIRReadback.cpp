@@ -90,6 +90,9 @@ void KivMidiTransmissionFramingA::endUnfinishedReads()
         irRecordRereads.clear();
         storedSlots.clear();
         storeRereadsQueued = 0;
+        resetSlots.clear();
+        changedSlots.clear();
+        resetRereadsQueued = 0;
     }
     // The export is over: its end lets the panels offer Export again.
     if (exportArmed)

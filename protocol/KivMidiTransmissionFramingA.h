@@ -378,6 +378,11 @@ public:
     /** Device-notice completions of the edit-buffer re-read (MIDI input thread). */
     void getCurrentPresetSavePreset (int type, void* data, unsigned long size);
     void getCurrentPresetResetPreset (int type, void* data, unsigned long size);
+    /** A preset reset (`reset`) or changed on the device: its stored copy and the edit buffer are
+        read again, once for every such notice that comes before the read has begun. */
+    void rereadAfterReset (uint8_t slot, bool reset);
+    /** Whether a read of the edit buffer has parts in and not yet all of them (stateLock held). */
+    bool currentReadAssembling() const;
 
     /** The IR import's transform; message thread only. */
     KivFFT fft;
@@ -529,12 +534,16 @@ private:
     /** Device messages that a newer one of their kind makes stale (stateLock): program
         changes not yet applied (each slot once, in arrival order, and the newest), the slots
         of stored-preset notices whose edit-buffer read has not completed, how many such reads
-        are queued, and the IR records being read again. */
+        are queued, the same for reset and changed presets, and the IR records being read
+        again. */
     std::vector<int> programsArrived;
     int latestProgram = 0;
     bool programApplyScheduled = false;
     std::set<int> storedSlots;
     int storeRereadsQueued = 0;
+    std::set<int> resetSlots;     // named by a reset notice: their IR may have been reset
+    std::set<int> changedSlots;   // named by a reset or changed notice: their stored copy is read again
+    int resetRereadsQueued = 0;
     std::set<int> irRecordRereads;
     /** The WAV export armed by exportIR(slot, true); only its own read-back runs it. */
     int wavExportSlot = -1;

@@ -136,10 +136,10 @@ TEST (ConnectIntegration, WhatTheUserAsksGoesAheadOfTheBackgroundReadBack)
         }
 }
 
-// A flood of program changes or stored-preset notices: each one made stale by a later one of its
-// kind costs nothing, so the flood costs one refill of the panels and one read of each kind,
-// and the mirror ends on the device's newest state.
-TEST (ConnectIntegration, AFloodOfProgramChangesAndStoredNoticesCostsOneRefillAndOneReadOfEachKind)
+// A flood of program changes, stored-preset or reset notices: each one made stale by a later one
+// of its kind costs nothing, so the flood costs one refill of the panels and one read of each
+// kind, and the mirror ends on the device's newest state.
+TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefillAndOneReadOfEachKind)
 {
     using K = lumen::sim::SimRequest;
     lumen::sim::SimulatedOstra device;
@@ -175,8 +175,36 @@ TEST (ConnectIntegration, AFloodOfProgramChangesAndStoredNoticesCostsOneRefillAn
     EXPECT_EQ (device.requestCount (K::currentPresetRead) - editReads, traits::ostra.sceneCount) << "one read of the edit buffer";
     EXPECT_EQ (device.requestCount (K::irRecordRead) - recordReads, 2) << "one read of each stored slot's IR record";
     EXPECT_EQ (device.requestCount (K::presetRead) - presetReads, traits::ostra.sceneCount) << "the slot stored first is read once";
+    {
+        const auto s = device.getState();
+        EXPECT_EQ (c.mirror.getCurrentPresetSlot(), b);
+        const juce::ScopedLock sl (c.mirror.getLock());
+        EXPECT_EQ (c.mirror.presetGroups[(size_t) a], s.presets[(size_t) a]);
+        EXPECT_EQ (c.mirror.presetGroups[(size_t) b], s.presets[(size_t) b]);
+        EXPECT_EQ (c.mirror.editBuffer, s.editBuffer);
+    }
+
+    // Reset notices of the current slot (with its IR) and of another slot in turn, all arriving
+    // before the device answers the read of the edit buffer that the first one asked for: one
+    // read of the edit buffer, one of each reset slot's stored copy, one of the current
+    // preset's IR record.
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 20000));
+    c.bus.clear();
+    const int editReadsBefore = device.requestCount (K::currentPresetRead), recordReadsBefore = device.requestCount (K::irRecordRead),
+              presetReadsBefore = device.requestCount (K::presetRead);
+    device.setFault (K::currentPresetRead, lumen::sim::SimFault::late (600, 1));
+    for (int i = 0; i < 400; ++i)
+        device.resetPreset (i % 2 == 0 ? b : a, i % 2 == 0);
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && c.posts (NOTIFY_CURRENT_PRESET_LOADED) > 0; }, 20000))
+        << device.dumpLog();
+    c.bus.settle();
+    EXPECT_EQ (c.posts (NOTIFY_CURRENT_PRESET_LOADED), 2) << "one refill for the edit buffer, one for the reset IR's record";
+    EXPECT_EQ (device.requestCount (K::currentPresetRead) - editReadsBefore, traits::ostra.sceneCount) << "one read of the edit buffer";
+    EXPECT_EQ (device.requestCount (K::presetRead) - presetReadsBefore, 2 * traits::ostra.sceneCount) << "one read of each reset slot";
+    EXPECT_EQ (device.requestCount (K::irRecordRead) - recordReadsBefore, 1) << "one read of the reset IR's record";
     const auto s = device.getState();
     EXPECT_EQ (c.mirror.getCurrentPresetSlot(), b);
+    EXPECT_EQ (c.mirror.getIRName ((uint8_t) b), juce::String (s.presetIrs[(size_t) b].name()));
     const juce::ScopedLock sl (c.mirror.getLock());
     EXPECT_EQ (c.mirror.presetGroups[(size_t) a], s.presets[(size_t) a]);
     EXPECT_EQ (c.mirror.presetGroups[(size_t) b], s.presets[(size_t) b]);

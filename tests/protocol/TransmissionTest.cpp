@@ -207,7 +207,7 @@ TEST_F (Fixture, DeviceNoticesAndTheirFollowUps)
         { notice (0x0D, 0x00, {}), { 0x0D } },
         { notice (0x0B, 0x00, { 9 }), { 0x0C, 0x0C, 0x0C } },             // the slot's IR record follows the read
         { notice (0x0B, 0x00, { 200 }), {} },                             // the read asked for above, unanswered, covers it
-        { notice (0x0C, 0x02, { 9 }), { 0x0B, 0x0B, 0x0B, 0x0C, 0x0C, 0x0C } },
+        { notice (0x0C, 0x02, { 9 }), { 0x0C, 0x0C, 0x0C } },             // the changed slot is read after the edit buffer
         { notice (0x6C, 0x00, { 30 }), {} },                              // no such library slot
         { notice (0x7B, 0x03, { 0, 2 }), {} },
         { [] { auto n = notice (0x03, 0x00, {}); n.insert (n.end() - 1, 0); return n; }(), {} },   // 16 bytes
