@@ -67,7 +67,8 @@ std::vector<uint8_t> nambBytes (uint32_t count, float firstWeight)
     b[4] = 1;
     b[12] = 32;
     std::memcpy (b.data() + 16, &count, 4);
-    std::memcpy (b.data() + 32, &firstWeight, 4);
+    if (count > 0)   // a header without weights has no first one to write
+        std::memcpy (b.data() + 32, &firstWeight, 4);
     return b;
 }
 
