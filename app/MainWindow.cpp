@@ -33,7 +33,7 @@ juce::String currentApplicationVersion()
 MainWindow::MainWindow()
 {
     CommonCode::GetInstancePtr();
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
 
     midiIO->setAutoConnectMidiDevice ("KIV DOVAN", "KIV DOVAN", this);
     for (int i = 1; i < 6; ++i)
@@ -77,7 +77,7 @@ void MainWindow::handleNotification (juce::String name, void*, int)
     if (name != NOTIFY_NAME_MIDI_DEVICE_CHANGE)
         return;
 
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     if (! midiIO->isInputOpen() || ! midiIO->isOutputOpen())
     {
         performPortLoss();
@@ -112,7 +112,7 @@ void MainWindow::handleNotification (juce::String name, void*, int)
 
 void MainWindow::connectModel (const shell::ModelRow& model, const juce::String& inputName)
 {
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
 
     // A new connection starts from an empty queue and an unlocked editor: what an earlier
     // device left queued or refused does not carry over.
@@ -170,7 +170,7 @@ void MainWindow::connectUnanswered (juce::uint32 attempt)
 {
     if (attempt != connectAttempts || connection.model == nullptr)
         return;   // a later connect, or the ports went meanwhile
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     midiIO->removeAllMsgInList();
     connection.unanswered = true;
     waitingForDevice = true;
@@ -190,7 +190,7 @@ void MainWindow::deviceSpoke()
 {
     if (! connection.unanswered || connection.model == nullptr)
         return;
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     if (! midiIO->isInputOpen() || ! midiIO->isOutputOpen())
         return;
     connectModel (*connection.model, connection.inputName);

@@ -100,7 +100,7 @@ MidiDevicePanel::~MidiDevicePanel()
 
 void MidiDevicePanel::updateDeviceList()
 {
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     auto& backend = midiIO->getBackend();
 
     inputBox.clear (juce::dontSendNotification);   // a refresh chooses nothing
@@ -114,7 +114,7 @@ void MidiDevicePanel::updateDeviceList()
 
 void MidiDevicePanel::comboBoxChanged (juce::ComboBox* box)
 {
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     const int i = box->getSelectedItemIndex();
 
     if (box == &inputBox && i >= 0 && i < inputDevices.size())

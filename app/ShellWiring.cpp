@@ -113,7 +113,7 @@ void installServices()
     getWidgetServices().addControllerEvent = [] (int cc, int value, int pacingMs)
     {
         if (auto* midi = KivMidi::getInstanceWithoutCreating())
-            midi->midiIO->addControllerEvent (cc, value, pacingMs);
+            midi->getMidiIO()->addControllerEvent (cc, value, pacingMs);
     };
 
     ProtocolHost::set (std::make_shared<ShellProtocolHost>());

@@ -66,7 +66,7 @@ struct Rig
         mirror = std::make_unique<UserDataFramingA> (t);
         proto = std::make_unique<KivMidiTransmissionFramingA> (t, *mirror);
         auto* midi = KivMidi::GetInstancePtr();
-        io = midi->midiIO;
+        io = midi->getMidiIO();
         io->setMidiInput (device.getPortName(), midi);
         io->setMidiOutput (device.getPortName());
     }
@@ -141,7 +141,7 @@ struct BorelRig
         device.plugInto (backend);
         proto = std::make_unique<KivMidiTransmissionBorel>();
         auto* midi = KivMidi::GetInstancePtr();
-        io = midi->midiIO;
+        io = midi->getMidiIO();
         io->setMidiInput (device.getPortName(), midi);
         io->setMidiOutput (device.getPortName());
     }

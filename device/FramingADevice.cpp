@@ -197,8 +197,8 @@ private:
         {
             const auto edit = tempoEdit (typed);
             d.mirror().setCurrentPresetBpm (high (edit.value), low (edit.value), (uint8_t) d.row.tempoWriteExtra);
-            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
-                midi->midiIO->addOutputMessageFromData (edit.message.data(), (int) edit.message.size(), nullptr, nullptr, 1000);
+            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+                midi->getMidiIO()->addOutputMessageFromData (edit.message.data(), (int) edit.message.size(), nullptr, nullptr, 1000);
             return edit.value;
         }
 
@@ -230,8 +230,8 @@ private:
 
             // The rename message names the current preset by its number.
             const auto message = renameMessage ((uint8_t) m.getCurrentPresetSlot(), name);
-            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
-                midi->midiIO->addOutputMessageFromData (message.data(), (int) message.size(), d.connectPart.renameCheck(), nullptr, 1000);
+            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+                midi->getMidiIO()->addOutputMessageFromData (message.data(), (int) message.size(), d.connectPart.renameCheck(), nullptr, 1000);
             return name;
         }
 

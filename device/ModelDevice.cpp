@@ -52,7 +52,7 @@ ModelDevice* connected()
 juce::KIV_MIDI_IO* port()
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
-    return midi != nullptr ? midi->midiIO : nullptr;
+    return midi != nullptr ? midi->getMidiIO() : nullptr;
 }
 } // namespace device
 

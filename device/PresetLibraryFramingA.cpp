@@ -42,8 +42,8 @@ bool PresetLibraryFramingA::recall (int slot)
         return false;
     if (! mirror.changeCurrentPreset (slot))
         return false;
-    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
-        midi->midiIO->addProgramChange (slot);
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        midi->getMidiIO()->addProgramChange (slot);
     buspost::presetChanged();
     return true;
 }

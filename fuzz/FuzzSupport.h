@@ -218,7 +218,7 @@ inline void openVirtualPorts()
     backend->addInputPort (name);
     backend->addOutputPort (name, [] (const juce::MidiMessage&) {});
     auto* midi = KivMidi::GetInstancePtr();
-    open = midi->midiIO->setMidiInput (name, nullptr) && midi->midiIO->setMidiOutput (name);
+    open = midi->getMidiIO()->setMidiInput (name, nullptr) && midi->getMidiIO()->setMidiOutput (name);
     if (! open)
         std::abort();
 }

@@ -46,8 +46,9 @@ public:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     /** The port object; owned by juce::KIV_MIDI_IO_Manager::sharedMidiIO. */
-    juce::KIV_MIDI_IO* midiIO = nullptr;
+    juce::KIV_MIDI_IO* getMidiIO() const noexcept { return midiIO; }
 
 private:
+    juce::KIV_MIDI_IO* midiIO = nullptr;
     juce::ListenerManager<Listener> midiListeners;
 };

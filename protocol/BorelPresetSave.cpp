@@ -18,7 +18,7 @@ using namespace framingB;
 bool KivMidiTransmissionBorel::portsOpen() const
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
-    return midi != nullptr && midi->midiIO != nullptr && midi->midiIO->isOutputOpen() && midi->midiIO->isInputOpen();
+    return midi != nullptr && midi->getMidiIO() != nullptr && midi->getMidiIO()->isOutputOpen() && midi->getMidiIO()->isInputOpen();
 }
 
 //==============================================================================

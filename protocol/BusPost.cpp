@@ -59,8 +59,8 @@ void afterReadBurst()
         now (id);
     // Posted a moment after the last read: a port lost meanwhile has already said "not
     // connected", and that stands.
-    if (auto* midi = KivMidi::getInstanceWithoutCreating(); midi != nullptr && midi->midiIO != nullptr
-        && ! (midi->midiIO->isInputOpen() && midi->midiIO->isOutputOpen()))
+    if (auto* midi = KivMidi::getInstanceWithoutCreating(); midi != nullptr && midi->getMidiIO() != nullptr
+        && ! (midi->getMidiIO()->isInputOpen() && midi->getMidiIO()->isOutputOpen()))
         return;
     nowByte (NOTIFY_CONNECTION_STATE, 1);
 }

@@ -143,7 +143,7 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::watch()
         if (hasEnded())
             return;
         auto* midi = KivMidi::getInstanceWithoutCreating();
-        if (midi != nullptr && midi->midiIO != nullptr && midi->midiIO->isQueued (transfer))
+        if (midi != nullptr && midi->getMidiIO() != nullptr && midi->getMidiIO()->isQueued (transfer))
             watch();
         else
             finish (false);

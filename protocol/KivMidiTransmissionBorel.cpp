@@ -68,7 +68,7 @@ void KivMidiTransmissionBorel::prepareConnect()
 void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends)
 {
     auto* midi = KivMidi::GetInstancePtr();
-    if (midi == nullptr || midi->midiIO == nullptr)
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
         return;
     SendData::Check bound;
     if (check != nullptr)
@@ -76,7 +76,7 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     // A stored preset's reply names its slot, which its check compares with the request's: the
     // next read may go out the moment one is answered.
     const bool namesRequest = check == &KivMidiTransmissionBorel::getOnePresetCheck;
-    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), RequestHold::keeping (std::move (completion)),
+    midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), RequestHold::keeping (std::move (completion)),
                                             waitMs, std::move (failed), maxSends, namesRequest);
 }
 
@@ -254,8 +254,8 @@ bool KivMidiTransmissionBorel::selectPreset (int slot)
 {
     if (! mirror.changeCurrentPreset (slot))
         return false;
-    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
-        midi->midiIO->addControllerEvent (60, slot, 20);
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        midi->getMidiIO()->addControllerEvent (60, slot, 20);
     return true;
 }
 

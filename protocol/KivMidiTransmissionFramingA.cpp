@@ -48,7 +48,7 @@ void KivMidiTransmissionFramingA::registerListener()
 void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, Completion completion)
 {
     auto* midi = KivMidi::GetInstancePtr();
-    if (midi == nullptr || midi->midiIO == nullptr)
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
         return;
     SendData::Check bound;
     if (check != nullptr)
@@ -60,7 +60,7 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     if (completion)
         failed = [this] (const SendData& dropped) { requestDropped (dropped); };
     const bool namesRequest = answerNamesRequest (check);
-    midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
+    midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
                                             requestWaitMs, std::move (failed), SendData::defaultMaxSends, namesRequest);
 }
 
@@ -78,14 +78,14 @@ bool KivMidiTransmissionFramingA::answerNamesRequest (Check check) const
 
 void KivMidiTransmissionFramingA::submitProgramChange (int program)
 {
-    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
-        midi->midiIO->addProgramChange (program & 0x7F);
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        midi->getMidiIO()->addProgramChange (program & 0x7F);
 }
 
 void KivMidiTransmissionFramingA::submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed)
 {
-    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->midiIO != nullptr)
-        midi->midiIO->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, 1000, std::move (failed));
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, 1000, std::move (failed));
 }
 
 void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
@@ -606,7 +606,7 @@ bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
     constexpr size_t chunk = 128;
     auto* midi = KivMidi::GetInstancePtr();
     if (data.empty() || data.size() % chunk != 0 || data.size() > (size_t) std::numeric_limits<int32_t>::max()
-        || midi == nullptr || midi->midiIO == nullptr || ! midi->midiIO->isInputOpen() || ! midi->midiIO->isOutputOpen())
+        || midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isInputOpen() || ! midi->getMidiIO()->isOutputOpen())
         return false;
 
     int token = 0;

@@ -132,7 +132,7 @@ void KivMidiTransmissionFramingA::watchImportPorts()
 bool KivMidiTransmissionFramingA::portsOpen() const
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
-    return midi != nullptr && midi->midiIO != nullptr && midi->midiIO->isInputOpen() && midi->midiIO->isOutputOpen();
+    return midi != nullptr && midi->getMidiIO() != nullptr && midi->getMidiIO()->isInputOpen() && midi->getMidiIO()->isOutputOpen();
 }
 
 bool KivMidiTransmissionFramingA::isChangingDevice() const

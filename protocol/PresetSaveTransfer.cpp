@@ -101,7 +101,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::sendStep()
 {
     const int step = next;
     auto* midi = KivMidi::getInstanceWithoutCreating();
-    if (midi == nullptr || midi->midiIO == nullptr || ! midi->midiIO->isOutputOpen() || ! midi->midiIO->isInputOpen())
+    if (midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isOutputOpen() || ! midi->getMidiIO()->isInputOpen())
     {
         // A closed port drops the message unsent; the save cannot go on.
         later ([this, step] { stepAnswered (step, false); });
@@ -247,8 +247,8 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave af
             for (auto [cc, value] : again)
             {
                 mirror.setCurrentPresetMidiCCValue (cc, value);
-                if (midi != nullptr && midi->midiIO != nullptr)
-                    midi->midiIO->addControllerEvent (cc, value, 5);
+                if (midi != nullptr && midi->getMidiIO() != nullptr)
+                    midi->getMidiIO()->addControllerEvent (cc, value, 5);
             }
             buspost::presetChanged();
         });

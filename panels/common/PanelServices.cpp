@@ -33,7 +33,7 @@ void PanelServices::reset()
     port = []() -> juce::KIV_MIDI_IO*
     {
         auto* midi = KivMidi::getInstanceWithoutCreating();
-        return midi != nullptr ? midi->midiIO : nullptr;
+        return midi != nullptr ? midi->getMidiIO() : nullptr;
     };
     openPopupPanel = [] (std::unique_ptr<juce::Component> panel)
     {

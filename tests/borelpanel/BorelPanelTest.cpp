@@ -177,7 +177,7 @@ struct BorelPanelTest : ::testing::Test
         device.plugInto (backend());
         auto* midi = KivMidi::GetInstancePtr();
         midi->removeAllListeners();
-        io = midi->midiIO;
+        io = midi->getMidiIO();
         EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
         EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
         proto().registerListener();

@@ -19,8 +19,8 @@ struct DispatcherHarness
         backend->addInputPort ("KIV OSTRA");
         backend->addOutputPort ("KIV OSTRA", nullptr);
         midi = KivMidi::GetInstancePtr();
-        midi->midiIO->setMidiInput ("KIV OSTRA", nullptr);
-        midi->midiIO->setMidiOutput ("KIV OSTRA");
+        midi->getMidiIO()->setMidiInput ("KIV OSTRA", nullptr);
+        midi->getMidiIO()->setMidiOutput ("KIV OSTRA");
     }
 
     ~DispatcherHarness()
@@ -67,8 +67,8 @@ struct Named : KivMidi::Listener
 TEST (KivMidi, DeliversUnclaimedMessagesToTheLastRegisteredFirst)
 {
     DispatcherHarness h;
-    EXPECT_EQ (h.midi->midiIO, juce::KIV_MIDI_IO_Manager::sharedMidiIO.get());
-    EXPECT_EQ (h.midi->midiIO->portListeners.get (0), h.midi) << "the dispatcher is the first port listener";
+    EXPECT_EQ (h.midi->getMidiIO(), juce::KIV_MIDI_IO_Manager::sharedMidiIO.get());
+    EXPECT_EQ (h.midi->getMidiIO()->portListeners.get (0), h.midi) << "the dispatcher is the first port listener";
 
     Calls calls;
     Named a ('A', calls), b ('B', calls);

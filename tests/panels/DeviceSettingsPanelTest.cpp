@@ -330,7 +330,7 @@ TEST_P (ElvarSettings, ProcessorLoadsAreAskedForOneQuestionAtATime)
     // The one question has gone out and is all the queue holds (the link sends it again after
     // its wait, which is not a new question).
     ASSERT_TRUE (pumpUntil ([&] { return questions() >= 1; }));
-    EXPECT_EQ (KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages(), 1);
+    EXPECT_EQ (KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages(), 1);
     EXPECT_TRUE (panel->isCpuQueryOpen());
 }
 

@@ -105,7 +105,7 @@ inline juce::KIV_MIDI_IO* openDeviceLink (lumen::sim::SimulatedDevice& device)
     device.plugInto (virtualBackend());
     auto* midi = KivMidi::GetInstancePtr();
     midi->removeAllListeners();
-    auto* io = midi->midiIO;
+    auto* io = midi->getMidiIO();
     EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
     EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
     return io;

@@ -73,13 +73,13 @@ protected:
         ShellFixture::TearDown();
     }
 
-    static bool idle() { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }
+    static bool idle() { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }
     /** A loaded preset's follow-up step comes this long after the device's acknowledgement. */
     static constexpr int loadFollowUpMs = 300;
     /** The link is quiet: the queue empty, the answers delivered and the steps they started run. */
     static bool settled (int deferMs = 1)
     {
-        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->midiIO, 30000, deferMs);
+        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs);
     }
     /** settled, with the follow-up steps of loaded presets. */
     static bool settledAfterLoad() { return settled (loadFollowUpMs); }

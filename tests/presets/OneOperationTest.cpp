@@ -121,7 +121,7 @@ protected:
         ShellFixture::TearDown();
     }
 
-    static bool settled (int deferMs = 300) { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->midiIO, 30000, deferMs); }
+    static bool settled (int deferMs = 300) { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs); }
     device::Operations& operations() const { return device::operationsFor (model().deviceId); }
     PresetLibrary& library() const { return *PresetLibrary::forDevice (model().deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (model().deviceId); }

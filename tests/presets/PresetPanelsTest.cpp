@@ -85,13 +85,13 @@ protected:
         ShellFixture::TearDown();
     }
 
-    static bool idle() { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }
+    static bool idle() { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }
     /** A loaded preset's follow-up step comes this long after the device's acknowledgement. */
     static constexpr int loadFollowUpMs = 300;
     /** The link is quiet: the queue empty, the answers delivered and the steps they started run. */
     static bool settled (int deferMs = 1)
     {
-        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->midiIO, 30000, deferMs);
+        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs);
     }
     /** settled, with the follow-up steps of loaded presets. */
     static bool settledAfterLoad() { return settled (loadFollowUpMs); }
@@ -325,7 +325,7 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
         ASSERT_TRUE (library().isSaving());
         // The knob, as the editing panel turns it: into the edit buffer, then to the device.
         mirror().setCurrentPresetMidiCCValue (cc, turned);
-        KivMidi::GetInstancePtr()->midiIO->addControllerEvent (cc, turned, 5);
+        KivMidi::GetInstancePtr()->getMidiIO()->addControllerEvent (cc, turned, 5);
 
         ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();
         ASSERT_TRUE (settled());

@@ -34,8 +34,8 @@ inline juce::KIV_MIDI_IO* plugAndOpen (lumen::sim::SimulatedDevice& device)
     auto* midi = KivMidi::GetInstancePtr();
     midi->removeAllListeners();
     const auto name = device.getPortName();
-    EXPECT_TRUE (midi->midiIO->setMidiInput (name, midi) && midi->midiIO->setMidiOutput (name));
-    return midi->midiIO;
+    EXPECT_TRUE (midi->getMidiIO()->setMidiInput (name, midi) && midi->getMidiIO()->setMidiOutput (name));
+    return midi->getMidiIO();
 }
 
 /** Unplugs the device from `backend` and waits until nothing of it is left in flight: a
@@ -75,7 +75,7 @@ struct Connection
     {
         auto backend = virtualBackend();
         device.plugInto (backend);
-        io = KivMidi::GetInstancePtr()->midiIO;
+        io = KivMidi::GetInstancePtr()->getMidiIO();
         EXPECT_TRUE (openPorts());
     }
 

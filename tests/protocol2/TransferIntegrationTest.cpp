@@ -39,7 +39,7 @@ struct Link
         device.plugInto (backendPtr());
         auto* midi = KivMidi::GetInstancePtr();
         midi->removeAllListeners();
-        io = midi->midiIO;
+        io = midi->getMidiIO();
         EXPECT_TRUE (io->setMidiInput (device.getPortName(), midi));
         EXPECT_TRUE (io->setMidiOutput (device.getPortName()));
         proto.registerListener();

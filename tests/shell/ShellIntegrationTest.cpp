@@ -96,10 +96,10 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
 
     // A repeated "MIDI Device Change" for the same ports queues nothing again. The IR read-backs
     // that the connect queued for a fresh cache may still run: let them end first.
-    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }, 20000));
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }, 20000));
     juce::KivMessageManager::postNotification (juce::String (NOTIFY_NAME_MIDI_DEVICE_CHANGE), nullptr, 0);
     lumen::test::pumpFor (50);
-    EXPECT_EQ (KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages(), 0);
+    EXPECT_EQ (KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages(), 0);
     EXPECT_EQ (device.requestCount (SimRequest::versionQuery), 1);
 
     // A tempo edit goes to the device.
@@ -116,7 +116,7 @@ TEST_F (ShellWithDevice, PluggingAnOstraConnectsAndUnpluggingShowsTheConnectNoti
         return logHas (device, { 0xF0, 0x43, 0x58, 0x70, 0x12, 0x01, (uint8_t) current, 'C', 'l', 'e', 'a', 'n', ' ', 'T', 'o',
                                  'n', 'e', 0, 0, 0, 0, 0, 0, 0xF7 });
     }));
-    EXPECT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }));
+    EXPECT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }));
     EXPECT_EQ (device.requestCount (SimRequest::rename), 1);
     // Once the device confirmed it, the stored preset has the new name and the preset lists hear of it.
     EXPECT_TRUE (lumen::test::pumpUntil ([current] {
@@ -149,7 +149,7 @@ TEST_F (ShellWithDevice, ARefusedVersionLocksOnlyThatConnection)
     EXPECT_TRUE (CommonCode::GetInstancePtr()->getLockApp());
 
     device.unplug();
-    ASSERT_TRUE (lumen::test::pumpUntil ([] { return ! KivMidi::GetInstancePtr()->midiIO->isInputOpen(); }, 5000));
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return ! KivMidi::GetInstancePtr()->getMidiIO()->isInputOpen(); }, 5000));
     device.refuseEditorVersion (false);
     device.replug();
     ASSERT_TRUE (waitConnected()) << device.dumpLog();
@@ -186,7 +186,7 @@ TEST_F (ShellWithDevice, ASilentDeviceEndsTheConnectWithItsHintAndIsConnectedOnc
         // The first request five times; the next one may have gone out once before the burst ended.
         EXPECT_EQ (device.requestCount (SimRequest::versionQuery) - versionsBefore, juce::KIV_MIDI_IO::SendData::defaultMaxSends);
         EXPECT_LE (device.getLog().size(), (size_t) juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1);
-        EXPECT_EQ (KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages(), 0);
+        EXPECT_EQ (KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages(), 0);
         EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
         EXPECT_TRUE (toolbar().connectNotice->isVisible());
         EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("The device is not answering."));
@@ -201,7 +201,7 @@ TEST_F (ShellWithDevice, ASilentDeviceEndsTheConnectWithItsHintAndIsConnectedOnc
         EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("USB Connect"));
 
         device.unplug();
-        ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected() && ! KivMidi::GetInstancePtr()->midiIO->isInputOpen(); }, 5000));
+        ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected() && ! KivMidi::GetInstancePtr()->getMidiIO()->isInputOpen(); }, 5000));
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
     // The burst waits at its first preset read, unanswered until the Refresh has run.
     device.setFault (SimRequest::presetRead, lumen::sim::SimFault::silence());
     device.plugInto (backend);
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::presetRead) > 0; }, 20000));
 
     MidiDevicePanel panel;
@@ -270,7 +270,7 @@ TEST_F (ShellWithDevice, PickingThePortsOfADeviceThatCameBackOpensItsNewPorts)
 {
     device.plugInto (backend);
     ASSERT_TRUE (waitConnected()) << device.dumpLog();
-    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() == 0; }, 20000));
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }, 20000));
     const int versions = device.requestCount (SimRequest::versionQuery);
 
     // From here until the connect reached the device the message loop is not pumped, so no port

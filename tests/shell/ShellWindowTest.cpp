@@ -277,7 +277,7 @@ TEST_F (ShellFixture, AnImportFileArrivingAfterTheConnectionChangedIsNotSent)
 // already said "not connected", and the burst must not undo it.
 TEST_F (ShellFixture, TheAfterReadBurstClaimsNoConnectionWithoutOpenPorts)
 {
-    auto* midiIO = KivMidi::GetInstancePtr()->midiIO;
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     ASSERT_FALSE (midiIO->isInputOpen() && midiIO->isOutputOpen());
     BusRecorder bus;
     buspost::afterReadBurst();
@@ -386,7 +386,7 @@ TEST_F (ShellFixture, RenamesAndSceneControllersPostOnlyWhatTheModelPosts)
         EXPECT_EQ (bus.count (NOTIFY_PRESET_NAME_EDITED), 1);
         EXPECT_EQ (bus.count (NOTIFY_PRESET_EDITED), c.editedOnRename);
         EXPECT_EQ (bus.count (NOTIFY_TEMPO_VOLUME_CHANGED), c.tempoOnScene);
-        KivMidi::GetInstancePtr()->midiIO->removeAllMsgInList();
+        KivMidi::GetInstancePtr()->getMidiIO()->removeAllMsgInList();
         postConnectionState (0);
     }
 }

@@ -33,7 +33,7 @@ void settleQueue (int limitMs)
     editing::settleUntil ([]
     {
         auto* midi = KivMidi::getInstanceWithoutCreating();
-        return midi == nullptr || midi->midiIO->getNumPendingMessages() == 0;
+        return midi == nullptr || midi->getMidiIO()->getNumPendingMessages() == 0;
     }, limitMs);
     settle (100);
 }

@@ -222,7 +222,7 @@ private:
             return;
         }
         auto* midi = KivMidi::getInstanceWithoutCreating();
-        const bool queueEmpty = midi == nullptr || midi->midiIO->getNumPendingMessages() == 0;
+        const bool queueEmpty = midi == nullptr || midi->getMidiIO()->getNumPendingMessages() == 0;
         const bool refused = w != nullptr && w->getToolbar().versionError->isVisible();
         const bool done = (device == nullptr && elapsedMs >= 3000)
                           || (device != nullptr && w != nullptr && (w->isConnected() || refused) && queueEmpty);

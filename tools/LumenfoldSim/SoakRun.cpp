@@ -92,7 +92,7 @@ ArmedFault drawFault (lumen::sim::Rng& rng)
 juce::KIV_MIDI_IO* port()
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
-    return midi != nullptr ? midi->midiIO : nullptr;
+    return midi != nullptr ? midi->getMidiIO() : nullptr;
 }
 
 bool queueEmpty()

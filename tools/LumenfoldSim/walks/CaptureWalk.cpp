@@ -87,7 +87,7 @@ juce::Array<juce::File> walkCapturePanel (StandaloneFilterWindow& window, const 
     settleUntil ([&] { return safe == nullptr || safe->isConverting() || safe->isPanelEnabled(); }, 30000);   // past the file check
     settleUntil ([&] { return safe == nullptr || ! safe->isConverting() || safe->getConversionProgress() >= 0.5; }, 30000);
     shoot ("captureConverting");
-    auto* io = KivMidi::GetInstancePtr()->midiIO;
+    auto* io = KivMidi::GetInstancePtr()->getMidiIO();
     settleUntil ([&] { return safe == nullptr || (! safe->isConverting() && io->getNumPendingMessages() == 0); }, 60000);
     settle (300);
     if (safe != nullptr)

@@ -36,7 +36,7 @@ juce::Array<juce::File> walkDrumLoopPanel (StandaloneFilterWindow& window, const
     if (panel == nullptr)
         return written;
 
-    auto* io = KivMidi::GetInstancePtr()->midiIO;
+    auto* io = KivMidi::GetInstancePtr()->getMidiIO();
     auto& mirror = panel->edition.mirror();
     auto looperState = [&mirror]
     {

@@ -24,7 +24,7 @@ juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const 
     };
     // The editing walk before this one leaves re-reads of the current preset behind, whose end
     // closes any popup panel: let them finish first.
-    for (int waited = 0; waited < 5000 && KivMidi::GetInstancePtr()->midiIO->getNumPendingMessages() > 0; waited += 100)
+    for (int waited = 0; waited < 5000 && KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() > 0; waited += 100)
         settle (100);
     settle (300);
 

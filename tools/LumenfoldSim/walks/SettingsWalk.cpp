@@ -60,7 +60,7 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
     {
         settle (100);
         auto* midi = KivMidi::getInstanceWithoutCreating();
-        quiet = midi == nullptr || midi->midiIO->getNumPendingMessages() == 0 ? quiet + 1 : 0;
+        quiet = midi == nullptr || midi->getMidiIO()->getNumPendingMessages() == 0 ? quiet + 1 : 0;
     }
 
     // Closes the settings panel and opens the pedal panel.
