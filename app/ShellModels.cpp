@@ -30,10 +30,6 @@ ModelRow framingARow (const FramingATraits& t)
     row.deviceId = t.deviceId;
     row.framing = Framing::A;
     row.framingA = &t;
-    row.presetSlots = t.presetCount;
-    row.irLibrarySlots = t.collectionIRCount;
-    row.hasCaptures = t.hasCaptureSlots;
-    row.threePartCurrentPreset = t.presetPartByte;
     row.tempoMin = t.bpmMin;
     row.tempoMax = t.bpmMax;
     row.tempo = { t.scene.tempoHigh, t.scene.tempoLow, 7 };
@@ -49,7 +45,6 @@ ModelRow borelRow()
     ModelRow row;
     row.deviceId = UserDataBorel::deviceId;
     row.framing = Framing::B;
-    row.presetSlots = UserDataBorel::presetSlots;
     row.tempoMin = UserDataBorel::bpmMin;
     row.tempoMax = UserDataBorel::bpmMax;
     row.tempo = { framingB::preset::tempoHigh, framingB::preset::tempoLow, 4 };

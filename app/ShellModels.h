@@ -36,10 +36,6 @@ struct ModelRow
     const char* portText = nullptr;      ///< recognition text both port names must contain
     Framing framing = Framing::A;
     const FramingATraits* framingA = nullptr;   ///< the protocol's row of a framing-A model, else null
-    int presetSlots = 0;                 ///< stored presets read at connect
-    int irLibrarySlots = 0;              ///< 0 for none
-    bool hasCaptures = false;            ///< connect steps 11 and 12
-    bool threePartCurrentPreset = false; ///< current preset read as parts 0, 1, 2
     int tempoMin = 0, tempoMax = 0;
     TempoLayout tempo {};
     int nameLength = 0;

@@ -105,7 +105,6 @@ public:
     /** Closes the panel on the next turn of the loop (see the class note); safe to call twice. */
     void closeOverlay();
     bool isClosing() const noexcept { return closing; }
-    Ownership getOwnership() const noexcept { return ownership; }
 
     /** Whether a click outside the card closes the panel (true by default). */
     void setClosesOnOutsideClick (bool shouldClose) noexcept { outsideClickCloses = shouldClose; }

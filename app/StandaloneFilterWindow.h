@@ -81,7 +81,6 @@ public:
     /** Empties the MIDI device panel slot on the next turn of the loop (the panel's own click). */
     void closeMidiDevicePanelLater();
     int getZoomId() const noexcept { return zoomId; }
-    float getZoomFactor() const noexcept { return zoomFactor; }
 
     struct Toolbar
     {

@@ -110,7 +110,6 @@ public:
     }
 
     int presetByte (int i) const override { return sceneByte (m(), i); }
-    std::vector<uint8_t> presetBytes() const override { return sceneBytes (m()); }
     int routingFlags() const override { return sceneByte (m(), m().traits.scene.routing); }
 
     std::vector<int> chainOrder() const override

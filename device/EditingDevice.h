@@ -29,8 +29,6 @@ public:
 
     /** Byte `i` of the current preset; 0 outside it. */
     virtual int presetByte (int i) const = 0;
-    /** The whole current preset. */
-    virtual std::vector<uint8_t> presetBytes() const = 0;
     /** The routing byte (serial/parallel bits of the two routing pairs, swap bits). */
     virtual int routingFlags() const = 0;
     /** Block numbers of the chain, in signal order (as stored; may be shorter than chainLength()). */

@@ -208,12 +208,6 @@ void KIV_MIDI_IO::removeAllMsgInList()
     removeAllLocked();
 }
 
-void KIV_MIDI_IO::dropTransfer (const std::shared_ptr<Transfer>& transfer)
-{
-    std::lock_guard<std::recursive_mutex> lock (msgListLock);
-    endTransferLocked (transfer);
-}
-
 std::function<void (KIV_MIDI_IO::Transfer::Failure)> KIV_MIDI_IO::endTransferLocked (const std::shared_ptr<Transfer>& transfer)
 {
     if (transfer == nullptr || transfer->ended.exchange (true))

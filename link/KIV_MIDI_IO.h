@@ -245,10 +245,6 @@ public:
     /** Drops every queued request unsent; callables are not called. Any thread. */
     void removeAllMsgInList();
 
-    /** Drops the queued requests of `transfer` unsent (callables uncalled) and ends it, so that
-        a request of it queued later is dropped too; its failure handler is not called. Any thread. */
-    void dropTransfer (const std::shared_ptr<Transfer>& transfer);
-
     /** Whether a request of `transfer` is queued (the head included). Any thread. */
     bool isQueued (const std::shared_ptr<Transfer>& transfer) const;
 

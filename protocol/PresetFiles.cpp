@@ -255,11 +255,4 @@ bool writeFileReplacing (const juce::File& target, const void* data, size_t n)
     }
     return temp.getFile().getSize() == (juce::int64) n && temp.overwriteTargetFileWithTemporary();
 }
-
-juce::File exportTarget (const juce::String& folder, const juce::String& fileName)
-{
-    if (! juce::File::isAbsolutePath (folder))
-        return {};
-    return juce::File (folder).getChildFile (fileName);
-}
 } // namespace presetfile

@@ -132,8 +132,4 @@ juce::String singlePatchFileName (const FramingATraits& t, const juce::String& b
     an existing file is replaced only by a complete new one. False (the target untouched)
     when any step fails. Message thread or any thread that owns the target. */
 bool writeFileReplacing (const juce::File& target, const void* data, size_t n);
-
-/** The file `fileName` in the export folder the export panel chose; File() when that folder
-    is not an absolute path. */
-juce::File exportTarget (const juce::String& folder, const juce::String& fileName);
 } // namespace presetfile

@@ -56,12 +56,6 @@ public:
     /** An all-presets file was refused whole because of one record: its place in the file
         (from 0) and the label of the preset it holds. */
     virtual void showUnfitPresetRecord (int position, const juce::String& presetLabel) { juce::ignoreUnused (position, presetLabel); }
-    /** An export file could not be written: the progress panel closes and the hint shows. */
-    void exportWriteFailed()
-    {
-        closePopupPanel();
-        showFailure (Failure::fileWriteFailed);
-    }
     /** The failure handler of a transfer (KIV_MIDI_IO::ScopedTransfer), any thread: on the
         message thread it runs `undo` (when given) and, for a refusal, shows transferRefused. A
         transfer whose request went unanswered already has the link's "not answering" hint, so

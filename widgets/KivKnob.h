@@ -37,7 +37,6 @@ public:
     void setKnobType (int type);
     int getKnobType() const noexcept { return knobType; }
     void setKnobMode (int mode) { knobMode = mode; }
-    int getKnobMode() const noexcept { return knobMode; }
     /** Angles in degrees clockwise from straight down, each limited to 0..360. */
     void setRotaryAngles (float startDegrees, float endDegrees);
     void setRange (double minimum, double maximum);
@@ -46,9 +45,6 @@ public:
     void setDefaultValue (double newDefault);
     double getDefaultValue() const noexcept { return defaultValue; }
     void setKnobImage (const juce::Image& filmstrip);
-
-    KivImage& getPointerImage() noexcept { return *pointerImage; }
-    KivImage& getBodyImage() noexcept { return *bodyImage; }
 
     /** The filmstrip frame shown for the current value. */
     int getCurrentFrame() const;

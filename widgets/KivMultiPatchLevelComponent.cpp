@@ -90,14 +90,6 @@ KivMultiPatchLevelComponent::~KivMultiPatchLevelComponent()
     getWidgetServices().removeChildLabel (this);
 }
 
-juce::Label* KivMultiPatchLevelComponent::findLabel (const juce::String& name) const
-{
-    for (auto& label : labels)
-        if (label->getName() == name)
-            return label.get();
-    return nullptr;
-}
-
 juce::String KivMultiPatchLevelComponent::tipText (int thumb, float proportion)
 {
     return juce::String::formatted ("%.2f", (double) displayRanges[thumb].convertFrom0to1 (ThumbTrack::clamp01 (proportion)));

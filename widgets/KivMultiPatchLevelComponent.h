@@ -51,7 +51,6 @@ public:
     /** The pre/post toggle, or null on layouts without one. */
     KivToggleLanguage* getPrePostToggle() noexcept { return prePostToggle.get(); }
     juce::ImageComponent& getThumb (int thumb) { return *thumbs[(size_t) thumb]; }
-    juce::Label* findLabel (const juce::String& name) const;
 
     /** Value 0..100 for a thumb proportion (nearest whole value). */
     static int valueForProportion (float p) { return juce::roundToInt (100.0f * ThumbTrack::clamp01 (p)); }

@@ -63,9 +63,6 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    const juce::Image& getOffImage() const noexcept { return offImage; }
-    const juce::Image& getOnImage() const noexcept { return onImage; }
-
 private:
     KivListenerList<KivListener> kivListeners;
     juce::Image offImage, onImage;

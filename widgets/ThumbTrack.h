@@ -15,10 +15,7 @@ public:
     void addThumb (juce::ImageComponent& thumb) { thumbs.push_back (&thumb); }
     void setPictures (const juce::Image& normal, const juce::Image& hover, const juce::Image& down);
 
-    int getNumThumbs() const noexcept { return (int) thumbs.size(); }
     juce::ImageComponent& getThumb (int i) const { return *thumbs[(size_t) i]; }
-    /** Index of the held thumb, or -1. */
-    int getHeld() const noexcept { return held; }
 
     /** Each thumb shows its hover picture when it contains the point, else its normal one. */
     void hover (juce::Point<int> position);

@@ -113,7 +113,3 @@ void setKivImageButtonImages (juce::ImageButton& button, const juce::Image& norm
                       down, 1.0f, juce::Colours::transparentBlack, 0.0f);
 }
 
-bool isEnabledWithParents (const juce::Component& component)
-{
-    return component.isEnabled();   // Component::isEnabled already consults every parent
-}

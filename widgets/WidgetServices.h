@@ -125,5 +125,3 @@ juce::Font plainFontForLanguage (float height);
 void setKivImageButtonImages (juce::ImageButton& button, const juce::Image& normal,
                               const juce::Image& over, const juce::Image& down);
 
-/** True when the component and all of its parents are enabled. */
-bool isEnabledWithParents (const juce::Component& component);

@@ -60,13 +60,9 @@ public:
     double getConversionProgress() const noexcept { return conversionProgress; }
     juce::ProgressBar& getProgressBar() const { return *progressBar; }
     juce::Label* getSlotLabel (int slot) const { return juce::isPositiveAndBelow (slot, (int) slotLabelsOwned.size()) ? slotLabelsOwned[(size_t) slot].get() : nullptr; }
-    juce::Label& getTitleLabel() const { return *titleLabel; }
     juce::Label& getErrorLabel() const { return *errorLabel; }
     juce::Label& getImportLabel() const { return *importLabel; }
     juce::Button& getImportButton() const { return *importButton; }
-    juce::Button& getDeleteButton() const { return *deleteButton; }
-    juce::Component& getItemBg() const { return *itemBg; }
-    CaptureSlotAccess& getAccess() const { return *access; }
 
     static KivImagePanel* s_instance;
 

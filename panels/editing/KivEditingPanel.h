@@ -172,7 +172,6 @@ public:
     void showCabinetSubPanel();
 
 private:
-    juce::Array<juce::Component*> chainRow() const;
     std::vector<editing::ChainIcon> rowOf (const juce::Array<juce::Component*>& list) const;
     void sendValue (int cc, int value, int pacing = 5);
     void queueController (int cc, int value, int pacing = 5);

@@ -229,12 +229,6 @@ void IROverlayPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardAr
     g.fillRoundedRectangle (cardArea, 5.0f);
 }
 
-bool IROverlayPanel::englishInterface()
-{
-    auto& services = getPanelServices();
-    return ! services.languageType || services.languageType() == 1;
-}
-
 //==============================================================================
 CabinetFaders::CabinetFaders (juce::Component& parent, const Layout& l, KivIRFaderComponent::Listener* listener)
 {

@@ -168,8 +168,6 @@ public:
 
 protected:
     void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
-    /** Whether the interface language is English. */
-    static bool englishInterface();
 };
 
 /** The three cabinet tuning faders (Level, Low Cut, High Cut) with their captions, scale ends

@@ -25,7 +25,6 @@ public:
     ~PresetGridPanel() override;
 
     const GridLayout& getLayout() const noexcept { return layout; }
-    PresetLibrary* getLibrary() const noexcept { return library; }
     juce::Label* getRow (int slot) const { return rows[slot]; }
     int getNumRows() const noexcept { return rows.size(); }
 
@@ -89,7 +88,6 @@ public:
 
     juce::ToggleButton& getSelectAll() noexcept { return selectAll; }
     juce::Button& getExportButton() noexcept { return exportButton; }
-    bool isSelected (int slot) const { return selected[slot]; }
     juce::Array<int> getSelection() const;
     /** Selects or deselects a slot as a click on its row does. */
     void toggleRow (int slot);
@@ -163,7 +161,6 @@ public:
     ~PresetSaveDropDown() override;
 
     juce::Label& getSaveLabel() noexcept { return saveLabel; }
-    juce::Label& getSaveAsLabel() noexcept { return saveAsLabel; }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -206,7 +203,6 @@ public:
     juce::Button& getOkButton() noexcept { return okButton; }
     juce::Button& getCancelButton() noexcept { return cancelButton; }
     int getTarget() const noexcept { return target; }
-    const juce::String& getLastAcceptedName() const noexcept { return lastAccepted; }
     bool isWaitingForDevice() const noexcept { return waiting; }
 
     void resized() override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "ConnectSequence.h"
+#include "protocol/FramingATraits.h"
+#include "protocol/UserDataBorel.h"
 #include "tests/sim/SimCodec.h"
 
 using namespace shell;
@@ -13,14 +15,21 @@ int countOf (const std::vector<ConnectRequest>& burst, ConnectReply reply)
     return (int) std::count_if (burst.begin(), burst.end(), [reply] (auto& r) { return r.step == reply; });
 }
 
+/** The counts the connect reads of a model: a framing-A model's from its row, Borel's from its
+    mirror's banks. */
 ConnectCounts countsOf (const ModelRow& row, int captureSlots)
 {
     ConnectCounts c;
-    c.presetSlots = row.presetSlots;
-    c.irLibrarySlots = row.irLibrarySlots;
     c.captureSlots = captureSlots;
-    c.hasCaptures = row.hasCaptures;
-    c.presetParts = row.threePartCurrentPreset ? 3 : 1;
+    if (const auto* t = row.framingA)
+    {
+        c.presetSlots = t->presetCount;
+        c.irLibrarySlots = t->collectionIRCount;
+        c.hasCaptures = t->hasCaptureSlots;
+        c.presetParts = t->presetPartByte ? 3 : 1;
+    }
+    else
+        c.presetSlots = UserDataBorel::presetSlots;
     return c;
 }
 } // namespace
