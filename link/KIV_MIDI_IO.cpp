@@ -294,7 +294,7 @@ bool KIV_MIDI_IO::sendNextFromInputLocked (const SendData& answered)
     if (msgList.empty() || midiOutput == nullptr)
         return false;
     const auto& next = *msgList.front();
-    if (next.sendCount > 0 || ! next.expectsAnswer() || ! next.answerNamesRequest)
+    if (next.sendCount > 0 || ! next.expectsAnswer() || ! (next.answerNamesRequest || next.sendsOnAnswer))
         return false;
     // The same request again (a slot read twice) would take a repeat of the answer just taken.
     const auto size = next.message.getRawDataSize();

@@ -20,7 +20,7 @@ namespace juce
 /** Results of a reply check. */
 constexpr int SEND_CHECK_NOT_MINE = -1;   ///< not an answer to the head; the message goes on to the port listeners
 constexpr int SEND_CHECK_DONE = 0;        ///< the head is answered: it is removed and the next request goes out at once
-                                          ///  (from the MIDI input thread when it has answerNamesRequest set)
+                                          ///  (from the MIDI input thread when it has answerNamesRequest or sendsOnAnswer set)
 constexpr int SEND_CHECK_RESEND = 1;      ///< send the head again at once (counts towards its sends)
 constexpr int SEND_CHECK_CLEAR_QUEUE = 2; ///< drop every queued request unsent
 constexpr int SEND_CHECK_REFUSED = 3;     ///< the head is answered with a refusal: it is removed, and
@@ -151,6 +151,12 @@ public:
             goes out from the send thread, so that a repeat of the answer before it, arriving
             right behind that answer, still finds it unsent and is not taken for its answer. */
         bool answerNamesRequest = false;
+        /** Goes out from the MIDI input thread the moment the request before it is answered,
+            like a request whose answer names it, although its answer does not (a chunk of a
+            train whose acknowledgements are all alike). A repeated or late answer to the chunk
+            before may then be taken for its own: its transfer accepts that and makes sure of the
+            train's end itself. */
+        bool sendsOnAnswer = false;
         /** The transfer this request belongs to, or null. Set from the ScopedTransfer of the
             queuing thread when the request is queued without one. */
         std::shared_ptr<Transfer> transfer;
@@ -333,7 +339,8 @@ private:
     void runSendLoop (Thread& thread);
     SendData* sendHeadLocked();
     /** After `answered` was taken on the MIDI input thread: sends the new head at once when it
-        may go out from there (see SendData::answerNamesRequest). True when it was sent. */
+        may go out from there (see SendData::answerNamesRequest and sendsOnAnswer). True when it
+        was sent. */
     bool sendNextFromInputLocked (const SendData& answered);
     SendData* findHeadLocked (std::uint64_t sequence) const;
     std::unique_ptr<SendData> takeLocked (std::uint64_t sequence);

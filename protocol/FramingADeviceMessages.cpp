@@ -50,6 +50,8 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
     }
     if (const auto n = reply::notice (view (message)))
         handleNotice (n->subject, n->op, n->d);
+    else if (const auto status = reply::ackStatus (view (message), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6))
+        bootAckUnclaimed (*status);
 }
 
 void KivMidiTransmissionFramingA::applyProgramChanges()

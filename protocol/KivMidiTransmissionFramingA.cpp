@@ -655,7 +655,10 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
 
     // The acknowledgement names no chunk: the check of chunk `index` counts one answer, once,
     // and only while this upload runs; a late or repeated acknowledgement finds the chunk
-    // already counted and is taken without counting again.
+    // already counted and is taken without counting again. The next chunk goes out from the
+    // MIDI input thread as this one's answer is taken (one chunk in flight), so a repeat of that
+    // answer is taken for the next chunk's: the end of the train makes sure of it (see
+    // uploadBootPicture).
     auto check = [this, token, index, chunks] (const juce::MidiMessage& m, const SendData* head) -> int
     {
         // Any 61 03 of at least 7 bytes; the status in byte 6, when there is one, only decides
@@ -667,18 +670,29 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         if (head == nullptr || head->sendCount == 0)
             return SEND_CHECK_NOT_MINE;
         const int acked = (index + 1) * 128;
-        bool last = false, postProgress = false;
+        bool last = false, closed = false, postProgress = false;
         {
             const juce::ScopedLock sl (stateLock);
             if (bootUpload.token != token || bootUpload.answered != index)
                 return SEND_CHECK_DONE;
             bootUpload.answered = index + 1;
+            bootUpload.resent = bootUpload.resent || head->sendCount > 1;
             bootPictureAcked = (int32_t) acked;
             // Only the last chunk's answer ends the upload: a "done" status that answers an
             // earlier chunk does not mean the device holds the whole picture.
             last = index + 1 == chunks;
             if (last)
-                bootUpload = {};
+            {
+                const bool statusless = ! status || (*status != 2 && *status != 3);
+                closed = (status && *status == 3) || (statusless && ! bootUpload.resent);
+                if (closed)
+                    bootUpload = {};
+                else
+                {
+                    bootUpload.awaitingClose = true;
+                    bootUpload.statusless = statusless;
+                }
+            }
             else if (status && (*status == 2 || *status == 3))
             {
                 // One post carries every acknowledgement that arrives until it runs.
@@ -686,8 +700,10 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
                 postProgress = ! std::exchange (bootUpload.progressPending, true);
             }
         }
-        if (last)
+        if (closed)
             buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_DONE, acked); });
+        else if (last)
+            afterDelay (bootChunkWaitMs, [this, token] { bootCloseWaitOver (token); });
         else
         {
             if (postProgress)
@@ -708,7 +724,47 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         }
         buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
     };
-    submitChecked (bytes, std::move (check), std::move (failed));
+
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
+        return;
+    auto request = std::make_unique<SendData>();
+    request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
+    request->check = std::move (check);
+    request->failed = std::move (failed);
+    request->waitMs = bootChunkWaitMs;
+    request->sendsOnAnswer = true;
+    midi->getMidiIO()->addOutputMessage (std::move (request));
+}
+
+void KivMidiTransmissionFramingA::bootAckUnclaimed (uint8_t status)
+{
+    int acked = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token == 0 || ! bootUpload.awaitingClose || status != 3)
+            return;
+        acked = bootUpload.answered * 128;
+        bootUpload = {};
+    }
+    buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_DONE, acked); });
+}
+
+void KivMidiTransmissionFramingA::bootCloseWaitOver (int token)
+{
+    int acked = 0;
+    bool confirmed = false;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != token || ! bootUpload.awaitingClose)
+            return;
+        // A device whose answers carry no status has nothing more to say; one that gives its
+        // statuses did not confirm the whole picture.
+        confirmed = bootUpload.statusless;
+        acked = bootUpload.answered * 128;
+        bootUpload = {};
+    }
+    buspost::nowInt (confirmed ? NOTIFY_BOOT_PICTURE_DONE : NOTIFY_BOOT_PICTURE_FAILED, acked);
 }
 
 void KivMidiTransmissionFramingA::postBootProgress (int token)

@@ -248,11 +248,17 @@ public:
     // Boot picture (message thread).
 
     /** Uploads boot picture data (`bootDataBytes`, 128 bytes per message) as one transfer:
-        one message at a time, the next queued when the device acknowledged the previous one,
-        each acknowledged chunk counted once. Posts NOTIFY_BOOT_PICTURE_START (total) at once,
-        then PROGRESS with the bytes acknowledged so far (status 2), at most every
-        bootProgressIntervalMs and rising with each post, and DONE when the last chunk is answered
-        (only then, whatever status an earlier answer carries); a chunk that goes unanswered
+        one message at a time, the next sent from the MIDI input thread as the device's
+        acknowledgement of the previous one is taken, each acknowledged chunk counted once.
+        Posts NOTIFY_BOOT_PICTURE_START (total) at once, then PROGRESS with the bytes
+        acknowledged so far (status 2), at most every bootProgressIntervalMs and rising with each
+        post, and DONE when the last chunk is answered (only then, whatever status an earlier
+        answer carries). The acknowledgements name no chunk, so after a resent chunk, or when the
+        answer taken for the last chunk is not the device's closing one (status 3) while the
+        answers carry a status, a late or repeated answer may have stood in for a later chunk's:
+        the upload then waits up to bootChunkWaitMs for the device's closing acknowledgement
+        and ends with DONE when it comes, or when the answers carry no status at all; else
+        with FAILED. A chunk that goes unanswered
         after its last send, a port that closes meanwhile, or (the backstop) no acknowledgement
         within saveStepLimitMs ends the transfer
         with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
@@ -452,7 +458,18 @@ private:
         int progressShown = 0; ///< the value of the last PROGRESS posted
         bool progressPending = false; ///< a PROGRESS post is on its way to the message thread
         std::shared_ptr<void> held;   ///< the RequestHold shares open at its start, let go at its end
+        bool resent = false;  ///< a chunk went out more than once
+        bool awaitingClose = false; ///< every chunk counted; waiting for the device's closing acknowledgement
+        bool statusless = false;    ///< the answer taken for the last chunk carries no progress status
     } bootUpload;             // stateLock
+    /** The wait after each sending of a chunk, and the longest an ambiguous upload waits for the
+        device's closing acknowledgement, ms (device time). */
+    static constexpr int bootChunkWaitMs = 1000;
+    /** An acknowledgement of a boot picture chunk that no chunk's check claimed (MIDI input
+        thread): the closing one ends an upload that waits for it. */
+    void bootAckUnclaimed (uint8_t status);
+    /** The wait for the closing acknowledgement of upload `token` is over (message thread). */
+    void bootCloseWaitOver (int token);
     /** Shortest time between two PROGRESS posts of the boot picture upload, ms: the panel shows
         each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
     static constexpr int bootProgressIntervalMs = 40;
