@@ -71,20 +71,66 @@ KivMidiTransmissionFramingA& protocolOf() { return *Singleton<Protocol>::GetInst
 
 constexpr int fullGroupCount = (int) (sizeof (fullGroups) / sizeof (fullGroups[0]));
 constexpr int shortGroupCount = (int) (sizeof (shortGroups) / sizeof (shortGroups[0]));
+
+/** The two style lists: the full catalogue with the metronome first, and the shorter one. */
+constexpr void fullStyles (Edition& e)
+{
+    e.styleSource = fullSource.data();
+    e.styleCount = (int) fullSource.size();
+    e.groups = fullGroups;
+    e.groupCount = fullGroupCount;
+}
+
+constexpr void shortStyles (Edition& e)
+{
+    e.styleSource = shortSource.data();
+    e.styleCount = (int) shortSource.size();
+    e.groups = shortGroups;
+    e.groupCount = shortGroupCount;
+}
+
+template <typename Mirror, typename Protocol>
+constexpr Edition ostraFamilyRow (const char* name, int deviceId)
+{
+    Edition e {};
+    e.modelName = name;
+    e.deviceId = deviceId;
+    e.mirror = mirrorOf<Mirror>;
+    e.protocol = protocolOf<Protocol>;
+    fullStyles (e);
+    e.tempoMin = 30;
+    e.tempoMax = 480;
+    e.wheelTempo = true;
+    e.wideBody = false;
+    e.undoOfferedState = 34;
+    return Edition::checked (e);
+}
+
+template <typename Mirror, typename Protocol>
+constexpr Edition shortListRow (const char* name, int deviceId)
+{
+    Edition e {};
+    e.modelName = name;
+    e.deviceId = deviceId;
+    e.mirror = mirrorOf<Mirror>;
+    e.protocol = protocolOf<Protocol>;
+    shortStyles (e);
+    e.tempoMin = 40;
+    e.tempoMax = 240;
+    e.wheelTempo = false;
+    e.wideBody = true;
+    e.undoOfferedState = 18;
+    return Edition::checked (e);
+}
 } // namespace
 
 namespace editions
 {
-const Edition ostra { "Ostra", DEVICE_ID_OSTRA, mirrorOf<UserDataOstra>, protocolOf<KivMidiTransmissionOstra>,
-                      fullSource.data(), 75, fullGroups, fullGroupCount, 30, 480, true, false, 34 };
-const Edition ostraPlus { "OstraPlus", DEVICE_ID_OSTRAPLUS, mirrorOf<UserDataOstraPlus>, protocolOf<KivMidiTransmissionOstraPlus>,
-                          fullSource.data(), 75, fullGroups, fullGroupCount, 30, 480, true, false, 34 };
-const Edition cindra { "Cindra", DEVICE_ID_CINDRA, mirrorOf<UserDataCindra>, protocolOf<KivMidiTransmissionCindra>,
-                       shortSource.data(), 68, shortGroups, shortGroupCount, 40, 240, false, true, 18 };
-const Edition borelPlus { "BorelPlus", DEVICE_ID_BORELPLUS, mirrorOf<UserDataBorelPlus>, protocolOf<KivMidiTransmissionBorelPlus>,
-                          shortSource.data(), 68, shortGroups, shortGroupCount, 40, 240, false, true, 18 };
-const Edition elvar { "Elvar", DEVICE_ID_ELVAR, mirrorOf<UserDataElvar>, protocolOf<KivMidiTransmissionElvar>,
-                      shortSource.data(), 68, shortGroups, shortGroupCount, 40, 240, false, true, 18 };
+const Edition ostra = ostraFamilyRow<UserDataOstra, KivMidiTransmissionOstra> ("Ostra", DEVICE_ID_OSTRA);
+const Edition ostraPlus = ostraFamilyRow<UserDataOstraPlus, KivMidiTransmissionOstraPlus> ("OstraPlus", DEVICE_ID_OSTRAPLUS);
+const Edition cindra = shortListRow<UserDataCindra, KivMidiTransmissionCindra> ("Cindra", DEVICE_ID_CINDRA);
+const Edition borelPlus = shortListRow<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS);
+const Edition elvar = shortListRow<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR);
 
 const Edition* forDevice (int deviceId)
 {
@@ -113,7 +159,7 @@ int groupOfStyle (const Edition& e, int style)
 }
 
 //==============================================================================
-int clampTempo (const Edition& e, int bpm) { return juce::jlimit (e.tempoMin, e.tempoMax, bpm); }
+int clampTempo (const Edition& e, int bpm) { return juce::jlimit (e.tempoMin.get(), e.tempoMax.get(), bpm); }
 
 std::pair<uint8_t, uint8_t> encodeTempo (int bpm)
 {

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "protocol/RowField.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,29 +24,47 @@ struct StyleGroup
     int first, count;
 };
 
-/** Everything in which the drum and looper panels of the five models differ. */
-struct Edition
+/** Everything in which the drum and looper panels of the five models differ. Every field is a
+    RowField: each row names every field, and a row that leaves one unset is refused by
+    `checked` (the rows are constants, so it does not compile). */
+struct Edition : CheckedRow<Edition>
 {
-    const char* modelName;
-    int deviceId;
-    UserDataFramingA& (*mirror)();
-    KivMidiTransmissionFramingA& (*protocol)();
+    static constexpr const char* rowKind = "drum and looper";
+
+    RowField<const char*> modelName;
+    RowField<int> deviceId;
+    RowField<UserDataFramingA& (*)()> mirror;
+    RowField<KivMidiTransmissionFramingA& (*)()> protocol;
 
     /** Entry k of the style list is entry styleSource[k] of the full catalogue. */
-    const uint8_t* styleSource;
-    int styleCount;
-    const StyleGroup* groups;
-    int groupCount;
+    RowField<const uint8_t*> styleSource;
+    RowField<int> styleCount;
+    RowField<const StyleGroup*> groups;
+    RowField<int> groupCount;
 
-    int tempoMin, tempoMax;
+    RowField<int> tempoMin, tempoMax;
     /** The mouse wheel over the tempo field steps the tempo. */
-    bool wheelTempo;
+    RowField<bool> wheelTempo;
     /** The second layout: the body 8 pixels wider to the left, the section titles placed from
         the panel's width. */
-    bool wideBody;
+    RowField<bool> wideBody;
     /** The looper state in which the undo button offers undo; the other of 18 and 34 offers redo. */
-    int undoOfferedState;
+    RowField<int> undoOfferedState;
+
+    /** Calls visit ("name", field) for every field (CheckedRow). */
+    template <typename Visit>
+    constexpr void visitFields (Visit&& visit) const;
 };
+
+#define LUMEN_DRUM_LOOP_ROW_FIELDS(X)                                                                      \
+    X (modelName) X (deviceId) X (mirror) X (protocol) X (styleSource) X (styleCount) X (groups)           \
+    X (groupCount) X (tempoMin) X (tempoMax) X (wheelTempo) X (wideBody) X (undoOfferedState)
+
+template <typename Visit>
+constexpr void Edition::visitFields (Visit&& visit) const
+{
+    LUMEN_DRUM_LOOP_ROW_FIELDS (LUMEN_VISIT_ROW_FIELD)
+}
 
 namespace editions
 {

@@ -1,5 +1,6 @@
 #include "PresetPanelLayout.h"
 #include "catalogue/DeviceId.h"
+#include "protocol/RowField.h"
 
 #include <algorithm>
 
@@ -38,45 +39,135 @@ GridLayout threePerBank (GridLayout g, R card)
 
 GridLayout ostraPlusList() { return threePerBank (ostraList(), { 368, 0, 610, 674 }); }
 
-/** The models with a user and a factory bank: two columns a bank, a line between the banks. */
-GridLayout bankedList (R card, int userPresets, int rowsPerColumn, std::vector<int> xs, int rowWidth,
-                       R separator, R userIcon, R factoryIcon, std::vector<int> heads)
+/** The list of a model with a user and a factory bank: two columns a bank, a line between the
+    banks, the user and factory icons at their tops. */
+struct BankedListRow : CheckedRow<BankedListRow>
 {
+    static constexpr const char* rowKind = "preset list";
+    RowField<const char*> modelName;
+    RowField<R> card;
+    RowField<int> userPresets, rowsPerColumn, rowWidth;
+    RowField<std::vector<int>> columnX;   ///< the columns of both banks
+    RowField<R> separator, userIcon, factoryIcon;
+    RowField<std::vector<int>> headRows;
+
+    template <typename Visit>
+    void visitFields (Visit&& visit) const
+    {
+        visit ("modelName", modelName), visit ("card", card), visit ("userPresets", userPresets);
+        visit ("rowsPerColumn", rowsPerColumn), visit ("rowWidth", rowWidth), visit ("columnX", columnX);
+        visit ("separator", separator), visit ("userIcon", userIcon), visit ("factoryIcon", factoryIcon);
+        visit ("headRows", headRows);
+    }
+};
+
+GridLayout bankedList (const BankedListRow& row)
+{
+    const auto& b = BankedListRow::checked (row);
     GridLayout g;
-    g.card = card;
-    g.rows = userPresets * 2;
-    g.groupSize = userPresets;
-    g.rowsPerColumn = rowsPerColumn;
-    g.columnX = std::move (xs);
+    g.card = b.card;
+    g.rows = b.userPresets * 2;
+    g.groupSize = b.userPresets;
+    g.rowsPerColumn = b.rowsPerColumn;
+    g.columnX = b.columnX;
     g.firstRowY = 8;
     g.rowStep = 24;
-    g.rowWidth = rowWidth;
-    g.separators = { separator };
-    g.groupIcons = { userIcon, factoryIcon };
-    g.headRows = std::move (heads);
+    g.rowWidth = b.rowWidth;
+    g.separators = { b.separator.get() };
+    g.groupIcons = { b.userIcon.get(), b.factoryIcon.get() };
+    g.headRows = b.headRows;
     return g;
 }
 
 GridLayout cindraList()
 {
-    return bankedList ({ 320, 0, 655, 448 }, 36, 18, { 352, 492, 685, 825 }, 125,
-                       { 651, 16, 1, 415 }, { 330, 8, 15, 14 }, { 661, 9, 15, 14 }, { 0, 64 });
+    BankedListRow b;
+    b.modelName = "Cindra";
+    b.card = R (320, 0, 655, 448);
+    b.userPresets = 36;
+    b.rowsPerColumn = 18;
+    b.columnX = std::vector<int> { 352, 492, 685, 825 };
+    b.rowWidth = 125;
+    b.separator = R (651, 16, 1, 415);
+    b.userIcon = R (330, 8, 15, 14);
+    b.factoryIcon = R (661, 9, 15, 14);
+    b.headRows = std::vector<int> { 0, 64 };
+    return bankedList (b);
 }
 
 GridLayout borelList()
 {
-    return bankedList ({ 372, 0, 556, 442 }, 36, 18, { 400, 520, 675, 795 }, 110,
-                       { 648, 16, 1, 415 }, { 380, 8, 15, 14 }, { 658, 9, 13, 14 }, { 0 });
+    BankedListRow b;
+    b.modelName = "Borel";
+    b.card = R (372, 0, 556, 442);
+    b.userPresets = 36;
+    b.rowsPerColumn = 18;
+    b.columnX = std::vector<int> { 400, 520, 675, 795 };
+    b.rowWidth = 110;
+    b.separator = R (648, 16, 1, 415);
+    b.userIcon = R (380, 8, 15, 14);
+    b.factoryIcon = R (658, 9, 13, 14);
+    b.headRows = std::vector<int> { 0 };
+    return bankedList (b);
 }
 
 GridLayout elvarList()
 {
-    return bankedList ({ 170, 0, 805, 545 }, 64, 22, { 203, 323, 443, 608, 728, 848 }, 110,
-                       { 581, 16, 1, 510 }, { 183, 8, 15, 14 }, { 591, 9, 13, 14 }, { 0, 64 });
+    BankedListRow b;
+    b.modelName = "Elvar";
+    b.card = R (170, 0, 805, 545);
+    b.userPresets = 64;
+    b.rowsPerColumn = 22;
+    b.columnX = std::vector<int> { 203, 323, 443, 608, 728, 848 };
+    b.rowWidth = 110;
+    b.separator = R (581, 16, 1, 510);
+    b.userIcon = R (183, 8, 15, 14);
+    b.factoryIcon = R (591, 9, 13, 14);
+    b.headRows = std::vector<int> { 0, 64 };
+    return bankedList (b);
 }
 
-/** A grid of one group of user slots in whole columns, as the save-as, export and import
-    overlays of the models with a factory bank have it. */
+/** The save-as, export and import overlays of a model with a factory bank: each a grid of the
+    user slots in whole columns. */
+struct UserGridsRow : CheckedRow<UserGridsRow>
+{
+    static constexpr const char* rowKind = "preset grids";
+    RowField<const char*> modelName;
+    RowField<int> rowWidth;                      ///< of every grid
+
+    // Save as: the user slots on a card of their own, the user icon at its corner.
+    RowField<R> saveAsCard;
+    RowField<int> saveAsIconX, saveAsRowsPerColumn;
+    RowField<std::vector<int>> saveAsColumnX, saveAsHeadRows;
+
+    // Export: the user slots under the Select All line.
+    RowField<R> exportCard, exportSelectAll;
+    RowField<int> exportRows, exportRowsPerColumn, exportFirstColumnX, exportColumnStep;
+    RowField<std::vector<int>> exportHeadRows;
+
+    // Import: a title above the user slots, the Import and Cancel buttons below.
+    RowField<R> importCard, importTitle;
+    RowField<float> importTitleFontHeight;
+    RowField<int> importRows, importRowsPerColumn, importFirstColumnX, importColumnStep, importFirstRowY, importButtonsY;
+    RowField<std::vector<int>> importHeadRows;
+
+    template <typename Visit>
+    void visitFields (Visit&& visit) const
+    {
+        visit ("modelName", modelName), visit ("rowWidth", rowWidth);
+        visit ("saveAsCard", saveAsCard), visit ("saveAsIconX", saveAsIconX), visit ("saveAsRowsPerColumn", saveAsRowsPerColumn);
+        visit ("saveAsColumnX", saveAsColumnX), visit ("saveAsHeadRows", saveAsHeadRows);
+        visit ("exportCard", exportCard), visit ("exportSelectAll", exportSelectAll), visit ("exportRows", exportRows);
+        visit ("exportRowsPerColumn", exportRowsPerColumn), visit ("exportFirstColumnX", exportFirstColumnX);
+        visit ("exportColumnStep", exportColumnStep), visit ("exportHeadRows", exportHeadRows);
+        visit ("importCard", importCard), visit ("importTitle", importTitle), visit ("importTitleFontHeight", importTitleFontHeight);
+        visit ("importRows", importRows), visit ("importRowsPerColumn", importRowsPerColumn);
+        visit ("importFirstColumnX", importFirstColumnX), visit ("importColumnStep", importColumnStep);
+        visit ("importFirstRowY", importFirstRowY), visit ("importButtonsY", importButtonsY), visit ("importHeadRows", importHeadRows);
+    }
+};
+
+/** A grid of `rows` user slots in whole columns of `rowsPerColumn`. */
 GridLayout userGrid (R card, int rows, int rowsPerColumn, std::vector<int> xs, int firstRowY, int rowWidth,
                      std::vector<int> heads)
 {
@@ -92,42 +183,13 @@ GridLayout userGrid (R card, int rows, int rowsPerColumn, std::vector<int> xs, i
     return g;
 }
 
-std::vector<int> columnsFrom (int x, int step, int count)
+/** The x of each column that `rows` slots in columns of `rowsPerColumn` take, from `x` on. */
+std::vector<int> columnsFor (int rows, int rowsPerColumn, int x, int step)
 {
     std::vector<int> xs;
-    for (int c = 0; c < count; ++c)
+    for (int c = 0; c < (rows + rowsPerColumn - 1) / rowsPerColumn; ++c)
         xs.push_back (x + step * c);
     return xs;
-}
-
-/** The save-as grid: the user slots on a card of their own, the user icon at its corner. */
-GridLayout saveAsGrid (R card, int iconX, int rowsPerColumn, std::vector<int> xs, int rowWidth, std::vector<int> heads)
-{
-    const int rows = rowsPerColumn * (int) xs.size();
-    auto g = userGrid (card, rows, rowsPerColumn, std::move (xs), 8, rowWidth, std::move (heads));
-    g.groupIcons = { R (iconX, 8, 15, 14) };
-    return g;
-}
-
-/** The export panel of the models with a factory bank: the user slots under the Select All line. */
-GridLayout exportGrid (R card, int rows, int rowsPerColumn, int x, int step, int rowWidth, R selectAll, std::vector<int> heads)
-{
-    auto g = userGrid (card, rows, rowsPerColumn, columnsFrom (x, step, (rows + rowsPerColumn - 1) / rowsPerColumn), 42,
-                       rowWidth, std::move (heads));
-    g.selectAll = selectAll;
-    return g;
-}
-
-/** The import panel: a title above the user slots, the Import and Cancel buttons below. */
-GridLayout importGrid (R card, int rows, int rowsPerColumn, int x, int step, int firstRowY, int rowWidth, R title,
-                       float titleHeight, int buttonsY, std::vector<int> heads)
-{
-    auto g = userGrid (card, rows, rowsPerColumn, columnsFrom (x, step, (rows + rowsPerColumn - 1) / rowsPerColumn), firstRowY,
-                       rowWidth, std::move (heads));
-    g.title = title;
-    g.titleFontHeight = titleHeight;
-    g.buttonsY = buttonsY;
-    return g;
 }
 
 /** The export panel of the Ostra models: the list one row lower, under the Select All line, on
@@ -176,55 +238,183 @@ GridLayout withImportControls (GridLayout g, int titleY, int buttonsY)
 struct ModelLayouts
 {
     GridLayout list, saveAs, exportPresets, importPreset;
+
+    ModelLayouts() = default;
+    /** A model with a factory bank: its list and its three grids of user slots. */
+    ModelLayouts (GridLayout bankedList, const UserGridsRow& row)
+    {
+        const auto& u = UserGridsRow::checked (row);
+        list = std::move (bankedList);
+        const int saveAsRows = u.saveAsRowsPerColumn * (int) u.saveAsColumnX.get().size();
+        saveAs = userGrid (u.saveAsCard, saveAsRows, u.saveAsRowsPerColumn, u.saveAsColumnX, 8, u.rowWidth, u.saveAsHeadRows);
+        saveAs.groupIcons = { R (u.saveAsIconX, 8, 15, 14) };
+        exportPresets = userGrid (u.exportCard, u.exportRows, u.exportRowsPerColumn,
+                                  columnsFor (u.exportRows, u.exportRowsPerColumn, u.exportFirstColumnX, u.exportColumnStep), 42,
+                                  u.rowWidth, u.exportHeadRows);
+        exportPresets.selectAll = u.exportSelectAll;
+        importPreset = userGrid (u.importCard, u.importRows, u.importRowsPerColumn,
+                                 columnsFor (u.importRows, u.importRowsPerColumn, u.importFirstColumnX, u.importColumnStep),
+                                 u.importFirstRowY, u.rowWidth, u.importHeadRows);
+        importPreset.title = u.importTitle;
+        importPreset.titleFontHeight = u.importTitleFontHeight;
+        importPreset.buttonsY = u.importButtonsY;
+    }
 };
 
-/** The Ostra models, whose list is all user presets: the save-as grid is the list. */
-ModelLayouts ostraFamily (GridLayout list, GridLayout importPreset, int importTitleY, int importButtonsY)
+/** An Ostra model, whose list is all user presets: the save-as grid is the list, the export
+    panel the list one row lower on a longer card. */
+struct OstraFamilyRow : CheckedRow<OstraFamilyRow>
 {
+    static constexpr const char* rowKind = "preset overlays";
+    RowField<const char*> modelName;
+    RowField<GridLayout> list, importPreset;
+    RowField<int> importTitleY, importButtonsY;
+
+    template <typename Visit>
+    void visitFields (Visit&& visit) const
+    {
+        visit ("modelName", modelName), visit ("list", list), visit ("importPreset", importPreset);
+        visit ("importTitleY", importTitleY), visit ("importButtonsY", importButtonsY);
+    }
+};
+
+ModelLayouts ostraFamily (const OstraFamilyRow& row)
+{
+    const auto& o = OstraFamilyRow::checked (row);
     ModelLayouts m;
-    m.saveAs = list;
-    m.exportPresets = exportFrom (list, 33, 1, 36);
-    m.importPreset = withImportControls (std::move (importPreset), importTitleY, importButtonsY);
-    m.list = std::move (list);
+    m.list = o.list;
+    m.saveAs = o.list;
+    m.exportPresets = exportFrom (o.list, 33, 1, 36);
+    m.importPreset = withImportControls (o.importPreset, o.importTitleY, o.importButtonsY);
     return m;
 }
 
 constexpr int cx = 490, cy = 384;   // the centre of the 980 x 768 overlay
 
+UserGridsRow cindraGrids()
+{
+    UserGridsRow u;
+    u.modelName = "Cindra";
+    u.rowWidth = 125;
+    u.saveAsCard = R (655, 0, 320, 450);
+    u.saveAsIconX = 663;
+    u.saveAsRowsPerColumn = 18;
+    u.saveAsColumnX = std::vector<int> { 686, 831 };
+    u.saveAsHeadRows = std::vector<int> { 0 };
+    u.exportCard = R (680, 0, 295, 480);
+    u.exportSelectAll = R (691, 6, 175, 30);
+    u.exportRows = 36;
+    u.exportRowsPerColumn = 18;
+    u.exportFirstColumnX = 696;
+    u.exportColumnStep = 138;
+    u.exportHeadRows = std::vector<int> { 0, 32 };
+    u.importCard = R (cx - 290, cy - 175, 580, 350);
+    u.importTitle = R (cx - 250, 228, 500, 25);
+    u.importTitleFontHeight = 18.0f;
+    u.importRows = 36;
+    u.importRowsPerColumn = 9;
+    u.importFirstColumnX = 220;
+    u.importColumnStep = 138;
+    u.importFirstRowY = 272;
+    u.importButtonsY = 508;
+    u.importHeadRows = std::vector<int> { 0, 16, 32 };
+    return u;
+}
+
+/** BorelPlus has Cindra's grids with a wider import title. */
+UserGridsRow borelPlusGrids()
+{
+    auto u = cindraGrids();
+    u.modelName = "BorelPlus";
+    u.importTitle = R (cx - 275, 228, 550, 25);
+    return u;
+}
+
+UserGridsRow borelGrids()
+{
+    UserGridsRow u;
+    u.modelName = "Borel";
+    u.rowWidth = 110;
+    u.saveAsCard = R (695, 0, 280, 442);
+    u.saveAsIconX = 705;
+    u.saveAsRowsPerColumn = 18;
+    u.saveAsColumnX = std::vector<int> { 725, 845 };
+    u.saveAsHeadRows = std::vector<int> { 0 };
+    u.exportCard = R (695, 0, 280, 480);
+    u.exportSelectAll = R (730, 6, 175, 30);
+    u.exportRows = 36;
+    u.exportRowsPerColumn = 18;
+    u.exportFirstColumnX = 725;
+    u.exportColumnStep = 120;
+    u.exportHeadRows = std::vector<int> { 0 };
+    u.importCard = R (cx - 260, cy - 150, 520, 300);
+    u.importTitle = R (cx - 250, 240, 500, 25);
+    u.importTitleFontHeight = 16.0f;
+    u.importRows = 36;
+    u.importRowsPerColumn = 9;
+    u.importFirstColumnX = 245;
+    u.importColumnStep = 128;
+    u.importFirstRowY = 272;
+    u.importButtonsY = 492;
+    u.importHeadRows = std::vector<int> { 0 };
+    return u;
+}
+
+UserGridsRow elvarGrids()
+{
+    UserGridsRow u;
+    u.modelName = "Elvar";
+    u.rowWidth = 110;
+    u.saveAsCard = R (465, 0, 510, 400);
+    u.saveAsIconX = 475;
+    u.saveAsRowsPerColumn = 16;
+    u.saveAsColumnX = std::vector<int> { 495, 615, 735, 855 };
+    u.saveAsHeadRows = std::vector<int> { 0, 36 };
+    u.exportCard = R (455, 0, 520, 440);
+    u.exportSelectAll = R (484, 6, 175, 30);
+    u.exportRows = 64;
+    u.exportRowsPerColumn = 16;
+    u.exportFirstColumnX = 480;
+    u.exportColumnStep = 120;
+    u.exportHeadRows = std::vector<int> { 0, 32 };
+    u.importCard = R (cx - 270, cy - 250, 540, 500);
+    u.importTitle = R (cx - 250, 145, 500, 25);
+    u.importTitleFontHeight = 18.0f;
+    u.importRows = 64;
+    u.importRowsPerColumn = 16;
+    u.importFirstColumnX = 243;
+    u.importColumnStep = 128;
+    u.importFirstRowY = 189;
+    u.importButtonsY = 586;
+    u.importHeadRows = std::vector<int> { 0, 16, 32, 48 };
+    return u;
+}
+
 const std::map<int, ModelLayouts>& layouts()
 {
     static const std::map<int, ModelLayouts> table = [] {
         std::map<int, ModelLayouts> t;
-        t[DEVICE_ID_OSTRA] = ostraFamily (ostraList(), ostraImport(), 14, 688);
-        t[DEVICE_ID_OSTRAPLUS] = ostraFamily (ostraPlusList(), ostraPlusImport(), 8, 702);
+        OstraFamilyRow ostra;
+        ostra.modelName = "Ostra";
+        ostra.list = ostraList();
+        ostra.importPreset = ostraImport();
+        ostra.importTitleY = 14;
+        ostra.importButtonsY = 688;
+        t[DEVICE_ID_OSTRA] = ostraFamily (ostra);
 
-        ModelLayouts cindra;
-        cindra.list = cindraList();
-        cindra.saveAs = saveAsGrid ({ 655, 0, 320, 450 }, 663, 18, { 686, 831 }, 125, { 0 });
-        cindra.exportPresets = exportGrid ({ 680, 0, 295, 480 }, 36, 18, 696, 138, 125, { 691, 6, 175, 30 }, { 0, 32 });
-        cindra.importPreset = importGrid ({ cx - 290, cy - 175, 580, 350 }, 36, 9, 220, 138, 272, 125, { cx - 250, 228, 500, 25 },
-                                          18.0f, 508, { 0, 16, 32 });
-        t[DEVICE_ID_CINDRA] = cindra;
-        // BorelPlus has Cindra's overlays with a wider import title.
-        auto borelPlus = cindra;
-        borelPlus.importPreset.title = { cx - 275, 228, 550, 25 };
-        t[DEVICE_ID_BORELPLUS] = borelPlus;
+        OstraFamilyRow ostraPlus;
+        ostraPlus.modelName = "OstraPlus";
+        ostraPlus.list = ostraPlusList();
+        ostraPlus.importPreset = ostraPlusImport();
+        ostraPlus.importTitleY = 8;
+        ostraPlus.importButtonsY = 702;
+        t[DEVICE_ID_OSTRAPLUS] = ostraFamily (ostraPlus);
 
-        ModelLayouts borel;
-        borel.list = borelList();
-        borel.saveAs = saveAsGrid ({ 695, 0, 280, 442 }, 705, 18, { 725, 845 }, 110, { 0 });
-        borel.exportPresets = exportGrid ({ 695, 0, 280, 480 }, 36, 18, 725, 120, 110, { 730, 6, 175, 30 }, { 0 });
-        borel.importPreset = importGrid ({ cx - 260, cy - 150, 520, 300 }, 36, 9, 245, 128, 272, 110, { cx - 250, 240, 500, 25 },
-                                         16.0f, 492, { 0 });
-        t[DEVICE_ID_BOREL] = borel;
 
-        ModelLayouts elvar;
-        elvar.list = elvarList();
-        elvar.saveAs = saveAsGrid ({ 465, 0, 510, 400 }, 475, 16, { 495, 615, 735, 855 }, 110, { 0, 36 });
-        elvar.exportPresets = exportGrid ({ 455, 0, 520, 440 }, 64, 16, 480, 120, 110, { 484, 6, 175, 30 }, { 0, 32 });
-        elvar.importPreset = importGrid ({ cx - 270, cy - 250, 540, 500 }, 64, 16, 243, 128, 189, 110, { cx - 250, 145, 500, 25 },
-                                         18.0f, 586, { 0, 16, 32, 48 });
-        t[DEVICE_ID_ELVAR] = elvar;
+        t[DEVICE_ID_CINDRA] = { cindraList(), cindraGrids() };
+        t[DEVICE_ID_BORELPLUS] = { cindraList(), borelPlusGrids() };
+        t[DEVICE_ID_BOREL] = { borelList(), borelGrids() };
+        t[DEVICE_ID_ELVAR] = { elvarList(), elvarGrids() };
         return t;
     }();
     return table;
@@ -266,33 +456,96 @@ int rowAt (const GridLayout& g, juce::Point<int> p)
     return -1;
 }
 
-const DialogLayout& dialogLayout (int deviceId)
+namespace
 {
-    auto row = [] (SaveDialogName opensWith, bool nameRule)
+/** Where the factory-restore message's text stands: left-aligned at height 21 in the card's
+    middle 275 pixels, or centred at height 23 there or over the whole card. */
+enum class RestoreText { leftInMiddle, centredInMiddle, centredOverCard };
+
+/** The save dialog and restore message of one model. */
+struct DialogRow : CheckedRow<DialogRow>
+{
+    static constexpr const char* rowKind = "preset dialog";
+    RowField<const char*> modelName;
+    RowField<SaveDialogName> saveDialogOpensWith;
+    RowField<bool> nameRuleOnCommit;
+    RowField<RestoreText> restoreText;
+
+    template <typename Visit>
+    constexpr void visitFields (Visit&& visit) const
     {
-        DialogLayout d;
-        d.saveDialogOpensWith = opensWith;
-        d.nameRuleOnCommit = nameRule;
-        return d;
-    };
-    // The restore message's text, centred at height 23: over the whole card on Cindra and
-    // BorelPlus, in the card's middle 275 pixels on Elvar.
-    auto centredRestore = [] (DialogLayout d, bool overWholeCard)
+        visit ("modelName", modelName), visit ("saveDialogOpensWith", saveDialogOpensWith);
+        visit ("nameRuleOnCommit", nameRuleOnCommit), visit ("restoreText", restoreText);
+    }
+};
+
+DialogLayout dialogOf (const DialogRow& row)
+{
+    const auto& r = DialogRow::checked (row);
+    DialogLayout d;
+    d.saveDialogOpensWith = r.saveDialogOpensWith;
+    d.nameRuleOnCommit = r.nameRuleOnCommit;
+    if (r.restoreText != RestoreText::leftInMiddle)
     {
         d.restoreFontHeight = 23.0f;
         d.restoreCentred = true;
-        if (overWholeCard)
+        if (r.restoreText == RestoreText::centredOverCard)
             d.restoreLabel = d.restoreCard;
-        return d;
-    };
-    static const std::map<int, DialogLayout> table {
-        { DEVICE_ID_OSTRA, row (SaveDialogName::currentPreset, true) },
-        { DEVICE_ID_OSTRAPLUS, row (SaveDialogName::currentPreset, true) },
-        { DEVICE_ID_CINDRA, centredRestore (row (SaveDialogName::currentPreset, false), true) },
-        { DEVICE_ID_BORELPLUS, centredRestore (row (SaveDialogName::currentPreset, false), true) },
-        { DEVICE_ID_BOREL, centredRestore (row (SaveDialogName::targetSlot, true), true) },
-        { DEVICE_ID_ELVAR, centredRestore (row (SaveDialogName::targetSlot, false), false) },
-    };
+    }
+    return d;
+}
+
+std::map<int, DialogLayout> dialogTable()
+{
+    std::map<int, DialogLayout> t;
+    DialogRow ostra;
+    ostra.modelName = "Ostra";
+    ostra.saveDialogOpensWith = SaveDialogName::currentPreset;
+    ostra.nameRuleOnCommit = true;
+    ostra.restoreText = RestoreText::leftInMiddle;
+    t[DEVICE_ID_OSTRA] = dialogOf (ostra);
+
+    DialogRow ostraPlus;
+    ostraPlus.modelName = "OstraPlus";
+    ostraPlus.saveDialogOpensWith = SaveDialogName::currentPreset;
+    ostraPlus.nameRuleOnCommit = true;
+    ostraPlus.restoreText = RestoreText::leftInMiddle;
+    t[DEVICE_ID_OSTRAPLUS] = dialogOf (ostraPlus);
+
+    DialogRow cindra;
+    cindra.modelName = "Cindra";
+    cindra.saveDialogOpensWith = SaveDialogName::currentPreset;
+    cindra.nameRuleOnCommit = false;
+    cindra.restoreText = RestoreText::centredOverCard;
+    t[DEVICE_ID_CINDRA] = dialogOf (cindra);
+
+    DialogRow borelPlus;
+    borelPlus.modelName = "BorelPlus";
+    borelPlus.saveDialogOpensWith = SaveDialogName::currentPreset;
+    borelPlus.nameRuleOnCommit = false;
+    borelPlus.restoreText = RestoreText::centredOverCard;
+    t[DEVICE_ID_BORELPLUS] = dialogOf (borelPlus);
+
+    DialogRow borel;
+    borel.modelName = "Borel";
+    borel.saveDialogOpensWith = SaveDialogName::targetSlot;
+    borel.nameRuleOnCommit = true;
+    borel.restoreText = RestoreText::centredOverCard;
+    t[DEVICE_ID_BOREL] = dialogOf (borel);
+
+    DialogRow elvar;
+    elvar.modelName = "Elvar";
+    elvar.saveDialogOpensWith = SaveDialogName::targetSlot;
+    elvar.nameRuleOnCommit = false;
+    elvar.restoreText = RestoreText::centredInMiddle;
+    t[DEVICE_ID_ELVAR] = dialogOf (elvar);
+    return t;
+}
+} // namespace
+
+const DialogLayout& dialogLayout (int deviceId)
+{
+    static const std::map<int, DialogLayout> table = dialogTable();
     // A device id of no model gets the Borel dialog, as its save dialog does.
     auto found = table.find (deviceId);
     return found != table.end() ? found->second : table.at (DEVICE_ID_BOREL);

@@ -90,7 +90,7 @@ TEST (DrumLoopRules, StyleListsAndGroupsOfBothLayouts)
         for (int s = 0; s < e->styleCount; ++s)
             EXPECT_TRUE (drumloop::styleName (*e, s).isNotEmpty()) << e->modelName << " " << s;
         // Numbers from the device beyond the list name nothing.
-        for (int s : { -1, e->styleCount, 127, 255 })
+        for (int s : { -1, e->styleCount.get(), 127, 255 })
             EXPECT_TRUE (drumloop::styleName (*e, s).isEmpty()) << e->modelName << " " << s;
     }
     EXPECT_EQ (editions::ostra.styleCount, 75);
@@ -412,7 +412,7 @@ TEST_P (DrumLoopPanel, TapTempoStartsMeasuringOnTheFirstTap)
     panel->clickButton (panel->getTapButton());   // after a pause: starts again
     now += 100;
     panel->clickButton (panel->getTapButton());
-    const auto [high, low] = drumloop::encodeTempo (juce::jmin (600, model.edition->tempoMax));
+    const auto [high, low] = drumloop::encodeTempo (juce::jmin (600, model.edition->tempoMax.get()));
     const auto writes = sent();
     ASSERT_EQ (writes.size(), 2u) << device->dumpLog();
     EXPECT_EQ (blockOf (writes[0], 8), (Bytes { 0, 3, 70, 40, 50, 60, 1, 22 }));   // 150
