@@ -105,10 +105,6 @@ EditingPanelTraits ostraRow()
     t.headerButtonY = 10;
     t.hasFootswitches = false;
     t.listMenuTakesRowWidth = false;
-    t.pedalModeRow = true;       // pedal panel: mode row, 133 names
-    t.pedalAmpExtra = false;
-    t.pedalDeviceY = 165;
-    t.pedalStateY = 173;
     t.makePatchLevel = twoThumbPatchLevel;
     t.makeSendReturn = sendReturnWithSwitch;
     t.footswitchFirstEntry = -1;
@@ -129,10 +125,6 @@ EditingPanelTraits ostraPlusRow()
     t.headerButtonY = 5;
     t.hasFootswitches = true;
     t.listMenuTakesRowWidth = true;
-    t.pedalModeRow = false;      // pedal panel: no mode row, 139 names
-    t.pedalAmpExtra = true;
-    t.pedalDeviceY = 151;
-    t.pedalStateY = 159;
     t.makePatchLevel = twoThumbPatchLevel;
     t.makeSendReturn = sendReturnWithSwitch;
     t.footswitchFirstEntry = 86;     // footswitches A, B, C: entries 86, 87, 88
@@ -146,10 +138,6 @@ EditingPanelTraits ostraPlusRow()
 void blocksOneToTen (EditingPanelTraits& t)
 {
     t.hasFootswitches = false;
-    t.pedalModeRow = false;
-    t.pedalAmpExtra = false;
-    t.pedalDeviceY = 0;
-    t.pedalStateY = 0;
     t.block10Record = "PL";
     t.block10Label = "PL";
     t.block10Hint = "ICON_PL";

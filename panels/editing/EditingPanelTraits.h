@@ -58,13 +58,6 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
         open; otherwise they keep the width of the card shown before. */
     RowField<bool> listMenuTakesRowWidth;
 
-    /** The pedal panel's mode row (the mode switch byte of the pedal settings). */
-    RowField<bool> pedalModeRow;
-    /** The pedal name table's six further amp models (OstraPlus's longer amp list). */
-    RowField<bool> pedalAmpExtra;
-    /** Top edges of the pedal panel's device drawing and pedal-state picture. */
-    RowField<int> pedalDeviceY, pedalStateY;
-
     //==============================================================================
     // Chain and header.
 
@@ -173,8 +166,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 /** Every field of an EditingPanelTraits row, for the completeness checks. */
 #define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
     X (modelName) X (deviceId) X (mirror) X (protocol) X (ampModelCount) X (chooserRows)      \
-    X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth) X (pedalModeRow)   \
-    X (pedalAmpExtra) X (pedalDeviceY) X (pedalStateY)                  \
+    X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth)   \
     X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
     X (reordersChain) X (chainLeft) X (chainLastCentre)      \
     X (patchLevelEntryCount) X (footswitchFirstEntry)         \

@@ -43,7 +43,7 @@ std::unique_ptr<juce::Label> makeLabel (const char* key, const char* text, float
 const juce::Colour darkText (0xff4a4a4a), greyText (0xff999999);
 } // namespace
 
-KivCustomBootUpPicturePanelOstraFamily::KivCustomBootUpPicturePanelOstraFamily (const EditingPanelTraits& modelTraits)
+KivCustomBootUpPicturePanelOstraFamily::KivCustomBootUpPicturePanelOstraFamily (const OstraSettingsRow& modelTraits)
     : traits (modelTraits)
 {
     juce::KivMessageManager::getInstance()->addListener (this);

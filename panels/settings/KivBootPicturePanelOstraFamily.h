@@ -2,6 +2,7 @@
 
 #include "panels/common/PanelEdition.h"
 #include "panels/editing/EditingPanelTraits.h"
+#include "panels/settings/OstraSettingsRow.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/KivButtonLanguage.h"
 #include "widgets/KivToggle.h"
@@ -25,7 +26,7 @@ class KivCustomBootUpPicturePanelOstraFamily : public juce::Component,
                                             private juce::Timer
 {
 public:
-    explicit KivCustomBootUpPicturePanelOstraFamily (const EditingPanelTraits& modelTraits);
+    explicit KivCustomBootUpPicturePanelOstraFamily (const OstraSettingsRow& modelTraits);
     ~KivCustomBootUpPicturePanelOstraFamily() override;
 
     /** Reads and decodes a chosen picture file on the background worker: meanwhile the note
@@ -44,7 +45,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    const EditingPanelTraits& traits;
+    const OstraSettingsRow& traits;
     bool reading = false;   ///< a picture file is being read and decoded
     bool uploading = false;
     int uploadTotal = 0, uploadAcked = 0;
@@ -127,5 +128,5 @@ private:
     bool closing = false;
 };
 
-using KivCustomBootUpPicturePanelOstra = PanelEdition<KivCustomBootUpPicturePanelOstraFamily, panelTraits::ostra>;
-using KivCustomBootUpPicturePanelOstraPlus = PanelEdition<KivCustomBootUpPicturePanelOstraFamily, panelTraits::ostraPlus>;
+using KivCustomBootUpPicturePanelOstra = PanelEdition<KivCustomBootUpPicturePanelOstraFamily, ostraSettingsRows::ostra>;
+using KivCustomBootUpPicturePanelOstraPlus = PanelEdition<KivCustomBootUpPicturePanelOstraFamily, ostraSettingsRows::ostraPlus>;

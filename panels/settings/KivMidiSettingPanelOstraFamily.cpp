@@ -21,7 +21,7 @@ juce::Image artwork (const char* name) { return getPanelServices().getImage (juc
 } // namespace
 
 //==============================================================================
-KivMidiSettingPanelCellOstraFamily::KivMidiSettingPanelCellOstraFamily (const EditingPanelTraits& modelTraits) : traits (modelTraits)
+KivMidiSettingPanelCellOstraFamily::KivMidiSettingPanelCellOstraFamily (const OstraSettingsRow& modelTraits) : traits (modelTraits)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
     addAndMakeVisible (backgroundImage);
@@ -83,7 +83,7 @@ void KivMidiSettingPanelCellOstraFamily::handleNotification (int id, void* data,
 }
 
 //==============================================================================
-KivMidiSettingPanelOstraFamily::KivMidiSettingPanelOstraFamily (const EditingPanelTraits& modelTraits) : traits (modelTraits)
+KivMidiSettingPanelOstraFamily::KivMidiSettingPanelOstraFamily (const OstraSettingsRow& modelTraits) : traits (modelTraits)
 {
     setLookAndFeel (&lookAndFeel);
     cardArea = std::make_unique<juce::Component>();

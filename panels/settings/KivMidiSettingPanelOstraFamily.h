@@ -2,6 +2,7 @@
 
 #include "panels/common/PanelEdition.h"
 #include "panels/editing/EditingPanelTraits.h"
+#include "panels/settings/OstraSettingsRow.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/CustomLookAndFeel.h"
 #include "widgets/KivButtonLanguage.h"
@@ -18,7 +19,7 @@ class KivMidiSettingPanelCellOstraFamily : public juce::Component,
                                         private juce::KivMessageManagerListener
 {
 public:
-    explicit KivMidiSettingPanelCellOstraFamily (const EditingPanelTraits& modelTraits);
+    explicit KivMidiSettingPanelCellOstraFamily (const OstraSettingsRow& modelTraits);
     ~KivMidiSettingPanelCellOstraFamily() override;
 
     void updateInfo (int index, unsigned char cc);
@@ -32,7 +33,7 @@ public:
 private:
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
-    const EditingPanelTraits& traits;
+    const OstraSettingsRow& traits;
 };
 
 /** The CC picker: a grid of the CC numbers 0..127 with the free ones (used by no entry of the
@@ -65,7 +66,7 @@ class KivMidiSettingPanelOstraFamily : public juce::Component,
                                     private juce::Button::Listener
 {
 public:
-    explicit KivMidiSettingPanelOstraFamily (const EditingPanelTraits& modelTraits);
+    explicit KivMidiSettingPanelOstraFamily (const OstraSettingsRow& modelTraits);
     ~KivMidiSettingPanelOstraFamily() override;
 
     /** Opens the CC picker for row `row`. */
@@ -77,7 +78,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    const EditingPanelTraits& traits;
+    const OstraSettingsRow& traits;
     std::vector<uint8_t> workingTable;
 
     /** The rows' container inside the viewport: a release on a row's assigned-CC cell opens
@@ -108,5 +109,5 @@ private:
     void apply();
 };
 
-using KivMidiSettingPanelOstra = PanelEdition<KivMidiSettingPanelOstraFamily, panelTraits::ostra>;
-using KivMidiSettingPanelOstraPlus = PanelEdition<KivMidiSettingPanelOstraFamily, panelTraits::ostraPlus>;
+using KivMidiSettingPanelOstra = PanelEdition<KivMidiSettingPanelOstraFamily, ostraSettingsRows::ostra>;
+using KivMidiSettingPanelOstraPlus = PanelEdition<KivMidiSettingPanelOstraFamily, ostraSettingsRows::ostraPlus>;

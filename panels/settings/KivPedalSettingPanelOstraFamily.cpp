@@ -23,7 +23,7 @@ bool portsOpen()
 } // namespace
 
 //==============================================================================
-KivPedalSettingPanelOstraFamily::KivPedalSettingPanelOstraFamily (const EditingPanelTraits& modelTraits)
+KivPedalSettingPanelOstraFamily::KivPedalSettingPanelOstraFamily (const OstraSettingsRow& modelTraits)
     : KivOverlayPanel (Ownership::toolbarSlot, { 608, 0, 367, 248 }),
       traits (modelTraits),
       names (modelTraits.pedalAmpExtra, catalogueBlockLists())

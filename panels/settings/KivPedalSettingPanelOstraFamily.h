@@ -3,6 +3,7 @@
 #include "panels/common/PanelEdition.h"
 #include "app/ShellPanels.h"
 #include "panels/editing/EditingPanelTraits.h"
+#include "panels/settings/OstraSettingsRow.h"
 #include "SettingsLogic.h"
 
 #include <memory>
@@ -86,10 +87,10 @@ private:
 class KivPedalSettingPanelOstraFamily : public shell::KivOverlayPanel
 {
 public:
-    explicit KivPedalSettingPanelOstraFamily (const EditingPanelTraits& modelTraits);
+    explicit KivPedalSettingPanelOstraFamily (const OstraSettingsRow& modelTraits);
     ~KivPedalSettingPanelOstraFamily() override;
 
-    const EditingPanelTraits& traits;
+    const OstraSettingsRow& traits;
     const settingslogic::PedalNames names;
 
     /** The current scene, and a write of its pedal bytes (122..130) that sends them, copies
@@ -126,5 +127,5 @@ private:
     juce::Label* pressedCell = nullptr;
 };
 
-using KivPedalSettingPanelOstra = PanelEdition<KivPedalSettingPanelOstraFamily, panelTraits::ostra>;
-using KivPedalSettingPanelOstraPlus = PanelEdition<KivPedalSettingPanelOstraFamily, panelTraits::ostraPlus>;
+using KivPedalSettingPanelOstra = PanelEdition<KivPedalSettingPanelOstraFamily, ostraSettingsRows::ostra>;
+using KivPedalSettingPanelOstraPlus = PanelEdition<KivPedalSettingPanelOstraFamily, ostraSettingsRows::ostraPlus>;

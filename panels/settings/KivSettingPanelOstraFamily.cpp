@@ -14,7 +14,7 @@
 using namespace settingslogic;
 using settingsparts::linkNormalColour;
 
-KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const EditingPanelTraits& modelTraits)
+KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const OstraSettingsRow& modelTraits)
     : KivSettingsPanelBase ({ 178, 54, 625, 630 }, { { 178, 53, 625, 630 }, -1, 567, { 102, 216, 458, 510 } }), traits (modelTraits)
 {
     auto label = [this] (std::unique_ptr<juce::Label>& l, const char* key, juce::Rectangle<int> bounds, float height, bool bold,

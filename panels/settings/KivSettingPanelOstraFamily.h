@@ -4,6 +4,7 @@
 #include "SettingsPanelParts.h"
 
 #include "panels/editing/EditingPanelTraits.h"
+#include "panels/settings/OstraSettingsRow.h"
 #include "widgets/KivImageLanguage.h"
 
 #include <memory>
@@ -22,12 +23,12 @@
 class KivSettingPanelOstraFamily : public KivSettingsPanelBase
 {
 public:
-    explicit KivSettingPanelOstraFamily (const EditingPanelTraits& modelTraits);
+    explicit KivSettingPanelOstraFamily (const OstraSettingsRow& modelTraits);
     ~KivSettingPanelOstraFamily() override;
 
     void resized() override;
 
-    const EditingPanelTraits& traits;
+    const OstraSettingsRow& traits;
 
     // Controls, public for the tests and the harness walk.
     std::unique_ptr<juce::Component> cardArea;
@@ -82,5 +83,5 @@ private:
 };
 
 /** The model editions. */
-using KivSettingPanelOstra = PanelEdition<KivSettingPanelOstraFamily, panelTraits::ostra>;
-using KivSettingPanelOstraPlus = PanelEdition<KivSettingPanelOstraFamily, panelTraits::ostraPlus>;
+using KivSettingPanelOstra = PanelEdition<KivSettingPanelOstraFamily, ostraSettingsRows::ostra>;
+using KivSettingPanelOstraPlus = PanelEdition<KivSettingPanelOstraFamily, ostraSettingsRows::ostraPlus>;

@@ -14,7 +14,7 @@
 namespace
 {
 template <typename Settings, typename Pedal, typename BootPicture, typename MidiMap>
-void registerModel (const EditingPanelTraits& t)
+void registerModel (const OstraSettingsRow& t)
 {
     using shell::ToolbarPanel;
     shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, t.deviceId, [] { return std::make_unique<Settings>(); });
@@ -27,9 +27,9 @@ void registerModel (const EditingPanelTraits& t)
 
 void registerSettingsPanels()
 {
-    registerModel<KivSettingPanelOstra, KivPedalSettingPanelOstra, KivCustomBootUpPicturePanelOstra, KivMidiSettingPanelOstra> (panelTraits::ostra);
+    registerModel<KivSettingPanelOstra, KivPedalSettingPanelOstra, KivCustomBootUpPicturePanelOstra, KivMidiSettingPanelOstra> (ostraSettingsRows::ostra);
     registerModel<KivSettingPanelOstraPlus, KivPedalSettingPanelOstraPlus, KivCustomBootUpPicturePanelOstraPlus, KivMidiSettingPanelOstraPlus> (
-        panelTraits::ostraPlus);
+        ostraSettingsRows::ostraPlus);
 
     using shell::ToolbarPanel;
     shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_CINDRA, [] { return std::make_unique<KivSettingPanelCindra>(); });

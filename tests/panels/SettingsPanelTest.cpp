@@ -28,6 +28,9 @@ bool isSystemSetWrite (const Bytes& b) { return b.size() > 7 && b[4] == 0x14 && 
 bool isPedalWrite (const Bytes& b) { return b.size() == 19 && b[4] == 0x13 && b[5] == 0x01; }
 bool isBootChunk (const Bytes& b) { return b.size() > 7 && b[4] == 0x61 && b[5] == 0x01; }
 
+/** The Ostra settings panels' row of the environment's model. */
+const OstraSettingsRow& settingsRow (const PanelEnvironment& env) { return *ostraSettingsRows::forDevice (env.traits.deviceId); }
+
 /** The system settings blocks the device received, unpacked by the simulator's codec. */
 std::vector<Bytes> systemSetWrites (PanelEnvironment& env)
 {
@@ -87,7 +90,7 @@ protected:
 
     std::unique_ptr<KivSettingPanelOstraFamily> openSettings()
     {
-        auto panel = std::make_unique<KivSettingPanelOstraFamily> (env.traits);
+        auto panel = std::make_unique<KivSettingPanelOstraFamily> (settingsRow (env));
         EXPECT_TRUE (env.settleLink());
         device->clearLog();
         return panel;
@@ -294,7 +297,7 @@ Bytes expectedPicture (const juce::Image& im, int x0, int y0)
 
 TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     panel.setSize (980, 768);
     PayloadRecorder bus;
     const auto source = patternPicture (1000, 600);
@@ -349,7 +352,7 @@ TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
 
 TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     PayloadRecorder bus;
     const auto source = patternPicture (800, 480);
     device->setFault (SimRequest::bootPicture, SimFault::duplicate());
@@ -369,7 +372,7 @@ TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
 
 TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
     device->setFault (SimRequest::bootPicture, SimFault::silence (-1, 10));
@@ -387,7 +390,7 @@ TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
 
 TEST_P (BootPicture, ClosedPortsRefuseTheUpload)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
     env.io->disConnectDevice (false);
@@ -402,7 +405,7 @@ TEST_P (BootPicture, ClosedPortsRefuseTheUpload)
 
 TEST_P (BootPicture, SwitchSitsOnTheCardAndSendsByteFive)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     panel.setSize (980, 768);
     const juce::Rectangle<int> card (290, 234, 400, 225);
     for (auto* c : { static_cast<juce::Component*> (panel.pictureToggle.get()), static_cast<juce::Component*> (panel.defaultPictureLabel.get()),
@@ -418,7 +421,7 @@ TEST_P (BootPicture, SwitchSitsOnTheCardAndSendsByteFive)
 
 TEST_P (BootPicture, ProgressTextAndBarStayFiniteWithoutATotal)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     panel.uploading = true;
     panel.uploadTotal = 0;
     panel.uploadAcked = 256;
@@ -433,7 +436,7 @@ TEST_P (BootPicture, ProgressTextAndBarStayFiniteWithoutATotal)
 
 TEST_P (BootPicture, SmallPicturesAreRefusedLargerOnesOpenTheCropEditor)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     const int children = panel.getNumChildComponents();
     panel.takePicture (juce::Image (juce::Image::RGB, 799, 600, true));
     EXPECT_EQ (panel.getNumChildComponents(), children);
@@ -480,7 +483,7 @@ TEST_P (BootPicture, PictureFilesAreReadOffTheMessageThreadAndRefusedWithTheirCa
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file.getFileName());
-        KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+        KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
         const int children = panel.getNumChildComponents();
         const auto note = panel.importHintLabel->getText();
         if (auto* hint = common->getHintPanel())
@@ -518,13 +521,13 @@ TEST_P (BootPicture, PictureFilesAreReadOffTheMessageThreadAndRefusedWithTheirCa
 // crop editor or CC picker is open: the child goes with it.
 TEST_P (BootPicture, CropEditorAndCcPickerGoWithTheirPanel)
 {
-    auto boot = std::make_unique<KivCustomBootUpPicturePanelOstraFamily> (env.traits);
+    auto boot = std::make_unique<KivCustomBootUpPicturePanelOstraFamily> (settingsRow (env));
     boot->setSize (980, 768);
     boot->takePicture (juce::Image (juce::Image::RGB, 1200, 480, true));
     juce::Component::SafePointer<juce::Component> editor (boot->getChildComponent (boot->getNumChildComponents() - 1));
     ASSERT_NE (dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (editor.getComponent()), nullptr);
 
-    auto map = std::make_unique<KivMidiSettingPanelOstraFamily> (env.traits);
+    auto map = std::make_unique<KivMidiSettingPanelOstraFamily> (settingsRow (env));
     map->setSize (980, 768);
     map->openPicker (5);
     juce::Component::SafePointer<juce::Component> picker (map->getChildComponent (map->getNumChildComponents() - 1));
@@ -540,7 +543,7 @@ TEST_P (BootPicture, CropEditorAndCcPickerGoWithTheirPanel)
 // The device's "done" status answering a chunk before the last does not end the upload.
 TEST_P (BootPicture, OnlyTheLastChunksAnswerEndsTheUpload)
 {
-    KivCustomBootUpPicturePanelOstraFamily panel (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
     // The status byte of the sixth chunk's answer raised from 2 to 3.
@@ -564,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P (Models, MidiMap, ::testing::ValuesIn (models()), [] (c
 
 TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
 {
-    KivMidiSettingPanelOstraFamily panel (env.traits);
+    KivMidiSettingPanelOstraFamily panel (settingsRow (env));
     const int size = env.traits.mirror().traits.ccTableSize;
     ASSERT_EQ ((int) panel.workingTable.size(), size);
     panel.defaultButton->triggerClick();
@@ -588,7 +591,7 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
 TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)
 {
     const auto before = env.traits.mirror().ccTable;
-    KivMidiSettingPanelOstraFamily panel (env.traits);
+    KivMidiSettingPanelOstraFamily panel (settingsRow (env));
     panel.defaultButton->triggerClick();
     pumpFor (10);
     panel.cancelButton->triggerClick();
@@ -599,7 +602,7 @@ TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)
 
 TEST_P (MidiMap, PickerOffersOnlyUnusedNumbersAndWritesTheRow)
 {
-    KivMidiSettingPanelOstraFamily panel (env.traits);
+    KivMidiSettingPanelOstraFamily panel (settingsRow (env));
     panel.setSize (980, 768);
     for (size_t i = 0; i < panel.workingTable.size(); ++i)
         panel.workingTable[i] = (uint8_t) (i + 30);   // the last entries hold numbers up to 118
@@ -644,7 +647,7 @@ protected:
 
     std::unique_ptr<KivPedalSettingPanelOstraFamily> openPedals()
     {
-        auto panel = std::make_unique<KivPedalSettingPanelOstraFamily> (env.traits);
+        auto panel = std::make_unique<KivPedalSettingPanelOstraFamily> (settingsRow (env));
         EXPECT_TRUE (env.settleLink());   // the read request is answered
         device->clearLog();
         return panel;
@@ -660,8 +663,8 @@ TEST_P (PedalPanels, OpeningReadsTheDevicesPedalSettings)
         s.pedalState = 2;
         s.currentScene (simTraits)[simTraits.pedalOffset + 6] = 77;   // pedal 1 maximum
     });
-    auto panel = std::make_unique<KivPedalSettingPanelOstraFamily> (env.traits);
-    EXPECT_EQ (panel->clickCells.size(), env.traits.pedalModeRow ? 8 : 6);
+    auto panel = std::make_unique<KivPedalSettingPanelOstraFamily> (settingsRow (env));
+    EXPECT_EQ (panel->clickCells.size(), settingsRow (env).pedalModeRow ? 8 : 6);
     ASSERT_TRUE (pumpUntil ([&] { return panel->pedalStatePicture.getImage().isValid(); }));
     EXPECT_EQ (device->requestCount (SimRequest::pedalRead), 1);
     EXPECT_EQ (env.sceneByte (settingslogic::pedal1MaxByte), 77);
@@ -759,9 +762,9 @@ TEST_P (PedalPanels, RenderedPanelsDimTheContentAndDrawTheirCards)
     check (*pedals, { 612, 240 }, juce::Colour (0xffebebeb), "pedal");
     auto settings = openSettings();
     check (*settings, { 185, 660 }, juce::Colours::white, "settings");
-    KivCustomBootUpPicturePanelOstraFamily boot (env.traits);
+    KivCustomBootUpPicturePanelOstraFamily boot (settingsRow (env));
     check (boot, { 300, 445 }, juce::Colour (0xffebebeb), "bootPicture");
-    KivMidiSettingPanelOstraFamily map (env.traits);
+    KivMidiSettingPanelOstraFamily map (settingsRow (env));
     // The map's card runs from y 104 to 704; its column heading straddles the upper edge.
     check (map, { 172, 702 }, juce::Colours::white, "midiMap", juce::Point<int> { 172, 80 });
 }
