@@ -37,6 +37,41 @@ double KivSpectrumComponent::levelGain (int level)
     return juce::jmin (1.0, level / 100.0) * 24.0 - 12.0;
 }
 
+void KivSpectrumComponent::setAxisTypeface (juce::Typeface::Ptr typeface)
+{
+    drawer.typeface = std::move (typeface);
+}
+
+void KivSpectrumComponent::setColours (juce::Colour text, juce::Colour curve)
+{
+    textColour = text;
+    curveColour = curve;
+    repaint();
+}
+
+void KivSpectrumComponent::setLevel (int level)
+{
+    levelValue = (juce::uint8) juce::jlimit (0, 255, level);
+    repaint();
+}
+
+bool KivSpectrumComponent::holdsCutRows (int lowCut, int highCut) const noexcept
+{
+    return overlayRowsLoaded && lowCut == lowCutValue && highCut == highCutValue;
+}
+
+void KivSpectrumComponent::setCutRows (int lowCut, int highCut, const float* lowDb, const float* highDb, int columns)
+{
+    lowCutValue = (juce::uint8) juce::jlimit (0, 255, lowCut);
+    highCutValue = (juce::uint8) juce::jlimit (0, 255, highCut);
+    for (int k = 0; k < lowCutCurve.size() && k < columns; ++k)
+        lowCutCurve.set (k, lowDb[k]);
+    for (int k = 0; k < highCutCurve.size() && k < columns; ++k)
+        highCutCurve.set (k, highDb[k]);
+    overlayRowsLoaded = true;
+    repaint();
+}
+
 void KivSpectrumComponent::updateSpectrum (const float* input)
 {
     response.analyse (input, fft);

@@ -32,33 +32,56 @@ public:
     /** Sets the second label font: the shared bold font at height 14. */
     void setTypeFace();
 
+    /** The typeface the axis labels are measured and drawn in; set it before the first layout. */
+    void setAxisTypeface (juce::Typeface::Ptr typeface);
+    /** Colours of the axis labels and of the curve. */
+    void setColours (juce::Colour text, juce::Colour curve);
+    juce::Colour getCurveColour() const noexcept { return curveColour; }
+
     /** Gain of the level setting in dB: min(1, level / 100) * 24 - 12. */
     static double levelGain (int levelValue);
+    /** The IR's level setting (0..100), which shifts the curve by levelGain. */
+    void setLevel (int level);
+    int getLevel() const noexcept { return levelValue; }
+
+    /** Whether the cut curves hold the rows of these cut settings; a layout clears the curves,
+        so the rows are copied again after it. */
+    bool holdsCutRows (int lowCut, int highCut) const noexcept;
+    /** The dB rows of the low and high cut settings, one value per plot column (as far as
+        `columns` reaches; the rest stays 0). */
+    void setCutRows (int lowCut, int highCut, const float* lowDb, const float* highDb, int columns);
+    /** dB per plot column of the low and high cut. */
+    const juce::Array<float>& getLowCutCurve() const noexcept { return lowCutCurve; }
+    const juce::Array<float>& getHighCutCurve() const noexcept { return highCutCurve; }
+
+    /** The plot within the labels, set by the layout. */
+    juce::Rectangle<int> getPlotArea() const noexcept { return drawer.drawArea; }
+    /** x: lowest Hz, width: Hz span, y: lowest dB, height: dB span. */
+    juce::Rectangle<float> getValueRange() const noexcept { return drawer.valueRange; }
+    const LogFrequencyGrid& getGrid() const noexcept { return drawer.grid; }
+
+    /** The response of the block shown. */
+    const IRResponse& getResponse() const noexcept { return response; }
+    /** The points of the last painted curve (one per plot column that holds a bin). */
+    const std::vector<juce::Point<float>>& getCurvePoints() const noexcept { return curvePoints; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
+private:
+    void updateSpectrum (const float* input);
+    juce::Path smoothPath() const;
+
     float samples[2048] {};
-    juce::Array<float> lowCutCurve, highCutCurve;   // dB per plot column, filled by the owner
+    juce::Array<float> lowCutCurve, highCutCurve;   // dB per plot column
     KivFFT fft;
     LogFrequencyDrawer drawer;
-    /** The response of the block shown. */
-    const IRResponse& getResponse() const noexcept { return response; }
+    IRResponse response;
     juce::Colour textColour { 0xffffffff };
     juce::Font labelFont { 14.0f };
     juce::Colour curveColour { 0xff44db97 };
     juce::uint8 levelValue = 0, lowCutValue = 0, highCutValue = 0;
-    /** Whether the cut curves hold the rows of lowCutValue and highCutValue; layout clears the
-        curves and this flag, so the owner copies the rows again. */
+    /** Whether the cut curves hold the rows of lowCutValue and highCutValue. */
     bool overlayRowsLoaded = false;
-
-    /** The points of the last painted curve (one per plot column that holds a bin). */
-    const std::vector<juce::Point<float>>& getCurvePoints() const noexcept { return curvePoints; }
-
-private:
-    void updateSpectrum (const float* input);
-    IRResponse response;
-    juce::Path smoothPath() const;
-
     std::vector<juce::Point<float>> curvePoints;
 };

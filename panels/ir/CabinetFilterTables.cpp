@@ -84,19 +84,8 @@ void setOverlay (KivSpectrumComponent& view, int level, int lowCut, int highCut)
     level = clampSetting (level);
     lowCut = clampSetting (lowCut);
     highCut = clampSetting (highCut);
-    view.levelValue = (juce::uint8) level;
-    if (lowCut != view.lowCutValue || highCut != view.highCutValue || ! view.overlayRowsLoaded)
-    {
-        view.lowCutValue = (juce::uint8) lowCut;
-        view.highCutValue = (juce::uint8) highCut;
-        const auto& low = lowCutDBRow (lowCut);
-        const auto& high = highCutDBRow (highCut);
-        for (int k = 0; k < view.lowCutCurve.size() && k < columnCount; ++k)
-            view.lowCutCurve.set (k, low[(size_t) k]);
-        for (int k = 0; k < view.highCutCurve.size() && k < columnCount; ++k)
-            view.highCutCurve.set (k, high[(size_t) k]);
-        view.overlayRowsLoaded = true;
-    }
-    view.repaint();
+    view.setLevel (level);
+    if (! view.holdsCutRows (lowCut, highCut))
+        view.setCutRows (lowCut, highCut, lowCutDBRow (lowCut).data(), highCutDBRow (highCut).data(), columnCount);
 }
 } // namespace cabinetfilter

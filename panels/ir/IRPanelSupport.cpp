@@ -170,10 +170,9 @@ std::unique_ptr<KivSpectrumComponent> makeResponseView (juce::Component& parent,
 {
     auto view = std::make_unique<KivSpectrumComponent>();
     // The typeface first: the layout measures the axis labels in it.
-    view->drawer.typeface = getWidgetServices().fontPlain().getTypefacePtr();
+    view->setAxisTypeface (getWidgetServices().fontPlain().getTypefacePtr());
     view->setBounds (bounds);
-    view->textColour = unchooseColour;
-    view->curveColour = curveColour;
+    view->setColours (unchooseColour, curveColour);
     view->setInterceptsMouseClicks (false, false);
     parent.addAndMakeVisible (view.get());
     return view;

@@ -142,25 +142,30 @@ TEST (CabinetFilterTables, OverlayCopiesRowsOnCutChangesAndAgainAfterALayout)
 {
     KivSpectrumComponent view;
     view.setSize (500, 305);
-    const int n = view.lowCutCurve.size();
+    const auto& low = view.getLowCutCurve();
+    const auto& high = view.getHighCutCurve();
+    const int n = low.size();
     ASSERT_GT (n, 100);
+    EXPECT_FALSE (view.holdsCutRows (0, 0));           // a fresh layout holds no rows, not even those of 0 ...
 
-    cabinetfilter::setOverlay (view, 50, 0, 100);   // a fresh layout: the rows come in even though 0 and 100 ...
-    EXPECT_FLOAT_EQ (view.lowCutCurve[0], cabinetfilter::lowCutDBRow (0)[0]);
-    EXPECT_FLOAT_EQ (view.highCutCurve[n - 1], cabinetfilter::highCutDBRow (100)[(size_t) n - 1]);
+    cabinetfilter::setOverlay (view, 50, 0, 100);
+    EXPECT_TRUE (view.holdsCutRows (0, 100));
+    EXPECT_FLOAT_EQ (low[0], cabinetfilter::lowCutDBRow (0)[0]);
+    EXPECT_FLOAT_EQ (high[n - 1], cabinetfilter::highCutDBRow (100)[(size_t) n - 1]);
 
-    view.lowCutCurve.set (0, 99.0f);                  // a marker: a level change alone copies nothing
-    cabinetfilter::setOverlay (view, 80, 0, 100);
-    EXPECT_EQ (view.levelValue, 80);
-    EXPECT_EQ (view.lowCutCurve[0], 99.0f);
+    cabinetfilter::setOverlay (view, 80, 0, 100);     // a level change alone keeps the rows
+    EXPECT_EQ (view.getLevel(), 80);
+    EXPECT_TRUE (view.holdsCutRows (0, 100));
 
     cabinetfilter::setOverlay (view, 80, 0, 40);      // one cut changed: both rows again
-    EXPECT_FLOAT_EQ (view.lowCutCurve[0], cabinetfilter::lowCutDBRow (0)[0]);
-    EXPECT_FLOAT_EQ (view.highCutCurve[n - 1], cabinetfilter::highCutDBRow (40)[(size_t) n - 1]);
+    EXPECT_FALSE (view.holdsCutRows (0, 100));
+    EXPECT_FLOAT_EQ (low[0], cabinetfilter::lowCutDBRow (0)[0]);
+    EXPECT_FLOAT_EQ (high[n - 1], cabinetfilter::highCutDBRow (40)[(size_t) n - 1]);
 
     view.setSize (560, 305);                          // ... a new layout zeroes the curves; the same values copy again
+    EXPECT_FALSE (view.holdsCutRows (0, 40));
     cabinetfilter::setOverlay (view, 80, 0, 40);
-    EXPECT_FLOAT_EQ (view.highCutCurve[view.highCutCurve.size() - 1], cabinetfilter::highCutDBRow (40)[(size_t) view.highCutCurve.size() - 1]);
+    EXPECT_FLOAT_EQ (high[high.size() - 1], cabinetfilter::highCutDBRow (40)[(size_t) high.size() - 1]);
 }
 
 TEST (ResponseView, SilentAndFlatBlocksGiveFiniteLevelsAndAFlatCurve)
@@ -605,8 +610,8 @@ TEST_P (IRPanels, AnUploadWithALostMessageSendsNoMoreAndChangesNothingLocal)
     EXPECT_EQ (mirror().getIRName ((uint8_t) preset), nameBefore);
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irValid, 0u);
     // The view no longer shows the IR that did not arrive: with nothing cached, a flat response.
-    EXPECT_EQ (std::count (std::begin (panel.responseView->samples), std::end (panel.responseView->samples), 0.0f), 2047);
-    EXPECT_EQ (panel.responseView->samples[0], 1.0f);
+    const auto& levels = panel.responseView->getResponse().magnitudes();
+    EXPECT_TRUE (std::all_of (levels.begin(), levels.end(), [] (float db) { return std::abs (db) < 1e-3f; }));
 }
 
 TEST_P (IRPanels, ExportEndsWithTheButtonBackWhenTheReadBackIsLost)

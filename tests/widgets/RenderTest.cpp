@@ -162,15 +162,15 @@ TEST (Render, FlatIRCurveOnTheZeroDbLine)
     KivSpectrumComponent view;
     view.setBounds (0, 0, 500, 305);
     view.cleanSpectrum();
-    view.levelValue = 50;
-    view.curveColour = juce::Colour (0xfffedd46);
+    view.setLevel (50);
+    view.setColours (juce::Colours::white, juce::Colour (0xfffedd46));
     const auto shot = snapshot (view);
-    const auto plot = view.drawer.drawArea;
+    const auto plot = view.getPlotArea();
     // -60..+20 dB over the plot: 0 dB lies a quarter of the way down.
     const float zeroDbY = (float) plot.getY() + (float) plot.getHeight() * 20.0f / 80.0f;
     for (int x : { plot.getX() + 60, plot.getCentreX(), plot.getRight() - 60 })
     {
-        const auto rows = rowsOfColour (shot, x, view.curveColour);
+        const auto rows = rowsOfColour (shot, x, view.getCurveColour());
         ASSERT_FALSE (rows.empty()) << x;
         for (int y : rows)
             EXPECT_NEAR ((float) y, zeroDbY, 2.0f) << x;
@@ -292,14 +292,13 @@ TEST (Render, GalleryOfEveryWidget)
     compressor->updateAllMidiCCValue();
 
     auto* ir = new KivSpectrumComponent();
-    ir->textColour = juce::Colour (0xff4a4a4a);
-    ir->curveColour = juce::Colour (0xfffedd46);
+    ir->setColours (juce::Colour (0xff4a4a4a), juce::Colour (0xfffedd46));
     ir->setBounds (0, 0, 500, 305);
     std::vector<float> block (2048, 0.0f);
     for (int i = 0; i < 2048; ++i)
         block[(size_t) (2047 - i)] = std::exp (-(float) i / 60.0f) * std::cos ((float) i * 0.3f) * 0.5f;
     ir->setNewDataRaw (block.data());
-    ir->levelValue = 50;
+    ir->setLevel (50);
     place (ir, 20, 540);
 
     // Two editions each of the multi-thumb patch-level slider and of the send/return editor.

@@ -210,14 +210,14 @@ TEST (KivSpectrumComponent, FlatCurveRangesAndLevel)
     FakeServices services;
     KivSpectrumComponent view;
     view.setBounds (0, 0, 600, 305);
-    EXPECT_EQ (view.drawer.grid.labelHeight, 19.0f);
-    EXPECT_EQ (view.drawer.drawArea.getY(), 14);
-    EXPECT_EQ (view.drawer.drawArea.getHeight(), 266);
+    EXPECT_EQ (view.getGrid().labelHeight, 19.0f);
+    EXPECT_EQ (view.getPlotArea().getY(), 14);
+    EXPECT_EQ (view.getPlotArea().getHeight(), 266);
 
     view.cleanSpectrum();
     for (int i = 0; i < IRResponse::binCount; i += 511)
         EXPECT_NEAR (view.getResponse().magnitudes()[(size_t) i], 0.0f, 1e-4);
-    EXPECT_EQ (view.drawer.valueRange, juce::Rectangle<float> (20.0f, -60.0f, 21980.0f, 80.0f));
+    EXPECT_EQ (view.getValueRange(), juce::Rectangle<float> (20.0f, -60.0f, 21980.0f, 80.0f));
 
     const auto first = impulseAt (2047);
     view.setNewDataRaw (first.data());
@@ -231,10 +231,10 @@ TEST (KivSpectrumComponent, FlatCurveRangesAndLevel)
     auto loud = impulseAt (2047);
     loud[2047] = std::pow (10.0f, 20.5f / 20.0f);
     view.setNewDataRaw (loud.data());
-    EXPECT_EQ (view.drawer.valueRange.getHeight(), 90.0f);
+    EXPECT_EQ (view.getValueRange().getHeight(), 90.0f);
     loud[2047] = 10.0f;
     view.setNewDataRaw (loud.data());
-    EXPECT_EQ (view.drawer.valueRange.getHeight(), 80.0f);
+    EXPECT_EQ (view.getValueRange().getHeight(), 80.0f);
 
     EXPECT_DOUBLE_EQ (KivSpectrumComponent::levelGain (0), -12.0);
     EXPECT_DOUBLE_EQ (KivSpectrumComponent::levelGain (50), 0.0);
