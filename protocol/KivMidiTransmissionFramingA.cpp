@@ -616,8 +616,11 @@ bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
             return false;
         static int lastToken = 0;
         token = ++lastToken;
-        bootUpload = { std::make_shared<const std::vector<uint8_t>> (std::move (data)), token, 0 };
+        bootUpload = {};
+        bootUpload.data = std::make_shared<const std::vector<uint8_t>> (std::move (data));
+        bootUpload.token = token;
         bootUpload.held = RequestHold::current();
+        bootUpload.transfer = std::make_shared<juce::KIV_MIDI_IO::Transfer>();
         bootPictureAcked = 0;
         bootPictureTotal = (int32_t) bootUpload.data->size();
     }
@@ -642,11 +645,13 @@ void KivMidiTransmissionFramingA::cancelBootPicture()
 void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
 {
     std::shared_ptr<const std::vector<uint8_t>> data;
+    std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
     {
         const juce::ScopedLock sl (stateLock);
         if (bootUpload.token != token)
             return;
         data = bootUpload.data;
+        transfer = bootUpload.transfer;
     }
 
     const uint32_t offset = (uint32_t) index * 128u;
@@ -676,7 +681,6 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             if (bootUpload.token != token || bootUpload.answered != index)
                 return SEND_CHECK_DONE;
             bootUpload.answered = index + 1;
-            bootUpload.resent = bootUpload.resent || head->sendCount > 1;
             bootPictureAcked = (int32_t) acked;
             // Only the last chunk's answer ends the upload: a "done" status that answers an
             // earlier chunk does not mean the device holds the whole picture.
@@ -684,7 +688,7 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             if (last)
             {
                 const bool statusless = ! status || (*status != 2 && *status != 3);
-                closed = (status && *status == 3) || (statusless && ! bootUpload.resent);
+                closed = (status && *status == 3) || (statusless && ! bootUpload.transfer->wasResent());
                 if (closed)
                     bootUpload = {};
                 else
@@ -734,6 +738,7 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
     request->failed = std::move (failed);
     request->waitMs = bootChunkWaitMs;
     request->sendsOnAnswer = true;
+    request->transfer = std::move (transfer);
     midi->getMidiIO()->addOutputMessage (std::move (request));
 }
 

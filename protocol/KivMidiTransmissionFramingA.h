@@ -458,7 +458,8 @@ private:
         int progressShown = 0; ///< the value of the last PROGRESS posted
         bool progressPending = false; ///< a PROGRESS post is on its way to the message thread
         std::shared_ptr<void> held;   ///< the RequestHold shares open at its start, let go at its end
-        bool resent = false;  ///< a chunk went out more than once
+        /** The chunks' one transfer: it knows whether a chunk went out more than once. */
+        std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
         bool awaitingClose = false; ///< every chunk counted; waiting for the device's closing acknowledgement
         bool statusless = false;    ///< the answer taken for the last chunk carries no progress status
     } bootUpload;             // stateLock
