@@ -675,7 +675,7 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         if (head == nullptr || head->sendCount == 0)
             return SEND_CHECK_NOT_MINE;
         const int acked = (index + 1) * 128;
-        bool last = false, closed = false, postProgress = false;
+        bool last = false, closed = false, postProgress = false, firstProgress = false;
         {
             const juce::ScopedLock sl (stateLock);
             if (bootUpload.token != token || bootUpload.answered != index)
@@ -699,9 +699,15 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             }
             else if (status && (*status == 2 || *status == 3))
             {
-                // One post carries every acknowledgement that arrives until it runs.
+                // The first progress is shown at once, with its own value (an upload faster than
+                // the post interval still shows one, before its end); after it one post carries
+                // every acknowledgement that arrives until it runs.
                 bootUpload.progress = acked;
-                postProgress = ! std::exchange (bootUpload.progressPending, true);
+                firstProgress = bootUpload.progressShown == 0 && ! bootUpload.progressPending;
+                if (firstProgress)
+                    bootUpload.progressShown = acked;
+                else
+                    postProgress = ! std::exchange (bootUpload.progressPending, true);
             }
         }
         if (closed)
@@ -710,6 +716,8 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             afterDelay (bootChunkWaitMs, [this, token] { bootCloseWaitOver (token); });
         else
         {
+            if (firstProgress)
+                buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
             if (postProgress)
                 buspost::afterDelay (bootProgressIntervalMs, runs.whileAlive ([this, token] { postBootProgress (token); }));
             queueBootChunk (token, index + 1);
