@@ -24,7 +24,8 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     {
         queued.add (bytes.data(), bytes.size(), bindCheck (this, check), std::move (completion));
     }
-    void submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed) override
+    void submitChunk (const SysexBytes& bytes, SendData::Check check, SendData::Failed,
+                      std::shared_ptr<juce::KIV_MIDI_IO::Transfer>) override
     {
         queued.add (bytes.data(), bytes.size(), std::move (check));
     }

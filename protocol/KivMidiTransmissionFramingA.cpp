@@ -82,10 +82,20 @@ void KivMidiTransmissionFramingA::submitProgramChange (int program)
         midi->getMidiIO()->addProgramChange (program & 0x7F);
 }
 
-void KivMidiTransmissionFramingA::submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed)
+void KivMidiTransmissionFramingA::submitChunk (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed,
+                                               std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer)
 {
-    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-        midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (check), nullptr, 1000, std::move (failed));
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
+        return;
+    auto request = std::make_unique<SendData>();
+    request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
+    request->check = std::move (check);
+    request->failed = std::move (failed);
+    request->waitMs = bootChunkWaitMs;
+    request->sendsOnAnswer = true;
+    request->transfer = std::move (transfer);
+    midi->getMidiIO()->addOutputMessage (std::move (request));
 }
 
 void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
@@ -724,7 +734,8 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
         }
         return SEND_CHECK_DONE;
     };
-    auto failed = [this, token] (const SendData&)
+    // The port object may drop the chunk after this object is gone (a queue that outlives it).
+    auto dropped = runs.whileAlive ([this, token]
     {
         int acked = 0;
         {
@@ -735,19 +746,9 @@ void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
             bootUpload = {};
         }
         buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
-    };
-
-    auto* midi = KivMidi::GetInstancePtr();
-    if (midi == nullptr || midi->getMidiIO() == nullptr)
-        return;
-    auto request = std::make_unique<SendData>();
-    request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
-    request->check = std::move (check);
-    request->failed = std::move (failed);
-    request->waitMs = bootChunkWaitMs;
-    request->sendsOnAnswer = true;
-    request->transfer = std::move (transfer);
-    midi->getMidiIO()->addOutputMessage (std::move (request));
+    });
+    auto failed = [dropped] (const SendData&) { dropped(); };
+    submitChunk (bytes, std::move (check), std::move (failed), std::move (transfer));
 }
 
 void KivMidiTransmissionFramingA::bootAckUnclaimed (uint8_t status)

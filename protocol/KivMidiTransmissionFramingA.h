@@ -409,9 +409,12 @@ protected:
     virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
     /** Queues a Program Change on MIDI channel 1. Overridden by tests. */
     virtual void submitProgramChange (int program);
-    /** Hands one request whose check is not one of this object's members (a boot picture
-        chunk's) to the port object, sent after 1000 ms waits. Overridden by tests. */
-    virtual void submitChecked (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed);
+    /** Hands one chunk of a train whose acknowledgements name no chunk (the boot picture's) to
+        the port object: it joins `transfer`, waits bootChunkWaitMs after each sending and goes
+        out from the MIDI input thread as the request before it is answered
+        (SendData::sendsOnAnswer). Overridden by tests. */
+    virtual void submitChunk (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed,
+                              std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer);
     /** Whether both ports are open (the imports and the export's IR wait end when they close).
         Overridden by tests whose submit stands in for the ports. */
     virtual bool portsOpen() const;
