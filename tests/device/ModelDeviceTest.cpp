@@ -11,6 +11,22 @@ using lumen::sim::fromHex;
 
 namespace
 {
+/** The device of every model the catalogue recognises, in its order. */
+std::vector<device::ModelDevice*> everyDevice()
+{
+    int count = 0;
+    const auto* texts = lumen::catalogue::portTexts (count);
+    std::vector<device::ModelDevice*> all;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* d = device::forId (texts[i].deviceId);
+        EXPECT_NE (d, nullptr) << texts[i].deviceId;
+        if (d != nullptr)
+            all.push_back (d);
+    }
+    return all;
+}
+
 device::ToolbarDevice& toolbarOf (int id)
 {
     auto* d = device::forId (id);
@@ -41,12 +57,10 @@ TEST (ModelDevice, OneDevicePerCatalogueModelWithCapturesWhereTheModelHasThem)
 
 TEST (ModelDevice, EachModelOwnsItsOperationsApartFromTheOthers)
 {
-    int count = 0;
-    const auto* texts = lumen::catalogue::portTexts (count);
-    for (int i = 0; i < count; ++i)
+    const auto all = everyDevice();
+    ASSERT_EQ (all.size(), 6u);
+    for (auto* d : all)
     {
-        auto* d = device::forId (texts[i].deviceId);
-        ASSERT_NE (d, nullptr);
         SCOPED_TRACE (d->name());
         EXPECT_EQ (&device::operationsFor (d->id()), &d->operations());
         if (auto* captures = d->captures())
@@ -54,8 +68,8 @@ TEST (ModelDevice, EachModelOwnsItsOperationsApartFromTheOthers)
 
         auto ticket = device::operationsFor (d->id()).tryStart (device::Operations::Kind::save);
         ASSERT_TRUE (ticket);
-        for (int j = 0; j < count; ++j)
-            EXPECT_EQ (device::forId (texts[j].deviceId)->operations().busy(), i == j) << texts[j].deviceId;
+        for (auto* other : all)
+            EXPECT_EQ (other->operations().busy(), other == d) << other->name();
         EXPECT_FALSE (device::operationsFor (DEVICE_ID_NONE).busy());
         ticket.finish();
         EXPECT_FALSE (d->operations().busy());
@@ -67,12 +81,8 @@ TEST (ModelDevice, PresetLibraryAndToolbarKeepNamesAlike)
 {
     // A name typed in the save dialog and one typed in the toolbar reach the device alike.
     const juce::String typed = juce::String ("Cr#nch_Lead~") + juce::String::charToString (0xe9) + "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    int count = 0;
-    const auto* texts = lumen::catalogue::portTexts (count);
-    for (int i = 0; i < count; ++i)
+    for (auto* d : everyDevice())
     {
-        auto* d = device::forId (texts[i].deviceId);
-        ASSERT_NE (d, nullptr);
         SCOPED_TRACE (d->name());
         EXPECT_EQ (PresetLibrary::forDevice (d->id()), &d->presets());
         EXPECT_EQ (d->presets().filterName (typed), d->toolbar().filterName (typed));
