@@ -1,5 +1,5 @@
 #include "ConnectSequence.h"
-#include "protocol/FramingB.h"
+#include "protocol/codec/FramingB.h"
 
 namespace shell
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ShellModels.h"
-#include "protocol/ConnectBurst.h"
+#include "protocol/codec/ConnectBurst.h"
 #include <vector>
 
 /** The connect burst: the read requests the main window queues when it has recognised a model,

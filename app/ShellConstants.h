@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "protocol/ConnectBurst.h"
+#include "protocol/codec/ConnectBurst.h"
 
 namespace shell
 {

@@ -1,10 +1,10 @@
 #include "ShellModels.h"
 #include "catalogue/ModelCatalogueData.h"
-#include "protocol/BorelPresetFiles.h"
-#include "protocol/FramingATraits.h"
-#include "protocol/FramingB.h"
-#include "protocol/PresetFiles.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/codec/BorelPresetFiles.h"
+#include "protocol/codec/FramingATraits.h"
+#include "protocol/codec/FramingB.h"
+#include "protocol/framingA/PresetFiles.h"
+#include "protocol/borel/UserDataBorel.h"
 
 
 namespace shell

@@ -14,8 +14,8 @@
 
 #include "link/ConfigLoader.h"
 #include "link/KivMidi.h"
-#include "protocol/KivMidiTransmissionBorel.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "tests/sim/SimResponder.h"
 #include "tests/sim/SimulatedDevice.h"
 

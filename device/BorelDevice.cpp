@@ -3,8 +3,8 @@
 #include "device/PresetLibraryBorel.h"
 #include "device/SideListSource.h"
 
-#include "protocol/FramingB.h"
-#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/codec/FramingB.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/RequestHold.h"
 
 namespace device

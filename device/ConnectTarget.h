@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/KIV_MIDI_IO.h"
-#include "protocol/ConnectBurst.h"
+#include "protocol/codec/ConnectBurst.h"
 
 namespace device
 {

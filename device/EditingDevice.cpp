@@ -5,12 +5,12 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
 
-#include "protocol/FramingATraits.h"
+#include "protocol/codec/FramingATraits.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/LocalUserConfig.h"
-#include "protocol/FramingARequests.h"
+#include "protocol/codec/FramingARequests.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/IRRecords.h"
+#include "protocol/codec/IRRecords.h"
 
 #include <juce_core/juce_core.h>
 

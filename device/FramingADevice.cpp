@@ -8,13 +8,13 @@
 #include "device/SideListSource.h"
 
 #include "link/KivMidi.h"
-#include "protocol/FramingARequests.h"
+#include "protocol/codec/FramingARequests.h"
 #include "protocol/RequestHold.h"
-#include "protocol/KivMidiTransmissionBorelPlus.h"
-#include "protocol/KivMidiTransmissionCindra.h"
-#include "protocol/KivMidiTransmissionElvar.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
+#include "protocol/framingA/KivMidiTransmissionCindra.h"
+#include "protocol/framingA/KivMidiTransmissionElvar.h"
+#include "protocol/framingA/KivMidiTransmissionOstra.h"
+#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 
 namespace device
 {

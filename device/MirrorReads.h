@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/UserDataFramingA.h"
+#include "protocol/framingA/UserDataFramingA.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMidi.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/borel/UserDataBorel.h"
 
 #include <climits>
 #include <vector>

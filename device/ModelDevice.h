@@ -5,7 +5,7 @@
 #include "device/ToolbarDevice.h"
 #include "device/ValueTips.h"
 #include "device/WidgetMirror.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include <juce_core/juce_core.h>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/PresetLibrary.h"
-#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 
 namespace device { class Operations; }
 

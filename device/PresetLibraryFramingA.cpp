@@ -1,7 +1,7 @@
 #include "device/PresetLibraryFramingA.h"
 #include "device/NameFilters.h"
 #include "device/Operations.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"

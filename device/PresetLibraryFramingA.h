@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/PresetLibrary.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 namespace device { class Operations; }
 

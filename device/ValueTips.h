@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/FramingATraits.h"
+#include "protocol/codec/FramingATraits.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 // The local IR cache record: read from bytes, and from the cache files of a preset slot and a
 // library slot of every framing-A model.
 #include "FuzzSupport.h"
-#include "protocol/FramingATraits.h"
-#include "protocol/UserDataFramingA.h"
+#include "protocol/codec/FramingATraits.h"
+#include "protocol/framingA/UserDataFramingA.h"
 
 LUMEN_FUZZ_STARTS_JUCE
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FuzzSupport.h"
-#include "protocol/FramingARequests.h"
-#include "protocol/FramingATraits.h"
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/codec/FramingATraits.h"
 #include "protocol/IRImport.h"
-#include "protocol/KivMidiTransmissionBorel.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include <array>
 

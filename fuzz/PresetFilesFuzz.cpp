@@ -2,10 +2,10 @@
 // Input: byte 0 picks the model, byte 1 the file's size (one the model accepts, padded with the
 // content repeated, or the content's own size), the rest is the content.
 #include "FuzzSupport.h"
-#include "protocol/FramingATraits.h"
-#include "protocol/KivMidiTransmissionBorel.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/codec/FramingATraits.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/PresetFiles.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The settings container: any file read under the program's own key and Borel's preset key,
 // for its length only, into a short buffer and into a large one.
 #include "FuzzSupport.h"
-#include "protocol/BorelPresetFiles.h"
+#include "protocol/codec/BorelPresetFiles.h"
 
 LUMEN_FUZZ_STARTS_JUCE
 

@@ -1,6 +1,6 @@
 #include "protocol/IRImport.h"
 
-#include "protocol/FramingARequests.h"
+#include "protocol/codec/FramingARequests.h"
 #include "link/AudioFormatHelper.h"
 #include "dsp/IRResponse.h"
 #include "dsp/KivFFT.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/FramingA.h"
-#include "protocol/IRRecords.h"
+#include "protocol/codec/FramingA.h"
+#include "protocol/codec/IRRecords.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #include "protocol/IRWavExport.h"
 
 #include "protocol/BusPost.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
 

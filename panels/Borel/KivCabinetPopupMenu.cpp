@@ -14,8 +14,8 @@
 #include "device/Operations.h"
 #include "protocol/IRImport.h"
 #include "protocol/RequestHold.h"
-#include "protocol/KivMidiTransmissionBorel.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/borel/UserDataBorel.h"
 
 namespace
 {

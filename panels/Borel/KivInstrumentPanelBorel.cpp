@@ -12,8 +12,8 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/LocalUserConfig.h"
-#include "protocol/KivMidiTransmissionBorel.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/borel/UserDataBorel.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/WidgetServices.h"
 

@@ -1,11 +1,11 @@
 #include "panels/drumloop/DrumLoopLogic.h"
 
 #include "catalogue/DeviceId.h"
-#include "protocol/KivMidiTransmissionBorelPlus.h"
-#include "protocol/KivMidiTransmissionCindra.h"
-#include "protocol/KivMidiTransmissionElvar.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
+#include "protocol/framingA/KivMidiTransmissionCindra.h"
+#include "protocol/framingA/KivMidiTransmissionElvar.h"
+#include "protocol/framingA/KivMidiTransmissionOstra.h"
+#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 
 #include <climits>
 

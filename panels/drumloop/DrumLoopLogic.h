@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "protocol/RowField.h"
+#include "protocol/codec/RowField.h"
 
 #include <array>
 #include <cstdint>

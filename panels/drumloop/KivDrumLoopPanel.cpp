@@ -9,7 +9,7 @@
 #include "protocol/LocalUserConfig.h"
 #include "panels/editing/EditingPanelTraits.h"
 #include "panels/common/PanelServices.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DisplayConfig.h"
-#include "protocol/RowField.h"
+#include "protocol/codec/RowField.h"
 #include "widgets/KivImage.h"
 
 #include <array>

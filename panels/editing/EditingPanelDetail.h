@@ -6,7 +6,7 @@
 #include "panels/common/PanelServices.h"
 #include "catalogue/SharedFonts.h"
 #include "protocol/IRImport.h"
-#include "protocol/IRRecords.h"
+#include "protocol/codec/IRRecords.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

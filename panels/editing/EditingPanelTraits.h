@@ -1,9 +1,9 @@
 #pragma once
 
-#include "protocol/KivMidiTransmissionFramingA.h"
-#include "protocol/UserDataFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/UserDataFramingA.h"
 #include "catalogue/ModelerConfig.h"
-#include "protocol/RowField.h"
+#include "protocol/codec/RowField.h"
 #include "device/MirrorReads.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "CabinetView.h"

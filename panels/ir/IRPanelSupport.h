@@ -3,9 +3,9 @@
 #include "app/ShellPanels.h"
 #include "device/Operations.h"
 #include "link/NotificationId.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
-#include "protocol/RowField.h"
-#include "protocol/UserDataFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/codec/RowField.h"
+#include "protocol/framingA/UserDataFramingA.h"
 #include "widgets/KivIRFaderComponent.h"
 #include "widgets/KivSpectrumComponent.h"
 

@@ -1,6 +1,6 @@
 #include "PresetPanelLayout.h"
 #include "catalogue/DeviceId.h"
-#include "protocol/RowField.h"
+#include "protocol/codec/RowField.h"
 
 #include <algorithm>
 

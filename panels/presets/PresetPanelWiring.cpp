@@ -1,7 +1,7 @@
 #include "PresetPanels.h"
 #include "app/ShellModels.h"
 #include "app/StandaloneFilterWindow.h"
-#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 
 namespace presetpanels
 {

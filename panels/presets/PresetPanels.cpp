@@ -7,7 +7,7 @@
 #include "catalogue/SharedFonts.h"
 #include "device/Operations.h"
 #include "link/NotificationId.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/framingA/PresetFiles.h"
 
 #include <set>
 

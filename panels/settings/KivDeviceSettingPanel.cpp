@@ -11,7 +11,7 @@
 #include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
 #include "device/ModelDevice.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/borel/UserDataBorel.h"
 #include "widgets/KivImageLanguage.h"
 
 namespace

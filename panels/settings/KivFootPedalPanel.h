@@ -3,7 +3,7 @@
 #include "panels/common/PanelEdition.h"
 #include "SettingsLogic.h"
 
-#include "protocol/RowField.h"
+#include "protocol/codec/RowField.h"
 
 #include "app/ShellPanels.h"
 #include "widgets/KivCustomMenu.h"

@@ -8,7 +8,7 @@
 #include "device/Operations.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
-#include "protocol/FramingARequests.h"
+#include "protocol/codec/FramingARequests.h"
 
 #include <cmath>
 

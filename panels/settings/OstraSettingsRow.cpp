@@ -1,8 +1,8 @@
 #include "panels/settings/OstraSettingsRow.h"
 
 #include "catalogue/DeviceId.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/framingA/KivMidiTransmissionOstra.h"
+#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 
 namespace
 {

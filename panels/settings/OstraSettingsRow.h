@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/RowField.h"
+#include "protocol/codec/RowField.h"
 
 class UserDataFramingA;
 class KivMidiTransmissionFramingA;

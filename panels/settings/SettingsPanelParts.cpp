@@ -10,7 +10,7 @@
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 namespace settingsparts
 {

@@ -8,11 +8,11 @@
 #include "Protocol2Support.h"
 #include "SimConnection.h"
 #include "link/KivLibUSBManager.h"
-#include "protocol/BorelPresetFiles.h"
+#include "protocol/codec/BorelPresetFiles.h"
 #include "support/LinkSettle.h"
 #include "protocol/IRImport.h"
-#include "protocol/IRRecords.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/codec/IRRecords.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/FramingBResponder.h"
 
 using namespace lumen::test;

@@ -6,8 +6,8 @@
 // Usage: fuzz_seed_corpus <folder>   (writes <folder>/fuzz_framing_a_replies, ...b_replies,
 // ...preset_files). Minimise the result into fuzz/corpus with the harness's -merge=1.
 #include "OfflineProtocols.h"
-#include "protocol/BorelPresetFiles.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/codec/BorelPresetFiles.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/SimResponder.h"
 
 #include <cstdio>

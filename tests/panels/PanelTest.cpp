@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
-#include "protocol/KivMidiTransmissionOstra.h"
-#include "protocol/KivMidiTransmissionOstraPlus.h"
+#include "protocol/framingA/KivMidiTransmissionOstra.h"
+#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 #include "widgets/KivFaderComponent.h"
 #include "widgets/KivKnob.h"
 #include "app/CommonCode.h"

@@ -3,7 +3,7 @@
 #include "panels/presets/PresetPanels.h"
 #include "device/PresetLibraryBorel.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
-#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"

@@ -2,7 +2,7 @@
 
 #include "SimConnection.h"
 #include "protocol/BusPost.h"
-#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/ProtocolHost.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"

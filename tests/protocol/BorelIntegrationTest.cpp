@@ -2,10 +2,10 @@
 // connect burst, device messages, edits, IR upload and read, and the preset files.
 
 #include "BorelConnection.h"
-#include "protocol/BorelPresetFiles.h"
+#include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/BusPost.h"
-#include "protocol/IRRecords.h"
-#include "protocol/KivMidiTransmissionBorel.h"
+#include "protocol/codec/IRRecords.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/ProtocolHost.h"
 #include "link/ConfigLoader.h"
 #include "link/KivMidi.h"

@@ -1,5 +1,5 @@
-#include "protocol/FramingARequests.h"
-#include "protocol/FramingAReplies.h"
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/codec/FramingAReplies.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the connect burst, following the device, live edits, preset files, IRs and capture slots.
 
 #include "SimConnection.h"
-#include "protocol/FramingAReplies.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 
 using namespace lumen::test;

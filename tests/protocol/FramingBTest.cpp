@@ -2,10 +2,10 @@
 // codes, the IR upload train, the preset records and files, and the data mirror's mappings.
 
 #include "ProtocolTestSupport.h"
-#include "protocol/BorelPresetFiles.h"
-#include "protocol/FramingB.h"
-#include "protocol/KivMidiTransmissionBorel.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/codec/BorelPresetFiles.h"
+#include "protocol/codec/FramingB.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/borel/UserDataBorel.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimCodec.h"
 #include "link/NotificationId.h"

@@ -2,9 +2,9 @@
 // checks with good, short and out-of-range replies, their data mirrors and their preset files.
 
 #include "RecorderSupport.h"
-#include "protocol/ConnectBurst.h"
-#include "protocol/FramingARequests.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/codec/ConnectBurst.h"
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
 

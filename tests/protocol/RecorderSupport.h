@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProtocolTestSupport.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,5 @@
-#include "protocol/FramingATraits.h"
-#include "protocol/IRRecords.h"
+#include "protocol/codec/FramingATraits.h"
+#include "protocol/codec/IRRecords.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "ProtocolTestSupport.h"
-#include "protocol/FramingARequests.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
-#include "protocol/UserDataOstra.h"
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/UserDataOstra.h"
 
 #include <gtest/gtest.h>
 

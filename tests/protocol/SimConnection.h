@@ -2,7 +2,7 @@
 
 #include "ProtocolTestSupport.h"
 #include "protocol/BusPost.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "tests/sim/SimulatedDevice.h"

@@ -1,11 +1,11 @@
 #include "ProtocolTestSupport.h"
 #include "RecorderSupport.h"
-#include "protocol/FramingARequests.h"
+#include "protocol/codec/FramingARequests.h"
 #include "protocol/IRWavExport.h"
-#include "protocol/KivMidiTransmissionFramingA.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/UserDataOstra.h"
-#include "protocol/UserDataOstraPlus.h"
+#include "protocol/framingA/UserDataOstra.h"
+#include "protocol/framingA/UserDataOstraPlus.h"
 #include "link/NotificationId.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ProtocolTestSupport.h"
-#include "protocol/UserDataOstra.h"
-#include "protocol/UserDataOstraPlus.h"
+#include "protocol/framingA/UserDataOstra.h"
+#include "protocol/framingA/UserDataOstraPlus.h"
 #include "link/NotificationId.h"
 
 #include <gtest/gtest.h>

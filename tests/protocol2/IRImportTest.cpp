@@ -1,6 +1,6 @@
 #include "Protocol2Support.h"
 #include "protocol/IRImport.h"
-#include "protocol/UserDataOstra.h"
+#include "protocol/framingA/UserDataOstra.h"
 #include "link/NotificationId.h"
 #include "dsp/IRResponse.h"
 #include "dsp/KivFFT.h"

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
-#include "protocol/FramingA.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/codec/FramingA.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/SimDeviceState.h"
 #include "tests/sim/SimRng.h"
 

@@ -1,10 +1,10 @@
 #include "Protocol2Support.h"
-#include "protocol/FramingARequests.h"
+#include "protocol/codec/FramingARequests.h"
 #include "protocol/ImportSteps.h"
 #include "protocol/IRImport.h"
-#include "protocol/PresetFiles.h"
-#include "protocol/UserDataOstra.h"
-#include "protocol/UserDataOstraPlus.h"
+#include "protocol/framingA/PresetFiles.h"
+#include "protocol/framingA/UserDataOstra.h"
+#include "protocol/framingA/UserDataOstraPlus.h"
 #include "link/NotificationId.h"
 
 #include <gtest/gtest.h>

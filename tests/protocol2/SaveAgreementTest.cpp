@@ -9,7 +9,7 @@
 #include "SimConnection.h"
 #include "support/LinkSettle.h"
 #include "tests/sim/FramingBResponder.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/framingA/PresetFiles.h"
 
 using namespace lumen::test;
 namespace sim = lumen::sim;

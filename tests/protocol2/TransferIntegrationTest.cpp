@@ -1,6 +1,6 @@
 #include "Protocol2Support.h"
 #include "protocol/IRImport.h"
-#include "protocol/PresetFiles.h"
+#include "protocol/framingA/PresetFiles.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "support/LinkSettle.h"

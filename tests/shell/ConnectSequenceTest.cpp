@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "ConnectSequence.h"
-#include "protocol/FramingATraits.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/codec/FramingATraits.h"
+#include "protocol/borel/UserDataBorel.h"
 #include "tests/sim/SimCodec.h"
 
 using namespace shell;

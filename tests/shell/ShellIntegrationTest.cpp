@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 #include "MidiDevicePanel.h"
 #include "ShellModels.h"
-#include "protocol/UserDataOstra.h"
+#include "protocol/framingA/UserDataOstra.h"
 #include "tests/sim/SimulatedDevice.h"
 
 using lumen::sim::SimRequest;

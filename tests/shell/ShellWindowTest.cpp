@@ -3,8 +3,8 @@
 #include "MidiDevicePanel.h"
 #include "protocol/BusPost.h"
 #include "device/ModelDevice.h"
-#include "protocol/UserDataOstra.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/framingA/UserDataOstra.h"
+#include "protocol/borel/UserDataBorel.h"
 #include "protocol/LocalUserConfig.h"
 
 using shell::ToolbarPanel;

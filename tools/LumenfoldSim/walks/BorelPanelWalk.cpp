@@ -8,7 +8,7 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/UserDataBorel.h"
+#include "protocol/borel/UserDataBorel.h"
 
 namespace borelpanel
 {

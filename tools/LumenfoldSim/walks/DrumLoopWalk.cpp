@@ -5,7 +5,7 @@
 #include "app/CommonCode.h"
 #include "app/StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
-#include "protocol/UserDataFramingA.h"
+#include "protocol/framingA/UserDataFramingA.h"
 
 namespace drumlooppanel
 {

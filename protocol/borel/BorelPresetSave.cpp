@@ -1,0 +1,173 @@
+// Borel's preset save, as the preset overlays run it: one transfer with a time limit whose result
+// reaches the mirror only when the device took it. Everything here runs on the message thread; the answers come
+// in on the MIDI input thread and the send thread and are handed over.
+
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/TransferRun.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/DeviceTime.h"
+#include "link/NotificationId.h"
+
+#include <atomic>
+
+using namespace framingB;
+
+bool KivMidiTransmissionBorel::portsOpen() const
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    return midi != nullptr && midi->getMidiIO() != nullptr && midi->getMidiIO()->isOutputOpen() && midi->getMidiIO()->isInputOpen();
+}
+
+//==============================================================================
+/** One savePreset: the write, the device's save after it, and the result. */
+class KivMidiTransmissionBorel::PresetSaveTransfer final : public TransferRun
+{
+public:
+    PresetSaveTransfer (KivMidiTransmissionBorel& owner, const Preset& toStore, int targetSlot, int copySlot, std::function<void (bool)> whenDone)
+        : TransferRun (owner.runs), proto (owner), written (toStore), target (targetSlot), copyFrom (copySlot), done (std::move (whenDone))
+    {
+    }
+
+    /** Queues the write (message thread). */
+    void send();
+
+    void portsClosed() override
+    {
+        // A save whose write the device acknowledged already is finished by that answer.
+        if (! answered)
+            finish (false);
+    }
+
+private:
+    void finish (bool accepted);
+
+    KivMidiTransmissionBorel& proto;
+    Preset written {};
+    int target = -1, copyFrom = -1;
+    std::function<void (bool)> done;
+    std::atomic<bool> answered { false };   ///< the device's answer is on its way to finish
+};
+
+bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done)
+{
+    int slots, current;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        slots = (int) mirror.presetTable.size();
+        current = mirror.globalParameters[0];
+    }
+    if (isSavingPreset() || target < 0 || target >= slots)
+        return false;
+
+    const int copyFrom = copyFromCurrent && target != current ? current : -1;
+    runs.start (std::make_shared<PresetSaveTransfer> (*this, preset, target, copyFrom, std::move (done)))->send();
+    return true;
+}
+
+bool KivMidiTransmissionBorel::isSavingPreset() const
+{
+    return runs.find<PresetSaveTransfer>() != nullptr;
+}
+
+void KivMidiTransmissionBorel::PresetSaveTransfer::send()
+{
+    if (! proto.portsOpen())
+    {
+        // A closed port drops the write unsent; the save cannot happen.
+        later ([this] { finish (false); });
+        return;
+    }
+
+    auto self = shared_from_this();
+    proto.queueWrite ((uint8_t) target, written, &KivMidiTransmissionBorel::sendSavePresetCheck,
+                      [this, self] (int answer, void*, unsigned long)
+                      {
+                          answered = true;
+                          later ([this, answer] { finish (answer == 1); });
+                      },
+                      [this, self] (const SendData&) { later ([this] { finish (false); }); });
+    // A closing port ends the save through portsClosed; this limit is the backstop for a write
+    // that is neither answered nor dropped.
+    afterDelay (saveLimitMs, [this] { finish (false); });
+}
+
+void KivMidiTransmissionBorel::PresetSaveTransfer::finish (bool accepted)
+{
+    // Late, duplicate and time-limit calls of a save that has ended change nothing.
+    if (! end())
+        return;
+
+    if (accepted)
+    {
+        auto& mirror = proto.mirror;
+        // The device holds the preset now: the mirror follows, the target being current.
+        mirror.setCurrentPreset (written);
+        mirror.saveAsCurrentPreset (target);
+
+        // The device's own save carries the old current preset's IR into the target. It has no
+        // answer, so it cannot be confirmed; it is left out as sendSavePreset leaves it out.
+        if (copyFrom >= 0
+            && (written[preset::irNameLengthByte] <= UserDataBorel::irNameLength
+                || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise()))
+            proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
+
+        buspost::presetChanged();
+
+        // The device's current preset after a write is its own business (it may keep its edit
+        // buffer, with the edits sent while the save ran, or reload the stored one), and its
+        // save copies its edit buffer, not the program's, into the target. The program reads
+        // back the current slot, the target and the edit buffer, so that both end equal and an
+        // edit made during the save is kept on both or on neither.
+        if (proto.portsOpen())
+        {
+            proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
+            proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck);
+            proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this()] (int type, void*, unsigned long) {
+                if (type == 2)
+                    later ([] { buspost::presetChanged(); });
+            });
+        }
+    }
+    if (done)
+        done (accepted);
+}
+
+//==============================================================================
+bool KivMidiTransmissionBorel::transferRunning() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return isReadingIRs() || irReadOpen || stepHandedOver || pendingStep != nullptr || isBulkImportRunning();
+}
+
+bool KivMidiTransmissionBorel::isChangingDevice() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return isSavingPreset() || isBulkImportRunning();
+}
+
+//==============================================================================
+// A port closing under the object.
+
+void KivMidiTransmissionBorel::handleNotification (juce::String name, void* data, int size)
+{
+    // The payload is {opened, isInput}; an opened port changes nothing here.
+    if (name == NOTIFY_NAME_MIDI_DEVICE_CHANGE && data != nullptr && size >= 1 && static_cast<const uint8_t*> (data)[0] == 0)
+        portsClosed();
+}
+
+void KivMidiTransmissionBorel::portsClosed()
+{
+    runs.portsClosed();
+
+    bool reading;
+    {
+        const juce::ScopedLock sl (stateLock);
+        reading = irReadOpen;
+    }
+    if (reading)
+        irReadFailed();
+    importStepFailed();   // nothing unless a bulk import runs
+}

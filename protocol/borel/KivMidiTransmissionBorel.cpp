@@ -1,0 +1,777 @@
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
+#include "catalogue/ModelerConfig.h"
+#include "link/DeviceTime.h"
+#include "link/NotificationId.h"
+
+#include <cstring>
+#include <utility>
+
+using namespace framingB;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+namespace
+{
+View view (const juce::MidiMessage& m) { return { m.getRawData(), (size_t) m.getRawDataSize() }; }
+
+/** Byte `i` of a queued request, or -1. */
+int requestByte (const juce::KIV_MIDI_IO::SendData* head, int i)
+{
+    if (head == nullptr || i >= head->message.getRawDataSize())
+        return -1;
+    return head->message.getRawData()[i];
+}
+
+/** The answer to the upload packet at the head: only an answer of the head's own command counts
+    (a late or repeated answer of a data packet is not the final packet's verdict). */
+/** The answer to an upload packet: 13 bytes, 'f' or 'v' in byte 11; nothing else of it is read
+    (it names neither the packet nor its command). */
+std::optional<char> uploadAnswer (const juce::MidiMessage& m)
+{
+    return reply::irUploadReply (view (m));
+}
+
+/** Whether the head is an upload's final packet, whose answer is the device's verdict on the IR. */
+bool isFinalUploadPacket (const juce::KIV_MIDI_IO::SendData* head)
+{
+    return requestByte (head, 7) == SYXB_IR_UPLOAD_START && requestByte (head, 8) == 0x7F && requestByte (head, 9) == 0x7F
+           && requestByte (head, 10) == 0x7F;
+}
+} // namespace
+
+KivMidiTransmissionBorel::KivMidiTransmissionBorel() : mirror (*UserDataBorel::GetInstancePtr())
+{
+    irReceiveBuffer.assign ((size_t) irReceiveBufferSize, 0);
+    juce::KivMessageManager::getInstance()->addListener (this);
+}
+
+KivMidiTransmissionBorel::~KivMidiTransmissionBorel()
+{
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+}
+
+void KivMidiTransmissionBorel::registerListener() { KivMidi::GetInstancePtr()->addListener (this); }
+void KivMidiTransmissionBorel::prepareConnect()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (ackLock);
+        owedAcks = 0;
+    }
+    mirror.prepareConnect();
+}
+
+void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends)
+{
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
+        return;
+    SendData::Check bound;
+    if (check != nullptr)
+        bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
+    // A stored preset's reply names its slot, which its check compares with the request's: the
+    // next read may go out the moment one is answered.
+    const bool namesRequest = check == &KivMidiTransmissionBorel::getOnePresetCheck;
+    midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), RequestHold::keeping (std::move (completion)),
+                                            waitMs, std::move (failed), maxSends, namesRequest);
+}
+
+void KivMidiTransmissionBorel::queue (const Bytes& bytes, Check check, Completion completion, Failed failed, int waitMs, int maxSends)
+{
+    submit (bytes, check, std::move (completion), waitMs, std::move (failed), maxSends);
+}
+
+KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingA::ConnectStep step)
+{
+    using S = framingA::ConnectStep;
+    using T = KivMidiTransmissionBorel;
+    switch (step)
+    {
+        case S::version:         return &T::getVersionCheck;
+        case S::globalParameter: return &T::getGlobleParameterCheck;
+        case S::onePreset:       return &T::getOnePresetCheck;
+        case S::currentPreset:   return &T::getCurrentPresetCheck;
+        default:                 return nullptr;
+    }
+}
+
+void KivMidiTransmissionBorel::queueConnectRequests (Completion lastCompletion)
+{
+    int count;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        count = mirror.totalPresetCount;
+    }
+    for (auto& r : connectBurst (count))
+    {
+        if (r.carriesCompletion)
+            queue (r.bytes, checkFor (r.step), lastCompletion, [this] (const SendData& d) { requestDropped (d); });
+        else
+            queue (r.bytes, checkFor (r.step));
+    }
+}
+
+void KivMidiTransmissionBorel::requestDropped (const SendData& dropped)
+{
+    if (requestByte (&dropped, 7) == SYXB_GET_CURRENT_PRESET && dropped.completion)
+        dropped.completion (2, nullptr, 0);
+}
+
+//==============================================================================
+// Requests.
+
+void KivMidiTransmissionBorel::getVersion() { queue (request::versionQuery(), &KivMidiTransmissionBorel::getVersionCheck); }
+void KivMidiTransmissionBorel::getGlobleParameter() { queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck); }
+
+void KivMidiTransmissionBorel::getOnePreset (int slot)
+{
+    if (slot >= 0 && slot < 128)
+        queue (request::getPreset ((uint8_t) slot), &KivMidiTransmissionBorel::getOnePresetCheck);
+}
+
+void KivMidiTransmissionBorel::getAllPreset()
+{
+    int count;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        count = mirror.totalPresetCount;
+    }
+    for (int slot = 0; slot < count; ++slot)
+        getOnePreset (slot);
+}
+
+void KivMidiTransmissionBorel::getCurrentPreset (Completion completion)
+{
+    queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, std::move (completion),
+           [this] (const SendData& d) { requestDropped (d); });
+}
+
+void KivMidiTransmissionBorel::sendSavePreset (const Preset& preset, int slot, bool writeOnly, Completion completion)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    // The write and the store after it are one transfer: a lost write stores nothing.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
+    queueWrite ((uint8_t) slot, preset, &KivMidiTransmissionBorel::sendSavePresetCheck, std::move (completion), {});
+    if (writeOnly)
+        return;
+
+    uint8_t irLength, current;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        irLength = mirror.editBuffer[preset::irNameLengthByte];
+        current = mirror.globalParameters[0];
+    }
+    if (irLength > UserDataBorel::irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
+        return;
+    queue (request::savePreset (current, (uint8_t) slot), nullptr);
+}
+
+void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    // The preset reaches the mirror with the device's acknowledgement (sendLoadPresetCheck).
+    queueWrite ((uint8_t) slot, preset, &KivMidiTransmissionBorel::sendLoadPresetCheck, {},
+                [this] (const SendData&) { importStepFailed(); });
+}
+
+void KivMidiTransmissionBorel::queueWrite (uint8_t slot, const Preset& preset, Check check, Completion completion, Failed failed)
+{
+    queue (request::writePreset (slot, preset), check, std::move (completion),
+           [this, failed = std::move (failed)] (const SendData& dropped)
+           {
+               oweAcks (dropped.sendCount);
+               if (failed)
+                   failed (dropped);
+           });
+}
+
+bool KivMidiTransmissionBorel::ownWriteAck (const juce::MidiMessage& m, const SendData* head)
+{
+    // An owed answer is left unclaimed: handleIncomingMidiMessage, which gets it next, uses it up.
+    if (! reply::writeAck (view (m)) || ackOwed (false))
+        return false;
+    if (head != nullptr)
+        oweAcks (head->sendCount - 1);
+    return true;
+}
+
+void KivMidiTransmissionBorel::oweAcks (int count)
+{
+    if (count <= 0)
+        return;
+    const juce::SpinLock::ScopedLockType sl (ackLock);
+    owedAcks += count;
+    owedAcksUntil = juce::Time::getMillisecondCounter() + (juce::uint32) juce::KivDeviceTime::scaled (staleAckWindowMs);
+}
+
+void KivMidiTransmissionBorel::afterOwedAcks (std::function<void()> fn)
+{
+    if (! ackOwed (false))
+    {
+        fn();
+        return;
+    }
+    afterDelay (20, [this, fn = std::move (fn)]() mutable { afterOwedAcks (std::move (fn)); });
+}
+
+bool KivMidiTransmissionBorel::ackOwed (bool take)
+{
+    const juce::SpinLock::ScopedLockType sl (ackLock);
+    if (owedAcks > 0 && (juce::int32) (juce::Time::getMillisecondCounter() - owedAcksUntil) > 0)
+        owedAcks = 0;   // answers that never came
+    if (owedAcks == 0)
+        return false;
+    if (take)
+        --owedAcks;
+    return true;
+}
+
+void KivMidiTransmissionBorel::switchPreset (int a, int b)
+{
+    if (a < 0 || b < 0 || a >= 128 || b >= 128)
+        return;
+    queue (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck);
+}
+
+void KivMidiTransmissionBorel::setTempo (int bpm)
+{
+    bpm = juce::jlimit (UserDataBorel::bpmMin, UserDataBorel::bpmMax, bpm);
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.editBuffer[preset::tempoHigh] = (uint8_t) (bpm >> 4);
+        mirror.editBuffer[preset::tempoLow] = (uint8_t) (bpm & 0x0F);
+    }
+    queue (request::tempo (bpm), nullptr);
+}
+
+bool KivMidiTransmissionBorel::selectPreset (int slot)
+{
+    if (! mirror.changeCurrentPreset (slot))
+        return false;
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        midi->getMidiIO()->addControllerEvent (60, slot, 20);
+    return true;
+}
+
+void KivMidiTransmissionBorel::setIRName (const juce::String& name, int slot, bool store)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    const auto codes = encodeIrName (name.toStdString());
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        // The edit buffer is the current preset's: another slot's name leaves it alone.
+        if (slot == mirror.globalParameters[0])
+            std::copy (codes.begin(), codes.end(), mirror.editBuffer.begin() + preset::irNameLengthByte);
+        if (store && slot < (int) mirror.presetTable.size())
+            std::copy (codes.begin(), codes.end(), mirror.presetTable[(size_t) slot].begin() + preset::irNameLengthByte);
+    }
+    queue (request::irName ((uint8_t) slot, codes, store), nullptr);
+    buspost::now (NOTIFY_IR_NAME_CHANGED);
+}
+
+void KivMidiTransmissionBorel::queueUpload (const uint8_t* ir, int slot, Check check, bool partOfImport)
+{
+    if (ir == nullptr || slot < 0 || slot >= 128)
+        return;
+    const auto train = irUploadTrain (ir, (uint8_t) slot);
+    // One IR is one transfer (inside an imported record it joins the record's).
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
+    for (size_t i = 0; i < train.size(); ++i)
+    {
+        const bool last = i + 1 == train.size();
+        Failed failed;
+        if (partOfImport)
+            failed = [this] (const SendData&) { importStepFailed(); };
+        queue (train[i], check, {}, std::move (failed), last && ! partOfImport ? finalPacketWaitMs : requestWaitMs);
+    }
+}
+
+void KivMidiTransmissionBorel::importIRSilent (const uint8_t* irData, int slot)
+{
+    if (irData != nullptr)
+        queueUpload (irData + 100, slot, &KivMidiTransmissionBorel::importIRSilent_Check, true);
+}
+
+void KivMidiTransmissionBorel::importIR (const uint8_t* ir, int slot)
+{
+    queueUpload (ir, slot, &KivMidiTransmissionBorel::importIR_Check, false);
+}
+
+bool KivMidiTransmissionBorel::exportIR (Completion completion, int slot)
+{
+    if (slot < 0 || slot >= 128)
+    {
+        // Nothing to read: the export ends at once, and the popup offers it again.
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+        return false;
+    }
+    // A second read would take over the running one's pending step and receive buffer.
+    if (transferRunning())
+    {
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+        return false;
+    }
+    startIRRead (slot, std::move (completion), [this] { exportIRWavFile(); });
+    return true;
+}
+
+void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std::function<void()> step)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    int read;
+    {
+        // The step is in place before the read is queued: the device may end the read at once.
+        const juce::ScopedLock sl (stateLock);
+        pendingStep = std::move (step);
+        std::fill (irReceiveBuffer.begin(), irReceiveBuffer.end(), 0);
+        irPacketsSeen.reset();
+        irReadSlot = slot;
+        read = ++irReadSerial;
+        irReadOpen = true;
+    }
+    // The device ends the read with its own message; a device that stops sending has the read
+    // dropped after its sendings like any other request.
+    queue (request::irRead ((uint8_t) slot), &KivMidiTransmissionBorel::exportIR_Check, std::move (completion),
+           [this] (const SendData&) { irReadFailed(); }, irReadWait, irReadSends);
+    // A closing port ends the read through portsClosed; this limit is the backstop for a read
+    // that neither ends nor is dropped.
+    afterDelay (irReadLimitMs(), [this, read]
+    {
+        bool open;
+        {
+            const juce::ScopedLock sl (stateLock);
+            open = irReadOpen && irReadSerial == read;
+        }
+        if (open)
+            irReadFailed();
+    });
+}
+
+bool KivMidiTransmissionBorel::irReadComplete()
+{
+    const juce::ScopedLock sl (stateLock);
+    for (int p = 0; p < irDataPackets; ++p)
+        if (! irPacketsSeen.test ((size_t) p))
+            return false;
+    return true;
+}
+
+void KivMidiTransmissionBorel::irReadFailed()
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        irReadOpen = false;
+        pendingStep = nullptr;
+    }
+    later ([this] {
+        // A read of the preset overlays' export ends that run, which reports it once.
+        if (isReadingIRs())
+            endIRRead();
+        else
+        {
+            ProtocolHost::get().closePopupPanel();
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+        }
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+    });
+}
+
+//==============================================================================
+// Reply checks.
+
+int KivMidiTransmissionBorel::getVersionCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto v = reply::version (view (m));
+    if (! v)
+        return SEND_CHECK_NOT_MINE;
+    if (v->valid)
+    {
+        mirror.setName (juce::String (v->name.c_str()));
+        mirror.setVersion (juce::String (v->firmware.c_str()));
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto g = reply::globalParameter (view (m));
+    if (! g)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.globalParameters = *g;
+    mirror.bankFlag = mirror.bankFlagOf ((*g)[0]);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto d = reply::presetData (view (m), { SYXB_PRESET_DATA });
+    // A reply naming another slot than the read at the head answers an earlier read.
+    if (! d || (requestByte (head, 8) >= 0 && requestByte (head, 8) != d->slot))
+        return SEND_CHECK_NOT_MINE;
+    mirror.setStoredPreset (d->slot, d->preset);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
+    if (! d)
+        return SEND_CHECK_NOT_MINE;
+    // The answer names the device's current slot: the program follows it where the slot exists.
+    if (mirror.getStoredPreset (d->slot))
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.globalParameters[0] = d->slot;
+        mirror.bankFlag = mirror.bankFlagOf (d->slot);
+    }
+    mirror.setCurrentPreset (d->preset);
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (! reply::switchEcho (view (m)))
+        return SEND_CHECK_NOT_MINE;
+    // The exchange is the mirror's only once the device made it: the slots are those of the request.
+    if (head != nullptr && head->message.getRawDataSize() == 11)
+    {
+        const auto* sent = head->message.getRawData();
+        const int a = sent[8], b = sent[9];
+        const juce::ScopedLock sl (mirror.getLock());
+        auto& table = mirror.presetTable;
+        if (a < (int) table.size() && b < (int) table.size())
+        {
+            std::swap (table[(size_t) a], table[(size_t) b]);
+            mirror.globalParameters[0] = (uint8_t) b;
+            mirror.bankFlag = mirror.bankFlagOf (b);
+        }
+    }
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (! ownWriteAck (m, head))
+        return SEND_CHECK_NOT_MINE;
+    if (head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
+    buspost::later ([] { buspost::presetChanged(); });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (! ownWriteAck (m, head))
+        return SEND_CHECK_NOT_MINE;
+    // The device holds the written preset now: it is stored into its slot. Whether the write
+    // made that slot current on the device (and whether a rewritten current slot is reloaded) is
+    // the device's: after a single import the program reads the current preset back instead of
+    // taking the written one for it, so that it never shows one slot with another's preset.
+    if (head != nullptr)
+        if (const auto written = reply::presetData (view (head->message), { SYXB_WRITE_PRESET }))
+            mirror.setStoredPreset (written->slot, written->preset);
+    if (importSteps.isSingle())
+        later ([this] { readBackCurrentPreset(); });
+    afterDelay (ImportSteps::settleMs, [this] {
+        buspost::nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        // The next write goes out once the answers still owed to this one's other sendings
+        // came (or stopped being expected), so none of them can be taken for its answer.
+        importSteps.continueAfterAcknowledgement ({}, [this] (std::function<void()> step) { afterOwedAcks (std::move (step)); });
+    });
+    return SEND_CHECK_DONE;
+}
+
+namespace
+{
+/** The final packet's verdict: 'v' takes the IR. An 'f' that answers its first sending may be a
+    repeat of the last data packet's answer (the answers name no packet): the final packet goes
+    out once more, and only an 'f' after that is the device's refusal. */
+int finalPacketVerdict (char answer, const juce::KIV_MIDI_IO::SendData* head)
+{
+    if (answer == 'v')
+        return SEND_CHECK_DONE;
+    return head != nullptr && head->sendCount <= 1 ? juce::SEND_CHECK_RESEND : juce::SEND_CHECK_REFUSED;
+}
+} // namespace
+
+int KivMidiTransmissionBorel::importIRSilent_Check (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto r = uploadAnswer (m);
+    if (! r)
+        return SEND_CHECK_NOT_MINE;
+    // The final packet answered 'f': the device did not take the IR, and the record stops there.
+    return isFinalUploadPacket (head) ? finalPacketVerdict (*r, head) : SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::importIR_Check (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto r = uploadAnswer (m);
+    if (! r)
+        return SEND_CHECK_NOT_MINE;
+    if (isFinalUploadPacket (head))
+    {
+        const int verdict = finalPacketVerdict (*r, head);
+        if (verdict == SEND_CHECK_DONE)
+            buspost::laterIds ({ NOTIFY_PRESET_IR_UPLOADED });
+        return verdict;
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionBorel::exportIR_Check (const juce::MidiMessage& m, const SendData*)
+{
+    if (! reply::irReadEnd (view (m)))
+        return SEND_CHECK_NOT_MINE;
+    runPendingStep();
+    return SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionBorel::runPendingStep()
+{
+    std::function<void()> step;
+    {
+        const juce::ScopedLock sl (stateLock);
+        // Only a read under way has its step here (a bulk import's step waits for an
+        // acknowledgement, not for this message).
+        if (! irReadOpen)
+            return;
+        irReadOpen = false;
+        std::swap (step, pendingStep);
+        stepHandedOver = step != nullptr;
+    }
+    // The steps write files and open dialogs: they run on the message thread. Until the step has
+    // taken the receive buffer, no other read may start and clear it (transferRunning).
+    if (step)
+        later ([this, step = std::move (step)]
+        {
+            {
+                const juce::ScopedLock sl (stateLock);
+                stepHandedOver = false;
+            }
+            step();
+        });
+}
+
+std::vector<uint8_t> KivMidiTransmissionBorel::receivedIR()
+{
+    const juce::ScopedLock sl (stateLock);
+    return { irReceiveBuffer.begin(), irReceiveBuffer.begin() + irBytes };
+}
+
+//==============================================================================
+// Device messages.
+
+void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    const auto v = view (message);
+    if (v.size == 3 && (v[0] & 0xF0) == 0xB0)
+    {
+        const int cc = v[1] & 0x7F, value = v[2] & 0x7F;
+        if (cc == 60)
+        {
+            // Presets chosen on the device are applied together: only the newest one refills
+            // the panels.
+            bool schedule;
+            {
+                const juce::ScopedLock sl (stateLock);
+                latestChosenPreset = value;
+                schedule = ! std::exchange (presetChoiceScheduled, true);
+            }
+            if (schedule)
+                later ([this] {
+                    int chosen;
+                    {
+                        const juce::ScopedLock sl (stateLock);
+                        chosen = latestChosenPreset;
+                        presetChoiceScheduled = false;
+                    }
+                    applyControlChange (60, chosen);
+                });
+            return;
+        }
+        later ([this, cc, value] { applyControlChange (cc, value); });
+        return;
+    }
+
+    if (reply::irReadEnd (v))
+    {
+        runPendingStep();
+        return;
+    }
+    // An acknowledgement no write took: an owed one is used up here.
+    if (reply::writeAck (v))
+    {
+        ackOwed (true);
+        return;
+    }
+    if (const auto d = reply::irData (v))
+    {
+        if (d->sumMatches && d->offset != endOffset && d->offset + packetDataBytes <= (uint32_t) irReceiveBufferSize)
+        {
+            const juce::ScopedLock sl (stateLock);
+            std::copy (d->bytes.begin(), d->bytes.end(), irReceiveBuffer.begin() + d->offset);
+            if (d->offset % packetDataBytes == 0 && d->offset / packetDataBytes < irPacketsSeen.size())
+                irPacketsSeen.set (d->offset / packetDataBytes);
+        }
+        return;
+    }
+    if (v.size == 113)
+    {
+        if (const auto d = reply::presetData (v, { SYXB_WRITE_PRESET, SYXB_CURRENT_PRESET_DATA }))
+            presetNotice (*d);
+        return;
+    }
+    if (const auto t = reply::tempoNotice (v))
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.editBuffer[preset::tempoHigh] = (*t)[0];
+            mirror.editBuffer[preset::tempoLow] = (*t)[1];
+        }
+        buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+        return;
+    }
+    if (const auto n = reply::blockNotice (v))
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            const int b = n->block;
+            mirror.globalParameters[3] = n->block;
+            if (b == 1 || b == 2 || (b >= 4 && b <= 8))
+            {
+                mirror.editBuffer[(size_t) b] = n->blockByte;
+                std::copy (n->group.begin(), n->group.end(), mirror.editBuffer.begin() + 11 + 7 * (b - 1));
+            }
+            if (n->blockByte != 0 && b <= 10)
+                mirror.blockUseFlags[(size_t) b] = 2;
+        }
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+        return;
+    }
+    if (const auto a = reply::ampNotice (v))
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            auto& e = mirror.editBuffer;
+            mirror.globalParameters[3] = 3;
+            e[3] = a->ampBlock;
+            e[preset::cabinet] = a->cabinet;
+            e[10] = a->byte10;
+            std::copy (a->group.begin(), a->group.end(), e.begin() + 25);
+            e[preset::microphonePosition] = a->byte67;
+            if (a->ampBlock != 0)
+                mirror.blockUseFlags[3] = 2;
+        }
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+    }
+}
+
+void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
+{
+    // A preset stored on the device (0E) is kept in its slot and, like a preset chosen there
+    // (12), becomes the current one with its slot. A notice for a slot the device does not have
+    // changes nothing: its preset belongs to no slot, and as the edit buffer a later save would
+    // write it into the current slot.
+    const bool inTable = d.command == SYXB_WRITE_PRESET ? mirror.setStoredPreset (d.slot, d.preset)
+                                                        : mirror.getStoredPreset (d.slot).has_value();
+    if (! inTable)
+        return;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.globalParameters[0] = d.slot;
+        mirror.bankFlag = mirror.bankFlagOf (d.slot);
+    }
+    mirror.setCurrentPreset (d.preset);
+    buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
+                         NOTIFY_SIDE_LIST_SCROLL });
+}
+
+void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
+{
+    const auto v = (uint8_t) value;
+    bool presetChanged = false;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        auto& e = mirror.editBuffer;
+        auto& g = mirror.globalParameters;
+        if (cc <= 10)
+        {
+            e[(size_t) cc] = v;
+            if (cc == 3 && v == 0)
+                e[preset::cabinet] = 0;
+        }
+        else if (cc <= 58)
+            mirror.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
+        else if (cc == 59) e[preset::microphonePosition] = v;
+        else if (cc == 62) g[1] = v;
+        else if (cc == 66) g[3] = v;
+        else if (cc >= 67 && cc <= 69) g[(size_t) (cc - 63)] = v;
+        else if (cc == 71) e[preset::irLevel] = v;
+        else if (cc == 73) e[preset::cc73] = v;
+        else if (cc == 74) e[preset::cc74] = v;
+        else if (cc == 72)
+        {
+            auto& table = mirror.presetTable;
+            for (int i = mirror.userPresetCount; i < mirror.totalPresetCount && i < (int) table.size(); ++i)
+                table[(size_t) (i - mirror.userPresetCount)] = table[(size_t) i];
+            g[0] = 0xFF;
+            mirror.bankFlag = 2;
+        }
+    }
+    if (cc == 60)
+        presetChanged = mirror.changeCurrentPreset (value);
+    if (presetChanged)
+        buspost::nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+                   NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+    buspost::nowInt (NOTIFY_DEVICE_CC, cc << 8 | value);
+}
+
+//==============================================================================
+// Bulk-import failure.
+
+void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uint8_t* irData, int slot)
+{
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
+        later ([this, slot, failure] {
+            const bool bulk = isBulkImportRunning();
+            importStepFailed();
+            importSteps.recordFailed (bulk, failure == juce::KIV_MIDI_IO::Transfer::Failure::refused);
+            // Part of the record may have reached the device: the mirror reads it again.
+            getOnePreset (slot);
+            getCurrentPreset ([] (int type, void*, unsigned long) {
+                if (type == 2)
+                    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+            });
+        });
+    });
+    if (irData != nullptr)
+        importIRSilent (irData, slot);
+    sendLoadPreset (preset, slot);
+}
+
+void KivMidiTransmissionBorel::readBackCurrentPreset()
+{
+    getCurrentPreset ([] (int type, void*, unsigned long) {
+        if (type == 2)
+            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+                                 NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+    });
+}
+
+void KivMidiTransmissionBorel::importStepFailed()
+{
+    endBulkImport();
+}

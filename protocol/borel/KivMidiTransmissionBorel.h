@@ -1,0 +1,287 @@
+#pragma once
+
+#include "protocol/codec/BorelPresetFiles.h"
+#include "protocol/codec/ConnectBurst.h"
+#include "protocol/ImportSteps.h"
+#include "protocol/TransferRun.h"
+#include "protocol/borel/UserDataBorel.h"
+#include "link/KivMessageManager.h"
+#include "link/KivMidi.h"
+#include "dsp/KivFFT.h"
+
+#include <array>
+#include <bitset>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** The protocol object of model Borel, the one model that speaks framing B: builds its
+    requests, queues them on the port object with their reply checks, checks the replies,
+    follows the device's own messages and control changes, reads IRs out of the device and
+    uploads them, keeps the data mirror UserDataBorel up to date, and runs the preset-file and
+    WAV-export chains.
+
+    Threads: requests may be queued from any thread. Reply checks and handleIncomingMidiMessage
+    run on the MIDI input thread (checks with the queue lock held); they write the mirror under
+    its lock and hand every notification to the message thread. Control changes are applied on
+    the message thread. The chain steps run on the message thread; the chain state is guarded by
+    stateLock.
+
+    Bounds: every request carries a check, a wait and the link's maximum number of sendings, the
+    IR read included (a device that stops sending ends the read with a hint). A reply whose slot
+    or offset lies outside the tables changes nothing. A port that closes empties the link's
+    queue without a word: the object hears it on the bus and ends what waited on that queue.
+*/
+class KivMidiTransmissionBorel : public Singleton<KivMidiTransmissionBorel>,
+                                 public KivMidi::Listener,
+                                 public juce::KivMessageManagerListener
+{
+public:
+    using SendData = juce::KIV_MIDI_IO::SendData;
+    using Completion = SendData::Completion;
+    using Failed = SendData::Failed;
+    using Check = int (KivMidiTransmissionBorel::*) (const juce::MidiMessage&, const SendData*);
+
+    KivMidiTransmissionBorel();
+    ~KivMidiTransmissionBorel() override;
+
+    UserDataBorel& mirror;
+
+    /** Adds this object to KivMidi's listeners (a second call changes nothing). Message thread. */
+    void registerListener();
+    /** The mirror's counts and preset table set up for a new connection. Message thread. */
+    void prepareConnect();
+    /** The reply check of one kind of connect request (null for a framing-A kind). */
+    static Check checkFor (framingA::ConnectStep step);
+    /** Queues the connect burst, the current-preset read last with `lastCompletion`. For callers
+        without the shell's connect sequence (tests, benchmarks). Message thread. */
+    void queueConnectRequests (Completion lastCompletion);
+
+    /** Messages no reply check claimed. MIDI input thread. */
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
+
+    /** "MIDI Device Change" with a port closed: the closing port dropped the queued requests
+        unsent, so a save, an IR read or a bulk import under way ends at once with its failure
+        told, as when its request is dropped unanswered. Message thread. */
+    void handleNotification (juce::String name, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+
+    //==============================================================================
+    // Requests (any thread unless said otherwise).
+    void getVersion();
+    void getGlobleParameter();
+    void getOnePreset (int slot);
+    void getAllPreset();
+    /** Completion called with 2 when the current preset has arrived. */
+    void getCurrentPreset (Completion completion);
+    /** Stores a preset into a device slot; unless `writeOnly`, the device is then told to save
+        the current preset there when it has an IR name or sits in a built-in-IR slot. The
+        completion is called with 1 when the device acknowledged the write. */
+    void sendSavePreset (const framingB::Preset& preset, int slot, bool writeOnly, Completion completion = {});
+    /** Writes the preset into the slot; once the device acknowledges it, the mirror stores it
+        there and makes it current. */
+    void sendLoadPreset (const framingB::Preset& preset, int slot);
+    /** Swaps two stored presets on the device (the side list's drag). */
+    void switchPreset (int slotA, int slotB);
+    /** Sends the tempo (clamped to 40..240) and stores it in the edit buffer. */
+    void setTempo (int bpm);
+    /** Selects a stored preset in the mirror and on the device (control change 60); false (nothing
+        sent) when it is current already or not in the table. Message thread. */
+    bool selectPreset (int slot);
+    /** Encodes the name into the edit buffer (and with `store` into the slot's stored preset)
+        and sends it; posts NOTIFY_IR_NAME_CHANGED on the calling thread. */
+    void setIRName (const juce::String& name, int slot, bool store);
+    /** Uploads the 8192 IR bytes that follow the 100-byte header of an `_IR_data` record. */
+    void importIRSilent (const uint8_t* irData, int slot);
+    /** The cabinet chooser's upload of 8192 IR bytes; NOTIFY_PRESET_IR_UPLOADED when the device
+        took the whole IR. */
+    void importIR (const uint8_t* ir, int slot);
+    /** Reads the IR of a slot out of the device and then saves it as a WAV file. A read that
+        misses packets, is dropped or outlasts irReadLimitMs() writes nothing and shows "IR Read
+        Incomplete". False (nothing sent) for a slot outside the table, and while another IR read,
+        a file chain or a bulk import runs: that one goes on untouched, the user is told
+        ("Transfer Busy"). Every end of an export, these included, posts
+        NOTIFY_CABINET_PARAMS_CHANGED. Message thread. */
+    bool exportIR (Completion completion, int slot);
+
+    //==============================================================================
+    // Preset files (message thread); the export panel writes files through PresetLibraryBorel.
+    /** What a preset file turned out to be (busy: not looked at while another transfer runs). */
+    enum class FileCheck { ok, unreadable, wrongProduct, wrongVersion, busy };
+    /** Imports a single preset file into `slot` (sets the single-import flag). The file is read
+        and checked whole before anything is stored or sent; anything but `ok` sends nothing and
+        shows nothing (the caller reports it). `busy` while an IR read, a file chain or a bulk
+        import runs, which the import's write would disturb. */
+    FileCheck importPreset (int slot, const juce::File& file);
+    /** Reads an all-preset file and starts the bulk import; refused with "Transfer Busy" while
+        an IR read, a file chain or a bulk import runs, and with its hint when the file cannot
+        be read or is not Borel's. `done` learns the end of a started import, once, on the
+        message thread: true when every record was taken, false when it ended early. */
+    void importAllPresetList (const juce::File& file, std::function<void (bool)> done = {});
+    /** One step of the bulk import, run from the acknowledgement of the previous write. */
+    void importAllPresetLogic();
+    /** True from importAllPresetList until the bulk import ends. Any thread. */
+    bool isBulkImportRunning() const;
+
+    //==============================================================================
+    // Preset saving and reading for the preset overlays (message thread).
+
+    /** Stores `preset` into `target` as one transfer: the write and, once the device
+        acknowledged it and when `copyFromCurrent` is set and the target is not the current slot,
+        the device's save message from the current slot (left out as sendSavePreset leaves it
+        out; it has no answer). Only on the acknowledgement does the mirror change (the preset
+        stored into the target, which becomes current) and `done (true)` follow, after the four
+        notifications. A write that the link drops, that a closed port cannot send, whose port
+        closes under it or that stays unanswered for saveLimitMs ends with `done (false)` and
+        the mirror as it was. False
+        (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
+    bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
+    bool isSavingPreset() const;
+    /** Whether a transfer that writes into the device runs: a save or a bulk import. Message thread. */
+    bool isChangingDevice() const;
+
+    using IRsBySlot = std::map<int, std::vector<uint8_t>>;
+    /** Reads the IR of every listed slot that carries one out of the device, one after
+        another, and hands them to `done` (8192 bytes each, by slot). A read that misses packets,
+        that the link drops, that a closed port cannot send, whose port closes under it or that
+        outlasts irReadLimitMs() ends the whole run with `done (nothing)`. False (nothing started) while another IR read or
+        file chain runs. */
+    bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done);
+    bool isReadingIRs() const;
+    /** Whether the stored preset of `slot` names an IR of its own. */
+    bool presetHasIR (int slot) const { return hasIR (slot); }
+    int irReadLimitMs() const { return irReadWait * irReadSends + 1500; }
+
+
+    //==============================================================================
+    // Reply checks (MIDI input thread): SEND_CHECK_NOT_MINE or SEND_CHECK_DONE.
+    int getVersionCheck (const juce::MidiMessage&, const SendData*);
+    int getGlobleParameterCheck (const juce::MidiMessage&, const SendData*);
+    int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
+    int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    int switchPresetCheck (const juce::MidiMessage&, const SendData*);
+    int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
+    int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
+    int importIRSilent_Check (const juce::MidiMessage&, const SendData*);
+    int importIR_Check (const juce::MidiMessage&, const SendData*);
+    /** Takes the device's end of an IR read and runs the pending step. */
+    int exportIR_Check (const juce::MidiMessage&, const SendData*);
+
+    /** A connect request dropped unanswered: a dropped current-preset read still completes
+        (send thread), so the connect sequence ends. */
+    void requestDropped (const SendData& dropped);
+
+    /** Used by the Borel cabinet chooser. Message thread only. */
+    KivFFT fft;
+
+    /** Wait of every request and of one sending of the IR read, ms. */
+    static constexpr int requestWaitMs = 1000;
+    /** Wait of one sending of the IR read, ms (4000; tests shorten it). Message thread. */
+    int irReadWaitMs() const noexcept { return irReadWait; }
+    void setIRReadWaitMs (int ms) noexcept { irReadWait = ms; }
+    static constexpr int irReadSends = 2;
+    static constexpr int finalPacketWaitMs = 10000;
+    /** How long after a write ended an owed acknowledgement of it is still expected: the device
+        answers in order, so one comes within about one more write's time or not at all. */
+    static constexpr int staleAckWindowMs = requestWaitMs * 2;
+    /** How long a preset save waits for the device's acknowledgement of its write. */
+    static constexpr int saveLimitMs = requestWaitMs * SendData::defaultMaxSends + 1500;
+
+protected:
+    /** Hands one request to the port object (dropped when no port is open). */
+    virtual void submit (const framingB::Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends);
+
+    // Chain state (stateLock).
+    std::function<void()> pendingStep;
+    int32_t irReadSlot = 0;
+    /** The single import's flag and the bulk import's next step. */
+    ImportSteps importSteps;
+    std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes
+
+    juce::CriticalSection& getStateLock() { return stateLock; }
+
+private:
+    void queue (const framingB::Bytes& bytes, Check check, Completion completion = {}, Failed failed = {},
+                int waitMs = requestWaitMs, int maxSends = SendData::defaultMaxSends);
+    void queueUpload (const uint8_t* ir, int slot, Check check, bool partOfImport);
+    /** Queues a preset write whose acknowledgement `check` takes; a write dropped unanswered
+        leaves its sendings' acknowledgements owed (oweAcks) before `failed` runs. */
+    void queueWrite (uint8_t slot, const framingB::Preset& preset, Check check, Completion completion, Failed failed);
+    /** Whether `m` is the acknowledgement of the write at the head and not a late one owed to an
+        earlier sending. Taking it leaves the head's other sendings' answers owed. Reply checks
+        (MIDI input thread, queue lock held). */
+    bool ownWriteAck (const juce::MidiMessage& m, const SendData* head);
+    /** Borel's write acknowledgement names no slot, so the answer to a write sent again, or to
+        one dropped unanswered, may still come after that write ended and must not be taken for
+        the next write's. Such answers are owed: each one that comes within staleAckWindowMs of
+        the last write that owed it answers no write and is used up when no check claimed it.
+        Any thread. */
+    void oweAcks (int count);
+    /** Whether an acknowledgement is owed now; `take` uses one up. */
+    bool ackOwed (bool take);
+    /** Runs `fn` once no acknowledgement is owed (at the latest staleAckWindowMs on). Message thread. */
+    void afterOwedAcks (std::function<void()> fn);
+    void applyControlChange (int cc, int value);
+    void presetNotice (const framingB::reply::PresetData& d);
+    void runPendingStep();
+    /** Clears the receive buffer, makes `step` the pending step and queues the IR read, bounded
+        by irReadLimitMs() (and ended by portsClosed when a port closes under it). */
+    void startIRRead (int slot, Completion completion, std::function<void()> step);
+    /** Whether every data packet of the last IR read arrived. */
+    bool irReadComplete();
+    /** Takes the first 8192 bytes of the receive buffer as the IR that was read. */
+    std::vector<uint8_t> receivedIR();
+
+    void exportIRWavFile();
+    void irReadFailed();
+    /** A preset write or IR packet of a bulk import was dropped: the import ends once, with a hint. */
+    void importStepFailed();
+    /** Reads the device's current preset (and slot) into the mirror after preset writes, then
+        announces it. Message thread. */
+    void readBackCurrentPreset();
+    /** Writes one imported record (its IR first when it has one, then the preset) as one
+        transfer: when a message of it is lost, the rest is not sent, a bulk import ends and the
+        slot and the edit buffer are read again. */
+    void sendImportRecord (const framingB::Preset& preset, const uint8_t* irData, int slot);
+    bool hasIR (int slot) const;
+    /** Whether an IR read, a file chain or a bulk import runs (each owns the pending step and the
+        receive buffer). Message thread. */
+    bool transferRunning() const;
+
+    class PresetSaveTransfer;
+    class IRReadTransfer;
+    /** Ends the readPresetIRs run under way as incomplete, which tells the user (message thread). */
+    void endIRRead();
+    /** The transfers under way and the work this object hands to the message thread (see
+        TransferRuns: nothing runs once this object is gone). */
+    TransferRuns runs;
+    void later (std::function<void()> fn) { runs.later (std::move (fn)); }
+    void afterDelay (int ms, std::function<void()> fn) { runs.afterDelay (ms, std::move (fn)); }
+    bool portsOpen() const;
+    /** A port closed under the object: see handleNotification. */
+    void portsClosed();
+
+    mutable juce::CriticalSection stateLock;
+    /** The newest preset chosen on the device (control change 60) not yet applied, and whether
+        its application is on its way to the message thread (stateLock). */
+    int latestChosenPreset = 0;
+    bool presetChoiceScheduled = false;
+    class BulkImportTransfer;
+    /** Ends the bulk import under way as failed (any thread). */
+    void endBulkImport();
+    std::bitset<128> irPacketsSeen;   // data packets of the IR read under way; stateLock
+    int irReadSerial = 0;             // reads started; stateLock
+    bool irReadOpen = false;          // the last read has neither ended nor failed; stateLock
+    bool stepHandedOver = false;      // an ended read's step waits for the message thread; stateLock
+    juce::SpinLock ackLock;
+    int owedAcks = 0;                 // ackLock
+    juce::uint32 owedAcksUntil = 0;   // millisecond counter; ackLock
+    int irReadWait = 4000;                        // ms; message thread
+
+    JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionBorel)
+};
+
+/** Borel's protocol object by its plain name. */
+using KivMidiTransmission = KivMidiTransmissionBorel;

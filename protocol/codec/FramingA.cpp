@@ -1,0 +1,136 @@
+#include "protocol/codec/FramingA.h"
+
+#include <algorithm>
+
+namespace framingA
+{
+namespace
+{
+constexpr uint8_t kHeader[] = { 0xF0, 0x43, 0x58, 0x70 };
+
+SysexBytes startMessage (uint8_t cmd, uint8_t op)
+{
+    return { kHeader[0], kHeader[1], kHeader[2], kHeader[3], cmd, op };
+}
+} // namespace
+
+SysexBytes pairPack (const uint8_t* data, size_t n)
+{
+    SysexBytes out;
+    out.reserve ((n + 1) / 2 * 3);
+    for (size_t i = 0; i < n; i += 2)
+    {
+        const uint8_t x = data[i];
+        const uint8_t y = i + 1 < n ? data[i + 1] : 0;
+        out.push_back ((uint8_t) (x >> 6));
+        out.push_back ((uint8_t) (((x & 0x3F) << 1) | (y >> 7)));
+        out.push_back ((uint8_t) (y & 0x7F));
+    }
+    return out;
+}
+
+std::vector<uint8_t> pairUnpack (const uint8_t* packed, size_t groups)
+{
+    std::vector<uint8_t> out;
+    out.reserve (groups * 2);
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const uint8_t b0 = packed[3 * g], b1 = packed[3 * g + 1], b2 = packed[3 * g + 2];
+        out.push_back ((uint8_t) (((b0 << 6) | (b1 >> 1)) & 0xFF));
+        out.push_back ((uint8_t) ((((b1 & 1) << 7) | b2) & 0xFF));
+    }
+    return out;
+}
+
+std::array<uint8_t, 3> pairPack16 (uint16_t value)
+{
+    const uint8_t bytes[2] = { (uint8_t) (value & 0xFF), (uint8_t) (value >> 8) };
+    const auto p = pairPack (bytes, 2);
+    return { p[0], p[1], p[2] };
+}
+
+uint16_t pairUnpack16 (const uint8_t* packed)
+{
+    const auto b = pairUnpack (packed, 1);
+    return (uint16_t) (b[0] | (b[1] << 8));
+}
+
+size_t sevenBitPackedSize (size_t n)
+{
+    return (8 * n + 6) / 7;
+}
+
+SysexBytes sevenBitPack (const uint8_t* data, size_t n)
+{
+    SysexBytes out (sevenBitPackedSize (n), 0);
+    for (size_t bit = 0; bit < 8 * n; ++bit)
+        if ((data[bit / 8] >> (bit % 8)) & 1)
+            out[bit / 7] |= (uint8_t) (1u << (bit % 7));
+    return out;
+}
+
+std::vector<uint8_t> sevenBitUnpack (const uint8_t* packed, size_t packedLen, size_t maxOut)
+{
+    const size_t whole = std::min (maxOut, packedLen * 7 / 8);
+    std::vector<uint8_t> out (whole, 0);
+    for (size_t bit = 0; bit < 8 * whole; ++bit)
+        if ((packed[bit / 7] >> (bit % 7)) & 1)
+            out[bit / 8] |= (uint8_t) (1u << (bit % 8));
+    return out;
+}
+
+SysexBytes shortGet (uint8_t cmd)
+{
+    auto m = startMessage (cmd, SYX_OP_GET);
+    m.push_back (0xF7);
+    return m;
+}
+
+SysexBytes fixedForm (uint8_t cmd, uint8_t op, std::initializer_list<uint8_t> args)
+{
+    auto m = startMessage (cmd, op);
+    m.resize (fixedFormLength, 0);
+    size_t i = 6;
+    for (auto a : args)
+        if (i < 14)
+            m[i++] = (uint8_t) (a & 0x7F);
+    m[14] = 0xF7;
+    return m;
+}
+
+SysexBytes packedForm (uint8_t cmd, uint8_t op, const std::vector<uint8_t>& raw, const uint8_t* block, size_t n)
+{
+    auto m = startMessage (cmd, op);
+    for (auto r : raw)
+        m.push_back ((uint8_t) (r & 0x7F));
+    const auto packed = pairPack (block, n);
+    m.insert (m.end(), packed.begin(), packed.end());
+    m.push_back (0xF7);
+    return m;
+}
+
+SysexBytes rawForm (uint8_t cmd, uint8_t op, const uint8_t* data, size_t n)
+{
+    auto m = startMessage (cmd, op);
+    for (size_t i = 0; i < n; ++i)
+        m.push_back ((uint8_t) (data[i] & 0x7F));
+    m.push_back (0xF7);
+    return m;
+}
+
+bool isCommand (ByteView m, uint8_t cmd, uint8_t op)
+{
+    return m.size >= 6 && m[0] == kHeader[0] && m[1] == kHeader[1] && m[2] == kHeader[2]
+        && m[3] == kHeader[3] && m[4] == cmd && m[5] == op;
+}
+
+bool isReply (ByteView m, uint8_t cmd, uint8_t op, size_t dataEnd)
+{
+    return isCommand (m, cmd, op) && m.size >= dataEnd + 1;
+}
+
+uint16_t readLE16 (const uint8_t* p) { return (uint16_t) (p[0] | (p[1] << 8)); }
+uint32_t readLE32 (const uint8_t* p) { return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24); }
+void writeLE16 (uint8_t* p, uint16_t v) { p[0] = (uint8_t) v; p[1] = (uint8_t) (v >> 8); }
+void writeLE32 (uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = (uint8_t) (v >> (8 * i)); }
+} // namespace framingA

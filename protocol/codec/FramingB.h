@@ -1,0 +1,215 @@
+#pragma once
+
+#include "protocol/codec/ConnectBurst.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/** Framing B: the older system-exclusive framing that only Borel speaks.
+
+    Every message is F0 00 11 22 66 00 70, the command (byte 7), data, F7; the version query and
+    its reply leave out the 70. Replies carry no op byte: they are told apart by their total length
+    first and then by byte 7. Byte positions count from the F0 as byte 0.
+
+    Everything here is pure: builders return complete messages, parsers take a complete message
+    and return a value or nothing, checking every length, slot and offset they read.
+*/
+namespace framingB
+{
+using Bytes = std::vector<uint8_t>;
+
+struct View
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint8_t operator[] (size_t i) const { return data[i]; }
+};
+
+enum : uint8_t
+{
+    SYXB_PRESET_DATA           = 0x06,
+    SYXB_GET_PRESET            = 0x07,
+    SYXB_WRITE_PRESET          = 0x0E,
+    SYXB_CURRENT_PRESET_DATA   = 0x12,
+    SYXB_GET_CURRENT_PRESET    = 0x13,
+    SYXB_TEMPO                 = 0x17,
+    SYXB_GLOBAL_PARAMETER_DATA = 0x18,
+    SYXB_GET_GLOBAL_PARAMETER  = 0x19,
+    SYXB_IR_NAME               = 0x23,
+    SYXB_CURRENT_IR_NAME       = 0x26,
+    SYXB_SAVE_PRESET           = 0x29,
+    SYXB_SWITCH_PRESET         = 0x2C,
+    SYXB_IR_UPLOAD_START       = 0x50,
+    SYXB_IR_DATA               = 0x58,
+    SYXB_IR_READ               = 0x59
+};
+
+constexpr int presetSize = 103;              ///< one `_SOrboPresetPara`
+constexpr int globalParameterSize = 7;       ///< the `global parameter block`
+constexpr int presetNameLength = 18;
+constexpr int irNameLength = 10;
+constexpr int irBytes = 8192;                ///< one IR: 2048 float32 samples
+constexpr int packetSize = 128;              ///< IR read and upload packets
+constexpr int packetDataBytes = 98;          ///< data bytes of one IR data packet
+constexpr int irDataPackets = 84;            ///< data packets of an upload train
+constexpr int irTrainPackets = irDataPackets + 3;
+constexpr int irReceiveBufferSize = 16384;
+constexpr uint32_t endOffset = 0x1FFFFF;     ///< offset 7F 7F 7F: end of a read or an upload
+
+using Preset = std::array<uint8_t, presetSize>;
+using GlobalParameters = std::array<uint8_t, globalParameterSize>;
+
+/** Byte offsets of a preset. */
+namespace preset
+{
+constexpr int cabinet = 9;
+constexpr int firstGroup = 11;          ///< block b's group starts at 11 + 7 (b - 1)
+constexpr int microphonePosition = 67;   ///< the cabinet microphone's position, 0..2
+constexpr int nameLength = 68;          ///< then 18 name codes
+constexpr int irNameLengthByte = 87;    ///< then 10 IR-name codes
+constexpr int irLevel = 98;
+constexpr int cc73 = 99;
+constexpr int tempoHigh = 100, tempoLow = 101;
+constexpr int cc74 = 102;
+} // namespace preset
+
+/** Byte offsets of the global parameter block. */
+namespace global
+{
+constexpr int currentSlot = 0;
+constexpr int masterVolume = 2;     ///< follows control change masterVolumeController
+} // namespace global
+
+/** The control change of the master volume, both directions (the device's value 0..99). */
+constexpr int masterVolumeController = 64;
+
+//==============================================================================
+// Requests.
+namespace request
+{
+Bytes versionQuery();
+Bytes getGlobalParameter();
+Bytes getPreset (uint8_t slot);
+Bytes getCurrentPreset();
+Bytes writePreset (uint8_t slot, const Preset& preset);
+Bytes savePreset (uint8_t currentSlot, uint8_t slot);
+Bytes switchPreset (uint8_t slotA, uint8_t slotB);
+/** BPM in two parts: bpm >> 4 and its low four bits. */
+Bytes tempo (int bpm);
+/** `store` true: the stored preset's IR name (23); false: the edit buffer's (26). The name is
+    the 11 bytes of encodeIrName. */
+Bytes irName (uint8_t slot, const std::array<uint8_t, irNameLength + 1>& name, bool store);
+Bytes irRead (uint8_t slot);
+} // namespace request
+
+/** The connect burst of Borel: version, global parameters, one read per stored preset and last
+    the current preset, which carries the caller's completion (2 + presetCount requests). */
+std::vector<framingA::ConnectRequest> connectBurst (int presetCount);
+
+//==============================================================================
+// Replies and device messages.
+namespace reply
+{
+struct Version
+{
+    bool valid = false;          ///< byte 6 is 10 (hex): the texts are the device's
+    std::string name, firmware;  ///< zero bytes skipped
+};
+/** Any 48-byte message answers the version query. */
+std::optional<Version> version (View m);
+std::optional<GlobalParameters> globalParameter (View m);
+
+struct PresetData
+{
+    uint8_t command = 0;   ///< SYXB_PRESET_DATA, SYXB_CURRENT_PRESET_DATA or SYXB_WRITE_PRESET
+    uint8_t slot = 0;
+    Preset preset {};
+};
+/** A 113-byte message with byte 7 one of `commands`. */
+std::optional<PresetData> presetData (View m, std::initializer_list<uint8_t> commands);
+/** 10 bytes, byte 7 = 0E. */
+bool writeAck (View m);
+/** 11 bytes, byte 7 = 2C. */
+bool switchEcho (View m);
+/** The 13-byte answer to an upload packet: 'f' (packet taken) or 'v' (IR complete). */
+std::optional<char> irUploadReply (View m);
+
+/** One IR data packet from the device, decoded. */
+struct IrData
+{
+    uint32_t offset = 0;
+    std::array<uint8_t, packetDataBytes> bytes {};
+    bool sumMatches = false;   ///< the 98 bytes add up, modulo 16384, to the packet's sum
+};
+/** 128 bytes, F0 .. F7, byte 7 = 58. */
+std::optional<IrData> irData (View m);
+/** 128 bytes, F0 .. F7, byte 7 = 50, offset 7F 7F 7F: the device ended an IR read. */
+bool irReadEnd (View m);
+
+/** 12 bytes: the tempo's two parts. */
+std::optional<std::array<uint8_t, 2>> tempoNotice (View m);
+struct BlockNotice
+{
+    uint8_t block = 0, blockByte = 0;
+    std::array<uint8_t, 7> group {};
+};
+/** 19 bytes. */
+std::optional<BlockNotice> blockNotice (View m);
+struct AmpNotice
+{
+    uint8_t ampBlock = 0, cabinet = 0, byte10 = 0, byte67 = 0;
+    std::array<uint8_t, 7> group {};
+};
+/** 21 bytes. */
+std::optional<AmpNotice> ampNotice (View m);
+} // namespace reply
+
+//==============================================================================
+// Names in device codes.
+
+/** The preset-name alphabet, device codes 0..71. */
+constexpr const char* presetAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ?!-':&@,.";
+/** The IR-name alphabet, IR codes 0..40 (40 shows '-', the character the code table gives it). */
+constexpr const char* irAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ: +.-";
+
+/** Length byte (at most 18) and 18 codes; characters outside the alphabet are left out. */
+std::array<uint8_t, presetNameLength + 1> encodePresetName (const std::string& name);
+/** Length byte (at most 10) and 10 codes; lower-case letters are upper-cased, '_' becomes '-',
+    other characters outside the alphabet are left out. */
+std::array<uint8_t, irNameLength + 1> encodeIrName (const std::string& name);
+/** The name of a length byte and its codes: the length is limited to the field (a larger one
+    reads the whole field for a preset name and as no name for an IR name); a code outside the
+    alphabet gives no character. `codes` points at the field after the length byte. */
+std::string decodePresetName (uint8_t length, const uint8_t* codes);
+std::string decodeIrName (uint8_t length, const uint8_t* codes);
+
+//==============================================================================
+// IR upload packets.
+
+/** The 87 packets of one IR upload, in train order: start, 84 data packets, end, final. Reads
+    exactly `irBytes` bytes. Every sum and offset travels in 7-bit pieces, each masked. */
+std::vector<Bytes> irUploadTrain (const uint8_t* ir, uint8_t slot);
+} // namespace framingB
+
+/** The output buffer of the upload packer: the number of packet bytes in it and room for 128
+    packets. */
+struct _DataBuffer
+{
+    int32_t length = 0;
+    uint8_t bytes[framingB::irReceiveBufferSize] {};
+};
+
+/** The upload packer, stateless. */
+class IR_DataList
+{
+public:
+    static IR_DataList* GetInstancePtr();
+
+    /** Appends the 87 packets for `data` (8192 bytes) and `slot` at out->length and raises it by
+        87 * 128; nothing when the buffer has no room for them. */
+    void ChangeWaveData2Cabinet (_DataBuffer* out, const char* data, int slot) const;
+};

@@ -1,0 +1,417 @@
+// What the framing-A device sends of its own: program and control changes and its notices, and
+// what the program reads again after them.
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/framingA/FramingARequestHead.h"
+#include "protocol/ProtocolHost.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+using namespace framingA;
+using namespace framingA::head;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+//==============================================================================
+// Device messages.
+
+void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (size == 2 && raw[0] == 0xC0)
+    {
+        // Program changes are applied together: only the newest one refills the panels.
+        bool schedule;
+        {
+            const juce::ScopedLock sl (stateLock);
+            const int program = raw[1];
+            if (std::find (programsArrived.begin(), programsArrived.end(), program) == programsArrived.end())
+                programsArrived.push_back (program);
+            latestProgram = program;
+            schedule = ! std::exchange (programApplyScheduled, true);
+        }
+        if (schedule)
+            later ([this] { applyProgramChanges(); });
+        return;
+    }
+    if (size == 3 && (raw[0] & 0xF0) == 0xB0)
+    {
+        const int controller = raw[1], value = raw[2];
+        later ([this, controller, value] { applyControlChange (controller, value); });
+        return;
+    }
+    if (const auto n = reply::notice (view (message)))
+        handleNotice (n->subject, n->op, n->d);
+    else if (const auto status = reply::ackStatus (view (message), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6))
+        bootAckUnclaimed (*status);
+}
+
+void KivMidiTransmissionFramingA::applyProgramChanges()
+{
+    std::vector<int> programs;
+    int latest;
+    {
+        const juce::ScopedLock sl (stateLock);
+        programs.swap (programsArrived);
+        latest = latestProgram;
+        programApplyScheduled = false;
+    }
+    // A reset preset's IR is read again for every preset the device went through; the current
+    // preset becomes the newest one only, at the cost of one refill.
+    if (mirror.getTempResetPresetIR())
+        for (int p : programs)
+            if (p < traits.presetCount)
+            {
+                {
+                    const juce::ScopedLock sl (mirror.getLock());
+                    mirror.irInfoTable[(size_t) p] = {};
+                }
+                mirror.removeLocalIRData ((uint8_t) p);
+                rereadIRRecord ((uint8_t) p);
+            }
+    if (! programs.empty())
+        applyProgramChange (latest);
+}
+
+void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! irRecordRereads.insert (slot).second)
+            return;   // a read of it is queued and unanswered: its answer is at least as new
+    }
+    getIRCrcAndName (slot, [this, slot] (int, void*, unsigned long) {
+        const juce::ScopedLock sl (stateLock);
+        irRecordRereads.erase (slot);
+    });
+}
+
+void KivMidiTransmissionFramingA::applyProgramChange (int p)
+{
+    if (mirror.changeCurrentPreset (p))
+        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
+                        NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
+            buspost::now (id);
+}
+
+void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
+{
+    std::vector<uint8_t> table;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        table = mirror.ccTable;
+    }
+    auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < table.size() && table[(size_t) entry] == c; };
+
+    bool blockSwitch = false, chainMayMove = false;
+    for (int b = 0; b < traits.scene.blockCount; ++b)
+        if (entryIs (b))
+        {
+            blockSwitch = true;
+            // Switching the compressor, effect, modulation or reverb block can move blocks in
+            // the chain: read the order again, once.
+            chainMayMove = chainMayMove || (traits.rereadsChainOnSwitch
+                                            && (b == MODULE_CMP || b == MODULE_EFX || b == MODULE_MOD || b == MODULE_RVB));
+        }
+    if (blockSwitch)
+        ProtocolHost::get().setLastBlockSwitchTime (juce::Time::currentTimeMillis());
+    if (chainMayMove)
+        getModuleLink();
+
+    mirror.setCurrentPresetMidiCCValue ((uint8_t) c, (uint8_t) x);
+
+    const auto& cc = traits.cc;
+    if (entryIs (cc.selectedBlockEntry))
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.deviceState[1] = (uint8_t) x;
+    }
+    else if (entryIs (cc.sceneEntry))
+    {
+        mirror.setCurrentSceneIndex ((uint8_t) x);
+        buspost::now (NOTIFY_SCENE_CHANGED);
+    }
+    else if (entryIs (cc.drumOnEntry) || entryIs (cc.drumStyleEntry) || entryIs (cc.drumLevelEntry))
+    {
+        const int index = entryIs (cc.drumOnEntry) ? 0 : entryIs (cc.drumStyleEntry) ? 1 : 2;
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.drumBlock[(size_t) index] = (uint8_t) x;
+    }
+    else if (entryIs (cc.loopLevelEntry))
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.loopBlock[0] = (uint8_t) x;
+    }
+    else if (entryIs (cc.loopStateEntry))
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.loopBlock[1] = (uint8_t) x;
+        }
+        buspost::now (NOTIFY_DRUM_LOOP_STATE);
+    }
+    else if (entryIs (traits.pedalNoticeEntry))
+    {
+        buspost::now (NOTIFY_PEDAL_SETTINGS);
+    }
+    else
+    {
+        for (size_t i = 0; i < traits.settingsEntryCount; ++i)
+            if (entryIs (traits.settingsEntries[i].entry))
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                if (traits.settingsEntries[i].settingsByte < mirror.systemSettings.size())
+                    mirror.systemSettings[traits.settingsEntries[i].settingsByte] = (uint8_t) x;
+                break;
+            }
+    }
+
+    buspost::nowInt (NOTIFY_DEVICE_CC, (c << 8) | x);
+    buspost::nowInt (NOTIFY_PARAMETER_CC, (c << 8) | x);
+}
+
+void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d)
+{
+    auto reread = [this] (void (KivMidiTransmissionFramingA::*completion) (int, void*, unsigned long)) {
+        getCurrentPreset ([this, completion] (int t, void* p, unsigned long s) { (this->*completion) (t, p, s); });
+    };
+    const uint16_t key = (uint16_t) ((subject << 8) | op);
+    switch (key)
+    {
+        case (SYX_CMD_BPM << 8) | 0x00: getBPM(); break;
+        case (SYX_CMD_PRESET << 8) | 0x02:
+            if (! traits.storeNoticeOp02)
+                break;
+            [[fallthrough]];
+        case (SYX_CMD_PRESET << 8) | 0x00:
+        {
+            // A read of the edit buffer queued for an earlier notice, none of whose parts has
+            // come back yet, reads what the device holds after this one too: the notices meet
+            // in it, and its completion deals with every slot they named.
+            bool covered;
+            {
+                const juce::ScopedLock sl (stateLock);
+                tempSavePresetID = d[0];
+                if (d[0] < traits.presetCount)
+                    storedSlots.insert (d[0]);
+                covered = storeRereadsQueued > 0 && ! currentReadAssembling();
+                if (! covered)
+                    ++storeRereadsQueued;
+            }
+            if (traits.userFactoryStateByte >= 0)
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
+            }
+            if (! covered)
+                reread (&KivMidiTransmissionFramingA::getCurrentPresetSavePreset);
+            break;
+        }
+        case (SYX_CMD_CURRENT_PRESET << 8) | 0x02:
+            rereadAfterReset (d[0], false);
+            break;
+        case (SYX_CMD_CURRENT_PRESET << 8) | 0x00:
+            mirror.setTempResetPresetID (d[0]);
+            // A slot outside the tables is never read back, so it would never end the reset.
+            if (d[0] < traits.presetCount)
+            {
+                if (d[1] != 0)
+                    mirror.addResetPresetIR (d[0]);
+                else
+                    mirror.removeResetPresetIR (d[0]);
+            }
+            if (traits.userFactoryStateByte >= 0)
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                mirror.deviceState[(size_t) traits.userFactoryStateByte] = d[2] != 0 ? 1 : 0;
+            }
+            rereadAfterReset (d[0], true);
+            break;
+        case (SYX_CMD_MODULE_LINK << 8) | 0x00:
+            if (traits.followsChainNotice)
+                getModuleLink();
+            break;
+        case (SYX_CMD_PEDAL_SET << 8) | 0x00:
+            if (traits.followsPedalNotice)
+                getPedalSet();
+            break;
+        case (SYX_CMD_SYSTEM_SET << 8) | 0x03:
+            if (! traits.settingsNoticeOp03)
+                break;
+            [[fallthrough]];
+        case (SYX_CMD_SYSTEM_SET << 8) | 0x00: getSystemSet(); break;
+        case (SYX_CMD_LOOP << 8) | 0x03:
+        {
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                std::copy (d.begin(), d.begin() + 4, mirror.loopBlock.begin());
+            }
+            buspost::laterIds ({ NOTIFY_DRUM_LOOP_STATE });
+            break;
+        }
+        case (SYX_CMD_DRUM << 8) | 0x03:
+        {
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                std::copy (d.begin(), d.begin() + 5, mirror.drumBlock.begin() + 3);
+            }
+            buspost::laterIds ({ NOTIFY_DRUM_LOOP_STATE });
+            break;
+        }
+        case (SYX_CMD_COLLECTION_IR_CRC_NAME << 8) | 0x00:
+        {
+            const int library = d[0];
+            if (library >= traits.collectionIRCount)
+                break;   // no such library slot: nothing to copy
+            int preset;
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                preset = mirror.deviceState[0];
+                if (preset >= traits.presetCount)
+                    break;
+                mirror.irInfoTable[(size_t) preset] = mirror.irLibraryTable[(size_t) library];
+            }
+            auto record = mirror.loadCollectionLocalIRData ((uint8_t) library);
+            record.irIndex = preset;
+            mirror.saveLocalIRData (record);
+            break;
+        }
+        case (SYX_CMD_FACTORY_RESTORE << 8) | 0x03:
+            if (d[1] == 0)
+                buspost::later ([] {
+                    ProtocolHost::get().closeToolbarPanel();
+                    ProtocolHost::get().showRestorePanel();
+                });
+            else if (d[1] == 1)
+                buspost::later ([] { ProtocolHost::get().showRestorePanelEnd(); });
+            break;
+        default: break;
+    }
+}
+
+void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* data, unsigned long size)
+{
+    if (type != 2)
+        return;
+    // Without a whole edit buffer read back, the stored slot is read from the device instead.
+    const bool readWhole = data != nullptr && size == (unsigned long) traits.groupSize();
+    int target;
+    std::set<int> stored;
+    {
+        const juce::ScopedLock sl (stateLock);
+        target = tempSavePresetID;
+        stored.swap (storedSlots);
+        storeRereadsQueued = std::max (0, storeRereadsQueued - 1);
+    }
+    // Slots stored before the newest one no longer match the edit buffer: they are read from
+    // the device. Every stored slot's IR record is read again, which replaces the IR info
+    // copied below with the device's own.
+    for (int slot : stored)
+    {
+        if (slot != target)
+            getOnePreset ((uint8_t) slot);
+        rereadIRRecord ((uint8_t) slot);
+    }
+    if (target >= 0 && target < traits.presetCount)
+    {
+        int previous;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            previous = mirror.deviceState[0];
+            if (target != previous && previous < traits.presetCount)
+                mirror.irInfoTable[(size_t) target] = mirror.irInfoTable[(size_t) previous];
+        }
+        if (target != previous && previous < traits.presetCount)
+        {
+            mirror.removeLocalIRData ((uint8_t) target);
+            auto record = mirror.loadLocalIRData ((uint8_t) previous);
+            if (record.irValid != 0)
+            {
+                record.irIndex = target;
+                mirror.saveLocalIRData (record);
+            }
+        }
+        if (readWhole)
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.presetGroups[(size_t) target] = mirror.editBuffer;
+        }
+        else
+        {
+            getOnePreset ((uint8_t) target);
+        }
+        mirror.changeCurrentPreset (target);
+    }
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+}
+
+bool KivMidiTransmissionFramingA::currentReadAssembling() const
+{
+    const unsigned whole = (1u << traits.sceneCount) - 1;
+    return traits.presetPartByte && currentRead.partsSeen != 0 && currentRead.partsSeen != whole;
+}
+
+void KivMidiTransmissionFramingA::rereadAfterReset (uint8_t slot, bool reset)
+{
+    // A read of the edit buffer queued for an earlier reset or change, none of whose parts has
+    // come back yet, reads what the device holds after this one too: a flood of them costs one
+    // read of the edit buffer and one of each slot they named.
+    bool covered;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (slot < traits.presetCount)
+        {
+            changedSlots.insert (slot);
+            if (reset)
+                resetSlots.insert (slot);
+        }
+        covered = resetRereadsQueued > 0 && ! currentReadAssembling();
+        if (! covered)
+            ++resetRereadsQueued;
+    }
+    if (! covered)
+        getCurrentPreset ([this] (int t, void* p, unsigned long s) { getCurrentPresetResetPreset (t, p, s); });
+}
+
+void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, unsigned long)
+{
+    if (type != 2)
+        return;
+    std::set<int> reset, changed;
+    {
+        const juce::ScopedLock sl (stateLock);
+        reset.swap (resetSlots);
+        changed.swap (changedSlots);
+        resetRereadsQueued = std::max (0, resetRereadsQueued - 1);
+    }
+    // The stored copies of the slots the device reset or changed are read from the device.
+    for (int slot : changed)
+        getOnePreset ((uint8_t) slot);
+    // The current preset's IR, when the device reset it, is read again.
+    const int latest = mirror.getTempResetPresetID();
+    if (latest < traits.presetCount)
+        reset.insert (latest);
+    int current = -1;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        if (reset.count (mirror.deviceState[0]) != 0 && mirror.resetPresetIRs.count (mirror.deviceState[0]) != 0)
+        {
+            current = mirror.deviceState[0];
+            mirror.irInfoTable[(size_t) current] = {};
+        }
+    }
+    if (current >= 0)
+    {
+        mirror.removeLocalIRData ((uint8_t) current);
+        rereadIRRecord ((uint8_t) current);
+    }
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+}

@@ -1,0 +1,341 @@
+// The framing-A protocol object's IR records and read-backs: the requests that read an IR back
+// into the local cache (or into a WAV export) and the checks that assemble what comes back.
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/framingA/FramingARequestHead.h"
+#include "protocol/IRImport.h"
+#include "protocol/IRWavExport.h"
+#include "protocol/ProtocolHost.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace framingA;
+using namespace framingA::head;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+//==============================================================================
+// Read-back requests.
+
+void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        exportIRSlot = slot;
+        if (saveAsWav)
+        {
+            wavExportSlot = slot;
+            wavExportRunStarted = false;
+        }
+    }
+    if (! saveAsWav)
+    {
+        queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
+        return;
+    }
+    // A WAV export's read-back is one transfer: a chunk that goes unanswered (the link has told
+    // the user) drops the rest and ends the export.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure) {
+        later ([this, slot] {
+            {
+                const juce::ScopedLock sl (stateLock);
+                if (wavExportSlot != (int) slot)
+                    return;
+                wavExportSlot = -1;
+            }
+            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+        });
+    });
+    queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
+}
+
+void KivMidiTransmissionFramingA::startPresetReadback (uint8_t slot)
+{
+    exportIR (slot, false);
+    if (traits.presetIRReadsCurve)
+        queueIRChunks (SYX_CMD_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportIRCurve_Check);
+}
+
+void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        exportIRSlot = slot;
+    }
+    queueIRChunks (SYX_CMD_COLLECTION_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportCollectionIR_Check);
+    if (traits.libraryIRCurve)
+        queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);
+}
+
+bool KivMidiTransmissionFramingA::IRReadback::complete (int curveChunks) const
+{
+    return samplesSeen == ~uint64_t { 0 } && curveSeen == (uint32_t { 1 } << curveChunks) - 1;
+}
+
+void KivMidiTransmissionFramingA::endUnfinishedReads()
+{
+    bool exportArmed;
+    {
+        const juce::ScopedLock sl (stateLock);
+        exportArmed = wavExportSlot >= 0;
+        wavExportSlot = -1;
+        wavExportRunStarted = false;
+        readbacks.clear();
+        // Requests dropped with the ports answer nothing.
+        irRecordRereads.clear();
+        storedSlots.clear();
+        storeRereadsQueued = 0;
+        resetSlots.clear();
+        changedSlots.clear();
+        resetRereadsQueued = 0;
+    }
+    // The export is over: its end lets the panels offer Export again.
+    if (exportArmed)
+        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+}
+
+void KivMidiTransmissionFramingA::forgetReadback (bool library, int slot)
+{
+    // The chunks of the run still to come read the slot's new content: they start a run of
+    // their own, which lacks the chunks read so far and so is never saved.
+    const juce::ScopedLock sl (stateLock);
+    readbacks.erase (readbackKey (library, slot));
+}
+
+KivMidiTransmissionFramingA::IRReadback& KivMidiTransmissionFramingA::readbackFor (int key, int sampleOffset)
+{
+    auto& run = readbacks[key];
+    // Curve chunks come after the samples of their run, so a run with no samples yet holds
+    // nothing worth keeping either.
+    if (sampleOffset <= run.lastSampleOffset || run.samplesSeen == 0)
+    {
+        // An armed export whose run ended without its last chunk (dropped by the link, which
+        // reports that) is over; a later read-back of the slot must not open a dialog.
+        if (key == readbackKey (false, wavExportSlot) && wavExportRunStarted)
+        {
+            wavExportSlot = -1;
+            later ([] { buspost::now (NOTIFY_CABINET_PARAMS_CHANGED); });
+        }
+        run = IRReadback {};
+    }
+    run.lastSampleOffset = sampleOffset;
+    return run;
+}
+
+//==============================================================================
+// IR records, read-back and export.
+
+int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library)
+{
+    const auto r = reply::irCrcAndName (view (m), cmd);
+    if (! r)
+        return SEND_CHECK_NOT_MINE;
+    const int limit = library ? traits.collectionIRCount : traits.presetCount;
+    if (r->slot >= limit)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    if (! asked (head, 6, r->slot))
+        return SEND_CHECK_NOT_MINE;
+
+    const auto record = _IRCrcAndName::fromBytes (r->record.data());
+    bool resetRead = false;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        (library ? mirror.irLibraryTable : mirror.irInfoTable)[r->slot] = record;
+        if (! library && ! mirror.resetPresetIRs.empty())
+        {
+            resetRead = true;
+            // A reset preset's own record has come back: its reset is dealt with; the others'
+            // stay until theirs come back.
+            mirror.resetPresetIRs.erase ((uint8_t) r->slot);
+        }
+    }
+    if (resetRead)
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+
+    // A caller waiting for this record learns of it after the read-back it starts is queued.
+    const auto answered = [head] {
+        if (head != nullptr && head->completion)
+            head->completion (1, nullptr, 0);
+        return SEND_CHECK_DONE;
+    };
+    if (record.crc == 0)
+    {
+        library ? mirror.removeCollectionLocalIRData (r->slot) : mirror.removeLocalIRData (r->slot);
+        return answered();
+    }
+    // The device holds an IR here: read it back unless a copy of the same name is cached (an IR
+    // whose name is empty is read back as well when none is cached).
+    const auto cachedName = library ? mirror.loadCollectionLocalIRName (r->slot) : mirror.loadLocalIRName (r->slot);
+    if (cachedName && *cachedName == record.nameText())
+        return answered();
+
+    {
+        // Keeping the cache in step is background work: what the user asks for meanwhile goes
+        // ahead of these reads.
+        juce::KIV_MIDI_IO::ScopedBackground background;
+        if (library)
+        {
+            mirror.removeCollectionLocalIRData (r->slot);
+            startCollectionReadback (r->slot);
+        }
+        else
+        {
+            mirror.removeLocalIRData (r->slot);
+            startPresetReadback (r->slot);
+        }
+    }
+    return answered();
+}
+
+int KivMidiTransmissionFramingA::getIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData* head) { return storeIRRecord (m, head, SYX_CMD_IR_CRC_NAME, false); }
+int KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData* head) { return storeIRRecord (m, head, SYX_CMD_COLLECTION_IR_CRC_NAME, true); }
+
+int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd)
+{
+    const auto c = reply::irChunk (view (m), cmd);
+    if (! c)
+        return SEND_CHECK_NOT_MINE;
+    if (c->offset > irSampleCount - 32 || c->offset % 32 != 0)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
+        return SEND_CHECK_NOT_MINE;
+
+    const bool library = cmd == SYX_CMD_COLLECTION_IR_DATA;
+    if (c->slot >= (library ? traits.collectionIRCount : traits.presetCount))
+        return SEND_CHECK_DONE;
+    // A model that reads no curve of this kind finishes the read-back with its last sample chunk.
+    const bool endsWithSamples = ! (library ? traits.libraryIRCurve : traits.presetIRReadsCurve);
+    bool runExport = false, exportComplete = false, saveRun = false;
+    IRReadback finished;
+    std::array<float, irSampleCount> samples;
+    {
+        const juce::ScopedLock sl (stateLock);
+        const auto key = readbackKey (library, c->slot);
+        auto& run = readbackFor (key, c->offset);
+        for (int i = 0; i < 32; ++i)
+        {
+            const uint32_t bits = readLE32 (c->data.data() + 4 * i);
+            std::memcpy (&run.samples[(size_t) (c->offset + i)], &bits, 4);
+        }
+        if (c->offset % 32 == 0)
+            run.samplesSeen |= uint64_t { 1 } << (c->offset / 32);
+        if (! library && wavExportSlot == (int) c->slot)
+        {
+            wavExportRunStarted = true;
+            if (c->offset == irSampleCount - 32)
+            {
+                wavExportSlot = -1;
+                runExport = true;
+                exportComplete = run.samplesSeen == ~uint64_t { 0 };
+                samples = run.samples;
+            }
+        }
+        // A WAV export's read-back only feeds the file; nothing of it goes into the cache.
+        if (endsWithSamples && ! runExport && c->offset == irSampleCount - 32)
+        {
+            saveRun = run.samplesSeen == ~uint64_t { 0 };
+            finished = run;
+            readbacks.erase (key);
+        }
+    }
+    if (saveRun)
+        saveReadback (library, c->slot, finished, false);
+    if (runExport)
+    {
+        juce::String irName;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            if (c->slot < mirror.irInfoTable.size())
+                irName = juce::String (mirror.irInfoTable[c->slot].nameText());
+        }
+        exportIRWavFile (samples, irName, exportComplete);
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::exportIR_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRSamples (m, head, SYX_CMD_IR_DATA); }
+int KivMidiTransmissionFramingA::exportCollectionIR_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRSamples (m, head, SYX_CMD_COLLECTION_IR_DATA); }
+
+int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library)
+{
+    const auto c = reply::irChunk (view (m), cmd);
+    if (! c)
+        return SEND_CHECK_NOT_MINE;
+    const int points = traits.irCurvePointCount;
+    if (c->offset >= points || c->offset % 64 != 0)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
+        return SEND_CHECK_NOT_MINE;
+
+    const int limit = library ? traits.collectionIRCount : traits.presetCount;
+    if (c->slot >= limit)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+
+    const int lastOffset = (points - 1) / 64 * 64;   // 576
+    IRReadback finished;
+    {
+        const juce::ScopedLock sl (stateLock);
+        const auto key = readbackKey (library, c->slot);
+        auto& run = readbacks[key];
+        const int n = std::min (64, points - c->offset);
+        for (int i = 0; i < n; ++i)
+            run.curve[(size_t) (c->offset + i)] = (int16_t) readLE16 (c->data.data() + 2 * i);
+        if (c->offset % 64 == 0)
+            run.curveSeen |= uint32_t { 1 } << (c->offset / 64);
+        if (c->offset != lastOffset)
+            return SEND_CHECK_DONE;
+        const bool complete = run.complete ((points + 63) / 64);
+        finished = run;
+        readbacks.erase (key);
+        // A chunk the link dropped would leave zeros (or nothing of this IR) in the record; the
+        // cache file stays removed instead, so the next connect reads the IR again.
+        if (! complete)
+            return SEND_CHECK_DONE;
+    }
+    saveReadback (library, c->slot, finished, true);
+    return SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionFramingA::saveReadback (bool library, int slot, const IRReadback& run, bool withCurve)
+{
+    LocalIRRecord record;
+    record.irData = run.samples;
+    if (withCurve)
+        record.irCurve = run.curve;
+    record.irIndex = slot;
+    record.irValid = 1;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        const auto& table = library ? mirror.irLibraryTable : mirror.irInfoTable;
+        // A slot deleted while its read-back waited behind the deletion holds no IR any more.
+        if (slot < 0 || (size_t) slot >= table.size() || table[(size_t) slot].crc == 0)
+            return;
+        record.irName = table[(size_t) slot].name;
+    }
+    const auto header = irfile::wavHeader();
+    std::copy (header.begin(), header.end(), record.wavHeader.begin());
+    library ? mirror.saveCollectionLocalIRData (record) : mirror.saveLocalIRData (record);
+}
+
+int KivMidiTransmissionFramingA::exportIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_IR_CURVE, false); }
+int KivMidiTransmissionFramingA::exportCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_COLLECTION_IR_CURVE, true); }
+
+void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete)
+{
+    buspost::later ([samples, irName, complete] {
+        // A chunk the link dropped would be a run of zeros in the file; the export ends there,
+        // and its end lets the panels offer Export again.
+        if (! complete)
+        {
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
+            return;
+        }
+        irwav::saveAs (samples, irName);
+    });
+}

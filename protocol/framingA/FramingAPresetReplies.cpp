@@ -1,0 +1,247 @@
+// The framing-A protocol object's preset reads and writes: the assembly of a preset read part by
+// part and the checks of the preset messages' answers.
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/framingA/FramingARequestHead.h"
+#include "protocol/ProtocolHost.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace framingA;
+using namespace framingA::head;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+//==============================================================================
+// Presets.
+
+bool KivMidiTransmissionFramingA::assemble (Assembly& a, int slot, int part, const std::vector<uint8_t>& scene)
+{
+    if (part == 0)
+    {
+        std::fill (a.group.begin(), a.group.end(), (uint8_t) 0);
+        a.slot = slot;
+        a.partsSeen = 0;
+    }
+    if (slot != a.slot)
+        return false;   // a part of another group: it cannot belong to this assembly
+    std::memcpy (a.group.data() + part * traits.scene.size, scene.data(), (size_t) traits.scene.size);
+    a.partsSeen |= 1u << part;
+    return part == traits.sceneCount - 1 && a.partsSeen == (1u << traits.sceneCount) - 1;
+}
+
+int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
+    if (! p)
+        return SEND_CHECK_NOT_MINE;
+    if (p->slot >= traits.presetCount || p->part >= traits.sceneCount)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    if (! asked (head, 6, p->slot) || (traits.presetPartByte && ! asked (head, 7, p->part)))
+        return SEND_CHECK_NOT_MINE;
+
+    std::vector<uint8_t> group;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (assemble (storedRead, p->slot, p->part, p->scene))
+            group = storedRead.group;
+    }
+    if (! group.empty())
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.presetGroups[p->slot] = group;
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto p = reply::presetPart (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
+    if (! p)
+        return SEND_CHECK_NOT_MINE;
+    if (p->part >= traits.sceneCount)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    if (traits.presetPartByte && ! asked (head, 7, p->part))
+        return SEND_CHECK_NOT_MINE;
+
+    std::vector<uint8_t> group;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (assemble (currentRead, 0, p->part, p->scene))
+            group = currentRead.group;
+    }
+    if (p->part != traits.sceneCount - 1)
+        return SEND_CHECK_DONE;
+
+    if (! group.empty())
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.editBuffer = group;
+        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
+    }
+    // The caller's road goes on even when a part was missing: the edit buffer then keeps what it
+    // had, and the completion gets the group only when it was read whole.
+    if (head != nullptr && head->completion)
+        head->completion (2, group.empty() ? nullptr : group.data(), (unsigned long) group.size());
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setCurrentPresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_CURRENT_PRESET, SYX_OP_ACK, 8);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    if (*status == 1)
+        buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_PRESET, SYX_OP_ACK, 7);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    // A refused part ends its transfer: the link drops the parts after it and reports it.
+    if (*status != 1)
+        return juce::SEND_CHECK_REFUSED;
+    // One write is one message per scene; only the acknowledgement of the last part reacts.
+    if (! isLastPart (head))
+        return SEND_CHECK_DONE;
+
+    if (! load)
+    {
+        if (traits.userFactoryStateByte >= 0)
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
+        }
+        buspost::later ([] { buspost::presetChanged(); });
+        return SEND_CHECK_DONE;
+    }
+
+    const int slot = view (m)[6];
+    if (slot >= traits.presetCount)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    {
+        // The whole preset is on the device now: the mirror takes it.
+        std::vector<uint8_t> group;
+        {
+            const juce::ScopedLock sl (stateLock);
+            auto it = pendingLoads.find (slot);
+            if (it != pendingLoads.end())
+            {
+                group = std::move (it->second);
+                pendingLoads.erase (it);
+            }
+        }
+        if (group.size() == (size_t) traits.groupSize())
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.editBuffer = group;
+            mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
+            if ((size_t) slot < mirror.presetGroups.size())
+                mirror.presetGroups[(size_t) slot] = group;
+        }
+    }
+    // A single import makes its slot current, on the device as well: whether the device took the
+    // written slot as its current preset, and on which scene, is its own affair, so the program
+    // then reads back where the device stands and what it plays.
+    const bool single = importSteps.isSingle();
+    if (single || traits.selectsEveryLoadedSlot || slot == traits.lastPresetSlot())
+    {
+        uint8_t block;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            block = mirror.deviceState[1];
+        }
+        setDeviceState ((uint8_t) slot, block);
+    }
+    if (single)
+        readBackCurrentPreset();
+    afterDelay (ImportSteps::settleMs, [this, slot, single] {
+        if (! single)
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            mirror.deviceState[0] = (uint8_t) slot;
+            mirror.bankFlag = slot < traits.userPresetCount ? 1 : 2;
+        }
+        buspost::nowIds ({ NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        importSteps.continueAfterAcknowledgement ([] { buspost::now (NOTIFY_CURRENT_PRESET_LOADED); });
+    });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head) { return presetWriteAck (m, head, false); }
+int KivMidiTransmissionFramingA::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData* head) { return presetWriteAck (m, head, true); }
+
+int KivMidiTransmissionFramingA::sendSaveAsPresetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_SAVE_AS_PRESET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMessage& m, const SendData* request)
+{
+    if (! reply::ack (view (m), SYX_CMD_PRESET_NAME, SYX_OP_ACK))
+        return SEND_CHECK_NOT_MINE;
+
+    // The device renamed the slot the message named: its stored preset takes the name too, so
+    // the preset lists show it.
+    if (request != nullptr)
+    {
+        const auto* bytes = request->message.getRawData();
+        const int size = request->message.getRawDataSize();
+        const int nameAt = 7, length = mirror.presetNameLength;
+        if (size >= nameAt + length + 1)
+        {
+            const int slot = bytes[6];
+            bool stored = false;
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                if (slot < (int) mirror.presetGroups.size())
+                {
+                    auto& group = mirror.presetGroups[(size_t) slot];
+                    for (int scene = 0; scene < traits.sceneCount; ++scene)
+                    {
+                        const size_t at = (size_t) (scene * traits.scene.size + traits.scene.name);
+                        if (at + (size_t) length <= group.size())
+                            std::memcpy (group.data() + at, bytes + nameAt, (size_t) length);
+                    }
+                    stored = true;
+                }
+            }
+            if (stored)
+                buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
+        }
+    }
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    // Byte 7 names the preset the device selects afterwards.
+    const auto target = reply::ackStatus (view (m), SYX_CMD_SWAP_PRESET, SYX_OP_ACK, 7);
+    if (! target)
+        return SEND_CHECK_NOT_MINE;
+    {
+        // Only now, with the device's word, do the mirror and the cache follow: the two slots
+        // the request named are exchanged.
+        const int first = requestByte (head, 6), second = requestByte (head, 7);
+        if (first >= 0 && second >= 0 && first < traits.presetCount && second < traits.presetCount)
+            mirror.swapPresetSlots (first, second);
+    }
+    if (*target < traits.presetCount)
+    {
+        uint8_t block;
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            block = mirror.deviceState[1];
+        }
+        setDeviceState (*target, block);
+    }
+    return SEND_CHECK_DONE;
+}

@@ -1,0 +1,261 @@
+// IR upload, import and deletion of the framing-A protocol object and the IR names of its
+// data mirror.
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/IRImport.h"
+#include "protocol/ProtocolHost.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace framingA;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+namespace
+{
+ByteView view (const juce::MidiMessage& m)
+{
+    return { m.getRawData(), (size_t) m.getRawDataSize() };
+}
+
+/** Whether a reply names the same slots as the request it would answer: the bytes at
+    `positions`, which the reply's table names as the request's slots, agree (a request not at
+    hand, or bytes beyond either message, are not compared). A late reply to an earlier request
+    for another slot is thus not taken for this one. */
+bool echoesRequest (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head, std::initializer_list<int> positions)
+{
+    if (head == nullptr)
+        return true;
+    const auto* r = m.getRawData();
+    const auto* q = head->message.getRawData();
+    for (int p : positions)
+        if (p < m.getRawDataSize() && p < head->message.getRawDataSize() && r[p] != q[p])
+            return false;
+    return true;
+}
+
+/** The check of a write whose acknowledgement carries nothing that is read. */
+int acknowledged (const juce::MidiMessage& m, uint8_t cmd, uint8_t op)
+{
+    return reply::ack (view (m), cmd, op) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+} // namespace
+
+//==============================================================================
+// Data mirror.
+
+void UserDataFramingA::setIRName (uint8_t slot, const juce::String& irName)
+{
+    const juce::ScopedLock sl (getLock());
+    if (slot < irInfoTable.size())
+        irInfoTable[slot] = irimport::namedRecord (irName);
+}
+
+void UserDataFramingA::setCollectionIRName (uint8_t slot, const juce::String& irName)
+{
+    const juce::ScopedLock sl (getLock());
+    if (slot < irLibraryTable.size())
+        irLibraryTable[slot] = irimport::namedRecord (irName);
+}
+
+juce::String UserDataFramingA::getIRName (uint8_t slot) const
+{
+    const juce::ScopedLock sl (getLock());
+    if (slot >= irInfoTable.size())
+        return {};
+    const auto& name = irInfoTable[slot].name;
+    return irimport::nameFieldText (name.data(), name.size());
+}
+
+//==============================================================================
+// Requests.
+
+void KivMidiTransmissionFramingA::queueTrain (const std::vector<SysexBytes>& train, Check check)
+{
+    // A train is one transfer at least; inside a larger one (a preset with its IR) it joins that.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
+    for (const auto& m : train)
+        queue (m, check);
+}
+
+juce::String KivMidiTransmissionFramingA::readIRFromAudioFile (const juce::File& file, float* block)
+{
+    return irimport::readIRFromAudioFile (file, block, fft);
+}
+
+juce::String KivMidiTransmissionFramingA::importCollectionIR (uint8_t slot, const juce::File& file, const juce::String& name, IRUploadDone done)
+{
+    if (slot >= traits.collectionIRCount)
+        return irimport::fileFormatError;
+    IRUpload upload;
+    upload.target = IRTarget::library;
+    upload.slot = slot;
+    upload.name = name;
+    const auto error = readIRFromAudioFile (file, upload.block.data());
+    if (error.isNotEmpty())
+        return error;
+    juce::KivMessageManager::postNotification (NOTIFY_LIBRARY_IR_IMPORTED, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
+    uploadIR (std::move (upload), std::move (done));
+    return {};
+}
+
+void KivMidiTransmissionFramingA::loadIR (uint8_t slot, const float* block)
+{
+    if (slot >= traits.presetCount)
+        return;
+    forgetReadback (false, slot);
+    queueTrain (irimport::sampleTrain (SYX_CMD_IR_DATA, slot, block), &KivMidiTransmissionFramingA::loadIR_Check);
+}
+
+void KivMidiTransmissionFramingA::loadIRCurve (uint8_t slot, const int16_t* curve, bool silent)
+{
+    if (slot < traits.presetCount)
+        queueTrain (irimport::curveTrain (SYX_CMD_IR_CURVE, slot, curve),
+                    silent ? &KivMidiTransmissionFramingA::loadIRCurve_Check_Silent : &KivMidiTransmissionFramingA::loadIRCurve_Check);
+}
+
+void KivMidiTransmissionFramingA::loadCollectionIRCurve (uint8_t slot, const int16_t* curve)
+{
+    if (slot < traits.collectionIRCount)
+        queueTrain (irimport::curveTrain (SYX_CMD_COLLECTION_IR_CURVE, slot, curve), &KivMidiTransmissionFramingA::loadCollectionIRCurve_Check);
+}
+
+void KivMidiTransmissionFramingA::setIRCrcAndName (uint8_t slot, const juce::String& irName)
+{
+    if (slot >= traits.presetCount)
+        return;
+    const auto record = irimport::namedRecord (irName).toBytes();
+    // The new name is announced once the device has taken it (the check).
+    queue (request::setIRCrcAndName (SYX_CMD_IR_CRC_NAME, slot, record.data()), &KivMidiTransmissionFramingA::setIRCrcAndNameCheck);
+}
+
+void KivMidiTransmissionFramingA::setCollectionIRCrcAndName (uint8_t slot, const juce::String& irName)
+{
+    if (slot >= traits.collectionIRCount)
+        return;
+    const auto record = irimport::namedRecord (irName).toBytes();
+    queue (request::setIRCrcAndName (SYX_CMD_COLLECTION_IR_CRC_NAME, slot, record.data()), &KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck);
+}
+
+void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
+{
+    if (slot >= traits.presetCount)
+        return;
+    forgetReadback (false, slot);
+    queue (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck);
+}
+
+void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
+{
+    if (slot >= traits.collectionIRCount)
+        return;
+    forgetReadback (true, slot);
+    queue (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck);
+}
+
+void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot)
+{
+    if (slot < traits.collectionIRCount)
+        queue (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck);
+}
+
+void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
+{
+    if (source >= traits.presetCount || target >= traits.presetCount)
+        return;
+    forgetReadback (false, target);
+    queue (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck);
+}
+
+//==============================================================================
+// Reply checks (MIDI input thread).
+
+int KivMidiTransmissionFramingA::loadIR_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_DATA, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::loadCollectionIR_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_DATA, SYX_OP_ACK); }
+
+int KivMidiTransmissionFramingA::loadIRCurve_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto status = reply::ackStatus (view (m), SYX_CMD_IR_CURVE, SYX_OP_ACK, 6);
+    if (! status)
+        return SEND_CHECK_NOT_MINE;
+    if (*status == 3)   // the device holds the whole IR
+        buspost::laterIds ({ NOTIFY_PRESET_IR_UPLOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::loadIRCurve_Check_Silent (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_IR_CURVE, SYX_OP_ACK); }
+// The library's curve answers carry no status: they are only consumed.
+int KivMidiTransmissionFramingA::loadCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CURVE, SYX_OP_ACK); }
+int KivMidiTransmissionFramingA::setIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*)
+{
+    if (acknowledged (m, SYX_CMD_IR_CRC_NAME, SYX_OP_ACK) != SEND_CHECK_DONE)
+        return SEND_CHECK_NOT_MINE;
+    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED });
+    return SEND_CHECK_DONE;
+}
+int KivMidiTransmissionFramingA::setCollectionIRCrcAndNameCheck (const juce::MidiMessage& m, const SendData*) { return acknowledged (m, SYX_CMD_COLLECTION_IR_CRC_NAME, SYX_OP_ACK); }
+
+int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto slot = reply::ackStatus (view (m), SYX_CMD_DELETE_IR, SYX_OP_DATA, 6);
+    if (! slot || ! echoesRequest (m, head, { 6 }))
+        return SEND_CHECK_NOT_MINE;
+    if (*slot >= traits.presetCount)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.irInfoTable[*slot] = irimport::deletedRecord();
+    }
+    mirror.removeLocalIRData (*slot);
+    buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto slot = reply::ackStatus (view (m), SYX_CMD_DELETE_COLLECTION_IR, SYX_OP_DATA, 6);
+    if (! slot || ! echoesRequest (m, head, { 6 }))
+        return SEND_CHECK_NOT_MINE;
+    if (*slot >= traits.collectionIRCount)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.irLibraryTable[*slot] = irimport::deletedRecord();
+    }
+    mirror.removeCollectionLocalIRData (*slot);
+    const uint8_t deleted = *slot;
+    buspost::later ([deleted] { buspost::nowByte (NOTIFY_LIBRARY_IR_DELETED, deleted); });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData*)
+{
+    // 6E 02 names nothing: any one answers the apply.
+    return acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA);
+}
+
+int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto v = view (m);
+    if (! isReply (v, SYX_CMD_PASTE_IR, SYX_OP_DATA, 8) || ! echoesRequest (m, head, { 6, 7 }))
+        return SEND_CHECK_NOT_MINE;
+    const uint8_t source = v[6], target = v[7];
+    if (source >= traits.presetCount || target >= traits.presetCount)
+        return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.irInfoTable[target] = mirror.irInfoTable[source];
+    }
+    auto record = mirror.loadLocalIRData (source);
+    record.irIndex = target;
+    mirror.saveLocalIRData (record);
+    buspost::laterIds ({ NOTIFY_IR_PASTED });
+    return SEND_CHECK_DONE;
+}

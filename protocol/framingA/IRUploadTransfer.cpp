@@ -1,0 +1,237 @@
+// One IR upload of the framing-A protocol object: samples, name record and (where kept) display
+// curve as one transfer; the record and the local cache take it once the device took it all.
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/IRImport.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/TransferRun.h"
+#include "link/NotificationId.h"
+
+#include <cstring>
+
+using namespace framingA;
+
+/** One uploadIR: what it sends and, for an ambiguous train, what was read back. */
+class KivMidiTransmissionFramingA::IRUploadTransfer final : public TransferRun
+{
+public:
+    IRUploadTransfer (KivMidiTransmissionFramingA& owner, IRUpload toSend, IRUploadDone whenDone)
+        : TransferRun (owner.runs), proto (owner), upload (std::move (toSend)), done (std::move (whenDone))
+    {
+    }
+
+    /** Queues the messages (message thread). */
+    void send (const std::vector<SysexBytes>& messages);
+    /** Fails the upload once the link holds none of its messages and it has not ended (the
+        backstop; a closing port ends the uploads at once). Message thread. */
+    void watch();
+
+    void portsClosed() override { finish (false); }
+
+private:
+    /** Message `index` was acknowledged (MIDI input thread). */
+    void stepAnswered (int index);
+    /** The train had a message resent: reads the slot's samples back and ends the upload as a
+        success only when they equal what was sent (MIDI input thread). */
+    void verify();
+    /** Ends the upload once, from any thread: on success commits record and cache (caller's
+        thread), then reports on the message thread. */
+    void finish (bool ok);
+
+    KivMidiTransmissionFramingA& proto;
+    IRUpload upload;
+    IRUploadDone done;
+    int total = 0;                      ///< messages of the upload
+    std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
+    /** The samples read back to verify an ambiguous train (MIDI input thread only). */
+    std::array<float, irSampleCount> readBack {};
+    uint64_t readSeen = 0;              ///< bit n: the chunk at offset 32 n arrived
+};
+
+bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
+{
+    const bool library = upload.target == IRTarget::library;
+    if (upload.slot < 0 || upload.slot >= (library ? traits.collectionIRCount : traits.presetCount))
+        return false;
+
+    const auto slot = (uint16_t) upload.slot;
+    forgetReadback (library, slot);
+    auto messages = irimport::sampleTrain (library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA, slot, upload.block.data());
+    const auto record = irimport::namedRecord (upload.name).toBytes();
+    messages.push_back (request::setIRCrcAndName (library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME, (uint8_t) slot, record.data()));
+    if (! library || traits.libraryIRCurve)
+    {
+        const auto curve = irimport::displayCurve (upload.block.data());
+        for (auto& m : irimport::curveTrain (library ? SYX_CMD_COLLECTION_IR_CURVE : SYX_CMD_IR_CURVE, slot, curve.data()))
+            messages.push_back (std::move (m));
+    }
+
+    auto run = runs.start (std::make_shared<IRUploadTransfer> (*this, std::move (upload), std::move (done)));
+    run->send (messages);
+    run->watch();
+    return true;
+}
+
+void KivMidiTransmissionFramingA::IRUploadTransfer::send (const std::vector<SysexBytes>& messages)
+{
+    total = (int) messages.size();
+    const std::weak_ptr<TransferRun> weak (shared_from_this());
+    juce::KIV_MIDI_IO::ScopedTransfer train ([this, weak] (juce::KIV_MIDI_IO::Transfer::Failure) {
+        // Send thread (unanswered) or MIDI input thread (refused).
+        if (auto held = weak.lock())
+            finish (false);
+    });
+    transfer = train.getTransfer();
+    auto self = shared_from_this();
+    for (int i = 0; i < total; ++i)
+        proto.queue (messages[(size_t) i], &KivMidiTransmissionFramingA::irUploadCheck,
+                     [this, self, i] (int, void*, unsigned long) { stepAnswered (i); });
+}
+
+void KivMidiTransmissionFramingA::IRUploadTransfer::stepAnswered (int index)
+{
+    if (index + 1 != total)
+        return;
+    // The chunk acknowledgements do not name their chunk: after a resend, a late answer to the
+    // earlier sending may have stood in for a chunk the device never took.
+    if (transfer != nullptr && transfer->wasResent())
+        verify();
+    else
+        finish (true);
+}
+
+void KivMidiTransmissionFramingA::IRUploadTransfer::verify()
+{
+    const bool library = upload.target == IRTarget::library;
+    const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA;
+    const auto slot = (uint16_t) upload.slot;
+    const std::weak_ptr<TransferRun> weak (shared_from_this());
+    // Its own transfer: a read the device leaves unanswered ends the verification as a failure.
+    auto verification = std::make_shared<juce::KIV_MIDI_IO::ScopedTransfer> ([this, weak] (juce::KIV_MIDI_IO::Transfer::Failure) {
+        if (auto held = weak.lock())
+            finish (false);
+    });
+    transfer = verification->getTransfer();
+    auto self = shared_from_this();
+    constexpr int chunks = irSampleCount / 32;
+    for (int i = 0; i < chunks; ++i)
+        proto.queue (request::getIRChunk (cmd, slot, (uint16_t) (i * 32)), &KivMidiTransmissionFramingA::verifyIRChunkCheck,
+                     [this, self, i] (int, void* data, unsigned long size) {
+                         // MIDI input thread: one chunk of 32 samples as the device holds them.
+                         if (data == nullptr || size != 32 * sizeof (float))
+                             return;
+                         std::memcpy (readBack.data() + 32 * i, data, size);
+                         readSeen |= uint64_t { 1 } << i;
+                         if (i + 1 < chunks)
+                             return;
+                         const bool same = readSeen == ~uint64_t { 0 }
+                             && std::memcmp (readBack.data(), upload.block.data(), sizeof (readBack)) == 0;
+                         finish (same);
+                     });
+}
+
+void KivMidiTransmissionFramingA::IRUploadTransfer::watch()
+{
+    // A closing port empties the queue without a word to the transfer (its requests, and what
+    // they hold of the run, are simply freed): an upload none of whose messages is queued any
+    // more, and that has not ended, never will.
+    afterDelay (saveStepLimitMs, [this] {
+        if (hasEnded())
+            return;
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        if (midi != nullptr && midi->getMidiIO() != nullptr && midi->getMidiIO()->isQueued (transfer))
+            watch();
+        else
+            finish (false);
+    });
+}
+
+void KivMidiTransmissionFramingA::IRUploadTransfer::finish (bool ok)
+{
+    if (! end())
+        return;
+    auto& mirror = proto.mirror;
+    const bool library = upload.target == IRTarget::library;
+    if (ok)
+    {
+        // The device holds the IR: record and cache take what was sent.
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            auto& table = library ? mirror.irLibraryTable : mirror.irInfoTable;
+            if ((size_t) upload.slot < table.size())
+                table[(size_t) upload.slot] = irimport::namedRecord (upload.name);
+        }
+        const auto cache = irimport::cacheRecord (upload.slot, upload.name, upload.block.data());
+        library ? mirror.saveCollectionLocalIRData (cache) : mirror.saveLocalIRData (cache);
+    }
+    else
+    {
+        // The device may hold some of the chunks over the old IR, under either name. The cache
+        // no longer stands for the slot: it goes, so that the next connect reads the slot back
+        // if it cannot be read now; with the ports open the slot's record is read again, whose
+        // answer reads back what the device holds into record and cache.
+        proto.forgetReadback (library, upload.slot);
+        library ? mirror.removeCollectionLocalIRData ((uint8_t) upload.slot) : mirror.removeLocalIRData ((uint8_t) upload.slot);
+        if (proto.portsOpen())
+        {
+            juce::KIV_MIDI_IO::ScopedBackground background;
+            const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME;
+            auto& owner = proto;
+            proto.queue (request::getIRCrcAndName (cmd, (uint8_t) upload.slot),
+                         library ? &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck : &KivMidiTransmissionFramingA::getIRCrcAndNameCheck,
+                         [&owner, library] (int, void*, unsigned long) {
+                             if (! library)
+                                 owner.later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
+                         });
+        }
+    }
+
+    later ([this, ok, library] {
+        if (ok && ! library)
+            buspost::now (NOTIFY_IR_NAME_CHANGED);
+        if (! ok)
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irUploadIncomplete);
+        if (done)
+            done (ok, upload);
+        if (ok)
+            buspost::now (library ? NOTIFY_LIBRARY_IR_UPLOADED : NOTIFY_PRESET_IR_UPLOADED);
+    });
+}
+
+int KivMidiTransmissionFramingA::irUploadCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    // Every message of an upload is answered by its command with op 03, and nothing more is
+    // read: the chunk answers name no chunk and the name answer no slot. The upload ends with
+    // the answer to its last message (the train's order, not a byte of the answer, says which).
+    if (head == nullptr || head->message.getRawDataSize() < 6)
+        return juce::SEND_CHECK_NOT_MINE;
+    if (! reply::ack ({ m.getRawData(), (size_t) m.getRawDataSize() }, head->message.getRawData()[4], SYX_OP_ACK))
+        return juce::SEND_CHECK_NOT_MINE;
+    if (head->completion)
+        head->completion (1, nullptr, 0);
+    return juce::SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::verifyIRChunkCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (head == nullptr || head->message.getRawDataSize() < 12)
+        return juce::SEND_CHECK_NOT_MINE;
+    const auto* q = head->message.getRawData();
+    const auto c = reply::irChunk ({ m.getRawData(), (size_t) m.getRawDataSize() }, q[4]);
+    // Only the answer that names this read's slot and offset is its answer.
+    if (! c || c->slot != pairUnpack16 (q + 6) || c->offset != pairUnpack16 (q + 9))
+        return juce::SEND_CHECK_NOT_MINE;
+    std::array<float, 32> samples;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const uint32_t bits = readLE32 (c->data.data() + 4 * i);
+        std::memcpy (&samples[i], &bits, 4);
+    }
+    if (head->completion)
+        head->completion (1, samples.data(), (unsigned long) sizeof (samples));
+    return juce::SEND_CHECK_DONE;
+}

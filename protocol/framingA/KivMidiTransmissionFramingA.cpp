@@ -1,0 +1,902 @@
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/framingA/FramingARequestHead.h"
+#include "protocol/IRImport.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+using namespace framingA;
+using namespace framingA::head;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+juce::String KivMidiTransmissionFramingA::applicationVersion = framingA::editorVersionText;
+
+namespace
+{
+constexpr int requestWaitMs = 1000;
+} // namespace
+
+KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& t, UserDataFramingA& m)
+    : traits (t), mirror (m)
+{
+    storedRead.group.assign ((size_t) t.groupSize(), 0);
+    currentRead.group.assign ((size_t) t.groupSize(), 0);
+    juce::KivMessageManager::getInstance()->addListener (this);
+}
+
+KivMidiTransmissionFramingA::~KivMidiTransmissionFramingA()
+{
+    if (auto* bus = juce::KivMessageManager::manager)
+        bus->removeListener (this);
+}
+
+void KivMidiTransmissionFramingA::registerListener()
+{
+    KivMidi::GetInstancePtr()->addListener (this);
+}
+
+void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, Completion completion)
+{
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
+        return;
+    SendData::Check bound;
+    if (check != nullptr)
+        bound = [this, check] (const juce::MidiMessage& msg, const SendData* head) { return (this->*check) (msg, head); };
+    // An operation's hold rides on the request; a request that carries a completion learns when
+    // it is dropped unanswered (send thread).
+    completion = RequestHold::keeping (std::move (completion));
+    SendData::Failed failed;
+    if (completion)
+        failed = [this] (const SendData& dropped) { requestDropped (dropped); };
+    const bool namesRequest = answerNamesRequest (check);
+    midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
+                                            requestWaitMs, std::move (failed), SendData::defaultMaxSends, namesRequest);
+}
+
+bool KivMidiTransmissionFramingA::answerNamesRequest (Check check) const
+{
+    // Each of these compares the slot, part or offset its reply names with its request's.
+    using T = KivMidiTransmissionFramingA;
+    return check == &T::getOnePresetCheck
+        || (check == &T::getCurrentPresetCheck && traits.presetPartByte)
+        || check == &T::getIRCrcAndNameCheck || check == &T::getCollectionIRCrcAndNameCheck
+        || check == &T::exportIR_Check || check == &T::exportCollectionIR_Check
+        || check == &T::exportIRCurve_Check || check == &T::exportCollectionIRCurve_Check
+        || check == &T::loadBlackBox_Check || check == &T::verifyIRChunkCheck;
+}
+
+void KivMidiTransmissionFramingA::submitProgramChange (int program)
+{
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        midi->getMidiIO()->addProgramChange (program & 0x7F);
+}
+
+void KivMidiTransmissionFramingA::submitChunk (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed,
+                                               std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer)
+{
+    auto* midi = KivMidi::GetInstancePtr();
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
+        return;
+    auto request = std::make_unique<SendData>();
+    request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
+    request->check = std::move (check);
+    request->failed = std::move (failed);
+    request->waitMs = bootChunkWaitMs;
+    request->sendsOnAnswer = true;
+    request->transfer = std::move (transfer);
+    midi->getMidiIO()->addOutputMessage (std::move (request));
+}
+
+void KivMidiTransmissionFramingA::requestDropped (const SendData& dropped)
+{
+    // A message of a preset save that ran out of sends ends its transfer as failed.
+    const int cmd = requestByte (&dropped, 4);
+    if ((cmd == SYX_CMD_PRESET || cmd == SYX_CMD_SAVE_AS_PRESET) && requestByte (&dropped, 5) == SYX_OP_SET
+        && dropped.completion)
+    {
+        dropped.completion (-1, nullptr, 0);
+        return;
+    }
+
+    if ((cmd == SYX_CMD_CPU || (cmd == SYX_CMD_IR_CRC_NAME && requestByte (&dropped, 5) == SYX_OP_GET)) && dropped.completion)
+    {
+        dropped.completion (-1, nullptr, 0);
+        return;
+    }
+
+    // The edit-buffer read completes on its last part; when that part is never answered the
+    // caller's road still goes on (the edit buffer keeps what it had), so a connect ends.
+    if (requestByte (&dropped, 4) == SYX_CMD_CURRENT_PRESET && isLastPart (&dropped) && dropped.completion)
+        dropped.completion (2, nullptr, 0);
+}
+
+void KivMidiTransmissionFramingA::queue (const SysexBytes& bytes, Check check, Completion completion)
+{
+    submit (bytes, check, std::move (completion));
+}
+
+framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
+{
+    framingA::ConnectShape shape;
+    shape.presetSlots = mirror.presetCount;
+    shape.irLibrarySlots = mirror.collectionIRCount;
+    shape.hasCaptures = traits.hasCaptureSlots;
+    shape.presetParts = traits.presetPartByte ? traits.sceneCount : 1;
+    // Resets the device announced on an earlier connection say nothing of this one, nor does
+    // an export or a read-back that the last connection left unfinished.
+    mirror.clearResets();
+    endUnfinishedReads();
+    if (shape.hasCaptures)
+    {
+        {
+            const juce::ScopedLock sl (mirror.getLock());
+            shape.captureSlots = mirror.captureSlotCount;
+        }
+        mirror.resetCaptureNames (shape.captureSlots);
+    }
+    return shape;
+}
+
+KivMidiTransmissionFramingA::Check KivMidiTransmissionFramingA::checkFor (framingA::ConnectStep step)
+{
+    using S = framingA::ConnectStep;
+    using T = KivMidiTransmissionFramingA;
+    switch (step)
+    {
+        case S::version:         return &T::getVersionCheck;
+        case S::editorVersion:   return &T::setLumenfoldVersionCheck;
+        case S::systemSet:       return &T::getSystemSetCheck;
+        case S::deviceState:     return &T::getDeviceStateCheck;
+        case S::midiPara:        return &T::getMidiParaCheck;
+        case S::loop:            return &T::getLoopCheck;
+        case S::drum:            return &T::getDrumCheck;
+        case S::irCrcAndName:    return &T::getIRCrcAndNameCheck;
+        case S::onePreset:       return &T::getOnePresetCheck;
+        case S::collectionIr:    return &T::getCollectionIRCrcAndNameCheck;
+        case S::blackBoxGen:     return &T::getBlackBoxGen_Check;
+        case S::blackBoxInfo:    return &T::getBlackBoxInfo_Check;
+        case S::currentPreset:   return &T::getCurrentPresetCheck;
+        case S::globalParameter: break;
+    }
+    return nullptr;
+}
+
+void KivMidiTransmissionFramingA::queueConnectRequests (Completion lastCompletion)
+{
+    for (auto& r : framingA::connectBurst (connectShape(), applicationVersion.toStdString()))
+        queue (r.bytes, checkFor (r.step), r.carriesCompletion ? lastCompletion : Completion {});
+}
+
+//==============================================================================
+// Requests.
+
+void KivMidiTransmissionFramingA::getVersion() { queue (request::versionQuery(), &KivMidiTransmissionFramingA::getVersionCheck); }
+
+void KivMidiTransmissionFramingA::setLumenfoldVersion()
+{
+    if (auto m = request::editorVersion (applicationVersion.toStdString()))
+        queue (*m, &KivMidiTransmissionFramingA::setLumenfoldVersionCheck);
+}
+
+void KivMidiTransmissionFramingA::getSystemSet() { queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck); }
+
+void KivMidiTransmissionFramingA::setSystemSet()
+{
+    std::vector<uint8_t> block;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        block = mirror.systemSettings;
+    }
+    setSystemSet (block);
+}
+
+void KivMidiTransmissionFramingA::setSystemSet (const std::vector<uint8_t>& block)
+{
+    queue (request::setSystemSet (block.data(), block.size()), &KivMidiTransmissionFramingA::setSystemSetCheck);
+}
+
+void KivMidiTransmissionFramingA::getCPU (Completion done)
+{
+    queue (request::getCPU(), &KivMidiTransmissionFramingA::getCPUCheck, std::move (done));
+}
+
+void KivMidiTransmissionFramingA::getDeviceState() { queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck); }
+void KivMidiTransmissionFramingA::setDeviceState (uint8_t preset, uint8_t block) { queue (request::setDeviceState (preset, block), &KivMidiTransmissionFramingA::setDeviceStateCheck); }
+void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target) { queue (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck); }
+void KivMidiTransmissionFramingA::getBPM() { queue (request::getBPM(), &KivMidiTransmissionFramingA::getBPMCheck); }
+void KivMidiTransmissionFramingA::getModuleLink() { queue (request::getModuleLink(), &KivMidiTransmissionFramingA::getModuleLinkCheck); }
+void KivMidiTransmissionFramingA::setModuleLink (uint8_t flags, const uint8_t* order) { queue (request::setModuleLink (flags, order, (size_t) traits.chainLength), nullptr); }
+void KivMidiTransmissionFramingA::setModuleOrder (const uint8_t* order) { queue (request::setModuleOrder (order, (size_t) traits.chainLength), nullptr); }
+void KivMidiTransmissionFramingA::getMidiPara() { queue (request::getMidiPara(), &KivMidiTransmissionFramingA::getMidiParaCheck); }
+void KivMidiTransmissionFramingA::setCMD (uint8_t c) { queue (request::setBulkMode (c), &KivMidiTransmissionFramingA::setCMDCheck); }
+void KivMidiTransmissionFramingA::getPedalSet() { queue (request::getPedalSet(), &KivMidiTransmissionFramingA::getPedalSetCheck); }
+
+void KivMidiTransmissionFramingA::setPedalSet()
+{
+    // The pedal message carries 5 (Elvar) or 9 (the Ostra family) bytes; a model whose pedal
+    // area is of another size has no such message.
+    if (traits.pedalLength() != 5 && traits.pedalLength() != 9)
+        return;
+    SysexBytes m;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        m = request::setPedalSet (mirror.currentScene + traits.scene.pedalFirst, (size_t) traits.pedalLength());
+    }
+    queue (m, &KivMidiTransmissionFramingA::setPedalSetCheck);
+}
+
+void KivMidiTransmissionFramingA::getLoop() { queue (request::getLoop(), &KivMidiTransmissionFramingA::getLoopCheck); }
+
+void KivMidiTransmissionFramingA::setLoop()
+{
+    SysexBytes m;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        m = request::setLoop (mirror.loopBlock.data());
+    }
+    queue (m, &KivMidiTransmissionFramingA::setLoopCheck);
+}
+
+void KivMidiTransmissionFramingA::getDrum() { queue (request::getDrum(), &KivMidiTransmissionFramingA::getDrumCheck); }
+
+void KivMidiTransmissionFramingA::setDrum()
+{
+    SysexBytes m;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        m = request::setDrum (mirror.drumBlock.data());
+    }
+    queue (m, &KivMidiTransmissionFramingA::setDrumCheck);
+}
+
+void KivMidiTransmissionFramingA::getOnePreset (uint8_t slot)
+{
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::getOnePresetPart (slot, (uint8_t) part), &KivMidiTransmissionFramingA::getOnePresetCheck);
+}
+
+void KivMidiTransmissionFramingA::getAllPreset()
+{
+    for (int slot = 0; slot < traits.presetCount; ++slot)
+        getOnePreset ((uint8_t) slot);
+}
+
+void KivMidiTransmissionFramingA::getCurrentPreset (const Completion& completion)
+{
+    if (! traits.presetPartByte)
+    {
+        queue (shortGet (SYX_CMD_CURRENT_PRESET), &KivMidiTransmissionFramingA::getCurrentPresetCheck, completion);
+        return;
+    }
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::getCurrentPresetPart ((uint8_t) part), &KivMidiTransmissionFramingA::getCurrentPresetCheck, completion);
+}
+
+void KivMidiTransmissionFramingA::clearCurrentPresetReceive()
+{
+    const juce::ScopedLock sl (stateLock);
+    std::fill (currentRead.group.begin(), currentRead.group.end(), (uint8_t) 0);
+    currentRead.slot = -1;   // no part but a first one starts an assembly again
+    currentRead.partsSeen = 0;
+}
+
+void KivMidiTransmissionFramingA::getCurrentPreset()
+{
+    getCurrentPreset ([this] (int type, void* data, unsigned long size) { afterMidiDataComming (type, data, size); });
+}
+
+void KivMidiTransmissionFramingA::readBackCurrentPreset()
+{
+    // The state first: the edit buffer's answer is placed on the scene the device is on.
+    getDeviceState();
+    getCurrentPreset ([] (int type, void*, unsigned long) {
+        if (type == 2)
+            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    });
+}
+
+void KivMidiTransmissionFramingA::queuePresetWrite (const uint8_t* group, uint8_t slot, Check check)
+{
+    // One preset is one transfer: a part dropped or refused drops the parts after it.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
+    if (! traits.presetPartByte)
+    {
+        queue (request::writePreset (slot, group, (size_t) traits.groupSize()), check);
+        return;
+    }
+    const auto sceneSize = (size_t) traits.scene.size;
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::writePresetPart (slot, (uint8_t) part, group + part * traits.scene.size, sceneSize), check);
+}
+
+bool KivMidiTransmissionFramingA::isLastPart (const SendData* request) const
+{
+    // A model without part bytes writes and reads a preset in one message.
+    return ! traits.presetPartByte || requestByte (request, 7) == traits.sceneCount - 1;
+}
+
+int KivMidiTransmissionFramingA::sceneOfState() const
+{
+    const int at = traits.sceneStateByte;
+    return at >= 0 && mirror.deviceState[(size_t) at] < traits.sceneCount ? mirror.deviceState[(size_t) at] : 0;
+}
+
+void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t slot)
+{
+    queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendSavePresetCheck);
+}
+
+void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t slot)
+{
+    // The mirror takes the preset when the device has acknowledged its last part.
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingLoads[slot].assign (group, group + traits.groupSize());
+    }
+    queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
+}
+
+void KivMidiTransmissionFramingA::getIRCrcAndName (uint8_t slot, Completion done)
+{
+    queue (request::getIRCrcAndName (SYX_CMD_IR_CRC_NAME, slot), &KivMidiTransmissionFramingA::getIRCrcAndNameCheck, std::move (done));
+}
+
+void KivMidiTransmissionFramingA::getAllIRCrcAndName()
+{
+    for (int slot = 0; slot < traits.presetCount; ++slot)
+        getIRCrcAndName ((uint8_t) slot);
+}
+
+void KivMidiTransmissionFramingA::getCollectionAllIRCrcAndName()
+{
+    for (int slot = 0; slot < traits.collectionIRCount; ++slot)
+        queue (request::getIRCrcAndName (SYX_CMD_COLLECTION_IR_CRC_NAME, (uint8_t) slot),
+               &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck);
+}
+
+void KivMidiTransmissionFramingA::queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check)
+{
+    for (int i = 0; i < count; ++i)
+        queue (request::getIRChunk (cmd, slot, (uint16_t) (i * step)), check);
+}
+
+void KivMidiTransmissionFramingA::getBlackBoxGen() { queue (request::blackBoxGenQuery(), &KivMidiTransmissionFramingA::getBlackBoxGen_Check); }
+
+void KivMidiTransmissionFramingA::resetAllBlackBoxName()
+{
+    int count;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        count = mirror.captureSlotCount;
+    }
+    mirror.resetCaptureNames (count);
+    for (int slot = 0; slot < count; ++slot)
+        queue (request::getBlackBoxInfo ((uint8_t) slot), &KivMidiTransmissionFramingA::getBlackBoxInfo_Check);
+}
+
+void KivMidiTransmissionFramingA::setBlackBoxInfo (uint8_t headerByte, uint8_t slot, const uint8_t* info128)
+{
+    queue (request::setBlackBoxInfo (headerByte, slot, info128), &KivMidiTransmissionFramingA::setBlackBoxInfo_Check);
+}
+
+void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot)
+{
+    queue (request::deleteBlackBox (headerByte, slot), &KivMidiTransmissionFramingA::deleteBlackBox_Check);
+}
+
+void KivMidiTransmissionFramingA::afterMidiDataComming (int type, void*, unsigned long)
+{
+    if (type != 2)
+        return;
+    buspost::later ([] {
+        ProtocolHost::get().closePopupPanel();
+        buspost::afterReadBurst();
+    });
+}
+
+//==============================================================================
+// Connect-time and state checks.
+
+int KivMidiTransmissionFramingA::getVersionCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto v = reply::version (view (m));
+    if (! v)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setName (juce::String (v->name));
+    mirror.setVersion (juce::String (v->version));
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setLumenfoldVersionCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto accepted = reply::editorVersionAccepted (view (m));
+    if (! accepted)
+        return SEND_CHECK_NOT_MINE;
+    auto& host = ProtocolHost::get();
+    host.setLockApp (! *accepted);
+    if (host.getLockApp())
+        buspost::laterIds ({ NOTIFY_VERSION_REFUSED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
+    if (! block)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.systemSettings = *block;
+    }
+    buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setSystemSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_SYSTEM_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::getCPUCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto load = reply::cpuLoad (view (m));
+    if (! load)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setCPU1 (load->cpu1);
+    mirror.setCPU2 (load->cpu2);
+    buspost::laterIds ({ NOTIFY_CPU_LOAD });
+    if (head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m, const SendData*)
+{
+    size_t replyBytes = 0;
+    for (int i = 0; i < traits.deviceStateSize; ++i)
+        replyBytes = std::max (replyBytes, (size_t) (traits.stateFromReply[i] + 1));
+    const auto reply = reply::deviceState (view (m), replyBytes);
+    if (! reply)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        for (int i = 0; i < traits.deviceStateSize; ++i)
+        {
+            const int from = traits.stateFromReply[i];
+            if (from < 0)
+                continue;
+            const uint8_t value = (*reply)[(size_t) from];
+            // The device's slot and scene index tables here: values outside them are kept out.
+            if (i == 0 && value >= traits.presetCount)
+                continue;
+            if (i == traits.sceneStateByte && value >= traits.sceneCount)
+                continue;
+            mirror.deviceState[(size_t) i] = value;
+        }
+        mirror.bankFlag = mirror.deviceState[0] < traits.userPresetCount ? 1 : 2;
+        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
+    }
+    if (traits.sceneStateByte >= 0)
+        buspost::laterIds ({ NOTIFY_PRESET_EDITED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setDeviceStateCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto state = reply::deviceState (view (m), 2);
+    if (! state)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.deviceState[1] = (*state)[1];
+    }
+    mirror.changeCurrentPreset ((*state)[0]);   // refuses a slot outside the table
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getBPMCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto t = reply::tempo (view (m), traits.tempoReplyHasExtra);
+    if (! t)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setCurrentPresetBpm (t->high, t->low, t->extra);
+    buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getModuleLinkCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto link = reply::moduleLink (view (m), (size_t) traits.chainLength, traits.scene.routing >= 0);
+    if (! link)
+        return SEND_CHECK_NOT_MINE;
+    mirror.setCurrentPresetLink (link->order.data());
+    if (traits.scene.routing >= 0)
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.currentScene[traits.scene.routing] = link->flags;
+    }
+    buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getMidiParaCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto table = reply::ccTable (view (m), (size_t) traits.ccTableSize);
+    if (! table)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.ccTable = *table;
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setCMDCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_BULK_MODE, SYX_OP_DATA) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+//==============================================================================
+// Pedal, looper and drum.
+
+int KivMidiTransmissionFramingA::getPedalSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto n = (size_t) traits.pedalLength();
+    const auto p = reply::pedal (view (m), n);
+    if (! p)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        std::memcpy (mirror.currentScene + traits.scene.pedalFirst, p->sceneBytes.data(), std::min (n, p->sceneBytes.size()));
+    }
+    if (! traits.pedalBytesPerScene)
+        mirror.syncPresetGroup (SYNC_SCENE_PEDAL);
+    const uint8_t state = p->state;
+    buspost::later ([state] {
+        buspost::now (NOTIFY_PEDAL_SETTINGS);
+        buspost::nowByte (NOTIFY_PEDAL_STATE, state);
+    });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setPedalSetCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_PEDAL_SET, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::getLoopCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto b = reply::loop (view (m));
+    if (! b)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.loopBlock = *b;
+    return SEND_CHECK_DONE;
+}
+
+// A write acknowledgement is F0 43 58 70 18 03 ...; the device's looper and drum notices are
+// F0 43 58 70 7E 02 18 03 ...: the command byte tells them apart, so a notice arriving while
+// a write waits goes on to handleIncomingMidiMessage and is applied, and the write still
+// completes on its own acknowledgement.
+int KivMidiTransmissionFramingA::setLoopCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_LOOP, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::getDrumCheck (const juce::MidiMessage& m, const SendData*)
+{
+    const auto b = reply::drum (view (m));
+    if (! b)
+        return SEND_CHECK_NOT_MINE;
+    const juce::ScopedLock sl (mirror.getLock());
+    mirror.drumBlock = *b;
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setDrumCheck (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_DRUM, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+//==============================================================================
+// Boot picture and capture slots.
+
+bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
+{
+    constexpr size_t chunk = 128;
+    auto* midi = KivMidi::GetInstancePtr();
+    if (data.empty() || data.size() % chunk != 0 || data.size() > (size_t) std::numeric_limits<int32_t>::max()
+        || midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isInputOpen() || ! midi->getMidiIO()->isOutputOpen())
+        return false;
+
+    int token = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != 0)
+            return false;
+        static int lastToken = 0;
+        token = ++lastToken;
+        bootUpload = {};
+        bootUpload.data = std::make_shared<const std::vector<uint8_t>> (std::move (data));
+        bootUpload.token = token;
+        bootUpload.held = RequestHold::current();
+        bootUpload.transfer = std::make_shared<juce::KIV_MIDI_IO::Transfer>();
+        bootPictureAcked = 0;
+        bootPictureTotal = (int32_t) bootUpload.data->size();
+    }
+    queueBootChunk (token, 0);
+    watchBootUpload (token, 0);
+    buspost::nowInt (NOTIFY_BOOT_PICTURE_START, bootPictureTotal.load());
+    return true;
+}
+
+bool KivMidiTransmissionFramingA::isBootPictureUploading() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return bootUpload.token != 0;
+}
+
+void KivMidiTransmissionFramingA::cancelBootPicture()
+{
+    const juce::ScopedLock sl (stateLock);
+    bootUpload = {};
+}
+
+void KivMidiTransmissionFramingA::queueBootChunk (int token, int index)
+{
+    std::shared_ptr<const std::vector<uint8_t>> data;
+    std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != token)
+            return;
+        data = bootUpload.data;
+        transfer = bootUpload.transfer;
+    }
+
+    const uint32_t offset = (uint32_t) index * 128u;
+    const auto bytes = request::bootPictureChunk (offset, data->data() + offset);
+    const int chunks = (int) (data->size() / 128);
+
+    // The acknowledgement names no chunk: the check of chunk `index` counts one answer, once,
+    // and only while this upload runs; a late or repeated acknowledgement finds the chunk
+    // already counted and is taken without counting again. The next chunk goes out from the
+    // MIDI input thread as this one's answer is taken (one chunk in flight), so a repeat of that
+    // answer is taken for the next chunk's: the end of the train makes sure of it (see
+    // uploadBootPicture).
+    auto check = [this, token, index, chunks] (const juce::MidiMessage& m, const SendData* head) -> int
+    {
+        // Any 61 03 of at least 7 bytes; the status in byte 6, when there is one, only decides
+        // which progress is shown.
+        if (! reply::ack (view (m), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK) || m.getRawDataSize() < 7)
+            return SEND_CHECK_NOT_MINE;
+        const auto status = reply::ackStatus (view (m), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
+        // An acknowledgement that arrives before this chunk went out answers an earlier one.
+        if (head == nullptr || head->sendCount == 0)
+            return SEND_CHECK_NOT_MINE;
+        const int acked = (index + 1) * 128;
+        bool last = false, closed = false, postProgress = false, firstProgress = false;
+        {
+            const juce::ScopedLock sl (stateLock);
+            if (bootUpload.token != token || bootUpload.answered != index)
+                return SEND_CHECK_DONE;
+            bootUpload.answered = index + 1;
+            bootPictureAcked = (int32_t) acked;
+            // Only the last chunk's answer ends the upload: a "done" status that answers an
+            // earlier chunk does not mean the device holds the whole picture.
+            last = index + 1 == chunks;
+            if (last)
+            {
+                const bool statusless = ! status || (*status != 2 && *status != 3);
+                closed = (status && *status == 3) || (statusless && ! bootUpload.transfer->wasResent());
+                if (closed)
+                    bootUpload = {};
+                else
+                {
+                    bootUpload.awaitingClose = true;
+                    bootUpload.statusless = statusless;
+                }
+            }
+            else if (status && (*status == 2 || *status == 3))
+            {
+                // The first progress is shown at once, with its own value (an upload faster than
+                // the post interval still shows one, before its end); after it one post carries
+                // every acknowledgement that arrives until it runs.
+                bootUpload.progress = acked;
+                firstProgress = bootUpload.progressShown == 0 && ! bootUpload.progressPending;
+                if (firstProgress)
+                    bootUpload.progressShown = acked;
+                else
+                    postProgress = ! std::exchange (bootUpload.progressPending, true);
+            }
+        }
+        if (closed)
+            buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_DONE, acked); });
+        else if (last)
+            afterDelay (bootChunkWaitMs, [this, token] { bootCloseWaitOver (token); });
+        else
+        {
+            if (firstProgress)
+                buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
+            if (postProgress)
+                buspost::afterDelay (bootProgressIntervalMs, runs.whileAlive ([this, token] { postBootProgress (token); }));
+            queueBootChunk (token, index + 1);
+        }
+        return SEND_CHECK_DONE;
+    };
+    // The port object may drop the chunk after this object is gone (a queue that outlives it).
+    auto dropped = runs.whileAlive ([this, token]
+    {
+        int acked = 0;
+        {
+            const juce::ScopedLock sl (stateLock);
+            if (bootUpload.token != token)
+                return;
+            acked = bootUpload.answered * 128;
+            bootUpload = {};
+        }
+        buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked); });
+    });
+    auto failed = [dropped] (const SendData&) { dropped(); };
+    submitChunk (bytes, std::move (check), std::move (failed), std::move (transfer));
+}
+
+void KivMidiTransmissionFramingA::bootAckUnclaimed (uint8_t status)
+{
+    int acked = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token == 0 || ! bootUpload.awaitingClose || status != 3)
+            return;
+        acked = bootUpload.answered * 128;
+        bootUpload = {};
+    }
+    buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_DONE, acked); });
+}
+
+void KivMidiTransmissionFramingA::bootCloseWaitOver (int token)
+{
+    int acked = 0;
+    bool confirmed = false;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != token || ! bootUpload.awaitingClose)
+            return;
+        // A device whose answers carry no status has nothing more to say; one that gives its
+        // statuses did not confirm the whole picture.
+        confirmed = bootUpload.statusless;
+        acked = bootUpload.answered * 128;
+        bootUpload = {};
+    }
+    buspost::nowInt (confirmed ? NOTIFY_BOOT_PICTURE_DONE : NOTIFY_BOOT_PICTURE_FAILED, acked);
+}
+
+void KivMidiTransmissionFramingA::postBootProgress (int token)
+{
+    int progress = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        // An upload that has ended shows its end (DONE or FAILED), never a progress after it.
+        if (bootUpload.token != token)
+            return;
+        bootUpload.progressPending = false;
+        if (bootUpload.progress <= bootUpload.progressShown)
+            return;
+        progress = bootUpload.progressShown = bootUpload.progress;
+    }
+    buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, progress);
+}
+
+void KivMidiTransmissionFramingA::handleNotification (juce::String name, void* data, int size)
+{
+    // The payload is {opened, isInput}; an opened port changes nothing here.
+    if (name != NOTIFY_NAME_MIDI_DEVICE_CHANGE || data == nullptr || size < 1 || static_cast<const uint8_t*> (data)[0] != 0)
+        return;
+
+    runs.portsClosed();
+    endUnfinishedReads();
+
+    int acked = -1;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (bootUpload.token != 0)
+        {
+            acked = bootUpload.answered * 128;
+            bootUpload = {};
+        }
+    }
+    if (acked >= 0)
+        buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, acked);
+}
+
+void KivMidiTransmissionFramingA::watchBootUpload (int token, int answeredBefore)
+{
+    // A port that closes drops the queued chunk unsent without a word, so the upload also ends
+    // when no chunk was acknowledged for as long as a chunk may stay unanswered in all.
+    afterDelay (saveStepLimitMs, [this, token, answeredBefore]
+    {
+        int answered = 0;
+        {
+            const juce::ScopedLock sl (stateLock);
+            if (bootUpload.token != token)
+                return;
+            answered = bootUpload.answered;
+            if (answered == answeredBefore)
+                bootUpload = {};
+        }
+        if (answered == answeredBefore)
+            buspost::nowInt (NOTIFY_BOOT_PICTURE_FAILED, answered * 128);
+        else
+            watchBootUpload (token, answered);
+    });
+}
+
+int KivMidiTransmissionFramingA::getBlackBoxGen_Check (const juce::MidiMessage& m, const SendData*)
+{
+    const auto gen = reply::blackBoxGen (view (m));
+    if (! gen)
+        return SEND_CHECK_NOT_MINE;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        mirror.captureSlotCount = gen->slotCount;
+        mirror.captureGenExtra = gen->extra;
+    }
+    later ([this] {
+        buspost::now (NOTIFY_CAPTURE_SLOT_COUNT);
+        resetAllBlackBoxName();
+    });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto info = reply::blackBoxInfo (view (m));
+    if (! info)
+        return SEND_CHECK_NOT_MINE;
+    // The name belongs to the slot the request asked for: the device's reply need not name it
+    // (its header is not read). A request naming a slot outside the list stores nothing.
+    const auto asked = capturePacketOf (head);
+    const int slot = asked ? asked->slot : info->header.slot;
+    if (slot < mirror.getCaptureNames().size()
+        && mirror.setCaptureName (slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size())))
+        buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::loadBlackBox_Check (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto h = reply::blackBoxAck (view (m));
+    if (! h)
+        return SEND_CHECK_NOT_MINE;
+    // The answer carries the header of the packet it acknowledges: the acknowledgement of
+    // another packet (a repeated or late one, a data packet's or the info record's) answers that
+    // packet, not this one.
+    if (const auto asked = capturePacketOf (head); asked && asked->op == BLACKBOX_OP_LOAD
+        && (h->op != BLACKBOX_OP_LOAD || asked->offset != h->offset || asked->slot != h->slot))
+        return SEND_CHECK_NOT_MINE;
+    // Only the answer to the packet that ends the data completes the upload; only that packet
+    // carries a completion.
+    if (h->op == BLACKBOX_OP_LOAD && h->offset + request::longMessageChunk >= h->total && head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::setBlackBoxInfo_Check (const juce::MidiMessage& m, const SendData*)
+{
+    return reply::ack (view (m), SYX_CMD_BLACKBOX, SYX_OP_ACK) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionFramingA::deleteBlackBox_Check (const juce::MidiMessage& m, const SendData* head)
+{
+    return setBlackBoxInfo_Check (m, head);
+}

@@ -1,0 +1,574 @@
+#pragma once
+
+#include "protocol/codec/ConnectBurst.h"
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/ImportSteps.h"
+#include "protocol/TransferRun.h"
+#include "protocol/framingA/UserDataFramingA.h"
+#include "link/KivMessageManagerListener.h"
+#include "link/KivMidi.h"
+#include "dsp/KivFFT.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace presetfile { struct PatchRecord; }
+
+/** The protocol object of a framing-A model: builds its requests, queues them on the port
+    object with their reply checks, checks the replies and the device's own messages, keeps the
+    data mirror and the local IR cache in step and announces changes on the bus.
+
+    One implementation for every framing-A model, driven by the traits row; the per-model
+    classes (KivMidiTransmissionOstra, KivMidiTransmissionOstraPlus) are thin editions.
+
+    Threads: request builders may be called on any thread and return at once. Reply checks and
+    handleIncomingMidiMessage run on the MIDI input thread (checks with the queue lock held);
+    they write the mirror under its lock and hand every notification to the message thread.
+    Control and program changes are only captured there and applied on the message thread.
+
+    Bounds: a reply of the right command and op that is too short for its form is "not mine"
+    (the request is sent again, within the link's bound); a well-formed reply whose slot,
+    part or offset lies outside the model's tables is consumed and its data dropped.
+*/
+class KivMidiTransmissionFramingA : public KivMidi::Listener,
+                                    public juce::KivMessageManagerListener
+{
+public:
+    using SendData = juce::KIV_MIDI_IO::SendData;
+    using Completion = SendData::Completion;
+    using Check = int (KivMidiTransmissionFramingA::*) (const juce::MidiMessage&, const SendData*);
+
+    KivMidiTransmissionFramingA (const FramingATraits& modelTraits, UserDataFramingA& dataMirror);
+    ~KivMidiTransmissionFramingA() override;
+
+    const FramingATraits& traits;
+    UserDataFramingA& mirror;
+
+    /** Adds this object to KivMidi's listeners (a second call changes nothing). Message thread. */
+    void registerListener();
+
+    /** The shape of this model's connect burst: the model's forms and the counts its data
+        mirror holds now. Empties the mirror's capture names, which the burst reads afresh,
+        and forgets the preset resets of an earlier connection. Message thread. */
+    framingA::ConnectShape connectShape();
+    /** The reply check of one kind of connect request (null for another framing's). */
+    static Check checkFor (framingA::ConnectStep step);
+    /** Queues the connect burst of connectShape() with this object's checks, the current-preset
+        read last with `lastCompletion` (and this object's dropped-request handler). For callers
+        without the shell's connect sequence (tests, benchmarks). Message thread. */
+    void queueConnectRequests (Completion lastCompletion);
+
+    /** Messages no reply check claimed. MIDI input thread. */
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
+
+    /** "MIDI Device Change" with a port closed: the closing port dropped the queued requests
+        unsent, so a save, an IR upload or a boot picture upload under way ends at once with its
+        one report (`done (false)`, NOTIFY_BOOT_PICTURE_FAILED), as when its message is dropped
+        unanswered. Message thread. */
+    void handleNotification (juce::String name, void* data, int size) override;
+    using juce::KivMessageManagerListener::handleNotification;
+
+    //==============================================================================
+    // Requests (any thread).
+    void getVersion();
+    void setLumenfoldVersion();
+    void getSystemSet();
+    void setSystemSet();
+    /** Writes `block` as the device's system settings (the mirror's block as it was when a
+        write was asked for, sent later). */
+    void setSystemSet (const std::vector<uint8_t>& block);
+    /** Asks for the two processor loads (Elvar); the reply stores them and posts
+        NOTIFY_CPU_LOAD. `done` learns the end of the request: 1 answered, -1 dropped
+        unanswered (MIDI input or send thread). */
+    void getCPU (Completion done = {});
+    void getDeviceState();
+    void setDeviceState (uint8_t preset, uint8_t block);
+    /** Asks the device to exchange two preset slots. The mirror (presets, IR records, cache
+        files, current preset) follows only when the device acknowledges; then the device state
+        is written, whose answer makes the target current and refreshes the panels. */
+    void swapPreset (uint8_t source, uint8_t target);
+    void getBPM();
+    void getModuleLink();
+    void setModuleLink (uint8_t flags, const uint8_t* order);
+    /** The chain order without a routing byte, sent once without a reply check. */
+    void setModuleOrder (const uint8_t* order);
+    void getMidiPara();
+    void setCMD (uint8_t c);
+    void getPedalSet();
+    void setPedalSet();
+    void getLoop();
+    void setLoop();
+    void getDrum();
+    void setDrum();
+    void getOnePreset (uint8_t slot);
+    void getAllPreset();
+    void getCurrentPreset (const Completion& completion);
+    void getCurrentPreset();
+    /** Reads the device state and then the edit buffer, so that the current preset, its scene
+        and its values are the device's; the panels refill when the edit buffer has come. */
+    void readBackCurrentPreset();
+    /** Forgets the parts of a current-preset read received so far, so that a read under way
+        cannot complete with them (a scene copy has just rewritten the edit buffer). */
+    void clearCurrentPresetReceive();
+    /** Copies the current scene over scene `target` in the device's current preset: the edit
+        buffer with the copy goes out as one transfer, one message per scene, each sent after
+        the device accepted the one before. Only when the device has accepted them all does the
+        mirror take the copy and make `target` the current scene; then `done (true)`. A refused
+        or unanswered message drops the rest (the user is told), the edit buffer is read again
+        so the mirror shows what the device holds, and `done (false)` follows. False, nothing
+        queued, for a model without scenes, a target that is no scene or no edit buffer yet.
+        A port that closes meanwhile ends it with `done (false)`. `done` runs on the message
+        thread. Message thread. */
+    bool copyCurrentScene (int target, std::function<void (bool)> done);
+    void sendSavePreset (const uint8_t* group, uint8_t slot);
+    void sendLoadPreset (const uint8_t* group, uint8_t slot);
+    /** Reads a preset slot's IR record; a cache whose name differs starts its read-back.
+        `done` (1 answered, -1 dropped; MIDI input or send thread, queue lock held) runs after
+        that read-back is queued. */
+    void getIRCrcAndName (uint8_t slot, Completion done = {});
+    void getAllIRCrcAndName();
+    void getCollectionAllIRCrcAndName();
+    void exportIR (uint16_t slot, bool saveAsWav);
+    void getBlackBoxGen();
+    void resetAllBlackBoxName();
+    void setBlackBoxInfo (uint8_t headerByte, uint8_t slot, const uint8_t* info128);
+    /** The capture data alone: uploadCapture without an info record or a result. */
+    void loadBlackBox (uint8_t headerByte, uint8_t slot, uint8_t type, const float* filter1, const float* filter2);
+    /** Fills a capture slot as one transfer: the 128-byte info record (when given), then the
+        data packets of the two 1024-float filters. When the device has answered the last
+        packet, NOTIFY_CAPTURE_LOADED is posted and `done (true)` called. A train in which a
+        message was resent is first sent again whole (its acknowledgements may have stood in for
+        one another, and nothing reads the filters back); after three such trains
+        the upload fails. When a message is refused or goes unanswered, or a port closes meanwhile, the rest is dropped and
+        `done (false)` is called, once. `done` runs on the message thread. Any thread. */
+    void uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
+                        const float* filter1, const float* filter2, std::function<void (bool)> done);
+    /** Empties a capture slot (the 177-byte delete message, checked by deleteBlackBox_Check). */
+    void deleteBlackBox (uint8_t headerByte, uint8_t slot);
+
+    //==============================================================================
+    // IR upload, import and deletion (message thread). Slots outside the model's tables
+    // queue nothing.
+
+    /** Where an IR upload goes: the own IR of a preset slot, or an IR library slot. */
+    enum class IRTarget { preset, library };
+
+    /** One IR as an upload sends it. */
+    struct IRUpload
+    {
+        IRTarget target = IRTarget::preset;
+        int slot = 0;
+        std::array<float, irSampleCount> block {};  ///< the samples, last sample first
+        juce::String name;                           ///< the name its record carries
+    };
+    /** The end of an upload, once, on the message thread: `ok` when the device took every
+        message; `sent` is what went out. */
+    using IRUploadDone = std::function<void (bool ok, const IRUpload& sent)>;
+
+    /** Uploads an IR as one transfer: the 64 sample messages, the name record (crc word 1) and,
+        for a preset and on models whose IR library keeps one, the ten display-curve messages
+        made from the block; the link sends each after the device took the one before.
+        When the device has acknowledged the last message (MIDI input thread), the slot's info
+        record takes the name and its local cache file the block, curve and name that were
+        sent; then, on the message thread, NOTIFY_IR_NAME_CHANGED (preset), `done (true)` and
+        NOTIFY_PRESET_IR_UPLOADED or NOTIFY_LIBRARY_IR_UPLOADED. When a message is refused or
+        goes unanswered (the rest is dropped unsent), or a port closes (or, the backstop, the
+        link no longer holds any of them; looked at every saveStepLimitMs), the device may hold
+        part of it: the slot's cache file goes (the next connect reads the slot back), with the
+        ports open the slot's record is read again (whose answer reads the slot back into
+        record and cache), the user is told that the slot holds an incomplete IR and
+        `done (false)` runs. A train in which a message was resent is ambiguous (its chunk
+        acknowledgements do not name their chunk): its samples are read back before it ends,
+        and a difference from what was sent is such a failure.
+        Inside a transfer already open on this thread the messages join that one, whose own
+        handler hears of a failure; this upload then learns of it by the look at the link.
+        False, with nothing queued and `done` not called, for a slot outside the model's tables.
+        Message thread. */
+    bool uploadIR (IRUpload upload, IRUploadDone done);
+
+    /** Reads, converts and normalises an audio file for IR library slot `slot`; on success
+        posts NOTIFY_LIBRARY_IR_IMPORTED (the 8192-byte block) at once and uploads the block
+        under `name` (uploadIR, which calls `done`). Returns "" or the import's error text
+        (nothing posted or queued, `done` not called). */
+    juce::String importCollectionIR (uint8_t slot, const juce::File& file, const juce::String& name, IRUploadDone done);
+    /** The two import steps with this object's FFT: "" or an error text; `block` (2048
+        floats) is written only on success. */
+    juce::String readIRFromAudioFile (const juce::File& file, float* block);
+    void loadIR (uint8_t slot, const float* block);
+    void loadIRCurve (uint8_t slot, const int16_t* curve, bool silent);
+    void loadCollectionIRCurve (uint8_t slot, const int16_t* curve);
+    /** Queue the name message (crc word 1); the caller has set the mirror's name first.
+        setIRCrcAndName also posts NOTIFY_IR_NAME_CHANGED on the message thread. */
+    void setIRCrcAndName (uint8_t slot, const juce::String& irName);
+    void setCollectionIRCrcAndName (uint8_t slot, const juce::String& irName);
+    /** The panels' one-message requests, each with its reply check. */
+    void deleteIR (uint8_t slot);
+    void deleteCollectionIR (uint8_t slot);
+    void applyCollectionIR (uint8_t slot);
+    void pasteToIR (uint8_t source, uint8_t target);
+
+    //==============================================================================
+    // Storing a preset from the editor (message thread).
+
+    /** What a save stores and what follows it on the device. */
+    struct PresetSave
+    {
+        std::vector<uint8_t> group;  ///< groupSize() bytes: the preset to store, its name included
+        int target = 0;              ///< the slot it goes into
+        int copyFrom = -1;           ///< save under a new name: the device first copies this slot
+                                     ///  (its IR with it) into the target; -1 for none
+        bool selectAfter = false;    ///< the device then switches to the target (Program Change)
+    };
+
+    /** Stores a preset as one transfer: the save-as copy when asked, then the scene writes,
+        each message sent only after the device accepted the one before, then the Program
+        Change. Only when the device accepted every message does the mirror take the preset
+        (the stored group; the IR record and cache of copyFrom; when the target is or becomes
+        current, the current slot, the bank and the USER/FACTORY flag, while the edit buffer
+        keeps every edit made meanwhile and takes only the stored name, and those edits are
+        sent again as control changes after the Program Change), are NOTIFY_PRESET_NAMES_CHANGED,
+        NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED and NOTIFY_SIDE_LIST_SCROLL
+        posted and is `done (true)` called. A refused or unanswered message, or a port that
+        closes meanwhile, ends the transfer there: nothing more is sent, the mirror keeps what
+        the device has and `done (false)` is called. Returns false (nothing queued, `done` not
+        called) for a target outside the slots, a group of the wrong size, or while another save
+        runs. */
+    bool savePreset (PresetSave save, std::function<void (bool)> done);
+    /** True while a savePreset transfer runs. */
+    bool isSavingPreset() const;
+    /** How long one message of a save may stay unanswered in all before the save fails, ms of
+        device time (every send of the link and a margin): the backstop for a message that is
+        neither answered nor dropped, since a closing port ends the save at once. */
+    static constexpr int saveStepLimitMs = 1000 * juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1500;
+
+    //==============================================================================
+    // Boot picture (message thread).
+
+    /** Uploads boot picture data (`bootDataBytes`, 128 bytes per message) as one transfer:
+        one message at a time, the next sent from the MIDI input thread as the device's
+        acknowledgement of the previous one is taken, each acknowledged chunk counted once.
+        Posts NOTIFY_BOOT_PICTURE_START (total) at once, then PROGRESS with the bytes
+        acknowledged so far (status 2), at most every bootProgressIntervalMs and rising with each
+        post, and DONE when the last chunk is answered (only then, whatever status an earlier
+        answer carries). The acknowledgements name no chunk, so after a resent chunk, or when the
+        answer taken for the last chunk is not the device's closing one (status 3) while the
+        answers carry a status, a late or repeated answer may have stood in for a later chunk's:
+        the upload then waits up to bootChunkWaitMs for the device's closing acknowledgement
+        and ends with DONE when it comes, or when the answers carry no status at all; else
+        with FAILED. A chunk that goes unanswered
+        after its last send, a port that closes meanwhile, or (the backstop) no acknowledgement
+        within saveStepLimitMs ends the transfer
+        with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
+        port is closed, the data is not a whole number of chunks, or an upload runs. The holds
+        open on the calling thread (RequestHold) are kept until the upload ends. */
+    bool uploadBootPicture (std::vector<uint8_t> data);
+    /** True from uploadBootPicture until its DONE or FAILED (or cancelBootPicture). */
+    bool isBootPictureUploading() const;
+    /** Forgets the running upload: chunks still answered are ignored, nothing more is queued. */
+    void cancelBootPicture();
+
+    //==============================================================================
+    // Preset files (message thread).
+
+    /** Imports a single-patch file of either layout into `slot`. False (nothing sent, nothing
+        changed) when the slot does not exist, while a bulk import runs, or when the file cannot
+        be read as one preset the model can hold (presetfile::recordFits). A preset without an
+        IR also deletes the slot's IR (device, record and cache). */
+    bool importPreset (int slot, const juce::File& file);
+    /** Reads an all-patch file of either layout, checks every record it would send and starts
+        the bulk import. False, with nothing sent, for a file that cannot be read or holds a
+        record the model cannot (the unreadable-file hint shows) and while a bulk import runs
+        ("Transfer Busy"). A bulk import ends early, with its progress closed and "Preset
+        Import Stopped", when a write is refused or dropped or the ports close under it.
+        `done` learns the end of a started import, once, on the message thread: true when every
+        record was taken, false when it ended early. */
+    bool importAllPresetList (const juce::File& file, std::function<void (bool)> done = {});
+    /** One step of the bulk import, run from the acknowledgement of the previous write. */
+    void importAllPresetLogic();
+    bool isBulkImportRunning() const;
+    /** True from importPreset until the device took the preset's last part. */
+    bool isImportingPreset() const;
+    /** True while the next step of a bulk import waits for the device's acknowledgement. */
+    bool hasPendingImportStep() const;
+
+    /** Brings the local IR cache of `slots` in step with the device before their files are
+        written (a file takes each IR from the cache). When the cache lacks the IR of a slot
+        whose record names one (its read-back, queued by the connect, has not arrived), that
+        record is read again behind everything queued, whose answer comes after the read-back
+        or starts another; up to three rounds. `done` (message thread; at once when nothing is
+        missing) gets the slots whose IR the cache still does not hold: empty when every file
+        can be written whole. The ports closing ends the wait. False (nothing started, `done`
+        not called) while another such wait runs. */
+    bool readPresetIRsForExport (std::vector<int> slots, std::function<void (std::vector<int> missing)> done);
+    /** True while a wait of readPresetIRsForExport runs. Message thread. */
+    bool isWaitingForExportIRs() const;
+    /** The slots of `slots` that carry an IR (their record's crc is not 0) whose local cache
+        does not hold it (no cache file, or one of another name). */
+    std::vector<int> presetIRsNotCached (const std::vector<int>& slots) const;
+    /** Whether a transfer that writes into the device runs: a preset import (single or bulk),
+        a save or a boot picture upload. Message thread. */
+    bool isChangingDevice() const;
+
+    /** The completion of getCurrentPreset(): on type 2 closes the popup panel and posts the
+        after-read burst with NOTIFY_CONNECTION_STATE 1. */
+    void afterMidiDataComming (int type, void* data, unsigned long size);
+
+    //==============================================================================
+    // Reply checks (MIDI input thread): SEND_CHECK_NOT_MINE or SEND_CHECK_DONE.
+    int getVersionCheck (const juce::MidiMessage&, const SendData*);
+    int setLumenfoldVersionCheck (const juce::MidiMessage&, const SendData*);
+    int getSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int setSystemSetCheck (const juce::MidiMessage&, const SendData*);
+    int getCPUCheck (const juce::MidiMessage&, const SendData*);
+    int getDeviceStateCheck (const juce::MidiMessage&, const SendData*);
+    int setDeviceStateCheck (const juce::MidiMessage&, const SendData*);
+    int getBPMCheck (const juce::MidiMessage&, const SendData*);
+    int getModuleLinkCheck (const juce::MidiMessage&, const SendData*);
+    int getMidiParaCheck (const juce::MidiMessage&, const SendData*);
+    int setCMDCheck (const juce::MidiMessage&, const SendData*);
+    int getPedalSetCheck (const juce::MidiMessage&, const SendData*);
+    int setPedalSetCheck (const juce::MidiMessage&, const SendData*);
+    int getLoopCheck (const juce::MidiMessage&, const SendData*);
+    int setLoopCheck (const juce::MidiMessage&, const SendData*);
+    int getDrumCheck (const juce::MidiMessage&, const SendData*);
+    int setDrumCheck (const juce::MidiMessage&, const SendData*);
+    int getOnePresetCheck (const juce::MidiMessage&, const SendData*);
+    int getCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    int setCurrentPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** One scene message of copyCurrentScene: refused unless the device took it; the last
+        one's acceptance calls its completion. */
+    int copySceneCheck (const juce::MidiMessage&, const SendData*);
+    int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
+    int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
+    int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
+    int swapPresetCheck (const juce::MidiMessage&, const SendData*);
+    int setCurrentPresetNameCheck (const juce::MidiMessage&, const SendData*);
+    int getIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    int getCollectionIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    int exportIR_Check (const juce::MidiMessage&, const SendData*);
+    int exportIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int exportCollectionIR_Check (const juce::MidiMessage&, const SendData*);
+    int exportCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int getBlackBoxGen_Check (const juce::MidiMessage&, const SendData*);
+    int getBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
+    int loadBlackBox_Check (const juce::MidiMessage&, const SendData*);
+    int setBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
+    int deleteBlackBox_Check (const juce::MidiMessage&, const SendData*);
+    int loadIR_Check (const juce::MidiMessage&, const SendData*);
+    int loadCollectionIR_Check (const juce::MidiMessage&, const SendData*);
+    int loadIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int loadIRCurve_Check_Silent (const juce::MidiMessage&, const SendData*);
+    int loadCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
+    int setIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    int setCollectionIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
+    /** Every message of an uploadIR transfer: the acknowledgement (op 03) of the request's own
+        command; a chunk's status is 3 for the last chunk of its train and only for it. */
+    int irUploadCheck (const juce::MidiMessage&, const SendData*);
+    /** One sample chunk read back by verifyIRUpload: only the answer naming the read's slot
+        and offset; hands the 32 samples to the request's completion. */
+    int verifyIRChunkCheck (const juce::MidiMessage&, const SendData*);
+    int deleteIRCheck (const juce::MidiMessage&, const SendData*);
+    int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
+    int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
+    int pasteToIRCheck (const juce::MidiMessage&, const SendData*);
+    /** One message of a savePreset transfer: hands 1 (accepted) or 0 (refused) to its completion. */
+    int savePresetStepCheck (const juce::MidiMessage&, const SendData*);
+    /** The `failed` callable of a request with a completion, dropped unanswered (send thread):
+        a dropped last part of the current-preset read still calls its completion with type 2,
+        so a connect burst that queues that read itself can pass this and still end. */
+    void requestDropped (const SendData& dropped);
+
+    /** Device-notice completions of the edit-buffer re-read (MIDI input thread). */
+    void getCurrentPresetSavePreset (int type, void* data, unsigned long size);
+    void getCurrentPresetResetPreset (int type, void* data, unsigned long size);
+    /** A preset reset (`reset`) or changed on the device: its stored copy and the edit buffer are
+        read again, once for every such notice that comes before the read has begun. */
+    void rereadAfterReset (uint8_t slot, bool reset);
+    /** Whether a read of the edit buffer has parts in and not yet all of them (stateLock held). */
+    bool currentReadAssembling() const;
+
+    /** The IR import's transform; message thread only. */
+    KivFFT fft;
+
+    /** The editor version sent by setLumenfoldVersion ("a.b.c.d"). */
+    static juce::String applicationVersion;
+
+protected:
+    /** The single import's flag and the bulk import's next step. */
+    ImportSteps importSteps;
+    // Transfer state (guarded by stateLock).
+    int32_t tempSavePresetID = 0;
+    std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
+    int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
+
+
+    /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
+    virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
+    /** Queues a Program Change on MIDI channel 1. Overridden by tests. */
+    virtual void submitProgramChange (int program);
+    /** Hands one chunk of a train whose acknowledgements name no chunk (the boot picture's) to
+        the port object: it joins `transfer`, waits bootChunkWaitMs after each sending and goes
+        out from the MIDI input thread as the request before it is answered
+        (SendData::sendsOnAnswer). Overridden by tests. */
+    virtual void submitChunk (const SysexBytes& bytes, SendData::Check check, SendData::Failed failed,
+                              std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer);
+    /** Whether both ports are open (the imports and the export's IR wait end when they close).
+        Overridden by tests whose submit stands in for the ports. */
+    virtual bool portsOpen() const;
+
+private:
+    void queue (const SysexBytes& bytes, Check check, Completion completion = {});
+    void queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check);
+    void queuePresetWrite (const uint8_t* group, uint8_t slot, Check check);
+    /** Whether a queued preset message is the last (or only) one of its preset. */
+    bool isLastPart (const SendData* request) const;
+    /** Whether `check` claims only the answer that names its own request's slot, part or
+        offset, so that the request may go out the moment the one before it is answered. */
+    bool answerNamesRequest (Check check) const;
+    /** The scene the device state names, 0 when it names none (mirror lock held). */
+    int sceneOfState() const;
+
+    void startPresetReadback (uint8_t slot);
+    void startCollectionReadback (uint8_t slot);
+    void exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete);
+    void applyControlChange (int controller, int value);
+    /** The program changes that arrived since the last call (message thread). */
+    void applyProgramChanges();
+    void applyProgramChange (int program);
+    /** Reads a preset slot's IR record again unless a read of it is queued and unanswered. */
+    void rereadIRRecord (uint8_t slot);
+    void handleNotice (const uint8_t subject, const uint8_t op, const std::array<uint8_t, 6>& d);
+    int storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
+    int storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd);
+    int storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
+    int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
+    void queueTrain (const std::vector<SysexBytes>& train, Check check);
+    /** Queues chunk `index` of the boot picture upload `token`. Any thread (the reply check
+        queues the next chunk on the MIDI input thread). */
+    void queueBootChunk (int token, int index);
+    /** Ends upload `token` when no chunk is acknowledged within saveStepLimitMs. Any thread. */
+    void watchBootUpload (int token, int answeredBefore);
+
+    struct BootUpload
+    {
+        std::shared_ptr<const std::vector<uint8_t>> data;
+        int token = 0;        ///< identity of the running upload; 0 none
+        int answered = 0;     ///< chunks acknowledged
+        int progress = 0;     ///< bytes acknowledged with a progress status, to be shown
+        int progressShown = 0; ///< the value of the last PROGRESS posted
+        bool progressPending = false; ///< a PROGRESS post is on its way to the message thread
+        std::shared_ptr<void> held;   ///< the RequestHold shares open at its start, let go at its end
+        /** The chunks' one transfer: it knows whether a chunk went out more than once. */
+        std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
+        bool awaitingClose = false; ///< every chunk counted; waiting for the device's closing acknowledgement
+        bool statusless = false;    ///< the answer taken for the last chunk carries no progress status
+    } bootUpload;             // stateLock
+    /** The wait after each sending of a chunk, and the longest an ambiguous upload waits for the
+        device's closing acknowledgement, ms (device time). */
+    static constexpr int bootChunkWaitMs = 1000;
+    /** An acknowledgement of a boot picture chunk that no chunk's check claimed (MIDI input
+        thread): the closing one ends an upload that waits for it. */
+    void bootAckUnclaimed (uint8_t status);
+    /** The wait for the closing acknowledgement of upload `token` is over (message thread). */
+    void bootCloseWaitOver (int token);
+    /** Shortest time between two PROGRESS posts of the boot picture upload, ms: the panel shows
+        each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
+    static constexpr int bootProgressIntervalMs = 40;
+    /** Posts the upload's progress (message thread) if it rose since the last post. */
+    void postBootProgress (int token);
+    void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
+    /** A preset write of the bulk import was refused or went unanswered: the import ends. */
+    void stopBulkImport();
+    /** A patch record's transfer into `slot` failed (message thread): the mirror goes back to
+        what the device confirmed (the IR record and cache when the record carried an IR, then
+        the slot and the edit buffer read again), a running import ends with its hint, and a
+        refused single import reports it. */
+    void patchRecordFailed (uint8_t slot, bool withIR, const _IRCrcAndName& recordBefore, bool refused);
+    /** While an import has writes out, looks every portWatchMs whether the ports are still
+        open; when they closed, the import ends as failed (nothing else would end it). */
+    void watchImportPorts();
+    bool watchingImportPorts = false; // message thread
+    class BulkImportTransfer;
+
+    class ExportIRsTransfer;
+    class IRUploadTransfer;
+
+    class PresetSaveTransfer;
+
+    class SceneCopyTransfer;
+    class CaptureUploadTransfer;
+
+    /** Assembly of a preset group read part by part; each kind of read has its own, started
+        afresh by the part-0 reply, so that nothing queued meanwhile can disturb it. */
+    struct Assembly
+    {
+        std::vector<uint8_t> group;
+        int slot = -1;
+        unsigned partsSeen = 0;
+    };
+    bool assemble (Assembly& a, int slot, int part, const std::vector<uint8_t>& scene);  // true when complete
+
+    /** One IR read-back of one slot (preset or library): its samples and curve and which
+        chunks of them arrived. Each slot has its own, so a read-back queued while another runs
+        touches nothing of it. A run starts afresh with its first chunk: a sample reply whose
+        offset does not lie beyond the last one taken (the chunks of a run ascend), so nothing
+        of an earlier run of the slot, complete or not, can mix into it. */
+    struct IRReadback
+    {
+        std::array<float, irSampleCount> samples {};   // last sample first, as on the device
+        std::array<int16_t, irCurvePoints> curve {};
+        uint64_t samplesSeen = 0;    // bit n: the chunk at offset 32 n arrived
+        uint32_t curveSeen = 0;      // bit n: the chunk at offset 64 n arrived
+        int lastSampleOffset = -1;
+        bool complete (int curveChunks) const;
+    };
+    static int readbackKey (bool library, int slot) { return (library ? 0x10000 : 0) + slot; }
+    /** The ports closed or a connection starts: the read-backs under way and an armed WAV
+        export (whose reads the closing port dropped) are over, so that no later read-back of
+        the slot opens a save dialog unasked; an armed export posts NOTIFY_CABINET_PARAMS_CHANGED.
+        Message thread. */
+    void endUnfinishedReads();
+    /** A request that changes the IR of a slot was queued: a read-back of the slot under way
+        (a background read, which that request overtakes) must not mix the old IR's chunks
+        with the new one's. Any thread. */
+    void forgetReadback (bool library, int slot);
+    /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
+    IRReadback& readbackFor (int key, int sampleOffset);
+    /** Writes the cache record of a finished read-back: its samples, and its curve or zeros
+        (MIDI input thread, no lock held). */
+    void saveReadback (bool library, int slot, const IRReadback& run, bool withCurve);
+
+    /** The transfers under way and the work this object hands to the message thread (see
+        TransferRuns: nothing runs once this object is gone). */
+    TransferRuns runs;
+    void later (std::function<void()> fn) { runs.later (std::move (fn)); }
+    void afterDelay (int ms, std::function<void()> fn) { runs.afterDelay (ms, std::move (fn)); }
+
+    mutable juce::CriticalSection stateLock;
+    /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
+    std::map<int, std::vector<uint8_t>> pendingLoads;
+    Assembly storedRead, currentRead;
+    std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
+    /** Device messages that a newer one of their kind makes stale (stateLock): program
+        changes not yet applied (each slot once, in arrival order, and the newest), the slots
+        of stored-preset notices whose edit-buffer read has not completed, how many such reads
+        are queued, the same for reset and changed presets, and the IR records being read
+        again. */
+    std::vector<int> programsArrived;
+    int latestProgram = 0;
+    bool programApplyScheduled = false;
+    std::set<int> storedSlots;
+    int storeRereadsQueued = 0;
+    std::set<int> resetSlots;     // named by a reset notice: their IR may have been reset
+    std::set<int> changedSlots;   // named by a reset or changed notice: their stored copy is read again
+    int resetRereadsQueued = 0;
+    std::set<int> irRecordRereads;
+    /** The WAV export armed by exportIR(slot, true); only its own read-back runs it. */
+    int wavExportSlot = -1;
+    bool wavExportRunStarted = false;   // a sample chunk of the armed slot has arrived since arming
+
+    JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionFramingA)
+};

@@ -1,0 +1,281 @@
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/TransferRun.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <atomic>
+
+// Storing a preset from the editor: one transfer whose messages go out one after another, each
+// only once the device accepted the previous one, and whose result reaches the mirror only when
+// the device accepted all of them.
+
+using namespace framingA;
+using juce::SEND_CHECK_DONE;
+using juce::SEND_CHECK_NOT_MINE;
+
+namespace
+{
+enum StepAnswer { stepDropped = -1, stepRefused = 0, stepAccepted = 1 };
+
+int headByte (const juce::KIV_MIDI_IO::SendData* head, int i)
+{
+    if (head == nullptr || i >= head->message.getRawDataSize())
+        return -1;
+    return head->message.getRawData()[i];
+}
+} // namespace
+
+/** One savePreset: its messages, the one that is out, and the result. */
+class KivMidiTransmissionFramingA::PresetSaveTransfer final : public TransferRun
+{
+public:
+    PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (bool)> whenDone)
+        : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone))
+    {
+        const auto& t = proto.traits;
+        if (save.copyFrom >= 0)
+            messages.push_back (request::saveAsPreset ((uint8_t) save.copyFrom, (uint8_t) save.target));
+        if (! t.presetPartByte)
+            messages.push_back (request::writePreset ((uint8_t) save.target, save.group.data(), (size_t) t.groupSize()));
+        else
+            for (int part = 0; part < t.sceneCount; ++part)
+                messages.push_back (request::writePresetPart ((uint8_t) save.target, (uint8_t) part,
+                                                              save.group.data() + part * t.scene.size, (size_t) t.scene.size));
+    }
+
+    /** Sends the message that is next (message thread). */
+    void sendStep();
+
+    void portsClosed() override
+    {
+        // A message the device answered before its port closed is finished by that answer (a
+        // next one then finds the port closed); the one still waiting can no longer be answered.
+        if (answered.load() != next)
+            stepAnswered (next, false);
+    }
+
+private:
+    void stepAnswered (int step, bool accepted);
+    void finish (bool accepted);
+    /** What an accepted save leaves to do once the device's state has been read back. */
+    struct AfterSave
+    {
+        int target = -1;                                    ///< the slot saved into
+        int scene = 0;                                      ///< the scene the edits were made on
+        std::vector<std::pair<uint8_t, uint8_t>> edits;     ///< control changes of edits made during the save
+        std::vector<uint8_t> editBuffer;                    ///< the program's edit buffer when the save ended
+    };
+    /** The mirror takes the accepted save; returns what is left to do after it. */
+    AfterSave commit();
+    /** After an accepted save: reads the device's state and current preset again, then sends
+        again the edits the device lost on the scene they were made on (message thread). */
+    void followDevice (AfterSave after);
+
+    KivMidiTransmissionFramingA& proto;
+    PresetSave save;
+    std::vector<SysexBytes> messages;
+    std::function<void (bool)> done;
+    int next = 0;   ///< index of the message that is out (or goes out next); message thread
+    /** Index of the last message whose answer (or drop) has come and waits for the message
+        thread; -1 none. Written on the MIDI input or send thread. */
+    std::atomic<int> answered { -1 };
+};
+
+bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (bool)> done)
+{
+    if (isSavingPreset() || save.target < 0 || save.target >= traits.presetCount
+        || save.copyFrom >= traits.presetCount || (int) save.group.size() != traits.groupSize())
+        return false;
+    runs.start (std::make_shared<PresetSaveTransfer> (*this, std::move (save), std::move (done)))->sendStep();
+    return true;
+}
+
+bool KivMidiTransmissionFramingA::isSavingPreset() const
+{
+    return runs.find<PresetSaveTransfer>() != nullptr;
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::sendStep()
+{
+    const int step = next;
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    if (midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isOutputOpen() || ! midi->getMidiIO()->isInputOpen())
+    {
+        // A closed port drops the message unsent; the save cannot go on.
+        later ([this, step] { stepAnswered (step, false); });
+        return;
+    }
+
+    proto.queue (messages[(size_t) step], &KivMidiTransmissionFramingA::savePresetStepCheck,
+                 [this, self = shared_from_this(), step] (int answer, void*, unsigned long)
+                 {
+                     // MIDI input thread (answer) or send thread (dropped): continue on the message thread.
+                     answered = step;
+                     later ([this, step, answer] { stepAnswered (step, answer == stepAccepted); });
+                 });
+
+    // The link drops an unanswered message after its sends and a closing port drops it unsent
+    // without a word; either way this step must not wait for ever.
+    afterDelay (saveStepLimitMs, [this, step] { stepAnswered (step, false); });
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, bool accepted)
+{
+    // Late, duplicate and time-limit calls of a step that is already past change nothing.
+    if (hasEnded() || next != step)
+        return;
+
+    if (! accepted)
+        finish (false);
+    else if (++next < (int) messages.size())
+        sendStep();
+    else
+        finish (true);
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (bool accepted)
+{
+    if (! end())
+        return;
+    next = (int) messages.size() + 1;   // no later answer counts
+
+    if (accepted)
+    {
+        auto after = commit();
+        if (save.selectAfter)
+            proto.submitProgramChange (save.target);
+        buspost::presetChanged();
+
+        // What the device does after a stored preset (and after the selection that ends a save
+        // as) is its own: it may keep its edit buffer, or reload the slot on its first scene or
+        // on the scene it was on, and an edit sent while the save ran may or may not survive
+        // that. The program takes the device's current preset, scene and values again, so that
+        // both end equal and such an edit is kept on both or on neither.
+        followDevice (std::move (after));
+    }
+
+    if (done)
+        done (accepted);
+}
+
+KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFramingA::PresetSaveTransfer::commit()
+{
+    const auto& t = proto.traits;
+    auto& mirror = proto.mirror;
+    const auto target = (size_t) save.target;
+    AfterSave after;
+    after.target = save.target;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        const bool isCurrent = mirror.deviceState[0] == save.target;
+        if (target < mirror.presetGroups.size())
+            mirror.presetGroups[target] = save.group;
+        if (save.copyFrom >= 0 && (size_t) save.copyFrom < mirror.irInfoTable.size() && target < mirror.irInfoTable.size())
+            mirror.irInfoTable[target] = mirror.irInfoTable[(size_t) save.copyFrom];
+        if (isCurrent || save.selectAfter)
+        {
+            // The edit buffer keeps what was edited while the save ran; only the name it was
+            // saved under (in every scene) comes from the stored preset.
+            if (save.selectAfter && mirror.editBuffer.size() == save.group.size())
+                for (int scene = 0; scene < t.sceneCount; ++scene)
+                {
+                    const auto at = (size_t) (scene * t.scene.size + t.scene.name);
+                    std::copy_n (save.group.begin() + (std::ptrdiff_t) at, (size_t) t.presetNameLength,
+                                 mirror.editBuffer.begin() + (std::ptrdiff_t) at);
+                }
+            mirror.deviceState[0] = (uint8_t) save.target;
+            mirror.bankFlag = save.target < t.userPresetCount ? 1 : 2;
+            if (t.userFactoryStateByte >= 0 && (size_t) t.userFactoryStateByte < mirror.deviceState.size())
+                mirror.deviceState[(size_t) t.userFactoryStateByte] = 0;
+        }
+        // The edits made while the save ran (the edit buffer's differences from what was
+        // stored) and the scene they were made on.
+        after.edits = mirror.controlChangesFrom (save.group);
+        after.editBuffer = mirror.editBuffer;
+        after.scene = proto.sceneOfState();
+    }
+
+    // The device copied the IR of the source slot along with it; the cache follows.
+    if (save.copyFrom >= 0 && save.copyFrom != save.target)
+    {
+        auto record = mirror.loadLocalIRData ((uint8_t) save.copyFrom);
+        if (record.irValid != 0)
+        {
+            record.irIndex = save.target;
+            mirror.saveLocalIRData (record);
+        }
+        else
+        {
+            mirror.removeLocalIRData ((uint8_t) save.target);
+        }
+    }
+    return after;
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave after)
+{
+    if (! proto.portsOpen())
+        return;
+    proto.clearCurrentPresetReceive();
+    proto.getDeviceState();
+    proto.getCurrentPreset ([this, self = shared_from_this(), after] (int type, void*, unsigned long) {
+        // MIDI input thread: the device state and the edit buffer are the device's now.
+        if (type != 2)
+            return;
+        later ([this, after] {
+            auto& mirror = proto.mirror;
+            // An edit the device lost by reloading the saved preset on the scene it was made on
+            // goes out again, onto that scene; on another preset or scene it is not re-applied
+            // anywhere, and the program shows what the device holds.
+            std::vector<std::pair<uint8_t, uint8_t>> again;
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                if (mirror.deviceState[0] == after.target && proto.sceneOfState() == after.scene)
+                {
+                    // The controls on which the device now holds another value than the
+                    // program's edit buffer at the end of the save; of those, the ones edited
+                    // during it.
+                    const auto differ = mirror.controlChangesFrom (after.editBuffer);
+                    for (auto [cc, value] : after.edits)
+                        if (std::any_of (differ.begin(), differ.end(), [c = cc, v = value] (const auto& d) { return d.first == c && d.second != v; }))
+                            again.emplace_back (cc, value);
+                }
+            }
+            auto* midi = KivMidi::getInstanceWithoutCreating();
+            for (auto [cc, value] : again)
+            {
+                mirror.setCurrentPresetMidiCCValue (cc, value);
+                if (midi != nullptr && midi->getMidiIO() != nullptr)
+                    midi->getMidiIO()->addControllerEvent (cc, value, 5);
+            }
+            buspost::presetChanged();
+        });
+    });
+}
+
+int KivMidiTransmissionFramingA::savePresetStepCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const ByteView v { m.getRawData(), (size_t) m.getRawDataSize() };
+    int answer = stepRefused;
+    if (headByte (head, 4) == SYX_CMD_SAVE_AS_PRESET)
+    {
+        if (! reply::ack (v, SYX_CMD_SAVE_AS_PRESET, SYX_OP_ACK))
+            return SEND_CHECK_NOT_MINE;
+        answer = stepAccepted;
+    }
+    else
+    {
+        // 0B 03 slot status: the answer for another slot is not this one's. Nothing after the
+        // status is read (the answer names no part).
+        const auto status = reply::ackStatus (v, SYX_CMD_PRESET, SYX_OP_ACK, 7);
+        if (! status || (headByte (head, 6) >= 0 && v[6] != headByte (head, 6)))
+            return SEND_CHECK_NOT_MINE;
+        answer = *status == 1 ? stepAccepted : stepRefused;
+    }
+
+    if (head != nullptr && head->completion)
+        head->completion (answer, nullptr, 0);
+    return SEND_CHECK_DONE;
+}

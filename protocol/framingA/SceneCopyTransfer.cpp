@@ -1,0 +1,117 @@
+// Copying the current scene over another scene of the device's current preset: the edit buffer
+// with the copy goes out as one transfer, and the mirror takes the copy only when the device has
+// accepted every message of it.
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/ProtocolHost.h"
+#include "protocol/TransferRun.h"
+
+#include <cstring>
+
+using namespace framingA;
+
+/** One copyCurrentScene: the copy as it is sent, the scene it goes into, and the result. */
+class KivMidiTransmissionFramingA::SceneCopyTransfer final : public TransferRun
+{
+public:
+    SceneCopyTransfer (KivMidiTransmissionFramingA& owner, int targetScene, std::vector<uint8_t> copiedScene, std::function<void (bool)> whenDone)
+        : TransferRun (owner.runs), proto (owner), target (targetScene), copied (std::move (copiedScene)), done (std::move (whenDone))
+    {
+    }
+
+    /** Queues the edit buffer `group` of preset `preset`, one message per scene. Message thread. */
+    void send (const std::vector<uint8_t>& group, int preset);
+
+    void portsClosed() override { finish (false); }
+
+private:
+    /** The device took the last message (message thread). */
+    void accepted();
+    void finish (bool ok)
+    {
+        if (end() && done)
+            done (ok);
+    }
+
+    KivMidiTransmissionFramingA& proto;
+    int target = 0;
+    std::vector<uint8_t> copied;
+    std::function<void (bool)> done;
+};
+
+bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<void (bool)> done)
+{
+    const int sceneSize = traits.scene.size;
+    std::vector<uint8_t> group;
+    int preset = 0;
+    {
+        const juce::ScopedLock sl (mirror.getLock());
+        if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
+            || mirror.currentScene == nullptr || (int) mirror.editBuffer.size() < sceneSize * traits.sceneCount)
+            return false;
+        group = mirror.editBuffer;
+        std::memmove (group.data() + sceneSize * target, mirror.currentScene, (size_t) sceneSize);
+        preset = juce::jmax (0, (int) mirror.deviceState[0]);
+    }
+    // A current-preset read under way must not complete with parts received before the copy.
+    clearCurrentPresetReceive();
+
+    std::vector<uint8_t> copied (group.begin() + sceneSize * target, group.begin() + sceneSize * (target + 1));
+    runs.start (std::make_shared<SceneCopyTransfer> (*this, target, std::move (copied), std::move (done)))->send (group, preset);
+    return true;
+}
+
+void KivMidiTransmissionFramingA::SceneCopyTransfer::send (const std::vector<uint8_t>& group, int preset)
+{
+    const auto& t = proto.traits;
+    const int sceneSize = t.scene.size;
+    auto self = shared_from_this();
+    // A refused or unanswered message drops the rest: the edit buffer is read again so that the
+    // mirror shows what the device holds.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (runs.whileAlive ([this, self] {
+        if (hasEnded())
+            return;
+        proto.getCurrentPreset();
+        finish (false);
+    })));
+    for (int part = 0; part < t.sceneCount; ++part)
+    {
+        Completion completion;
+        if (part + 1 == t.sceneCount)
+            completion = [this, self] (int, void*, unsigned long) { later ([this] { accepted(); }); };
+        proto.queue (request::writeCurrentPresetPart ((uint8_t) preset, (uint8_t) part, group.data() + sceneSize * part, (size_t) sceneSize),
+                     &KivMidiTransmissionFramingA::copySceneCheck, std::move (completion));
+    }
+}
+
+void KivMidiTransmissionFramingA::SceneCopyTransfer::accepted()
+{
+    if (hasEnded())
+        return;
+    auto& mirror = proto.mirror;
+    {
+        // The copy as it was sent, into the scene the device now holds it in.
+        const juce::ScopedLock sl (mirror.getLock());
+        const size_t at = copied.size() * (size_t) target;
+        if (mirror.editBuffer.size() >= at + copied.size())
+            std::copy (copied.begin(), copied.end(), mirror.editBuffer.begin() + (std::ptrdiff_t) at);
+    }
+    mirror.setCurrentSceneIndex ((uint8_t) target);
+    finish (true);
+}
+
+int KivMidiTransmissionFramingA::copySceneCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    // Byte 8 is the verdict; the answer need not name the preset or the part.
+    const auto status = reply::ackStatus ({ m.getRawData(), (size_t) m.getRawDataSize() }, SYX_CMD_CURRENT_PRESET, SYX_OP_ACK, 8);
+    if (! status)
+        return juce::SEND_CHECK_NOT_MINE;
+    if (*status != 1)
+        return juce::SEND_CHECK_REFUSED;
+    if (head != nullptr && head->completion)
+        head->completion (1, nullptr, 0);
+    return juce::SEND_CHECK_DONE;
+}

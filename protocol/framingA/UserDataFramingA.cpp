@@ -1,0 +1,571 @@
+#include "protocol/framingA/UserDataFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "link/ConfigLoader.h"
+#include "link/NotificationId.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+void presetEditedLater() { buspost::laterIds ({ NOTIFY_PRESET_EDITED }); }
+
+/** Whether a block byte switches its block on (bit 0x40 clear). */
+bool blockOn (uint8_t blockByte) { return (blockByte & 0x40) == 0; }
+} // namespace
+
+UserDataFramingA::UserDataFramingA (const FramingATraits& t)
+    : traits (t),
+      userPresetCount (t.userPresetCount), presetCount (t.presetCount), presetNameLength (t.presetNameLength),
+      irNameLength (t.irNameLength), collectionIRCount (t.collectionIRCount), captureSlotLimit (t.captureSlotLimit),
+      bpmMin (t.bpmMin), bpmMax (t.bpmMax), switchOffValue (t.switchOffValue), switchOnValue (t.switchOnValue),
+      micCabinetLimit (t.micCabinetLimit), customIRCabinetIndex (t.customIRCabinetIndex),
+      libraryIRCabinetIndex (t.libraryIRCabinetIndex), irCurvePointCount (t.irCurvePointCount),
+      chainLength (t.chainLength)
+{
+    systemSettings.assign ((size_t) t.systemSettingsSize, 0);
+    deviceState.assign ((size_t) t.deviceStateSize, 0);
+    ccTable.resize ((size_t) t.ccTableSize);
+    for (size_t i = 0; i < ccTable.size(); ++i)
+        ccTable[i] = (uint8_t) i;
+    drumBlock.assign (8, 0);
+    loopBlock.assign (4, 0);
+    editBuffer = blankGroup();
+    currentScene = editBuffer.data();
+
+    LocalUserConfig::loadAndRewrite();
+
+    initEffectorParameter ({});
+}
+
+UserDataFramingA::~UserDataFramingA() = default;
+
+juce::String UserDataFramingA::getName() const { const juce::ScopedLock sl (lock); return name; }
+void UserDataFramingA::setName (juce::String n) { const juce::ScopedLock sl (lock); name = std::move (n); }
+juce::String UserDataFramingA::getVersion() const { const juce::ScopedLock sl (lock); return version; }
+void UserDataFramingA::setVersion (juce::String v) { const juce::ScopedLock sl (lock); version = std::move (v); }
+int UserDataFramingA::getCPU1() const { const juce::ScopedLock sl (lock); return cpu1; }
+void UserDataFramingA::setCPU1 (int v) { const juce::ScopedLock sl (lock); cpu1 = v; }
+int UserDataFramingA::getCPU2() const { const juce::ScopedLock sl (lock); return cpu2; }
+void UserDataFramingA::setCPU2 (int v) { const juce::ScopedLock sl (lock); cpu2 = v; }
+uint8_t UserDataFramingA::getTempResetPresetID() const { const juce::ScopedLock sl (lock); return tempResetPresetID; }
+void UserDataFramingA::setTempResetPresetID (uint8_t s) { const juce::ScopedLock sl (lock); tempResetPresetID = s; }
+bool UserDataFramingA::getTempResetPresetIR() const { const juce::ScopedLock sl (lock); return ! resetPresetIRs.empty(); }
+void UserDataFramingA::addResetPresetIR (uint8_t slot) { const juce::ScopedLock sl (lock); resetPresetIRs.insert (slot); }
+void UserDataFramingA::removeResetPresetIR (uint8_t slot) { const juce::ScopedLock sl (lock); resetPresetIRs.erase (slot); }
+
+void UserDataFramingA::clearResets()
+{
+    const juce::ScopedLock sl (lock);
+    resetPresetIRs.clear();
+    tempResetPresetID = 0xFF;
+}
+
+std::vector<uint8_t> UserDataFramingA::blankGroup() const
+{
+    std::vector<uint8_t> g ((size_t) traits.groupSize(), 0);
+    if (traits.presetTemplate != nullptr)
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memcpy (g.data() + s * traits.scene.size, traits.presetTemplate, (size_t) traits.scene.size);
+    return g;
+}
+
+void UserDataFramingA::initEffectorParameter (juce::String)
+{
+    const auto blank = blankGroup();
+    const juce::ScopedLock sl (lock);
+    presetGroups.assign ((size_t) presetCount, blank);
+    irInfoTable.assign ((size_t) presetCount, {});
+    irLibraryTable.assign ((size_t) collectionIRCount, {});
+}
+
+//==============================================================================
+void UserDataFramingA::pointCurrentScene (int scene)
+{
+    if (scene >= 0 && scene < traits.sceneCount)
+        currentScene = editBuffer.data() + scene * traits.scene.size;
+}
+
+void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        // A scene the device cannot have would later be taken as an index: it is not kept.
+        if (traits.sceneStateByte >= 0 && scene < traits.sceneCount)
+        {
+            deviceState[(size_t) traits.sceneStateByte] = scene;
+            pointCurrentScene (scene);
+        }
+    }
+    presetEditedLater();
+}
+
+bool UserDataFramingA::changeCurrentPreset (int slot)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (slot < 0 || slot == deviceState[0] || (size_t) slot >= presetGroups.size())
+            return false;
+        deviceState[0] = (uint8_t) slot;
+        bankFlag = slot < userPresetCount ? 1 : 2;
+        editBuffer = presetGroups[(size_t) slot];
+        if (traits.sceneStateByte >= 0)
+            deviceState[(size_t) traits.sceneStateByte] = 0;
+        currentScene = editBuffer.data();
+        if (traits.userFactoryStateByte >= 0)
+            deviceState[(size_t) traits.userFactoryStateByte] = 0;
+    }
+    if (traits.presetChangePostsEdited)
+        presetEditedLater();
+    return true;
+}
+
+bool UserDataFramingA::swapPresetSlots (int source, int target)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (source == target || source < 0 || target < 0 || (size_t) source >= presetGroups.size()
+            || (size_t) target >= presetGroups.size() || (size_t) source >= irInfoTable.size()
+            || (size_t) target >= irInfoTable.size())
+            return false;
+        std::swap (presetGroups[(size_t) source], presetGroups[(size_t) target]);
+        std::swap (irInfoTable[(size_t) source], irInfoTable[(size_t) target]);
+        deviceState[0] = (uint8_t) target;
+        bankFlag = target < userPresetCount ? 1 : 2;
+    }
+
+    // Each slot's new record is complete on disk before the file of a slot left without an IR
+    // goes, so an interrupted swap never loses a cached IR.
+    auto fromSource = loadLocalIRData ((uint8_t) source), fromTarget = loadLocalIRData ((uint8_t) target);
+    const bool sourceCached = fromSource.irValid != 0, targetCached = fromTarget.irValid != 0;
+    fromSource.irIndex = target;
+    fromTarget.irIndex = source;
+    if (sourceCached)
+        saveLocalIRData (fromSource);
+    if (targetCached)
+        saveLocalIRData (fromTarget);
+    if (! sourceCached)
+        removeLocalIRData ((uint8_t) target);
+    if (! targetCached)
+        removeLocalIRData ((uint8_t) source);
+    return true;
+}
+
+void UserDataFramingA::setCurrentPresetName (const uint8_t* newName, uint8_t length)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const int at = traits.scene.name;
+        std::memset (currentScene + at, 0, (size_t) presetNameLength);
+        std::memcpy (currentScene + at, newName, (size_t) std::min<int> (length, presetNameLength));
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) presetNameLength);
+    }
+    if (traits.nameStorePostsEdited)
+        presetEditedLater();
+}
+
+void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        int from = traits.scene.chainOrder, count = chainLength;
+        if (type == SYNC_SCENE_PEDAL)
+        {
+            from = traits.scene.pedalFirst;
+            count = traits.scene.pedalLast - traits.scene.pedalFirst + 1;
+        }
+        else if (type == SYNC_SCENE_NAME)
+        {
+            from = traits.scene.name;
+            count = presetNameLength;
+        }
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + from, currentScene + from, (size_t) count);
+    }
+    presetEditedLater();
+}
+
+uint8_t UserDataFramingA::getCurrentPresetMidiCC (iMODULE module, uint8_t parameter) const
+{
+    const int entry = traits::ccEntryFor (traits, module, parameter);
+    const juce::ScopedLock sl (lock);
+    return entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : 0;
+}
+
+uint8_t UserDataFramingA::getEntrySceneByte (int entry) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto* area = traits::areaOfEntry (traits, entry);
+    if (area == nullptr || currentScene == nullptr)
+        return 0;
+    const int byte = area->firstSceneByte + (entry - area->firstEntry);
+    return byte >= 0 && byte < traits.scene.size ? currentScene[byte] : 0;
+}
+
+std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (const std::vector<uint8_t>& group) const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<std::pair<uint8_t, uint8_t>> changes;
+    if (group.size() != editBuffer.size() || currentScene == nullptr)
+        return changes;
+    const auto* other = group.data() + (currentScene - editBuffer.data());
+    auto add = [&] (int entry, int byte)
+    {
+        if (entry < 0 || (size_t) entry >= ccTable.size() || byte < 0 || byte >= traits.scene.size || other[byte] == currentScene[byte])
+            return;
+        // A stored flag nibble is no part of the value the device takes.
+        const uint8_t value = currentScene[byte];
+        changes.emplace_back (ccTable[(size_t) entry], (uint8_t) ((value >= 0x80 ? value & 0x0F : value) & 0x7F));
+    };
+    for (int b = 0; b < traits.scene.blockCount; ++b)
+        add (b, b);
+    for (size_t i = 0; i < traits.cc.areaCount; ++i)
+    {
+        const auto& a = traits.cc.areas[i];
+        for (int p = 0; p < a.count; ++p)
+            add (a.firstEntry + p, a.firstSceneByte + p);
+    }
+    return changes;
+}
+
+uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const
+{
+    const juce::ScopedLock sl (lock);
+    auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc; };
+    int value = -1;
+    bool fromParameter = false;
+    for (size_t i = 0; i < traits.cc.areaCount; ++i)
+    {
+        const auto& a = traits.cc.areas[i];
+        for (int p = 0; p < a.count; ++p)
+            if (entryIs (a.firstEntry + p))
+            {
+                value = currentScene[a.firstSceneByte + p];
+                fromParameter = true;
+            }
+    }
+    if (const int at = traits.wahPositionStateByte; at >= 0 && at < (int) deviceState.size() && entryIs (traits.cc.wahPositionEntry))
+    {
+        value = deviceState[(size_t) at];
+        fromParameter = false;
+    }
+    for (size_t i = 0; i < traits.silentEntryCount; ++i)
+        if (entryIs (traits.silentEntries[i].entry))
+        {
+            value = currentScene[traits.silentEntries[i].sceneByte];
+            fromParameter = true;
+        }
+    for (int k = 0; k < traits.cc.footswitchCount; ++k)
+        if (entryIs (traits.cc.footswitchFirstEntry + k))
+        {
+            value = currentScene[traits.scene.footswitchFirst + k];
+            fromParameter = false;
+        }
+    if (value < 0)
+        return 0;
+    if (fromParameter && ! raw && value >= 0x80)
+        return (uint8_t) (value & 0x0F);
+    return (uint8_t) value;
+}
+
+void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
+{
+    std::vector<int> payloads;
+    {
+        const juce::ScopedLock sl (lock);
+        auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc; };
+
+        bool blockSwitched = false;
+        for (int b = 0; b < traits.scene.blockCount; ++b)
+            if (entryIs (b))
+            {
+                currentScene[b] = value;
+                blockSwitched = true;
+            }
+        if (blockSwitched && traits.scene.sceneMasks >= 0)
+            refreshSceneMasks();
+
+        for (size_t i = 0; i < traits.cc.areaCount; ++i)
+        {
+            const auto& a = traits.cc.areas[i];
+            for (int p = 0; p < a.count; ++p)
+            {
+                if (! entryIs (a.firstEntry + p))
+                    continue;
+                // The model as it is now: a block byte stored just above may have changed it.
+                const int model = a.block < traits.scene.blockCount ? currentScene[a.block] & 0xBF : 0;
+                const auto stored = (uint8_t) (traits::flagNibble (traits, a.block, model, p) | value);
+                currentScene[a.firstSceneByte + p] = stored;
+                payloads.push_back ((cc << 8) | stored);
+            }
+        }
+
+        if (const int at = traits.wahPositionStateByte; at >= 0 && at < (int) deviceState.size() && entryIs (traits.cc.wahPositionEntry))
+        {
+            deviceState[(size_t) at] = value;
+            payloads.push_back ((cc << 8) | value);
+        }
+
+        for (int k = 0; k < traits.cc.footswitchCount; ++k)
+            if (entryIs (traits.cc.footswitchFirstEntry + k))
+                currentScene[traits.scene.footswitchFirst + k] = value;
+
+        for (size_t i = 0; i < traits.silentEntryCount; ++i)
+            if (entryIs (traits.silentEntries[i].entry))
+                currentScene[traits.silentEntries[i].sceneByte] = value;
+    }
+    for (int payload : payloads)
+        buspost::nowInt (NOTIFY_PARAMETER_CC, payload);
+    if (traits.ccStorePostsEdited)
+        presetEditedLater();
+}
+
+void UserDataFramingA::refreshSceneMasks()
+{
+    // Word s holds bit b for every block 1..10 that is on in scene s; bit 0 (block 0) is
+    // shared by the three scenes.
+    uint16_t mask = 0;
+    for (int b = 1; b <= 10 && b < traits.scene.blockCount; ++b)
+        if (blockOn (currentScene[b]))
+            mask = (uint16_t) (mask | (1u << b));
+    const int at = traits.scene.sceneMasks;
+    const int scene = traits.sceneStateByte >= 0 ? deviceState[(size_t) traits.sceneStateByte] : 0;
+    if (scene < traits.sceneCount)
+    {
+        currentScene[at + 2 * scene] = (uint8_t) (mask & 0xFF);
+        currentScene[at + 2 * scene + 1] = (uint8_t) (mask >> 8);
+    }
+    const bool firstOn = blockOn (currentScene[0]);
+    for (int s = 0; s < traits.sceneCount; ++s)
+        currentScene[at + 2 * s] = (uint8_t) (firstOn ? (currentScene[at + 2 * s] | 1) : (currentScene[at + 2 * s] & ~1));
+}
+
+void UserDataFramingA::setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t extra)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentScene[traits.scene.tempoHigh] = high;
+        currentScene[traits.scene.tempoLow] = low;
+        if (traits.tempoReplyHasExtra && traits.scene.tempoExtra >= 0)
+            currentScene[traits.scene.tempoExtra] = extra;
+    }
+    if (traits.ccStorePostsEdited)
+        presetEditedLater();
+}
+
+void UserDataFramingA::setCurrentPresetMasterVolume (uint8_t volume)
+{
+    if (traits.scene.masterVolume < 0)
+        return;
+    {
+        const juce::ScopedLock sl (lock);
+        currentScene[traits.scene.masterVolume] = volume;
+    }
+    presetEditedLater();
+}
+
+void UserDataFramingA::setCurrentPresetLink (const uint8_t* order)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const int at = traits.scene.chainOrder;
+        std::memmove (currentScene + at, order, (size_t) chainLength);
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) chainLength);
+    }
+    presetEditedLater();
+}
+
+void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool first)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (traits.scene.routing < 0)
+            return;
+        const uint8_t bit = first ? 0x01 : 0x02;
+        auto& routing = currentScene[traits.scene.routing];
+        routing = (uint8_t) ((set & 1) ? (routing | bit) : (routing & ~bit));
+        const int at = traits.scene.chainOrder;
+        for (int s = 0; s < traits.sceneCount; ++s)
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) chainLength);
+    }
+    presetEditedLater();
+}
+
+juce::String UserDataFramingA::getUserPresetName (int slot) const
+{
+    juce::String result;
+    const juce::ScopedLock sl (lock);
+    if (slot < 0 || (size_t) slot >= presetGroups.size())
+        return result;
+    const auto& g = presetGroups[(size_t) slot];
+    for (int i = 0; i < presetNameLength; ++i)
+        if (auto c = g[(size_t) (traits.scene.name + i)])
+            result += juce::String::charToString ((juce::juce_wchar) c);
+    return result;
+}
+
+juce::String UserDataFramingA::getUserPresetIndexName (int slot) const
+{
+    const int perBank = traits.presetsPerBank;
+    if (traits.factoryLabelsRepeat && slot >= userPresetCount)
+        slot -= userPresetCount;
+    return juce::String::formatted ("%01d%c", slot / perBank + 1, (char) ('A' + slot % perBank));
+}
+
+int UserDataFramingA::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return deviceState[0]; }
+
+int UserDataFramingA::getCurrentSceneIndex() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) ((currentScene - editBuffer.data()) / traits.scene.size);
+}
+
+std::vector<uint8_t> UserDataFramingA::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }
+
+std::vector<uint8_t> UserDataFramingA::getCurrentSceneBytes() const
+{
+    const juce::ScopedLock sl (lock);
+    return std::vector<uint8_t> (currentScene, currentScene + traits.scene.size);
+}
+
+//==============================================================================
+juce::File UserDataFramingA::presetCacheFolder() const
+{
+    return juce::ConfigLoader::getApplicationDataRoot().getChildFile (traits.modelName.get());
+}
+
+juce::File UserDataFramingA::collectionCacheFolder() const
+{
+    return presetCacheFolder().getChildFile ("IRCollection");
+}
+
+juce::String UserDataFramingA::getLocalIRDataFullPath (uint8_t slot) const
+{
+    return presetCacheFolder().getChildFile ("IR" + juce::String (slot) + ".bin").getFullPathName();
+}
+
+juce::String UserDataFramingA::getCollectionLocalIRDataFullPath (uint8_t slot) const
+{
+    return collectionCacheFolder().getChildFile ("IR" + juce::String (slot) + ".bin").getFullPathName();
+}
+
+LocalIRRecord UserDataFramingA::loadRecord (const juce::File& file, size_t size)
+{
+    // A missing file does not open, and a folder opens but gives no bytes: no look first.
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+    std::vector<uint8_t> bytes (std::min (size, LocalIRRecord::byteSize), 0);
+    const int got = in.read (bytes.data(), (int) bytes.size());
+    if (got <= 0)
+        return {};
+    return LocalIRRecord::fromBytes (bytes.data(), (size_t) got);
+}
+
+bool UserDataFramingA::saveRecord (const juce::File& file, const LocalIRRecord& record)
+{
+    if (! file.getParentDirectory().createDirectory() || file.isDirectory())
+        return false;
+    juce::TemporaryFile temp (file);
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        if (! out.openedOk())
+            return false;
+        const auto bytes = record.toBytes();
+        if (! out.write (bytes.data(), bytes.size()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+LocalIRRecord UserDataFramingA::loadLocalIRData (uint8_t slot) const
+{
+    return slot < presetCount ? loadRecord (getLocalIRDataFullPath (slot)) : LocalIRRecord {};
+}
+
+LocalIRRecord UserDataFramingA::loadCollectionLocalIRData (uint8_t slot) const
+{
+    return slot < collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot)) : LocalIRRecord {};
+}
+
+namespace
+{
+/** The bytes of a record up to the end of its name. */
+constexpr size_t recordNameEnd = 40;
+} // namespace
+
+std::optional<std::string> UserDataFramingA::cachedName (const juce::File& file)
+{
+    const auto record = loadRecord (file, recordNameEnd);
+    if (record.irValid == 0)
+        return std::nullopt;
+    return record.nameText();
+}
+
+std::optional<std::string> UserDataFramingA::loadLocalIRName (uint8_t slot) const
+{
+    return slot < presetCount ? cachedName (getLocalIRDataFullPath (slot)) : std::nullopt;
+}
+
+std::optional<std::string> UserDataFramingA::loadCollectionLocalIRName (uint8_t slot) const
+{
+    return slot < collectionIRCount ? cachedName (getCollectionLocalIRDataFullPath (slot)) : std::nullopt;
+}
+
+bool UserDataFramingA::saveLocalIRData (const LocalIRRecord& record) const
+{
+    if (record.irIndex < 0 || record.irIndex >= presetCount)
+        return false;
+    return saveRecord (getLocalIRDataFullPath ((uint8_t) record.irIndex), record);
+}
+
+bool UserDataFramingA::saveCollectionLocalIRData (const LocalIRRecord& record) const
+{
+    if (record.irIndex < 0 || record.irIndex >= collectionIRCount)
+        return false;
+    return saveRecord (getCollectionLocalIRDataFullPath ((uint8_t) record.irIndex), record);
+}
+
+void UserDataFramingA::removeLocalIRData (uint8_t slot) const
+{
+    // Every connect removes the records of the device's empty slots: most are gone already.
+    if (juce::File file (getLocalIRDataFullPath (slot)); slot < presetCount && file.exists())
+        file.deleteFile();
+}
+
+void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
+{
+    if (juce::File file (getCollectionLocalIRDataFullPath (slot)); slot < collectionIRCount && file.exists())
+        file.deleteFile();
+}
+
+//==============================================================================
+void UserDataFramingA::resetCaptureNames (int count)
+{
+    const juce::ScopedLock sl (lock);
+    captureNames.clear();
+    for (int i = 0; i < std::max (0, count); ++i)
+        captureNames.add ({});
+}
+
+bool UserDataFramingA::setCaptureName (int slot, const juce::String& captureName)
+{
+    const juce::ScopedLock sl (lock);
+    if (slot < 0 || slot >= captureSlotCount || slot >= captureNames.size())
+        return false;
+    captureNames.set (slot, captureName);
+    return true;
+}
+
+juce::StringArray UserDataFramingA::getCaptureNames() const
+{
+    const juce::ScopedLock sl (lock);
+    return captureNames;
+}

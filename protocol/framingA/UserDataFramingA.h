@@ -1,0 +1,196 @@
+#pragma once
+
+#include "protocol/LocalUserConfig.h"
+#include "protocol/codec/FramingATraits.h"
+#include "protocol/codec/IRRecords.h"
+
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+/** The data mirror of a framing-A model: everything the program knows about the connected
+    device. One implementation for every framing-A model, driven by its traits row; the
+    per-model classes (UserDataOstra, UserDataOstraPlus, ...) are thin editions.
+
+    Threads: the protocol object writes the mirror on the MIDI input thread, the panels read
+    and write it on the message thread. Every member below is guarded by `lock` (recursive):
+    the operations of this class take it themselves; code that reads or writes the public
+    members directly holds a ScopedLock on getLock() while it does. Never queue a request on
+    the port object while holding this lock (the reply checks take it with the queue lock
+    held). Notifications are posted with the lock released.
+*/
+class UserDataFramingA
+{
+public:
+    explicit UserDataFramingA (const FramingATraits& modelTraits);
+    virtual ~UserDataFramingA();
+
+    const FramingATraits& traits;
+
+    juce::CriticalSection& getLock() const { return lock; }
+
+    //==============================================================================
+    virtual juce::String getName() const;
+    virtual void setName (juce::String newName);
+    virtual juce::String getVersion() const;
+    virtual void setVersion (juce::String newVersion);
+    virtual int getCPU1() const;
+    virtual void setCPU1 (int v);
+    virtual int getCPU2() const;
+    virtual void setCPU2 (int v);
+    virtual uint8_t getTempResetPresetID() const;
+    virtual void setTempResetPresetID (uint8_t slot);
+    /** True while a preset reset with its IR awaits its IR record (any slot). */
+    virtual bool getTempResetPresetIR() const;
+    /** A preset was reset with its IR: the slot's IR record is stale until it is read again. */
+    virtual void addResetPresetIR (uint8_t slot);
+    /** A preset was reset without an IR: nothing of that slot is awaited any more. */
+    void removeResetPresetIR (uint8_t slot);
+    /** Forgets every reset (a new connection starts without one). */
+    void clearResets();
+
+    /** Rebuilds the stored presets and the two IR record tables for a new connection; the
+        rest keeps the previous device's values until the replies replace them. Message thread. */
+    void initEffectorParameter (juce::String portName);
+
+    //==============================================================================
+    // The edit buffer (current preset, all scenes) and the mapping of CC numbers to its bytes.
+
+    /** The device state's scene byte := scene and the current scene follows, for 0 ..
+        sceneCount - 1; another value (or a model without scenes) changes nothing.
+        NOTIFY_PRESET_EDITED follows either way. */
+    void setCurrentSceneIndex (uint8_t scene);
+    /** Makes a stored preset current; false (nothing changed) when it is current already or no slot. */
+    bool changeCurrentPreset (int slot);
+    void setCurrentPresetName (const uint8_t* name, uint8_t length);
+    void syncPresetGroup (SYNC_SCENE_TYPE type);
+    /** The CC number of a block parameter (MODULE_SWITCH: the block byte's), 0 for none. */
+    uint8_t getCurrentPresetMidiCC (iMODULE module, uint8_t parameter) const;
+    /** The current scene's value of the fields this CC addresses (last matching entry wins);
+        flagged bytes come back as their low nibble unless `raw`. */
+    uint8_t getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const;
+    /** Stores a value in every field this CC addresses. Posts NOTIFY_PARAMETER_CC at once, on
+        the calling thread, for every stored parameter (so call it on the message thread), and
+        NOTIFY_PRESET_EDITED later in every case. */
+    void setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value);
+    /** The current scene's raw byte of the block parameter that CC-table entry `entry`
+        addresses (by the entry, whatever CC number it carries); 0 for any other entry. */
+    uint8_t getEntrySceneByte (int entry) const;
+    void setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t extra);
+    void setCurrentPresetMasterVolume (uint8_t volume);
+    void setCurrentPresetLink (const uint8_t* order);
+    void setCurrentPresetSerialAndParallel (uint8_t set, bool first);
+    /** Exchanges two stored slots after the device accepted their swap: the stored presets,
+        their IR records and their local IR cache files; `target` becomes the current preset (the
+        edit buffer already holds the preset that moved there). The new cache files are written
+        before a file that must go is removed. False (nothing changed) for a slot outside the
+        tables or equal slots. */
+    bool swapPresetSlots (int source, int target);
+    /** The control changes that bring a device whose current preset holds `group` (groupSize()
+        bytes) to the edit buffer: (CC number, value) for every block byte and block parameter of
+        the current scene that differs, block bytes first. Empty for a group of another size. */
+    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group) const;
+    /** The name of a stored preset (zero bytes skipped); empty for no slot. */
+    juce::String getUserPresetName (int slot) const;
+    /** "1A", "2B", ... by the model's presets per bank. */
+    juce::String getUserPresetIndexName (int slot) const;
+
+    /** Copies of the current state, taken under the lock. */
+    int getCurrentPresetSlot() const;
+    int getCurrentSceneIndex() const;
+    std::vector<uint8_t> getEditBuffer() const;
+    std::vector<uint8_t> getCurrentSceneBytes() const;
+
+    //==============================================================================
+    // Local IR cache: one 9476-byte record per preset slot and per IR library slot under
+    // <application-data root>/<model>/IR<n>.bin and <model>/IRCollection/IR<n>.bin.
+
+    juce::String getLocalIRDataFullPath (uint8_t slot) const;
+    juce::String getCollectionLocalIRDataFullPath (uint8_t slot) const;
+    /** The slot's record, or all zero (missing file, a folder, unreadable, slot out of range). */
+    LocalIRRecord loadLocalIRData (uint8_t slot) const;
+    LocalIRRecord loadCollectionLocalIRData (uint8_t slot) const;
+    /** The name of the slot's cached IR, read without its samples; nothing when no IR is
+        cached there (no file, a folder, a record whose crc is 0, a slot out of range), so that
+        an IR whose name is empty is not taken for a cached one. */
+    std::optional<std::string> loadLocalIRName (uint8_t slot) const;
+    std::optional<std::string> loadCollectionLocalIRName (uint8_t slot) const;
+    /** Writes the record to the file of its irIndex: into a temporary file beside it, then
+        renamed over it, so the old record stays until the new one is complete. False when the
+        slot is out of range or the file could not be written. */
+    bool saveLocalIRData (const LocalIRRecord& record) const;
+    bool saveCollectionLocalIRData (const LocalIRRecord& record) const;
+    /** Deletes the slot's file; slots outside the table are left alone. */
+    void removeLocalIRData (uint8_t slot) const;
+    void removeCollectionLocalIRData (uint8_t slot) const;
+
+    //==============================================================================
+    // IR names the editor writes: the entry becomes crc word 1 and the name (UTF-8, cut on a
+    // character boundary to the 32-byte field). Slots outside the table change nothing.
+
+    void setIRName (uint8_t slot, const juce::String& irName);
+    void setCollectionIRName (uint8_t slot, const juce::String& irName);
+    /** The name of a preset slot's IR record; empty for no slot. */
+    juce::String getIRName (uint8_t slot) const;
+
+    //==============================================================================
+    // Capture slots.
+
+    /** Empties the capture names and sizes the list for `count` slots (all empty names). */
+    void resetCaptureNames (int count);
+    /** Stores the name of one slot; a slot outside 0 .. captureSlotCount - 1 is dropped. */
+    bool setCaptureName (int slot, const juce::String& captureName);
+    juce::StringArray getCaptureNames() const;
+
+    //==============================================================================
+    // Public members (hold the lock while touching them directly).
+
+    juce::String name, version;
+    int32_t cpu1 = 0, cpu2 = 0;
+    uint8_t tempResetPresetID = 0xFF;
+    std::set<uint8_t> resetPresetIRs;   ///< slots reset with their IR whose record was not read since
+
+    std::vector<uint8_t> systemSettings;  ///< system settings block
+    std::vector<uint8_t> deviceState;     ///< 0 current slot, 1 selected block, then by model (traits: scene, USER/FACTORY)
+    int32_t bankFlag = 1;                 ///< 1: the current preset is a user preset, 2: a factory preset
+    std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
+    std::vector<uint8_t> drumBlock;       ///< on/off, style, level, bass, middle, treble, tempo high, low
+    std::vector<uint8_t> loopBlock;       ///< level, state, record mode, mono/stereo
+    std::vector<uint8_t> editBuffer;      ///< the current preset, all scenes back to back
+    uint8_t* currentScene = nullptr;      ///< always one scene of editBuffer
+    std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
+    std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
+    std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
+
+    uint8_t captureHeaderByte = 0;
+    int32_t selectedCaptureSlot = 0;
+    int32_t captureSlotCount = 0;
+    int32_t captureGenExtra = 0;
+    juce::StringArray captureNames;       ///< index = capture slot
+
+    // Model constants (from the traits row).
+    const int userPresetCount, presetCount, presetNameLength, irNameLength, collectionIRCount,
+              captureSlotLimit, bpmMin, bpmMax, switchOffValue, switchOnValue, micCabinetLimit,
+              customIRCabinetIndex, libraryIRCabinetIndex, irCurvePointCount, chainLength;
+
+protected:
+    /** A fresh preset group: the model's template in every scene, or all zero. */
+    std::vector<uint8_t> blankGroup() const;
+    juce::File presetCacheFolder() const;
+    juce::File collectionCacheFolder() const;
+
+private:
+    void pointCurrentScene (int scene);   // lock held
+    void refreshSceneMasks();             // lock held
+    /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
+    static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
+    static std::optional<std::string> cachedName (const juce::File& file);
+    static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
+
+    mutable juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE (UserDataFramingA)
+};
