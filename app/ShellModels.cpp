@@ -4,7 +4,7 @@
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/codec/FramingB.h"
 #include "protocol/framingA/PresetFiles.h"
-#include "protocol/borel/UserDataBorel.h"
+#include "protocol/codec/BorelTraits.h"
 
 
 namespace shell
@@ -43,12 +43,12 @@ ModelRow framingARow (const FramingATraits& t)
 ModelRow borelRow()
 {
     ModelRow row;
-    row.deviceId = UserDataBorel::deviceId;
+    row.deviceId = traits::borel.deviceId;
     row.framing = Framing::B;
-    row.tempoMin = UserDataBorel::bpmMin;
-    row.tempoMax = UserDataBorel::bpmMax;
+    row.tempoMin = traits::borel.bpmMin;
+    row.tempoMax = traits::borel.bpmMax;
     row.tempo = { framingB::preset::tempoHigh, framingB::preset::tempoLow, 4 };
-    row.nameLength = UserDataBorel::presetNameLength;
+    row.nameLength = traits::borel.presetNameLength;
     row.nameByte = framingB::preset::nameLength;
     row.importPattern = juce::String ("*") + borelfile::extension;
     return row;

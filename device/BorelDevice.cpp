@@ -17,7 +17,7 @@ using SendData = juce::KIV_MIDI_IO::SendData;
 class BorelDevice final : public ModelDevice
 {
 public:
-    BorelDevice() : ModelDevice (UserDataBorel::deviceId, UserDataBorel::modelName), connectPart(), toolbarPart() {}
+    BorelDevice() : ModelDevice (traits::borel.deviceId, traits::borel.modelName), connectPart(), toolbarPart() {}
 
     ConnectTarget& connect() override { return connectPart; }
     ToolbarDevice& toolbar() override { return toolbarPart; }
@@ -53,9 +53,7 @@ private:
         framingA::ConnectShape counts() override
         {
             framingA::ConnectShape c;
-            auto& m = mirror();
-            const juce::ScopedLock sl (m.getLock());
-            c.presetSlots = m.totalPresetCount;
+            c.presetSlots = traits::borel.totalPresetCount;
             c.presetParts = 1;
             return c;
         }
@@ -111,7 +109,7 @@ private:
         TempoEdit tempoEdit (const juce::String& typed) const override
         {
             TempoEdit edit;
-            edit.value = juce::jlimit (UserDataBorel::bpmMin, UserDataBorel::bpmMax, parseLeadingInt (typed));
+            edit.value = juce::jlimit (traits::borel.bpmMin.get(), traits::borel.bpmMax.get(), parseLeadingInt (typed));
             edit.message = framingB::request::tempo (edit.value);
             return edit;
         }
@@ -126,7 +124,7 @@ private:
 
         juce::String filterName (const juce::String& typed) const override
         {
-            return names::borelCharacters (typed, UserDataBorel::presetNameLength);
+            return names::borelCharacters (typed, traits::borel.presetNameLength);
         }
 
         std::vector<uint8_t> renameMessage (uint8_t, const juce::String&) const override { return {}; }
@@ -137,7 +135,7 @@ private:
             auto name = filterName (typed);
             if (name.isEmpty())
                 name = previous;
-            uint8_t codes[UserDataBorel::presetNameLength + 1];
+            uint8_t codes[traits::borel.presetNameLength + 1];
             UserDataBorel::asciiTransOrboTbl (name, codes);
             mirror().setCurrentPresetName (codes);
             return name;
@@ -166,9 +164,9 @@ private:
     {
         explicit SideList (BorelDevice& device) : d (device) {}
 
-        int rowCount() const override { return mirror().userPresetCount; }
+        int rowCount() const override { return traits::borel.userPresetCount; }
         bool hasTabs() const override { return true; }
-        int userPresetCount() const override { return mirror().userPresetCount; }
+        int userPresetCount() const override { return traits::borel.userPresetCount; }
         int currentSlot() const override { return mirror().getCurrentPresetSlot(); }
         int bankFlag() const override
         {

@@ -5,7 +5,7 @@
 #include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMidi.h"
-#include "protocol/borel/UserDataBorel.h"
+#include "protocol/codec/BorelTraits.h"
 
 #include <climits>
 #include <vector>
@@ -25,7 +25,7 @@ const std::vector<std::unique_ptr<ModelDevice>>& devices()
         for (int i = 0; i < count; ++i)
         {
             const int id = texts[i].deviceId;
-            auto device = id == UserDataBorel::deviceId ? makeBorelDevice() : makeFramingADevice (id);
+            auto device = id == traits::borel.deviceId ? makeBorelDevice() : makeFramingADevice (id);
             jassert (device != nullptr);   // every model of the catalogue has its protocol rows
             if (device != nullptr)
                 made.push_back (std::move (device));

@@ -13,13 +13,12 @@ PresetLibraryBorel::PresetLibraryBorel (UserDataBorel& m, KivMidiTransmissionBor
 int PresetLibraryBorel::presetCount() const
 {
     const juce::ScopedLock sl (mirror.getLock());
-    return juce::jmin (mirror.totalPresetCount, (int) mirror.presetTable.size());
+    return juce::jmin ((int) traits::borel.totalPresetCount, (int) mirror.presetTable.size());
 }
 
 int PresetLibraryBorel::userPresetCount() const
 {
-    const juce::ScopedLock sl (mirror.getLock());
-    return juce::jmin (mirror.userPresetCount, borelfile::userSlots);
+    return juce::jmin ((int) traits::borel.userPresetCount, borelfile::userSlots);
 }
 
 juce::String PresetLibraryBorel::filterName (const juce::String& typed) const
@@ -47,7 +46,7 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     auto preset = mirror.storedFormOfEditBuffer();
     if (asNew)
     {
-        uint8_t codes[UserDataBorel::presetNameLength + 1] {};
+        uint8_t codes[traits::borel.presetNameLength + 1] {};
         UserDataBorel::asciiTransOrboTbl (filterName (name), codes);
         std::copy (std::begin (codes), std::end (codes), preset.begin() + framingB::preset::nameLength);
     }

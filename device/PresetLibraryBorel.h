@@ -20,7 +20,7 @@ public:
 
     int presetCount() const override;
     int userPresetCount() const override;
-    int nameLength() const override { return UserDataBorel::presetNameLength; }
+    int nameLength() const override { return traits::borel.presetNameLength; }
     juce::String indexName (int slot) const override { return mirror.getUserPresetIndexName (slot); }
     juce::String presetName (int slot) const override { return mirror.getUserPresetName (slot); }
     int currentSlot() const override { return mirror.getCurrentPresetSlot(); }

@@ -40,7 +40,7 @@ bool english()
 bool holdsUserIR()
 {
     const juce::ScopedLock sl (mirror().getLock());
-    return mirror().editBuffer[framingB::preset::irNameLengthByte] <= UserDataBorel::irNameLength;
+    return mirror().editBuffer[framingB::preset::irNameLengthByte] <= traits::borel.irNameLength;
 }
 } // namespace
 
@@ -251,14 +251,14 @@ void KivCabinetPopupMenu::uploadConfirmed()
     uploadSlot = -1;
     if (slot < 0)
         return;
-    const auto name = CommonCode::censorStrWithOutSymbolIR (importedIRName).substring (0, UserDataBorel::irNameLength);
+    const auto name = CommonCode::censorStrWithOutSymbolIR (importedIRName).substring (0, traits::borel.irNameLength);
     const bool current = slot == m.getCurrentPresetSlot();
     {
         const juce::ScopedLock sl (m.getLock());
         auto apply = [] (framingB::Preset& p)
         {
-            p[framingB::preset::irLevel] = (uint8_t) UserDataBorel::irLevelDefault;
-            p[framingB::preset::cabinet] = (uint8_t) UserDataBorel::customIRCabinetIndex;
+            p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
+            p[framingB::preset::cabinet] = (uint8_t) traits::borel.customIRCabinetIndex;
         };
         if (slot < (int) m.presetTable.size())
             apply (m.presetTable[(size_t) slot]);
@@ -273,9 +273,9 @@ void KivCabinetPopupMenu::uploadConfirmed()
     // The control changes act on the device's current preset: only while it is still the slot.
     if (current)
     {
-        controlChange (71, UserDataBorel::irLevelDefault, 20);
+        controlChange (71, traits::borel.irLevelDefault, 20);
         controlChange (66, borelpanel::cabinet, 20);
-        controlChange (9, UserDataBorel::customIRCabinetIndex, 20);
+        controlChange (9, traits::borel.customIRCabinetIndex, 20);
     }
     juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
 }
@@ -292,9 +292,9 @@ void KivCabinetPopupMenu::deleteIR()
         const juce::ScopedLock sl (m.getLock());
         auto clear = [] (framingB::Preset& p)
         {
-            p[framingB::preset::irNameLengthByte] = (uint8_t) UserDataBorel::irNameEmptyMarker;
+            p[framingB::preset::irNameLengthByte] = (uint8_t) traits::borel.irNameEmptyMarker;
             std::fill (p.begin() + framingB::preset::irNameLengthByte + 1, p.begin() + framingB::preset::irNameLengthByte + 11, (uint8_t) 0);
-            p[framingB::preset::irLevel] = (uint8_t) UserDataBorel::irLevelDefault;
+            p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
         };
         clear (m.editBuffer);
         // The stored copy of the slot follows, so the side list and a later recall agree.

@@ -358,7 +358,7 @@ void KivInstrumentPanelBorel::updateCurrentPreset()
 
     const int p = globalByte (0);
     presetNameLabel.setText (presetNameLine(), juce::dontSendNotification);
-    presetNameLabel.setColour (juce::Label::textColourId, p < mirror().userPresetCount ? userPresetColour : factoryPresetColour);
+    presetNameLabel.setColour (juce::Label::textColourId, p < traits::borel.userPresetCount ? userPresetColour : factoryPresetColour);
     if (modelChooser != nullptr)
         modelChooser->setVisible (false);
 }
@@ -475,7 +475,7 @@ editing::PageBinding KivInstrumentPanelBorel::pageBinding()
     {
         const int cc = e.midiCC;
         if (e.elementType == ELEMENT_TYPE_TOGGLE)
-            return bound && value >= mirror().switchThreshold;
+            return bound && value >= traits::borel.switchThreshold;
         if (cc >= 1 && cc <= 10)
             return blockState (cc) == 2;
         return cc > 10 && value != 0;
@@ -544,11 +544,11 @@ bool KivInstrumentPanelBorel::updateLoudspeakerFront (const juce::String& cabine
     if (cabinetName == "BYPASS" && ampName != "BYPASS")
     {
         const auto* amps = listOf (amp);
-        for (int i = 0; amps != nullptr && i < UserDataBorel::customIRCabinetIndex && i < amps->size(); ++i)
+        for (int i = 0; amps != nullptr && i < traits::borel.customIRCabinetIndex && i < amps->size(); ++i)
             if ((*amps)[i] == ampName)
             {
                 result = false;
-                name = i < UserDataBorel::cabinetModelCount ? entryOf (cabinet, i) : juce::String();
+                name = i < traits::borel.cabinetModelCount ? entryOf (cabinet, i) : juce::String();
                 break;
             }
     }
@@ -597,16 +597,16 @@ void KivInstrumentPanelBorel::updateMic()
     irNameLabel.setVisible (false);
     micArea.setVisible (false);
     micPicture.setVisible (false);
-    if (c == UserDataBorel::customIRCabinetIndex)
+    if (c == traits::borel.customIRCabinetIndex)
     {
-        if (editByte (bp::irNameLengthByte) <= UserDataBorel::irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
+        if (editByte (bp::irNameLengthByte) <= traits::borel.irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
         {
             irNameLabel.setVisible (true);
             irNameLabel.setText (mirror().getCurrentPresetIRName(), juce::dontSendNotification);
             irNameText = irNameLabel.getText();
         }
     }
-    else if (c >= 1 && c < UserDataBorel::cabinetModelCount)
+    else if (c >= 1 && c < traits::borel.cabinetModelCount)
     {
         micArea.setVisible (true);
         micPicture.setVisible (true);
@@ -725,7 +725,7 @@ void KivInstrumentPanelBorel::buttonClicked (juce::Button* button)
     }
     if (type == ELEMENT_TYPE_TOGGLE)
     {
-        storeAndSend (n, toggle->getToggleState() ? mirror().switchOnValue : mirror().switchOffValue, 20);
+        storeAndSend (n, toggle->getToggleState() ? traits::borel.switchOnValue : traits::borel.switchOffValue, 20);
         return;
     }
     if (onAmpPage)
@@ -904,7 +904,7 @@ void KivInstrumentPanelBorel::mouseUp (const juce::MouseEvent& e)
     if (pageCover.isVisible() && pageCover.getBounds().contains (at))
         closeBlockPage (true);
     else if (cabinetViewCabinet.isVisible() && cabinetViewCabinet.getBounds().contains (at)
-             && editByte (bp::cabinet) == UserDataBorel::customIRCabinetIndex
+             && editByte (bp::cabinet) == traits::borel.customIRCabinetIndex
              && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
         openCabinetPopup();
     finish();
@@ -1106,7 +1106,7 @@ void KivInstrumentPanelBorel::handleDeviceCC (int cc, int value)
             if (auto* t = dynamic_cast<KivToggle*> (c))
             {
                 if (t->getElementType() == ELEMENT_TYPE_TOGGLE)
-                    t->setToggleState (value >= mirror().switchThreshold, juce::dontSendNotification);
+                    t->setToggleState (value >= traits::borel.switchThreshold, juce::dontSendNotification);
                 return;
             }
         }
@@ -1164,7 +1164,7 @@ void KivInstrumentPanelBorel::handleNotification (int id, void* data, int size)
             fullRefresh();
             break;
         case NOTIFY_IR_NAME_CHANGED:
-            if (editByte (bp::irNameLengthByte) > UserDataBorel::irNameLength)
+            if (editByte (bp::irNameLengthByte) > traits::borel.irNameLength)
             {
                 irNameLabel.setVisible (false);
             }

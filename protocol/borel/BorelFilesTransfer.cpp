@@ -70,7 +70,7 @@ std::vector<uint8_t> irDataRecord (const uint8_t* ir)
 bool KivMidiTransmissionBorel::hasIR (int slot) const
 {
     const auto p = mirror.getStoredPreset (slot);
-    return p && (*p)[preset::irNameLengthByte] <= UserDataBorel::irNameLength;
+    return p && (*p)[preset::irNameLengthByte] <= traits::borel.irNameLength;
 }
 
 //==============================================================================

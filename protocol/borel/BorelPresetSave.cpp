@@ -110,7 +110,7 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (bool accepted)
         // The device's own save carries the old current preset's IR into the target. It has no
         // answer, so it cannot be confirmed; it is left out as sendSavePreset leaves it out.
         if (copyFrom >= 0
-            && (written[preset::irNameLengthByte] <= UserDataBorel::irNameLength
+            && (written[preset::irNameLengthByte] <= traits::borel.irNameLength
                 || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise()))
             proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
 

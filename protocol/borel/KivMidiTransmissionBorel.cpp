@@ -101,12 +101,7 @@ KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingA::Co
 
 void KivMidiTransmissionBorel::queueConnectRequests (Completion lastCompletion)
 {
-    int count;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        count = mirror.totalPresetCount;
-    }
-    for (auto& r : connectBurst (count))
+    for (auto& r : connectBurst (traits::borel.totalPresetCount))
     {
         if (r.carriesCompletion)
             queue (r.bytes, checkFor (r.step), lastCompletion, [this] (const SendData& d) { requestDropped (d); });
@@ -135,12 +130,7 @@ void KivMidiTransmissionBorel::getOnePreset (int slot)
 
 void KivMidiTransmissionBorel::getAllPreset()
 {
-    int count;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        count = mirror.totalPresetCount;
-    }
-    for (int slot = 0; slot < count; ++slot)
+    for (int slot = 0; slot < traits::borel.totalPresetCount; ++slot)
         getOnePreset (slot);
 }
 
@@ -166,7 +156,7 @@ void KivMidiTransmissionBorel::sendSavePreset (const Preset& preset, int slot, b
         irLength = mirror.editBuffer[preset::irNameLengthByte];
         current = mirror.globalParameters[0];
     }
-    if (irLength > UserDataBorel::irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
+    if (irLength > traits::borel.irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
         return;
     queue (request::savePreset (current, (uint8_t) slot), nullptr);
 }
@@ -241,7 +231,7 @@ void KivMidiTransmissionBorel::switchPreset (int a, int b)
 
 void KivMidiTransmissionBorel::setTempo (int bpm)
 {
-    bpm = juce::jlimit (UserDataBorel::bpmMin, UserDataBorel::bpmMax, bpm);
+    bpm = juce::jlimit (traits::borel.bpmMin.get(), traits::borel.bpmMax.get(), bpm);
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.editBuffer[preset::tempoHigh] = (uint8_t) (bpm >> 4);
@@ -408,7 +398,7 @@ int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& 
         return SEND_CHECK_NOT_MINE;
     const juce::ScopedLock sl (mirror.getLock());
     mirror.globalParameters = *g;
-    mirror.bankFlag = mirror.bankFlagOf ((*g)[0]);
+    mirror.bankFlag = traits::borel.bankFlagOf ((*g)[0]);
     return SEND_CHECK_DONE;
 }
 
@@ -432,7 +422,7 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.globalParameters[0] = d->slot;
-        mirror.bankFlag = mirror.bankFlagOf (d->slot);
+        mirror.bankFlag = traits::borel.bankFlagOf (d->slot);
     }
     mirror.setCurrentPreset (d->preset);
     if (head != nullptr && head->completion)
@@ -455,7 +445,7 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
         {
             std::swap (table[(size_t) a], table[(size_t) b]);
             mirror.globalParameters[0] = (uint8_t) b;
-            mirror.bankFlag = mirror.bankFlagOf (b);
+            mirror.bankFlag = traits::borel.bankFlagOf (b);
         }
     }
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
@@ -692,7 +682,7 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.globalParameters[0] = d.slot;
-        mirror.bankFlag = mirror.bankFlagOf (d.slot);
+        mirror.bankFlag = traits::borel.bankFlagOf (d.slot);
     }
     mirror.setCurrentPreset (d.preset);
     buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
@@ -725,8 +715,9 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
         else if (cc == 72)
         {
             auto& table = mirror.presetTable;
-            for (int i = mirror.userPresetCount; i < mirror.totalPresetCount && i < (int) table.size(); ++i)
-                table[(size_t) (i - mirror.userPresetCount)] = table[(size_t) i];
+            const int users = traits::borel.userPresetCount;
+            for (int i = users; i < traits::borel.totalPresetCount && i < (int) table.size(); ++i)
+                table[(size_t) (i - users)] = table[(size_t) i];
             g[0] = 0xFF;
             mirror.bankFlag = 2;
         }

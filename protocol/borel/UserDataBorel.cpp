@@ -35,7 +35,7 @@ UserDataBorel::UserDataBorel()
             state.recordCount = (int) m->presetTable.size();
             state.hasRecord = state.currentSlot < state.recordCount;
             state.irNameLength = state.hasRecord ? m->presetTable[(size_t) state.currentSlot][framingB::preset::irNameLengthByte] : 0;
-            state.maxIrNameLength = irNameLength;
+            state.maxIrNameLength = traits::borel.irNameLength;
         }
         return state;
     });
@@ -51,12 +51,7 @@ void UserDataBorel::setVersion (juce::String t) { const juce::ScopedLock sl (loc
 void UserDataBorel::prepareConnect()
 {
     const juce::ScopedLock sl (lock);
-    userPresetCount = userPresetSlots;
-    totalPresetCount = presetSlots;
-    switchOffValue = 0;
-    switchThreshold = 50;
-    switchOnValue = 99;
-    presetTable.assign ((size_t) totalPresetCount, framingB::Preset {});
+    presetTable.assign ((size_t) traits::borel.totalPresetCount, framingB::Preset {});
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -82,7 +77,7 @@ bool UserDataBorel::changeCurrentPreset (int slot)
         if (slot < 0 || slot == globalParameters[0] || slot >= (int) presetTable.size())
             return false;
         globalParameters[0] = (uint8_t) slot;
-        bankFlag = bankFlagOf (slot);
+        bankFlag = traits::borel.bankFlagOf (slot);
         setCurrentPresetLocked (presetTable[(size_t) slot]);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
@@ -108,7 +103,7 @@ void UserDataBorel::saveAsCurrentPreset (int slot)
         if (slot < 0 || slot >= (int) presetTable.size())
             return;
         globalParameters[0] = (uint8_t) slot;
-        bankFlag = bankFlagOf (slot);
+        bankFlag = traits::borel.bankFlagOf (slot);
         for (size_t i = 0; i < blockUseFlags.size(); ++i)
             if (blockUseFlags[i] < 2)
             {
@@ -146,7 +141,7 @@ void UserDataBorel::asciiTransOrboTbl (const juce::String& name, uint8_t* codes)
 void UserDataBorel::setCurrentPresetName (const uint8_t* codes)
 {
     const juce::ScopedLock sl (lock);
-    std::copy (codes, codes + presetNameLength + 1, editBuffer.begin() + framingB::preset::nameLength);
+    std::copy (codes, codes + traits::borel.presetNameLength + 1, editBuffer.begin() + framingB::preset::nameLength);
 }
 
 juce::String UserDataBorel::getCurrentPresetName() const
@@ -179,11 +174,7 @@ juce::String UserDataBorel::getUserPresetIRName (int slot) const
 
 juce::String UserDataBorel::getUserPresetIndexName (int slot) const
 {
-    int users;
-    {
-        const juce::ScopedLock sl (lock);
-        users = userPresetCount;
-    }
+    const int users = traits::borel.userPresetCount;
     if (slot >= users)
         slot -= users;
     slot = juce::jmax (0, slot);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/DeviceId.h"
 #include "protocol/LocalUserConfig.h"
+#include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/FramingB.h"
 #include "link/Singleton.h"
 
@@ -11,7 +11,8 @@
 #include <vector>
 
 /** The data mirror of model Borel: the current preset being edited, the stored presets, the
-    device's global parameters, the two locally kept user settings and the model constants.
+    device's global parameters and the two locally kept user settings; the model constants are
+    Borel's row (traits::borel).
     Names live in the presets in device character codes (framingB::encodePresetName and
     friends translate them).
 
@@ -34,8 +35,8 @@ public:
     virtual juce::String getVersion() const;
     virtual void setVersion (juce::String text);
 
-    /** For a new connection: the counts and switch values set again and the preset table
-        rebuilt with `totalPresetCount` zeroed records. Message thread. */
+    /** For a new connection: the preset table rebuilt with the row's `totalPresetCount` zeroed
+        records. Message thread. */
     void prepareConnect();
 
     /** Copies the preset into the edit buffer; the block use flags follow its block bytes. */
@@ -55,7 +56,7 @@ public:
     /** The stored preset of a slot, or nothing. */
     std::optional<framingB::Preset> getStoredPreset (int slot) const;
 
-    /** Fills presetNameLength + 1 bytes: the length and the codes (0 after the end). */
+    /** Fills the row's presetNameLength + 1 bytes: the length and the codes (0 after the end). */
     static void asciiTransOrboTbl (const juce::String& name, uint8_t* codes);
     /** Copies the length byte and 18 codes into edit buffer bytes 68 to 86. */
     void setCurrentPresetName (const uint8_t* codes);
@@ -88,25 +89,6 @@ public:
     framingB::Preset editBuffer {};
     std::vector<framingB::Preset> presetTable;
     std::array<int32_t, 11> blockUseFlags {};            ///< 0 block byte 0, 1 off in the editor, 2 in use
-
-    // Model constants.
-    static constexpr int userPresetSlots = 36, presetSlots = 72;   ///< the device's banks: user, then factory
-    int userPresetCount = userPresetSlots, totalPresetCount = presetSlots;
-    static constexpr int presetNameLength = framingB::presetNameLength;
-    static constexpr int irNameLength = framingB::irNameLength;
-    static constexpr int builtInIRSlotEnd = 40;
-    static constexpr int bpmMin = 40, bpmMax = 240;
-    /** The model's device id and name. */
-    static constexpr int deviceId = DEVICE_ID_BOREL;
-    static constexpr const char* modelName = "Borel";
-    int switchOffValue = 0, switchThreshold = 50, switchOnValue = 99;
-    static constexpr int irNameEmptyMarker = 20;
-    static constexpr int irLevelDefault = 20;
-    static constexpr int cabinetModelCount = 26;
-    static constexpr int customIRCabinetIndex = 100;
-
-    /** Bank flag of a slot: 1 below userPresetCount, else 2. Lock held. */
-    int bankFlagOf (int slot) const { return slot < userPresetCount ? 1 : 2; }
 
 private:
     void setCurrentPresetLocked (const framingB::Preset& preset);

@@ -738,7 +738,7 @@ TEST_F (BorelPanelTest, CabinetAndMicrophoneFollowThePreset)
 TEST_F (BorelPanelTest, TheMicrophoneStandsBeforeEveryCabinetWithItsStandInsideThePanel)
 {
     auto& p = loaded();
-    for (int cabinet = 1; cabinet < UserDataBorel::cabinetModelCount; ++cabinet)
+    for (int cabinet = 1; cabinet < traits::borel.cabinetModelCount; ++cabinet)
         for (int position = 0; position < 3; ++position)
         {
             setPresetBytes ({ { amp, 3 }, { 9, cabinet }, { 10, 1 }, { 67, position } });

@@ -631,7 +631,7 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     static framingB::Preset changed (framingB::Preset p, const std::string& name)
     {
         p[20] = (uint8_t) ((p[20] + 1) % 100);
-        const auto codes = borel::encodeName (name, UserDataBorel::presetNameLength, false);
+        const auto codes = borel::encodeName (name, traits::borel.presetNameLength, false);
         std::copy (codes.begin(), codes.end(), p.begin() + framingB::preset::nameLength);
         return p;
     }
@@ -744,7 +744,7 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             const auto ir = someIR();
             if (withIR)
             {
-                const auto irName = borel::encodeName ("IMPORTED", UserDataBorel::irNameLength, true);
+                const auto irName = borel::encodeName ("IMPORTED", traits::borel.irNameLength, true);
                 std::copy (irName.begin(), irName.end(), preset.begin() + framingB::preset::irNameLengthByte);
             }
             const auto record = borelfile::buildRecord (slot, preset, withIR ? ir.data() : nullptr);

@@ -450,7 +450,7 @@ TEST_F (BorelMirror, NamesReadFromTheRecord)
     std::copy (irName.begin(), irName.end(), p.begin() + preset::irNameLengthByte);
     m.setStoredPreset (3, p);
     EXPECT_EQ (m.getUserPresetIRName (3), "CAB 1");
-    p[preset::irNameLengthByte] = UserDataBorel::irNameEmptyMarker;
+    p[preset::irNameLengthByte] = traits::borel.irNameEmptyMarker;
     m.setStoredPreset (3, p);
     EXPECT_EQ (m.getUserPresetIRName (3), "");
     EXPECT_EQ (m.getUserPresetName (99), "");

@@ -29,7 +29,7 @@ ConnectCounts countsOf (const ModelRow& row, int captureSlots)
         c.presetParts = t->presetPartByte ? 3 : 1;
     }
     else
-        c.presetSlots = UserDataBorel::presetSlots;
+        c.presetSlots = traits::borel.totalPresetCount;
     return c;
 }
 } // namespace
