@@ -65,9 +65,9 @@ public:
         auto& mm = m();
         const auto scene = sceneBytes (mm);
         const int at = mm.traits.scene.chainOrder;
-        if (at < 0 || (int) scene.size() < at + mm.chainLength)
+        if (at < 0 || (int) scene.size() < at + mm.traits.chainLength)
             return {};
-        return std::vector<int> (scene.begin() + at, scene.begin() + at + mm.chainLength);
+        return std::vector<int> (scene.begin() + at, scene.begin() + at + mm.traits.chainLength);
     }
 
     int selectedBlock() const override
@@ -122,18 +122,18 @@ public:
         auto& mm = m();
         const auto scene = sceneBytes (mm);
         const int at = mm.traits.scene.chainOrder;
-        if ((int) scene.size() < at + mm.chainLength)
+        if ((int) scene.size() < at + mm.traits.chainLength)
             return {};
-        return blocksFromChainOrder (scene.data() + at, mm.chainLength);
+        return blocksFromChainOrder (scene.data() + at, mm.traits.chainLength);
     }
 
-    int chainLength() const override { return m().chainLength; }
+    int chainLength() const override { return m().traits.chainLength; }
 
     juce::String presetName() const override
     {
         auto& mm = m();
         juce::String name;
-        for (int i = 0; i < mm.presetNameLength; ++i)
+        for (int i = 0; i < mm.traits.presetNameLength; ++i)
             if (auto c = sceneByte (mm, mm.traits.scene.name + i))
                 name += juce::String::charToString ((juce::juce_wchar) c);
         return name;
@@ -156,7 +156,7 @@ public:
         return at >= 0 ? juce::jmax (0, deviceStateByte (m(), at)) : 0;
     }
     void setStateByte (int i, int value) override { setDeviceStateByte (m(), i, value); }
-    int presetCount() const override { return m().presetCount; }
+    int presetCount() const override { return m().traits.presetCount; }
 
     int controlCC (int module, int parameter) const override
     {
@@ -183,8 +183,8 @@ public:
             io->addControllerEvent (cc, value, pacing);
     }
 
-    int switchOnValue() const override { return m().switchOnValue; }
-    int switchOffValue() const override { return m().switchOffValue; }
+    int switchOnValue() const override { return m().traits.switchOnValue; }
+    int switchOffValue() const override { return m().traits.switchOffValue; }
 
     void requestCurrentPreset() override { protocol().getCurrentPreset(); }
     void setSceneIndex (int scene) override { m().setCurrentSceneIndex ((uint8_t) scene); }
@@ -242,10 +242,10 @@ public:
 
     int knobMode() const override { return LocalUserConfig::knobMode(); }
     juce::StringArray captureNames() const override { return m().getCaptureNames(); }
-    int captureSlotLimit() const override { return m().captureSlotLimit; }
-    int customIRCabinet() const override { return m().customIRCabinetIndex; }
-    int libraryIRCabinet() const override { return m().libraryIRCabinetIndex; }
-    int micCabinetLimit() const override { return m().micCabinetLimit; }
+    int captureSlotLimit() const override { return m().traits.captureSlotLimit; }
+    int customIRCabinet() const override { return m().traits.customIRCabinetIndex; }
+    int libraryIRCabinet() const override { return m().traits.libraryIRCabinetIndex; }
+    int micCabinetLimit() const override { return m().traits.micCabinetLimit; }
 
     bool presetIR (_IRCrcAndName& record) const override
     {
@@ -258,7 +258,7 @@ public:
         return true;
     }
 
-    int irNameLength() const override { return m().irNameLength; }
+    int irNameLength() const override { return m().traits.irNameLength; }
 
     void renamePresetIR (int slot, const juce::String& name) override
     {
@@ -271,7 +271,7 @@ public:
             return;
         record.irName.fill (0);
         const auto utf8 = name.toStdString();
-        std::memcpy (record.irName.data(), utf8.data(), juce::jmin (utf8.size(), (size_t) mm.irNameLength));
+        std::memcpy (record.irName.data(), utf8.data(), juce::jmin (utf8.size(), (size_t) mm.traits.irNameLength));
         record.irIndex = slot;
         mm.saveLocalIRData (record);
     }

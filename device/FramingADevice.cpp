@@ -328,7 +328,7 @@ private:
             const juce::ScopedLock sl (m.getLock());
             return m.captureHeaderByte;
         }
-        int maxSlots() const override { return d.mirror().captureSlotLimit; }
+        int maxSlots() const override { return d.mirror().traits.captureSlotLimit; }
 
         void upload (uint8_t slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,
                      std::function<void (bool)> done) override
@@ -353,7 +353,7 @@ private:
 
         int rowCount() const override { return userPresetCount(); }
         bool hasTabs() const override { return d.row.sideListTabs; }
-        int userPresetCount() const override { return d.row.sideListTabs ? d.mirror().userPresetCount : d.mirror().presetCount; }
+        int userPresetCount() const override { return d.row.sideListTabs ? d.mirror().traits.userPresetCount : d.mirror().traits.presetCount; }
         int currentSlot() const override { return editing::deviceStateByte (d.mirror(), 0); }
         int bankFlag() const override
         {
@@ -402,7 +402,7 @@ private:
             // acknowledgement moves the mirror and the IR cache, and the device-state answer that
             // follows relabels the list.
             auto& m = d.mirror();
-            if (source < 0 || target < 0 || source >= m.presetCount || target >= m.presetCount)
+            if (source < 0 || target < 0 || source >= m.traits.presetCount || target >= m.traits.presetCount)
                 return;
             auto ticket = d.operations().start (Operations::Kind::presetSwap);
             if (! ticket)

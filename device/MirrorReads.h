@@ -44,7 +44,7 @@ inline int ccEntry (UserDataFramingA& m, int i)
 inline int currentSlot (UserDataFramingA& m)
 {
     const int slot = deviceStateByte (m, 0);
-    return slot >= 0 && slot < m.presetCount ? slot : -1;
+    return slot >= 0 && slot < m.traits.presetCount ? slot : -1;
 }
 
 /** The selected block (device state byte 1) when it names a block 0..11, else -1. */

@@ -14,8 +14,8 @@ PresetLibraryFramingA::PresetLibraryFramingA (UserDataFramingA& m, KivMidiTransm
 {
 }
 
-int PresetLibraryFramingA::presetCount() const { return mirror.presetCount; }
-int PresetLibraryFramingA::nameLength() const { return mirror.presetNameLength; }
+int PresetLibraryFramingA::presetCount() const { return mirror.traits.presetCount; }
+int PresetLibraryFramingA::nameLength() const { return mirror.traits.presetNameLength; }
 juce::String PresetLibraryFramingA::indexName (int slot) const { return mirror.getUserPresetIndexName (slot); }
 juce::String PresetLibraryFramingA::presetName (int slot) const { return mirror.getUserPresetName (slot); }
 int PresetLibraryFramingA::currentSlot() const { return mirror.getCurrentPresetSlot(); }
@@ -25,7 +25,7 @@ juce::String PresetLibraryFramingA::currentName() const
     const auto scene = mirror.getCurrentSceneBytes();
     juce::String name;
     const int first = mirror.traits.scene.name;
-    for (int i = first; i < first + mirror.presetNameLength && i < (int) scene.size(); ++i)
+    for (int i = first; i < first + mirror.traits.presetNameLength && i < (int) scene.size(); ++i)
         if (scene[(size_t) i] != 0)
             name << juce::String::charToString ((juce::juce_wchar) scene[(size_t) i]);
     return name;
@@ -53,7 +53,7 @@ std::vector<uint8_t> PresetLibraryFramingA::namedEditBuffer (const juce::String&
     auto group = mirror.getEditBuffer();
     const auto& t = mirror.traits;
     for (int scene = 0; scene < t.sceneCount; ++scene)
-        for (int i = 0; i < mirror.presetNameLength; ++i)
+        for (int i = 0; i < mirror.traits.presetNameLength; ++i)
         {
             const auto at = (size_t) (scene * t.scene.size + t.scene.name + i);
             if (at < group.size())

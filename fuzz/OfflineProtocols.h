@@ -80,7 +80,7 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
             queued.add (framingA::request::writeCurrentPresetPart (0, part, group.data() + part * traits.scene.size,
                                                                    (size_t) traits.scene.size),
                         bindCheck (this, &KivMidiTransmissionFramingA::setCurrentPresetCheck));
-        const std::vector<uint8_t> name ((size_t) mirror.presetNameLength, 'N');
+        const std::vector<uint8_t> name ((size_t) mirror.traits.presetNameLength, 'N');
         queued.add (framingA::request::renamePreset (1, name.data(), name.size(), name.size()),
                     bindCheck (this, &KivMidiTransmissionFramingA::setCurrentPresetNameCheck));
         queued.add (framingA::request::saveAsPreset (0, 2), bindCheck (this, &KivMidiTransmissionFramingA::sendSaveAsPresetCheck));

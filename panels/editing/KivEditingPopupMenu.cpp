@@ -116,7 +116,7 @@ void KivEditingPopupMenu::chosenWithoutCallback (int row)
     if (io != nullptr)
         io->addControllerEvent (cc, v, 5);
 
-    if (b == MODULE_IR && v == m.libraryIRCabinetIndex)
+    if (b == MODULE_IR && v == m.traits.libraryIRCabinetIndex)
     {
         // The library slot whose name is the preset IR's; without one nothing is sent (slot 0
         // would put another IR on the device).
@@ -127,7 +127,7 @@ void KivEditingPopupMenu::chosenWithoutCallback (int row)
             if (p >= 0 && p < (int) m.irInfoTable.size())
             {
                 const auto presetIR = m.irInfoTable[(size_t) p].nameText();
-                for (int i = 0; i < juce::jmin (m.collectionIRCount, (int) m.irLibraryTable.size()); ++i)
+                for (int i = 0; i < juce::jmin (m.traits.collectionIRCount.get(), (int) m.irLibraryTable.size()); ++i)
                     if (m.irLibraryTable[(size_t) i].nameText() == presetIR)
                     {
                         slot = i;

@@ -110,7 +110,7 @@ void KivSerialAndParallelPanelOstraFamily::mouseUp (const juce::MouseEvent& e)
     m.setCurrentPresetSerialAndParallel ((uint8_t) choice, firstPair);
     const auto scene = m.getCurrentSceneBytes();
     const int routing = m.traits.scene.routing, order = m.traits.scene.chainOrder;
-    if ((int) scene.size() >= order + m.chainLength)
+    if ((int) scene.size() >= order + m.traits.chainLength)
         traits.protocol().setModuleLink (scene[(size_t) routing], scene.data() + order);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 }

@@ -37,7 +37,7 @@ KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelT
     : IROverlayPanel (t, Ownership::hiddenByOwner, t.libraryLayout.get().card)
 {
     const auto& layout = traits.libraryLayout.get();
-    const int count = juce::jlimit (0, 2 * layout.rowsPerColumn, mirror().collectionIRCount);
+    const int count = juce::jlimit (0, 2 * layout.rowsPerColumn, mirror().traits.collectionIRCount.get());
     for (int i = 0; i < count; ++i)
         slotNames.add ({});
 
@@ -150,7 +150,7 @@ void KivCustomCabinetCollectionPanel::updateSlotName()
 
 void KivCustomCabinetCollectionPanel::updateSlot()
 {
-    const int limit = mirror().irNameLength;
+    const int limit = mirror().traits.irNameLength;
     std::vector<bool> noIR ((size_t) slotNames.size(), false);
     {
         auto& m = mirror();
@@ -280,7 +280,7 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
     if (slot < 0 || slot >= slotCount())
         return false;
     importSlot = slot;
-    importName = importNameFor (file, mirror().irNameLength);
+    importName = importNameFor (file, mirror().traits.irNameLength);
 
     // Samples, name and (where the model keeps one) display curve are one upload: the slot's
     // record and cache change only when the device has taken all of it.

@@ -22,7 +22,7 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
     addAndMakeVisible (title.get());
 
     auto& m = mirror();
-    const int count = juce::jlimit (0, 24, m.collectionIRCount);
+    const int count = juce::jlimit (0, 24, m.traits.collectionIRCount.get());
     for (int s = 0; s < count; ++s)
     {
         juce::String name;
@@ -31,7 +31,7 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
             const auto& field = m.irLibraryTable[(size_t) s].name;
             name = irimport::nameFieldText (field.data(), field.size());
         }
-        rows.push_back (makeLabel ({}, name.substring (0, m.irNameLength), unchooseColour, juce::Justification::centredLeft, plain));
+        rows.push_back (makeLabel ({}, name.substring (0, m.traits.irNameLength), unchooseColour, juce::Justification::centredLeft, plain));
         rows.back()->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (rows.back().get());
     }

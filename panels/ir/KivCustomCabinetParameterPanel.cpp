@@ -189,7 +189,7 @@ bool KivCustomCabinetParameterPanel::importFile (const juce::File& file)
         return false;
     }
     juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
-    importName = importNameFor (file, mirror().irNameLength);
+    importName = importNameFor (file, mirror().traits.irNameLength);
     upload.name = importName;
     ++uploadsRunning;
     juce::Component::SafePointer<KivCustomCabinetParameterPanel> self (this);

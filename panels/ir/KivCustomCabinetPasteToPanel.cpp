@@ -25,7 +25,7 @@ KivCustomCabinetPasteToPanel::KivCustomCabinetPasteToPanel (const IRPanelTraits&
     addAndMakeVisible (title.get());
 
     const auto plain = getWidgetServices().fontPlain().withHeight (14.0f);
-    const int slots = layout.userPresetsOnly ? mirror().userPresetCount : mirror().presetCount;
+    const int slots = layout.userPresetsOnly ? mirror().traits.userPresetCount : mirror().traits.presetCount;
     const int count = juce::jlimit (0, layout.rowsPerColumn * (int) layout.columnX.size(), slots);
     for (int i = 0; i < count; ++i)
     {

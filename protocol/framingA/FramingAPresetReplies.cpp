@@ -195,7 +195,7 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
     {
         const auto* bytes = request->message.getRawData();
         const int size = request->message.getRawDataSize();
-        const int nameAt = 7, length = mirror.presetNameLength;
+        const int nameAt = 7, length = mirror.traits.presetNameLength;
         if (size >= nameAt + length + 1)
         {
             const int slot = bytes[6];

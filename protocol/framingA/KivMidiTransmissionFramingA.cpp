@@ -129,8 +129,8 @@ void KivMidiTransmissionFramingA::queue (const SysexBytes& bytes, Check check, C
 framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
 {
     framingA::ConnectShape shape;
-    shape.presetSlots = mirror.presetCount;
-    shape.irLibrarySlots = mirror.collectionIRCount;
+    shape.presetSlots = mirror.traits.presetCount;
+    shape.irLibrarySlots = mirror.traits.collectionIRCount;
     shape.hasCaptures = traits.hasCaptureSlots;
     shape.presetParts = traits.presetPartByte ? traits.sceneCount : 1;
     // Resets the device announced on an earlier connection say nothing of this one, nor does

@@ -17,13 +17,7 @@ bool blockOn (uint8_t blockByte) { return (blockByte & 0x40) == 0; }
 } // namespace
 
 UserDataFramingA::UserDataFramingA (const FramingATraits& t)
-    : traits (t),
-      userPresetCount (t.userPresetCount), presetCount (t.presetCount), presetNameLength (t.presetNameLength),
-      irNameLength (t.irNameLength), collectionIRCount (t.collectionIRCount), captureSlotLimit (t.captureSlotLimit),
-      bpmMin (t.bpmMin), bpmMax (t.bpmMax), switchOffValue (t.switchOffValue), switchOnValue (t.switchOnValue),
-      micCabinetLimit (t.micCabinetLimit), customIRCabinetIndex (t.customIRCabinetIndex),
-      libraryIRCabinetIndex (t.libraryIRCabinetIndex), irCurvePointCount (t.irCurvePointCount),
-      chainLength (t.chainLength)
+    : traits (t)
 {
     systemSettings.assign ((size_t) t.systemSettingsSize, 0);
     deviceState.assign ((size_t) t.deviceStateSize, 0);
@@ -76,9 +70,9 @@ void UserDataFramingA::initEffectorParameter (juce::String)
 {
     const auto blank = blankGroup();
     const juce::ScopedLock sl (lock);
-    presetGroups.assign ((size_t) presetCount, blank);
-    irInfoTable.assign ((size_t) presetCount, {});
-    irLibraryTable.assign ((size_t) collectionIRCount, {});
+    presetGroups.assign ((size_t) traits.presetCount, blank);
+    irInfoTable.assign ((size_t) traits.presetCount, {});
+    irLibraryTable.assign ((size_t) traits.collectionIRCount, {});
 }
 
 //==============================================================================
@@ -109,7 +103,7 @@ bool UserDataFramingA::changeCurrentPreset (int slot)
         if (slot < 0 || slot == deviceState[0] || (size_t) slot >= presetGroups.size())
             return false;
         deviceState[0] = (uint8_t) slot;
-        bankFlag = slot < userPresetCount ? 1 : 2;
+        bankFlag = slot < traits.userPresetCount ? 1 : 2;
         editBuffer = presetGroups[(size_t) slot];
         if (traits.sceneStateByte >= 0)
             deviceState[(size_t) traits.sceneStateByte] = 0;
@@ -133,7 +127,7 @@ bool UserDataFramingA::swapPresetSlots (int source, int target)
         std::swap (presetGroups[(size_t) source], presetGroups[(size_t) target]);
         std::swap (irInfoTable[(size_t) source], irInfoTable[(size_t) target]);
         deviceState[0] = (uint8_t) target;
-        bankFlag = target < userPresetCount ? 1 : 2;
+        bankFlag = target < traits.userPresetCount ? 1 : 2;
     }
 
     // Each slot's new record is complete on disk before the file of a slot left without an IR
@@ -158,10 +152,10 @@ void UserDataFramingA::setCurrentPresetName (const uint8_t* newName, uint8_t len
     {
         const juce::ScopedLock sl (lock);
         const int at = traits.scene.name;
-        std::memset (currentScene + at, 0, (size_t) presetNameLength);
-        std::memcpy (currentScene + at, newName, (size_t) std::min<int> (length, presetNameLength));
+        std::memset (currentScene + at, 0, (size_t) traits.presetNameLength);
+        std::memcpy (currentScene + at, newName, (size_t) std::min<int> (length, traits.presetNameLength));
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) presetNameLength);
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) traits.presetNameLength);
     }
     if (traits.nameStorePostsEdited)
         presetEditedLater();
@@ -171,7 +165,7 @@ void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)
 {
     {
         const juce::ScopedLock sl (lock);
-        int from = traits.scene.chainOrder, count = chainLength;
+        int from = traits.scene.chainOrder, count = traits.chainLength;
         if (type == SYNC_SCENE_PEDAL)
         {
             from = traits.scene.pedalFirst;
@@ -180,7 +174,7 @@ void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)
         else if (type == SYNC_SCENE_NAME)
         {
             from = traits.scene.name;
-            count = presetNameLength;
+            count = traits.presetNameLength;
         }
         for (int s = 0; s < traits.sceneCount; ++s)
             std::memmove (editBuffer.data() + s * traits.scene.size + from, currentScene + from, (size_t) count);
@@ -372,9 +366,9 @@ void UserDataFramingA::setCurrentPresetLink (const uint8_t* order)
     {
         const juce::ScopedLock sl (lock);
         const int at = traits.scene.chainOrder;
-        std::memmove (currentScene + at, order, (size_t) chainLength);
+        std::memmove (currentScene + at, order, (size_t) traits.chainLength);
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) chainLength);
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) traits.chainLength);
     }
     presetEditedLater();
 }
@@ -390,7 +384,7 @@ void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool firs
         routing = (uint8_t) ((set & 1) ? (routing | bit) : (routing & ~bit));
         const int at = traits.scene.chainOrder;
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) chainLength);
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) traits.chainLength);
     }
     presetEditedLater();
 }
@@ -402,7 +396,7 @@ juce::String UserDataFramingA::getUserPresetName (int slot) const
     if (slot < 0 || (size_t) slot >= presetGroups.size())
         return result;
     const auto& g = presetGroups[(size_t) slot];
-    for (int i = 0; i < presetNameLength; ++i)
+    for (int i = 0; i < traits.presetNameLength; ++i)
         if (auto c = g[(size_t) (traits.scene.name + i)])
             result += juce::String::charToString ((juce::juce_wchar) c);
     return result;
@@ -411,8 +405,8 @@ juce::String UserDataFramingA::getUserPresetName (int slot) const
 juce::String UserDataFramingA::getUserPresetIndexName (int slot) const
 {
     const int perBank = traits.presetsPerBank;
-    if (traits.factoryLabelsRepeat && slot >= userPresetCount)
-        slot -= userPresetCount;
+    if (traits.factoryLabelsRepeat && slot >= traits.userPresetCount)
+        slot -= traits.userPresetCount;
     return juce::String::formatted ("%01d%c", slot / perBank + 1, (char) ('A' + slot % perBank));
 }
 
@@ -487,12 +481,12 @@ bool UserDataFramingA::saveRecord (const juce::File& file, const LocalIRRecord& 
 
 LocalIRRecord UserDataFramingA::loadLocalIRData (uint8_t slot) const
 {
-    return slot < presetCount ? loadRecord (getLocalIRDataFullPath (slot)) : LocalIRRecord {};
+    return slot < traits.presetCount ? loadRecord (getLocalIRDataFullPath (slot)) : LocalIRRecord {};
 }
 
 LocalIRRecord UserDataFramingA::loadCollectionLocalIRData (uint8_t slot) const
 {
-    return slot < collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot)) : LocalIRRecord {};
+    return slot < traits.collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot)) : LocalIRRecord {};
 }
 
 namespace
@@ -511,24 +505,24 @@ std::optional<std::string> UserDataFramingA::cachedName (const juce::File& file)
 
 std::optional<std::string> UserDataFramingA::loadLocalIRName (uint8_t slot) const
 {
-    return slot < presetCount ? cachedName (getLocalIRDataFullPath (slot)) : std::nullopt;
+    return slot < traits.presetCount ? cachedName (getLocalIRDataFullPath (slot)) : std::nullopt;
 }
 
 std::optional<std::string> UserDataFramingA::loadCollectionLocalIRName (uint8_t slot) const
 {
-    return slot < collectionIRCount ? cachedName (getCollectionLocalIRDataFullPath (slot)) : std::nullopt;
+    return slot < traits.collectionIRCount ? cachedName (getCollectionLocalIRDataFullPath (slot)) : std::nullopt;
 }
 
 bool UserDataFramingA::saveLocalIRData (const LocalIRRecord& record) const
 {
-    if (record.irIndex < 0 || record.irIndex >= presetCount)
+    if (record.irIndex < 0 || record.irIndex >= traits.presetCount)
         return false;
     return saveRecord (getLocalIRDataFullPath ((uint8_t) record.irIndex), record);
 }
 
 bool UserDataFramingA::saveCollectionLocalIRData (const LocalIRRecord& record) const
 {
-    if (record.irIndex < 0 || record.irIndex >= collectionIRCount)
+    if (record.irIndex < 0 || record.irIndex >= traits.collectionIRCount)
         return false;
     return saveRecord (getCollectionLocalIRDataFullPath ((uint8_t) record.irIndex), record);
 }
@@ -536,13 +530,13 @@ bool UserDataFramingA::saveCollectionLocalIRData (const LocalIRRecord& record) c
 void UserDataFramingA::removeLocalIRData (uint8_t slot) const
 {
     // Every connect removes the records of the device's empty slots: most are gone already.
-    if (juce::File file (getLocalIRDataFullPath (slot)); slot < presetCount && file.exists())
+    if (juce::File file (getLocalIRDataFullPath (slot)); slot < traits.presetCount && file.exists())
         file.deleteFile();
 }
 
 void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
 {
-    if (juce::File file (getCollectionLocalIRDataFullPath (slot)); slot < collectionIRCount && file.exists())
+    if (juce::File file (getCollectionLocalIRDataFullPath (slot)); slot < traits.collectionIRCount && file.exists())
         file.deleteFile();
 }
 

@@ -171,11 +171,6 @@ public:
     int32_t captureGenExtra = 0;
     juce::StringArray captureNames;       ///< index = capture slot
 
-    // Model constants (from the traits row).
-    const int userPresetCount, presetCount, presetNameLength, irNameLength, collectionIRCount,
-              captureSlotLimit, bpmMin, bpmMax, switchOffValue, switchOnValue, micCabinetLimit,
-              customIRCabinetIndex, libraryIRCabinetIndex, irCurvePointCount, chainLength;
-
 protected:
     /** A fresh preset group: the model's template in every scene, or all zero. */
     std::vector<uint8_t> blankGroup() const;

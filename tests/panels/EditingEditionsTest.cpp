@@ -126,8 +126,8 @@ TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
         auto& chooser = c.chooser();
         auto& m = k.edition.traits.mirror();
         const int slotsBefore = m.captureSlotCount;
-        m.captureSlotCount = m.captureSlotLimit;   // as the device's capture count reply leaves it
-        if (m.captureSlotLimit > 0)
+        m.captureSlotCount = m.traits.captureSlotLimit;   // as the device's capture count reply leaves it
+        if (m.traits.captureSlotLimit > 0)
             ASSERT_TRUE (m.setCaptureName (0, longName));
         m.captureSlotCount = slotsBefore;
 

@@ -422,7 +422,7 @@ TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothi
         { 24, { 214, 436, 180, 20 }, { 548, 656, 180, 20 }, { 778, 659, 13, 13 }, { 265, 94, 450, 23 }, { 190, 115, 600, 305 }, { 166, 84, 650, 600 } },
         { 12, { 214, 495, 180, 20 }, { 548, 595, 180, 20 }, { 778, 598, 13, 13 }, { 265, 149, 450, 23 }, { 190, 175, 600, 305 }, { 166, 134, 650, 500 } },
     };
-    const int count = mirror().collectionIRCount;
+    const int count = mirror().traits.collectionIRCount;
     ASSERT_EQ (panel.slotCount(), count);
     for (const auto& l : layouts)
         if (l.slots == count)

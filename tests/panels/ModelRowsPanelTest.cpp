@@ -149,7 +149,7 @@ TEST_P (ModelRowPanel, TheWahPedalAndTheSendReturnSwitchFollowTheModelsEntries)
 TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)
 {
     auto panel = loadedPanel();
-    env.setSceneByte (MODULE_IR, (uint8_t) m.customIRCabinetIndex);
+    env.setSceneByte (MODULE_IR, (uint8_t) m.traits.customIRCabinetIndex);
     const struct { const char* bytes; juce::String shown; } cases[] = {
         { "Caf\xC3\xA9 IR", juce::String::fromUTF8 ("Caf\xC3\xA9 IR") },      // as the editor writes names
         { "Caf\xE9 IR", juce::String::fromUTF8 ("Caf\xC3\xA9 IR") },           // not UTF-8: one character per byte
@@ -188,7 +188,7 @@ TEST (MicrophoneStand, StandsBeforeEveryMikedCabinetInsideThePanel)
         auto panel = env.loaded (model.makePanel());
         env.magnifier.addAndMakeVisible (panel.get());
         const int positionByte = 76 + 1;   // CC-table entry 67
-        for (int cabinet = 1; cabinet < model.traits.mirror().micCabinetLimit; ++cabinet)
+        for (int cabinet = 1; cabinet < model.traits.mirror().traits.micCabinetLimit; ++cabinet)
         {
             const int position = cabinet % 3;   // each place on a third of the cabinets
             env.setSceneByte (MODULE_IR, (uint8_t) cabinet);

@@ -205,7 +205,7 @@ struct PanelEnvironment
             for (size_t i = 0; i < s.libraryIrs.size() && i < m.irLibraryTable.size(); ++i)
                 m.irLibraryTable[i] = _IRCrcAndName::fromBytes (s.libraryIrs[i].record.data());
         }
-        m.resetCaptureNames (m.captureSlotLimit);
+        m.resetCaptureNames (m.traits.captureSlotLimit);
         for (size_t i = 0; i < s.captures.size(); ++i)
             m.setCaptureName ((int) i, s.captures[i].name());
         const int sceneByte = m.traits.sceneStateByte;

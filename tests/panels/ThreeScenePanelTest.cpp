@@ -52,7 +52,7 @@ TEST_P (ThreeSceneSideList, ShowsOneBankBehindItsTabsAndRecallsFromEither)
 {
     auto side = GetParam().makeSideList();
     auto& root = *side->cellRoot;
-    const int users = m.userPresetCount;
+    const int users = m.traits.userPresetCount;
     editing::setDeviceStateByte (m, 0, 0);
 
     EXPECT_EQ (root.rows.size(), users);
@@ -357,9 +357,9 @@ TEST_P (ThreeScenePanel, ChooserKeepsASwappedSlotAndALibraryIRWithoutItsNameSend
     env.device.clearLog();
     Mouse::click (*panel, centreOf (*panel->irIcon), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (chooser.isVisible());
-    Mouse::click (chooser, centreOf (*chooser.itemLabels[m.libraryIRCabinetIndex]));
-    EXPECT_EQ (env.sceneByte (MODULE_IR), m.libraryIRCabinetIndex);
-    EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 4), ccOf (MODULE_IR, m.libraryIRCabinetIndex) }));
+    Mouse::click (chooser, centreOf (*chooser.itemLabels[m.traits.libraryIRCabinetIndex]));
+    EXPECT_EQ (env.sceneByte (MODULE_IR), m.traits.libraryIRCabinetIndex);
+    EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 4), ccOf (MODULE_IR, m.traits.libraryIRCabinetIndex) }));
 }
 
 TEST_P (ThreeScenePanel, ScenesUseTheModelsSceneEntryAndCopyWritesAllThree)

@@ -276,7 +276,7 @@ TEST_P (PresetPanels, AnEmptiedNameIsSavedEmptyWhereTheModelLetsItBe)
     const auto stored = device->getState().presets[(size_t) target];
     if (! dialogLayout (id()).nameRuleOnCommit)
         for (int scene = 0; scene < mirror().traits.sceneCount; ++scene)
-            for (int i = 0; i < mirror().presetNameLength; ++i)
+            for (int i = 0; i < mirror().traits.presetNameLength; ++i)
                 EXPECT_EQ (stored[(size_t) (scene * mirror().traits.scene.size + mirror().traits.scene.name + i)], 0) << scene << " " << i;
 }
 
@@ -403,7 +403,7 @@ TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
         {
             const juce::String name = "Scene " + juce::String (scene + 1);
             auto* at = mirror().editBuffer.data() + scene * t.scene.size + t.scene.name;
-            std::fill_n (at, (size_t) mirror().presetNameLength, (uint8_t) 0);
+            std::fill_n (at, (size_t) mirror().traits.presetNameLength, (uint8_t) 0);
             std::copy_n (name.toRawUTF8(), name.length(), at);
             at[name.length() + 1] = 'x';
         }
@@ -638,7 +638,7 @@ TEST_P (PresetPanels, AnExportRightAfterTheConnectHoldsEveryIR)
     // every preset IR, and the window says "connected" while they are still on their way.
     device->unplug();
     ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000));
-    for (int slot = 0; slot < mirror().presetCount; ++slot)
+    for (int slot = 0; slot < mirror().traits.presetCount; ++slot)
         mirror().removeLocalIRData ((uint8_t) slot);
     device->plugInto (backend);
     ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
@@ -686,7 +686,7 @@ TEST_P (PresetPanels, HostileNamesStayInsideTheFolderAndDoNotOverwriteEachOther)
     {
         const juce::ScopedLock sl (mirror().getLock());
         auto& group = mirror().presetGroups[(size_t) slot];
-        for (int i = 0; i < mirror().presetNameLength; ++i)
+        for (int i = 0; i < mirror().traits.presetNameLength; ++i)
             group[(size_t) (mirror().traits.scene.name + i)] = (uint8_t) names[slot][juce::jmin (i, (int) strlen (names[slot]))];
     }
     auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);

@@ -148,7 +148,7 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
     auto afterImport = [] { settleQueue (4000); settle (2100); };
 
     // The IR library with a freshly imported IR in its first empty slot, then its export dialog.
-    setCabinet (m.libraryIRCabinetIndex);
+    setCabinet (m.traits.libraryIRCabinetIndex);
     if (auto* library = dynamic_cast<KivCustomCabinetCollectionPanel*> (show (CabinetSubPanel::irLibrary)))
     {
         const auto empty = library->emptySlots();
@@ -166,7 +166,7 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
     }
 
     // The preset's own IR with the same file, then its paste-to dialog.
-    setCabinet (m.customIRCabinetIndex);
+    setCabinet (m.traits.customIRCabinetIndex);
     if (auto* presetIR = dynamic_cast<KivCustomCabinetParameterPanel*> (show (CabinetSubPanel::presetIR)))
     {
         presetIR->importFile (demo);
