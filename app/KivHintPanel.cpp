@@ -43,6 +43,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_NOT_A_PICTURE:          return "Not A Picture";
         case LUMENFOLD_PICTURE_TOO_LARGE:      return "Picture Too Large";
         case LUMENFOLD_PICTURE_DAMAGED:        return "Picture Damaged";
+        case LUMENFOLD_PICTURE_UPLOAD_FAILED:  return "Picture Upload Failed";
     }
     return nullptr;
 }

@@ -157,10 +157,13 @@ void KivCustomBootUpPicturePanelOstraFamily::handleNotification (int id, void* d
             break;
         }
         case NOTIFY_BOOT_PICTURE_START:
+            // Once per train of the picture: a train sent again starts from 0.
             if (! uploading)
                 return;
             uploadTotal = value;
             uploadAcked = 0;
+            lastProgressTime = juce::Time::getMillisecondCounter();
+            progressLabel->setText (percentText(), juce::dontSendNotification);
             cancelButton->setEnabled (false);
             importButton->setEnabled (false);
             repaint();
@@ -194,8 +197,11 @@ void KivCustomBootUpPicturePanelOstraFamily::handleNotification (int id, void* d
             });
             break;
         case NOTIFY_BOOT_PICTURE_FAILED:
-            if (uploading)
-                uploadFailed (false);
+            if (! uploading)
+                return;
+            // The device may hold part of the picture: the user learns that it did not go through.
+            uploadFailed (false);
+            CommonCode::GetInstancePtr()->showHints (LUMENFOLD_PICTURE_UPLOAD_FAILED);
             break;
         default:
             break;

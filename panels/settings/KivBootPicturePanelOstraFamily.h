@@ -17,9 +17,9 @@
     picture file is read and decoded on the background worker, never on the message thread.
 
     The upload is the protocol object's one-unit transfer; the panel refuses to start it while
-    the device's ports are closed, and a transfer that stops (a message unanswered after its
-    last send, or no acknowledgement for `stallMs`) ends with the device-not-answering hint and
-    the buttons enabled again. Lives in the shell's popup slot; message thread only. */
+    the device's ports are closed. An upload the protocol object ends as failed shows the
+    picture-upload-failed hint, one that stalls (no acknowledgement for `stallMs`) the
+    device-not-answering hint; both enable the buttons again. Lives in the shell's popup slot; message thread only. */
 class KivCustomBootUpPicturePanelOstraFamily : public juce::Component,
                                             private juce::KivMessageManagerListener,
                                             private juce::Button::Listener,

@@ -247,28 +247,30 @@ public:
     //==============================================================================
     // Boot picture (message thread).
 
-    /** Uploads boot picture data (`bootDataBytes`, 128 bytes per message) as one transfer:
-        one message at a time, the next sent from the MIDI input thread as the device's
-        acknowledgement of the previous one is taken, each acknowledged chunk counted once.
-        Posts NOTIFY_BOOT_PICTURE_START (total) at once, then PROGRESS with the bytes
-        acknowledged so far (status 2), at most every bootProgressIntervalMs and rising with each
-        post, and DONE when the last chunk is answered (only then, whatever status an earlier
-        answer carries). The acknowledgements name no chunk, so after a resent chunk, or when the
-        answer taken for the last chunk is not the device's closing one (status 3) while the
-        answers carry a status, a late or repeated answer may have stood in for a later chunk's:
-        the upload then waits up to bootChunkWaitMs for the device's closing acknowledgement
-        and ends with DONE when it comes, or when the answers carry no status at all; else
-        with FAILED. A chunk that goes unanswered
-        after its last send, a port that closes meanwhile, or (the backstop) no acknowledgement
-        within saveStepLimitMs ends the transfer
-        with NOTIFY_BOOT_PICTURE_FAILED, once. False, with nothing queued or posted, when a
-        port is closed, the data is not a whole number of chunks, or an upload runs. The holds
-        open on the calling thread (RequestHold) are kept until the upload ends. */
+    /** Uploads boot picture data (128 bytes per message) as one transfer: one message at a
+        time, the next sent from the MIDI input thread as the device's acknowledgement of the
+        previous one is taken, each acknowledged chunk counted once. Posts
+        NOTIFY_BOOT_PICTURE_START (total) at once, then PROGRESS with the bytes acknowledged so
+        far, whatever status the acknowledgements carry (at most every bootProgressIntervalMs,
+        rising with each post), and DONE (total) when every chunk is acknowledged, never before.
+        The acknowledgements name no chunk: after a train in which a chunk was resent, or whose
+        last answer says the device is not complete (status 2) and no closing acknowledgement
+        (status 3) follows within bootChunkWaitMs, a late or repeated answer may have stood in
+        for one the device never gave. Nothing reads the picture back, so the whole picture then
+        goes again (START again, the progress from 0), up to maxBootPictureSendings trains in
+        all; then, as when a chunk goes unanswered after its last send, the ports close, or (the
+        backstop) no acknowledgement comes within saveStepLimitMs, the upload ends with
+        NOTIFY_BOOT_PICTURE_FAILED (bytes acknowledged in the last train), once. False, with
+        nothing queued or posted, when a port is closed, the data is empty or not a whole number
+        of chunks, or an upload runs. The holds open on the calling thread (RequestHold) are kept
+        until the upload ends. */
     bool uploadBootPicture (std::vector<uint8_t> data);
     /** True from uploadBootPicture until its DONE or FAILED (or cancelBootPicture). */
     bool isBootPictureUploading() const;
     /** Forgets the running upload: chunks still answered are ignored, nothing more is queued. */
     void cancelBootPicture();
+    /** Trains of the whole picture an upload sends at most before it fails. */
+    static constexpr int maxBootPictureSendings = 3;
 
     //==============================================================================
     // Preset files (message thread).
@@ -446,39 +448,16 @@ private:
     int storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
     int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
     void queueTrain (const std::vector<SysexBytes>& train, Check check);
-    /** Queues chunk `index` of the boot picture upload `token`. Any thread (the reply check
-        queues the next chunk on the MIDI input thread). */
-    void queueBootChunk (int token, int index);
-    /** Ends upload `token` when no chunk is acknowledged within saveStepLimitMs. Any thread. */
-    void watchBootUpload (int token, int answeredBefore);
 
-    struct BootUpload
-    {
-        std::shared_ptr<const std::vector<uint8_t>> data;
-        int token = 0;        ///< identity of the running upload; 0 none
-        int answered = 0;     ///< chunks acknowledged
-        int progress = 0;     ///< bytes acknowledged with a progress status, to be shown
-        int progressShown = 0; ///< the value of the last PROGRESS posted
-        bool progressPending = false; ///< a PROGRESS post is on its way to the message thread
-        std::shared_ptr<void> held;   ///< the RequestHold shares open at its start, let go at its end
-        /** The chunks' one transfer: it knows whether a chunk went out more than once. */
-        std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
-        bool awaitingClose = false; ///< every chunk counted; waiting for the device's closing acknowledgement
-        bool statusless = false;    ///< the answer taken for the last chunk carries no progress status
-    } bootUpload;             // stateLock
-    /** The wait after each sending of a chunk, and the longest an ambiguous upload waits for the
-        device's closing acknowledgement, ms (device time). */
+    /** The wait after each sending of a chunk, and how long the end of an unclear train waits
+        for stray acknowledgements before the picture goes again, ms (device time). */
     static constexpr int bootChunkWaitMs = 1000;
     /** An acknowledgement of a boot picture chunk that no chunk's check claimed (MIDI input
         thread): the closing one ends an upload that waits for it. */
     void bootAckUnclaimed (uint8_t status);
-    /** The wait for the closing acknowledgement of upload `token` is over (message thread). */
-    void bootCloseWaitOver (int token);
     /** Shortest time between two PROGRESS posts of the boot picture upload, ms: the panel shows
         each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
     static constexpr int bootProgressIntervalMs = 40;
-    /** Posts the upload's progress (message thread) if it rose since the last post. */
-    void postBootProgress (int token);
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
     /** A preset write of the bulk import was refused or went unanswered: the import ends. */
     void stopBulkImport();
@@ -500,6 +479,7 @@ private:
 
     class SceneCopyTransfer;
     class CaptureUploadTransfer;
+    class BootPictureTransfer;
 
     /** Assembly of a preset group read part by part; each kind of read has its own, started
         afresh by the part-0 reply, so that nothing queued meanwhile can disturb it. */

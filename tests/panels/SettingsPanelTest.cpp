@@ -370,11 +370,14 @@ TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
     EXPECT_EQ (device->getState().bootPicture, expectedPicture (source, 0, 0));
 }
 
-TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
+TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBackAndTheFailureShown)
 {
     KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
+    auto* common = CommonCode::GetInstancePtr();
+    if (auto* hint = common->getHintPanel())
+        hint->getTextLabel().setText ({}, juce::dontSendNotification);
     device->setFault (SimRequest::bootPicture, SimFault::silence (-1, 10));
     panel.loadCutImageToDevice (0, 0);
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.uploading; }, 20000));
@@ -386,6 +389,8 @@ TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBack)
     EXPECT_TRUE (panel.importButton->isEnabled());
     EXPECT_FALSE (env.traits.protocol().isBootPictureUploading());
     EXPECT_EQ (device->requestCount (SimRequest::bootPicture), 10 + juce::KIV_MIDI_IO::SendData::defaultMaxSends);
+    ASSERT_NE (common->getHintPanel(), nullptr);
+    EXPECT_EQ (common->getHintPanel()->getTextLabel().getText(), juce::translate ("Picture Upload Failed"));
 }
 
 TEST_P (BootPicture, ClosedPortsRefuseTheUpload)
@@ -547,7 +552,7 @@ TEST_P (BootPicture, OnlyTheLastChunksAnswerEndsTheUpload)
     PayloadRecorder bus;
     panel.picture = patternPicture (800, 480);
     // The status byte of the sixth chunk's answer raised from 2 to 3.
-    device->setFault (SimRequest::bootPicture, SimFault::corrupt (-1, 1, 5));
+    device->setFault (SimRequest::bootPicture, SimFault::corrupt (6, 1, 5));
     panel.loadCutImageToDevice (0, 0);
     ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) + bus.count (NOTIFY_BOOT_PICTURE_FAILED) > 0; }, 120000))
         << device->dumpLog();

@@ -1,13 +1,121 @@
 // The boot picture upload against the simulated device: one chunk in flight, the next sent as
 // the previous one's acknowledgement is taken. Acknowledgements name no chunk, so a repeated or
-// late one is taken for the next chunk's; the upload ends as done only once the device answered
-// its last chunk.
+// late one is taken for the next chunk's: the upload ends as done only once every chunk is
+// acknowledged, and a train in which a chunk went out twice is sent again whole.
 
 #include "SimConnection.h"
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
+using lumen::sim::SimAnswerForm;
 using lumen::sim::SimFault;
+
+namespace
+{
+const int chunks = lumen::sim::ostraTraits().bootPictureBytes / 128;
+const int total = chunks * 128;
+
+/** A picture whose bytes differ from chunk to chunk, so a chunk stored at the wrong place shows. */
+std::vector<uint8_t> testPicture()
+{
+    std::vector<uint8_t> picture ((size_t) total);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = (uint8_t) (i * 13 + i / 777);
+    return picture;
+}
+
+/** One upload from start to end. */
+struct Upload
+{
+    std::vector<BusRecorder::Post> posts;
+    lumen::sim::SimDeviceState deviceAtEnd;   // what the device held when the end was posted
+    bool stillUploading = true;
+
+    int count (int id) const
+    {
+        return (int) std::count_if (posts.begin(), posts.end(), [id] (const auto& p) { return p.id == id; });
+    }
+};
+
+/** Connects, sets the device up with `setUp`, uploads the test picture and waits for its end. */
+template <typename SetUp>
+Upload upload (lumen::sim::SimulatedOstra& device, SetUp&& setUp)
+{
+    Connection connection (device, traits::ostra);
+    setUp();
+    Upload u;
+    EXPECT_TRUE (connection.proto.uploadBootPicture (testPicture()));
+    const auto ended = [&] { return connection.posts (NOTIFY_BOOT_PICTURE_DONE) + connection.posts (NOTIFY_BOOT_PICTURE_FAILED) > 0; };
+    EXPECT_TRUE (pumpUntil (ended, 120000)) << device.dumpLog();
+    u.deviceAtEnd = device.getState();
+    pumpFor (50);
+    connection.bus.settle();
+    u.posts = connection.bus.all();
+    u.stillUploading = connection.proto.isBootPictureUploading();
+    return u;
+}
+
+/** The progress shown rises, whole chunks at a time, short of the total, restarting only with
+    a train sent again; nothing is shown after the end. */
+void expectProgressFollowsTheAcknowledgements (const Upload& u)
+{
+    int shown = 0;
+    bool ended = false;
+    for (const auto& p : u.posts)
+    {
+        if (p.id == NOTIFY_BOOT_PICTURE_START)
+        {
+            EXPECT_FALSE (ended);
+            EXPECT_EQ (p.value, total);
+            shown = 0;
+        }
+        else if (p.id == NOTIFY_BOOT_PICTURE_PROGRESS)
+        {
+            EXPECT_FALSE (ended) << "a progress after the end";
+            EXPECT_GT (p.value, shown);
+            EXPECT_LT (p.value, total);
+            EXPECT_EQ (p.value % 128, 0);
+            shown = p.value;
+        }
+        else if (p.id == NOTIFY_BOOT_PICTURE_DONE || p.id == NOTIFY_BOOT_PICTURE_FAILED)
+            ended = true;
+    }
+    EXPECT_GT (u.count (NOTIFY_BOOT_PICTURE_PROGRESS), 0);
+}
+} // namespace
+
+// Whatever status the acknowledgements carry (the device's own, none at all, or "complete" on
+// every chunk), progress follows the chunks acknowledged and the upload ends once, as done,
+// with the whole picture on the device.
+TEST (BootPictureUpload, ShowsProgressAndEndsDoneUnderEveryAnswerForm)
+{
+    struct Answers
+    {
+        const char* name;
+        SimFault fault;
+    };
+    const Answers answers[] = {
+        { "with the device's status", {} },
+        { "without a status", SimFault::truncate (7) },              // F0 43 58 70 61 03 F7
+        { "saying complete on every chunk", SimFault::corrupt (6) },  // status 2 becomes 3, 3 becomes 4
+    };
+    for (const auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
+        for (const auto& a : answers)
+        {
+            SCOPED_TRACE (describe (form) + ", " + a.name);
+            lumen::sim::SimulatedOstra device;
+            device.setAnswerForm (form);
+            const auto u = upload (device, [&] { device.setFault (K::bootPicture, a.fault); });
+
+            EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_START), 1);
+            EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_DONE), 1);
+            EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_FAILED), 0);
+            EXPECT_FALSE (u.stillUploading);
+            EXPECT_TRUE (u.deviceAtEnd.bootPicture == testPicture());
+            EXPECT_EQ (device.requestCount (K::bootPicture), chunks);
+            expectProgressFollowsTheAcknowledgements (u);
+        }
+}
 
 TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
 {
@@ -16,44 +124,51 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
         const char* name;
         std::vector<SimFault> faults;   // on the picture chunks, in order
         bool done;
+        int trains;       // times the whole picture was sent
         int chunksSent;   // -1: not counted
     };
-    const int chunks = lumen::sim::ostraTraits().bootPictureBytes / 128;
     const Case cases[] = {
-        { "no fault", {}, true, chunks },
-        { "a repeated acknowledgement", { SimFault::duplicate (1, 5) }, true, chunks },
-        { "a late acknowledgement, its chunk resent", { SimFault::late (1500, 1, 5) }, true, -1 },
+        { "no fault", {}, true, 1, chunks },
         // The repeat stands in for chunk 6's answer, and every later answer for the chunk after
-        // its own: the answer taken for the last chunk is chunk 5998's, and the device never
-        // answers the last one.
+        // its own; the device's closing answer follows the one taken for the last chunk.
+        { "a repeated acknowledgement", { SimFault::duplicate (1, 5) }, true, 1, chunks },
+        // The first sending's answer, arriving after the resend, stands in for a later chunk's:
+        // the train is in doubt and the picture goes again.
+        { "a late acknowledgement, its chunk resent", { SimFault::late (1500, 1, 5) }, true, 2, -1 },
+        // The same without any status to go by: a broken answer makes the chunk go twice.
+        { "a chunk resent, answers without a status",
+          { SimFault::truncate (7, 5), SimFault::truncate (6, 1, 5), SimFault::truncate (7, -1, 6) }, true, 2, 2 * chunks + 1 },
+        // The repeat stands in for a later chunk's answer and the device never answers the last
+        // one: no closing acknowledgement, and the train sent again goes unanswered.
         { "a repeated acknowledgement, the last chunk unanswered",
-          { SimFault::duplicate (1, 5), SimFault::silence (-1, chunks - 1) }, false, -1 },
+          { SimFault::duplicate (1, 5), SimFault::silence (-1, chunks - 1) }, false, 2,
+          chunks + juce::KIV_MIDI_IO::SendData::defaultMaxSends },
+        // A chunk goes twice in every train: after the last train the upload fails.
+        { "a chunk resent in every train",
+          { SimFault::truncate (6, 1, 5), SimFault::truncate (6, 1, chunks + 6), SimFault::truncate (6, 1, 2 * chunks + 7) },
+          false, KivMidiTransmissionFramingA::maxBootPictureSendings, -1 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         lumen::sim::SimulatedOstra device;
-        Connection connection (device, traits::ostra);
-        for (size_t i = 0; i < c.faults.size(); ++i)
-            i == 0 ? device.setFault (K::bootPicture, c.faults[i]) : device.addFault (K::bootPicture, c.faults[i]);
+        const auto u = upload (device, [&] {
+            for (size_t i = 0; i < c.faults.size(); ++i)
+                i == 0 ? device.setFault (K::bootPicture, c.faults[i]) : device.addFault (K::bootPicture, c.faults[i]);
+        });
 
-        std::vector<uint8_t> picture ((size_t) chunks * 128);
-        for (size_t i = 0; i < picture.size(); ++i)
-            picture[i] = (uint8_t) (i * 13 + i / 777);
-        ASSERT_TRUE (connection.proto.uploadBootPicture (picture));
-        const auto ended = [&] { return connection.posts (NOTIFY_BOOT_PICTURE_DONE) + connection.posts (NOTIFY_BOOT_PICTURE_FAILED) > 0; };
-        ASSERT_TRUE (pumpUntil (ended, 120000)) << device.dumpLog();
-        // What the device holds and has answered when the end is posted.
-        const auto state = device.getState();
-        pumpFor (50);
-        connection.bus.settle();
-
-        EXPECT_EQ (connection.posts (NOTIFY_BOOT_PICTURE_DONE), c.done ? 1 : 0);
-        EXPECT_EQ (connection.posts (NOTIFY_BOOT_PICTURE_FAILED), c.done ? 0 : 1);
-        EXPECT_FALSE (connection.proto.isBootPictureUploading());
+        EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_DONE), c.done ? 1 : 0);
+        EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_FAILED), c.done ? 0 : 1);
+        EXPECT_EQ (u.count (NOTIFY_BOOT_PICTURE_START), c.trains);
+        EXPECT_FALSE (u.stillUploading);
         if (c.done)
-            EXPECT_TRUE (state.bootPicture == picture);
+        {
+            EXPECT_TRUE (u.deviceAtEnd.bootPicture == testPicture());
+            EXPECT_EQ (u.posts.back().id, NOTIFY_BOOT_PICTURE_DONE);
+            EXPECT_EQ (u.posts.back().value, total);
+        }
         if (c.chunksSent >= 0)
             EXPECT_EQ (device.requestCount (K::bootPicture), c.chunksSent);
+        expectProgressFollowsTheAcknowledgements (u);
     }
 }

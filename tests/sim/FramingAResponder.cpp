@@ -612,9 +612,9 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             const size_t n = std::min<size_t> (128, (size_t) t.bootPictureBytes - offset);
             std::memcpy (s.bootPicture.data() + offset, d.data() + 4, n);
             ++s.bootPictureChunks;
-            // Byte 6: 2 progress, 3 the picture is complete; a bare 61 03 is an answer too.
+            // Byte 6, named in every form: 2 progress, 3 the picture is complete.
             const bool last = offset + 128 >= (uint32_t) t.bootPictureBytes;
-            reply (form == SimAnswerForm::minimal ? frameA (cmd, syx::opAck) : ackOf (form, cmd, syx::opAck, { last ? 3 : 2 }));
+            reply (ackOf (form, cmd, syx::opAck, { last ? 3 : 2 }));
             break;
         }
 

@@ -275,11 +275,28 @@ TEST_P (Writes, BootPictureChunksAreAcknowledgedUntilTheLast)
         return frameA (0x61, 0x01, pairPack (body));
     };
     EXPECT_EQ (chunk (0).size(), 205u);
-    EXPECT_EQ (toHex (ask (chunk (0))), toHex (fixedA (0x61, 0x03, { 2 })));
     const auto lastOffset = (uint32_t) t.bootPictureBytes - 128;
-    EXPECT_EQ (toHex (ask (chunk (lastOffset))), toHex (fixedA (0x61, 0x03, { 3 })));
+    // The status (byte 6: 2 progress, 3 complete) is named, so even the shortest answer has it.
+    auto longest = [] (uint8_t status) {
+        Bytes b { 0xF0, 0x43, 0x58, 0x70, 0x61, 0x03, status };
+        b.resize (14, 0x55);
+        b.push_back (0xF7);
+        return b;
+    };
+    const struct { SimAnswerForm form; Bytes progress, complete; } forms[] = {
+        { SimAnswerForm::standard, fixedA (0x61, 0x03, { 2 }), fixedA (0x61, 0x03, { 3 }) },
+        { SimAnswerForm::minimal, { 0xF0, 0x43, 0x58, 0x70, 0x61, 0x03, 0x02, 0xF7 }, { 0xF0, 0x43, 0x58, 0x70, 0x61, 0x03, 0x03, 0xF7 } },
+        { SimAnswerForm::longest, longest (2), longest (3) },
+    };
+    for (const auto& f : forms)
+    {
+        SCOPED_TRACE (describe (f.form));
+        device.setAnswerForm (f.form);
+        EXPECT_EQ (toHex (ask (chunk (0))), toHex (f.progress));
+        EXPECT_EQ (toHex (ask (chunk (lastOffset))), toHex (f.complete));
+    }
     const auto s = state();
-    EXPECT_EQ (s.bootPictureChunks, 2);
+    EXPECT_EQ (s.bootPictureChunks, 6);
     EXPECT_EQ (s.bootPicture[lastOffset + 127], 0x5A);
 }
 

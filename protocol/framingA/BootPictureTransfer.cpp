@@ -1,0 +1,307 @@
+// The boot picture upload: the picture's chunks go out one at a time, each from the MIDI input
+// thread as the device's acknowledgement of the one before is taken. The acknowledgements name
+// no chunk, so a train in which one of them may have stood in for another goes again whole.
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+
+#include "protocol/BusPost.h"
+#include "protocol/codec/FramingAReplies.h"
+#include "protocol/framingA/FramingARequestHead.h"
+#include "protocol/RequestHold.h"
+#include "protocol/TransferRun.h"
+#include "link/NotificationId.h"
+
+#include <limits>
+#include <utility>
+
+using namespace framingA;
+
+/** One uploadBootPicture: the picture, the train of chunks under way and the progress shown. */
+class KivMidiTransmissionFramingA::BootPictureTransfer final : public TransferRun
+{
+public:
+    BootPictureTransfer (KivMidiTransmissionFramingA& owner, std::vector<uint8_t> picture, std::shared_ptr<void> holds)
+        : TransferRun (owner.runs), proto (owner), data (std::move (picture)), chunks ((int) (data.size() / chunkBytes)),
+          held (std::move (holds))
+    {
+    }
+
+    int total() const noexcept { return (int) data.size(); }
+
+    /** Sends the whole picture once more, from its first chunk (message thread). */
+    void send();
+    /** Ends the upload when no acknowledgement is taken for saveStepLimitMs (message thread). */
+    void watch (int takenBefore = 0);
+    /** Ends the upload without a word: nothing more is queued, answers still coming are taken
+        and ignored. */
+    void cancel()
+    {
+        if (end())
+            letGo();
+    }
+    /** An acknowledgement no chunk's check claimed (MIDI input thread). */
+    void unclaimedAck (uint8_t status);
+
+    void portsClosed() override { finish (false); }
+
+    static constexpr int chunkBytes = 128;
+
+private:
+    /** The check of chunk `index` of train `sending` (MIDI input thread, the link's lock held). */
+    int check (int sending, int index, const juce::MidiMessage& m, const SendData* head);
+    /** Queues chunk `index` of train `sending` (any thread). */
+    void queueChunk (int sending, int index);
+    /** The wait after the end of an unclear train is over (message thread). */
+    void trainOver (int sending);
+    /** Shows the progress of train `sending` if it rose since the last post (message thread). */
+    void postProgress (int sending);
+    void finish (bool ok);
+    void letGo()
+    {
+        const juce::ScopedLock sl (lock);
+        held.reset();
+    }
+
+    KivMidiTransmissionFramingA& proto;
+    const std::vector<uint8_t> data;
+    const int chunks;
+
+    juce::CriticalSection lock;
+    std::shared_ptr<void> held;   ///< the RequestHold shares open at the start, let go at the end
+    int train = 0;                ///< trains begun; the number of the one under way
+    int answered = 0;             ///< chunks of the train under way acknowledged
+    int taken = 0;                ///< acknowledgements taken over every train (the backstop's measure)
+    int progress = 0;             ///< bytes acknowledged in this train, to be shown
+    int progressShown = 0;        ///< the value of the last PROGRESS posted in this train
+    bool progressPending = false; ///< a PROGRESS post is on its way to the message thread
+    /** Every chunk of a train without a resend is counted, but the answer taken for the last
+        said "progress": the device's closing acknowledgement may still come. */
+    bool awaitingClose = false;
+    /** The train's one link transfer: it knows whether a chunk went out more than once. */
+    std::shared_ptr<juce::KIV_MIDI_IO::Transfer> link;
+};
+
+bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
+{
+    constexpr size_t chunk = BootPictureTransfer::chunkBytes;
+    auto* midi = KivMidi::GetInstancePtr();
+    if (data.empty() || data.size() % chunk != 0 || data.size() > (size_t) std::numeric_limits<int32_t>::max()
+        || midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isInputOpen() || ! midi->getMidiIO()->isOutputOpen())
+        return false;
+    if (runs.find<BootPictureTransfer>() != nullptr)
+        return false;
+
+    auto run = runs.start (std::make_shared<BootPictureTransfer> (*this, std::move (data), RequestHold::current()));
+    bootPictureTotal = run->total();
+    run->watch();
+    run->send();
+    return true;
+}
+
+bool KivMidiTransmissionFramingA::isBootPictureUploading() const
+{
+    return runs.find<BootPictureTransfer>() != nullptr;
+}
+
+void KivMidiTransmissionFramingA::cancelBootPicture()
+{
+    if (auto run = runs.find<BootPictureTransfer>())
+        run->cancel();
+}
+
+void KivMidiTransmissionFramingA::bootAckUnclaimed (uint8_t status)
+{
+    if (auto run = runs.find<BootPictureTransfer>())
+        run->unclaimedAck (status);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::send()
+{
+    auto chunkTransfer = std::make_shared<juce::KIV_MIDI_IO::Transfer>();
+    int sending = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        sending = ++train;
+        answered = progress = progressShown = 0;
+        progressPending = awaitingClose = false;
+        link = chunkTransfer;
+    }
+    proto.bootPictureAcked = 0;
+    queueChunk (sending, 0);
+    buspost::nowInt (NOTIFY_BOOT_PICTURE_START, total());
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::watch (int takenBefore)
+{
+    // A port that closes drops the queued chunk unsent without a word, so the upload also ends
+    // when no chunk was acknowledged for as long as a chunk may stay unanswered in all.
+    afterDelay (saveStepLimitMs, [this, takenBefore]
+    {
+        int now = 0;
+        {
+            const juce::ScopedLock sl (lock);
+            now = taken;
+        }
+        if (hasEnded())
+            return;
+        if (now == takenBefore)
+            finish (false);
+        else
+            watch (now);
+    });
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::queueChunk (int sending, int index)
+{
+    std::shared_ptr<juce::KIV_MIDI_IO::Transfer> chunkTransfer;
+    {
+        const juce::ScopedLock sl (lock);
+        if (hasEnded() || sending != train)
+            return;
+        chunkTransfer = link;
+    }
+    const auto offset = (uint32_t) index * (uint32_t) chunkBytes;
+    auto self = std::static_pointer_cast<BootPictureTransfer> (shared_from_this());
+    auto check = [self, sending, index] (const juce::MidiMessage& m, const SendData* head) { return self->check (sending, index, m, head); };
+    // The link may drop the chunk after the protocol object is gone: nothing is called then.
+    auto dropped = runs.whileAlive ([self] { self->finish (false); });
+    proto.submitChunk (request::bootPictureChunk (offset, data.data() + offset), std::move (check),
+                       [dropped] (const SendData&) { dropped(); }, std::move (chunkTransfer));
+}
+
+int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int index, const juce::MidiMessage& m, const SendData* head)
+{
+    // Any 61 03 answers a chunk; its status (byte 6), when there is one, says only whether the
+    // device holds the whole picture.
+    const auto bytes = framingA::head::view (m);
+    if (! reply::ack (bytes, SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK))
+        return juce::SEND_CHECK_NOT_MINE;
+    // An acknowledgement that arrives before this chunk went out answers an earlier one.
+    if (head == nullptr || head->sendCount == 0)
+        return juce::SEND_CHECK_NOT_MINE;
+    const auto status = reply::ackStatus (bytes, SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
+    const bool saysProgress = status && *status == 2;
+
+    enum class Next { chunk, done, unclear } next = Next::chunk;
+    bool showNow = false, showLater = false;
+    int acked = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        // Each chunk counts one answer, once, and only while its train runs.
+        if (hasEnded() || sending != train || answered != index)
+            return juce::SEND_CHECK_DONE;
+        answered = index + 1;
+        ++taken;
+        acked = answered * chunkBytes;
+        if (answered == chunks)
+        {
+            // The answer taken for the last chunk is the device's only if no chunk went out twice
+            // (a late answer to the first sending would have stood in for a later chunk's) and it
+            // does not say the device is still waiting for more (a repeated answer did).
+            const bool resent = link->wasResent();
+            if (! resent && ! saysProgress)
+                next = Next::done;
+            else
+            {
+                next = Next::unclear;
+                awaitingClose = ! resent;
+            }
+        }
+        else
+        {
+            // The progress follows the chunks acknowledged, whatever their status says. The first
+            // one is shown at once, with its own value (an upload faster than the post interval
+            // still shows one before its end); after it one post carries every acknowledgement
+            // that arrives until it runs.
+            progress = acked;
+            showNow = progressShown == 0 && ! progressPending;
+            if (showNow)
+                progressShown = acked;
+            else
+                showLater = ! std::exchange (progressPending, true);
+        }
+    }
+    proto.bootPictureAcked = acked;
+
+    switch (next)
+    {
+        case Next::done:
+            finish (true);
+            break;
+        case Next::unclear:
+            // Stray answers of this train arrive meanwhile and are ignored, so none is taken for
+            // a chunk of the next one.
+            afterDelay (bootChunkWaitMs, [this, sending] { trainOver (sending); });
+            break;
+        case Next::chunk:
+            if (showNow)
+                buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
+            if (showLater)
+            {
+                auto self = std::static_pointer_cast<BootPictureTransfer> (shared_from_this());
+                buspost::afterDelay (bootProgressIntervalMs, runs.whileAlive ([self, sending] { self->postProgress (sending); }));
+            }
+            queueChunk (sending, index + 1);
+            break;
+    }
+    return juce::SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::unclaimedAck (uint8_t status)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (! awaitingClose || status != 3)
+            return;
+        awaitingClose = false;
+    }
+    // The device's closing acknowledgement: it holds the last chunk, and no chunk went out twice.
+    finish (true);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::trainOver (int sending)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (hasEnded() || sending != train)
+            return;
+        awaitingClose = false;
+    }
+    // The device may lack a chunk whose answer was counted, and nothing reads the picture back:
+    // it goes again whole, until a train goes through without doubt.
+    if (sending < maxBootPictureSendings)
+        send();
+    else
+        finish (false);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::postProgress (int sending)
+{
+    int shown = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        // An upload that has ended shows its end, never a progress after it; a train that
+        // followed shows its own.
+        if (hasEnded() || sending != train)
+            return;
+        progressPending = false;
+        if (progress <= progressShown)
+            return;
+        shown = progressShown = progress;
+    }
+    buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, shown);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::finish (bool ok)
+{
+    if (! end())
+        return;
+    int acked = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        acked = answered * chunkBytes;
+        held.reset();
+    }
+    const int value = ok ? total() : acked;
+    buspost::later ([ok, value] { buspost::nowInt (ok ? NOTIFY_BOOT_PICTURE_DONE : NOTIFY_BOOT_PICTURE_FAILED, value); });
+}
