@@ -82,17 +82,11 @@ private:
         Values read (bool) const override
         {
             auto& m = mirror();
-            int bankFlag, volume;
-            {
-                const juce::ScopedLock sl (m.getLock());
-                bankFlag = m.bankFlag;
-                volume = m.globalParameters[2];
-            }
             Values v;
             v.tempo = m.getTempo();
             v.name = m.getCurrentPresetName();
-            v.nameEditable = bankFlag == 1;
-            v.volume = volume;
+            v.nameEditable = m.getBankFlag() == 1;
+            v.volume = m.getGlobalParameter (framingB::global::masterVolume);
             return v;
         }
 
@@ -168,11 +162,7 @@ private:
         bool hasTabs() const override { return true; }
         int userPresetCount() const override { return traits::borel.userPresetCount; }
         int currentSlot() const override { return mirror().getCurrentPresetSlot(); }
-        int bankFlag() const override
-        {
-            const juce::ScopedLock sl (mirror().getLock());
-            return mirror().bankFlag;
-        }
+        int bankFlag() const override { return mirror().getBankFlag(); }
         juce::String slotLabel (int slot) const override { return mirror().getUserPresetIndexName (slot); }
         juce::String presetName (int slot) const override { return mirror().getUserPresetName (slot); }
 
@@ -221,9 +211,8 @@ private:
                 return {};
             tips::BorelState state;
             state.value = m->getCurrentPresetMidiCCValue ((uint8_t) cc);
-            const juce::ScopedLock sl (m->getLock());
-            state.selectedBlock = m->globalParameters[3];
-            state.equaliserModel = m->editBuffer[4];
+            state.selectedBlock = m->getGlobalParameter (framingB::global::selectedBlock);
+            state.equaliserModel = m->getEditBufferByte (4);
             return tips::borelText (state);
         }
     };

@@ -12,8 +12,7 @@ PresetLibraryBorel::PresetLibraryBorel (UserDataBorel& m, KivMidiTransmissionBor
 
 int PresetLibraryBorel::presetCount() const
 {
-    const juce::ScopedLock sl (mirror.getLock());
-    return juce::jmin ((int) traits::borel.totalPresetCount, (int) mirror.presetTable.size());
+    return juce::jmin ((int) traits::borel.totalPresetCount, mirror.getStoredPresetCount());
 }
 
 int PresetLibraryBorel::userPresetCount() const

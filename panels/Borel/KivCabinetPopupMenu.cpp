@@ -39,8 +39,7 @@ bool english()
 /** The current preset holds a user IR when its IR name length byte is at most 10. */
 bool holdsUserIR()
 {
-    const juce::ScopedLock sl (mirror().getLock());
-    return mirror().editBuffer[framingB::preset::irNameLengthByte] <= traits::borel.irNameLength;
+    return mirror().getEditBufferByte (framingB::preset::irNameLengthByte) <= traits::borel.irNameLength;
 }
 } // namespace
 
@@ -149,8 +148,7 @@ void KivCabinetPopupMenu::refresh()
     levelFader.setActive (hasIR);
     int level;
     {
-        const juce::ScopedLock sl (mirror().getLock());
-        level = mirror().editBuffer[framingB::preset::irLevel];
+        level = mirror().getEditBufferByte (framingB::preset::irLevel);
     }
     levelFader.setValue (level);
     showLevel (levelFader.getValue());
@@ -193,8 +191,7 @@ void KivCabinetPopupMenu::irFaderValueChanged (KivIRFaderComponent* fader)
     const int v = levelFader.getValue();
     showLevel (v);
     controlChange (71, v, 5);
-    const juce::ScopedLock sl (mirror().getLock());
-    mirror().editBuffer[framingB::preset::irLevel] = (uint8_t) v;
+    mirror().setEditBufferByte (framingB::preset::irLevel, (uint8_t) v);
 }
 
 void KivCabinetPopupMenu::buttonClicked (juce::Button* b)
@@ -252,22 +249,9 @@ void KivCabinetPopupMenu::uploadConfirmed()
     if (slot < 0)
         return;
     const auto name = CommonCode::censorStrWithOutSymbolIR (importedIRName).substring (0, traits::borel.irNameLength);
-    const bool current = slot == m.getCurrentPresetSlot();
-    {
-        const juce::ScopedLock sl (m.getLock());
-        auto apply = [] (framingB::Preset& p)
-        {
-            p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
-            p[framingB::preset::cabinet] = (uint8_t) traits::borel.customIRCabinetIndex;
-        };
-        if (slot < (int) m.presetTable.size())
-            apply (m.presetTable[(size_t) slot]);
-        if (current)
-        {
-            apply (m.editBuffer);
-            m.globalParameters[3] = (uint8_t) borelpanel::cabinet;
-        }
-    }
+    const bool current = m.setPresetOwnIR (slot);
+    if (current)
+        m.setGlobalParameter (framingB::global::selectedBlock, (uint8_t) borelpanel::cabinet);
     KivMidiTransmissionBorel::GetInstancePtr()->setIRName (name, slot, true);
 
     // The control changes act on the device's current preset: only while it is still the slot.
@@ -286,21 +270,7 @@ void KivCabinetPopupMenu::deleteIR()
     if (operations().refuse())
         return;
     controlChange (70, 0, 20);
-    auto& m = mirror();
-    const int slot = m.getCurrentPresetSlot();
-    {
-        const juce::ScopedLock sl (m.getLock());
-        auto clear = [] (framingB::Preset& p)
-        {
-            p[framingB::preset::irNameLengthByte] = (uint8_t) traits::borel.irNameEmptyMarker;
-            std::fill (p.begin() + framingB::preset::irNameLengthByte + 1, p.begin() + framingB::preset::irNameLengthByte + 11, (uint8_t) 0);
-            p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
-        };
-        clear (m.editBuffer);
-        // The stored copy of the slot follows, so the side list and a later recall agree.
-        if (slot >= 0 && slot < (int) m.presetTable.size())
-            clear (m.presetTable[(size_t) slot]);
-    }
+    mirror().removeCurrentPresetOwnIR();
     juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
 }

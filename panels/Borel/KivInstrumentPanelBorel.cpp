@@ -31,32 +31,13 @@ constexpr int chooserRowCount = 101;
 
 UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
 
-/** Entry `i` of one of the mirror's tables, under its lock; 0 outside the table. */
-template <typename Table>
-int tableEntry (Table UserDataBorel::*table, int i)
-{
-    const juce::ScopedLock sl (mirror().getLock());
-    const auto& t = mirror().*table;
-    return i >= 0 && i < (int) t.size() ? (int) t[(size_t) i] : 0;
-}
-
-/** Stores entry `i` of one of the mirror's tables, under its lock; nothing outside the table. */
-template <typename Table>
-void setTableEntry (Table UserDataBorel::*table, int i, int v)
-{
-    const juce::ScopedLock sl (mirror().getLock());
-    auto& t = mirror().*table;
-    if (i >= 0 && i < (int) t.size())
-        t[(size_t) i] = (typename Table::value_type) v;
-}
-
-uint8_t editByte (int i) { return (uint8_t) tableEntry (&UserDataBorel::editBuffer, i); }
-void setEditByte (int i, int v) { setTableEntry (&UserDataBorel::editBuffer, i, v); }
-uint8_t globalByte (int i) { return (uint8_t) tableEntry (&UserDataBorel::globalParameters, i); }
-void setGlobalByte (int i, int v) { setTableEntry (&UserDataBorel::globalParameters, i, v); }
+uint8_t editByte (int i) { return mirror().getEditBufferByte (i); }
+void setEditByte (int i, int v) { mirror().setEditBufferByte (i, (uint8_t) v); }
+uint8_t globalByte (int i) { return mirror().getGlobalParameter (i); }
+void setGlobalByte (int i, int v) { mirror().setGlobalParameter (i, (uint8_t) v); }
 /** A block's state: 0 its byte is 0, 1 off in the editor, 2 in use. */
-int blockState (int n) { return tableEntry (&UserDataBorel::blockUseFlags, n); }
-void setBlockState (int n, int v) { setTableEntry (&UserDataBorel::blockUseFlags, n, v); }
+int blockState (int n) { return mirror().getBlockState (n); }
+void setBlockState (int n, int v) { mirror().setBlockState (n, v); }
 
 int ccValue (int cc)
 {
@@ -327,7 +308,7 @@ void KivInstrumentPanelBorel::resized()
 
 juce::String KivInstrumentPanelBorel::presetNameLine() const
 {
-    const int p = globalByte (0);
+    const int p = mirror().getCurrentPresetSlot();
     return mirror().getUserPresetIndexName (p) + " " + mirror().getCurrentPresetName();
 }
 
@@ -356,7 +337,7 @@ void KivInstrumentPanelBorel::updateCurrentPreset()
     updateLoudspeaker();
     updateMic();
 
-    const int p = globalByte (0);
+    const int p = mirror().getCurrentPresetSlot();
     presetNameLabel.setText (presetNameLine(), juce::dontSendNotification);
     presetNameLabel.setColour (juce::Label::textColourId, p < traits::borel.userPresetCount ? userPresetColour : factoryPresetColour);
     if (modelChooser != nullptr)
@@ -515,7 +496,7 @@ void KivInstrumentPanelBorel::closeBlockPage (bool selectAmp)
     editing::setPageInteractive (ampPageControls, true);
     if (selectAmp)
     {
-        setGlobalByte (3, amp);
+        setGlobalByte (framingB::global::selectedBlock, amp);
         sendCC (66, amp, 20);
     }
 }
@@ -688,7 +669,7 @@ void KivInstrumentPanelBorel::buttonClicked (juce::Button* button)
     if (button == &wahToggle)
     {
         const int on = wahToggle.getToggleState() ? 1 : 0;
-        setGlobalByte (1, on);
+        setGlobalByte (framingB::global::wahSwitch, on);
         sendCC (62, on, 20);
         return;
     }
@@ -750,7 +731,7 @@ void KivInstrumentPanelBorel::labelTextChanged (juce::Label* label)
     const auto name = filterIRName (irNameLabel.getText(), irNameText);
     irNameText = name;
     irNameLabel.setText (name, juce::dontSendNotification);
-    KivMidiTransmissionBorel::GetInstancePtr()->setIRName (name, globalByte (0), false);
+    KivMidiTransmissionBorel::GetInstancePtr()->setIRName (name, mirror().getCurrentPresetSlot(), false);
 }
 
 //==============================================================================
@@ -895,7 +876,7 @@ void KivInstrumentPanelBorel::mouseUp (const juce::MouseEvent& e)
         {
             showElement (n, icon->getName());
         }
-        setGlobalByte (3, n);
+        setGlobalByte (framingB::global::selectedBlock, n);
         sendCC (66, n, 20);
         finish();
         return;
@@ -975,7 +956,7 @@ void KivInstrumentPanelBorel::openModelChooser (int block, juce::Point<int> anch
 
     const int parentWidth = getParentComponent() != nullptr ? getParentComponent()->getWidth() : getWidth();
     chooserBlock = block;
-    chooserRowEntries = chooserEntries (*list, block, globalByte (0));
+    chooserRowEntries = chooserEntries (*list, block, mirror().getCurrentPresetSlot());
     juce::StringArray rows;
     for (int k : chooserRowEntries)
         rows.add ((*list)[k]);
@@ -1000,7 +981,7 @@ void KivInstrumentPanelBorel::chooseRow (int row)
     setBlockState (b, v != 0 ? 2 : 0);
     if (b != wah && b != cabinet && b != mic)
     {
-        setGlobalByte (3, b);
+        setGlobalByte (framingB::global::selectedBlock, b);
         sendCC (66, b, 20);
     }
     setEditByte (b, v);
@@ -1037,7 +1018,7 @@ void KivInstrumentPanelBorel::fullRefresh()
         const auto* amps = listOf (amp);
         showElement (amp, amps != nullptr && a < amps->size() ? (*amps)[a] : juce::String());
     }
-    const int s = globalByte (3);
+    const int s = globalByte (framingB::global::selectedBlock);
     juce::String name;
     bool page = true;
     if (s == cmp || s == efx || (s >= eq && s <= rvb))
@@ -1150,15 +1131,14 @@ void KivInstrumentPanelBorel::handleNotification (int id, void* data, int size)
         {
             bool user;
             {
-                const juce::ScopedLock sl (mirror().getLock());
-                user = mirror().bankFlag == 1;
+                user = mirror().getBankFlag() == 1;
             }
             if (user)
                 presetNameLabel.setText (presetNameLine(), juce::dontSendNotification);
             break;
         }
         case NOTIFY_TEMPO_VOLUME_CHANGED:
-            wahToggle.setToggleState (globalByte (1) != 0, juce::dontSendNotification);
+            wahToggle.setToggleState (globalByte (framingB::global::wahSwitch) != 0, juce::dontSendNotification);
             break;
         case NOTIFY_CURRENT_PRESET_LOADED:
             fullRefresh();

@@ -26,7 +26,8 @@ constexpr int micThresholdByte = 4, micDecayByte = 5, auxVolumeByte = 6, micVolu
 // CC-table entries of the settings' control changes.
 constexpr int micVolumeEntry = 86, micThresholdEntry = 87, micDecayEntry = 88, auxVolumeEntry = 89, recordEntry = 90, playbackEntry = 91;
 // Borel: global parameter bytes and their fixed controllers, sent 20 ms apart.
-constexpr int borelRoutingByte = 4, borelRecordByte = 5, borelPlaybackByte = 6;
+constexpr int borelRoutingByte = framingB::global::usbRouting, borelRecordByte = framingB::global::usbRecord,
+              borelPlaybackByte = framingB::global::usbPlayback;
 constexpr int borelRoutingCC = 67, borelRecordCC = 68, borelPlaybackCC = 69, borelWaitMs = 20, framingAWaitMs = 5;
 
 enum class Kind { label, valueLabel, toggle, fader, knob, icon, picture, combo, button };
@@ -291,7 +292,7 @@ uint8_t KivDeviceSettingPanel::blockByte (int index) const
 
 uint8_t KivDeviceSettingPanel::borelByte (int index) const
 {
-    return UserDataBorel::GetInstancePtr()->getGlobalParameters()[(size_t) index];
+    return UserDataBorel::GetInstancePtr()->getGlobalParameter (index);
 }
 
 //==============================================================================
@@ -603,12 +604,9 @@ void KivDeviceSettingPanel::keepEdits()
         if (isOn (C::loopbackToggle))
             routing = 3;
         const auto record = (uint8_t) fader (C::recordFader)->getVolume(), playback = (uint8_t) fader (C::playbackFader)->getVolume();
-        {
-            const juce::ScopedLock sl (m->getLock());
-            m->globalParameters[borelRoutingByte] = routing;
-            m->globalParameters[borelRecordByte] = record;
-            m->globalParameters[borelPlaybackByte] = playback;
-        }
+        m->setGlobalParameter (borelRoutingByte, routing);
+        m->setGlobalParameter (borelRecordByte, record);
+        m->setGlobalParameter (borelPlaybackByte, playback);
         sendController (borelRoutingCC, routing, borelWaitMs);
         sendController (borelRecordCC, record, borelWaitMs);
         sendController (borelPlaybackCC, playback, borelWaitMs);

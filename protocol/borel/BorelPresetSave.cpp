@@ -53,12 +53,7 @@ private:
 
 bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done)
 {
-    int slots, current;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        slots = (int) mirror.presetTable.size();
-        current = mirror.globalParameters[0];
-    }
+    const int slots = mirror.getStoredPresetCount(), current = mirror.getCurrentPresetSlot();
     if (isSavingPreset() || target < 0 || target >= slots)
         return false;
 

@@ -150,12 +150,8 @@ void KivMidiTransmissionBorel::sendSavePreset (const Preset& preset, int slot, b
     if (writeOnly)
         return;
 
-    uint8_t irLength, current;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        irLength = mirror.editBuffer[preset::irNameLengthByte];
-        current = mirror.globalParameters[0];
-    }
+    const uint8_t irLength = mirror.getEditBufferByte (preset::irNameLengthByte);
+    const auto current = (uint8_t) mirror.getCurrentPresetSlot();
     if (irLength > traits::borel.irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
         return;
     queue (request::savePreset (current, (uint8_t) slot), nullptr);
@@ -232,11 +228,7 @@ void KivMidiTransmissionBorel::switchPreset (int a, int b)
 void KivMidiTransmissionBorel::setTempo (int bpm)
 {
     bpm = juce::jlimit (traits::borel.bpmMin.get(), traits::borel.bpmMax.get(), bpm);
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.editBuffer[preset::tempoHigh] = (uint8_t) (bpm >> 4);
-        mirror.editBuffer[preset::tempoLow] = (uint8_t) (bpm & 0x0F);
-    }
+    mirror.setTempoParts ((uint8_t) (bpm >> 4), (uint8_t) (bpm & 0x0F));
     queue (request::tempo (bpm), nullptr);
 }
 
@@ -254,14 +246,7 @@ void KivMidiTransmissionBorel::setIRName (const juce::String& name, int slot, bo
     if (slot < 0 || slot >= 128)
         return;
     const auto codes = encodeIrName (name.toStdString());
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        // The edit buffer is the current preset's: another slot's name leaves it alone.
-        if (slot == mirror.globalParameters[0])
-            std::copy (codes.begin(), codes.end(), mirror.editBuffer.begin() + preset::irNameLengthByte);
-        if (store && slot < (int) mirror.presetTable.size())
-            std::copy (codes.begin(), codes.end(), mirror.presetTable[(size_t) slot].begin() + preset::irNameLengthByte);
-    }
+    mirror.setPresetIRName (slot, codes, store);
     queue (request::irName ((uint8_t) slot, codes, store), nullptr);
     buspost::now (NOTIFY_IR_NAME_CHANGED);
 }
@@ -396,9 +381,7 @@ int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& 
     const auto g = reply::globalParameter (view (m));
     if (! g)
         return SEND_CHECK_NOT_MINE;
-    const juce::ScopedLock sl (mirror.getLock());
-    mirror.globalParameters = *g;
-    mirror.bankFlag = traits::borel.bankFlagOf ((*g)[0]);
+    mirror.setGlobalParameterBlock (*g);
     return SEND_CHECK_DONE;
 }
 
@@ -419,11 +402,7 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
         return SEND_CHECK_NOT_MINE;
     // The answer names the device's current slot: the program follows it where the slot exists.
     if (mirror.getStoredPreset (d->slot))
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.globalParameters[0] = d->slot;
-        mirror.bankFlag = traits::borel.bankFlagOf (d->slot);
-    }
+        mirror.setCurrentPresetSlot (d->slot);
     mirror.setCurrentPreset (d->preset);
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
@@ -438,15 +417,7 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
     if (head != nullptr && head->message.getRawDataSize() == 11)
     {
         const auto* sent = head->message.getRawData();
-        const int a = sent[8], b = sent[9];
-        const juce::ScopedLock sl (mirror.getLock());
-        auto& table = mirror.presetTable;
-        if (a < (int) table.size() && b < (int) table.size())
-        {
-            std::swap (table[(size_t) a], table[(size_t) b]);
-            mirror.globalParameters[0] = (uint8_t) b;
-            mirror.bankFlag = traits::borel.bankFlagOf (b);
-        }
+        mirror.exchangeStoredPresets (sent[8], sent[9]);
     }
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
     return SEND_CHECK_DONE;
@@ -626,45 +597,19 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
     }
     if (const auto t = reply::tempoNotice (v))
     {
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            mirror.editBuffer[preset::tempoHigh] = (*t)[0];
-            mirror.editBuffer[preset::tempoLow] = (*t)[1];
-        }
+        mirror.setTempoParts ((*t)[0], (*t)[1]);
         buspost::laterIds ({ NOTIFY_TEMPO_VOLUME_CHANGED });
         return;
     }
     if (const auto n = reply::blockNotice (v))
     {
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            const int b = n->block;
-            mirror.globalParameters[3] = n->block;
-            if (b == 1 || b == 2 || (b >= 4 && b <= 8))
-            {
-                mirror.editBuffer[(size_t) b] = n->blockByte;
-                std::copy (n->group.begin(), n->group.end(), mirror.editBuffer.begin() + 11 + 7 * (b - 1));
-            }
-            if (n->blockByte != 0 && b <= 10)
-                mirror.blockUseFlags[(size_t) b] = 2;
-        }
+        mirror.applyBlockNotice (*n);
         buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
         return;
     }
     if (const auto a = reply::ampNotice (v))
     {
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            auto& e = mirror.editBuffer;
-            mirror.globalParameters[3] = 3;
-            e[3] = a->ampBlock;
-            e[preset::cabinet] = a->cabinet;
-            e[10] = a->byte10;
-            std::copy (a->group.begin(), a->group.end(), e.begin() + 25);
-            e[preset::microphonePosition] = a->byte67;
-            if (a->ampBlock != 0)
-                mirror.blockUseFlags[3] = 2;
-        }
+        mirror.applyAmpNotice (*a);
         buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
     }
 }
@@ -679,11 +624,7 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
                                                         : mirror.getStoredPreset (d.slot).has_value();
     if (! inTable)
         return;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.globalParameters[0] = d.slot;
-        mirror.bankFlag = traits::borel.bankFlagOf (d.slot);
-    }
+    mirror.setCurrentPresetSlot (d.slot);
     mirror.setCurrentPreset (d.preset);
     buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
                          NOTIFY_SIDE_LIST_SCROLL });
@@ -693,35 +634,23 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
 {
     const auto v = (uint8_t) value;
     bool presetChanged = false;
+    if (cc >= 0 && cc <= 10)
     {
-        const juce::ScopedLock sl (mirror.getLock());
-        auto& e = mirror.editBuffer;
-        auto& g = mirror.globalParameters;
-        if (cc <= 10)
-        {
-            e[(size_t) cc] = v;
-            if (cc == 3 && v == 0)
-                e[preset::cabinet] = 0;
-        }
-        else if (cc <= 58)
-            mirror.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
-        else if (cc == 59) e[preset::microphonePosition] = v;
-        else if (cc == 62) g[1] = v;
-        else if (cc == 66) g[3] = v;
-        else if (cc >= 67 && cc <= 69) g[(size_t) (cc - 63)] = v;
-        else if (cc == 71) e[preset::irLevel] = v;
-        else if (cc == 73) e[preset::cc73] = v;
-        else if (cc == 74) e[preset::cc74] = v;
-        else if (cc == 72)
-        {
-            auto& table = mirror.presetTable;
-            const int users = traits::borel.userPresetCount;
-            for (int i = users; i < traits::borel.totalPresetCount && i < (int) table.size(); ++i)
-                table[(size_t) (i - users)] = table[(size_t) i];
-            g[0] = 0xFF;
-            mirror.bankFlag = 2;
-        }
+        mirror.setEditBufferByte (cc, v);
+        if (cc == 3 && v == 0)
+            mirror.setEditBufferByte (preset::cabinet, 0);
     }
+    else if (cc <= 58)
+        mirror.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
+    else if (cc == 59) mirror.setEditBufferByte (preset::microphonePosition, v);
+    else if (cc == 62) mirror.setGlobalParameter (global::wahSwitch, v);
+    else if (cc == 66) mirror.setGlobalParameter (global::selectedBlock, v);
+    else if (cc >= 67 && cc <= 69) mirror.setGlobalParameter (global::usbRouting + cc - 67, v);
+    else if (cc == 71) mirror.setEditBufferByte (preset::irLevel, v);
+    else if (cc == 73) mirror.setEditBufferByte (preset::cc73, v);
+    else if (cc == 74) mirror.setEditBufferByte (preset::cc74, v);
+    else if (cc == 72)
+        mirror.factoryRestore();
     if (cc == 60)
         presetChanged = mirror.changeCurrentPreset (value);
     if (presetChanged)

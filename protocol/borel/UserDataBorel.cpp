@@ -17,6 +17,19 @@ int parameterByte (int cc)
 }
 
 juce::String text (const std::string& s) { return juce::String (s.c_str()); }
+
+template <typename Table>
+bool inside (const Table& t, int index) { return index >= 0 && index < (int) t.size(); }
+
+/** Entry `index` of a table, 0 outside it; and its store, nothing outside it. Lock held. */
+template <typename Table>
+typename Table::value_type entryOf (const Table& t, int index) { return inside (t, index) ? t[(size_t) index] : 0; }
+template <typename Table, typename Value>
+void storeEntry (Table& t, int index, Value v)
+{
+    if (inside (t, index))
+        t[(size_t) index] = (typename Table::value_type) v;
+}
 } // namespace
 
 UserDataBorel::UserDataBorel()
@@ -30,8 +43,8 @@ UserDataBorel::UserDataBorel()
         BorelPresetSlotState state;
         if (auto* m = UserDataBorel::getInstanceWithoutCreating())
         {
-            const juce::ScopedLock sl (m->getLock());
-            state.currentSlot = m->globalParameters[0];
+            const juce::ScopedLock sl (m->lock);
+            state.currentSlot = m->globalParameters[framingB::global::currentSlot];
             state.recordCount = (int) m->presetTable.size();
             state.hasRecord = state.currentSlot < state.recordCount;
             state.irNameLength = state.hasRecord ? m->presetTable[(size_t) state.currentSlot][framingB::preset::irNameLengthByte] : 0;
@@ -57,8 +70,8 @@ void UserDataBorel::prepareConnect()
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
 {
     editBuffer = preset;
-    for (size_t i = 0; i < blockUseFlags.size(); ++i)
-        blockUseFlags[i] = editBuffer[i] != 0 ? 2 : 0;
+    for (size_t i = 0; i < blockState.size(); ++i)
+        blockState[i] = editBuffer[i] != 0 ? 2 : 0;
 }
 
 void UserDataBorel::setCurrentPreset (const framingB::Preset& preset)
@@ -74,10 +87,9 @@ bool UserDataBorel::changeCurrentPreset (int slot)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (slot < 0 || slot == globalParameters[0] || slot >= (int) presetTable.size())
+        if (slot < 0 || slot == globalParameters[framingB::global::currentSlot] || slot >= (int) presetTable.size())
             return false;
-        globalParameters[0] = (uint8_t) slot;
-        bankFlag = traits::borel.bankFlagOf (slot);
+        setCurrentPresetSlotLocked (slot);
         setCurrentPresetLocked (presetTable[(size_t) slot]);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
@@ -88,8 +100,8 @@ framingB::Preset UserDataBorel::storedFormOfEditBuffer() const
 {
     const juce::ScopedLock sl (lock);
     auto stored = editBuffer;
-    for (size_t i = 0; i < blockUseFlags.size(); ++i)
-        if (blockUseFlags[i] < 2)
+    for (size_t i = 0; i < blockState.size(); ++i)
+        if (blockState[i] < 2)
             stored[i] = 0;
     return stored;
 }
@@ -102,13 +114,12 @@ void UserDataBorel::saveAsCurrentPreset (int slot)
         const juce::ScopedLock sl (lock);
         if (slot < 0 || slot >= (int) presetTable.size())
             return;
-        globalParameters[0] = (uint8_t) slot;
-        bankFlag = traits::borel.bankFlagOf (slot);
-        for (size_t i = 0; i < blockUseFlags.size(); ++i)
-            if (blockUseFlags[i] < 2)
+        setCurrentPresetSlotLocked (slot);
+        for (size_t i = 0; i < blockState.size(); ++i)
+            if (blockState[i] < 2)
             {
                 editBuffer[i] = 0;
-                blockUseFlags[i] = 0;
+                blockState[i] = 0;
             }
         presetTable[(size_t) slot] = editBuffer;
     }
@@ -202,15 +213,159 @@ void UserDataBorel::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
 void UserDataBorel::setCurrentPresetMasterVolume (uint8_t value)
 {
     const juce::ScopedLock sl (lock);
-    globalParameters[2] = value;
+    globalParameters[framingB::global::masterVolume] = value;
 }
 
+//==============================================================================
 framingB::Preset UserDataBorel::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }
-framingB::GlobalParameters UserDataBorel::getGlobalParameters() const { const juce::ScopedLock sl (lock); return globalParameters; }
-int UserDataBorel::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return globalParameters[0]; }
+
+uint8_t UserDataBorel::getEditBufferByte (int index) const { const juce::ScopedLock sl (lock); return entryOf (editBuffer, index); }
+
+void UserDataBorel::setEditBufferByte (int index, uint8_t value) { const juce::ScopedLock sl (lock); storeEntry (editBuffer, index, value); }
 
 int UserDataBorel::getTempo() const
 {
     const juce::ScopedLock sl (lock);
     return editBuffer[framingB::preset::tempoHigh] * 16 + editBuffer[framingB::preset::tempoLow];
+}
+
+void UserDataBorel::setTempoParts (uint8_t high, uint8_t low)
+{
+    const juce::ScopedLock sl (lock);
+    editBuffer[framingB::preset::tempoHigh] = high;
+    editBuffer[framingB::preset::tempoLow] = low;
+}
+
+void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
+{
+    const juce::ScopedLock sl (lock);
+    const int b = n.block;
+    globalParameters[framingB::global::selectedBlock] = n.block;
+    if (b == 1 || b == 2 || (b >= 4 && b <= 8))
+    {
+        editBuffer[(size_t) b] = n.blockByte;
+        std::copy (n.group.begin(), n.group.end(), editBuffer.begin() + framingB::preset::firstGroup + 7 * (b - 1));
+    }
+    if (n.blockByte != 0 && b < (int) blockState.size())
+        blockState[(size_t) b] = 2;
+}
+
+void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
+{
+    constexpr int amp = 3;
+    const juce::ScopedLock sl (lock);
+    globalParameters[framingB::global::selectedBlock] = amp;
+    editBuffer[amp] = a.ampBlock;
+    editBuffer[framingB::preset::cabinet] = a.cabinet;
+    editBuffer[10] = a.byte10;
+    std::copy (a.group.begin(), a.group.end(), editBuffer.begin() + framingB::preset::firstGroup + 7 * (amp - 1));
+    editBuffer[framingB::preset::microphonePosition] = a.byte67;
+    if (a.ampBlock != 0)
+        blockState[amp] = 2;
+}
+
+int UserDataBorel::getBlockState (int block) const { const juce::ScopedLock sl (lock); return entryOf (blockState, block); }
+
+void UserDataBorel::setBlockState (int block, int state) { const juce::ScopedLock sl (lock); storeEntry (blockState, block, state); }
+
+//==============================================================================
+framingB::GlobalParameters UserDataBorel::getGlobalParameters() const { const juce::ScopedLock sl (lock); return globalParameters; }
+
+uint8_t UserDataBorel::getGlobalParameter (int index) const { const juce::ScopedLock sl (lock); return entryOf (globalParameters, index); }
+
+void UserDataBorel::setGlobalParameter (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    if (index != framingB::global::currentSlot)
+        storeEntry (globalParameters, index, value);
+}
+
+void UserDataBorel::setGlobalParameterBlock (const framingB::GlobalParameters& block)
+{
+    const juce::ScopedLock sl (lock);
+    globalParameters = block;
+    bankFlag = traits::borel.bankFlagOf (block[framingB::global::currentSlot]);
+}
+
+int UserDataBorel::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return globalParameters[framingB::global::currentSlot]; }
+
+void UserDataBorel::setCurrentPresetSlot (int slot)
+{
+    const juce::ScopedLock sl (lock);
+    setCurrentPresetSlotLocked (slot);
+}
+
+void UserDataBorel::setCurrentPresetSlotLocked (int slot)
+{
+    globalParameters[framingB::global::currentSlot] = (uint8_t) slot;
+    bankFlag = traits::borel.bankFlagOf (slot);
+}
+
+int UserDataBorel::getBankFlag() const { const juce::ScopedLock sl (lock); return bankFlag; }
+
+//==============================================================================
+int UserDataBorel::getStoredPresetCount() const { const juce::ScopedLock sl (lock); return (int) presetTable.size(); }
+std::vector<framingB::Preset> UserDataBorel::getPresetTable() const { const juce::ScopedLock sl (lock); return presetTable; }
+
+bool UserDataBorel::exchangeStoredPresets (int a, int b)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inside (presetTable, a) || ! inside (presetTable, b))
+        return false;
+    std::swap (presetTable[(size_t) a], presetTable[(size_t) b]);
+    setCurrentPresetSlotLocked (b);
+    return true;
+}
+
+void UserDataBorel::factoryRestore()
+{
+    const juce::ScopedLock sl (lock);
+    const int users = traits::borel.userPresetCount;
+    for (int i = users; i < traits::borel.totalPresetCount && i < (int) presetTable.size(); ++i)
+        presetTable[(size_t) (i - users)] = presetTable[(size_t) i];
+    globalParameters[framingB::global::currentSlot] = 0xFF;
+    bankFlag = 2;
+}
+
+void UserDataBorel::setPresetIRName (int slot, const std::array<uint8_t, framingB::irNameLength + 1>& codes, bool stored)
+{
+    const juce::ScopedLock sl (lock);
+    // The edit buffer is the current preset's: another slot's name leaves it alone.
+    if (slot == globalParameters[framingB::global::currentSlot])
+        std::copy (codes.begin(), codes.end(), editBuffer.begin() + framingB::preset::irNameLengthByte);
+    if (stored && inside (presetTable, slot))
+        std::copy (codes.begin(), codes.end(), presetTable[(size_t) slot].begin() + framingB::preset::irNameLengthByte);
+}
+
+bool UserDataBorel::setPresetOwnIR (int slot)
+{
+    auto apply = [] (framingB::Preset& p)
+    {
+        p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
+        p[framingB::preset::cabinet] = (uint8_t) traits::borel.customIRCabinetIndex;
+    };
+    const juce::ScopedLock sl (lock);
+    if (inside (presetTable, slot))
+        apply (presetTable[(size_t) slot]);
+    if (slot != globalParameters[framingB::global::currentSlot])
+        return false;
+    apply (editBuffer);
+    return true;
+}
+
+void UserDataBorel::removeCurrentPresetOwnIR()
+{
+    auto clear = [] (framingB::Preset& p)
+    {
+        const auto name = p.begin() + framingB::preset::irNameLengthByte;
+        *name = (uint8_t) traits::borel.irNameEmptyMarker;
+        std::fill (name + 1, name + 1 + framingB::irNameLength, (uint8_t) 0);
+        p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
+    };
+    const juce::ScopedLock sl (lock);
+    clear (editBuffer);
+    // The stored copy of the slot follows, so the side list and a later recall agree.
+    const int slot = globalParameters[framingB::global::currentSlot];
+    if (inside (presetTable, slot))
+        clear (presetTable[(size_t) slot]);
 }

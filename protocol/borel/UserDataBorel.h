@@ -18,17 +18,13 @@
 
     Threads: the protocol object writes the mirror on the MIDI input thread (replies, device
     messages) and on the message thread (control changes); the panels use it on the message
-    thread. Every member below is guarded by `lock` (recursive): the operations take it
-    themselves, code touching the public members directly holds getLock(). Never queue a
-    request on the port object while holding it.
+    thread. Every field is guarded by `lock`, which each operation takes itself.
 */
 class UserDataBorel : public Singleton<UserDataBorel>
 {
 public:
     UserDataBorel();
     ~UserDataBorel() override;
-
-    juce::CriticalSection& getLock() const { return lock; }
 
     virtual juce::String getName() const;
     virtual void setName (juce::String text);
@@ -39,7 +35,7 @@ public:
         records. Message thread. */
     void prepareConnect();
 
-    /** Copies the preset into the edit buffer; the block use flags follow its block bytes. */
+    /** Copies the preset into the edit buffer; the block states follow its block bytes. */
     void setCurrentPreset (const framingB::Preset& preset);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
@@ -74,25 +70,80 @@ public:
     /** Global parameter byte 2. */
     void setCurrentPresetMasterVolume (uint8_t value);
 
-    /** Copies taken under the lock. */
+    //==============================================================================
+    // The edit buffer: the current preset as edited.
+
     framingB::Preset getEditBuffer() const;
-    framingB::GlobalParameters getGlobalParameters() const;
-    int getCurrentPresetSlot() const;
+    /** Byte `index` of the edit buffer; 0 outside it. */
+    uint8_t getEditBufferByte (int index) const;
+    /** Stores byte `index` of the edit buffer; nothing outside it. */
+    void setEditBufferByte (int index, uint8_t value);
     int getTempo() const;
+    /** The tempo as the device keeps it: bpm >> 4 and its low four bits. */
+    void setTempoParts (uint8_t high, uint8_t low);
+    /** A block's page as the device reports it: the block becomes the selected one; blocks 1, 2
+        and 4 to 8 take the block byte and the seven bytes of their group; a block of 1..10 with a
+        block byte other than 0 is in use. */
+    void applyBlockNotice (const framingB::reply::BlockNotice& notice);
+    /** The amp's page as the device reports it: amp, cabinet, byte 10, the amp's group and the
+        microphone position; the amp becomes the selected block and is in use unless its byte is 0. */
+    void applyAmpNotice (const framingB::reply::AmpNotice& notice);
+
+    /** `blockState` of an edit buffer block byte 0..10: 0 the byte is 0, 1 switched off in the
+        editor, 2 in use; 0 for another block. */
+    int getBlockState (int block) const;
+    void setBlockState (int block, int state);
 
     //==============================================================================
-    // Public members (hold the lock while touching them directly).
+    // The global parameter block and the bank flag.
 
-    juce::String deviceName, firmwareVersion;
-    int32_t bankFlag = 1;                               ///< 1 user slot, 2 factory slot
-    framingB::GlobalParameters globalParameters {};      ///< [0] current slot, [1] CC 62, [2] master volume, [3] selected block, [4..6] USB audio
-    framingB::Preset editBuffer {};
-    std::vector<framingB::Preset> presetTable;
-    std::array<int32_t, 11> blockUseFlags {};            ///< 0 block byte 0, 1 off in the editor, 2 in use
+    framingB::GlobalParameters getGlobalParameters() const;
+    /** Byte `index` of the global parameter block (framingB::global); 0 outside it. */
+    uint8_t getGlobalParameter (int index) const;
+    /** Stores a byte of the block other than the current slot (setCurrentPresetSlot sets that);
+        nothing for another index. */
+    void setGlobalParameter (int index, uint8_t value);
+    /** The block as the device sent it; the bank flag follows its current slot. */
+    void setGlobalParameterBlock (const framingB::GlobalParameters& block);
+    int getCurrentPresetSlot() const;
+    /** Makes `slot` the current slot, the bank flag following it; the edit buffer is left alone. */
+    void setCurrentPresetSlot (int slot);
+    /** 1 while the current preset is a user preset, 2 while it is a factory preset. */
+    int getBankFlag() const;
+
+    //==============================================================================
+    // The preset table: the stored presets by slot.
+
+    /** The number of stored records: 0 until the first connection, then the row's count. */
+    int getStoredPresetCount() const;
+    std::vector<framingB::Preset> getPresetTable() const;
+    /** Exchanges two stored presets, as the device did; `b` becomes the current slot. False
+        (nothing changed) for a slot outside the table. */
+    bool exchangeStoredPresets (int a, int b);
+    /** The device's factory restore: every factory preset is copied into the user slot
+        userPresetCount lower; no slot is current (0xFF) and the bank flag is 2. */
+    void factoryRestore();
+    /** IR codes (length byte and 10 codes) of a preset: into the stored preset of `slot` when
+        `stored`, and into the edit buffer when `slot` is the current slot. */
+    void setPresetIRName (int slot, const std::array<uint8_t, framingB::irNameLength + 1>& codes, bool stored);
+    /** The preset of `slot` takes its own IR: IR level default and the own-IR cabinet, in the
+        stored preset and, when `slot` is current, in the edit buffer. True when it was current. */
+    bool setPresetOwnIR (int slot);
+    /** The current preset's own IR is removed: no IR name, IR level default, in the edit buffer
+        and in the stored preset of the current slot. */
+    void removeCurrentPresetOwnIR();
 
 private:
     void setCurrentPresetLocked (const framingB::Preset& preset);
+    void setCurrentPresetSlotLocked (int slot);
+
     mutable juce::CriticalSection lock;
+    juce::String deviceName, firmwareVersion;
+    int32_t bankFlag = 1;                              ///< 1 user slot, 2 factory slot
+    framingB::GlobalParameters globalParameters {};    ///< framingB::global names its bytes
+    framingB::Preset editBuffer {};
+    std::vector<framingB::Preset> presetTable;
+    std::array<int32_t, 11> blockState {};             ///< per block byte 0..10: 0 byte 0, 1 off in the editor, 2 in use
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };

@@ -81,7 +81,10 @@ constexpr int cc74 = 102;
 namespace global
 {
 constexpr int currentSlot = 0;
+constexpr int wahSwitch = 1;        ///< control change 62
 constexpr int masterVolume = 2;     ///< follows control change masterVolumeController
+constexpr int selectedBlock = 3;    ///< control change 66
+constexpr int usbRouting = 4, usbRecord = 5, usbPlayback = 6;   ///< control changes 67, 68, 69
 } // namespace global
 
 /** The control change of the master volume, both directions (the device's value 0..99). */

@@ -286,10 +286,9 @@ struct BorelPanelTest : ::testing::Test
     {
         for (auto [i, v] : bytes)
         {
-            const juce::ScopedLock sl (mirror().getLock());
-            mirror().editBuffer[(size_t) i] = (uint8_t) v;
+            mirror().setEditBufferByte (i, (uint8_t) v);
             if (i <= 10)
-                mirror().blockUseFlags[(size_t) i] = v == 0 ? 0 : 2;
+                mirror().setBlockState (i, v == 0 ? 0 : 2);
         }
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
         device.clearLog();
@@ -453,13 +452,10 @@ TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes
     ASSERT_NE (sw, nullptr);
     const int ampModel = mirror().getEditBuffer()[amp];
     ASSERT_NE (ampModel, 0);
-    ASSERT_EQ (mirror().blockUseFlags[amp], 2);
-    {
-        // Another block is selected, with another model.
-        const juce::ScopedLock sl (mirror().getLock());
-        mirror().globalParameters[3] = rvb;
-        mirror().editBuffer[rvb] = (uint8_t) (ampModel == 5 ? 6 : 5);
-    }
+    ASSERT_EQ (mirror().getBlockState (amp), 2);
+    // Another block is selected, with another model.
+    mirror().setGlobalParameter (framingB::global::selectedBlock, rvb);
+    mirror().setEditBufferByte (rvb, (uint8_t) (ampModel == 5 ? 6 : 5));
     auto press = [&]
     {
         sw->setToggleState (! sw->getToggleState(), juce::dontSendNotification);
@@ -468,13 +464,13 @@ TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes
 
     press();
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, 0) }));
-    EXPECT_EQ (mirror().blockUseFlags[amp], 1);
+    EXPECT_EQ (mirror().getBlockState (amp), 1);
     EXPECT_FLOAT_EQ (p.iconAMP.imageAlpha, 0.3f);
 
     device.clearLog();
     press();
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, ampModel) }));
-    EXPECT_EQ (mirror().blockUseFlags[amp], 2);
+    EXPECT_EQ (mirror().getBlockState (amp), 2);
     EXPECT_FLOAT_EQ (p.iconAMP.imageAlpha, 1.0f);
 }
 
@@ -495,7 +491,7 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     ASSERT_NE (sw, nullptr);
     sw->setToggleState (false, juce::dontSendNotification);
     p.buttonClicked (sw);
-    ASSERT_EQ (mirror().blockUseFlags[efx], 1);
+    ASSERT_EQ (mirror().getBlockState (efx), 1);
 
     // Save As into another slot, go to a third preset and come back.
     const int current = mirror().getCurrentPresetSlot();
@@ -518,7 +514,7 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     EXPECT_EQ (device.getState().presets[(size_t) target][amp], ampModel);
     EXPECT_EQ (mirror().getEditBuffer()[efx], 0);
     EXPECT_EQ (mirror().getEditBuffer()[amp], ampModel);
-    EXPECT_EQ (mirror().blockUseFlags[efx], 0);
+    EXPECT_EQ (mirror().getBlockState (efx), 0);
     // The chain shows the block empty, not its former model switched on.
     EXPECT_NE (p.iconEFX.getName(), effects[effect]);
 }
@@ -685,7 +681,7 @@ TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
     EXPECT_FALSE (chooser.isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, dly), cc (dly, chosen) }));
     EXPECT_EQ (mirror().getEditBuffer()[dly], chosen);
-    EXPECT_EQ (mirror().blockUseFlags[dly], 2);
+    EXPECT_EQ (mirror().getBlockState (dly), 2);
 
     // "BYPASS" of the amp list takes the cabinet with it; the microphone list counts from 1.
     device.clearLog();
@@ -693,7 +689,7 @@ TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
     click (chooser, chooser.itemLabels[0]->getBounds().getCentre());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp), cc (amp, 0) }));
     EXPECT_EQ (mirror().getEditBuffer()[9], 0);
-    EXPECT_EQ (mirror().blockUseFlags[amp], 0);
+    EXPECT_EQ (mirror().getBlockState (amp), 0);
     EXPECT_FALSE (p.ampPagePicture.isVisible());
 
     // A right click on the wah pedal only hides the chooser.
@@ -913,24 +909,16 @@ TEST_F (BorelPanelTest, NotificationsFollowTheNameTheWahAndTheConnection)
 
     // The name line follows an edited name of a user preset only.
     const auto before = p.presetNameLabel.getText();
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        mirror().bankFlag = 2;
-        mirror().editBuffer[68] = 0;
-    }
+    mirror().setCurrentPresetSlot (traits::borel.userPresetCount);   // a factory slot: bank flag 2
+    mirror().setEditBufferByte (framingB::preset::nameLength, 0);
     post (NOTIFY_PRESET_NAME_EDITED);
     EXPECT_EQ (p.presetNameLabel.getText(), before);
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        mirror().bankFlag = 1;
-    }
+    mirror().setCurrentPresetSlot (0);
+    ASSERT_EQ (mirror().getBankFlag(), 1);
     post (NOTIFY_PRESET_NAME_EDITED);
     EXPECT_EQ (p.presetNameLabel.getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " ");
 
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        mirror().globalParameters[1] = 1;
-    }
+    mirror().setGlobalParameter (framingB::global::wahSwitch, 1);
     post (NOTIFY_TEMPO_VOLUME_CHANGED);
     EXPECT_TRUE (p.wahToggle.getToggleState());
 

@@ -574,25 +574,22 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     bool runUntil (const std::function<bool()>& done, int capMs = 20000) { return ::runUntil (device, link.io, done, capMs); }
     bool queueEmpties() { return pumpUntil ([this] { return link.io->getNumPendingMessages() == 0; }, 15000); }
 
-    std::vector<framingB::Preset> mirrorPresets()
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        return mirror.presetTable;
-    }
+    std::vector<framingB::Preset> mirrorPresets() { return mirror.getPresetTable(); }
 
     /** Every stored preset and the edit buffer of the mirror are the device's or what it held before. */
     void expectConfirmed (const std::vector<framingB::Preset>& before, const framingB::Preset& editBefore)
     {
         const auto s = device.getState();
-        const juce::ScopedLock sl (mirror.getLock());
-        ASSERT_EQ (mirror.presetTable.size(), s.presets.size());
+        const auto table = mirror.getPresetTable();
+        ASSERT_EQ (table.size(), s.presets.size());
         for (size_t i = 0; i < s.presets.size(); ++i)
         {
-            const lumen::sim::Bytes m (mirror.presetTable[i].begin(), mirror.presetTable[i].end());
-            EXPECT_TRUE (m == s.presets[i] || mirror.presetTable[i] == before[i]) << "slot " << i;
+            const lumen::sim::Bytes m (table[i].begin(), table[i].end());
+            EXPECT_TRUE (m == s.presets[i] || table[i] == before[i]) << "slot " << i;
         }
-        const lumen::sim::Bytes e (mirror.editBuffer.begin(), mirror.editBuffer.end());
-        EXPECT_TRUE (e == s.editBuffer || mirror.editBuffer == editBefore) << "edit buffer";
+        const auto edit = mirror.getEditBuffer();
+        const lumen::sim::Bytes e (edit.begin(), edit.end());
+        EXPECT_TRUE (e == s.editBuffer || edit == editBefore) << "edit buffer";
     }
 
     /** A failure reached the user: the link's "not answering" hint, a failure hint, or (after an

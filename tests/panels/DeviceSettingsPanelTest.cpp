@@ -357,10 +357,9 @@ protected:
     void setGlobals (uint8_t mode, uint8_t rec, uint8_t play)
     {
         auto* m = UserDataBorel::GetInstancePtr();
-        const juce::ScopedLock sl (m->getLock());
-        m->globalParameters[4] = mode;
-        m->globalParameters[5] = rec;
-        m->globalParameters[6] = play;
+        m->setGlobalParameter (framingB::global::usbRouting, mode);
+        m->setGlobalParameter (framingB::global::usbRecord, rec);
+        m->setGlobalParameter (framingB::global::usbPlayback, play);
     }
 
     /** The control changes the device received since the last call, as (controller, value). */

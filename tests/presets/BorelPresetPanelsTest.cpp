@@ -182,11 +182,8 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
 TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
 {
     const int current = mirror().getCurrentPresetSlot();
-    {
-        // An edit the stored preset does not have yet, in a block that is in use.
-        const juce::ScopedLock sl (mirror().getLock());
-        mirror().editBuffer[20] = (uint8_t) (mirror().editBuffer[20] ^ 0x01);
-    }
+    // An edit the stored preset does not have yet, in a block that is in use.
+    mirror().setEditBufferByte (20, (uint8_t) (mirror().getEditBufferByte (20) ^ 0x01));
     const auto edited = mirror().storedFormOfEditBuffer();
     auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
     ASSERT_NE (dropDown, nullptr);
@@ -269,10 +266,7 @@ TEST_F (BorelPresetPanels, AClickInTheListSelectsThePresetByControlChange60)
     EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "CC 60 40" }));
     EXPECT_EQ (mirror().getCurrentPresetSlot(), 40);
     EXPECT_EQ (device.getState().currentPreset(), 40);
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        EXPECT_EQ (mirror().bankFlag, 2);
-    }
+    EXPECT_EQ (mirror().getBankFlag(), 2);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
 }
 
@@ -397,8 +391,9 @@ TEST_F (BorelPresetPanels, HostileNamesStayInsideTheFolderAndDoNotOverwriteEachO
     for (int slot = 0; slot < 6; ++slot)
     {
         const auto codes = framingB::encodePresetName (names[slot]);
-        const juce::ScopedLock sl (mirror().getLock());
-        std::copy (codes.begin(), codes.end(), mirror().presetTable[(size_t) slot].begin() + framingB::preset::nameLength);
+        auto preset = *mirror().getStoredPreset (slot);
+        std::copy (codes.begin(), codes.end(), preset.begin() + framingB::preset::nameLength);
+        mirror().setStoredPreset (slot, preset);
     }
     const auto files = exportSlots ({ 0, 2, 3, 4, 6, 8 }, out.dir);   // presets without an IR ...
     ASSERT_FALSE (files.isEmpty());

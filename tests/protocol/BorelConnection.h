@@ -80,14 +80,16 @@ struct BorelLink
     {
         const auto s = device.getState();
         auto& m = proto.mirror;
-        const juce::ScopedLock sl (m.getLock());
-        EXPECT_EQ (m.deviceName.toStdString(), s.deviceName);
-        EXPECT_EQ (m.firmwareVersion.toStdString(), s.firmwareVersion);
-        EXPECT_EQ (lumen::sim::Bytes (m.globalParameters.begin(), m.globalParameters.end()), s.systemSettings);
-        ASSERT_EQ (m.presetTable.size(), s.presets.size());
+        EXPECT_EQ (m.getName().toStdString(), s.deviceName);
+        EXPECT_EQ (m.getVersion().toStdString(), s.firmwareVersion);
+        const auto globals = m.getGlobalParameters();
+        EXPECT_EQ (lumen::sim::Bytes (globals.begin(), globals.end()), s.systemSettings);
+        const auto table = m.getPresetTable();
+        ASSERT_EQ (table.size(), s.presets.size());
         for (size_t i = 0; i < s.presets.size(); ++i)
-            EXPECT_EQ (lumen::sim::Bytes (m.presetTable[i].begin(), m.presetTable[i].end()), s.presets[i]) << "slot " << i;
-        EXPECT_EQ (lumen::sim::Bytes (m.editBuffer.begin(), m.editBuffer.end()), s.editBuffer);
+            EXPECT_EQ (lumen::sim::Bytes (table[i].begin(), table[i].end()), s.presets[i]) << "slot " << i;
+        const auto edit = m.getEditBuffer();
+        EXPECT_EQ (lumen::sim::Bytes (edit.begin(), edit.end()), s.editBuffer);
     }
 
     lumen::sim::SimulatedDevice& device;

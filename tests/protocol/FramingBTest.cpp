@@ -373,9 +373,8 @@ struct BorelMirror : ::testing::Test
             p[0] = (uint8_t) slot;
             m.setStoredPreset (slot, p);
         }
-        const juce::ScopedLock sl (m.getLock());
-        m.globalParameters = {};
-        m.editBuffer = {};
+        m.setGlobalParameterBlock ({});
+        m.setCurrentPreset ({});
     }
     lumen::test::TempAppData appData;
     UserDataBorel& m = *UserDataBorel::GetInstancePtr();
@@ -406,12 +405,41 @@ TEST_F (BorelMirror, PresetsChangeOnlyForAnotherStoredSlot)
     EXPECT_FALSE (m.changeCurrentPreset (-1));
     ASSERT_TRUE (m.changeCurrentPreset (40));
     EXPECT_EQ (m.getCurrentPresetSlot(), 40);
-    EXPECT_EQ (m.bankFlag, 2);
+    EXPECT_EQ (m.getBankFlag(), 2);
     EXPECT_EQ (m.getEditBuffer()[0], 40);
 
     EXPECT_EQ (m.getUserPresetIndexName (0), "1A");
     EXPECT_EQ (m.getUserPresetIndexName (39), "1D");
     EXPECT_EQ (m.getUserPresetIndexName (35), "9D");
+}
+
+TEST_F (BorelMirror, TheCurrentSlotAndTheBankFlagChangeTogether)
+{
+    // An exchange the device made: both records move, the second slot becomes current.
+    ASSERT_TRUE (m.exchangeStoredPresets (2, 40));
+    EXPECT_EQ (m.getStoredPreset (2)->at (0), 40);
+    EXPECT_EQ (m.getStoredPreset (40)->at (0), 2);
+    EXPECT_EQ (m.getCurrentPresetSlot(), 40);
+    EXPECT_EQ (m.getBankFlag(), 2);
+    const auto table = m.getPresetTable();
+    EXPECT_FALSE (m.exchangeStoredPresets (3, 72));
+    EXPECT_EQ (m.getPresetTable(), table);
+    EXPECT_EQ (m.getCurrentPresetSlot(), 40);
+
+    // The current slot is set only with its bank flag: a plain global-parameter write leaves it.
+    m.setGlobalParameter (framingB::global::currentSlot, 5);
+    m.setGlobalParameter (framingB::globalParameterSize, 5);
+    EXPECT_EQ (m.getCurrentPresetSlot(), 40);
+    m.setGlobalParameterBlock ({ 7, 1, 2, 3, 4, 5, 6 });
+    EXPECT_EQ (m.getBankFlag(), 1);
+    EXPECT_EQ (m.getGlobalParameter (framingB::global::usbPlayback), 6);
+
+    // The device's factory restore: every factory preset into the user slot below it, no slot current.
+    m.factoryRestore();
+    for (int slot = 0; slot < 36; ++slot)
+        EXPECT_EQ (m.getStoredPreset (slot)->at (0), slot + 36 == 40 ? 2 : slot + 36) << slot;
+    EXPECT_EQ (m.getCurrentPresetSlot(), 0xFF);
+    EXPECT_EQ (m.getBankFlag(), 2);
 }
 
 TEST_F (BorelMirror, ABlockSwitchedOffIsStoredEmpty)
@@ -421,10 +449,7 @@ TEST_F (BorelMirror, ABlockSwitchedOffIsStoredEmpty)
     p[2] = 5;
     p[4] = 7;
     m.setCurrentPreset (p);
-    {
-        const juce::ScopedLock sl (m.getLock());
-        m.blockUseFlags[2] = 1;   // switched off in the editor
-    }
+    m.setBlockState (2, 1);   // switched off in the editor
     // The edit buffer keeps the model, so that the block can be switched on again before a save.
     EXPECT_EQ (m.getEditBuffer()[2], 5);
     EXPECT_EQ (m.storedFormOfEditBuffer()[2], 0);
@@ -434,7 +459,7 @@ TEST_F (BorelMirror, ABlockSwitchedOffIsStoredEmpty)
     EXPECT_EQ (stored[4], 7);
     EXPECT_EQ (stored[0], 0);
     EXPECT_EQ (m.getEditBuffer(), stored);
-    EXPECT_EQ (m.blockUseFlags[2], 0);
+    EXPECT_EQ (m.getBlockState (2), 0);
     EXPECT_EQ (m.getCurrentPresetSlot(), 12);
 }
 
@@ -493,7 +518,7 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
 {
     OfflineBorel proto;
     proto.prepareConnect();
-    const auto before = m.presetTable;
+    const auto before = m.getPresetTable();
     auto p = counting();
     p[1] = 77;
 
@@ -501,7 +526,7 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
     EXPECT_EQ (proto.offer (&OfflineBorel::getOnePresetCheck, presetMessage (0x06, 5, p), request::getPreset (4)), juce::SEND_CHECK_NOT_MINE);
     // A slot outside the table is taken and stores nothing.
     EXPECT_EQ (proto.offer (&OfflineBorel::getOnePresetCheck, presetMessage (0x06, 100, p), request::getPreset (100)), juce::SEND_CHECK_DONE);
-    EXPECT_EQ (m.presetTable, before);
+    EXPECT_EQ (m.getPresetTable(), before);
 
     // A notice of a preset stored (0E) or chosen (12) on the device in a slot outside the table
     // changes nothing: no slot, no edit buffer (a later save would write it into the current slot).
@@ -511,7 +536,7 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
     {
         proto.deliver (notice);
         EXPECT_EQ (m.getEditBuffer(), editBefore);
-        EXPECT_EQ (m.presetTable, before);
+        EXPECT_EQ (m.getPresetTable(), before);
         EXPECT_EQ (m.getCurrentPresetSlot(), slotBefore);
     }
     // The same notice inside the table is taken.

@@ -189,23 +189,15 @@ TEST_P (BorelSaveAgreement, ProgramAndDeviceEndEqualWithTheEditOnBothOrNeither)
     device.setBehaviour (behaviour);
     ASSERT_TRUE (link.connect()) << device.dumpLog();
     auto& mirror = link.proto.mirror;
-    int current;
-    framingB::Preset preset;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        current = mirror.globalParameters[0];
-        preset = mirror.editBuffer;
-    }
+    const int current = mirror.getCurrentPresetSlot();
+    const framingB::Preset preset = mirror.getEditBuffer();
     const int target = saveAs ? (current == 3 ? 4 : 3) : current;
 
     int result = -1;
     ASSERT_TRUE (link.proto.savePreset (preset, target, saveAs, [&] (bool ok) { result = ok ? 1 : 0; }));
     // An edit made while the save runs: block 1's first parameter (control change 11).
     const uint8_t value = (uint8_t) ((preset[12] + 1) % 100);
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.editBuffer[12] = value;
-    }
+    mirror.setEditBufferByte (12, value);
     link.io->addControllerEvent (11, value, 5);
 
     ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 20000)) << device.dumpLog();
@@ -215,11 +207,11 @@ TEST_P (BorelSaveAgreement, ProgramAndDeviceEndEqualWithTheEditOnBothOrNeither)
     ASSERT_TRUE (drainMessageThread());
 
     const auto s = device.getState();
-    const juce::ScopedLock sl (mirror.getLock());
-    EXPECT_EQ ((int) mirror.globalParameters[0], s.currentPreset());
-    EXPECT_EQ (sim::Bytes (mirror.editBuffer.begin(), mirror.editBuffer.end()), s.editBuffer) << device.dumpLog();
-    EXPECT_EQ (sim::Bytes (mirror.presetTable[(size_t) target].begin(), mirror.presetTable[(size_t) target].end()),
-               s.presets[(size_t) target]) << "the program's copy of the target is the device's";
+    EXPECT_EQ (mirror.getCurrentPresetSlot(), s.currentPreset());
+    const auto edit = mirror.getEditBuffer();
+    EXPECT_EQ (sim::Bytes (edit.begin(), edit.end()), s.editBuffer) << device.dumpLog();
+    const auto stored = *mirror.getStoredPreset (target);
+    EXPECT_EQ (sim::Bytes (stored.begin(), stored.end()), s.presets[(size_t) target]) << "the program's copy of the target is the device's";
 }
 
 INSTANTIATE_TEST_SUITE_P (Options, BorelSaveAgreement,

@@ -45,22 +45,12 @@ bool hasPage (int block)
     auto* c = ModelerConfig::GetInstancePtr();
     const juce::StringArray* lists[] = { nullptr, &c->cmpNameList, &c->efxNameList, &c->ampNameList, &c->eqNameList,
                                          &c->gateNameList, &c->modNameList, &c->dlyNameList, &c->rvbNameList };
-    auto& m = *UserDataBorel::GetInstancePtr();
-    int index;
-    {
-        const juce::ScopedLock sl (m.getLock());
-        index = m.editBuffer[(size_t) block];
-    }
+    const int index = UserDataBorel::GetInstancePtr()->getEditBufferByte (block);
     const auto* list = block >= 1 && block <= 8 ? lists[block] : nullptr;
     return index != 0 && list != nullptr && index < list->size() && getPanelServices().getDisplayConfig ((*list)[index]) != nullptr;
 }
 
-int editByte (int i)
-{
-    auto& m = *UserDataBorel::GetInstancePtr();
-    const juce::ScopedLock sl (m.getLock());
-    return m.editBuffer[(size_t) i];
-}
+int editByte (int i) { return UserDataBorel::GetInstancePtr()->getEditBufferByte (i); }
 } // namespace
 
 juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Component& shotRoot, const juce::File& folder,
