@@ -215,9 +215,9 @@ public:
         auto& mm = m();
         {
             const juce::ScopedLock sl (mm.getLock());
-            if (mm.currentScene == nullptr)
+            const int at = mm.traits.scene.routing;
+            if (! mm.setCurrentSceneByte (at, (uint8_t) (mm.getCurrentSceneByte (at) ^ bits)))
                 return false;
-            mm.currentScene[mm.traits.scene.routing] ^= (uint8_t) bits;
         }
         mm.syncPresetGroup (SYNC_SCENE_LINK);
         return true;

@@ -287,8 +287,8 @@ private:
                 auto byteAt = [] (const std::vector<uint8_t>& table, size_t i, int otherwise)
                 { return i < table.size() ? (int) table[i] : otherwise; };
                 state.selectedBlock = byteAt (m.deviceState, 1, 0);
-                if (m.currentScene != nullptr && MODULE_EQ < m.traits.scene.blockCount)
-                    state.equaliserModel = m.currentScene[MODULE_EQ] & ~0x40;
+                if (MODULE_EQ < m.traits.scene.blockCount)
+                    state.equaliserModel = m.getCurrentSceneByte (MODULE_EQ) & ~0x40;
                 state.firstEqCC = byteAt (m.ccTable, 32, -1);
                 state.lastEqCC = byteAt (m.ccTable, 43, -1);
             }

@@ -10,11 +10,7 @@
 namespace editing
 {
 /** Byte `i` of the current scene; 0 outside the scene. */
-inline uint8_t sceneByte (UserDataFramingA& m, int i)
-{
-    const juce::ScopedLock sl (m.getLock());
-    return m.currentScene != nullptr && i >= 0 && i < m.traits.scene.size ? m.currentScene[i] : 0;
-}
+inline uint8_t sceneByte (UserDataFramingA& m, int i) { return m.getCurrentSceneByte (i); }
 
 /** The whole current scene. */
 inline std::vector<uint8_t> sceneBytes (UserDataFramingA& m) { return m.getCurrentSceneBytes(); }

@@ -208,8 +208,7 @@ int KivFootPedalPanel::functionByte (int which) const
 int KivFootPedalPanel::sceneByte (int index) const
 {
     auto* m = device::framingAMirror (edition.deviceId);
-    const juce::ScopedLock sl (m->getLock());
-    return m->currentScene != nullptr && index >= 0 && index < m->traits.scene.size ? m->currentScene[index] : 0;
+    return m->getCurrentSceneByte (index);
 }
 
 bool KivFootPedalPanel::systemBytesHeld (const UserDataFramingA& m) const
@@ -306,20 +305,12 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
     auto* m = device::framingAMirror (edition.deviceId);
     {
         const juce::ScopedLock sl (m->getLock());
-        if (m->currentScene == nullptr)
-            return;
         const int byte = functionByte (which);
-        if (byte < 0 || byte >= m->traits.scene.size)
+        if (! m->setCurrentSceneByte (byte, code))
             return;
-        m->currentScene[byte] = code;
         if (edition.copiesIntoAllScenes)
-        {
-            const int sceneSize = m->traits.scene.size;
-            for (int s = 0; (s + 1) * sceneSize <= (int) m->editBuffer.size(); ++s)
-                for (int b : { (int) edition.companionByte, byte })
-                    if (b >= 0)
-                        m->editBuffer[(size_t) (s * sceneSize + b)] = m->currentScene[b];
-        }
+            for (int b : { (int) edition.companionByte, byte })
+                m->copyCurrentSceneByteToAllScenes (b);
     }
     if (edition.functionEntry >= 0)
         sendController (ccOfEntry (edition.functionEntry), code);
@@ -357,9 +348,8 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
             const auto n = (uint8_t) (i + 1);
             {
                 const juce::ScopedLock sl (m->getLock());
-                if (m->currentScene == nullptr || edition.wahByte < 0 || edition.wahByte >= m->traits.scene.size)
+                if (! m->setCurrentSceneByte (edition.wahByte, (uint8_t) ((m->getCurrentSceneByte (edition.wahByte) & wahOffFlag) | n)))
                     return;
-                m->currentScene[edition.wahByte] = (uint8_t) ((m->currentScene[edition.wahByte] & wahOffFlag) | n);
             }
             sendController (ccOfEntry (edition.wahEntry), n);
             return;

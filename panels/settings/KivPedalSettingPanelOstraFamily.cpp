@@ -121,14 +121,9 @@ std::vector<uint8_t> KivPedalSettingPanelOstraFamily::scene() const
 void KivPedalSettingPanelOstraFamily::writePedalBytes (const std::vector<uint8_t>& newScene, bool announce)
 {
     auto& m = traits.mirror();
-    {
-        const juce::ScopedLock sl (m.getLock());
-        const int size = m.traits.scene.size;
-        if (m.currentScene == nullptr || size <= pedal2MaxByte || (int) newScene.size() < size)
-            return;
-        for (int i = pedalModeByte; i <= pedal2MaxByte; ++i)
-            m.currentScene[i] = newScene[(size_t) i];
-    }
+    if (m.traits.scene.size <= pedal2MaxByte || (int) newScene.size() < m.traits.scene.size
+        || ! m.setCurrentSceneBytes (pedalModeByte, newScene.data() + pedalModeByte, (size_t) (pedal2MaxByte - pedalModeByte + 1)))
+        return;
     if (portsOpen())
         traits.protocol().setPedalSet();
     m.syncPresetGroup (SYNC_SCENE_PEDAL);
@@ -428,11 +423,7 @@ void KivPedalSetValuePanelOstraFamily::mouseDrag (const juce::MouseEvent& e)
         return;
     s[(size_t) byte] = value;
     auto& m = ownerPanel.traits.mirror();
-    {
-        const juce::ScopedLock sl (m.getLock());
-        if (m.currentScene != nullptr && m.traits.scene.size > byte)
-            m.currentScene[byte] = value;
-    }
+    m.setCurrentSceneByte (byte, value);
     pendingSend = true;
     if (! isTimerRunning())
         startTimer (100);

@@ -82,7 +82,7 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
     {
         const juce::ScopedLock sl (mirror.getLock());
         mirror.editBuffer = group;
-        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
+        mirror.setCurrentScene (sceneOfState());
     }
     // The caller's road goes on even when a part was missing: the edit buffer then keeps what it
     // had, and the completion gets the group only when it was read whole.
@@ -143,7 +143,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         {
             const juce::ScopedLock sl (mirror.getLock());
             mirror.editBuffer = group;
-            mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
+            mirror.setCurrentScene (sceneOfState());
             if ((size_t) slot < mirror.presetGroups.size())
                 mirror.presetGroups[(size_t) slot] = group;
         }

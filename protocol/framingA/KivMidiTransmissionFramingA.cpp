@@ -228,12 +228,10 @@ void KivMidiTransmissionFramingA::setPedalSet()
     // area is of another size has no such message.
     if (traits.pedalLength() != 5 && traits.pedalLength() != 9)
         return;
-    SysexBytes m;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        m = request::setPedalSet (mirror.currentScene + traits.scene.pedalFirst, (size_t) traits.pedalLength());
-    }
-    queue (m, &KivMidiTransmissionFramingA::setPedalSetCheck);
+    const auto scene = mirror.getCurrentSceneBytes();
+    if (scene.size() < (size_t) (traits.scene.pedalFirst + traits.pedalLength()))
+        return;
+    queue (request::setPedalSet (scene.data() + traits.scene.pedalFirst, (size_t) traits.pedalLength()), &KivMidiTransmissionFramingA::setPedalSetCheck);
 }
 
 void KivMidiTransmissionFramingA::getLoop() { queue (request::getLoop(), &KivMidiTransmissionFramingA::getLoopCheck); }
@@ -485,7 +483,7 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
             mirror.deviceState[(size_t) i] = value;
         }
         mirror.bankFlag = mirror.deviceState[0] < traits.userPresetCount ? 1 : 2;
-        mirror.currentScene = mirror.editBuffer.data() + sceneOfState() * traits.scene.size;
+        mirror.setCurrentScene (sceneOfState());
     }
     if (traits.sceneStateByte >= 0)
         buspost::laterIds ({ NOTIFY_PRESET_EDITED });
@@ -523,10 +521,7 @@ int KivMidiTransmissionFramingA::getModuleLinkCheck (const juce::MidiMessage& m,
         return SEND_CHECK_NOT_MINE;
     mirror.setCurrentPresetLink (link->order.data());
     if (traits.scene.routing >= 0)
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.currentScene[traits.scene.routing] = link->flags;
-    }
+        mirror.setCurrentSceneByte (traits.scene.routing, link->flags);
     buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
     return SEND_CHECK_DONE;
 }
@@ -555,10 +550,7 @@ int KivMidiTransmissionFramingA::getPedalSetCheck (const juce::MidiMessage& m, c
     const auto p = reply::pedal (view (m), n);
     if (! p)
         return SEND_CHECK_NOT_MINE;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        std::memcpy (mirror.currentScene + traits.scene.pedalFirst, p->sceneBytes.data(), std::min (n, p->sceneBytes.size()));
-    }
+    mirror.setCurrentSceneBytes (traits.scene.pedalFirst, p->sceneBytes.data(), std::min (n, p->sceneBytes.size()));
     if (! traits.pedalBytesPerScene)
         mirror.syncPresetGroup (SYNC_SCENE_PEDAL);
     const uint8_t state = p->state;

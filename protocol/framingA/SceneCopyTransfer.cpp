@@ -50,10 +50,11 @@ bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<vo
     {
         const juce::ScopedLock sl (mirror.getLock());
         if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
-            || mirror.currentScene == nullptr || (int) mirror.editBuffer.size() < sceneSize * traits.sceneCount)
+            || (int) mirror.editBuffer.size() < sceneSize * traits.sceneCount)
             return false;
         group = mirror.editBuffer;
-        std::memmove (group.data() + sceneSize * target, mirror.currentScene, (size_t) sceneSize);
+        const auto scene = mirror.getCurrentSceneBytes();
+        std::copy (scene.begin(), scene.end(), group.begin() + sceneSize * target);
         preset = juce::jmax (0, (int) mirror.deviceState[0]);
     }
     // A current-preset read under way must not complete with parts received before the copy.

@@ -27,7 +27,6 @@ UserDataFramingA::UserDataFramingA (const FramingATraits& t)
     drumBlock.assign (8, 0);
     loopBlock.assign (4, 0);
     editBuffer = blankGroup();
-    currentScene = editBuffer.data();
 
     LocalUserConfig::loadAndRewrite();
 
@@ -76,10 +75,54 @@ void UserDataFramingA::initEffectorParameter (juce::String)
 }
 
 //==============================================================================
-void UserDataFramingA::pointCurrentScene (int scene)
+bool UserDataFramingA::setCurrentScene (int s)
 {
-    if (scene >= 0 && scene < traits.sceneCount)
-        currentScene = editBuffer.data() + scene * traits.scene.size;
+    const juce::ScopedLock sl (lock);
+    if (s < 0 || s >= traits.sceneCount)
+        return false;
+    currentScene = s;
+    return true;
+}
+
+bool UserDataFramingA::inScene (int first, size_t count) const
+{
+    const auto size = (size_t) traits.scene.size;
+    return first >= 0 && (size_t) first <= size && count <= size - (size_t) first
+           && (size_t) (currentScene + 1) * size <= editBuffer.size();
+}
+
+uint8_t UserDataFramingA::getCurrentSceneByte (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return inScene (index) ? scene()[index] : 0;
+}
+
+bool UserDataFramingA::setCurrentSceneByte (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inScene (index))
+        return false;
+    scene()[index] = value;
+    return true;
+}
+
+bool UserDataFramingA::setCurrentSceneBytes (int first, const uint8_t* bytes, size_t count)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inScene (first, count))
+        return false;
+    std::memcpy (scene() + first, bytes, count);
+    return true;
+}
+
+void UserDataFramingA::copyCurrentSceneByteToAllScenes (int index)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inScene (index))
+        return;
+    const int size = traits.scene.size;
+    for (int s = 0; (size_t) ((s + 1) * size) <= editBuffer.size(); ++s)
+        editBuffer[(size_t) (s * size + index)] = scene()[index];
 }
 
 void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
@@ -90,7 +133,7 @@ void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
         if (traits.sceneStateByte >= 0 && scene < traits.sceneCount)
         {
             deviceState[(size_t) traits.sceneStateByte] = scene;
-            pointCurrentScene (scene);
+            currentScene = scene;
         }
     }
     presetEditedLater();
@@ -107,7 +150,7 @@ bool UserDataFramingA::changeCurrentPreset (int slot)
         editBuffer = presetGroups[(size_t) slot];
         if (traits.sceneStateByte >= 0)
             deviceState[(size_t) traits.sceneStateByte] = 0;
-        currentScene = editBuffer.data();
+        currentScene = 0;
         if (traits.userFactoryStateByte >= 0)
             deviceState[(size_t) traits.userFactoryStateByte] = 0;
     }
@@ -152,10 +195,10 @@ void UserDataFramingA::setCurrentPresetName (const uint8_t* newName, uint8_t len
     {
         const juce::ScopedLock sl (lock);
         const int at = traits.scene.name;
-        std::memset (currentScene + at, 0, (size_t) traits.presetNameLength);
-        std::memcpy (currentScene + at, newName, (size_t) std::min<int> (length, traits.presetNameLength));
+        std::memset (scene() + at, 0, (size_t) traits.presetNameLength);
+        std::memcpy (scene() + at, newName, (size_t) std::min<int> (length, traits.presetNameLength));
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) traits.presetNameLength);
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, (size_t) traits.presetNameLength);
     }
     if (traits.nameStorePostsEdited)
         presetEditedLater();
@@ -177,7 +220,7 @@ void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)
             count = traits.presetNameLength;
         }
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + from, currentScene + from, (size_t) count);
+            std::memmove (editBuffer.data() + s * traits.scene.size + from, scene() + from, (size_t) count);
     }
     presetEditedLater();
 }
@@ -193,25 +236,25 @@ uint8_t UserDataFramingA::getEntrySceneByte (int entry) const
 {
     const juce::ScopedLock sl (lock);
     const auto* area = traits::areaOfEntry (traits, entry);
-    if (area == nullptr || currentScene == nullptr)
+    if (area == nullptr || ! inScene (0, (size_t) traits.scene.size))
         return 0;
     const int byte = area->firstSceneByte + (entry - area->firstEntry);
-    return byte >= 0 && byte < traits.scene.size ? currentScene[byte] : 0;
+    return byte >= 0 && byte < traits.scene.size ? scene()[byte] : 0;
 }
 
 std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (const std::vector<uint8_t>& group) const
 {
     const juce::ScopedLock sl (lock);
     std::vector<std::pair<uint8_t, uint8_t>> changes;
-    if (group.size() != editBuffer.size() || currentScene == nullptr)
+    if (group.size() != editBuffer.size() || ! inScene (0, (size_t) traits.scene.size))
         return changes;
-    const auto* other = group.data() + (currentScene - editBuffer.data());
+    const auto* other = group.data() + (size_t) (currentScene * traits.scene.size);
     auto add = [&] (int entry, int byte)
     {
-        if (entry < 0 || (size_t) entry >= ccTable.size() || byte < 0 || byte >= traits.scene.size || other[byte] == currentScene[byte])
+        if (entry < 0 || (size_t) entry >= ccTable.size() || byte < 0 || byte >= traits.scene.size || other[byte] == scene()[byte])
             return;
         // A stored flag nibble is no part of the value the device takes.
-        const uint8_t value = currentScene[byte];
+        const uint8_t value = scene()[byte];
         changes.emplace_back (ccTable[(size_t) entry], (uint8_t) ((value >= 0x80 ? value & 0x0F : value) & 0x7F));
     };
     for (int b = 0; b < traits.scene.blockCount; ++b)
@@ -237,7 +280,7 @@ uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) con
         for (int p = 0; p < a.count; ++p)
             if (entryIs (a.firstEntry + p))
             {
-                value = currentScene[a.firstSceneByte + p];
+                value = scene()[a.firstSceneByte + p];
                 fromParameter = true;
             }
     }
@@ -249,13 +292,13 @@ uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) con
     for (size_t i = 0; i < traits.silentEntryCount; ++i)
         if (entryIs (traits.silentEntries[i].entry))
         {
-            value = currentScene[traits.silentEntries[i].sceneByte];
+            value = scene()[traits.silentEntries[i].sceneByte];
             fromParameter = true;
         }
     for (int k = 0; k < traits.cc.footswitchCount; ++k)
         if (entryIs (traits.cc.footswitchFirstEntry + k))
         {
-            value = currentScene[traits.scene.footswitchFirst + k];
+            value = scene()[traits.scene.footswitchFirst + k];
             fromParameter = false;
         }
     if (value < 0)
@@ -276,7 +319,7 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
         for (int b = 0; b < traits.scene.blockCount; ++b)
             if (entryIs (b))
             {
-                currentScene[b] = value;
+                scene()[b] = value;
                 blockSwitched = true;
             }
         if (blockSwitched && traits.scene.sceneMasks >= 0)
@@ -290,9 +333,9 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
                 if (! entryIs (a.firstEntry + p))
                     continue;
                 // The model as it is now: a block byte stored just above may have changed it.
-                const int model = a.block < traits.scene.blockCount ? currentScene[a.block] & 0xBF : 0;
+                const int model = a.block < traits.scene.blockCount ? scene()[a.block] & 0xBF : 0;
                 const auto stored = (uint8_t) (traits::flagNibble (traits, a.block, model, p) | value);
-                currentScene[a.firstSceneByte + p] = stored;
+                scene()[a.firstSceneByte + p] = stored;
                 payloads.push_back ((cc << 8) | stored);
             }
         }
@@ -305,11 +348,11 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
 
         for (int k = 0; k < traits.cc.footswitchCount; ++k)
             if (entryIs (traits.cc.footswitchFirstEntry + k))
-                currentScene[traits.scene.footswitchFirst + k] = value;
+                scene()[traits.scene.footswitchFirst + k] = value;
 
         for (size_t i = 0; i < traits.silentEntryCount; ++i)
             if (entryIs (traits.silentEntries[i].entry))
-                currentScene[traits.silentEntries[i].sceneByte] = value;
+                scene()[traits.silentEntries[i].sceneByte] = value;
     }
     for (int payload : payloads)
         buspost::nowInt (NOTIFY_PARAMETER_CC, payload);
@@ -323,28 +366,28 @@ void UserDataFramingA::refreshSceneMasks()
     // shared by the three scenes.
     uint16_t mask = 0;
     for (int b = 1; b <= 10 && b < traits.scene.blockCount; ++b)
-        if (blockOn (currentScene[b]))
+        if (blockOn (scene()[b]))
             mask = (uint16_t) (mask | (1u << b));
     const int at = traits.scene.sceneMasks;
-    const int scene = traits.sceneStateByte >= 0 ? deviceState[(size_t) traits.sceneStateByte] : 0;
-    if (scene < traits.sceneCount)
+    const int stateScene = traits.sceneStateByte >= 0 ? deviceState[(size_t) traits.sceneStateByte] : 0;
+    if (stateScene < traits.sceneCount)
     {
-        currentScene[at + 2 * scene] = (uint8_t) (mask & 0xFF);
-        currentScene[at + 2 * scene + 1] = (uint8_t) (mask >> 8);
+        scene()[at + 2 * stateScene] = (uint8_t) (mask & 0xFF);
+        scene()[at + 2 * stateScene + 1] = (uint8_t) (mask >> 8);
     }
-    const bool firstOn = blockOn (currentScene[0]);
+    const bool firstOn = blockOn (scene()[0]);
     for (int s = 0; s < traits.sceneCount; ++s)
-        currentScene[at + 2 * s] = (uint8_t) (firstOn ? (currentScene[at + 2 * s] | 1) : (currentScene[at + 2 * s] & ~1));
+        scene()[at + 2 * s] = (uint8_t) (firstOn ? (scene()[at + 2 * s] | 1) : (scene()[at + 2 * s] & ~1));
 }
 
 void UserDataFramingA::setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t extra)
 {
     {
         const juce::ScopedLock sl (lock);
-        currentScene[traits.scene.tempoHigh] = high;
-        currentScene[traits.scene.tempoLow] = low;
+        scene()[traits.scene.tempoHigh] = high;
+        scene()[traits.scene.tempoLow] = low;
         if (traits.tempoReplyHasExtra && traits.scene.tempoExtra >= 0)
-            currentScene[traits.scene.tempoExtra] = extra;
+            scene()[traits.scene.tempoExtra] = extra;
     }
     if (traits.ccStorePostsEdited)
         presetEditedLater();
@@ -356,7 +399,7 @@ void UserDataFramingA::setCurrentPresetMasterVolume (uint8_t volume)
         return;
     {
         const juce::ScopedLock sl (lock);
-        currentScene[traits.scene.masterVolume] = volume;
+        scene()[traits.scene.masterVolume] = volume;
     }
     presetEditedLater();
 }
@@ -366,9 +409,9 @@ void UserDataFramingA::setCurrentPresetLink (const uint8_t* order)
     {
         const juce::ScopedLock sl (lock);
         const int at = traits.scene.chainOrder;
-        std::memmove (currentScene + at, order, (size_t) traits.chainLength);
+        std::memmove (scene() + at, order, (size_t) traits.chainLength);
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) traits.chainLength);
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, (size_t) traits.chainLength);
     }
     presetEditedLater();
 }
@@ -380,11 +423,11 @@ void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool firs
         if (traits.scene.routing < 0)
             return;
         const uint8_t bit = first ? 0x01 : 0x02;
-        auto& routing = currentScene[traits.scene.routing];
+        auto& routing = scene()[traits.scene.routing];
         routing = (uint8_t) ((set & 1) ? (routing | bit) : (routing & ~bit));
         const int at = traits.scene.chainOrder;
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + at, currentScene + at, (size_t) traits.chainLength);
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, (size_t) traits.chainLength);
     }
     presetEditedLater();
 }
@@ -412,18 +455,16 @@ juce::String UserDataFramingA::getUserPresetIndexName (int slot) const
 
 int UserDataFramingA::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return deviceState[0]; }
 
-int UserDataFramingA::getCurrentSceneIndex() const
-{
-    const juce::ScopedLock sl (lock);
-    return (int) ((currentScene - editBuffer.data()) / traits.scene.size);
-}
+int UserDataFramingA::getCurrentSceneIndex() const { const juce::ScopedLock sl (lock); return currentScene; }
 
 std::vector<uint8_t> UserDataFramingA::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }
 
 std::vector<uint8_t> UserDataFramingA::getCurrentSceneBytes() const
 {
     const juce::ScopedLock sl (lock);
-    return std::vector<uint8_t> (currentScene, currentScene + traits.scene.size);
+    if (! inScene (0, (size_t) traits.scene.size))
+        return {};
+    return std::vector<uint8_t> (scene(), scene() + traits.scene.size);
 }
 
 //==============================================================================

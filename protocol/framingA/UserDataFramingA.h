@@ -100,9 +100,26 @@ public:
 
     /** Copies of the current state, taken under the lock. */
     int getCurrentPresetSlot() const;
-    int getCurrentSceneIndex() const;
     std::vector<uint8_t> getEditBuffer() const;
+
+    //==============================================================================
+    // The current scene: the scene of the edit buffer being edited, by index. Moving it changes
+    // nothing else (the device state's scene byte is setCurrentSceneIndex's); the byte writes
+    // post nothing.
+
+    int getCurrentSceneIndex() const;
+    /** Moves the current scene to `scene`; false (nothing changed) for a scene the model lacks. */
+    bool setCurrentScene (int scene);
     std::vector<uint8_t> getCurrentSceneBytes() const;
+    /** Byte `index` of the current scene; 0 outside the scene. */
+    uint8_t getCurrentSceneByte (int index) const;
+    /** False (nothing changed) outside the scene. */
+    bool setCurrentSceneByte (int index, uint8_t value);
+    /** Stores `count` bytes from byte `first` on; false (nothing changed) unless all of them lie
+        inside the scene. */
+    bool setCurrentSceneBytes (int first, const uint8_t* bytes, size_t count);
+    /** Every scene's byte `index` takes the current scene's; nothing outside the scene. */
+    void copyCurrentSceneByteToAllScenes (int index);
 
     //==============================================================================
     // Local IR cache: one 9476-byte record per preset slot and per IR library slot under
@@ -160,7 +177,6 @@ public:
     std::vector<uint8_t> drumBlock;       ///< on/off, style, level, bass, middle, treble, tempo high, low
     std::vector<uint8_t> loopBlock;       ///< level, state, record mode, mono/stereo
     std::vector<uint8_t> editBuffer;      ///< the current preset, all scenes back to back
-    uint8_t* currentScene = nullptr;      ///< always one scene of editBuffer
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
@@ -178,12 +194,18 @@ protected:
     juce::File collectionCacheFolder() const;
 
 private:
-    void pointCurrentScene (int scene);   // lock held
+    /** The current scene's first byte (lock held). */
+    uint8_t* scene() { return editBuffer.data() + currentScene * traits.scene.size; }
+    const uint8_t* scene() const { return editBuffer.data() + currentScene * traits.scene.size; }
+    /** Whether bytes [first, first + count) of the current scene lie inside the edit buffer. */
+    bool inScene (int first, size_t count = 1) const;
     void refreshSceneMasks();             // lock held
     /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
+
+    int currentScene = 0;   ///< index of the scene being edited, 0 .. sceneCount - 1
 
     mutable juce::CriticalSection lock;
 

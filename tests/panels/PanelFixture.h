@@ -219,9 +219,9 @@ struct PanelEnvironment
     {
         auto& m = traits.mirror();
         const juce::ScopedLock sl (m.getLock());
-        m.currentScene[index] = value;
+        m.setCurrentSceneByte (index, value);
         const int slot = m.deviceState[0];
-        const long offset = m.currentScene - m.editBuffer.data();
+        const int offset = m.getCurrentSceneIndex() * m.traits.scene.size;
         if (alsoStored)
             m.presetGroups[(size_t) slot][(size_t) (offset + index)] = value;
     }

@@ -90,11 +90,8 @@ TEST_F (Rows, RequestFormsFollowTheModel)
         EXPECT_EQ (proto.sent.back().bytes.size(), c.settingsWrite);
         if (c.pedalWrite != 0)
         {
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                const uint8_t pedal[5] = { 1, 2, 3, 0x13, 0x05 };
-                std::memcpy (mirror.currentScene + 121, pedal, 5);
-            }
+            const uint8_t pedal[5] = { 1, 2, 3, 0x13, 0x05 };
+            ASSERT_TRUE (mirror.setCurrentSceneBytes (121, pedal, 5));
             proto.setPedalSet();
             EXPECT_EQ (proto.sent.back().bytes, (SysexBytes { 0xF0, 0x43, 0x58, 0x70, 0x13, 0x01, 1, 2, 3, 3, 1, 5, 0, 0xF7 }));
         }
@@ -103,10 +100,7 @@ TEST_F (Rows, RequestFormsFollowTheModel)
             // No pedal message on this model: nothing is queued, and nothing past its
             // two-byte pedal area (the end of the edit buffer in the last scene) is read.
             const auto before = proto.sent.size();
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                mirror.currentScene = mirror.editBuffer.data() + (t.sceneCount - 1) * t.scene.size;
-            }
+            ASSERT_TRUE (mirror.setCurrentScene (t.sceneCount - 1));
             proto.setPedalSet();
             EXPECT_EQ (proto.sent.size(), before);
         }
@@ -167,7 +161,7 @@ TEST_F (Rows, DeviceStateTempoAndScenes)
             const uint8_t scene = t.sceneCount > 1 ? 2 : 0;
             EXPECT_EQ (mirror.deviceState, (std::vector<uint8_t> { 40, 3, scene }));
             EXPECT_EQ (mirror.bankFlag, 40 < t.userPresetCount ? 1 : 2);
-            EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + scene * t.scene.size);
+            EXPECT_EQ (mirror.getCurrentSceneIndex(), scene);
         }
         EXPECT_EQ (contains (posted(), NOTIFY_PRESET_EDITED), t.sceneCount > 1);
 

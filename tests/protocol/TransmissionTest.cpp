@@ -114,7 +114,7 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
 
     // What the accepted ones stored; the dropped ones left the tables alone.
     EXPECT_EQ (mirror.deviceState, (std::vector<uint8_t> { 9, 2, 40, 1, 1 }));
-    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 142);
+    EXPECT_EQ (mirror.getCurrentSceneIndex(), 1);
     EXPECT_EQ (mirror.getName(), "AAAAAAAA");
     for (auto& g : mirror.presetGroups)
         EXPECT_NE (g[0], 7);
@@ -124,7 +124,7 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
     EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 127, 2, 40, 3, 0 })), SEND_CHECK_DONE);
     EXPECT_EQ (mirror.deviceState[0], 127);
     EXPECT_EQ (mirror.deviceState[3], 1);
-    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 142);
+    EXPECT_EQ (mirror.getCurrentSceneIndex(), 1);
 }
 
 TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
@@ -156,7 +156,7 @@ TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
     EXPECT_EQ (completions, 1);
     EXPECT_EQ (mirror.editBuffer[0], 0x55);
     EXPECT_EQ (mirror.editBuffer[142], 0x66);
-    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 284);
+    EXPECT_EQ (mirror.getCurrentSceneIndex(), 2);
 }
 
 TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
@@ -313,7 +313,7 @@ TEST_F (Fixture, ControlChangesFromTheDevice)
     ASSERT_TRUE (pumpUntil ([&] { return bus.ids().size() >= 4; }));
     bus.settle();
     EXPECT_EQ (mirror.deviceState[3], 1);
-    EXPECT_EQ (mirror.currentScene, mirror.editBuffer.data() + 142);
+    EXPECT_EQ (mirror.getCurrentSceneIndex(), 1);
     const auto posts = bus.all();
     ASSERT_EQ (posts.size(), 5u);
     EXPECT_EQ (posts[0].id, NOTIFY_SCENE_CHANGED);
@@ -332,7 +332,7 @@ TEST_F (Fixture, ControlChangesFromTheDevice)
         proto.deliver ({ 0xB4, (uint8_t) mirror.ccTable[(size_t) c.block], 0x41 });   // any channel
         ASSERT_TRUE (lumen::test::drainDeferred());
         EXPECT_EQ (proto.sent.size(), c.chainReads) << c.block;
-        EXPECT_EQ (mirror.currentScene[c.block], 0x41);
+        EXPECT_EQ (mirror.getCurrentSceneByte (c.block), 0x41);
     }
 
     // The looper state entry posts before the block holds the value.

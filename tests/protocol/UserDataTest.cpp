@@ -35,7 +35,7 @@ TEST (UserData, StartStateFollowsTheModelRow)
     ASSERT_EQ (ostra.editBuffer.size(), 426u);
     for (int s = 0; s < 3; ++s)
         EXPECT_EQ (0, std::memcmp (ostra.editBuffer.data() + 142 * s, traits::ostra.presetTemplate, 142));
-    EXPECT_EQ (ostra.currentScene, ostra.editBuffer.data());
+    EXPECT_EQ (ostra.getCurrentSceneIndex(), 0);
     EXPECT_EQ (ostra.presetGroups.size(), 128u);
     EXPECT_EQ (ostra.presetGroups[127], ostra.editBuffer);
     EXPECT_EQ (ostra.ccTable.size(), 86u);
@@ -66,13 +66,13 @@ TEST (UserData, CCValuesKeepFlagNibbles)
     UserDataOstra m;
     BusRecorder bus;
 
-    m.currentScene[MODULE_WAH] = 0;
+    m.setCurrentSceneByte (MODULE_WAH, 0);
     m.setCurrentPresetMidiCCValue (13, 40);
-    EXPECT_EQ (m.currentScene[14], 40);
+    EXPECT_EQ (m.getCurrentSceneByte (14), 40);
 
-    m.currentScene[MODULE_WAH] = 4 | 0x40;    // model 4, block off: the nibble still applies
+    m.setCurrentSceneByte (MODULE_WAH, 4 | 0x40);    // model 4, block off: the nibble still applies
     m.setCurrentPresetMidiCCValue (13, 40);
-    EXPECT_EQ (m.currentScene[14], 0xE8);
+    EXPECT_EQ (m.getCurrentSceneByte (14), 0xE8);
     EXPECT_EQ (m.getCurrentPresetMidiCCValue (13, false), 8);
     EXPECT_EQ (m.getCurrentPresetMidiCCValue (13, true), 0xE8);
 
@@ -82,8 +82,8 @@ TEST (UserData, CCValuesKeepFlagNibbles)
     m.ccTable[29] = 50;
     m.ccTable[3] = 50;
     m.setCurrentPresetMidiCCValue (50, 21);      // amp model 21 flags parameter 5 with 0x80
-    EXPECT_EQ (m.currentScene[MODULE_AMP], 21);
-    EXPECT_EQ (m.currentScene[28 + 5], 0x80 | 21);
+    EXPECT_EQ (m.getCurrentSceneByte (MODULE_AMP), 21);
+    EXPECT_EQ (m.getCurrentSceneByte (28 + 5), 0x80 | 21);
 
     // Entries without a field of their own change nothing.
     const auto before = m.getEditBuffer();
@@ -118,7 +118,7 @@ TEST (UserData, FootswitchEntriesExistOnlyOnOstraPlus)
     TempAppData appData;
     UserDataOstraPlus plus;
     plus.setCurrentPresetMidiCCValue (87, 6);
-    EXPECT_EQ (plus.currentScene[132], 6);
+    EXPECT_EQ (plus.getCurrentSceneByte (132), 6);
     EXPECT_EQ (plus.getCurrentPresetMidiCCValue (87, false), 6);
 
     UserDataOstra ostra;
@@ -134,10 +134,30 @@ TEST (UserData, ScenesPresetsAndNames)
     UserDataOstra m;
 
     m.setCurrentSceneIndex (2);
-    EXPECT_EQ (m.currentScene, m.editBuffer.data() + 284);
+    EXPECT_EQ (m.getCurrentSceneIndex(), 2);
     m.setCurrentSceneIndex (5);   // no such scene: neither stored nor followed
     EXPECT_EQ (m.deviceState[3], 2);
-    EXPECT_EQ (m.currentScene, m.editBuffer.data() + 284);
+    EXPECT_EQ (m.getCurrentSceneIndex(), 2);
+
+    // The scene and its bytes are reached only inside the edit buffer; a write that does not
+    // fit changes nothing.
+    EXPECT_FALSE (m.setCurrentScene (3));
+    EXPECT_FALSE (m.setCurrentScene (-1));
+    EXPECT_EQ (m.getCurrentSceneIndex(), 2);
+    const auto unchanged = m.getEditBuffer();
+    const uint8_t three[3] = { 7, 8, 9 };
+    EXPECT_FALSE (m.setCurrentSceneByte (142, 1));
+    EXPECT_FALSE (m.setCurrentSceneByte (-1, 1));
+    EXPECT_FALSE (m.setCurrentSceneBytes (140, three, 3));
+    m.copyCurrentSceneByteToAllScenes (142);
+    EXPECT_EQ (m.getEditBuffer(), unchanged);
+    EXPECT_EQ (m.getCurrentSceneByte (142), 0);
+    EXPECT_TRUE (m.setCurrentSceneBytes (139, three, 3));
+    EXPECT_EQ (0, std::memcmp (m.editBuffer.data() + 284 + 139, three, 3));
+    m.copyCurrentSceneByteToAllScenes (141);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ (m.editBuffer[(size_t) (142 * s + 141)], 9);
+    EXPECT_EQ (m.editBuffer[140], unchanged[140]);
 
     m.setCurrentPresetSerialAndParallel (1, false);
     EXPECT_EQ (m.editBuffer[284 + 93] & 0x02, 0x02);
@@ -168,7 +188,7 @@ TEST (UserData, ScenesPresetsAndNames)
     m.deviceState[4] = 1;
     EXPECT_TRUE (m.changeCurrentPreset (7));
     EXPECT_EQ (m.editBuffer, m.presetGroups[7]);
-    EXPECT_EQ (m.currentScene, m.editBuffer.data());
+    EXPECT_EQ (m.getCurrentSceneIndex(), 0);
     EXPECT_EQ (m.deviceState[0], 7);
     EXPECT_EQ (m.deviceState[3], 0);
     EXPECT_EQ (m.deviceState[4], 0);

@@ -514,11 +514,8 @@ TEST_F (ShellFixture, ModelsWithoutAMasterVolumeLeaveTheBarAndThePatchLevelAlone
         SCOPED_TRACE (device);
         auto* mirror = device::framingAMirror (device);
         ASSERT_NE (mirror, nullptr);
-        {
-            const juce::ScopedLock sl (mirror->getLock());
-            mirror->currentScene[88] = 66;
-            mirror->currentScene[89] = 1;
-        }
+        mirror->setCurrentSceneByte (88, 66);
+        mirror->setCurrentSceneByte (89, 1);
         connectAs (device);
         auto t = toolbar();
         t.volume->setVolume (5.0f);

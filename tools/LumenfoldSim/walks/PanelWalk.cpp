@@ -132,12 +132,7 @@ void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int
 void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* (CabinetSubPanel)>& show,
                       const std::function<void (const juce::String&)>& shot)
 {
-    auto setCabinet = [&m] (int type)
-    {
-        const juce::ScopedLock sl (m.getLock());
-        if (m.currentScene != nullptr)
-            m.currentScene[MODULE_IR] = (uint8_t) type;
-    };
+    auto setCabinet = [&m] (int type) { m.setCurrentSceneByte (MODULE_IR, (uint8_t) type); };
     const int savedCabinet = sceneByte (m, MODULE_IR);
     // The IR file gets a name of its own, in a folder of its own.
     juce::TemporaryFile demoFolder;
