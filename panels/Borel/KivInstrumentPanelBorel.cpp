@@ -236,6 +236,17 @@ std::pair<juce::Component*, juce::Label*> KivInstrumentPanelBorel::chainEntry (i
     }
 }
 
+const KivImage* KivInstrumentPanelBorel::chainIcon (int block) const
+{
+    return block == wah ? nullptr : static_cast<const KivImage*> (chainComponent (block));
+}
+
+KivInstrumentPanelBorel::Stage KivInstrumentPanelBorel::stage() const noexcept
+{
+    return { cabinetViewCabinet, cabinetViewHeadBack, cabinetViewAmp, cabinetViewAmpHead, cabinetViewBackground,
+             micPicture, micArea, pageCover, blockPagePicture, ampPagePicture };
+}
+
 int KivInstrumentPanelBorel::blockOfIcon (const juce::Component* c) const
 {
     for (int block : { cmp, efx, amp, eq, nr, mod, dly, rvb, patchLevel })

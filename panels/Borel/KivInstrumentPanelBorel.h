@@ -58,14 +58,60 @@ public:
     void labelTextChanged (juce::Label*) override;
 
     //==============================================================================
+    /** The page of block `type` (1..8, 20 the patch level) for its model `modelName`. */
+    void showElement (int type, const juce::String& modelName);
+    void openCabinetPopup();
+
+    /** The chain component of a block number (0 wah, 1..8, 20 patch level), or null. */
+    juce::Component* chainComponent (int block) const { return chainEntry (block).first; }
+    juce::Label* chainLabel (int block) const { return chainEntry (block).second; }
+    /** The chain icon of block 1..8 or 20 (the patch level); null for the wah and another number. */
+    const KivImage* chainIcon (int block) const;
+    /** The block number of a chain icon, -1 for anything else. */
+    int blockOfIcon (const juce::Component* c) const;
+
+    //==============================================================================
+    // What outside the panel reads of it, and the parts a user presses.
+
+    /** The chain's arrangement, 1..4. */
+    int getIconLayoutType() const noexcept { return iconLayoutType; }
+    /** The model chooser, null until first opened, and the number of rows it shows. */
+    KivPopupList* getModelChooser() const noexcept { return modelChooser.get(); }
+    int getChooserRowCount() const noexcept { return chooserRowEntries.size(); }
+    /** The IR popup of the user cabinet, null until first opened. */
+    KivCabinetPopupMenu* getCabinetPopup() const noexcept { return cabinetPopup.get(); }
+    /** The controls of the open block page and those of the amp page. */
+    const juce::OwnedArray<juce::Component>& getPageControls() const noexcept { return pageControls; }
+    const juce::OwnedArray<juce::Component>& getAmpPageControls() const noexcept { return ampPageControls; }
+    const KivToggle& getWahToggle() const noexcept { return wahToggle; }
+    const juce::Label& getPresetNameLabel() const noexcept { return presetNameLabel; }
+    /** The user cabinet's IR name, edited in place. */
+    juce::Label& getIRNameLabel() noexcept { return irNameLabel; }
+
+    /** The stage under the chain: cabinet and amp pictures, the microphone and its area, and the
+        pictures of an open page. */
+    struct Stage
+    {
+        const KivImage& cabinet;
+        const KivImage& cabinetHead;   ///< an amp head standing on the cabinet
+        const KivImage& amp;           ///< a combo beside the cabinet
+        const KivImage& ampHead;       ///< an amp head behind the cabinet
+        const KivImage& shading;
+        const KivImage& microphone;
+        const KivImage& microphoneArea;
+        const KivImage& pageCover;
+        const KivImage& blockPage;
+        const KivImage& ampPage;
+    };
+    Stage stage() const noexcept;
+
+private:
     void updateCurrentPreset();
     void updateIconLayout();
     /** Lays the chain out for arrangement `type` (1..4), or for the arrangement of the icons'
         present places when `type` is 0 (then stored); `dragged` and its label stay put. */
     void updateElementIconLayout (juce::Component* dragged, int type);
     void updateElementIcon (KivImage* icon, const juce::Image& picture, const juce::String& name);
-    /** The page of block `type` (1..8, 20 the patch level) for its model `modelName`. */
-    void showElement (int type, const juce::String& modelName);
     void showSubpanel (int type, const juce::String& modelName);
 
     void updateLoudspeaker();
@@ -78,16 +124,28 @@ public:
 
     /** The model chooser for block 1..10 anchored at `anchor` (the panel parent's coordinates). */
     void openModelChooser (int block, juce::Point<int> anchor);
-    void openCabinetPopup();
-
-    //==============================================================================
-    /** The chain component of a block number (0 wah, 1..8, 20 patch level), or null. */
-    juce::Component* chainComponent (int block) const { return chainEntry (block).first; }
-    juce::Label* chainLabel (int block) const { return chainEntry (block).second; }
     /** The chain icon and caption of a block number; nulls for another. */
     std::pair<juce::Component*, juce::Label*> chainEntry (int block) const;
-    /** The block number of a chain icon, -1 for anything else. */
-    int blockOfIcon (const juce::Component* c) const;
+
+    /** How this panel's page controls are tied to the device: by their controller number. */
+    editing::PageBinding pageBinding();
+    void buildElement (const ElementDisplayConfig& e, juce::Point<int> origin, const editing::PageBinding& binding,
+                       juce::OwnedArray<juce::Component>& target);
+    void closeBlockPage (bool selectAmp);
+    void refreshIcon (int block, KivImage& icon, const char* fallback);
+    void fullRefresh();
+    void handleDeviceCC (int cc, int value);
+    void chooseRow (int row);
+    void dropRouting();
+    void sendCC (int cc, int value, int waitMs);
+    void storeAndSend (int cc, int value, int waitMs);
+    void knobTip (KivKnob* knob, int cc);
+    /** The tip of a page control after a change: the controller's in English, else name and value. */
+    void valueTip (juce::Component* c, int value, int cc, int placement);
+    bool english() const;
+    void applyKnobMode();
+    juce::String presetNameLine() const;
+    int micStandPosition = 0;
 
     int iconLayoutType = 1;
     juce::String irNameText;
@@ -114,27 +172,6 @@ public:
     juce::Label irNameLabel;
     KivImage iconPL { "PL" };
     juce::Label labelPL;
-
-private:
-    /** How this panel's page controls are tied to the device: by their controller number. */
-    editing::PageBinding pageBinding();
-    void buildElement (const ElementDisplayConfig& e, juce::Point<int> origin, const editing::PageBinding& binding,
-                       juce::OwnedArray<juce::Component>& target);
-    void closeBlockPage (bool selectAmp);
-    void refreshIcon (int block, KivImage& icon, const char* fallback);
-    void fullRefresh();
-    void handleDeviceCC (int cc, int value);
-    void chooseRow (int row);
-    void dropRouting();
-    void sendCC (int cc, int value, int waitMs);
-    void storeAndSend (int cc, int value, int waitMs);
-    void knobTip (KivKnob* knob, int cc);
-    /** The tip of a page control after a change: the controller's in English, else name and value. */
-    void valueTip (juce::Component* c, int value, int cc, int placement);
-    bool english() const;
-    void applyKnobMode();
-    juce::String presetNameLine() const;
-    int micStandPosition = 0;
 
     JUCE_DECLARE_NON_COPYABLE (KivInstrumentPanelBorel)
 };

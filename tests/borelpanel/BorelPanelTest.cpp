@@ -273,7 +273,7 @@ struct BorelPanelTest : ::testing::Test
     }
 
     template <typename T>
-    T* control (juce::OwnedArray<juce::Component>& list, int number)
+    T* control (const juce::OwnedArray<juce::Component>& list, int number)
     {
         for (auto* c : list)
             if (auto* t = dynamic_cast<T*> (c); t != nullptr && t->getComponentID().getIntValue() == number)
@@ -314,27 +314,27 @@ TEST_F (BorelPanelTest, ShowsTheCurrentPresetWithItsChainAndAmpPage)
     const auto& e = mirror().getEditBuffer();
     auto* c = ModelerConfig::GetInstancePtr();
 
-    EXPECT_EQ (p.presetNameLabel.getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " " + mirror().getCurrentPresetName());
-    EXPECT_EQ (p.iconAMP.getName(), c->ampNameList[e[3]]);
-    EXPECT_FALSE (p.ampPageControls.isEmpty());
-    for (auto* control : p.ampPageControls)
+    EXPECT_EQ (p.getPresetNameLabel().getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " " + mirror().getCurrentPresetName());
+    EXPECT_EQ (p.chainComponent (amp)->getName(), c->ampNameList[e[3]]);
+    EXPECT_FALSE (p.getAmpPageControls().isEmpty());
+    for (auto* control : p.getAmpPageControls())
         if (auto* k = dynamic_cast<KivKnob*> (control))
             EXPECT_EQ ((int) k->getValue(), mirror().getCurrentPresetMidiCCValue ((uint8_t) k->getComponentID().getIntValue())) << k->getName();
 
     // The arrangement follows the routing parameters; the patch level always ends at the margin.
     const int modCC = 40 + (e[46] & 0x0F), dlyCC = 46 + (e[53] & 0x0F);
-    EXPECT_EQ (p.iconLayoutType, layoutFromRouting (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC),
+    EXPECT_EQ (p.getIconLayoutType(), layoutFromRouting (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC),
                                                     mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC), 1));
-    EXPECT_EQ (p.iconPL.getRight(), 705);
-    const auto order = chainOrder (p.iconLayoutType);
+    EXPECT_EQ (p.chainComponent (patchLevel)->getRight(), 705);
+    const auto order = chainOrder (p.getIconLayoutType());
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_LT (p.chainComponent (order[i - 1])->getX(), p.chainComponent (order[i])->getX()) << i;
 
     // A factory preset's name line turns grey.
     mirror().changeCurrentPreset (40);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    EXPECT_EQ (p.presetNameLabel.findColour (juce::Label::textColourId), juce::Colour (0xFF9E9E9E));
-    EXPECT_TRUE (p.presetNameLabel.getText().startsWith (mirror().getUserPresetIndexName (40)));
+    EXPECT_EQ (p.getPresetNameLabel().findColour (juce::Label::textColourId), juce::Colour (0xFF9E9E9E));
+    EXPECT_TRUE (p.getPresetNameLabel().getText().startsWith (mirror().getUserPresetIndexName (40)));
 
     // The rendering shows the chain and the stage, not an empty panel.
     const auto image = holder.createComponentSnapshot (holder.getLocalBounds());
@@ -350,7 +350,7 @@ TEST_F (BorelPanelTest, ControlEditsReachTheDeviceAndUnboundControlsSendNothing)
 {
     auto& p = loaded();
     auto* knob = [&]() -> KivKnob* {
-        for (auto* c : p.ampPageControls)
+        for (auto* c : p.getAmpPageControls())
             if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
                 return k;
         return nullptr;
@@ -379,7 +379,7 @@ TEST_F (BorelPanelTest, AKnobsTipShowsTheValueSentWhileDraggedAndWheeled)
 {
     auto& p = loaded();
     KivKnob* knob = nullptr;
-    for (auto* c : p.ampPageControls)
+    for (auto* c : p.getAmpPageControls())
         if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23 && k->isVisible())
             knob = k;
     ASSERT_NE (knob, nullptr);
@@ -430,25 +430,25 @@ TEST_F (BorelPanelTest, AModelChosenForAnEmptyBlockShowsOnceTheDeviceReportsIt)
     auto& p = loaded();
     setPresetBytes ({ { cmp, 0 } });
     device.withState ([] (lumen::sim::SimDeviceState& s) { s.editBuffer[cmp] = 0; });
-    ASSERT_TRUE (p.iconCMP.getName().isEmpty() || p.iconCMP.getName() == "BYPASS");
+    ASSERT_TRUE (p.chainComponent (cmp)->getName().isEmpty() || p.chainComponent (cmp)->getName() == "BYPASS");
 
-    click (p, p.iconCMP.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
-    ASSERT_NE (p.modelChooser, nullptr);
-    click (*p.modelChooser, p.modelChooser->itemLabels[1]->getBounds().getCentre());
+    click (p, p.chainComponent (cmp)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (p.getModelChooser(), nullptr);
+    click (*p.getModelChooser(), p.getModelChooser()->itemLabels[1]->getBounds().getCentre());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, cmp), cc (cmp, 1) }));
 
     // The device answers the choice with the block's bytes; the chain and the page follow.
     const auto name = ModelerConfig::GetInstancePtr()->cmpNameList[1];
-    ASSERT_TRUE (pumpUntil ([&] { return p.iconCMP.getName() == name && p.blockPagePicture.isVisible(); }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return p.chainComponent (cmp)->getName() == name && p.stage().blockPage.isVisible(); }, 5000))
         << device.dumpLog (6);
-    EXPECT_FALSE (p.pageControls.isEmpty());
+    EXPECT_FALSE (p.getPageControls().isEmpty());
     EXPECT_EQ (mirror().getEditBuffer()[cmp], 1);
 }
 
 TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes)
 {
     auto& p = loaded();
-    auto* sw = control<KivToggle> (p.ampPageControls, amp);
+    auto* sw = control<KivToggle> (p.getAmpPageControls(), amp);
     ASSERT_NE (sw, nullptr);
     const int ampModel = mirror().getEditBuffer()[amp];
     ASSERT_NE (ampModel, 0);
@@ -465,13 +465,13 @@ TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes
     press();
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, 0) }));
     EXPECT_EQ (mirror().getBlockState (amp), 1);
-    EXPECT_FLOAT_EQ (p.iconAMP.imageAlpha, 0.3f);
+    EXPECT_FLOAT_EQ (p.chainIcon (amp)->imageAlpha, 0.3f);
 
     device.clearLog();
     press();
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, ampModel) }));
     EXPECT_EQ (mirror().getBlockState (amp), 2);
-    EXPECT_FLOAT_EQ (p.iconAMP.imageAlpha, 1.0f);
+    EXPECT_FLOAT_EQ (p.chainIcon (amp)->imageAlpha, 1.0f);
 }
 
 TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
@@ -486,8 +486,8 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     const int ampModel = mirror().getEditBuffer()[amp];
     ASSERT_NE (ampModel, 0);
 
-    click (p, p.iconEFX.getBounds().getCentre());
-    auto* sw = control<KivToggle> (p.pageControls, efx);
+    click (p, p.chainComponent (efx)->getBounds().getCentre());
+    auto* sw = control<KivToggle> (p.getPageControls(), efx);
     ASSERT_NE (sw, nullptr);
     sw->setToggleState (false, juce::dontSendNotification);
     p.buttonClicked (sw);
@@ -516,7 +516,7 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     EXPECT_EQ (mirror().getEditBuffer()[amp], ampModel);
     EXPECT_EQ (mirror().getBlockState (efx), 0);
     // The chain shows the block empty, not its former model switched on.
-    EXPECT_NE (p.iconEFX.getName(), effects[effect]);
+    EXPECT_NE (p.chainComponent (efx)->getName(), effects[effect]);
 }
 
 TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
@@ -529,31 +529,31 @@ TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
     ASSERT_LT (reverb, reverbs.size());
     setPresetBytes ({ { rvb, reverb } });
 
-    click (p, p.iconRVB.getBounds().getCentre());
-    EXPECT_TRUE (p.pageCover.isVisible());
-    EXPECT_FALSE (p.pageControls.isEmpty());
-    for (auto* c : p.ampPageControls)
+    click (p, p.chainComponent (rvb)->getBounds().getCentre());
+    EXPECT_TRUE (p.stage().pageCover.isVisible());
+    EXPECT_FALSE (p.getPageControls().isEmpty());
+    for (auto* c : p.getAmpPageControls())
         EXPECT_FALSE (c->isEnabled());
     EXPECT_EQ (mirror().getGlobalParameters()[3], rvb);
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, rvb) }));
     device.clearLog();
 
     click (p, { 20, 700 });
-    EXPECT_FALSE (p.pageCover.isVisible());
-    EXPECT_TRUE (p.pageControls.isEmpty());
-    for (auto* c : p.ampPageControls)
+    EXPECT_FALSE (p.stage().pageCover.isVisible());
+    EXPECT_TRUE (p.getPageControls().isEmpty());
+    for (auto* c : p.getAmpPageControls())
         EXPECT_TRUE (c->isEnabled());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp) }));
     EXPECT_EQ (device.getState().systemSettings[3], amp);
 
     // A block holding "BYPASS" is selected but shows no page; the patch level shows its slider.
     setPresetBytes ({ { cmp, 0 } });
-    click (p, p.iconCMP.getBounds().getCentre());
-    EXPECT_FALSE (p.pageCover.isVisible());
+    click (p, p.chainComponent (cmp)->getBounds().getCentre());
+    EXPECT_FALSE (p.stage().pageCover.isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, cmp) }));
     device.clearLog();
-    click (p, p.iconPL.getBounds().getCentre());
-    auto* level = control<KivPatchLevelComponent> (p.pageControls, 74);
+    click (p, p.chainComponent (patchLevel)->getBounds().getCentre());
+    auto* level = control<KivPatchLevelComponent> (p.getPageControls(), 74);
     ASSERT_NE (level, nullptr);
     EXPECT_EQ (level->getPosition(), juce::Point<int> (130, 295));
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, patchLevel) }));
@@ -563,7 +563,7 @@ TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
 {
     auto& p = loaded();
     KivKnob* knob = nullptr;
-    for (auto* c : p.ampPageControls)
+    for (auto* c : p.getAmpPageControls())
         if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
             knob = k;
     ASSERT_NE (knob, nullptr);
@@ -573,7 +573,7 @@ TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
 
     // The wah switch and a new amp model from the device.
     device.turnKnob (62, 1);
-    ASSERT_TRUE (pumpUntil ([&] { return p.wahToggle.getToggleState(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return p.getWahToggle().getToggleState(); }));
     auto* c = ModelerConfig::GetInstancePtr();
     int other = 1;
     while (other < c->ampNameList.size()
@@ -581,14 +581,14 @@ TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
         ++other;
     ASSERT_LT (other, c->ampNameList.size());
     device.turnKnob (amp, (uint8_t) other);
-    ASSERT_TRUE (pumpUntil ([&] { return p.iconAMP.getName() == c->ampNameList[other]; }));
+    ASSERT_TRUE (pumpUntil ([&] { return p.chainComponent (amp)->getName() == c->ampNameList[other]; }));
 
     // The device routes the delay before the amp: the chain follows.
     const int dlyCC = 46 + (mirror().getEditBuffer()[53] & 0x0F), modCC = 40 + (mirror().getEditBuffer()[46] & 0x0F);
     device.turnKnob ((uint8_t) modCC, 1);
     device.turnKnob ((uint8_t) dlyCC, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return p.iconLayoutType == 3; }));
-    EXPECT_LT (p.iconDLY.getX(), p.iconAMP.getX());
+    ASSERT_TRUE (pumpUntil ([&] { return p.getIconLayoutType() == 3; }));
+    EXPECT_LT (p.chainComponent (dly)->getX(), p.chainComponent (amp)->getX());
 }
 
 TEST_F (BorelPanelTest, TheHarmonyKeyFollowsTheDevice)
@@ -614,7 +614,7 @@ TEST_F (BorelPanelTest, TheHarmonyKeyFollowsTheDevice)
     services.getDisplayConfig = documents;
 
     KivHarmonyLEDComponent* led = nullptr;
-    for (auto* c : p.pageControls)
+    for (auto* c : p.getPageControls())
         if (auto* l = dynamic_cast<KivHarmonyLEDComponent*> (c))
             led = l;
     ASSERT_NE (led, nullptr);
@@ -634,35 +634,35 @@ TEST_F (BorelPanelTest, DraggingModulationBeforeTheAmpWritesBothRoutingFlags)
         return mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC) == 1 && mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC) == 1;
     }));
     ASSERT_TRUE (lumen::test::settleLink (*io));
-    ASSERT_EQ (p.iconLayoutType, 1);
+    ASSERT_EQ (p.getIconLayoutType(), 1);
     device.clearLog();
 
-    const auto from = p.iconMOD.getBounds().getCentre();
-    drag (p, from, { p.iconCMP.getX() + 5, from.y });
-    EXPECT_EQ (p.iconLayoutType, 2);
-    EXPECT_TRUE (p.labelMOD.isVisible());
+    const auto from = p.chainComponent (mod)->getBounds().getCentre();
+    drag (p, from, { p.chainComponent (cmp)->getX() + 5, from.y });
+    EXPECT_EQ (p.getIconLayoutType(), 2);
+    EXPECT_TRUE (p.chainLabel (mod)->isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (modCC, 0), cc (dlyCC, 1) }));
     EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC), 0);
     EXPECT_EQ (deviceByte (modCC + 6), 0);
 
     // Released where it started: both flags again. A first drag event alone moves nothing.
     device.clearLog();
-    const auto at = p.iconMOD.getBounds().getCentre();
+    const auto at = p.chainComponent (mod)->getBounds().getCentre();
     drag (p, at, at, 2);
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (modCC, 0), cc (dlyCC, 1) }));
     device.clearLog();
-    const int x = p.iconMOD.getX();
-    drag (p, p.iconMOD.getBounds().getCentre(), p.iconMOD.getBounds().getCentre() + juce::Point<int> (200, 0), 1);
-    EXPECT_EQ (p.iconMOD.getX(), x);
+    const int x = p.chainComponent (mod)->getX();
+    drag (p, p.chainComponent (mod)->getBounds().getCentre(), p.chainComponent (mod)->getBounds().getCentre() + juce::Point<int> (200, 0), 1);
+    EXPECT_EQ (p.chainComponent (mod)->getX(), x);
 }
 
 TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
 {
     auto& p = loaded();
     auto* c = ModelerConfig::GetInstancePtr();
-    click (p, p.iconDLY.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
-    ASSERT_NE (p.modelChooser, nullptr);
-    auto& chooser = *p.modelChooser;
+    click (p, p.chainComponent (dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (p.getModelChooser(), nullptr);
+    auto& chooser = *p.getModelChooser();
     ASSERT_TRUE (chooser.isVisible());
     const auto entries = chooserEntries (c->dlyNameList, dly, 0);
     int visible = 0;
@@ -676,7 +676,7 @@ TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
     // Row 2 of the delay list: the block is selected, then its model sent; nothing is refreshed.
     const int chosen = entries[2];
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);   // closes it
-    click (p, p.iconDLY.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, p.chainComponent (dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     click (chooser, chooser.itemLabels[2]->getBounds().getCentre());
     EXPECT_FALSE (chooser.isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, dly), cc (dly, chosen) }));
@@ -685,17 +685,17 @@ TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
 
     // "BYPASS" of the amp list takes the cabinet with it; the microphone list counts from 1.
     device.clearLog();
-    click (p, p.iconAMP.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, p.chainComponent (amp)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     click (chooser, chooser.itemLabels[0]->getBounds().getCentre());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp), cc (amp, 0) }));
     EXPECT_EQ (mirror().getEditBuffer()[9], 0);
     EXPECT_EQ (mirror().getBlockState (amp), 0);
-    EXPECT_FALSE (p.ampPagePicture.isVisible());
+    EXPECT_FALSE (p.stage().ampPage.isVisible());
 
     // A right click on the wah pedal only hides the chooser.
-    click (p, p.iconRVB.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, p.chainComponent (rvb)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (chooser.isVisible());
-    click (p, p.wahToggle.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, p.getWahToggle().getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_FALSE (chooser.isVisible());
 }
 
@@ -704,30 +704,30 @@ TEST_F (BorelPanelTest, CabinetAndMicrophoneFollowThePreset)
     auto& p = loaded();
     // A speaker cabinet takes the microphone; the user IR cabinet shows the IR's name instead.
     setPresetBytes ({ { amp, 3 }, { 9, 3 }, { 10, 1 }, { 67, 0 } });
-    EXPECT_TRUE (p.micArea.isVisible());
-    EXPECT_TRUE (p.micPicture.isVisible());
-    EXPECT_FALSE (p.irNameLabel.isVisible());
-    EXPECT_TRUE (p.cabinetViewBackground.isVisible());
-    const int edgeX = p.micPicture.getX();
+    EXPECT_TRUE (p.stage().microphoneArea.isVisible());
+    EXPECT_TRUE (p.stage().microphone.isVisible());
+    EXPECT_FALSE (p.getIRNameLabel().isVisible());
+    EXPECT_TRUE (p.stage().shading.isVisible());
+    const int edgeX = p.stage().microphone.getX();
 
     // Dragging the microphone: 30 pixels is no step, 31 is one, stored and sent.
-    const auto at = p.micPicture.getBounds().getCentre();
+    const auto at = p.stage().microphone.getBounds().getCentre();
     drag (p, at, at + juce::Point<int> (30, 0), 2);
     EXPECT_TRUE (received().empty());
     drag (p, at, at + juce::Point<int> (31, 0), 2);
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (59, 1) }));
-    EXPECT_EQ (p.micPicture.getX(), edgeX + 29);
+    EXPECT_EQ (p.stage().microphone.getX(), edgeX + 29);
     EXPECT_EQ (deviceByte (67), 1);
 
     proto().setIRName ("ROOM", mirror().getCurrentPresetSlot(), false);
     setPresetBytes ({ { 9, 100 } });
-    EXPECT_FALSE (p.micArea.isVisible());
-    EXPECT_TRUE (p.irNameLabel.isVisible());
-    EXPECT_EQ (p.irNameLabel.getText(), "ROOM");
+    EXPECT_FALSE (p.stage().microphoneArea.isVisible());
+    EXPECT_TRUE (p.getIRNameLabel().isVisible());
+    EXPECT_EQ (p.getIRNameLabel().getText(), "ROOM");
 
     // Bypassed amp and cabinet: nothing stands on the stage.
     setPresetBytes ({ { amp, 0 }, { 9, 0 } });
-    for (auto* v : { &p.cabinetViewAmp, &p.cabinetViewAmpHead, &p.cabinetViewCabinet, &p.cabinetViewHeadBack, &p.cabinetViewBackground })
+    for (auto* v : { &p.stage().amp, &p.stage().ampHead, &p.stage().cabinet, &p.stage().cabinetHead, &p.stage().shading })
         EXPECT_FALSE (v->isVisible());
 }
 
@@ -738,13 +738,13 @@ TEST_F (BorelPanelTest, TheMicrophoneStandsBeforeEveryCabinetWithItsStandInsideT
         for (int position = 0; position < 3; ++position)
         {
             setPresetBytes ({ { amp, 3 }, { 9, cabinet }, { 10, 1 }, { 67, position } });
-            const auto box = p.cabinetViewCabinet.getBounds(), mic = p.micPicture.getBounds();
+            const auto box = p.stage().cabinet.getBounds(), mic = p.stage().microphone.getBounds();
             const auto where = "cabinet " + std::to_string (cabinet) + ", position " + std::to_string (position);
-            ASSERT_TRUE (p.cabinetViewCabinet.isVisible() && p.micPicture.isVisible()) << where;
+            ASSERT_TRUE (p.stage().cabinet.isVisible() && p.stage().microphone.isVisible()) << where;
             EXPECT_LE (std::abs (mic.getCentreX() - box.getCentreX()), position == 1 ? 1 : box.getWidth() / 4) << where;
             EXPECT_GT (mic.getY(), box.getY()) << where;
             EXPECT_LT (mic.getY(), box.getBottom()) << where;
-            EXPECT_TRUE (p.getLocalBounds().contains (p.micArea.getBounds())) << where;
+            EXPECT_TRUE (p.getLocalBounds().contains (p.stage().microphoneArea.getBounds())) << where;
         }
 }
 
@@ -752,9 +752,8 @@ TEST_F (BorelPanelTest, IRNameEditIsFilteredAndSentForTheCurrentSlot)
 {
     auto& p = loaded();
     setPresetBytes ({ { 9, 100 } });
-    p.irNameText = "OLD";
-    p.irNameLabel.setText ("deep_room!12", juce::sendNotificationSync);
-    EXPECT_EQ (p.irNameLabel.getText(), "DEEPROOM12");
+    p.getIRNameLabel().setText ("deep_room!12", juce::sendNotificationSync);
+    EXPECT_EQ (p.getIRNameLabel().getText(), "DEEPROOM12");
     ASSERT_TRUE (pumpUntil ([&] { return lumen::sim::borel::irName (device.getState().editBuffer) == "DEEPROOM12"; })) << device.dumpLog();
     EXPECT_EQ (mirror().getCurrentPresetIRName(), "DEEPROOM12");
 }
@@ -764,9 +763,9 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     auto& p = loaded();
     const int slot = mirror().getCurrentPresetSlot();
     setPresetBytes ({ { 9, 100 } });
-    click (p, p.cabinetViewCabinet.getBounds().getCentre());
-    ASSERT_NE (p.cabinetPopup, nullptr);
-    auto& popup = *p.cabinetPopup;
+    click (p, p.stage().cabinet.getBounds().getCentre());
+    ASSERT_NE (p.getCabinetPopup(), nullptr);
+    auto& popup = *p.getCabinetPopup();
     ASSERT_TRUE (popup.isVisible());
     EXPECT_EQ (popup.getParentComponent(), &holder);
 
@@ -807,7 +806,7 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_FALSE (popup.deleteButton.isEnabled());
     EXPECT_FALSE (popup.levelFader.isEnabled());
     EXPECT_EQ (popup.levelValueLabel.getText(), "0dB");
-    EXPECT_FALSE (p.irNameLabel.isVisible());
+    EXPECT_FALSE (p.getIRNameLabel().isVisible());
     EXPECT_EQ (mirror().getUserPresetIRName (slot), "");
     EXPECT_EQ (mirror().getEditBuffer()[87], 20);
 
@@ -824,9 +823,9 @@ TEST_F (BorelPanelTest, UploadConfirmedAfterAPresetChangeNamesTheUploadedSlotOnl
     const int slot = mirror().getCurrentPresetSlot();
     const int other = slot == 3 ? 4 : 3;
     setPresetBytes ({ { 9, 100 } });
-    click (p, p.cabinetViewCabinet.getBounds().getCentre());
-    ASSERT_NE (p.cabinetPopup, nullptr);
-    auto& popup = *p.cabinetPopup;
+    click (p, p.stage().cabinet.getBounds().getCentre());
+    ASSERT_NE (p.getCabinetPopup(), nullptr);
+    auto& popup = *p.getCabinetPopup();
 
     ASSERT_TRUE (popup.importFile (writeTone (files.dir.getChildFile ("Plate.wav"), false)));
     // Before the device confirms, another preset becomes current.
@@ -908,37 +907,37 @@ TEST_F (BorelPanelTest, NotificationsFollowTheNameTheWahAndTheConnection)
     auto post = [] (int id, uint8_t* data = nullptr, int size = 0) { juce::KivMessageManager::postNotification (id, data, size); };
 
     // The name line follows an edited name of a user preset only.
-    const auto before = p.presetNameLabel.getText();
+    const auto before = p.getPresetNameLabel().getText();
     mirror().setCurrentPresetSlot (traits::borel.userPresetCount);   // a factory slot: bank flag 2
     mirror().setEditBufferByte (framingB::preset::nameLength, 0);
     post (NOTIFY_PRESET_NAME_EDITED);
-    EXPECT_EQ (p.presetNameLabel.getText(), before);
+    EXPECT_EQ (p.getPresetNameLabel().getText(), before);
     mirror().setCurrentPresetSlot (0);
     ASSERT_EQ (mirror().getBankFlag(), 1);
     post (NOTIFY_PRESET_NAME_EDITED);
-    EXPECT_EQ (p.presetNameLabel.getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " ");
+    EXPECT_EQ (p.getPresetNameLabel().getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " ");
 
     mirror().setGlobalParameter (framingB::global::wahSwitch, 1);
     post (NOTIFY_TEMPO_VOLUME_CHANGED);
-    EXPECT_TRUE (p.wahToggle.getToggleState());
+    EXPECT_TRUE (p.getWahToggle().getToggleState());
 
     // An IR name length above 10 hides the name.
     setPresetBytes ({ { 9, 100 }, { 87, 11 } });
     post (NOTIFY_IR_NAME_CHANGED);
-    EXPECT_FALSE (p.irNameLabel.isVisible());
+    EXPECT_FALSE (p.getIRNameLabel().isVisible());
 
     // Payload 1 leaves the chooser and the popup open; 0 (the device went away) hides both.
     setPresetBytes ({ { 87, 4 } });
-    click (p, p.iconDLY.getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, p.chainComponent (dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     p.openCabinetPopup();
-    ASSERT_TRUE (p.modelChooser->isVisible() && p.cabinetPopup->isVisible());
+    ASSERT_TRUE (p.getModelChooser()->isVisible() && p.getCabinetPopup()->isVisible());
     uint8_t state[1] = { 1 };
     post (NOTIFY_CONNECTION_STATE, state, 1);
-    EXPECT_TRUE (p.modelChooser->isVisible() && p.cabinetPopup->isVisible());
+    EXPECT_TRUE (p.getModelChooser()->isVisible() && p.getCabinetPopup()->isVisible());
     state[0] = 0;
     post (NOTIFY_CONNECTION_STATE, state, 1);
-    EXPECT_FALSE (p.modelChooser->isVisible());
-    EXPECT_FALSE (p.cabinetPopup->isVisible());
+    EXPECT_FALSE (p.getModelChooser()->isVisible());
+    EXPECT_FALSE (p.getCabinetPopup()->isVisible());
 }
 
 // The stage with records of its own: the cabinet of the amp's index stands in for a bypassed
@@ -995,19 +994,19 @@ TEST_F (BorelPanelTest, StagePlacesAmpCabinetAndHeadFromTheirRecords)
     {
         setPresetBytes ({ { amp, k.ampIndex }, { 9, k.cabinetIndex } });
         const auto where = juce::String (k.ampIndex) + "/" + juce::String (k.cabinetIndex);
-        EXPECT_EQ (p.cabinetViewCabinet.isVisible(), k.ampIndex != 0) << where;
+        EXPECT_EQ (p.stage().cabinet.isVisible(), k.ampIndex != 0) << where;
         if (k.ampIndex != 0)
-            EXPECT_EQ (p.cabinetViewCabinet.getBounds(), R (388, 429, 280, 255)) << where;
-        EXPECT_EQ (p.cabinetViewAmp.isVisible(), k.amp) << where;
+            EXPECT_EQ (p.stage().cabinet.getBounds(), R (388, 429, 280, 255)) << where;
+        EXPECT_EQ (p.stage().amp.isVisible(), k.amp) << where;
         if (k.amp)
-            EXPECT_EQ (p.cabinetViewAmp.getBounds(), R (255, 424, 224, 204)) << where;
-        EXPECT_EQ (p.cabinetViewAmpHead.isVisible(), k.head) << where;
+            EXPECT_EQ (p.stage().amp.getBounds(), R (255, 424, 224, 204)) << where;
+        EXPECT_EQ (p.stage().ampHead.isVisible(), k.head) << where;
         if (k.head)
-            EXPECT_EQ (p.cabinetViewAmpHead.getBounds(), R (317, 578, 100, 50)) << where;
-        EXPECT_EQ (p.cabinetViewHeadBack.isVisible(), k.headOn) << where;
+            EXPECT_EQ (p.stage().ampHead.getBounds(), R (317, 578, 100, 50)) << where;
+        EXPECT_EQ (p.stage().cabinetHead.isVisible(), k.headOn) << where;
         if (k.headOn)
-            EXPECT_EQ (p.cabinetViewHeadBack.getPosition(), juce::Point<int> (388, 429 - 70)) << where;
-        EXPECT_EQ (p.cabinetViewBackground.isVisible(), k.shading) << where;
+            EXPECT_EQ (p.stage().cabinetHead.getPosition(), juce::Point<int> (388, 429 - 70)) << where;
+        EXPECT_EQ (p.stage().shading.isVisible(), k.shading) << where;
     }
 }
 
@@ -1035,7 +1034,7 @@ TEST_F (BorelPanelTest, ImportButtonUploadsTheChosenFileAndACancelChangesNothing
 
     auto& p = loaded();
     p.openCabinetPopup();
-    auto& popup = *p.cabinetPopup;
+    auto& popup = *p.getCabinetPopup();
 
     popup.buttonClicked (&popup.importButton);   // cancelled
     EXPECT_EQ (chooser->title, "Choose a wav file to load.");

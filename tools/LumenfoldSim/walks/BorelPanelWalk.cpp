@@ -70,11 +70,11 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     const auto right = juce::ModifierKeys::rightButtonModifier;
     auto chooseRow = [&] (int row)
     {
-        if (alive == nullptr || panel->modelChooser == nullptr || ! panel->modelChooser->isVisible())
+        if (alive == nullptr || panel->getModelChooser() == nullptr || ! panel->getModelChooser()->isVisible())
             return;
-        auto* label = panel->modelChooser->itemLabels[row];
+        auto* label = panel->getModelChooser()->itemLabels[row];
         if (label != nullptr && label->isVisible())
-            editing::clickAt (*panel->modelChooser, label->getBounds().getCentre());
+            editing::clickAt (*panel->getModelChooser(), label->getBounds().getCentre());
     };
 
     shot ("loaded");
@@ -86,7 +86,7 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     {
         if (alive == nullptr)
             return written;
-        if (panel->pageCover.isVisible())
+        if (panel->stage().pageCover.isVisible())
             editing::clickAt (*panel, { 20, panel->getHeight() - 35 });
         auto* icon = panel->chainComponent (b.number);
         if (b.number != patchLevel && ! hasPage (b.number))
@@ -105,37 +105,38 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     }
     if (alive == nullptr)
         return written;
-    if (panel->pageCover.isVisible())
+    if (panel->stage().pageCover.isVisible())
         editing::clickAt (*panel, { 20, panel->getHeight() - 35 });
 
-    editing::clickAt (*panel, panel->iconAMP.getBounds().getCentre(), right);
+    editing::clickAt (*panel, panel->chainComponent (amp)->getBounds().getCentre(), right);
     shot ("ampChooser");
-    if (alive != nullptr && panel->modelChooser != nullptr)
-        panel->modelChooser->setVisible (false);
+    if (alive != nullptr && panel->getModelChooser() != nullptr)
+        panel->getModelChooser()->setVisible (false);
 
     if (alive == nullptr)
         return written;
-    borelpanel::dragAcross (*panel, panel->iconMOD.getBounds().getCentre(), { panel->iconEFX.getX() + 4, panel->iconMOD.getBounds().getCentreY() });
+    const auto modAt = panel->chainComponent (mod)->getBounds().getCentre();
+    borelpanel::dragAcross (*panel, modAt, { panel->chainComponent (efx)->getX() + 4, modAt.y });
     shot ("chainDragged");
 
     // A speaker cabinet with its microphone, then the microphone moved one place.
     if (alive == nullptr)
         return written;
-    editing::clickAt (*panel, panel->cabinetViewCabinet.getBounds().getCentre(), right);
+    editing::clickAt (*panel, panel->stage().cabinet.getBounds().getCentre(), right);
     shot ("cabinetChooser");
     chooseRow (2);
     settleAll();
     if (alive == nullptr)
         return written;
-    if (editByte (10) == 0 && panel->micPicture.isVisible())
+    if (editByte (10) == 0 && panel->stage().microphone.isVisible())
     {
-        editing::clickAt (*panel, panel->micPicture.getBounds().getCentre(), right);
+        editing::clickAt (*panel, panel->stage().microphone.getBounds().getCentre(), right);
         chooseRow (0);
     }
     shot ("cabinet");
     if (alive == nullptr)
         return written;
-    const auto mic = panel->micPicture.getBounds().getCentre();
+    const auto mic = panel->stage().microphone.getBounds().getCentre();
     borelpanel::dragAcross (*panel, mic, mic + juce::Point<int> (editByte (67) < 2 ? 40 : -40, 0));
     shot ("micDragged");
 
@@ -143,17 +144,17 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     if (alive == nullptr)
         return written;
     // Clicked at its top left corner: the microphone stands over the cabinet's middle.
-    const auto onCabinet = panel->cabinetViewCabinet.getPosition() + juce::Point<int> (8, 8);
+    const auto onCabinet = panel->stage().cabinet.getPosition() + juce::Point<int> (8, 8);
     editing::clickAt (*panel, onCabinet, right);
-    if (panel->modelChooser != nullptr && ! panel->chooserRowEntries.isEmpty())
-        chooseRow (panel->chooserRowEntries.size() - 1);
+    if (panel->getModelChooser() != nullptr && panel->getChooserRowCount() > 0)
+        chooseRow (panel->getChooserRowCount() - 1);
     settleAll();
     if (alive == nullptr)
         return written;
-    editing::clickAt (*panel, panel->cabinetViewCabinet.getPosition() + juce::Point<int> (8, 8));
+    editing::clickAt (*panel, panel->stage().cabinet.getPosition() + juce::Point<int> (8, 8));
     shot ("cabinetPopup");
-    if (alive != nullptr && panel->cabinetPopup != nullptr)
-        panel->cabinetPopup->setVisible (false);
+    if (alive != nullptr && panel->getCabinetPopup() != nullptr)
+        panel->getCabinetPopup()->setVisible (false);
     return written;
 }
 } // namespace borelpanel
