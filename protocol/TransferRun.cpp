@@ -2,6 +2,7 @@
 
 #include "protocol/BusPost.h"
 #include "link/DeviceTime.h"
+#include "link/KivMidi.h"
 
 #include <algorithm>
 
@@ -21,6 +22,19 @@ void TransferRun::later (std::function<void()> fn)
 void TransferRun::afterDelay (int ms, std::function<void()> fn)
 {
     runs.afterDelay (ms, [self = shared_from_this(), fn = std::move (fn)] { fn(); });
+}
+
+void TransferRun::watchQueue (int ms, std::function<std::shared_ptr<juce::KIV_MIDI_IO::Transfer>()> current, std::function<void()> gone)
+{
+    afterDelay (ms, [this, ms, current = std::move (current), gone = std::move (gone)]() mutable {
+        if (hasEnded())
+            return;
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        if (midi != nullptr && midi->getMidiIO() != nullptr && midi->getMidiIO()->isQueued (current()))
+            watchQueue (ms, std::move (current), std::move (gone));
+        else
+            gone();
+    });
 }
 
 void TransferRuns::remove (const TransferRun* run)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/KIV_MIDI_IO.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -47,6 +49,12 @@ protected:
     /** Runs `fn` on the message thread after `ms` of device time (at KivDeviceTime's scale),
         unless the protocol object is gone by then; the run is kept until then. Any thread. */
     void afterDelay (int ms, std::function<void()> fn);
+    /** The backstop of a run whose requests may vanish without a word (a closing port empties
+        the link's queue and calls nothing): every `ms` of device time until the run ends, looks
+        whether the link still holds a request of the transfer `current()` gives; once it holds
+        none, `gone` runs. Both on the message thread; nothing once the protocol object is gone.
+        Any thread. */
+    void watchQueue (int ms, std::function<std::shared_ptr<juce::KIV_MIDI_IO::Transfer>()> current, std::function<void()> gone);
 
     TransferRuns& runs;
 

@@ -1,11 +1,10 @@
-// Preset imports and the WAV export of the Borel protocol object (the export panel writes preset
+// Preset imports of the Borel protocol object (the export panel writes preset
 // files through PresetLibraryBorel). The bulk import goes on when the device acknowledges each
 // preset write. Every step runs on the message thread.
 
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
 #include "protocol/BusPost.h"
-#include "protocol/IRWavExport.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/TransferRun.h"
@@ -199,35 +198,6 @@ void KivMidiTransmissionBorel::BulkImportTransfer::fail()
         ProtocolHost::get().closePopupPanel();
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
     });
-}
-
-//==============================================================================
-// WAV export of one IR.
-
-void KivMidiTransmissionBorel::exportIRWavFile()
-{
-    int slot;
-    {
-        const juce::ScopedLock sl (stateLock);
-        slot = irReadSlot;
-    }
-    // A read that missed packets writes no file: the user's file stays as it was.
-    if (! irReadComplete())
-    {
-        irReadFailed();
-        return;
-    }
-    juce::String name;
-    if (const auto p = mirror.getStoredPreset (slot))
-    {
-        const uint8_t length = (*p)[preset::irNameLengthByte];
-        name = length == 0 ? juce::String ("ir")
-                           : juce::String (decodeIrName (length, p->data() + preset::irNameLengthByte + 1).c_str());
-    }
-    const auto ir = receivedIR();
-    std::array<float, irSampleCount> samples {};
-    std::memcpy (samples.data(), ir.data(), (size_t) irBytes);
-    irwav::saveAs (samples, name);
 }
 
 void KivMidiTransmissionBorel::endBulkImport()

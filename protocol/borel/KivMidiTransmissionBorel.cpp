@@ -279,25 +279,6 @@ void KivMidiTransmissionBorel::importIR (const uint8_t* ir, int slot)
     queueUpload (ir, slot, &KivMidiTransmissionBorel::importIR_Check, false);
 }
 
-bool KivMidiTransmissionBorel::exportIR (Completion completion, int slot)
-{
-    if (slot < 0 || slot >= 128)
-    {
-        // Nothing to read: the export ends at once, and the popup offers it again.
-        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
-        return false;
-    }
-    // A second read would take over the running one's pending step and receive buffer.
-    if (transferRunning())
-    {
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
-        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
-        return false;
-    }
-    startIRRead (slot, std::move (completion), [this] { exportIRWavFile(); });
-    return true;
-}
-
 void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std::function<void()> step)
 {
     if (slot < 0 || slot >= 128)
@@ -315,8 +296,10 @@ void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std
     }
     // The device ends the read with its own message; a device that stops sending has the read
     // dropped after its sendings like any other request.
+    // The link may drop the read after this object is gone: nothing runs then.
+    auto failed = runs.whileAlive ([this] { irReadFailed(); });
     queue (request::irRead ((uint8_t) slot), &KivMidiTransmissionBorel::exportIR_Check, std::move (completion),
-           [this] (const SendData&) { irReadFailed(); }, irReadWait, irReadSends);
+           [failed] (const SendData&) { buspost::later (failed); }, irReadWait, irReadSends);
     // A closing port ends the read through portsClosed; this limit is the backstop for a read
     // that neither ends nor is dropped.
     afterDelay (irReadLimitMs(), [this, read]
@@ -348,7 +331,13 @@ void KivMidiTransmissionBorel::irReadFailed()
         pendingStep = nullptr;
     }
     later ([this] {
-        // A read of the preset overlays' export ends that run, which reports it once.
+        // The run that owns the read (the preset overlays' export, a WAV export) ends and
+        // reports it once.
+        if (isExportingIR())
+        {
+            endWavExport();
+            return;
+        }
         if (isReadingIRs())
             endIRRead();
         else

@@ -234,7 +234,6 @@ private:
     /** Takes the first 8192 bytes of the receive buffer as the IR that was read. */
     std::vector<uint8_t> receivedIR();
 
-    void exportIRWavFile();
     void irReadFailed();
     /** A preset write or IR packet of a bulk import was dropped: the import ends once, with a hint. */
     void importStepFailed();
@@ -252,6 +251,11 @@ private:
 
     class PresetSaveTransfer;
     class IRReadTransfer;
+    class WavExportTransfer;
+    /** True while an exportIR runs. */
+    bool isExportingIR() const;
+    /** Ends the exportIR under way without a file, which tells the user (message thread). */
+    void endWavExport();
     /** Ends the readPresetIRs run under way as incomplete, which tells the user (message thread). */
     void endIRRead();
     /** The transfers under way and the work this object hands to the message thread (see

@@ -1,5 +1,5 @@
 // The framing-A protocol object's IR records and read-backs: the requests that read an IR back
-// into the local cache (or into a WAV export) and the checks that assemble what comes back.
+// into the local cache and the checks that assemble what comes back.
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
@@ -7,8 +7,6 @@
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/IRImport.h"
-#include "protocol/IRWavExport.h"
-#include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>
@@ -24,33 +22,15 @@ using juce::SEND_CHECK_NOT_MINE;
 
 void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
 {
+    if (saveAsWav)
+    {
+        exportIRAsWav (slot);
+        return;
+    }
     {
         const juce::ScopedLock sl (stateLock);
         exportIRSlot = slot;
-        if (saveAsWav)
-        {
-            wavExportSlot = slot;
-            wavExportRunStarted = false;
-        }
     }
-    if (! saveAsWav)
-    {
-        queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
-        return;
-    }
-    // A WAV export's read-back is one transfer: a chunk that goes unanswered (the link has told
-    // the user) drops the rest and ends the export.
-    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot] (juce::KIV_MIDI_IO::Transfer::Failure) {
-        later ([this, slot] {
-            {
-                const juce::ScopedLock sl (stateLock);
-                if (wavExportSlot != (int) slot)
-                    return;
-                wavExportSlot = -1;
-            }
-            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
-        });
-    });
     queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
 }
 
@@ -79,12 +59,9 @@ bool KivMidiTransmissionFramingA::IRReadback::complete (int curveChunks) const
 
 void KivMidiTransmissionFramingA::endUnfinishedReads()
 {
-    bool exportArmed;
+    endWavExports();
     {
         const juce::ScopedLock sl (stateLock);
-        exportArmed = wavExportSlot >= 0;
-        wavExportSlot = -1;
-        wavExportRunStarted = false;
         readbacks.clear();
         // Requests dropped with the ports answer nothing.
         irRecordRereads.clear();
@@ -94,9 +71,6 @@ void KivMidiTransmissionFramingA::endUnfinishedReads()
         changedSlots.clear();
         resetRereadsQueued = 0;
     }
-    // The export is over: its end lets the panels offer Export again.
-    if (exportArmed)
-        buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
 }
 
 void KivMidiTransmissionFramingA::forgetReadback (bool library, int slot)
@@ -113,22 +87,13 @@ KivMidiTransmissionFramingA::IRReadback& KivMidiTransmissionFramingA::readbackFo
     // Curve chunks come after the samples of their run, so a run with no samples yet holds
     // nothing worth keeping either.
     if (sampleOffset <= run.lastSampleOffset || run.samplesSeen == 0)
-    {
-        // An armed export whose run ended without its last chunk (dropped by the link, which
-        // reports that) is over; a later read-back of the slot must not open a dialog.
-        if (key == readbackKey (false, wavExportSlot) && wavExportRunStarted)
-        {
-            wavExportSlot = -1;
-            later ([] { buspost::now (NOTIFY_CABINET_PARAMS_CHANGED); });
-        }
         run = IRReadback {};
-    }
     run.lastSampleOffset = sampleOffset;
     return run;
 }
 
 //==============================================================================
-// IR records, read-back and export.
+// IR records and read-backs.
 
 int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library)
 {
@@ -210,9 +175,8 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
         return SEND_CHECK_DONE;
     // A model that reads no curve of this kind finishes the read-back with its last sample chunk.
     const bool endsWithSamples = ! (library ? traits.libraryIRCurve : traits.presetIRReadsCurve);
-    bool runExport = false, exportComplete = false, saveRun = false;
+    bool saveRun = false;
     IRReadback finished;
-    std::array<float, irSampleCount> samples;
     {
         const juce::ScopedLock sl (stateLock);
         const auto key = readbackKey (library, c->slot);
@@ -224,19 +188,7 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
         }
         if (c->offset % 32 == 0)
             run.samplesSeen |= uint64_t { 1 } << (c->offset / 32);
-        if (! library && wavExportSlot == (int) c->slot)
-        {
-            wavExportRunStarted = true;
-            if (c->offset == irSampleCount - 32)
-            {
-                wavExportSlot = -1;
-                runExport = true;
-                exportComplete = run.samplesSeen == ~uint64_t { 0 };
-                samples = run.samples;
-            }
-        }
-        // A WAV export's read-back only feeds the file; nothing of it goes into the cache.
-        if (endsWithSamples && ! runExport && c->offset == irSampleCount - 32)
+        if (endsWithSamples && c->offset == irSampleCount - 32)
         {
             saveRun = run.samplesSeen == ~uint64_t { 0 };
             finished = run;
@@ -245,16 +197,6 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
     }
     if (saveRun)
         saveReadback (library, c->slot, finished, false);
-    if (runExport)
-    {
-        juce::String irName;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            if (c->slot < mirror.irInfoTable.size())
-                irName = juce::String (mirror.irInfoTable[c->slot].nameText());
-        }
-        exportIRWavFile (samples, irName, exportComplete);
-    }
     return SEND_CHECK_DONE;
 }
 
@@ -324,18 +266,3 @@ void KivMidiTransmissionFramingA::saveReadback (bool library, int slot, const IR
 
 int KivMidiTransmissionFramingA::exportIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_IR_CURVE, false); }
 int KivMidiTransmissionFramingA::exportCollectionIRCurve_Check (const juce::MidiMessage& m, const SendData* head) { return storeIRCurve (m, head, SYX_CMD_COLLECTION_IR_CURVE, true); }
-
-void KivMidiTransmissionFramingA::exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete)
-{
-    buspost::later ([samples, irName, complete] {
-        // A chunk the link dropped would be a run of zeros in the file; the export ends there,
-        // and its end lets the panels offer Export again.
-        if (! complete)
-        {
-            ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
-            buspost::now (NOTIFY_CABINET_PARAMS_CHANGED);
-            return;
-        }
-        irwav::saveAs (samples, irName);
-    });
-}

@@ -12,6 +12,7 @@
 #include "link/NotificationId.h"
 
 #include <cstring>
+#include <memory>
 
 using namespace framingA;
 
@@ -46,6 +47,8 @@ private:
     IRUpload upload;
     IRUploadDone done;
     int total = 0;                      ///< messages of the upload
+    /** The link transfer under way (the upload's, then its verification's): set on the MIDI
+        input thread by a verification, read by the watch on the message thread (atomic access). */
     std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer;
     /** The samples read back to verify an ambiguous train (MIDI input thread only). */
     std::array<float, irSampleCount> readBack {};
@@ -85,7 +88,7 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::send (const std::vector<Syse
         if (auto held = weak.lock())
             finish (false);
     });
-    transfer = train.getTransfer();
+    std::atomic_store (&transfer, train.getTransfer());
     auto self = shared_from_this();
     for (int i = 0; i < total; ++i)
         proto.queue (messages[(size_t) i], &KivMidiTransmissionFramingA::irUploadCheck,
@@ -98,7 +101,8 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::stepAnswered (int index)
         return;
     // The chunk acknowledgements do not name their chunk: after a resend, a late answer to the
     // earlier sending may have stood in for a chunk the device never took.
-    if (transfer != nullptr && transfer->wasResent())
+    const auto sent = std::atomic_load (&transfer);
+    if (sent != nullptr && sent->wasResent())
         verify();
     else
         finish (true);
@@ -115,11 +119,11 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::verify()
         if (auto held = weak.lock())
             finish (false);
     });
-    transfer = verification->getTransfer();
+    std::atomic_store (&transfer, verification->getTransfer());
     auto self = shared_from_this();
     constexpr int chunks = irSampleCount / 32;
     for (int i = 0; i < chunks; ++i)
-        proto.queue (request::getIRChunk (cmd, slot, (uint16_t) (i * 32)), &KivMidiTransmissionFramingA::verifyIRChunkCheck,
+        proto.queue (request::getIRChunk (cmd, slot, (uint16_t) (i * 32)), &KivMidiTransmissionFramingA::readIRChunkCheck,
                      [this, self, i] (int, void* data, unsigned long size) {
                          // MIDI input thread: one chunk of 32 samples as the device holds them.
                          if (data == nullptr || size != 32 * sizeof (float))
@@ -139,15 +143,7 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::watch()
     // A closing port empties the queue without a word to the transfer (its requests, and what
     // they hold of the run, are simply freed): an upload none of whose messages is queued any
     // more, and that has not ended, never will.
-    afterDelay (saveStepLimitMs, [this] {
-        if (hasEnded())
-            return;
-        auto* midi = KivMidi::getInstanceWithoutCreating();
-        if (midi != nullptr && midi->getMidiIO() != nullptr && midi->getMidiIO()->isQueued (transfer))
-            watch();
-        else
-            finish (false);
-    });
+    watchQueue (saveStepLimitMs, [this] { return std::atomic_load (&transfer); }, [this] { finish (false); });
 }
 
 void KivMidiTransmissionFramingA::IRUploadTransfer::finish (bool ok)
@@ -216,7 +212,7 @@ int KivMidiTransmissionFramingA::irUploadCheck (const juce::MidiMessage& m, cons
     return juce::SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::verifyIRChunkCheck (const juce::MidiMessage& m, const SendData* head)
+int KivMidiTransmissionFramingA::readIRChunkCheck (const juce::MidiMessage& m, const SendData* head)
 {
     if (head == nullptr || head->message.getRawDataSize() < 12)
         return juce::SEND_CHECK_NOT_MINE;

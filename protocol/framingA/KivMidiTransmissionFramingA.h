@@ -131,6 +131,14 @@ public:
     void getIRCrcAndName (uint8_t slot, Completion done = {});
     void getAllIRCrcAndName();
     void getCollectionAllIRCrcAndName();
+    /** Reads a preset slot's IR samples back. With `saveAsWav` the read is a WAV export of its
+        own (one transfer, apart from the background read-backs): when every chunk has come,
+        the save dialog "Save As IR File" opens (irwav::saveAs). Every end of an export posts
+        NOTIFY_CABINET_PARAMS_CHANGED, once: a read the device leaves unanswered (the link says
+        so) or a port that closes, or a new connect, end it without a dialog; a slot outside the
+        table ends it at once, and a second export while one runs is refused ("Transfer Busy")
+        and the running one goes on. Without `saveAsWav`, the read-back that keeps the local IR
+        cache (samples only). Message thread. */
     void exportIR (uint16_t slot, bool saveAsWav);
     void getBlackBoxGen();
     void resetAllBlackBoxName();
@@ -369,9 +377,9 @@ public:
     /** Every message of an uploadIR transfer: the acknowledgement (op 03) of the request's own
         command; a chunk's status is 3 for the last chunk of its train and only for it. */
     int irUploadCheck (const juce::MidiMessage&, const SendData*);
-    /** One sample chunk read back by verifyIRUpload: only the answer naming the read's slot
-        and offset; hands the 32 samples to the request's completion. */
-    int verifyIRChunkCheck (const juce::MidiMessage&, const SendData*);
+    /** One sample chunk read by a transfer (an upload's verification, a WAV export): only the
+        answer naming the read's slot and offset; hands the 32 samples to the request's completion. */
+    int readIRChunkCheck (const juce::MidiMessage&, const SendData*);
     int deleteIRCheck (const juce::MidiMessage&, const SendData*);
     int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
@@ -435,7 +443,12 @@ private:
 
     void startPresetReadback (uint8_t slot);
     void startCollectionReadback (uint8_t slot);
-    void exportIRWavFile (std::array<float, irSampleCount> samples, juce::String irName, bool complete);
+    /** exportIR (slot, true). */
+    void exportIRAsWav (uint16_t slot);
+    /** True while a WAV export runs. */
+    bool isExportingIR() const;
+    /** Ends the WAV export under way without a file (its reads are gone). Message thread. */
+    void endWavExports();
     void applyControlChange (int controller, int value);
     /** The program changes that arrived since the last call (message thread). */
     void applyProgramChanges();
@@ -473,6 +486,7 @@ private:
     class BulkImportTransfer;
 
     class ExportIRsTransfer;
+    class WavExportTransfer;
     class IRUploadTransfer;
 
     class PresetSaveTransfer;
@@ -506,10 +520,8 @@ private:
         bool complete (int curveChunks) const;
     };
     static int readbackKey (bool library, int slot) { return (library ? 0x10000 : 0) + slot; }
-    /** The ports closed or a connection starts: the read-backs under way and an armed WAV
-        export (whose reads the closing port dropped) are over, so that no later read-back of
-        the slot opens a save dialog unasked; an armed export posts NOTIFY_CABINET_PARAMS_CHANGED.
-        Message thread. */
+    /** The ports closed or a connection starts: the read-backs under way and a WAV export
+        (whose reads the closing port dropped) are over. Message thread. */
     void endUnfinishedReads();
     /** A request that changes the IR of a slot was queued: a read-back of the slot under way
         (a background read, which that request overtakes) must not mix the old IR's chunks
@@ -546,9 +558,6 @@ private:
     std::set<int> changedSlots;   // named by a reset or changed notice: their stored copy is read again
     int resetRereadsQueued = 0;
     std::set<int> irRecordRereads;
-    /** The WAV export armed by exportIR(slot, true); only its own read-back runs it. */
-    int wavExportSlot = -1;
-    bool wavExportRunStarted = false;   // a sample chunk of the armed slot has arrived since arming
 
     JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionFramingA)
 };

@@ -49,7 +49,7 @@ lumen::sim::SimAnswerForm answerFormOf (Fault f)
 enum class Transfer { connect, save, saveAs, presetImport, irUpload, irReadBack, bootPicture, captureUpload,
                       presetImportWithIR, irExport, bulkImport, captureInfo, sceneCopy, presetIRImport };
 const Transfer transfers[] = { Transfer::connect, Transfer::save, Transfer::saveAs, Transfer::presetImport,
-                               Transfer::irUpload, Transfer::irReadBack, Transfer::bootPicture, Transfer::captureUpload,
+                               Transfer::irUpload, Transfer::irReadBack, Transfer::irExport, Transfer::bootPicture, Transfer::captureUpload,
                                Transfer::captureInfo, Transfer::sceneCopy, Transfer::bulkImport, Transfer::presetIRImport };
 const char* const transferNames[] = { "connect", "save", "saveAs", "presetImport", "irUpload", "irReadBack", "bootPicture",
                                       "captureUpload", "presetImportWithIR", "irExport", "bulkImport", "captureInfo", "sceneCopy",
@@ -73,6 +73,7 @@ Target targetOf (Transfer t)
         case Transfer::irUpload:      return { K::librarySamplesWrite, 10, false };
         case Transfer::presetIRImport: return { K::irSamplesWrite, 10, false };
         case Transfer::irReadBack:    return { K::irSamplesRead, 10, false };
+        case Transfer::irExport:      return { K::irSamplesRead, 10, false };
         case Transfer::bootPicture:   return { K::bootPicture, 5, false };
         // A capture is its info record and its data: the fault hits a data packet, or the record.
         case Transfer::captureUpload: return { K::captureLoad, 5, false };
@@ -360,6 +361,40 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
                          || cached.irData == cachedBefore.irData) << "the cache holds a whole read-back or the old IR";
             if (fault == Fault::silence)
                 EXPECT_GT (c.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
+            break;
+        }
+        case Transfer::irExport:
+        {
+            // The preset's IR saved as a WAV file over one the user already has.
+            int slot = -1;
+            const auto s = device.getState();
+            for (size_t i = 0; i < s.presetIrs.size() && slot < 0; ++i)
+                if (s.presetIrs[i].crc() != 0)
+                    slot = (int) i;
+            ASSERT_GE (slot, 0);
+            const auto wav = c.appData.folder.dir.getChildFile ("cabinet.wav");
+            ASSERT_TRUE (wav.replaceWithText ("the user's own file"));
+            host->saveTo = wav;
+            c.proto.exportIR ((uint16_t) slot, true);
+            expectEndsWithThePorts ([&] { return c.posts (NOTIFY_CABINET_PARAMS_CHANGED) > 0; });
+            ASSERT_TRUE (runUntil ([&] { return c.posts (NOTIFY_CABINET_PARAMS_CHANGED) > 0; }, 30000)) << device.dumpLog();
+            EXPECT_TRUE (queueEmpties());
+            c.bus.settle();
+            EXPECT_EQ (c.posts (NOTIFY_CABINET_PARAMS_CHANGED), 1) << "one end";
+            if (failing())
+            {
+                EXPECT_EQ (wav.loadFileAsString(), "the user's own file");
+                EXPECT_TRUE (c.posts (NOTIFY_DEVICE_NOT_ANSWERING) > 0 || fault == Fault::unplug) << "the user is told";
+            }
+            else
+            {
+                const auto expected = irfile::wavFileBytes (s.presetIrs[(size_t) slot].samples.data());
+                juce::MemoryBlock data;
+                ASSERT_TRUE (wav.loadFileAsData (data));
+                EXPECT_TRUE (std::vector<uint8_t> ((const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize()) == expected);
+            }
+            EXPECT_TRUE (host->failures.empty());
+            EXPECT_EQ (wav.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
             break;
         }
         case Transfer::bootPicture:

@@ -388,10 +388,12 @@ TEST_F (Fixture, ReadbackWritesTheCacheAndTheWavExportKeepsItsOwnSlot)
     ProtocolHost::set (host);
 
     proto.exportIR (3, true);
-    // A synchronisation read-back of another slot starts meanwhile: the export stays armed.
+    const auto reads = proto.sent;
+    ASSERT_EQ (reads.size(), 64u);
+    // A synchronisation read-back of another slot starts meanwhile: the export goes on.
     proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 5, 1, "New"));
     for (int offset = 0; offset < 2048; offset += 32)
-        proto.offer (&T::exportIR_Check, chunk (0x10, 3, (uint16_t) offset, 0.5f));
+        proto.offer (&T::readIRChunkCheck, chunk (0x10, 3, (uint16_t) offset, 0.5f), &reads[(size_t) offset / 32]);
     ASSERT_TRUE (pumpUntil ([&] { return host->target.existsAsFile(); }));
     EXPECT_EQ (host->asked, 1);
     EXPECT_EQ (host->target.getSize(), 6188);
@@ -457,7 +459,7 @@ TEST_F (Fixture, ReadbacksStayWholeAndIncompleteOnesWriteNoCache)
     }
 }
 
-TEST_F (Fixture, WavExportOfAnIncompleteReadbackIsRefused)
+TEST_F (Fixture, WavExportOpensItsDialogOnlyForItsOwnWholeRead)
 {
     struct Host : ProtocolHost
     {
@@ -472,36 +474,47 @@ TEST_F (Fixture, WavExportOfAnIncompleteReadbackIsRefused)
     };
     auto host = std::make_shared<Host>();
     ProtocolHost::set (host);
-    auto samples = [&] (uint16_t slot, int to, int skip) {
-        for (int offset = 0; offset < to; offset += 32)
+    // Answers the export's own reads, each with its request at the head.
+    auto answerExport = [&] (const std::vector<Recorder::Request>& reads, int skip) {
+        for (int offset = 0; offset < 2048; offset += 32)
             if (offset != skip)
-                proto.offer (&T::exportIR_Check, chunk (0x10, slot, (uint16_t) offset, 0.5f));
+                EXPECT_EQ (proto.offer (&T::readIRChunkCheck, chunk (0x10, 3, (uint16_t) offset, 0.5f), &reads[(size_t) offset / 32]),
+                           SEND_CHECK_DONE);
     };
 
     // A hole in the samples: no dialog, a failure instead of a file with a run of zeros.
     proto.exportIR (3, true);
-    samples (3, 2048, 96);
+    answerExport (proto.sent, 96);
     bus.settle();
     EXPECT_EQ (host->asked, 0);
     EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::irReadIncomplete });
     EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED }) << "the export ends: Export is offered again";
 
-    // The last chunk never came: that export is over (and ends with the refresh), and a later
-    // read-back of the slot opens no dialog.
+    // A read-back of the same slot for the cache is not the export's: it opens no dialog. A
+    // second export meanwhile is refused and the first one goes on to its dialog.
     bus.clear();
+    host->failures.clear();
+    proto.sent.clear();
     proto.exportIR (3, true);
-    samples (3, 2016, -1);
+    const auto reads = proto.sent;
     proto.exportIR (3, false);
-    samples (3, 2048, -1);
-    bus.settle();
+    EXPECT_EQ (proto.offer (&T::readIRChunkCheck, chunk (0x10, 3, 32, 0.5f), &reads[0]), SEND_CHECK_NOT_MINE) << "another offset";
+    for (int offset = 0; offset < 2048; offset += 32)
+        proto.offer (&T::exportIR_Check, chunk (0x10, 3, (uint16_t) offset, 0.25f));
+    proto.sent.clear();
+    proto.exportIR (3, true);
+    EXPECT_TRUE (proto.sent.empty());
     EXPECT_EQ (host->asked, 0);
-    EXPECT_EQ (host->failures.size(), 1u);
-    EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED });
+    EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferBusy });
+    answerExport (reads, -1);
+    bus.settle();
+    EXPECT_EQ (host->asked, 1);
+    EXPECT_EQ (bus.ids(), std::vector<int> (2, NOTIFY_CABINET_PARAMS_CHANGED)) << "the refused one's end, then the dialog's";
     ProtocolHost::set (nullptr);
 }
 
-// An export cut by an unplug must not stay armed: once the device is back, a later read-back of
-// the slot would open the save dialog unasked. Closing ports and a new connect both end it.
+// An export cut by an unplug ends once: once the device is back, neither a later read-back of the
+// slot nor a late answer opens the save dialog unasked. Closing ports and a new connect both end it.
 TEST_F (Fixture, AWavExportCutShortEndsWithThePortsAndWithANewConnect)
 {
     struct Host : ProtocolHost
@@ -519,7 +532,9 @@ TEST_F (Fixture, AWavExportCutShortEndsWithThePortsAndWithANewConnect)
     {
         SCOPED_TRACE (byPortClose ? "ports closed" : "connect started");
         bus.clear();
+        proto.sent.clear();
         proto.exportIR (3, true);   // cut before its first chunk came back
+        const auto reads = proto.sent;
         if (byPortClose)
         {
             uint8_t closed[2] = { 0, 1 };
@@ -532,11 +547,14 @@ TEST_F (Fixture, AWavExportCutShortEndsWithThePortsAndWithANewConnect)
         bus.settle();
         EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_CABINET_PARAMS_CHANGED }) << "Export is offered again";
 
-        // The device is back; the connect reads the slot back whole.
+        // The device is back; the connect reads the slot back whole. Late answers to the
+        // export's reads change nothing either.
         bus.clear();
         proto.exportIR (3, false);
         for (int offset = 0; offset < 2048; offset += 32)
             proto.offer (&T::exportIR_Check, chunk (0x10, 3, (uint16_t) offset, 0.25f));
+        for (int offset = 0; offset < 2048; offset += 32)
+            proto.offer (&T::readIRChunkCheck, chunk (0x10, 3, (uint16_t) offset, 0.25f), &reads[(size_t) offset / 32]);
         bus.settle();
         EXPECT_EQ (host->asked, 0) << "no dialog opens unasked";
         EXPECT_TRUE (bus.ids().empty());

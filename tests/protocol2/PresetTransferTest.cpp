@@ -54,11 +54,13 @@ TEST_F (PresetTransfer, AWavExportThatCannotBeWrittenSaysSoAndStillPostsTheRefre
     chooser->target = files.dir.getChildFile ("gone/ir.wav");
     ProtocolHost::set (chooser);
     proto.exportIR (4, true);
+    ASSERT_EQ (proto.sent.size(), 64u);
+    const auto reads = proto.sent;
     for (uint16_t offset = 0; offset < 2048; offset += 32)
     {
         auto chunk = framingA::request::setIRChunk (0x10, 4, offset, std::array<uint8_t, 128> {}.data());
         chunk[5] = SYX_OP_DATA;
-        proto.offer (&T::exportIR_Check, chunk);
+        proto.answer (reads[offset / 32], chunk);
     }
     ASSERT_TRUE (pumpUntil ([&] { return ! chooser->failures.empty(); }));
     bus.settle();

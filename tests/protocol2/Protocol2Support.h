@@ -48,13 +48,13 @@ struct RecordingProtocol : KivMidiTransmissionFramingA
 {
     using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
     /** One request as the link would get it, with the transfer open when it was queued. */
-    struct Request { SysexBytes bytes; Check check; std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer; };
+    struct Request { SysexBytes bytes; Check check; std::shared_ptr<juce::KIV_MIDI_IO::Transfer> transfer; Completion completion; };
     std::vector<Request> sent;
 
     bool portsOpen() const override { return true; }
-    void submit (const SysexBytes& bytes, Check check, Completion) override
+    void submit (const SysexBytes& bytes, Check check, Completion completion) override
     {
-        sent.push_back ({ bytes, check, juce::KIV_MIDI_IO::ScopedTransfer::current() });
+        sent.push_back ({ bytes, check, juce::KIV_MIDI_IO::ScopedTransfer::current(), std::move (completion) });
     }
 
     /** Byte 4 (command) and byte 5 (op) of every request, as cmd << 8 | op. */
@@ -71,6 +71,14 @@ struct RecordingProtocol : KivMidiTransmissionFramingA
         if (! head.empty())
             data.message = juce::MidiMessage (head.data(), (int) head.size());
         return (this->*check) (juce::MidiMessage (message.data(), (int) message.size()), head.empty() ? nullptr : &data);
+    }
+    /** Offers `message` as the answer to the recorded request `head`, with its own check and completion. */
+    int answer (const Request& head, const SysexBytes& message)
+    {
+        juce::KIV_MIDI_IO::SendData data;
+        data.message = juce::MidiMessage (head.bytes.data(), (int) head.bytes.size());
+        data.completion = head.completion;
+        return (this->*head.check) (juce::MidiMessage (message.data(), (int) message.size()), &data);
     }
 };
 
@@ -109,6 +117,12 @@ struct HostRecorder : ProtocolHost
     void showFailure (Failure kind) override { failures.push_back (kind); }
     std::vector<std::pair<int, juce::String>> unfitRecords;   // position, preset label
     void showUnfitPresetRecord (int position, const juce::String& label) override { unfitRecords.push_back ({ position, label }); }
+    /** What a save dialog answers (none: cancelled). */
+    juce::File saveTo;
+    void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+    {
+        done (saveTo);
+    }
 };
 
 /** Installs a HostRecorder for the life of the object. */
