@@ -146,7 +146,7 @@ public:
         auto& mm = m();
         const juce::ScopedLock sl (mm.getLock());
         const int slot = editing::currentSlot (mm);
-        return slot >= 0 && slot < (int) mm.presetGroups.size() && mm.presetGroups[(size_t) slot] != mm.editBuffer;
+        return slot >= 0 && slot < (int) mm.presetGroups.size() && mm.presetGroups[(size_t) slot] != mm.getEditBuffer();
     }
 
     int stateByte (int i) const override { return deviceStateByte (m(), i); }

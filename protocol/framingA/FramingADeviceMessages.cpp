@@ -342,7 +342,7 @@ void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* da
         if (readWhole)
         {
             const juce::ScopedLock sl (mirror.getLock());
-            mirror.presetGroups[(size_t) target] = mirror.editBuffer;
+            mirror.presetGroups[(size_t) target] = mirror.getEditBuffer();
         }
         else
         {

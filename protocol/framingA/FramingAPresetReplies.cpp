@@ -81,7 +81,7 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
     if (! group.empty())
     {
         const juce::ScopedLock sl (mirror.getLock());
-        mirror.editBuffer = group;
+        mirror.setEditBuffer (group);
         mirror.setCurrentScene (sceneOfState());
     }
     // The caller's road goes on even when a part was missing: the edit buffer then keeps what it
@@ -142,7 +142,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         if (group.size() == (size_t) traits.groupSize())
         {
             const juce::ScopedLock sl (mirror.getLock());
-            mirror.editBuffer = group;
+            mirror.setEditBuffer (group);
             mirror.setCurrentScene (sceneOfState());
             if ((size_t) slot < mirror.presetGroups.size())
                 mirror.presetGroups[(size_t) slot] = group;

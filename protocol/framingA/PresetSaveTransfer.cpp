@@ -178,12 +178,11 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
         {
             // The edit buffer keeps what was edited while the save ran; only the name it was
             // saved under (in every scene) comes from the stored preset.
-            if (save.selectAfter && mirror.editBuffer.size() == save.group.size())
+            if (save.selectAfter && save.group.size() == (size_t) t.groupSize())
                 for (int scene = 0; scene < t.sceneCount; ++scene)
                 {
                     const auto at = (size_t) (scene * t.scene.size + t.scene.name);
-                    std::copy_n (save.group.begin() + (std::ptrdiff_t) at, (size_t) t.presetNameLength,
-                                 mirror.editBuffer.begin() + (std::ptrdiff_t) at);
+                    mirror.setEditBufferBytes (at, save.group.data() + at, (size_t) t.presetNameLength);
                 }
             mirror.deviceState[0] = (uint8_t) save.target;
             mirror.bankFlag = save.target < t.userPresetCount ? 1 : 2;
@@ -193,7 +192,7 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
         // The edits made while the save ran (the edit buffer's differences from what was
         // stored) and the scene they were made on.
         after.edits = mirror.controlChangesFrom (save.group);
-        after.editBuffer = mirror.editBuffer;
+        after.editBuffer = mirror.getEditBuffer();
         after.scene = proto.sceneOfState();
     }
 

@@ -49,10 +49,10 @@ bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<vo
     int preset = 0;
     {
         const juce::ScopedLock sl (mirror.getLock());
+        group = mirror.getEditBuffer();
         if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
-            || (int) mirror.editBuffer.size() < sceneSize * traits.sceneCount)
+            || (int) group.size() < sceneSize * traits.sceneCount)
             return false;
-        group = mirror.editBuffer;
         const auto scene = mirror.getCurrentSceneBytes();
         std::copy (scene.begin(), scene.end(), group.begin() + sceneSize * target);
         preset = juce::jmax (0, (int) mirror.deviceState[0]);
@@ -93,13 +93,8 @@ void KivMidiTransmissionFramingA::SceneCopyTransfer::accepted()
     if (hasEnded())
         return;
     auto& mirror = proto.mirror;
-    {
-        // The copy as it was sent, into the scene the device now holds it in.
-        const juce::ScopedLock sl (mirror.getLock());
-        const size_t at = copied.size() * (size_t) target;
-        if (mirror.editBuffer.size() >= at + copied.size())
-            std::copy (copied.begin(), copied.end(), mirror.editBuffer.begin() + (std::ptrdiff_t) at);
-    }
+    // The copy as it was sent, into the scene the device now holds it in.
+    mirror.setEditBufferBytes (copied.size() * (size_t) target, copied.data(), copied.size());
     mirror.setCurrentSceneIndex ((uint8_t) target);
     finish (true);
 }

@@ -459,6 +459,24 @@ int UserDataFramingA::getCurrentSceneIndex() const { const juce::ScopedLock sl (
 
 std::vector<uint8_t> UserDataFramingA::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }
 
+bool UserDataFramingA::setEditBuffer (const std::vector<uint8_t>& group)
+{
+    const juce::ScopedLock sl (lock);
+    if (group.size() != (size_t) traits.groupSize())
+        return false;
+    editBuffer = group;
+    return true;
+}
+
+bool UserDataFramingA::setEditBufferBytes (size_t at, const uint8_t* bytes, size_t count)
+{
+    const juce::ScopedLock sl (lock);
+    if (at > editBuffer.size() || count > editBuffer.size() - at)
+        return false;
+    std::copy_n (bytes, count, editBuffer.begin() + (std::ptrdiff_t) at);
+    return true;
+}
+
 std::vector<uint8_t> UserDataFramingA::getCurrentSceneBytes() const
 {
     const juce::ScopedLock sl (lock);

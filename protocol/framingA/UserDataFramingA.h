@@ -100,7 +100,18 @@ public:
 
     /** Copies of the current state, taken under the lock. */
     int getCurrentPresetSlot() const;
+
+    //==============================================================================
+    // The edit buffer: the current preset, all scenes back to back (groupSize() bytes). Its
+    // writes post nothing.
+
     std::vector<uint8_t> getEditBuffer() const;
+    /** Replaces the whole edit buffer; false (nothing changed) for a group of another size. The
+        current scene stays the scene it was. */
+    bool setEditBuffer (const std::vector<uint8_t>& group);
+    /** Stores `count` bytes at byte `at` of the edit buffer; false (nothing changed) unless all
+        of them lie inside it. */
+    bool setEditBufferBytes (size_t at, const uint8_t* bytes, size_t count);
 
     //==============================================================================
     // The current scene: the scene of the edit buffer being edited, by index. Moving it changes
@@ -176,7 +187,6 @@ public:
     std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
     std::vector<uint8_t> drumBlock;       ///< on/off, style, level, bass, middle, treble, tempo high, low
     std::vector<uint8_t> loopBlock;       ///< level, state, record mode, mono/stereo
-    std::vector<uint8_t> editBuffer;      ///< the current preset, all scenes back to back
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
@@ -205,7 +215,8 @@ private:
     static std::optional<std::string> cachedName (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
 
-    int currentScene = 0;   ///< index of the scene being edited, 0 .. sceneCount - 1
+    std::vector<uint8_t> editBuffer;   ///< the current preset, all scenes back to back
+    int currentScene = 0;              ///< index of the scene being edited, 0 .. sceneCount - 1
 
     mutable juce::CriticalSection lock;
 

@@ -654,7 +654,7 @@ TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
         auto& m = env.traits.mirror();
         const juce::ScopedLock sl (m.getLock());
         for (int s = 0; s < 3; ++s)
-            EXPECT_EQ (m.editBuffer[(size_t) (s * 126 + 125)], 5);
+            EXPECT_EQ (m.getEditBuffer()[(size_t) (s * 126 + 125)], 5);
         EXPECT_NE (std::find (bus.ids.begin(), bus.ids.end(), NOTIFY_PRESET_EDITED), bus.ids.end());
     }
 }

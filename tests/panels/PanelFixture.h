@@ -199,7 +199,7 @@ struct PanelEnvironment
             m.ccTable = s.ccTable;
             m.deviceState = s.deviceState;
             m.presetGroups = s.presets;
-            m.editBuffer = s.editBuffer;
+            m.setEditBuffer (s.editBuffer);
             for (size_t i = 0; i < s.presetIrs.size() && i < m.irInfoTable.size(); ++i)
                 m.irInfoTable[i] = _IRCrcAndName::fromBytes (s.presetIrs[i].record.data());
             for (size_t i = 0; i < s.libraryIrs.size() && i < m.irLibraryTable.size(); ++i)

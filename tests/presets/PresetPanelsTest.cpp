@@ -396,17 +396,18 @@ TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
     {
         // An edit the stored preset does not have yet, and a name of its own in every scene,
         // one of them with a gap a name cut would close.
-        const juce::ScopedLock sl (mirror().getLock());
-        mirror().editBuffer[0] ^= 0x01;
+        auto edited = mirror().getEditBuffer();
+        edited[0] ^= 0x01;
         const auto& t = mirror().traits;
         for (int scene = 0; scene < t.sceneCount; ++scene)
         {
             const juce::String name = "Scene " + juce::String (scene + 1);
-            auto* at = mirror().editBuffer.data() + scene * t.scene.size + t.scene.name;
+            auto* at = edited.data() + scene * t.scene.size + t.scene.name;
             std::fill_n (at, (size_t) mirror().traits.presetNameLength, (uint8_t) 0);
             std::copy_n (name.toRawUTF8(), name.length(), at);
             at[name.length() + 1] = 'x';
         }
+        ASSERT_TRUE (mirror().setEditBuffer (edited));
     }
     const auto edited = mirror().getEditBuffer();
     auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);

@@ -181,7 +181,7 @@ TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefi
         const juce::ScopedLock sl (c.mirror.getLock());
         EXPECT_EQ (c.mirror.presetGroups[(size_t) a], s.presets[(size_t) a]);
         EXPECT_EQ (c.mirror.presetGroups[(size_t) b], s.presets[(size_t) b]);
-        EXPECT_EQ (c.mirror.editBuffer, s.editBuffer);
+        EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer);
     }
 
     // Reset notices of the current slot (with its IR) and of another slot in turn, all arriving
@@ -208,5 +208,5 @@ TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefi
     const juce::ScopedLock sl (c.mirror.getLock());
     EXPECT_EQ (c.mirror.presetGroups[(size_t) a], s.presets[(size_t) a]);
     EXPECT_EQ (c.mirror.presetGroups[(size_t) b], s.presets[(size_t) b]);
-    EXPECT_EQ (c.mirror.editBuffer, s.editBuffer);
+    EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer);
 }

@@ -168,10 +168,10 @@ TEST (FramingAPedalReply, FillsTheCurrentSceneAndTheOthersAsTheModelKeepsThem)
         Connection c { device, m.traits };
         ASSERT_TRUE (c.connect()) << device.dumpLog();
         const int first = m.traits.scene.pedalFirst, size = m.traits.scene.size;
+        for (int sc = 0; sc < 3; ++sc)
         {
-            const juce::ScopedLock sl (c.mirror.getLock());
-            for (int sc = 0; sc < 3; ++sc)
-                c.mirror.editBuffer[(size_t) (sc * size + first)] = (uint8_t) (10 * (sc + 1));
+            const auto value = (uint8_t) (10 * (sc + 1));
+            ASSERT_TRUE (c.mirror.setEditBufferBytes ((size_t) (sc * size + first), &value, 1));
         }
         device.withState ([&] (lumen::sim::SimDeviceState& s) { s.editBuffer[(size_t) first] = 1; });   // scene 0 current
         ASSERT_EQ (c.mirror.getCurrentSceneIndex(), 0);
@@ -223,7 +223,7 @@ TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
     const auto s = device.getState();
     const juce::ScopedLock sl (c.mirror.getLock());
     EXPECT_EQ (c.mirror.presetGroups[9], s.presets[9]);
-    EXPECT_EQ (c.mirror.editBuffer, s.editBuffer);
+    EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer);
     EXPECT_FALSE (c.proto.isImportingPreset());
 }
 

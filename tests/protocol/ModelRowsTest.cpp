@@ -260,7 +260,7 @@ TEST_F (Rows, ControlChangesFromTheDevice)
     const juce::ScopedLock sl (mirror.getLock());
     EXPECT_EQ (mirror.systemSettings[20], 7);
     EXPECT_EQ (mirror.deviceState[2], 1);
-    EXPECT_EQ (mirror.editBuffer[126 + 2], 0x41);
+    EXPECT_EQ (mirror.getEditBuffer()[126 + 2], 0x41);
     // A block switch on these models reads nothing again.
     EXPECT_TRUE (proto.sent.empty());
 }

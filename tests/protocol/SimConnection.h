@@ -144,7 +144,7 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
     ASSERT_EQ (m.presetGroups.size(), s.presets.size());
     for (size_t i = 0; i < s.presets.size(); ++i)
         EXPECT_EQ (m.presetGroups[i], s.presets[i]) << "slot " << i;
-    EXPECT_EQ (m.editBuffer, s.editBuffer);
+    EXPECT_EQ (m.getEditBuffer(), s.editBuffer);
     for (size_t i = 0; i < s.presetIrs.size(); ++i)
     {
         EXPECT_EQ (m.irInfoTable[i].toBytes(), _IRCrcAndName::fromBytes (s.presetIrs[i].record.data()).toBytes()) << "IR " << i;

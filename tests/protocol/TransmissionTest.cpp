@@ -154,8 +154,8 @@ TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
     proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 1, 0x66));
     proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 2, 0x77), &head);
     EXPECT_EQ (completions, 1);
-    EXPECT_EQ (mirror.editBuffer[0], 0x55);
-    EXPECT_EQ (mirror.editBuffer[142], 0x66);
+    EXPECT_EQ (mirror.getEditBuffer()[0], 0x55);
+    EXPECT_EQ (mirror.getEditBuffer()[142], 0x66);
     EXPECT_EQ (mirror.getCurrentSceneIndex(), 2);
 }
 
@@ -667,7 +667,7 @@ TEST_F (Fixture, AStoredPresetTakesOnlyAnEditBufferThatWasReadBack)
         {
             const juce::ScopedLock sl (mirror.getLock());
             mirror.deviceState[0] = 4;
-            mirror.editBuffer.assign (groupSize, 0x44);
+            mirror.setEditBuffer (std::vector<uint8_t> ((size_t) groupSize, 0x44));
             mirror.presetGroups[6].assign (groupSize, 0x66);
         }
         proto.tempSavePresetID = 6;

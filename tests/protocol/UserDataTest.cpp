@@ -32,15 +32,15 @@ TEST (UserData, StartStateFollowsTheModelRow)
     UserDataOstra ostra;
     UserDataOstraPlus plus;
 
-    ASSERT_EQ (ostra.editBuffer.size(), 426u);
+    ASSERT_EQ (ostra.getEditBuffer().size(), 426u);
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ (0, std::memcmp (ostra.editBuffer.data() + 142 * s, traits::ostra.presetTemplate, 142));
+        EXPECT_EQ (0, std::memcmp (ostra.getEditBuffer().data() + 142 * s, traits::ostra.presetTemplate, 142));
     EXPECT_EQ (ostra.getCurrentSceneIndex(), 0);
     EXPECT_EQ (ostra.presetGroups.size(), 128u);
-    EXPECT_EQ (ostra.presetGroups[127], ostra.editBuffer);
+    EXPECT_EQ (ostra.presetGroups[127], ostra.getEditBuffer());
     EXPECT_EQ (ostra.ccTable.size(), 86u);
 
-    EXPECT_EQ (plus.editBuffer, std::vector<uint8_t> (426, 0));
+    EXPECT_EQ (plus.getEditBuffer(), std::vector<uint8_t> (426, 0));
     EXPECT_EQ (plus.presetGroups.size(), 126u);
     EXPECT_EQ (plus.irInfoTable.size(), 126u);
     EXPECT_EQ (plus.irLibraryTable.size(), 24u);
@@ -150,28 +150,30 @@ TEST (UserData, ScenesPresetsAndNames)
     EXPECT_FALSE (m.setCurrentSceneByte (-1, 1));
     EXPECT_FALSE (m.setCurrentSceneBytes (140, three, 3));
     m.copyCurrentSceneByteToAllScenes (142);
+    EXPECT_FALSE (m.setEditBuffer (std::vector<uint8_t> (425, 1)));
+    EXPECT_FALSE (m.setEditBufferBytes (424, three, 3));
     EXPECT_EQ (m.getEditBuffer(), unchanged);
     EXPECT_EQ (m.getCurrentSceneByte (142), 0);
     EXPECT_TRUE (m.setCurrentSceneBytes (139, three, 3));
-    EXPECT_EQ (0, std::memcmp (m.editBuffer.data() + 284 + 139, three, 3));
+    EXPECT_EQ (0, std::memcmp (m.getEditBuffer().data() + 284 + 139, three, 3));
     m.copyCurrentSceneByteToAllScenes (141);
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ (m.editBuffer[(size_t) (142 * s + 141)], 9);
-    EXPECT_EQ (m.editBuffer[140], unchanged[140]);
+        EXPECT_EQ (m.getEditBuffer()[(size_t) (142 * s + 141)], 9);
+    EXPECT_EQ (m.getEditBuffer()[140], unchanged[140]);
 
     m.setCurrentPresetSerialAndParallel (1, false);
-    EXPECT_EQ (m.editBuffer[284 + 93] & 0x02, 0x02);
-    EXPECT_EQ (m.editBuffer[93] & 0x02, 0);
+    EXPECT_EQ (m.getEditBuffer()[284 + 93] & 0x02, 0x02);
+    EXPECT_EQ (m.getEditBuffer()[93] & 0x02, 0);
 
     const uint8_t order[12] = { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
     m.setCurrentPresetLink (order);
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ (0, std::memcmp (m.editBuffer.data() + 142 * s + 94, order, 12));
+        EXPECT_EQ (0, std::memcmp (m.getEditBuffer().data() + 142 * s + 94, order, 12));
 
     const uint8_t name[] = { 'L', 'e', 'a', 'd' };
     m.setCurrentPresetName (name, 4);
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ (0, std::memcmp (m.editBuffer.data() + 142 * s + 106, "Lead\0\0", 6));
+        EXPECT_EQ (0, std::memcmp (m.getEditBuffer().data() + 142 * s + 106, "Lead\0\0", 6));
 
     m.presetGroups[7][106] = 'X';
     m.presetGroups[7][107] = 'Y';
@@ -187,7 +189,7 @@ TEST (UserData, ScenesPresetsAndNames)
     EXPECT_FALSE (m.changeCurrentPreset (-1));
     m.deviceState[4] = 1;
     EXPECT_TRUE (m.changeCurrentPreset (7));
-    EXPECT_EQ (m.editBuffer, m.presetGroups[7]);
+    EXPECT_EQ (m.getEditBuffer(), m.presetGroups[7]);
     EXPECT_EQ (m.getCurrentSceneIndex(), 0);
     EXPECT_EQ (m.deviceState[0], 7);
     EXPECT_EQ (m.deviceState[3], 0);
