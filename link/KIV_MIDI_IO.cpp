@@ -76,6 +76,13 @@ struct PortObjectShutdown final : DeletedAtShutdown
 {
     ~PortObjectShutdown() override { KIV_MIDI_IO_Manager::sharedMidiIO.reset(); }
 };
+
+bool isControlOrProgramChange (const MidiMessage& m)
+{
+    const auto size = m.getRawDataSize();
+    const auto status = size > 0 ? m.getRawData()[0] & 0xF0 : 0;
+    return (size == 3 && status == 0xB0) || (size == 2 && status == 0xC0);
+}
 } // namespace
 
 KIV_MIDI_IO::KIV_MIDI_IO() : backend (MidiPortBackend::getDefault())
@@ -190,6 +197,8 @@ void KIV_MIDI_IO::addOutputMessage (std::unique_ptr<SendData> request)
     request->mismatchCount = 0;
     request->sendCount = 0;
     request->sequence = ++lastSequence;
+    if (isControlOrProgramChange (request->message))
+        ++controlChangesQueued;
     const bool wasEmpty = msgList.empty();
     // What the user asks for goes ahead of the background reads that have not gone out; those
     // keep their order and resume behind it. So every request not in the background precedes
@@ -229,6 +238,17 @@ int KIV_MIDI_IO::getNumPendingMessages() const
 {
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
     return (int) msgList.size();
+}
+
+bool KIV_MIDI_IO::controlMayHaveCrossed (std::chrono::steady_clock::time_point arrived) const
+{
+    std::lock_guard<std::recursive_mutex> lock (msgListLock);
+    if (lastControlSent != std::chrono::steady_clock::time_point()
+        && lastControlSent >= arrived - std::chrono::milliseconds (KivDeviceTime::scaled (controlCrossingMs)))
+        return true;
+    return std::any_of (msgList.begin(), msgList.end(), [] (const auto& r) {
+        return r->sendCount == 0 && isControlOrProgramChange (r->message);
+    });
 }
 
 void KIV_MIDI_IO::removeAllLocked()
@@ -284,6 +304,8 @@ KIV_MIDI_IO::SendData* KIV_MIDI_IO::sendHeadLocked()
     auto* head = msgList.front().get();
     head->lastSent = std::chrono::steady_clock::now();
     midiOutput->sendMessageNow (head->message);
+    if (isControlOrProgramChange (head->message))
+        lastControlSent = std::chrono::steady_clock::now();
     if (++head->sendCount > 1 && head->transfer != nullptr)
         head->transfer->resent = true;
     return head;

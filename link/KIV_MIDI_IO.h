@@ -258,6 +258,28 @@ public:
     int getNumPendingMessages() const;
 
     //==============================================================================
+    // Control and program changes the program sends cross what the device's own user does: a
+    // preset chosen on the device takes a control change that reaches it after the choice,
+    // while the program applied it to the preset before.
+
+    /** How long before a message from the device arrived a control or program change the
+        program wrote may still have reached the device after the device sent that message
+        (both wire directions and the device's own handling), and how long after choosing a
+        preset on its own a device may still be loading it; ms at KivDeviceTime's scale. */
+    static constexpr int controlCrossingMs = 200;
+
+    /** Whether a control or program change of the program may have reached the device after
+        the device sent a message that arrived here at `arrived` (taken on the MIDI input
+        thread): one went out at most controlCrossingMs before it, or went out after it, or is
+        queued unsent. Any thread. */
+    bool controlMayHaveCrossed (std::chrono::steady_clock::time_point arrived) const;
+
+    /** Counts the control and program changes queued so far (a request that was read from the
+        device after this count was taken went out before every change counted later). Any
+        thread. */
+    std::uint64_t getControlChangesQueued() const noexcept { return controlChangesQueued.load(); }
+
+    //==============================================================================
     // Ports and automatic connection, message thread.
 
     /** Empties both name lists, adds the pair, and makes `listener` the one that polling
@@ -360,6 +382,9 @@ private:
     std::condition_variable_any queueChanged;
     std::deque<std::unique_ptr<SendData>> msgList;
     std::uint64_t lastSequence = 0;
+    /** When the last control or program change went out (msgListLock). */
+    std::chrono::steady_clock::time_point lastControlSent;
+    std::atomic<std::uint64_t> controlChangesQueued { 0 };
     /** A request was dropped unanswered and no reply has been claimed since: further drops of
         this silent stretch post no hint again. */
     bool silentStretch = false;

@@ -1,6 +1,7 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
 #include "protocol/BusPost.h"
+#include "protocol/ControlCrossing.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "catalogue/ModelerConfig.h"
@@ -538,17 +539,26 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
             {
                 const juce::ScopedLock sl (stateLock);
                 latestChosenPreset = value;
+                if (! presetChoiceScheduled)
+                    presetChoiceArrived = std::chrono::steady_clock::now();
                 schedule = ! std::exchange (presetChoiceScheduled, true);
             }
             if (schedule)
                 later ([this] {
                     int chosen;
+                    std::chrono::steady_clock::time_point arrived;
                     {
                         const juce::ScopedLock sl (stateLock);
                         chosen = latestChosenPreset;
+                        arrived = presetChoiceArrived;
                         presetChoiceScheduled = false;
                     }
                     applyControlChange (60, chosen);
+                    // An edit of ours that crossed the device's choice landed on the preset the
+                    // device chose (or was dropped by it) while the mirror applied it to the one
+                    // before, and a preset we chose may have gone over the device's choice: the
+                    // device says where it stands.
+                    controlcrossing::followDeviceChoice (arrived, runs, [this] { readBackCurrentPreset(); });
                 });
             return;
         }
@@ -673,8 +683,15 @@ void KivMidiTransmissionBorel::sendImportRecord (const Preset& preset, const uin
 
 void KivMidiTransmissionBorel::readBackCurrentPreset()
 {
-    getCurrentPreset ([] (int type, void*, unsigned long) {
-        if (type == 2)
+    const auto changes = controlcrossing::changesQueued();
+    getCurrentPreset ([this, changes] (int type, void*, unsigned long) {
+        if (type != 2)
+            return;
+        // An edit queued after this read reached the device after its answer, which therefore
+        // lacks it while the mirror had it: read again, behind the edit.
+        if (controlcrossing::changesQueued() != changes)
+            later ([this] { readBackCurrentPreset(); });
+        else
             buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
                                  NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
     });

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bitset>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -238,7 +239,8 @@ private:
     /** A preset write or IR packet of a bulk import was dropped: the import ends once, with a hint. */
     void importStepFailed();
     /** Reads the device's current preset (and slot) into the mirror after preset writes, then
-        announces it. Message thread. */
+        announces it; a control change queued meanwhile went out after the answer: then it
+        reads again. Message thread. */
     void readBackCurrentPreset();
     /** Writes one imported record (its IR first when it has one, then the preset) as one
         transfer: when a message of it is lost, the rest is not sent, a bulk import ends and the
@@ -272,6 +274,7 @@ private:
         its application is on its way to the message thread (stateLock). */
     int latestChosenPreset = 0;
     bool presetChoiceScheduled = false;
+    std::chrono::steady_clock::time_point presetChoiceArrived; // the first choice not yet applied
     class BulkImportTransfer;
     /** Ends the bulk import under way as failed (any thread). */
     void endBulkImport();

@@ -4,6 +4,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include "protocol/BusPost.h"
+#include "protocol/ControlCrossing.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/ProtocolHost.h"
@@ -36,6 +37,8 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
             if (std::find (programsArrived.begin(), programsArrived.end(), program) == programsArrived.end())
                 programsArrived.push_back (program);
             latestProgram = program;
+            if (! programApplyScheduled)
+                programsFirstArrived = std::chrono::steady_clock::now();
             schedule = ! std::exchange (programApplyScheduled, true);
         }
         if (schedule)
@@ -58,10 +61,12 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
 {
     std::vector<int> programs;
     int latest;
+    std::chrono::steady_clock::time_point arrived;
     {
         const juce::ScopedLock sl (stateLock);
         programs.swap (programsArrived);
         latest = latestProgram;
+        arrived = programsFirstArrived;
         programApplyScheduled = false;
     }
     // A reset preset's IR is read again for every preset the device went through; the current
@@ -77,8 +82,13 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
                 mirror.removeLocalIRData ((uint8_t) p);
                 rereadIRRecord ((uint8_t) p);
             }
-    if (! programs.empty())
-        applyProgramChange (latest);
+    if (programs.empty())
+        return;
+    applyProgramChange (latest);
+    // An edit of ours that crossed the device's choice landed on the preset the device chose
+    // (or was dropped by it) while the mirror applied it to the one before, and a preset we
+    // chose may have gone over the device's choice: the device says where it stands.
+    controlcrossing::followDeviceChoice (arrived, runs, [this] { readBackCurrentPreset(); });
 }
 
 void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)

@@ -1,6 +1,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include "protocol/BusPost.h"
+#include "protocol/ControlCrossing.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/IRImport.h"
@@ -298,8 +299,15 @@ void KivMidiTransmissionFramingA::readBackCurrentPreset()
 {
     // The state first: the edit buffer's answer is placed on the scene the device is on.
     getDeviceState();
-    getCurrentPreset ([] (int type, void*, unsigned long) {
-        if (type == 2)
+    const auto changes = controlcrossing::changesQueued();
+    getCurrentPreset ([this, changes] (int type, void*, unsigned long) {
+        if (type != 2)
+            return;
+        // An edit queued after this read reached the device after its answer, which therefore
+        // lacks it while the mirror had it: read again, behind the edit.
+        if (controlcrossing::changesQueued() != changes)
+            later ([this] { readBackCurrentPreset(); });
+        else
             buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     });
 }

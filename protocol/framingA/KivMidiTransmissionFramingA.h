@@ -10,6 +10,7 @@
 #include "dsp/KivFFT.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,7 +109,8 @@ public:
     void getCurrentPreset (const Completion& completion);
     void getCurrentPreset();
     /** Reads the device state and then the edit buffer, so that the current preset, its scene
-        and its values are the device's; the panels refill when the edit buffer has come. */
+        and its values are the device's; the panels refill when the edit buffer has come. A
+        control change queued meanwhile went out after the answer: then it reads again. */
     void readBackCurrentPreset();
     /** Forgets the parts of a current-preset read received so far, so that a read under way
         cannot complete with them (a scene copy has just rewritten the edit buffer). */
@@ -552,6 +554,7 @@ private:
     std::vector<int> programsArrived;
     int latestProgram = 0;
     bool programApplyScheduled = false;
+    std::chrono::steady_clock::time_point programsFirstArrived; // of the changes not yet applied
     std::set<int> storedSlots;
     int storeRereadsQueued = 0;
     std::set<int> resetSlots;     // named by a reset notice: their IR may have been reset

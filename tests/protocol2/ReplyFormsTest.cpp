@@ -6,7 +6,10 @@
 
 #include "Protocol2Support.h"
 #include "protocol/IRImport.h"
+#include "protocol/framingA/UserDataOstra.h"
 #include "tests/sim/SimCodec.h"
+
+#include <gtest/gtest.h>
 
 using namespace lumen::test;
 using namespace framingA;

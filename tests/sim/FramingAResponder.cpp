@@ -135,6 +135,11 @@ std::string describe (const SimBehaviour& b)
     return std::string ("afterWrite_") + reloadName (b.afterWrite) + "_onSelectCurrent_" + reloadName (b.onSelectCurrent);
 }
 
+std::string describe (SimLateControl late)
+{
+    return late == SimLateControl::applied ? "lateControlApplied" : "lateControlDropped";
+}
+
 std::string describe (SimAnswerForm form)
 {
     return form == SimAnswerForm::minimal ? "minimal" : form == SimAnswerForm::longest ? "longest" : "standard";

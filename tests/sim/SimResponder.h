@@ -27,24 +27,44 @@ enum class SimReload
     sameScene   ///< the same, on the scene that was current before
 };
 
+/** What the device does with a control or program change that reaches it right after its own
+    user chose another preset on it (within SimBehaviour::loadingMs of the choice). */
+enum class SimLateControl
+{
+    applied, ///< it acts on the preset just chosen
+    dropped  ///< it is loading that preset and drops the change
+};
+
 /** The device's behaviour where the tables say nothing. Every combination is a device the
     program must agree with. */
 struct SimBehaviour
 {
+    /** How long after its own choice of a preset the device may still be loading it, ms at
+        KivDeviceTime's scale. */
+    static constexpr int loadingMs = 100;
+
     /** After the last message of a stored-preset write (framing A 0B 01, framing B 0E). */
     SimReload afterWrite = SimReload::firstScene;
     /** On a selection naming the preset that is already current (a program change, framing A's
         device-state write; Borel's control change 60). Another preset is always selected on its
         first scene. */
     SimReload onSelectCurrent = SimReload::none;
+    /** A control or program change from the program arriving while the device loads the preset
+        its user chose (Borel: its preset control 60 too). */
+    SimLateControl whileLoading = SimLateControl::applied;
 
-    bool operator== (const SimBehaviour& o) const { return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent; }
+    bool operator== (const SimBehaviour& o) const
+    {
+        return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading;
+    }
 };
 
-/** Every combination of the behaviour options, for test tables. */
+/** Every combination of the reload options (afterWrite, onSelectCurrent), for test tables; the
+    tables about the device's own choices add whileLoading. */
 std::vector<SimBehaviour> allBehaviours();
-/** "afterWrite=firstScene,onSelectCurrent=none", for test names and logs. */
+/** "afterWrite_firstScene_onSelectCurrent_none", for test names and logs. */
 std::string describe (const SimBehaviour& behaviour);
+std::string describe (SimLateControl late);
 std::string describe (SimAnswerForm form);
 
 /** Applies a reload option to `slot` (nothing for SimReload::none). */

@@ -34,6 +34,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     std::unique_ptr<SimResponder> responder;
     SimAnswerForm answerForm = SimAnswerForm::standard;
     SimBehaviour behaviour;
+    /** When the device's own user last chose a preset (now()), or below 0. */
+    double ownChoiceMs = -1.0e9;
 
     struct Installed
     {
@@ -227,6 +229,11 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             {
                 if (! lastAnswers[(size_t) kind].empty())
                     response.replies.push_back (lastAnswers[(size_t) kind]);
+            }
+            else if ((kind == SimRequest::controlChange || kind == SimRequest::programChange)
+                     && behaviour.whileLoading == SimLateControl::dropped && now() - ownChoiceMs < juce::KivDeviceTime::scaled (SimBehaviour::loadingMs))
+            {
+                response.note = "ignored: loading the preset chosen on the device";
             }
             else if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::unplug)
             {
@@ -486,8 +493,15 @@ void SimulatedDevice::choosePreset (int slot)
         std::lock_guard<std::mutex> l (impl->stateMutex);
         if (! selectPreset (impl->state, impl->traits, slot))
             return;
+        impl->ownChoiceMs = impl->now();
     }
     sendProgramChange ((uint8_t) slot);
+}
+
+void SimulatedDevice::noteOwnChoice()
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->ownChoiceMs = impl->now();
 }
 
 void SimulatedDevice::chooseScene (int scene)
@@ -641,7 +655,10 @@ void SimulatedBorel::turnKnob (uint8_t cc, uint8_t value)
 void SimulatedBorel::choosePresetByControl (int slot)
 {
     if (withState ([&] (SimDeviceState& s) { return borel::selectPreset (s, slot); }))
+    {
+        noteOwnChoice();
         sendControlChange (60, (uint8_t) slot);
+    }
 }
 
 void SimulatedBorel::storePresetHere (int slot)

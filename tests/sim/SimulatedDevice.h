@@ -175,6 +175,10 @@ public:
 
     struct Impl;
 
+protected:
+    /** The device's own user chose a preset now (what SimBehaviour::whileLoading times from). */
+    void noteOwnChoice();
+
 private:
     std::mutex& stateMutex() const;
     SimDeviceState& stateRef();
