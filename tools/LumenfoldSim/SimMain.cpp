@@ -271,7 +271,14 @@ private:
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : presetpanels::walkPresetPanels (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-                for (auto& shot : settingspanels::walkSettingsPanels (*w, folder, model))
+                // The answer to the picture's middle chunk comes late, yet well within the link's
+                // wait, so that the upload shot catches it under way without a resend.
+                const auto slowUpload = [this] {
+                    if (device != nullptr)
+                        device->setFault (lumen::sim::SimRequest::bootPicture,
+                                          lumen::sim::SimFault::late (600, 1, device->traits().bootPictureBytes / 256));
+                };
+                for (auto& shot : settingspanels::walkSettingsPanels (*w, folder, model, slowUpload))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 for (auto& shot : drumlooppanel::walkDrumLoopPanel (*w, folder, model))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";

@@ -36,7 +36,8 @@ void pressAt (juce::Component& target, juce::Point<int> at)
 }
 } // namespace
 
-juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix)
+juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix,
+                                            std::function<void()> slowUploadMidway)
 {
     juce::Array<juce::File> written;
     folder.createDirectory();
@@ -119,12 +120,18 @@ juce::Array<juce::File> walkSettingsPanels (StandaloneFilterWindow& window, cons
         boot->takePicture (walkPicture());
         shot ("bootPictureCrop");
 
+        if (slowUploadMidway)
+            slowUploadMidway();
         if (auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (boot->getChildComponent (boot->getNumChildComponents() - 1)))
         {
             editor->cropViewport->setViewPosition (100, 60);
             editor->cropOkButton->triggerClick();
         }
-        settle (300);
+        // The upload under way: shown once its progress has reached the middle chunk, whose
+        // answer the device holds back (without the hold the upload may end before the shot).
+        editing::settleUntil ([&alive] { return alive == nullptr || alive->uploading; }, 5000);
+        editing::settleUntil ([&alive] { return alive == nullptr || ! alive->uploading
+                                                || (alive->uploadTotal > 0 && alive->uploadAcked * 2 >= alive->uploadTotal); }, 20000);
         shot ("bootPictureUpload");
         const auto uploadStart = juce::Time::getMillisecondCounter();
         while (alive != nullptr && alive->uploading && juce::Time::getMillisecondCounter() - uploadStart < 90000)
