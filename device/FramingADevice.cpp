@@ -167,7 +167,7 @@ private:
             if (t.nameEditFollowsBankFlag)
             {
                 const juce::ScopedLock sl (m.getLock());
-                v.nameEditable = m.bankFlag == 1;
+                v.nameEditable = m.getBankFlag() == 1;
             }
             if (t.scene.masterVolume >= 0)
                 v.volume = at (t.scene.masterVolume);
@@ -286,7 +286,7 @@ private:
                 const juce::ScopedLock sl (m.getLock());
                 auto byteAt = [] (const std::vector<uint8_t>& table, size_t i, int otherwise)
                 { return i < table.size() ? (int) table[i] : otherwise; };
-                state.selectedBlock = byteAt (m.deviceState, 1, 0);
+                state.selectedBlock = juce::jmax (0, m.getDeviceStateByte (1));
                 if (MODULE_EQ < m.traits.scene.blockCount)
                     state.equaliserModel = m.getCurrentSceneByte (MODULE_EQ) & ~0x40;
                 state.firstEqCC = byteAt (m.ccTable, 32, -1);
@@ -361,7 +361,7 @@ private:
                 return 1;
             auto& m = d.mirror();
             const juce::ScopedLock sl (m.getLock());
-            return m.bankFlag;
+            return m.getBankFlag();
         }
         juce::String slotLabel (int slot) const override { return d.mirror().getUserPresetIndexName (slot); }
         juce::String presetName (int slot) const override { return d.mirror().getUserPresetName (slot); }

@@ -18,15 +18,12 @@ inline std::vector<uint8_t> sceneBytes (UserDataFramingA& m) { return m.getCurre
 /** Byte `i` of the device state block; -1 outside it. */
 inline int deviceStateByte (UserDataFramingA& m, int i)
 {
-    const juce::ScopedLock sl (m.getLock());
-    return i >= 0 && i < (int) m.deviceState.size() ? m.deviceState[(size_t) i] : -1;
+    return m.getDeviceStateByte (i);
 }
 
 inline void setDeviceStateByte (UserDataFramingA& m, int i, int value)
 {
-    const juce::ScopedLock sl (m.getLock());
-    if (i >= 0 && i < (int) m.deviceState.size())
-        m.deviceState[(size_t) i] = (uint8_t) value;
+    m.setDeviceStateByte (i, (uint8_t) value);
 }
 
 /** The CC number in CC-table entry `i`; -1 outside the table (matches no controller). */

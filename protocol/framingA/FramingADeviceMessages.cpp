@@ -142,7 +142,7 @@ void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
     if (entryIs (cc.selectedBlockEntry))
     {
         const juce::ScopedLock sl (mirror.getLock());
-        mirror.deviceState[1] = (uint8_t) x;
+        mirror.setDeviceStateByte (1, (uint8_t) x);
     }
     else if (entryIs (cc.sceneEntry))
     {
@@ -219,7 +219,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             if (traits.userFactoryStateByte >= 0)
             {
                 const juce::ScopedLock sl (mirror.getLock());
-                mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
+                mirror.setDeviceStateByte (traits.userFactoryStateByte, 0);
             }
             if (! covered)
                 reread (&KivMidiTransmissionFramingA::getCurrentPresetSavePreset);
@@ -241,7 +241,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             if (traits.userFactoryStateByte >= 0)
             {
                 const juce::ScopedLock sl (mirror.getLock());
-                mirror.deviceState[(size_t) traits.userFactoryStateByte] = d[2] != 0 ? 1 : 0;
+                mirror.setDeviceStateByte (traits.userFactoryStateByte, d[2] != 0 ? 1 : 0);
             }
             rereadAfterReset (d[0], true);
             break;
@@ -284,7 +284,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             int preset;
             {
                 const juce::ScopedLock sl (mirror.getLock());
-                preset = mirror.deviceState[0];
+                preset = mirror.getDeviceStateByte (0);
                 if (preset >= traits.presetCount)
                     break;
                 mirror.irInfoTable[(size_t) preset] = mirror.irLibraryTable[(size_t) library];
@@ -335,7 +335,7 @@ void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* da
         int previous;
         {
             const juce::ScopedLock sl (mirror.getLock());
-            previous = mirror.deviceState[0];
+            previous = mirror.getDeviceStateByte (0);
             if (target != previous && previous < traits.presetCount)
                 mirror.irInfoTable[(size_t) target] = mirror.irInfoTable[(size_t) previous];
         }
@@ -412,9 +412,9 @@ void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, 
     int current = -1;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        if (reset.count (mirror.deviceState[0]) != 0 && mirror.resetPresetIRs.count (mirror.deviceState[0]) != 0)
+        if (reset.count (mirror.getDeviceStateByte (0)) != 0 && mirror.resetPresetIRs.count (mirror.getDeviceStateByte (0)) != 0)
         {
-            current = mirror.deviceState[0];
+            current = mirror.getDeviceStateByte (0);
             mirror.irInfoTable[(size_t) current] = {};
         }
     }

@@ -118,7 +118,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         if (traits.userFactoryStateByte >= 0)
         {
             const juce::ScopedLock sl (mirror.getLock());
-            mirror.deviceState[(size_t) traits.userFactoryStateByte] = 0;
+            mirror.setDeviceStateByte (traits.userFactoryStateByte, 0);
         }
         buspost::later ([] { buspost::presetChanged(); });
         return SEND_CHECK_DONE;
@@ -157,7 +157,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         uint8_t block;
         {
             const juce::ScopedLock sl (mirror.getLock());
-            block = mirror.deviceState[1];
+            block = mirror.getDeviceStateByte (1);
         }
         setDeviceState ((uint8_t) slot, block);
     }
@@ -166,9 +166,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     afterDelay (ImportSteps::settleMs, [this, slot, single] {
         if (! single)
         {
-            const juce::ScopedLock sl (mirror.getLock());
-            mirror.deviceState[0] = (uint8_t) slot;
-            mirror.bankFlag = slot < traits.userPresetCount ? 1 : 2;
+            mirror.setCurrentPresetSlot ((uint8_t) slot);
         }
         buspost::nowIds ({ NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
         importSteps.continueAfterAcknowledgement ([] { buspost::now (NOTIFY_CURRENT_PRESET_LOADED); });
@@ -239,7 +237,7 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
         uint8_t block;
         {
             const juce::ScopedLock sl (mirror.getLock());
-            block = mirror.deviceState[1];
+            block = mirror.getDeviceStateByte (1);
         }
         setDeviceState (*target, block);
     }

@@ -335,7 +335,8 @@ bool KivMidiTransmissionFramingA::isLastPart (const SendData* request) const
 int KivMidiTransmissionFramingA::sceneOfState() const
 {
     const int at = traits.sceneStateByte;
-    return at >= 0 && mirror.deviceState[(size_t) at] < traits.sceneCount ? mirror.deviceState[(size_t) at] : 0;
+    const int scene = at >= 0 ? mirror.getDeviceStateByte (at) : -1;
+    return scene >= 0 && scene < traits.sceneCount ? scene : 0;
 }
 
 void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t slot)
@@ -488,9 +489,9 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
                 continue;
             if (i == traits.sceneStateByte && value >= traits.sceneCount)
                 continue;
-            mirror.deviceState[(size_t) i] = value;
+            mirror.setDeviceStateByte (i, value);
         }
-        mirror.bankFlag = mirror.deviceState[0] < traits.userPresetCount ? 1 : 2;
+        mirror.setCurrentPresetSlot ((uint8_t) mirror.getCurrentPresetSlot());   // the bank flag follows
         mirror.setCurrentScene (sceneOfState());
     }
     if (traits.sceneStateByte >= 0)
@@ -505,7 +506,7 @@ int KivMidiTransmissionFramingA::setDeviceStateCheck (const juce::MidiMessage& m
         return SEND_CHECK_NOT_MINE;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        mirror.deviceState[1] = (*state)[1];
+        mirror.setDeviceStateByte (1, (*state)[1]);
     }
     mirror.changeCurrentPreset ((*state)[0]);   // refuses a slot outside the table
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });

@@ -169,7 +169,7 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
     after.target = save.target;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        const bool isCurrent = mirror.deviceState[0] == save.target;
+        const bool isCurrent = mirror.getDeviceStateByte (0) == save.target;
         if (target < mirror.presetGroups.size())
             mirror.presetGroups[target] = save.group;
         if (save.copyFrom >= 0 && (size_t) save.copyFrom < mirror.irInfoTable.size() && target < mirror.irInfoTable.size())
@@ -184,10 +184,9 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
                     const auto at = (size_t) (scene * t.scene.size + t.scene.name);
                     mirror.setEditBufferBytes (at, save.group.data() + at, (size_t) t.presetNameLength);
                 }
-            mirror.deviceState[0] = (uint8_t) save.target;
-            mirror.bankFlag = save.target < t.userPresetCount ? 1 : 2;
-            if (t.userFactoryStateByte >= 0 && (size_t) t.userFactoryStateByte < mirror.deviceState.size())
-                mirror.deviceState[(size_t) t.userFactoryStateByte] = 0;
+            mirror.setCurrentPresetSlot ((uint8_t) save.target);
+            if (t.userFactoryStateByte >= 0)
+                mirror.setDeviceStateByte (t.userFactoryStateByte, 0);
         }
         // The edits made while the save ran (the edit buffer's differences from what was
         // stored) and the scene they were made on.
@@ -231,7 +230,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave af
             std::vector<std::pair<uint8_t, uint8_t>> again;
             {
                 const juce::ScopedLock sl (mirror.getLock());
-                if (mirror.deviceState[0] == after.target && proto.sceneOfState() == after.scene)
+                if (mirror.getDeviceStateByte (0) == after.target && proto.sceneOfState() == after.scene)
                 {
                     // The controls on which the device now holds another value than the
                     // program's edit buffer at the end of the save; of those, the ones edited

@@ -55,7 +55,7 @@ bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<vo
             return false;
         const auto scene = mirror.getCurrentSceneBytes();
         std::copy (scene.begin(), scene.end(), group.begin() + sceneSize * target);
-        preset = juce::jmax (0, (int) mirror.deviceState[0]);
+        preset = juce::jmax (0, (int) mirror.getDeviceStateByte (0));
     }
     // A current-preset read under way must not complete with parts received before the copy.
     clearCurrentPresetReceive();

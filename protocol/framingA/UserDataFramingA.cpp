@@ -455,6 +455,40 @@ juce::String UserDataFramingA::getUserPresetIndexName (int slot) const
 
 int UserDataFramingA::getCurrentPresetSlot() const { const juce::ScopedLock sl (lock); return deviceState[0]; }
 
+void UserDataFramingA::setCurrentPresetSlot (uint8_t slot)
+{
+    const juce::ScopedLock sl (lock);
+    deviceState[0] = slot;
+    bankFlag = slot < traits.userPresetCount ? 1 : 2;
+}
+
+int UserDataFramingA::getBankFlag() const { const juce::ScopedLock sl (lock); return bankFlag; }
+std::vector<uint8_t> UserDataFramingA::getDeviceState() const { const juce::ScopedLock sl (lock); return deviceState; }
+
+bool UserDataFramingA::setDeviceState (const std::vector<uint8_t>& state)
+{
+    const juce::ScopedLock sl (lock);
+    if (state.size() != deviceState.size())
+        return false;
+    deviceState = state;
+    return true;
+}
+
+int UserDataFramingA::getDeviceStateByte (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return index >= 0 && index < (int) deviceState.size() ? deviceState[(size_t) index] : -1;
+}
+
+bool UserDataFramingA::setDeviceStateByte (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    if (index < 0 || index >= (int) deviceState.size())
+        return false;
+    deviceState[(size_t) index] = value;
+    return true;
+}
+
 int UserDataFramingA::getCurrentSceneIndex() const { const juce::ScopedLock sl (lock); return currentScene; }
 
 std::vector<uint8_t> UserDataFramingA::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }

@@ -98,8 +98,22 @@ public:
     /** "1A", "2B", ... by the model's presets per bank. */
     juce::String getUserPresetIndexName (int slot) const;
 
-    /** Copies of the current state, taken under the lock. */
+    //==============================================================================
+    // The device state block (0 current slot, 1 selected block, then by model: scene, wah
+    // position, USER/FACTORY) and the bank flag (1: the current preset is a user preset, 2: a
+    // factory preset). Their writes post nothing.
+
     int getCurrentPresetSlot() const;
+    /** State byte 0 := slot, and the bank flag follows it. */
+    void setCurrentPresetSlot (uint8_t slot);
+    int getBankFlag() const;
+    std::vector<uint8_t> getDeviceState() const;
+    /** Replaces the whole block; false (nothing changed) for a block of another size. */
+    bool setDeviceState (const std::vector<uint8_t>& state);
+    /** Byte `index` of the block; -1 outside it. */
+    int getDeviceStateByte (int index) const;
+    /** False (nothing changed) outside the block. */
+    bool setDeviceStateByte (int index, uint8_t value);
 
     //==============================================================================
     // The edit buffer: the current preset, all scenes back to back (groupSize() bytes). Its
@@ -182,8 +196,6 @@ public:
     std::set<uint8_t> resetPresetIRs;   ///< slots reset with their IR whose record was not read since
 
     std::vector<uint8_t> systemSettings;  ///< system settings block
-    std::vector<uint8_t> deviceState;     ///< 0 current slot, 1 selected block, then by model (traits: scene, USER/FACTORY)
-    int32_t bankFlag = 1;                 ///< 1: the current preset is a user preset, 2: a factory preset
     std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
     std::vector<uint8_t> drumBlock;       ///< on/off, style, level, bass, middle, treble, tempo high, low
     std::vector<uint8_t> loopBlock;       ///< level, state, record mode, mono/stereo
@@ -215,6 +227,8 @@ private:
     static std::optional<std::string> cachedName (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
 
+    std::vector<uint8_t> deviceState;
+    int32_t bankFlag = 1;
     std::vector<uint8_t> editBuffer;   ///< the current preset, all scenes back to back
     int currentScene = 0;              ///< index of the scene being edited, 0 .. sceneCount - 1
 

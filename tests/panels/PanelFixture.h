@@ -197,7 +197,7 @@ struct PanelEnvironment
         {
             const juce::ScopedLock sl (m.getLock());
             m.ccTable = s.ccTable;
-            m.deviceState = s.deviceState;
+            m.setDeviceState (s.deviceState);
             m.presetGroups = s.presets;
             m.setEditBuffer (s.editBuffer);
             for (size_t i = 0; i < s.presetIrs.size() && i < m.irInfoTable.size(); ++i)
@@ -220,7 +220,7 @@ struct PanelEnvironment
         auto& m = traits.mirror();
         const juce::ScopedLock sl (m.getLock());
         m.setCurrentSceneByte (index, value);
-        const int slot = m.deviceState[0];
+        const int slot = m.getDeviceStateByte (0);
         const int offset = m.getCurrentSceneIndex() * m.traits.scene.size;
         if (alsoStored)
             m.presetGroups[(size_t) slot][(size_t) (offset + index)] = value;

@@ -44,7 +44,7 @@ protected:
 int bankFlag (UserDataFramingA& m)
 {
     const juce::ScopedLock sl (m.getLock());
-    return m.bankFlag;
+    return m.getBankFlag();
 }
 } // namespace
 

@@ -225,7 +225,7 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     {
         ASSERT_TRUE (library().recall (library().userPresetCount() + 2));
         ASSERT_TRUE (settled());
-        EXPECT_EQ (mirror().bankFlag, 2);
+        EXPECT_EQ (mirror().getBankFlag(), 2);
         // The Save button of a factory preset opens the save-as grid at once.
         window->buttonClicked (window->getToolbar().save);
         ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr; }, 2000));
@@ -235,7 +235,7 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     {
         ASSERT_GE (userFactoryByte, 0);
         const juce::ScopedLock sl (mirror().getLock());
-        mirror().deviceState[(size_t) userFactoryByte] = 1;
+        mirror().setDeviceStateByte (userFactoryByte, 1);
     }
 
     auto* dialog = openSaveDialog (target);
@@ -246,11 +246,11 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     ASSERT_TRUE (settled());
 
     EXPECT_EQ (mirror().getCurrentPresetSlot(), target);
-    EXPECT_EQ (mirror().bankFlag, 1);
+    EXPECT_EQ (mirror().getBankFlag(), 1);
     if (userFactoryByte >= 0)
     {
         const juce::ScopedLock sl (mirror().getLock());
-        EXPECT_EQ (mirror().deviceState[(size_t) userFactoryByte], 0);
+        EXPECT_EQ (mirror().getDeviceStateByte (userFactoryByte), 0);
     }
     // The toolbar's name is the user preset's again, and editable.
     EXPECT_EQ (window->getToolbar().presetName->getText(), "From Factory");

@@ -94,7 +94,7 @@ TEST_P (FramingAModels, FollowsTheDeviceAndSendsEdits)
     EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
     {
         const juce::ScopedLock sl (c.mirror.getLock());
-        EXPECT_EQ (c.mirror.bankFlag, target < t.userPresetCount ? 1 : 2);
+        EXPECT_EQ (c.mirror.getBankFlag(), target < t.userPresetCount ? 1 : 2);
     }
 
     // A scene chosen on the device (models with scenes).
@@ -289,7 +289,7 @@ TEST_P (FramingAModels, IRTransfersReachTheDeviceAndTheCache)
     device.withState ([] (lumen::sim::SimDeviceState& st) { st.deviceState[0] = 3; });
     {
         const juce::ScopedLock sl (c.mirror.getLock());
-        c.mirror.deviceState[0] = 3;
+        c.mirror.setDeviceStateByte (0, 3);
     }
     c.proto.applyCollectionIR (0);
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getIRName (3) == juce::String (device.getState().libraryIrs[0].name()); }));

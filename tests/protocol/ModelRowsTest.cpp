@@ -159,8 +159,8 @@ TEST_F (Rows, DeviceStateTempoAndScenes)
         {
             const juce::ScopedLock sl (mirror.getLock());
             const uint8_t scene = t.sceneCount > 1 ? 2 : 0;
-            EXPECT_EQ (mirror.deviceState, (std::vector<uint8_t> { 40, 3, scene }));
-            EXPECT_EQ (mirror.bankFlag, 40 < t.userPresetCount ? 1 : 2);
+            EXPECT_EQ (mirror.getDeviceState(), (std::vector<uint8_t> { 40, 3, scene }));
+            EXPECT_EQ (mirror.getBankFlag(), 40 < t.userPresetCount ? 1 : 2);
             EXPECT_EQ (mirror.getCurrentSceneIndex(), scene);
         }
         EXPECT_EQ (contains (posted(), NOTIFY_PRESET_EDITED), t.sceneCount > 1);
@@ -170,8 +170,8 @@ TEST_F (Rows, DeviceStateTempoAndScenes)
         EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 1 })), SEND_CHECK_NOT_MINE);
         {
             const juce::ScopedLock sl (mirror.getLock());
-            EXPECT_EQ (mirror.deviceState[0], t.presetCount > 100 ? 100 : 40);
-            EXPECT_EQ (mirror.deviceState[2], t.sceneCount > 1 ? 2 : 0);
+            EXPECT_EQ (mirror.getDeviceStateByte (0), t.presetCount > 100 ? 100 : 40);
+            EXPECT_EQ (mirror.getDeviceStateByte (2), t.sceneCount > 1 ? 2 : 0);
         }
 
         posted();
@@ -241,7 +241,7 @@ TEST_F (Rows, LabelsBankFlagAndPresetChanges)
         EXPECT_TRUE (m.changeCurrentPreset (c.slot));
         EXPECT_FALSE (m.changeCurrentPreset (c.slot));
         const juce::ScopedLock sl (m.getLock());
-        EXPECT_EQ (m.bankFlag, c.bank);
+        EXPECT_EQ (m.getBankFlag(), c.bank);
         EXPECT_EQ (contains (posted(), NOTIFY_PRESET_EDITED), c.t->presetChangePostsEdited) << c.t->modelName;
     }
 }
@@ -259,7 +259,7 @@ TEST_F (Rows, ControlChangesFromTheDevice)
     EXPECT_TRUE (contains (ids, NOTIFY_SCENE_CHANGED));
     const juce::ScopedLock sl (mirror.getLock());
     EXPECT_EQ (mirror.systemSettings[20], 7);
-    EXPECT_EQ (mirror.deviceState[2], 1);
+    EXPECT_EQ (mirror.getDeviceStateByte (2), 1);
     EXPECT_EQ (mirror.getEditBuffer()[126 + 2], 0x41);
     // A block switch on these models reads nothing again.
     EXPECT_TRUE (proto.sent.empty());
@@ -314,8 +314,8 @@ TEST_F (Rows, LoadAcknowledgementReactsOnceAndEndsASingleImport)
         EXPECT_EQ (proto.offer (&T::setDeviceStateCheck, replyOf (0x15, 2, { 40, 0, 0, 0, 0, 0, 0, 0 }), &proto.sent[0]), SEND_CHECK_DONE);
         EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 40, 0, 0, 0, 0, 0, 0, 0 }), &proto.sent[1]), SEND_CHECK_DONE);
         const juce::ScopedLock sl (mirror.getLock());
-        EXPECT_EQ (mirror.deviceState[0], 40);
-        EXPECT_EQ (mirror.bankFlag, 2);
+        EXPECT_EQ (mirror.getDeviceStateByte (0), 40);
+        EXPECT_EQ (mirror.getBankFlag(), 2);
     }
 }
 

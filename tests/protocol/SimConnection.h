@@ -137,7 +137,7 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
     // The device state as the model's state reply carries it (the simulator keeps the wire's bytes).
     for (int i = 0; i < m.traits.deviceStateSize; ++i)
         if (const int from = m.traits.stateFromReply[i]; from >= 0)
-            EXPECT_EQ (m.deviceState[(size_t) i], s.deviceState[(size_t) from]) << "device state byte " << i;
+            EXPECT_EQ (m.getDeviceStateByte (i), s.deviceState[(size_t) from]) << "device state byte " << i;
     EXPECT_EQ (m.ccTable, s.ccTable);
     EXPECT_EQ (m.drumBlock, std::vector<uint8_t> (s.drum.begin(), s.drum.end()));
     EXPECT_EQ (m.loopBlock, std::vector<uint8_t> (s.loop.begin(), s.loop.end()));

@@ -113,7 +113,7 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
         EXPECT_EQ (proto.offer (c.check, c.message), c.result) << c.what;
 
     // What the accepted ones stored; the dropped ones left the tables alone.
-    EXPECT_EQ (mirror.deviceState, (std::vector<uint8_t> { 9, 2, 40, 1, 1 }));
+    EXPECT_EQ (mirror.getDeviceState(), (std::vector<uint8_t> { 9, 2, 40, 1, 1 }));
     EXPECT_EQ (mirror.getCurrentSceneIndex(), 1);
     EXPECT_EQ (mirror.getName(), "AAAAAAAA");
     for (auto& g : mirror.presetGroups)
@@ -122,8 +122,8 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
 
     // A device state naming a slot or scene outside the tables keeps them out.
     EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 127, 2, 40, 3, 0 })), SEND_CHECK_DONE);
-    EXPECT_EQ (mirror.deviceState[0], 127);
-    EXPECT_EQ (mirror.deviceState[3], 1);
+    EXPECT_EQ (mirror.getDeviceStateByte (0), 127);
+    EXPECT_EQ (mirror.getDeviceStateByte (3), 1);
     EXPECT_EQ (mirror.getCurrentSceneIndex(), 1);
 }
 
@@ -150,7 +150,7 @@ TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
     int completions = 0;
     Recorder::Request head { framingA::request::getCurrentPresetPart (2), nullptr,
                              [&] (int type, void*, unsigned long) { completions += type == 2; } };
-    mirror.deviceState[3] = 2;
+    mirror.setDeviceStateByte (3, 2);
     proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 1, 0x66));
     proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 2, 0x77), &head);
     EXPECT_EQ (completions, 1);
@@ -161,7 +161,7 @@ TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
 
 TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
 {
-    mirror.deviceState[1] = 4;
+    mirror.setDeviceStateByte (1, 4);
     const auto group = mirror.presetGroups[0];
     proto.sendLoadPreset (group.data(), 127);
     ASSERT_EQ (proto.sent.size(), 3u);
@@ -178,16 +178,16 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
     bus.settle();
     EXPECT_EQ (nexts, 1);
     EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
-    EXPECT_EQ (mirror.deviceState[0], 127);
+    EXPECT_EQ (mirror.getDeviceStateByte (0), 127);
 
     // A refused write is a refusal (the link ends its transfer) and changes nothing.
     bus.clear();
-    mirror.deviceState[4] = 1;
+    mirror.setDeviceStateByte (4, 1);
     proto.sendSavePreset (group.data(), 3);
     EXPECT_EQ (proto.offer (&T::sendSavePresetCheck, replyOf (0x0B, 3, { 3, 0 }), &proto.sent.back()), juce::SEND_CHECK_REFUSED);
-    EXPECT_EQ (mirror.deviceState[4], 1);
+    EXPECT_EQ (mirror.getDeviceStateByte (4), 1);
     EXPECT_EQ (proto.offer (&T::sendSavePresetCheck, replyOf (0x0B, 3, { 3, 1 }), &proto.sent.back()), SEND_CHECK_DONE);
-    EXPECT_EQ (mirror.deviceState[4], 0);
+    EXPECT_EQ (mirror.getDeviceStateByte (4), 0);
     bus.settle();
     EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED,
                                               NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
@@ -226,14 +226,14 @@ TEST_F (Fixture, ResetFlagEndsWhenTheResetPresetsRecordIsRead)
 {
     proto.deliver (notice (0x0C, 0x00, { 4, 1, 1 }));
     EXPECT_TRUE (mirror.getTempResetPresetIR());
-    EXPECT_EQ (mirror.deviceState[4], 1);
+    EXPECT_EQ (mirror.getDeviceStateByte (4), 1);
 
     // Selecting another preset re-reads its record while the flag stays.
     proto.sent.clear();
     proto.deliver ({ 0xC0, 2 });
     ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_EQ (proto.commands(), std::vector<uint8_t> { 0x09 });
-    EXPECT_EQ (mirror.deviceState[0], 2);
+    EXPECT_EQ (mirror.getDeviceStateByte (0), 2);
     proto.offer (&T::getIRCrcAndNameCheck, irRecordReply (0x09, 2, 0, ""));
     EXPECT_TRUE (mirror.getTempResetPresetIR());
 
@@ -253,7 +253,7 @@ TEST_F (Fixture, ResetFlagEndsWhenTheResetPresetsRecordIsRead)
     proto.deliver ({ 0xC4, 9 });
     bus.settle();
     EXPECT_TRUE (bus.ids().empty());
-    EXPECT_EQ (mirror.deviceState[0], 7);
+    EXPECT_EQ (mirror.getDeviceStateByte (0), 7);
 }
 
 // Two presets reset with their IR: each slot's reset lasts until its own record is read, so
@@ -312,7 +312,7 @@ TEST_F (Fixture, ControlChangesFromTheDevice)
     proto.deliver ({ 0xB0, 0x50, 0x01 });
     ASSERT_TRUE (pumpUntil ([&] { return bus.ids().size() >= 4; }));
     bus.settle();
-    EXPECT_EQ (mirror.deviceState[3], 1);
+    EXPECT_EQ (mirror.getDeviceStateByte (3), 1);
     EXPECT_EQ (mirror.getCurrentSceneIndex(), 1);
     const auto posts = bus.all();
     ASSERT_EQ (posts.size(), 5u);
@@ -666,7 +666,7 @@ TEST_F (Fixture, AStoredPresetTakesOnlyAnEditBufferThatWasReadBack)
         SCOPED_TRACE (whole ? "read whole" : "read failed");
         {
             const juce::ScopedLock sl (mirror.getLock());
-            mirror.deviceState[0] = 4;
+            mirror.setDeviceStateByte (0, 4);
             mirror.setEditBuffer (std::vector<uint8_t> ((size_t) groupSize, 0x44));
             mirror.presetGroups[6].assign (groupSize, 0x66);
         }

@@ -105,7 +105,7 @@ TEST (UserData, CCValuesKeepFlagNibbles)
 
     // The wah position entry stores into device state byte 2.
     m.setCurrentPresetMidiCCValue (79, 77);
-    EXPECT_EQ (m.deviceState[2], 77);
+    EXPECT_EQ (m.getDeviceStateByte (2), 77);
     EXPECT_EQ (m.getCurrentPresetMidiCCValue (79, false), 77);
 
     EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_MIC, 0), 0);
@@ -136,7 +136,7 @@ TEST (UserData, ScenesPresetsAndNames)
     m.setCurrentSceneIndex (2);
     EXPECT_EQ (m.getCurrentSceneIndex(), 2);
     m.setCurrentSceneIndex (5);   // no such scene: neither stored nor followed
-    EXPECT_EQ (m.deviceState[3], 2);
+    EXPECT_EQ (m.getDeviceStateByte (3), 2);
     EXPECT_EQ (m.getCurrentSceneIndex(), 2);
 
     // The scene and its bytes are reached only inside the edit buffer; a write that does not
@@ -187,13 +187,23 @@ TEST (UserData, ScenesPresetsAndNames)
     EXPECT_EQ (m.getEditBuffer(), edited);
     EXPECT_FALSE (m.changeCurrentPreset (130));
     EXPECT_FALSE (m.changeCurrentPreset (-1));
-    m.deviceState[4] = 1;
+    m.setDeviceStateByte (4, 1);
     EXPECT_TRUE (m.changeCurrentPreset (7));
     EXPECT_EQ (m.getEditBuffer(), m.presetGroups[7]);
     EXPECT_EQ (m.getCurrentSceneIndex(), 0);
-    EXPECT_EQ (m.deviceState[0], 7);
-    EXPECT_EQ (m.deviceState[3], 0);
-    EXPECT_EQ (m.deviceState[4], 0);
+    EXPECT_EQ (m.getDeviceStateByte (0), 7);
+    EXPECT_EQ (m.getDeviceStateByte (3), 0);
+    EXPECT_EQ (m.getDeviceStateByte (4), 0);
+
+    // The bank flag follows the current slot; the state block keeps its size.
+    m.setCurrentPresetSlot (64);
+    EXPECT_EQ (m.getBankFlag(), 2);
+    m.setCurrentPresetSlot (63);
+    EXPECT_EQ (m.getBankFlag(), 1);
+    EXPECT_FALSE (m.setDeviceStateByte (5, 1));
+    EXPECT_EQ (m.getDeviceStateByte (5), -1);
+    EXPECT_FALSE (m.setDeviceState ({ 1, 2, 3 }));
+    EXPECT_EQ (m.getDeviceState().size(), 5u);
     lumen::test::pumpFor (10);
 }
 

@@ -65,7 +65,7 @@ TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBot
     int current;
     {
         const juce::ScopedLock sl (c.mirror.getLock());
-        current = c.mirror.deviceState[0];
+        current = c.mirror.getDeviceStateByte (0);
     }
     KivMidiTransmissionFramingA::PresetSave save;
     save.group = c.mirror.getEditBuffer();
@@ -94,7 +94,7 @@ TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBot
     const auto s = device.getState();
     {
         const juce::ScopedLock sl (c.mirror.getLock());
-        EXPECT_EQ ((int) c.mirror.deviceState[0], s.currentPreset()) << device.dumpLog();
+        EXPECT_EQ ((int) c.mirror.getDeviceStateByte (0), s.currentPreset()) << device.dumpLog();
         EXPECT_EQ (c.mirror.presetGroups[(size_t) save.target], s.presets[(size_t) save.target]);
     }
     if (t.sceneStateByte >= 0)
@@ -157,7 +157,7 @@ TEST_P (ImportAgreement, TheImportedSlotIsCurrentOnBothWithTheDevicesSceneAndVal
     EXPECT_EQ (s.currentPreset(), target) << device.dumpLog();
     {
         const juce::ScopedLock sl (c.mirror.getLock());
-        EXPECT_EQ ((int) c.mirror.deviceState[0], s.currentPreset());
+        EXPECT_EQ ((int) c.mirror.getDeviceStateByte (0), s.currentPreset());
         EXPECT_EQ (c.mirror.presetGroups[(size_t) target], s.presets[(size_t) target]);
     }
     if (t.sceneStateByte >= 0)
