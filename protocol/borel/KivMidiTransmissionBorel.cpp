@@ -291,7 +291,6 @@ void KivMidiTransmissionBorel::startIRRead (int slot, Completion completion, std
         pendingStep = std::move (step);
         std::fill (irReceiveBuffer.begin(), irReceiveBuffer.end(), 0);
         irPacketsSeen.reset();
-        irReadSlot = slot;
         read = ++irReadSerial;
         irReadOpen = true;
     }

@@ -196,7 +196,6 @@ protected:
 
     // Chain state (stateLock).
     std::function<void()> pendingStep;
-    int32_t irReadSlot = 0;
     /** The single import's flag and the bulk import's next step. */
     ImportSteps importSteps;
     std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes

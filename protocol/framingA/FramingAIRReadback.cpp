@@ -27,10 +27,6 @@ void KivMidiTransmissionFramingA::exportIR (uint16_t slot, bool saveAsWav)
         exportIRAsWav (slot);
         return;
     }
-    {
-        const juce::ScopedLock sl (stateLock);
-        exportIRSlot = slot;
-    }
     queueIRChunks (SYX_CMD_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportIR_Check);
 }
 
@@ -43,10 +39,6 @@ void KivMidiTransmissionFramingA::startPresetReadback (uint8_t slot)
 
 void KivMidiTransmissionFramingA::startCollectionReadback (uint8_t slot)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        exportIRSlot = slot;
-    }
     queueIRChunks (SYX_CMD_COLLECTION_IR_DATA, slot, irSampleCount / 32, 32, &KivMidiTransmissionFramingA::exportCollectionIR_Check);
     if (traits.libraryIRCurve)
         queueIRChunks (SYX_CMD_COLLECTION_IR_CURVE, slot, (traits.irCurvePointCount + 63) / 64, 64, &KivMidiTransmissionFramingA::exportCollectionIRCurve_Check);

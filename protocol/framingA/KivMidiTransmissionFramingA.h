@@ -414,7 +414,6 @@ protected:
     // Transfer state (guarded by stateLock).
     int32_t tempSavePresetID = 0;
     std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
-    int32_t exportIRSlot = 0;   ///< slot of the latest read-back queued
 
 
     /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
