@@ -33,8 +33,8 @@ class CindraPanel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static const bool registered = [] { registerEditingPanels(); return true; }();
-        (void) registered;
+        // Each test registers them: a test before it may have emptied the factory.
+        registerEditingPanels();
         addPatchLevelRecord (env.modules);
         env.setSceneByte (MODULE_AMP, 5);
         env.setSceneByte (MODULE_DLY, 3);

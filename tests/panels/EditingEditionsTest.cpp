@@ -31,8 +31,8 @@ struct Connected
 {
     explicit Connected (const Edition& e) : device (e.makeDevice()), env (*device, e.traits)
     {
-        static const bool registered = [] { registerEditingPanels(); return true; }();
-        (void) registered;
+        // Each test registers them: a test before it may have emptied the factory.
+        registerEditingPanels();
         auto& m = e.traits.mirror();
         const uint8_t withWahAndVolume[12] = { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 };
         const uint8_t tenBlocks[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };

@@ -748,8 +748,8 @@ TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
 {
     if (! GetParam().hasEditingPanel)
         GTEST_SKIP() << "no editing panel for this model yet";
-    static const bool registered = [] { registerEditingPanels(); return true; }();
-    ASSERT_TRUE (registered);
+    // Each test registers them: a test before it may have emptied the factory.
+    registerEditingPanels();
     auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
     ASSERT_NE (editing, nullptr);
     auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());

@@ -51,8 +51,8 @@ class ModelRowPanel : public ::testing::TestWithParam<PanelModel>
 protected:
     void SetUp() override
     {
-        static const bool registered = [] { registerEditingPanels(); return true; }();
-        (void) registered;
+        // Each test registers them: a test before it may have emptied the factory.
+        registerEditingPanels();
     }
 
     std::unique_ptr<KivEditingPanel> loadedPanel()

@@ -182,8 +182,8 @@ class ThreeScenePanel : public ::testing::TestWithParam<ThreeScenePanelModel>
 protected:
     void SetUp() override
     {
-        static const bool registered = [] { registerEditingPanels(); return true; }();
-        (void) registered;
+        // Each test registers them: a test before it may have emptied the factory.
+        registerEditingPanels();
         setChain (chainOrder);
         env.setSceneByte (MODULE_AMP, 5);
         env.setSceneByte (MODULE_CMP, 0x01);
