@@ -1,7 +1,6 @@
 #include "MainWindow.h"
 #include "link/DelayedCalls.h"
 #include "CommonCode.h"
-#include "ConnectSequence.h"
 #include "device/ModelDevice.h"
 #include "ShellConstants.h"
 #include "ShellPanels.h"
@@ -131,15 +130,15 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
     ModelerConfig::GetInstancePtr()->initConfig (inputName);
     target->registerListener();
 
-    const auto burst = shell::buildConnectBurst (model, target->counts(), shell::currentApplicationVersion());
+    auto burst = target->connectBurst (shell::currentApplicationVersion().toStdString());
     for (size_t i = 0; i < burst.size(); ++i)
     {
-        const auto& request = burst[i];
+        auto& request = burst[i];
         juce::KIV_MIDI_IO::SendData::Completion completion;
         if (request.carriesCompletion)
             completion = [] (int type, void*, unsigned long) { postAfterReadBurstLater (type); };
 
-        auto failed = target->failedFor (request.step);
+        auto failed = std::move (request.failed);
         if (i == 0)
         {
             // A device that does not answer the first request would otherwise see every later
@@ -156,7 +155,7 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
             };
         }
         midiIO->addOutputMessageFromData (request.bytes.data(), (int) request.bytes.size(),
-                                          target->checkFor (request.step), std::move (completion), 1000,
+                                          std::move (request.check), std::move (completion), 1000,
                                           std::move (failed));
     }
 

@@ -50,26 +50,10 @@ private:
         void prepareMirror (const juce::String&) override { protocol().prepareConnect(); }
         void registerListener() override { protocol().registerListener(); }
 
-        framingA::ConnectShape counts() override
+        /** Framing B exchanges no editor version. */
+        std::vector<ConnectRequest> connectBurst (const std::string&) override
         {
-            framingA::ConnectShape c;
-            c.presetSlots = traits::borel.totalPresetCount;
-            c.presetParts = 1;
-            return c;
-        }
-
-        Check checkFor (framingA::ConnectStep reply) override
-        {
-            if (auto check = KivMidiTransmissionBorel::checkFor (reply))
-                return [&o = protocol(), check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
-            return nullptr;
-        }
-
-        Failed failedFor (framingA::ConnectStep reply) override
-        {
-            if (reply != framingA::ConnectStep::currentPreset)
-                return nullptr;
-            return [&o = protocol()] (const SendData& dropped) { o.requestDropped (dropped); };
+            return bindConnectBurst (protocol(), framingB::connectBurst (traits::borel.totalPresetCount));
         }
 
         Check renameCheck() override { return nullptr; }

@@ -1,15 +1,49 @@
 #pragma once
 
 #include "link/KIV_MIDI_IO.h"
-#include "protocol/codec/ConnectBurst.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace device
 {
+/** One read request of the connect burst, with what answers it: the reply check bound to the
+    model's protocol object, and what runs when the request is dropped unanswered. */
+struct ConnectRequest
+{
+    std::vector<uint8_t> bytes;
+    juce::KIV_MIDI_IO::SendData::Check check;
+    juce::KIV_MIDI_IO::SendData::Failed failed;   ///< send thread; null for nothing
+    bool carriesCompletion = false;               ///< the caller's completion goes with it (the current preset's messages)
+};
+
+/** A framing's burst bound to its protocol object `o`: each request is answered by the check
+    that `Protocol::checkFor` gives for its kind of request. A dropped request that carries the
+    caller's completion goes to `o.requestDropped`, which still completes it, so the connect
+    sequence ends (the link shows the not-answering hint). */
+template <typename Protocol, typename Burst>
+std::vector<ConnectRequest> bindConnectBurst (Protocol& o, const Burst& burst)
+{
+    using SendData = juce::KIV_MIDI_IO::SendData;
+    std::vector<ConnectRequest> bound;
+    bound.reserve (burst.size());
+    for (const auto& r : burst)
+    {
+        ConnectRequest b { std::vector<uint8_t> (r.bytes.begin(), r.bytes.end()), nullptr, nullptr, r.carriesCompletion };
+        if (const auto check = Protocol::checkFor (r.step))
+            b.check = [&o, check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
+        if (r.carriesCompletion)
+            b.failed = [&o] (const SendData& dropped) { o.requestDropped (dropped); };
+        bound.push_back (std::move (b));
+    }
+    return bound;
+}
+
 /** What the connect sequence needs of one model's protocol object and data mirror: reset the
-    mirror, attach the protocol object to the dispatcher, tell the counts the loops run over and
-    give the reply check for each kind of connect request. One edition serves the framing-A
-    models, one Borel. Message thread, except the checks, which run on the MIDI input thread
-    inside the queue lock. */
+    mirror, attach the protocol object to the dispatcher and give the read requests of the
+    connect with their reply checks. One edition serves the framing-A models, one Borel. Message
+    thread, except the checks, which run on the MIDI input thread inside the queue lock. */
 class ConnectTarget
 {
 public:
@@ -22,13 +56,10 @@ public:
     virtual void prepareMirror (const juce::String& portName) = 0;
     /** Adds the protocol object to KivMidi's listeners (a second registration is ignored). */
     virtual void registerListener() = 0;
-    /** The burst's loop counts, read from the mirror now (capture names are emptied for their
-        read), and the model's request forms. */
-    virtual framingA::ConnectShape counts() = 0;
-    /** The reply check bound to the protocol object for one kind of connect request. */
-    virtual Check checkFor (framingA::ConnectStep reply) = 0;
-    /** What runs when a connect request is dropped unanswered (send thread); null for nothing. */
-    virtual Failed failedFor (framingA::ConnectStep) { return nullptr; }
+    /** The connect burst in queue order, its loop counts read from the mirror now (capture names
+        are emptied for their read). `editorVersion` is the editor's "a.b.c.d" version for the
+        framings that exchange it. */
+    virtual std::vector<ConnectRequest> connectBurst (const std::string& editorVersion) = 0;
     /** The reply check of the toolbar's rename message; null for a model without one. */
     virtual Check renameCheck() = 0;
 };

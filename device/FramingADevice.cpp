@@ -115,22 +115,10 @@ private:
 
         void prepareMirror (const juce::String& portName) override { d.mirror().initEffectorParameter (portName); }
         void registerListener() override { d.protocol().registerListener(); }
-        framingA::ConnectShape counts() override { return d.protocol().connectShape(); }
-
-        Check checkFor (framingA::ConnectStep reply) override
+        std::vector<ConnectRequest> connectBurst (const std::string& editorVersion) override
         {
-            if (auto check = KivMidiTransmissionFramingA::checkFor (reply))
-                return [&o = d.protocol(), check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
-            return nullptr;
-        }
-
-        /** A dropped last part of the current-preset read still completes it, so the connect
-            sequence ends (the link shows the not-answering hint). */
-        Failed failedFor (framingA::ConnectStep reply) override
-        {
-            if (reply != framingA::ConnectStep::currentPreset)
-                return nullptr;
-            return [&o = d.protocol()] (const SendData& dropped) { o.requestDropped (dropped); };
+            auto& o = d.protocol();
+            return bindConnectBurst (o, framingA::connectBurst (o.connectShape(), editorVersion));
         }
 
         Check renameCheck() override

@@ -86,9 +86,9 @@ void KivMidiTransmissionBorel::queue (const Bytes& bytes, Check check, Completio
     submit (bytes, check, std::move (completion), waitMs, std::move (failed), maxSends);
 }
 
-KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingA::ConnectStep step)
+KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingB::ConnectStep step)
 {
-    using S = framingA::ConnectStep;
+    using S = framingB::ConnectStep;
     using T = KivMidiTransmissionBorel;
     switch (step)
     {
@@ -96,8 +96,8 @@ KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingA::Co
         case S::globalParameter: return &T::getGlobleParameterCheck;
         case S::onePreset:       return &T::getOnePresetCheck;
         case S::currentPreset:   return &T::getCurrentPresetCheck;
-        default:                 return nullptr;
     }
+    return nullptr;
 }
 
 void KivMidiTransmissionBorel::queueConnectRequests (Completion lastCompletion)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "protocol/codec/BorelPresetFiles.h"
-#include "protocol/codec/ConnectBurst.h"
 #include "protocol/ImportSteps.h"
 #include "protocol/TransferRun.h"
 #include "protocol/borel/UserDataBorel.h"
@@ -54,8 +53,8 @@ public:
     void registerListener();
     /** The mirror's counts and preset table set up for a new connection. Message thread. */
     void prepareConnect();
-    /** The reply check of one kind of connect request (null for a framing-A kind). */
-    static Check checkFor (framingA::ConnectStep step);
+    /** The reply check of one kind of connect request. */
+    static Check checkFor (framingB::ConnectStep step);
     /** Queues the connect burst, the current-preset read last with `lastCompletion`. For callers
         without the shell's connect sequence (tests, benchmarks). Message thread. */
     void queueConnectRequests (Completion lastCompletion);

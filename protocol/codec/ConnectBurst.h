@@ -28,8 +28,7 @@ enum class ConnectStep
     collectionIr,     // 6C 00 slot
     blackBoxGen,      // F0 43 58 60 F7
     blackBoxInfo,     // capture-slot info read
-    currentPreset,    // 0C 00 (carries the caller's completion)
-    globalParameter   // the Borel framing's 70 19; no framing-A burst holds it
+    currentPreset     // 0C 00 (carries the caller's completion)
 };
 
 struct ConnectRequest

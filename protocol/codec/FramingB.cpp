@@ -131,10 +131,9 @@ Bytes irRead (uint8_t slot)
 }
 } // namespace request
 
-std::vector<framingA::ConnectRequest> connectBurst (int presetCount)
+std::vector<ConnectRequest> connectBurst (int presetCount)
 {
-    using framingA::ConnectStep;
-    std::vector<framingA::ConnectRequest> burst;
+    std::vector<ConnectRequest> burst;
     burst.push_back ({ request::versionQuery(), ConnectStep::version });
     burst.push_back ({ request::getGlobalParameter(), ConnectStep::globalParameter });
     for (int slot = 0; slot < std::min (presetCount, 128); ++slot)

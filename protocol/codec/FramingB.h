@@ -1,7 +1,5 @@
 #pragma once
 
-#include "protocol/codec/ConnectBurst.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -109,9 +107,25 @@ Bytes irName (uint8_t slot, const std::array<uint8_t, irNameLength + 1>& name, b
 Bytes irRead (uint8_t slot);
 } // namespace request
 
+/** Which reply check answers a request of the connect burst. */
+enum class ConnectStep
+{
+    version,           // the version query
+    globalParameter,   // 70 19
+    onePreset,         // 70 07 slot
+    currentPreset      // 70 13 (carries the caller's completion)
+};
+
+struct ConnectRequest
+{
+    Bytes bytes;
+    ConnectStep step;
+    bool carriesCompletion = false;
+};
+
 /** The connect burst of Borel: version, global parameters, one read per stored preset and last
     the current preset, which carries the caller's completion (2 + presetCount requests). */
-std::vector<framingA::ConnectRequest> connectBurst (int presetCount);
+std::vector<ConnectRequest> connectBurst (int presetCount);
 
 //==============================================================================
 // Replies and device messages.

@@ -168,7 +168,6 @@ KivMidiTransmissionFramingA::Check KivMidiTransmissionFramingA::checkFor (framin
         case S::blackBoxGen:     return &T::getBlackBoxGen_Check;
         case S::blackBoxInfo:    return &T::getBlackBoxInfo_Check;
         case S::currentPreset:   return &T::getCurrentPresetCheck;
-        case S::globalParameter: break;
     }
     return nullptr;
 }

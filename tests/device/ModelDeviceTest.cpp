@@ -77,6 +77,39 @@ TEST (ModelDevice, EachModelOwnsItsOperationsApartFromTheOthers)
     lumen::test::drainMessageThread();
 }
 
+TEST (ModelDevice, EveryConnectRequestHasItsCheckAndOnlyTheCompletingOnesEndTheConnectWhenDropped)
+{
+    for (auto* d : everyDevice())
+    {
+        SCOPED_TRACE (d->name());
+        const auto burst = d->connect().connectBurst ("2.6.10.9");
+        ASSERT_FALSE (burst.empty());
+        for (size_t i = 0; i < burst.size(); ++i)
+        {
+            EXPECT_TRUE (burst[i].check != nullptr) << i;
+            EXPECT_EQ (burst[i].failed != nullptr, burst[i].carriesCompletion) << i;
+        }
+        EXPECT_TRUE (burst.back().carriesCompletion);
+    }
+
+    // Borel's in framing B: version, global parameters, each of its presets, the current preset;
+    // each request answered by its own check.
+    const auto borel = device::forId (DEVICE_ID_BOREL)->connect().connectBurst ("2.6.10.9");
+    ASSERT_EQ (borel.size(), 75u);
+    EXPECT_EQ (borel[0].bytes, fromHex ("F0 00 11 22 66 00 00 00 00 F7"));
+    EXPECT_EQ (borel[1].bytes, fromHex ("F0 00 11 22 66 00 70 19 00 F7"));
+    EXPECT_EQ (borel[2].bytes, fromHex ("F0 00 11 22 66 00 70 07 00 F7"));
+    EXPECT_EQ (borel[73].bytes, fromHex ("F0 00 11 22 66 00 70 07 47 F7"));
+    EXPECT_EQ (borel[74].bytes, fromHex ("F0 00 11 22 66 00 70 13 00 F7"));
+    EXPECT_EQ (std::count_if (borel.begin(), borel.end(), [] (auto& r) { return r.carriesCompletion; }), 1);
+    const auto globals = fromHex ("F0 00 11 22 66 00 70 18 00 00 00 00 00 00 00 00 F7");
+    const juce::MidiMessage globalReply (globals.data(), (int) globals.size());
+    EXPECT_EQ (borel[1].check (globalReply, nullptr), juce::SEND_CHECK_DONE);
+    for (size_t i : { (size_t) 0, (size_t) 2, (size_t) 74 })
+        EXPECT_EQ (borel[i].check (globalReply, nullptr), juce::SEND_CHECK_NOT_MINE) << i;
+    lumen::test::drainMessageThread();
+}
+
 TEST (ModelDevice, PresetLibraryAndToolbarKeepNamesAlike)
 {
     // A name typed in the save dialog and one typed in the toolbar reach the device alike.

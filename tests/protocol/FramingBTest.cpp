@@ -16,7 +16,7 @@
 #include <numeric>
 
 using namespace framingB;
-using framingA::ConnectStep;
+
 
 namespace
 {
