@@ -90,6 +90,14 @@ Bytes ackOf (SimAnswerForm form, uint8_t cmd, uint8_t op, std::initializer_list<
     return frameA (cmd, op, args);
 }
 
+/** A data reply in the fixed form: the named bytes from byte 6, the rest of its eight argument
+    bytes open (0, or 55 in the longest form). */
+Bytes fixedDataOf (SimAnswerForm form, uint8_t cmd, Bytes named)
+{
+    named.resize (8, form == SimAnswerForm::longest ? filler : (uint8_t) 0);
+    return frameA (cmd, syx::opData, named);
+}
+
 /** One of the two short-query replies: only its length and the bytes at `at` are read, so the
     other bytes are the framing's header in the standard form and open otherwise. */
 Bytes lengthOnlyReply (SimAnswerForm form, size_t length, uint8_t code, size_t at, const Bytes& content)
@@ -275,7 +283,6 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("data byte " + std::to_string (i) + " above 7F");
 
     auto reply = [&r] (Bytes b) { r.replies.push_back (std::move (b)); };
-    auto stateArgs = [&s] { Bytes d (8, 0); std::copy (s.deviceState.begin(), s.deviceState.end(), d.begin()); return d; };
     const uint8_t cmd = m.size() > 4 ? m[4] : 0;
     uint8_t* scene = s.currentScene (t);
     const auto sceneBytes = (size_t) t.sceneSize;
@@ -318,7 +325,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             break;
 
         case SimRequest::deviceStateRead:
-            reply (frameA (cmd, syx::opData, stateArgs()));
+            reply (fixedDataOf (form, cmd, s.deviceState));
             break;
 
         case SimRequest::deviceStateWrite:
@@ -331,14 +338,19 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             else
                 reloadPreset (s, t, m[6], behaviour.onSelectCurrent);
             s.deviceState[1] = m[7];
-            reply (frameA (cmd, syx::opData, stateArgs()));
+            reply (fixedDataOf (form, cmd, s.deviceState));
             break;
         }
 
         case SimRequest::tempoRead:
-            reply (fixedA (cmd, syx::opData, { scene[t.tempoOffset], scene[t.tempoOffset + 1],
-                                              (uint8_t) (t.tempoExtraOffset >= 0 ? scene[t.tempoExtraOffset] : 0) }));
+        {
+            // Byte 8 is named only where the model keeps a third tempo byte.
+            Bytes d { scene[t.tempoOffset], scene[t.tempoOffset + 1] };
+            if (t.tempoExtraOffset >= 0)
+                d.push_back (scene[t.tempoExtraOffset]);
+            reply (fixedDataOf (form, cmd, d));
             break;
+        }
 
         case SimRequest::tempoWrite:
             scene[t.tempoOffset] = m[6];
@@ -396,7 +408,7 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         }
 
         case SimRequest::loopRead:
-            reply (fixedA (cmd, syx::opData, { s.loop[0], s.loop[1], s.loop[2], s.loop[3] }));
+            reply (fixedDataOf (form, cmd, { s.loop[0], s.loop[1], s.loop[2], s.loop[3] }));
             break;
 
         case SimRequest::loopWrite:

@@ -101,6 +101,35 @@ TEST_P (Replies, AnswersCarryTheDeviceState)
     EXPECT_EQ (Bytes (packet.begin() + 12, packet.begin() + 140), s.captures[1].info);
 }
 
+TEST_P (Replies, FixedDataRepliesFillOnlyTheBytesTheirRowLeavesOpen)
+{
+    const auto s = state();
+    const struct { const char* what; Bytes request; Bytes named; } cases[] = {
+        { "device state", shortGet (0x15), s.deviceState },
+        { "looper", shortGet (0x18), Bytes (s.loop.begin(), s.loop.end()) },
+        // Byte 8 of the tempo reply is named only where the model keeps a third tempo byte.
+        { "tempo", shortGet (0x03), Bytes ((size_t) (t.tempoExtraOffset >= 0 ? 3 : 2), 0) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        device.setAnswerForm (SimAnswerForm::standard);
+        const auto standard = ask (c.request);
+        for (auto form : { SimAnswerForm::minimal, SimAnswerForm::longest })
+        {
+            SCOPED_TRACE (describe (form));
+            device.setAnswerForm (form);
+            const auto answer = ask (c.request);
+            ASSERT_EQ (answer.size(), 15u) << "a data reply keeps its fixed form";
+            for (size_t i = 1; i + 1 < answer.size(); ++i)
+            {
+                const bool open = i >= 6 + c.named.size();
+                EXPECT_EQ (answer[i], open && form == SimAnswerForm::longest ? 0x55 : standard[i]) << "byte " << i;
+            }
+        }
+    }
+}
+
 TEST_P (Replies, TheConnectBurstIsAnsweredInOrder)
 {
     // The program's connect requests, built from the message tables, in queue order.
