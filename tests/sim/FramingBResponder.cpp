@@ -114,7 +114,11 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
     {
         case SimRequest::versionQuery:
         {
+            // Only its length and byte 6 are given, not the framing's head: the standard form
+            // keeps the head, the others leave those bytes open.
             Bytes v { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x10 };
+            if (form != SimAnswerForm::standard)
+                std::fill (v.begin() + 1, v.begin() + 6, openByte (form));
             Bytes fw (32, 0), name (8, 0);
             std::memcpy (fw.data(), s.firmwareVersion.data(), std::min<size_t> (32, s.firmwareVersion.size()));
             std::memcpy (name.data(), s.deviceName.data(), std::min<size_t> (8, s.deviceName.size()));
@@ -158,7 +162,7 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         {
             if (! expect (10))
                 return ignore ("wrong length");
-            Bytes d { 0x00 };
+            Bytes d { openByte (form) }; // byte 8 is open
             d.insert (d.end(), s.systemSettings.begin(), s.systemSettings.end());
             r.replies.push_back (borel::frame (cmdGlobalData, d));
             return r;

@@ -1,5 +1,6 @@
 #include "SimFixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumen::sim::test
@@ -193,5 +194,38 @@ TEST_P (Replies, MalformedRequestsAreIgnoredWithAReason)
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, Replies, LUMEN_SIM_MODELS);
+//==============================================================================
+// Borel: of the version reply only the length and byte 6 are given (not the framing's head), of
+// the global parameters byte 8 is left open.
+using BorelReplies = SimFixture;
+
+TEST_P (BorelReplies, OnlyTheOpenBytesChangeWithTheAnswerForm)
+{
+    const struct { const char* what; Bytes request; size_t length; std::vector<size_t> open; } cases[] = {
+        { "version", fromHex ("F0 00 11 22 66 00 00 00 00 F7"), 48, { 1, 2, 3, 4, 5 } },
+        { "global parameters", fromHex ("F0 00 11 22 66 00 70 19 00 F7"), 17, { 8 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        device.setAnswerForm (SimAnswerForm::standard);
+        const auto standard = ask (c.request);
+        ASSERT_EQ (standard.size(), c.length);
+        for (auto form : { SimAnswerForm::minimal, SimAnswerForm::longest })
+        {
+            SCOPED_TRACE (describe (form));
+            device.setAnswerForm (form);
+            const auto answer = ask (c.request);
+            ASSERT_EQ (answer.size(), c.length);
+            for (size_t i = 0; i < answer.size(); ++i)
+            {
+                const bool open = std::find (c.open.begin(), c.open.end(), i) != c.open.end();
+                EXPECT_EQ (answer[i], ! open ? standard[i] : form == SimAnswerForm::longest ? 0x55 : 0x00) << "byte " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, BorelReplies, ::testing::Values (&borelTraits()), modelName);
 } // namespace
 } // namespace lumen::sim::test
