@@ -36,6 +36,46 @@ bool AudioFormatHelper::hasReadableHeader (const AudioFormatReader& reader)
         && reader.lengthInSamples >= 0;
 }
 
+bool AudioFormatHelper::aiffChunksHoldTheirEntries (InputStream& stream)
+{
+    // The chunks are walked as the framework's reader walks them: from the FORM head to the
+    // end it gives, each chunk's successor at its even end.
+    const auto start = stream.getPosition();
+    const auto name = [] (const char* n) { return (int) ByteOrder::littleEndianInt (n); };
+    bool holds = true;
+    if (stream.readInt() == name ("FORM"))
+    {
+        const auto formLength = stream.readIntBigEndian();
+        const auto end = stream.getPosition() + formLength;
+        const auto kind = stream.readInt();
+        if (kind == name ("AIFF") || kind == name ("AIFC"))
+        {
+            // Every marker (id, position, counted text with its pad) and every comment (time,
+            // marker, length, text) takes at least this many bytes after the chunk's count.
+            constexpr int64 minimumEntryBytes = 8;
+            while (holds && stream.getPosition() < end && ! stream.isExhausted())
+            {
+                const auto type = stream.readInt();
+                const auto length = (int64) (uint32) stream.readIntBigEndian();
+                const auto chunkStart = stream.getPosition();
+                const auto chunkEnd = chunkStart + length;
+                if (type == name ("MARK") || type == name ("COMT"))
+                {
+                    // What the chunk holds: its length, or the rest of a file that ends before it.
+                    const auto total = stream.getTotalLength();
+                    const auto present = total >= 0 ? jmin (length, total - chunkStart) : length;
+                    const auto count = (int64) (uint16) stream.readShortBigEndian();
+                    holds = count == 0 || count * minimumEntryBytes <= present - 2;
+                }
+                if (! stream.setPosition (chunkEnd + (chunkEnd & 1)))
+                    break;
+            }
+        }
+    }
+    stream.setPosition (start);
+    return holds;
+}
+
 AudioFormatHelper::AudioFormatHelper()
 {
     formats.registerBasicFormats();
@@ -64,6 +104,12 @@ bool AudioFormatHelper::convertAudioToWaveFormat (const String& inputPath, const
     {
         if (output.isDirectory() || ! output.getParentDirectory().createDirectory().wasOk())
             return false;
+
+        {
+            FileInputStream heads (input);
+            if (! heads.openedOk() || ! aiffChunksHoldTheirEntries (heads))
+                return false;
+        }
 
         std::unique_ptr<AudioFormatReader> reader (formats.createReaderFor (input));
 

@@ -30,8 +30,10 @@ public:
 
         Returns true when the output holds the converted file. Returns false when the input path
         is empty, missing or a folder (the output is not touched), and when the input cannot be
-        read or written out, has no readable header (hasReadableHeader), or is a WAV or AIFF file whose header claims more sample data than
-        the file holds (then no file is left at the output path).
+        read or written out, has no readable header (hasReadableHeader), is an AIFF file whose
+        marker or comment chunks count more entries than they hold (aiffChunksHoldTheirEntries),
+        or is a WAV or AIFF file whose header claims more sample data than the file holds (then
+        no file is left at the output path).
 
         The last three arguments describe the target form; the output always has the form above
         and every caller passes 48000, 1 and 24.
@@ -56,6 +58,14 @@ public:
         it stands: a channel count read as negative makes reading write outside the buffers, and
         a rate of a billion samples a second makes the resampler fill gigabytes. */
     static bool hasReadableHeader (const AudioFormatReader& reader);
+
+    /** Whether the marker and comment chunks of an AIFF file hold the entries they count (any
+        stream that is not an AIFF file passes). The framework's AIFF reader reads as many
+        entries as such a chunk counts, up to 65535 per chunk, whatever the chunk and the file
+        hold, and files each one in its metadata: a file of a few kilobytes made of such chunks
+        holds the thread that opens it for minutes. Reads the chunk heads only and leaves the
+        stream where it was. */
+    static bool aiffChunksHoldTheirEntries (InputStream& stream);
 
 private:
     bool writeConverted (std::unique_ptr<AudioFormatReader> reader, const File& destination);

@@ -233,3 +233,49 @@ TEST_F (WavConversion, TheOutputLimitBoundsWhatIsReadAndWritten)
         EXPECT_EQ (reader->lengthInSamples, 2048);
     }
 }
+
+// A marker or comment chunk counts its entries: one that counts more than it (or the file) can
+// hold is refused before the framework's reader files thousands of empty entries from it.
+TEST_F (WavConversion, AnAiffChunkCountingMoreMarkersOrCommentsThanItHoldsIsRefused)
+{
+    juce::StringPairArray metadata;
+    metadata.set ("NumCuePoints", "1");
+    metadata.set ("NumCueLabels", "1");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Offset", "10");
+    metadata.set ("CueLabel0Identifier", "1");
+    metadata.set ("CueLabel0Text", "start");
+    metadata.set ("NumCueNotes", "1");
+    metadata.set ("CueNote0Identifier", "1");
+    metadata.set ("CueNote0Text", "a note");
+    const auto file = in ("marked.aif");
+    juce::AiffAudioFormat aiff;
+    writeAudio (aiff, file, 44100.0, 1, 16, 86, metadata);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    ASSERT_TRUE (convert (file)) << "one marker and one comment, as written";
+
+    struct Case { const char* chunk; uint16_t count; uint32_t length; };   // length 0: as written
+    for (const auto c : { Case { "MARK", 0xFFFF, 0 }, Case { "COMT", 0xFFFF, 0 }, Case { "COMT", 3, 0 },
+                          Case { "COMT", 0x6000, 0x7FFFFFF0 } })   // a length past the file's end
+    {
+        SCOPED_TRACE (testing::Message() << c.chunk << " counting " << c.count);
+        auto bytes = written;
+        auto* b = static_cast<uint8_t*> (bytes.getData());
+        const auto* found = std::search (b, b + bytes.getSize(), c.chunk, c.chunk + 4);
+        ASSERT_LT (found + 10, b + bytes.getSize());
+        const auto at = (size_t) (found - b);
+        if (c.length != 0)
+            for (size_t i = 0; i < 4; ++i)
+                b[at + 4 + i] = (uint8_t) (c.length >> (8 * (3 - i)));
+        b[at + 8] = (uint8_t) (c.count >> 8);
+        b[at + 9] = (uint8_t) c.count;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        EXPECT_FALSE (convert (file));
+        EXPECT_FALSE (out().exists());
+        juce::MemoryInputStream stream (bytes, false);
+        EXPECT_FALSE (juce::AudioFormatHelper::aiffChunksHoldTheirEntries (stream));
+        EXPECT_EQ (stream.getPosition(), 0);
+    }
+}
