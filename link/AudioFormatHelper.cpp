@@ -1,5 +1,7 @@
 #include "link/AudioFormatHelper.h"
 
+#include <limits>
+
 namespace juce
 {
 namespace
@@ -36,40 +38,47 @@ bool AudioFormatHelper::hasReadableHeader (const AudioFormatReader& reader)
         && reader.lengthInSamples >= 0;
 }
 
-bool AudioFormatHelper::aiffChunksHoldTheirEntries (InputStream& stream)
+bool AudioFormatHelper::chunksHoldWhatTheyClaim (InputStream& stream)
 {
-    // The chunks are walked as the framework's reader walks them: from the FORM head to the
+    // The chunks are walked as the framework's readers walk them: from the file's head to the
     // end it gives, each chunk's successor at its even end.
     const auto start = stream.getPosition();
+    const auto total = stream.getTotalLength();
     const auto name = [] (const char* n) { return (int) ByteOrder::littleEndianInt (n); };
+    const auto head = stream.readInt();
+    const bool wav = head == name ("RIFF") || head == name ("RF64"), aiff = head == name ("FORM");
     bool holds = true;
-    if (stream.readInt() == name ("FORM"))
+    if (wav || aiff)
     {
-        const auto formLength = stream.readIntBigEndian();
-        const auto end = stream.getPosition() + formLength;
+        const auto headLength = (int64) (uint32) (aiff ? stream.readIntBigEndian() : stream.readInt());
+        // An RF64 file's length is in its ds64 chunk: it runs to the stream's end.
+        const auto end = head == name ("RF64") ? std::numeric_limits<int64>::max() : stream.getPosition() + headLength;
         const auto kind = stream.readInt();
-        if (kind == name ("AIFF") || kind == name ("AIFC"))
+        const bool known = wav ? kind == name ("WAVE") : (kind == name ("AIFF") || kind == name ("AIFC"));
+        // Every marker (id, position, counted text with its pad) and every comment (time,
+        // marker, length, text) of an AIFF file takes at least this many bytes after the
+        // chunk's count.
+        constexpr int64 minimumEntryBytes = 8;
+        while (known && holds && stream.getPosition() < end && ! stream.isExhausted())
         {
-            // Every marker (id, position, counted text with its pad) and every comment (time,
-            // marker, length, text) takes at least this many bytes after the chunk's count.
-            constexpr int64 minimumEntryBytes = 8;
-            while (holds && stream.getPosition() < end && ! stream.isExhausted())
+            const auto type = stream.readInt();
+            const auto length = (int64) (uint32) (aiff ? stream.readIntBigEndian() : stream.readInt());
+            const auto chunkStart = stream.getPosition();
+            const auto chunkEnd = chunkStart + length;
+            // What the chunk holds: its length, or the rest of a file that ends before it.
+            const auto present = total >= 0 ? jmin (length, total - chunkStart) : length;
+            const bool readWhole = wav ? (type == name ("bext") || type == name ("smpl") || type == name ("inst")
+                                          || type == name ("INST") || type == name ("cue "))
+                                       : type == name ("INST");
+            if (readWhole)
+                holds = length <= present;
+            else if (aiff && (type == name ("MARK") || type == name ("COMT")))
             {
-                const auto type = stream.readInt();
-                const auto length = (int64) (uint32) stream.readIntBigEndian();
-                const auto chunkStart = stream.getPosition();
-                const auto chunkEnd = chunkStart + length;
-                if (type == name ("MARK") || type == name ("COMT"))
-                {
-                    // What the chunk holds: its length, or the rest of a file that ends before it.
-                    const auto total = stream.getTotalLength();
-                    const auto present = total >= 0 ? jmin (length, total - chunkStart) : length;
-                    const auto count = (int64) (uint16) stream.readShortBigEndian();
-                    holds = count == 0 || count * minimumEntryBytes <= present - 2;
-                }
-                if (! stream.setPosition (chunkEnd + (chunkEnd & 1)))
-                    break;
+                const auto count = (int64) (uint16) stream.readShortBigEndian();
+                holds = count == 0 || count * minimumEntryBytes <= present - 2;
             }
+            if (! stream.setPosition (chunkEnd + (chunkEnd & 1)))
+                break;
         }
     }
     stream.setPosition (start);
@@ -107,7 +116,7 @@ bool AudioFormatHelper::convertAudioToWaveFormat (const String& inputPath, const
 
         {
             FileInputStream heads (input);
-            if (! heads.openedOk() || ! aiffChunksHoldTheirEntries (heads))
+            if (! heads.openedOk() || ! chunksHoldWhatTheyClaim (heads))
                 return false;
         }
 

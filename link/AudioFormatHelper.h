@@ -30,8 +30,8 @@ public:
 
         Returns true when the output holds the converted file. Returns false when the input path
         is empty, missing or a folder (the output is not touched), and when the input cannot be
-        read or written out, has no readable header (hasReadableHeader), is an AIFF file whose
-        marker or comment chunks count more entries than they hold (aiffChunksHoldTheirEntries),
+        read or written out, has no readable header (hasReadableHeader), has a chunk that claims more
+        than it holds (chunksHoldWhatTheyClaim),
         or is a WAV or AIFF file whose header claims more sample data than the file holds (then
         no file is left at the output path).
 
@@ -59,13 +59,16 @@ public:
         a rate of a billion samples a second makes the resampler fill gigabytes. */
     static bool hasReadableHeader (const AudioFormatReader& reader);
 
-    /** Whether the marker and comment chunks of an AIFF file hold the entries they count (any
-        stream that is not an AIFF file passes). The framework's AIFF reader reads as many
-        entries as such a chunk counts, up to 65535 per chunk, whatever the chunk and the file
-        hold, and files each one in its metadata: a file of a few kilobytes made of such chunks
-        holds the thread that opens it for minutes. Reads the chunk heads only and leaves the
-        stream where it was. */
-    static bool aiffChunksHoldTheirEntries (InputStream& stream);
+    /** Whether the chunks of a WAV or AIFF file hold what they claim (any other stream passes).
+        The framework's readers take a chunk's claims as they stand: a chunk they read whole into
+        one allocation (a WAV file's bext, smpl, inst and cue chunks, an AIFF file's INST) gets
+        as many bytes as it claims, up to 4 GiB for a file of a hundred bytes, and an AIFF file's
+        marker and comment chunks have as many entries read as they count, up to 65535 per
+        chunk, each filed in the metadata: a file of a few kilobytes made of such chunks holds
+        the thread that opens it for minutes. So such a chunk may claim no more bytes than the
+        file has left, and a marker or comment chunk no more entries than it holds. Reads the
+        chunk heads only and leaves the stream where it was. */
+    static bool chunksHoldWhatTheyClaim (InputStream& stream);
 
 private:
     bool writeConverted (std::unique_ptr<AudioFormatReader> reader, const File& destination);

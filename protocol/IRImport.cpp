@@ -20,7 +20,7 @@ constexpr int samplesPerMessage = 32, pointsPerMessage = 64;
 int createIRDataFromMemory (const void* data, size_t size, juce::AudioFormatManager& formats, float* out)
 {
     auto stream = std::make_unique<juce::MemoryInputStream> (data, size, false);
-    if (! juce::AudioFormatHelper::aiffChunksHoldTheirEntries (*stream))
+    if (! juce::AudioFormatHelper::chunksHoldWhatTheyClaim (*stream))
         return noFormat;
     const auto start = stream->getPosition();
     std::unique_ptr<juce::AudioFormatReader> reader;

@@ -275,7 +275,42 @@ TEST_F (WavConversion, AnAiffChunkCountingMoreMarkersOrCommentsThanItHoldsIsRefu
         EXPECT_FALSE (convert (file));
         EXPECT_FALSE (out().exists());
         juce::MemoryInputStream stream (bytes, false);
-        EXPECT_FALSE (juce::AudioFormatHelper::aiffChunksHoldTheirEntries (stream));
+        EXPECT_FALSE (juce::AudioFormatHelper::chunksHoldWhatTheyClaim (stream));
         EXPECT_EQ (stream.getPosition(), 0);
+    }
+}
+
+// A chunk the framework's reader reads whole is allocated at the size it claims: one that
+// claims more than the file holds is refused (a hundred-byte file asked for 4 GiB).
+TEST_F (WavConversion, AChunkClaimingMoreBytesThanTheFileHoldsIsRefused)
+{
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::bwavDescription, "room");
+    metadata.set ("MidiUnityNote", "60");
+    struct Case { bool aiff; const char* chunk; uint32_t length; };
+    for (const auto c : { Case { false, "bext", 0xFFFFFFF0u }, Case { false, "smpl", 0x90000000u },
+                          Case { true, "INST", 0xFFFFFFF0u } })
+    {
+        SCOPED_TRACE (c.chunk);
+        const auto file = in (c.aiff ? "claims.aif" : "claims.wav");
+        juce::AiffAudioFormat aiff;
+        juce::WavAudioFormat wav;
+        writeAudio (c.aiff ? (juce::AudioFormat&) aiff : (juce::AudioFormat&) wav, file, 44100.0, 1, 16, 86, metadata);
+        ASSERT_TRUE (convert (file)) << "as written";
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        auto* b = static_cast<uint8_t*> (bytes.getData());
+        const auto* found = std::search (b, b + bytes.getSize(), c.chunk, c.chunk + 4);
+        ASSERT_LT (found + 8, b + bytes.getSize());
+        const auto at = (size_t) (found - b) + 4;
+        for (size_t i = 0; i < 4; ++i)
+            b[at + (c.aiff ? 3 - i : i)] = (uint8_t) (c.length >> (8 * i));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        EXPECT_FALSE (convert (file));
+        EXPECT_FALSE (out().exists());
+        juce::MemoryInputStream stream (bytes, false);
+        EXPECT_FALSE (juce::AudioFormatHelper::chunksHoldWhatTheyClaim (stream));
     }
 }
