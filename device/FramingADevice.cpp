@@ -291,31 +291,11 @@ private:
     {
         explicit Captures (FramingADevice& device) : d (device) {}
 
-        int slotCount() const override
-        {
-            auto& m = d.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            return m.captureSlotCount;
-        }
+        int slotCount() const override { return d.mirror().getCaptureSlotCount(); }
         juce::StringArray names() const override { return d.mirror().getCaptureNames(); }
-        int selectedSlot() const override
-        {
-            auto& m = d.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            return m.selectedCaptureSlot;
-        }
-        void setSelectedSlot (int slot) override
-        {
-            auto& m = d.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            m.selectedCaptureSlot = slot;
-        }
-        uint8_t headerByte() const override
-        {
-            auto& m = d.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            return m.captureHeaderByte;
-        }
+        int selectedSlot() const override { return d.mirror().getSelectedCaptureSlot(); }
+        void setSelectedSlot (int slot) override { d.mirror().setSelectedCaptureSlot (slot); }
+        uint8_t headerByte() const override { return d.mirror().getCaptureHeaderByte(); }
         int maxSlots() const override { return d.mirror().traits.captureSlotLimit; }
 
         void upload (uint8_t slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,

@@ -412,7 +412,7 @@ void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, 
     int current = -1;
     {
         const juce::ScopedLock sl (mirror.getLock());
-        if (reset.count (mirror.getDeviceStateByte (0)) != 0 && mirror.resetPresetIRs.count (mirror.getDeviceStateByte (0)) != 0)
+        if (reset.count (mirror.getDeviceStateByte (0)) != 0 && mirror.isResetPresetIR (mirror.getDeviceStateByte (0)))
         {
             current = mirror.getDeviceStateByte (0);
             mirror.irInfoTable[(size_t) current] = {};

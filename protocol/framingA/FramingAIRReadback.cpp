@@ -103,12 +103,12 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
     {
         const juce::ScopedLock sl (mirror.getLock());
         (library ? mirror.irLibraryTable : mirror.irInfoTable)[r->slot] = record;
-        if (! library && ! mirror.resetPresetIRs.empty())
+        if (! library && mirror.getTempResetPresetIR())
         {
             resetRead = true;
             // A reset preset's own record has come back: its reset is dealt with; the others'
             // stay until theirs come back.
-            mirror.resetPresetIRs.erase ((uint8_t) r->slot);
+            mirror.removeResetPresetIR ((uint8_t) r->slot);
         }
     }
     if (resetRead)

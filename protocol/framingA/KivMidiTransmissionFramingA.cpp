@@ -142,7 +142,7 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     {
         {
             const juce::ScopedLock sl (mirror.getLock());
-            shape.captureSlots = mirror.captureSlotCount;
+            shape.captureSlots = mirror.getCaptureSlotCount();
         }
         mirror.resetCaptureNames (shape.captureSlots);
     }
@@ -381,11 +381,7 @@ void KivMidiTransmissionFramingA::getBlackBoxGen() { queue (request::blackBoxGen
 
 void KivMidiTransmissionFramingA::resetAllBlackBoxName()
 {
-    int count;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        count = mirror.captureSlotCount;
-    }
+    const int count = mirror.getCaptureSlotCount();
     mirror.resetCaptureNames (count);
     for (int slot = 0; slot < count; ++slot)
         queue (request::getBlackBoxInfo ((uint8_t) slot), &KivMidiTransmissionFramingA::getBlackBoxInfo_Check);
@@ -626,11 +622,7 @@ int KivMidiTransmissionFramingA::getBlackBoxGen_Check (const juce::MidiMessage& 
     const auto gen = reply::blackBoxGen (view (m));
     if (! gen)
         return SEND_CHECK_NOT_MINE;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.captureSlotCount = gen->slotCount;
-        mirror.captureGenExtra = gen->extra;
-    }
+    mirror.setCaptureSlotCount (gen->slotCount, gen->extra);
     later ([this] {
         buspost::now (NOTIFY_CAPTURE_SLOT_COUNT);
         resetAllBlackBoxName();

@@ -49,6 +49,12 @@ bool UserDataFramingA::getTempResetPresetIR() const { const juce::ScopedLock sl 
 void UserDataFramingA::addResetPresetIR (uint8_t slot) { const juce::ScopedLock sl (lock); resetPresetIRs.insert (slot); }
 void UserDataFramingA::removeResetPresetIR (uint8_t slot) { const juce::ScopedLock sl (lock); resetPresetIRs.erase (slot); }
 
+bool UserDataFramingA::isResetPresetIR (int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    return slot >= 0 && slot <= 0xFF && resetPresetIRs.count ((uint8_t) slot) != 0;
+}
+
 void UserDataFramingA::clearResets()
 {
     const juce::ScopedLock sl (lock);
@@ -634,6 +640,19 @@ void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
 }
 
 //==============================================================================
+int UserDataFramingA::getCaptureSlotCount() const { const juce::ScopedLock sl (lock); return captureSlotCount; }
+
+void UserDataFramingA::setCaptureSlotCount (int count, int extra)
+{
+    const juce::ScopedLock sl (lock);
+    captureSlotCount = count;
+    captureGenExtra = extra;
+}
+
+int UserDataFramingA::getSelectedCaptureSlot() const { const juce::ScopedLock sl (lock); return selectedCaptureSlot; }
+void UserDataFramingA::setSelectedCaptureSlot (int slot) { const juce::ScopedLock sl (lock); selectedCaptureSlot = slot; }
+uint8_t UserDataFramingA::getCaptureHeaderByte() const { const juce::ScopedLock sl (lock); return captureHeaderByte; }
+
 void UserDataFramingA::resetCaptureNames (int count)
 {
     const juce::ScopedLock sl (lock);

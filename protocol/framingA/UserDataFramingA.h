@@ -47,8 +47,11 @@ public:
     virtual bool getTempResetPresetIR() const;
     /** A preset was reset with its IR: the slot's IR record is stale until it is read again. */
     virtual void addResetPresetIR (uint8_t slot);
-    /** A preset was reset without an IR: nothing of that slot is awaited any more. */
+    /** A preset was reset without an IR, or its IR record came back: nothing of that slot is
+        awaited any more. */
     void removeResetPresetIR (uint8_t slot);
+    /** Whether the slot was reset with its IR and its record was not read since. */
+    bool isResetPresetIR (int slot) const;
     /** Forgets every reset (a new connection starts without one). */
     void clearResets();
 
@@ -181,6 +184,15 @@ public:
     //==============================================================================
     // Capture slots.
 
+    /** The capture slot count the device reported (0 before it did). */
+    int getCaptureSlotCount() const;
+    /** Keeps the two values of the device's capture slot count reply. */
+    void setCaptureSlotCount (int count, int extra);
+    /** The capture slot chosen in the capture panel. */
+    int getSelectedCaptureSlot() const;
+    void setSelectedCaptureSlot (int slot);
+    /** The first byte of every capture packet header the capture panel sends. */
+    uint8_t getCaptureHeaderByte() const;
     /** Empties the capture names and sizes the list for `count` slots (all empty names). */
     void resetCaptureNames (int count);
     /** Stores the name of one slot; a slot outside 0 .. captureSlotCount - 1 is dropped. */
@@ -190,11 +202,6 @@ public:
     //==============================================================================
     // Public members (hold the lock while touching them directly).
 
-    juce::String name, version;
-    int32_t cpu1 = 0, cpu2 = 0;
-    uint8_t tempResetPresetID = 0xFF;
-    std::set<uint8_t> resetPresetIRs;   ///< slots reset with their IR whose record was not read since
-
     std::vector<uint8_t> systemSettings;  ///< system settings block
     std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
     std::vector<uint8_t> drumBlock;       ///< on/off, style, level, bass, middle, treble, tempo high, low
@@ -202,12 +209,6 @@ public:
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
-
-    uint8_t captureHeaderByte = 0;
-    int32_t selectedCaptureSlot = 0;
-    int32_t captureSlotCount = 0;
-    int32_t captureGenExtra = 0;
-    juce::StringArray captureNames;       ///< index = capture slot
 
 protected:
     /** A fresh preset group: the model's template in every scene, or all zero. */
@@ -226,6 +227,17 @@ private:
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
+
+    juce::String name, version;
+    int32_t cpu1 = 0, cpu2 = 0;
+    uint8_t tempResetPresetID = 0xFF;
+    std::set<uint8_t> resetPresetIRs;   ///< slots reset with their IR whose record was not read since
+
+    uint8_t captureHeaderByte = 0;
+    int32_t selectedCaptureSlot = 0;
+    int32_t captureSlotCount = 0;
+    int32_t captureGenExtra = 0;        ///< kept as the device sent it; nothing reads it
+    juce::StringArray captureNames;     ///< index = capture slot
 
     std::vector<uint8_t> deviceState;
     int32_t bankFlag = 1;

@@ -89,8 +89,8 @@ protected:
         slots = (int) device->getState().captures.size();
         {
             const juce::ScopedLock sl (m.getLock());
-            m.captureSlotCount = slots;
-            m.selectedCaptureSlot = 0;
+            m.setCaptureSlotCount (slots, 0);
+            m.setSelectedCaptureSlot (0);
         }
         m.resetCaptureNames (slots);
         env.device.clearLog();
@@ -138,7 +138,7 @@ TEST_P (CapturePanel, ListsTheSlotsAndKeepsTheChoiceInTheMirror)
     auto& m = env.traits.mirror();
     {
         const juce::ScopedLock sl (m.getLock());
-        m.captureSlotCount = 4;
+        m.setCaptureSlotCount (4, 0);
     }
     m.resetCaptureNames (4);
     m.setCaptureName (0, "Plexi");
@@ -153,7 +153,7 @@ TEST_P (CapturePanel, ListsTheSlotsAndKeepsTheChoiceInTheMirror)
     EXPECT_EQ (colourOf (0), juce::Colour (0xfff4cc10));
 
     Mouse::click (p, p.getSlotLabel (7)->getBounds().getCentre());
-    EXPECT_EQ (m.selectedCaptureSlot, 7);
+    EXPECT_EQ (m.getSelectedCaptureSlot(), 7);
     EXPECT_EQ (colourOf (7), juce::Colour (0xfff4cc10));
     EXPECT_EQ (colourOf (0), juce::Colour (0xff4a4a4a));
     juce::KivMessageManager::postNotification (NOTIFY_CAPTURE_SLOT_INFO, nullptr, 0);
@@ -163,14 +163,14 @@ TEST_P (CapturePanel, ListsTheSlotsAndKeepsTheChoiceInTheMirror)
     const auto at2 = p.getSlotLabel (2)->getBounds().getCentre(), at3 = p.getSlotLabel (3)->getBounds().getCentre();
     p.mouseDown (Mouse::event (p, at2, at2, juce::ModifierKeys::leftButtonModifier));
     p.mouseUp (Mouse::event (p, at3, at2, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (m.selectedCaptureSlot, 7);
+    EXPECT_EQ (m.getSelectedCaptureSlot(), 7);
     EXPECT_FALSE (p.isClosing());
 
     // Busy (a deletion runs): clicks and a release outside change nothing.
     p.deleteSelected();
     Mouse::click (p, at2);
     Mouse::click (p, { 20, 20 });
-    EXPECT_EQ (m.selectedCaptureSlot, 7);
+    EXPECT_EQ (m.getSelectedCaptureSlot(), 7);
     EXPECT_FALSE (p.isClosing());
     ASSERT_TRUE (pumpUntil ([&p] { return p.isPanelEnabled(); }, 3000));
     Mouse::click (p, { 20, 20 });
@@ -181,7 +181,7 @@ TEST_P (CapturePanel, ImportsReachTheSelectedSlotOfTheDevice)
 {
     auto& p = open();
     Mouse::click (p, p.getSlotLabel (2)->getBounds().getCentre());
-    ASSERT_EQ (env.traits.mirror().selectedCaptureSlot, 2);
+    ASSERT_EQ (env.traits.mirror().getSelectedCaptureSlot(), 2);
 
     struct Case
     {

@@ -125,11 +125,11 @@ TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
         auto& panel = *c.panel;
         auto& chooser = c.chooser();
         auto& m = k.edition.traits.mirror();
-        const int slotsBefore = m.captureSlotCount;
-        m.captureSlotCount = m.traits.captureSlotLimit;   // as the device's capture count reply leaves it
+        const int slotsBefore = m.getCaptureSlotCount();
+        m.setCaptureSlotCount (m.traits.captureSlotLimit, 0);   // as the device's capture count reply leaves it
         if (m.traits.captureSlotLimit > 0)
             ASSERT_TRUE (m.setCaptureName (0, longName));
-        m.captureSlotCount = slotsBefore;
+        m.setCaptureSlotCount (slotsBefore, 0);
 
         for (auto* icon : panel.chainIcons)
             EXPECT_EQ (icon->getBottom(), k.iconBottom) << "block " << panel.blockOfIcon (icon);

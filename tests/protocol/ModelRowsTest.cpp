@@ -331,7 +331,7 @@ TEST_F (Rows, TheCaptureCountReplyIsTakenByItsLengthAlone)
     EXPECT_TRUE (contains (posted(), NOTIFY_CAPTURE_SLOT_COUNT));   // and the four name reads follow
     EXPECT_EQ (proto.sent.size(), 4u);
     const juce::ScopedLock sl (mirror.getLock());
-    EXPECT_EQ (mirror.captureSlotCount, 4);
+    EXPECT_EQ (mirror.getCaptureSlotCount(), 4);
 }
 
 //==============================================================================

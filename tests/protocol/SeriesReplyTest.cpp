@@ -53,7 +53,7 @@ TEST (SeriesReplies, OnlyTheAnswerNamingTheHeadsRequestCompletesIt)
     TempAppData appData;
     UserDataOstra mirror;
     T proto (traits::ostra, mirror);
-    mirror.captureSlotCount = 4;
+    mirror.setCaptureSlotCount (4, 0);
     mirror.resetCaptureNames (4);
 
     struct Case

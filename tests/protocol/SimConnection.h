@@ -157,9 +157,9 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
     }
     for (size_t i = 0; i < s.libraryIrs.size(); ++i)
         EXPECT_EQ (m.irLibraryTable[i].nameText(), s.libraryIrs[i].name()) << "library IR " << i;
-    ASSERT_EQ (m.captureNames.size(), (int) s.captures.size());
+    ASSERT_EQ (m.getCaptureNames().size(), (int) s.captures.size());
     for (size_t i = 0; i < s.captures.size(); ++i)
-        EXPECT_EQ (m.captureNames[(int) i].toStdString(), s.captures[i].name());
+        EXPECT_EQ (m.getCaptureNames()[(int) i].toStdString(), s.captures[i].name());
 }
 
 inline void expectMirrorEqualsDevice (Connection& c) { expectMirrorEquals (c, c.device.getState()); }

@@ -277,7 +277,7 @@ TEST (UserData, CaptureNamesGoByTheirSlot)
 {
     TempAppData appData;
     UserDataOstra m;
-    m.captureSlotCount = 3;
+    m.setCaptureSlotCount (3, 0);
     m.resetCaptureNames (3);
     EXPECT_TRUE (m.setCaptureName (2, "Third"));
     EXPECT_TRUE (m.setCaptureName (0, "First"));
