@@ -90,8 +90,14 @@ void KivMidiTransmissionFramingA::WavExportTransfer::send()
 {
     auto self = shared_from_this();
     // One transfer: a read the device leaves unanswered drops the rest (the link tells the
-    // user). The link may report it after the protocol object is gone: nothing runs then.
-    auto failed = runs.whileAlive ([this, self] { finish (End::cut); });
+    // user). The link may report it after the protocol object is gone: nothing runs then. The
+    // transfer keeps its failure call and this export keeps the transfer, so the call holds the
+    // export weakly: a strong hold would keep both alive after the export ended.
+    std::weak_ptr<TransferRun> weakSelf = self;
+    auto failed = runs.whileAlive ([this, weakSelf] {
+        if (const auto alive = weakSelf.lock())
+            finish (End::cut);
+    });
     juce::KIV_MIDI_IO::ScopedTransfer train ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
     transfer = train.getTransfer();
     for (int i = 0; i < chunks; ++i)
