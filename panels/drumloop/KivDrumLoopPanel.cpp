@@ -233,35 +233,10 @@ void KivDrumLoopPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> card
 }
 
 //==============================================================================
-uint8_t KivDrumLoopPanel::drumByte (int index) const
-{
-    auto& m = edition.mirror();
-    const juce::ScopedLock sl (m.getLock());
-    return juce::isPositiveAndBelow (index, (int) m.drumBlock.size()) ? m.drumBlock[(size_t) index] : 0;
-}
-
-void KivDrumLoopPanel::setDrumByte (int index, int value)
-{
-    auto& m = edition.mirror();
-    const juce::ScopedLock sl (m.getLock());
-    if (juce::isPositiveAndBelow (index, (int) m.drumBlock.size()))
-        m.drumBlock[(size_t) index] = (uint8_t) value;
-}
-
-uint8_t KivDrumLoopPanel::loopByte (int index) const
-{
-    auto& m = edition.mirror();
-    const juce::ScopedLock sl (m.getLock());
-    return juce::isPositiveAndBelow (index, (int) m.loopBlock.size()) ? m.loopBlock[(size_t) index] : 0;
-}
-
-void KivDrumLoopPanel::setLoopByte (int index, int value)
-{
-    auto& m = edition.mirror();
-    const juce::ScopedLock sl (m.getLock());
-    if (juce::isPositiveAndBelow (index, (int) m.loopBlock.size()))
-        m.loopBlock[(size_t) index] = (uint8_t) value;
-}
+uint8_t KivDrumLoopPanel::drumByte (int index) const { return (uint8_t) juce::jmax (0, edition.mirror().getDrumByte (index)); }
+void KivDrumLoopPanel::setDrumByte (int index, int value) { edition.mirror().setDrumByte (index, (uint8_t) value); }
+uint8_t KivDrumLoopPanel::loopByte (int index) const { return (uint8_t) juce::jmax (0, edition.mirror().getLoopByte (index)); }
+void KivDrumLoopPanel::setLoopByte (int index, int value) { edition.mirror().setLoopByte (index, (uint8_t) value); }
 
 int KivDrumLoopPanel::ccOfEntry (int entry) const { return editing::ccEntry (edition.mirror(), entry); }
 

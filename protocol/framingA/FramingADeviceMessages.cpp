@@ -152,20 +152,15 @@ void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
     else if (entryIs (cc.drumOnEntry) || entryIs (cc.drumStyleEntry) || entryIs (cc.drumLevelEntry))
     {
         const int index = entryIs (cc.drumOnEntry) ? 0 : entryIs (cc.drumStyleEntry) ? 1 : 2;
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.drumBlock[(size_t) index] = (uint8_t) x;
+        mirror.setDrumByte (index, (uint8_t) x);
     }
     else if (entryIs (cc.loopLevelEntry))
     {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.loopBlock[0] = (uint8_t) x;
+        mirror.setLoopByte (0, (uint8_t) x);
     }
     else if (entryIs (cc.loopStateEntry))
     {
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            mirror.loopBlock[1] = (uint8_t) x;
-        }
+        mirror.setLoopByte (1, (uint8_t) x);
         buspost::now (NOTIFY_DRUM_LOOP_STATE);
     }
     else if (entryIs (traits.pedalNoticeEntry))
@@ -260,19 +255,13 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
         case (SYX_CMD_SYSTEM_SET << 8) | 0x00: getSystemSet(); break;
         case (SYX_CMD_LOOP << 8) | 0x03:
         {
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                std::copy (d.begin(), d.begin() + 4, mirror.loopBlock.begin());
-            }
+            mirror.setLoopBlock ({ d.begin(), d.begin() + UserDataFramingA::loopBlockSize });
             buspost::laterIds ({ NOTIFY_DRUM_LOOP_STATE });
             break;
         }
         case (SYX_CMD_DRUM << 8) | 0x03:
         {
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                std::copy (d.begin(), d.begin() + 5, mirror.drumBlock.begin() + 3);
-            }
+            mirror.setDrumBytes (3, d.data(), 5);   // bass, middle, treble, tempo high and low
             buspost::laterIds ({ NOTIFY_DRUM_LOOP_STATE });
             break;
         }

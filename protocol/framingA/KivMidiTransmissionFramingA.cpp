@@ -238,24 +238,14 @@ void KivMidiTransmissionFramingA::getLoop() { queue (request::getLoop(), &KivMid
 
 void KivMidiTransmissionFramingA::setLoop()
 {
-    SysexBytes m;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        m = request::setLoop (mirror.loopBlock.data());
-    }
-    queue (m, &KivMidiTransmissionFramingA::setLoopCheck);
+    queue (request::setLoop (mirror.getLoopBlock().data()), &KivMidiTransmissionFramingA::setLoopCheck);
 }
 
 void KivMidiTransmissionFramingA::getDrum() { queue (request::getDrum(), &KivMidiTransmissionFramingA::getDrumCheck); }
 
 void KivMidiTransmissionFramingA::setDrum()
 {
-    SysexBytes m;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        m = request::setDrum (mirror.drumBlock.data());
-    }
-    queue (m, &KivMidiTransmissionFramingA::setDrumCheck);
+    queue (request::setDrum (mirror.getDrumBlock().data()), &KivMidiTransmissionFramingA::setDrumCheck);
 }
 
 void KivMidiTransmissionFramingA::getOnePreset (uint8_t slot)
@@ -575,8 +565,7 @@ int KivMidiTransmissionFramingA::getLoopCheck (const juce::MidiMessage& m, const
     const auto b = reply::loop (view (m));
     if (! b)
         return SEND_CHECK_NOT_MINE;
-    const juce::ScopedLock sl (mirror.getLock());
-    mirror.loopBlock = *b;
+    mirror.setLoopBlock (*b);
     return SEND_CHECK_DONE;
 }
 
@@ -594,8 +583,7 @@ int KivMidiTransmissionFramingA::getDrumCheck (const juce::MidiMessage& m, const
     const auto b = reply::drum (view (m));
     if (! b)
         return SEND_CHECK_NOT_MINE;
-    const juce::ScopedLock sl (mirror.getLock());
-    mirror.drumBlock = *b;
+    mirror.setDrumBlock (*b);
     return SEND_CHECK_DONE;
 }
 

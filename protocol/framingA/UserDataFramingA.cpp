@@ -24,8 +24,6 @@ UserDataFramingA::UserDataFramingA (const FramingATraits& t)
     ccTable.resize ((size_t) t.ccTableSize);
     for (size_t i = 0; i < ccTable.size(); ++i)
         ccTable[i] = (uint8_t) i;
-    drumBlock.assign (8, 0);
-    loopBlock.assign (4, 0);
     editBuffer = blankGroup();
 
     LocalUserConfig::loadAndRewrite();
@@ -674,4 +672,61 @@ juce::StringArray UserDataFramingA::getCaptureNames() const
 {
     const juce::ScopedLock sl (lock);
     return captureNames;
+}
+
+//==============================================================================
+namespace
+{
+/** Byte `index` of a block; -1 outside it. */
+int byteOf (const std::vector<uint8_t>& block, int index)
+{
+    return juce::isPositiveAndBelow (index, (int) block.size()) ? block[(size_t) index] : -1;
+}
+
+/** Stores `count` bytes at byte `first` of a block; false (nothing changed) unless all of them
+    lie inside it. */
+bool storeBytes (std::vector<uint8_t>& block, int first, const uint8_t* bytes, size_t count)
+{
+    if (first < 0 || (size_t) first > block.size() || count > block.size() - (size_t) first)
+        return false;
+    std::copy (bytes, bytes + count, block.begin() + first);
+    return true;
+}
+} // namespace
+
+std::vector<uint8_t> UserDataFramingA::getDrumBlock() const { const juce::ScopedLock sl (lock); return drumBlock; }
+int UserDataFramingA::getDrumByte (int index) const { const juce::ScopedLock sl (lock); return byteOf (drumBlock, index); }
+bool UserDataFramingA::setDrumByte (int index, uint8_t value) { return setDrumBytes (index, &value, 1); }
+
+bool UserDataFramingA::setDrumBlock (const std::vector<uint8_t>& block)
+{
+    const juce::ScopedLock sl (lock);
+    if (block.size() != drumBlock.size())
+        return false;
+    drumBlock = block;
+    return true;
+}
+
+bool UserDataFramingA::setDrumBytes (int first, const uint8_t* bytes, size_t count)
+{
+    const juce::ScopedLock sl (lock);
+    return storeBytes (drumBlock, first, bytes, count);
+}
+
+std::vector<uint8_t> UserDataFramingA::getLoopBlock() const { const juce::ScopedLock sl (lock); return loopBlock; }
+int UserDataFramingA::getLoopByte (int index) const { const juce::ScopedLock sl (lock); return byteOf (loopBlock, index); }
+
+bool UserDataFramingA::setLoopBlock (const std::vector<uint8_t>& block)
+{
+    const juce::ScopedLock sl (lock);
+    if (block.size() != loopBlock.size())
+        return false;
+    loopBlock = block;
+    return true;
+}
+
+bool UserDataFramingA::setLoopByte (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    return storeBytes (loopBlock, index, &value, 1);
 }

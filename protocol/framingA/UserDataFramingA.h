@@ -200,12 +200,37 @@ public:
     juce::StringArray getCaptureNames() const;
 
     //==============================================================================
+    // The drum machine block (on/off, style, level, bass, middle, treble, tempo high, tempo
+    // low) and the looper block (level, state, record mode, mono/stereo), as the device sent
+    // them. Their writes post nothing.
+
+    static constexpr int drumBlockSize = 8;
+    static constexpr int loopBlockSize = 4;
+
+    std::vector<uint8_t> getDrumBlock() const;
+    /** Byte `index` of the drum block; -1 outside it. */
+    int getDrumByte (int index) const;
+    /** Replaces the whole block; false (nothing changed) for a block of another size. */
+    bool setDrumBlock (const std::vector<uint8_t>& block);
+    /** False (nothing changed) outside the block. */
+    bool setDrumByte (int index, uint8_t value);
+    /** Stores `count` bytes from byte `first` on; false (nothing changed) unless all of them lie
+        inside the block. */
+    bool setDrumBytes (int first, const uint8_t* bytes, size_t count);
+
+    std::vector<uint8_t> getLoopBlock() const;
+    /** Byte `index` of the looper block; -1 outside it. */
+    int getLoopByte (int index) const;
+    /** Replaces the whole block; false (nothing changed) for a block of another size. */
+    bool setLoopBlock (const std::vector<uint8_t>& block);
+    /** False (nothing changed) outside the block. */
+    bool setLoopByte (int index, uint8_t value);
+
+    //==============================================================================
     // Public members (hold the lock while touching them directly).
 
     std::vector<uint8_t> systemSettings;  ///< system settings block
     std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
-    std::vector<uint8_t> drumBlock;       ///< on/off, style, level, bass, middle, treble, tempo high, low
-    std::vector<uint8_t> loopBlock;       ///< level, state, record mode, mono/stereo
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
@@ -243,6 +268,8 @@ private:
     int32_t bankFlag = 1;
     std::vector<uint8_t> editBuffer;   ///< the current preset, all scenes back to back
     int currentScene = 0;              ///< index of the scene being edited, 0 .. sceneCount - 1
+    std::vector<uint8_t> drumBlock = std::vector<uint8_t> (drumBlockSize, 0);
+    std::vector<uint8_t> loopBlock = std::vector<uint8_t> (loopBlockSize, 0);
 
     mutable juce::CriticalSection lock;
 

@@ -277,10 +277,8 @@ protected:
             return 0;
         });
         const auto s = device->getState();
-        auto& m = mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.drumBlock.assign (s.drum.begin(), s.drum.end());
-        m.loopBlock.assign (s.loop.begin(), s.loop.end());
+        EXPECT_TRUE (mirror().setDrumBlock ({ s.drum.begin(), s.drum.end() }));
+        EXPECT_TRUE (mirror().setLoopBlock ({ s.loop.begin(), s.loop.end() }));
     }
 
     UserDataFramingA& mirror() const { return model.edition->mirror(); }
@@ -300,11 +298,7 @@ protected:
 
     void setLoopState (uint8_t state)
     {
-        auto& m = mirror();
-        {
-            const juce::ScopedLock sl (m.getLock());
-            m.loopBlock[1] = state;
-        }
+        mirror().setLoopByte (1, state);
         juce::KivMessageManager::postNotification (NOTIFY_DRUM_LOOP_STATE, nullptr, 0);
     }
 
@@ -442,7 +436,7 @@ TEST_P (DrumLoopPanel, LooperButtonsDriveTheDeviceAndTheDisplayFollowsIt)
 {
     auto panel = open();
     const int transport = ccNumber (cc().loopStateEntry);
-    auto looper = [this] { const juce::ScopedLock sl (mirror().getLock()); return (int) mirror().loopBlock[1]; };
+    auto looper = [this] { return mirror().getLoopByte (1); };
     auto click = [&] (juce::Button& b, int expectState)
     {
         panel->clickButton (b);

@@ -497,8 +497,7 @@ TEST_F (Rows, TheLoopStateIsStoredBeforeItsNoticeGoesOut)
         {
             if (id != NOTIFY_DRUM_LOOP_STATE)
                 return;
-            const juce::ScopedLock sl (mirror.getLock());
-            seen.push_back (mirror.loopBlock[1]);
+            seen.push_back (mirror.getLoopByte (1));
         }
         using juce::KivMessageManagerListener::handleNotification;
     };

@@ -139,8 +139,8 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
         if (const int from = m.traits.stateFromReply[i]; from >= 0)
             EXPECT_EQ (m.getDeviceStateByte (i), s.deviceState[(size_t) from]) << "device state byte " << i;
     EXPECT_EQ (m.ccTable, s.ccTable);
-    EXPECT_EQ (m.drumBlock, std::vector<uint8_t> (s.drum.begin(), s.drum.end()));
-    EXPECT_EQ (m.loopBlock, std::vector<uint8_t> (s.loop.begin(), s.loop.end()));
+    EXPECT_EQ (m.getDrumBlock(), std::vector<uint8_t> (s.drum.begin(), s.drum.end()));
+    EXPECT_EQ (m.getLoopBlock(), std::vector<uint8_t> (s.loop.begin(), s.loop.end()));
     ASSERT_EQ (m.presetGroups.size(), s.presets.size());
     for (size_t i = 0; i < s.presets.size(); ++i)
         EXPECT_EQ (m.presetGroups[i], s.presets[i]) << "slot " << i;

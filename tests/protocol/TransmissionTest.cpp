@@ -197,8 +197,8 @@ TEST_F (Fixture, DeviceNoticesAndTheirFollowUps)
 {
     proto.deliver (notice (0x18, 0x03, { 5, 1, 0, 1 }));
     proto.deliver (notice (0x19, 0x03, { 10, 20, 30, 1, 0x78 }));
-    EXPECT_EQ (mirror.loopBlock, (std::vector<uint8_t> { 5, 1, 0, 1 }));
-    EXPECT_EQ (mirror.drumBlock, (std::vector<uint8_t> { 0, 0, 0, 10, 20, 30, 1, 0x78 }));
+    EXPECT_EQ (mirror.getLoopBlock(), (std::vector<uint8_t> { 5, 1, 0, 1 }));
+    EXPECT_EQ (mirror.getDrumBlock(), (std::vector<uint8_t> { 0, 0, 0, 10, 20, 30, 1, 0x78 }));
 
     struct Case { SysexBytes message; std::vector<uint8_t> queuedCommands; };
     const Case cases[] = {
@@ -341,7 +341,7 @@ TEST_F (Fixture, ControlChangesFromTheDevice)
     proto.deliver ({ 0xB0, (uint8_t) mirror.ccTable[85], 2 });
     pumpUntil ([&] { return bus.ids().size() >= 3; });
     EXPECT_EQ (bus.ids()[0], NOTIFY_DRUM_LOOP_STATE);
-    EXPECT_EQ (mirror.loopBlock[1], 2);
+    EXPECT_EQ (mirror.getLoopByte (1), 2);
 }
 
 TEST_F (Fixture, IRRecordsKeepTheCacheInStep)

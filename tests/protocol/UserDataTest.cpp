@@ -4,6 +4,7 @@
 #include "link/NotificationId.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace lumen::test;
 
@@ -284,4 +285,52 @@ TEST (UserData, CaptureNamesGoByTheirSlot)
     EXPECT_FALSE (m.setCaptureName (3, "Beyond"));
     EXPECT_FALSE (m.setCaptureName (-1, "Before"));
     EXPECT_EQ (m.getCaptureNames(), juce::StringArray ({ "First", "", "Third" }));
+}
+
+TEST (UserData, BlockWritesStayInsideTheirBlocks)
+{
+    TempAppData appData;
+    using Block = std::vector<uint8_t>;
+    const uint8_t five[5] = { 1, 2, 3, 4, 5 };
+    auto drum = [] (const UserDataFramingA& m) { return m.getDrumBlock(); };
+    auto loop = [] (const UserDataFramingA& m) { return m.getLoopBlock(); };
+
+    // A write that does not fit its block is refused and changes nothing; the edges that fit
+    // are taken. Every case starts from a fresh mirror (all blocks zero).
+    struct Case
+    {
+        const char* what;
+        std::function<bool (UserDataFramingA&)> write;
+        std::function<Block (const UserDataFramingA&)> read;
+        bool taken;
+        Block after;
+    };
+    const Case cases[] = {
+        { "drum block of 7", [] (auto& m) { return m.setDrumBlock (Block (7, 9)); }, drum, false, Block (8, 0) },
+        { "drum block of 9", [] (auto& m) { return m.setDrumBlock (Block (9, 9)); }, drum, false, Block (8, 0) },
+        { "drum block of 8", [] (auto& m) { return m.setDrumBlock (Block (8, 9)); }, drum, true, Block (8, 9) },
+        { "drum byte 8", [] (auto& m) { return m.setDrumByte (8, 9); }, drum, false, Block (8, 0) },
+        { "drum byte -1", [] (auto& m) { return m.setDrumByte (-1, 9); }, drum, false, Block (8, 0) },
+        { "drum byte 7", [] (auto& m) { return m.setDrumByte (7, 9); }, drum, true, { 0, 0, 0, 0, 0, 0, 0, 9 } },
+        { "drum bytes 4 .. 8", [&] (auto& m) { return m.setDrumBytes (4, five, 5); }, drum, false, Block (8, 0) },
+        { "drum bytes from -1", [&] (auto& m) { return m.setDrumBytes (-1, five, 5); }, drum, false, Block (8, 0) },
+        { "drum bytes 3 .. 7", [&] (auto& m) { return m.setDrumBytes (3, five, 5); }, drum, true, { 0, 0, 0, 1, 2, 3, 4, 5 } },
+        { "loop block of 3", [] (auto& m) { return m.setLoopBlock (Block (3, 9)); }, loop, false, Block (4, 0) },
+        { "loop block of 8", [] (auto& m) { return m.setLoopBlock (Block (8, 9)); }, loop, false, Block (4, 0) },
+        { "loop byte 4", [] (auto& m) { return m.setLoopByte (4, 9); }, loop, false, Block (4, 0) },
+        { "loop byte -1", [] (auto& m) { return m.setLoopByte (-1, 9); }, loop, false, Block (4, 0) },
+        { "loop byte 3", [] (auto& m) { return m.setLoopByte (3, 9); }, loop, true, { 0, 0, 0, 9 } },
+    };
+    for (const auto& c : cases)
+    {
+        UserDataOstra m;
+        EXPECT_EQ (c.write (m), c.taken) << c.what;
+        EXPECT_EQ (c.read (m), c.after) << c.what;
+    }
+
+    UserDataOstra m;
+    for (int outside : { -1, 8 })
+        EXPECT_EQ (m.getDrumByte (outside), -1) << outside;
+    for (int outside : { -1, 4 })
+        EXPECT_EQ (m.getLoopByte (outside), -1) << outside;
 }

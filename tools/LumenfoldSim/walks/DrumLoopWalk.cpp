@@ -38,11 +38,7 @@ juce::Array<juce::File> walkDrumLoopPanel (StandaloneFilterWindow& window, const
 
     auto* io = KivMidi::GetInstancePtr()->getMidiIO();
     auto& mirror = panel->edition.mirror();
-    auto looperState = [&mirror]
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        return (int) mirror.loopBlock[1];
-    };
+    auto looperState = [&mirror] { return mirror.getLoopByte (1); };
     // Clicks a button and waits until the device has taken the message and reported back.
     auto press = [&] (juce::Button& (*button) (KivDrumLoopPanel&), int expectState)
     {
