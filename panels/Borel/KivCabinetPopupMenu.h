@@ -37,6 +37,25 @@ public:
         current preset. False (error hint shown, nothing queued) when the file gives no IR. */
     bool importFile (const juce::File& file);
 
+    //==============================================================================
+    // What outside the popup reads of it, and the parts a user presses.
+
+    /** The name the last import gives its IR (the file name without its extension). */
+    const juce::String& getImportedIRName() const noexcept { return importedIRName; }
+    /** The IR level fader (0..40 for -20 dB .. +20 dB) and the level it shows. */
+    KivIRFaderComponent& getLevelFader() noexcept { return levelFader; }
+    juce::String getLevelText() const { return levelValueLabel.getText(); }
+    juce::Button& getImportButton() noexcept { return importButton; }
+    juce::Button& getDeleteButton() noexcept { return deleteButton; }
+    /** The white box; a click outside it closes the popup. */
+    juce::Rectangle<int> getBoxBounds() const { return itemBg.getBounds(); }
+
+private:
+    void refresh();
+    void showLevel (int v);
+    void uploadConfirmed();
+    void deleteIR();
+
     juce::String importedIRName;
     /** The slot of the upload in flight, -1 when none. */
     int uploadSlot = -1;
@@ -46,12 +65,6 @@ public:
     KivIRFaderComponent levelFader;
     juce::Label levelValueLabel;
     KivButtonLanguage importButton, exportButton, deleteButton;
-
-private:
-    void refresh();
-    void showLevel (int v);
-    void uploadConfirmed();
-    void deleteIR();
 
     JUCE_DECLARE_NON_COPYABLE (KivCabinetPopupMenu)
 };

@@ -775,7 +775,7 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_TRUE (received().empty());
 
     ASSERT_TRUE (popup.importFile (writeTone (files.dir.getChildFile ("Big Hall Reverb.wav"), false)));
-    EXPECT_EQ (popup.importedIRName, "Big Hall Reverb");
+    EXPECT_EQ (popup.getImportedIRName(), "Big Hall Reverb");
     ASSERT_TRUE (pumpUntil ([&] { return ! hints.empty(); }, 20000)) << device.dumpLog();
     EXPECT_EQ (hints, (std::vector<int> { HINT_IR_UPDATE }));
     EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
@@ -783,35 +783,35 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_EQ (lumen::sim::borel::irName (device.getState().presets[(size_t) slot]), "BIG HALL R");
     EXPECT_EQ (deviceByte (9), 100);
     EXPECT_EQ (deviceByte (98), 20);
-    EXPECT_TRUE (popup.deleteButton.isEnabled());
+    EXPECT_TRUE (popup.getDeleteButton().isEnabled());
     const auto state = device.getState(); // a copy: the loop must not walk a destroyed temporary
     for (float s : state.presetIrs[(size_t) slot].samples)
         ASSERT_TRUE (std::isfinite (s));
 
     // The level fader: stored, sent, shown.
     device.clearLog();
-    popup.levelFader.setValue (0);
-    popup.irFaderValueChanged (&popup.levelFader);
-    EXPECT_EQ (popup.levelValueLabel.getText(), "-20dB");
+    popup.getLevelFader().setValue (0);
+    popup.irFaderValueChanged (&popup.getLevelFader());
+    EXPECT_EQ (popup.getLevelText(), "-20dB");
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (71, 0) }));
     EXPECT_EQ (mirror().getEditBuffer()[98], 0);
     device.turnKnob (71, 30);
-    ASSERT_TRUE (pumpUntil ([&] { return popup.levelFader.getValue() == 30; }));
-    EXPECT_EQ (popup.levelValueLabel.getText(), "10dB");
+    ASSERT_TRUE (pumpUntil ([&] { return popup.getLevelFader().getValue() == 30; }));
+    EXPECT_EQ (popup.getLevelText(), "10dB");
 
     // Delete clears the current and the stored preset's IR and hides the name.
     device.clearLog();
-    popup.buttonClicked (&popup.deleteButton);
+    popup.buttonClicked (&popup.getDeleteButton());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (70, 0) }));
-    EXPECT_FALSE (popup.deleteButton.isEnabled());
-    EXPECT_FALSE (popup.levelFader.isEnabled());
-    EXPECT_EQ (popup.levelValueLabel.getText(), "0dB");
+    EXPECT_FALSE (popup.getDeleteButton().isEnabled());
+    EXPECT_FALSE (popup.getLevelFader().isEnabled());
+    EXPECT_EQ (popup.getLevelText(), "0dB");
     EXPECT_FALSE (p.getIRNameLabel().isVisible());
     EXPECT_EQ (mirror().getUserPresetIRName (slot), "");
     EXPECT_EQ (mirror().getEditBuffer()[87], 20);
 
     // A click on the dark area hides the popup; one on the box does not.
-    click (popup, popup.itemBg.getBounds().getCentre());
+    click (popup, popup.getBoxBounds().getCentre());
     EXPECT_TRUE (popup.isVisible());
     click (popup, { 10, 10 });
     EXPECT_FALSE (popup.isVisible());
@@ -1036,15 +1036,15 @@ TEST_F (BorelPanelTest, ImportButtonUploadsTheChosenFileAndACancelChangesNothing
     p.openCabinetPopup();
     auto& popup = *p.getCabinetPopup();
 
-    popup.buttonClicked (&popup.importButton);   // cancelled
+    popup.buttonClicked (&popup.getImportButton());   // cancelled
     EXPECT_EQ (chooser->title, "Choose a wav file to load.");
     EXPECT_EQ (folder, "unchanged");
     EXPECT_TRUE (received().empty());
 
     chooser->answer = writeTone (files.dir.getChildFile ("room.ir.wav"), false);
-    popup.buttonClicked (&popup.importButton);
+    popup.buttonClicked (&popup.getImportButton());
     EXPECT_EQ (folder, files.dir.getFullPathName());
-    EXPECT_EQ (popup.importedIRName, "room.ir");
+    EXPECT_EQ (popup.getImportedIRName(), "room.ir");
     ASSERT_TRUE (pumpUntil ([&] { return ! hints.empty(); }, 20000)) << device.dumpLog();
     received();
     EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
