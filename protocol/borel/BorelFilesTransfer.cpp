@@ -5,7 +5,6 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
 #include "protocol/BusPost.h"
-#include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/TransferRun.h"
 #include "link/ConfigLoader.h"

@@ -92,7 +92,6 @@ bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
         return false;
 
     auto run = runs.start (std::make_shared<BootPictureTransfer> (*this, std::move (data), RequestHold::current()));
-    bootPictureTotal = run->total();
     run->watch();
     run->send();
     return true;
@@ -126,7 +125,6 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::send()
         progressPending = awaitingClose = false;
         link = chunkTransfer;
     }
-    proto.bootPictureAcked = 0;
     queueChunk (sending, 0);
     buspost::nowInt (NOTIFY_BOOT_PICTURE_START, total());
 }
@@ -221,7 +219,6 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
                 showLater = ! std::exchange (progressPending, true);
         }
     }
-    proto.bootPictureAcked = acked;
 
     switch (next)
     {

@@ -413,8 +413,6 @@ protected:
     ImportSteps importSteps;
     // Transfer state (guarded by stateLock).
     int32_t tempSavePresetID = 0;
-    std::atomic<int32_t> bootPictureTotal { 0 }, bootPictureAcked { 0 };
-
 
     /** Hands one request to the port object (dropped when no port is open). Overridden by tests. */
     virtual void submit (const SysexBytes& bytes, Check check, Completion completion);
