@@ -143,12 +143,9 @@ bool Operations::runQueued (Kind kind, const std::function<void()>& queue)
 
 void Operations::queueWhenIdle (Kind kind, std::function<void()> queue)
 {
-    whenIdle ([this, kind, queue = std::move (queue)]
-    {
-        auto ticket = tryStart (kind);
-        const RequestHold hold (ticket.hold());
-        queue();
-    });
+    // Refused when an operation started between the wait's end and this start (only from
+    // another thread): its requests then stay unsent, as those of any refused start do.
+    whenIdle ([this, kind, queue = std::move (queue)] { runQueued (kind, queue); });
 }
 
 void Operations::addListener (Listener* l) { shared->listeners.add (l); }

@@ -89,7 +89,8 @@ public:
     bool runQueued (Kind kind, const std::function<void()>& queue);
     /** As runQueued once no operation runs (at once when none does): for a write that must
         reach the device and takes the program's state when it is sent, such as a setting the
-        user has just changed. Message thread. */
+        user has just changed. Refused as start refuses it ("Transfer Busy", nothing queued) when
+        another thread started an operation just as the wait ended. Message thread. */
     void queueWhenIdle (Kind kind, std::function<void()> queue);
 
     /** Runs `fn` on the message thread once no operation runs: at once when none does, else

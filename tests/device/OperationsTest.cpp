@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 using device::Operations;
@@ -93,4 +94,65 @@ TEST_F (OperationsTest, WaitingCallsRunInOrderOnTheMessageThreadAfterTheEnd)
     restarted.finish();
     ASSERT_TRUE (lumen::test::drainMessageThread());
     EXPECT_EQ (ran, (std::vector<int> { 0, 1, 2 }));
+}
+
+// A queued write waits for the running operation and then runs as an operation of its own. When
+// another thread starts an operation just as the wait ends, the write is refused as busy and
+// sends nothing: it never runs beside another operation. The race is run many times; every round
+// ends either with the write run under its own kind or with exactly one busy hint.
+TEST_F (OperationsTest, QueuedWriteWaitsAndNeverRunsBesideAnotherOperation)
+{
+    std::vector<std::optional<Kind>> runningWhenQueued;
+    auto queue = [&] { runningWhenQueued.push_back (ops.running()); };
+
+    auto upload = ops.start (Kind::irUpload);
+    ops.queueWhenIdle (Kind::settingsWrite, queue);
+    EXPECT_TRUE (runningWhenQueued.empty());
+    upload.finish();
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    ASSERT_EQ (runningWhenQueued, (std::vector<std::optional<Kind>> { Kind::settingsWrite }));
+    EXPECT_FALSE (ops.busy());   // it held the operation only while it queued
+
+    // The other thread starts an operation as each round's write is queued, and ends it once the
+    // write was queued.
+    constexpr int rounds = 5000;
+    std::atomic<int> go { -1 }, queued { -1 }, ended { -1 };
+    std::thread other ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            while (go.load() < round)
+                std::this_thread::yield();
+            auto ticket = ops.tryStart (Kind::save);
+            while (queued.load() < round)
+                std::this_thread::yield();
+            ticket.finish();
+            ended = round;
+        }
+    });
+    bool failed = false;
+    for (int round = 0; round < rounds && ! failed; ++round)
+    {
+        runningWhenQueued.clear();
+        const auto hintsBefore = busyHints();
+        go = round;
+        ops.queueWhenIdle (Kind::settingsWrite, queue);
+        queued = round;
+        while (ended.load() < round)
+            std::this_thread::yield();
+        // A write that waited behind the other thread's operation runs on the message thread.
+        failed = ! lumen::test::pumpUntil ([&] { return runningWhenQueued.size() + busyHints() > hintsBefore; }, 10000);
+        EXPECT_FALSE (failed) << "round " << round;
+
+        const auto hints = busyHints() - hintsBefore;
+        if (hints == 0)
+            EXPECT_EQ (runningWhenQueued, (std::vector<std::optional<Kind>> { Kind::settingsWrite })) << "round " << round;
+        else
+            EXPECT_TRUE (runningWhenQueued.empty()) << "round " << round;
+        failed = failed || ::testing::Test::HasFailure() || ops.busy();
+    }
+    // Let the other thread run out its rounds.
+    queued = go = rounds;
+    other.join();
+    EXPECT_FALSE (ops.busy());
 }
