@@ -374,8 +374,10 @@ TEST_P (CapturePanel, TheImportBarFillsAsFarAsTheConversionHasGone)
         SCOPED_TRACE (done);
         KivImagePanel::namProgressCallback (done);
         EXPECT_DOUBLE_EQ (p.getConversionProgress(), done);
-        // The bar moves towards a new value over a few of its ticks.
-        pumpFor (800);
+        // The bar moves towards a new value over a few of its ticks (more on a busy machine),
+        // then stays there.
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (filledShare() - done) <= 0.06; }, 10000)) << filledShare();
+        pumpFor (100);
         EXPECT_NEAR (filledShare(), done, 0.06);
     }
 }
