@@ -212,10 +212,12 @@ void KivDrumLoopPanel::resized()
     }
     const juce::Label* knobCaptions[] = { levelKnobLabel.get(), bassKnobLabel.get(), middleKnobLabel.get(), trebleKnobLabel.get() };
     // Captions 80 wide on an 80 pitch, centred under their knobs and buttons, so that two long
-    // words never run into each other; the level knob's word stays within the knob.
+    // words never run into each other. The level knob's word shows through the open middle of
+    // the knob's ring, whose inner edge lies about 7 pixels in from each side of the knob: its box
+    // is that opening, so a word too long for it is found by its box, not hidden by the ring.
     for (int i = 0; i < 4; ++i)
         const_cast<juce::Label*> (knobCaptions[i])->setBounds (623 + 80 * i, 120, 80, 26);
-    volLabel->setBounds (636, 82, 53, 26);
+    volLabel->setBounds (644, 82, 37, 26);
     const juce::Label* loopCaptions[] = { loopMainLabel.get(), loopStopLabel.get(), loopClearLabel.get(), loopUndoLabel.get() };
     for (int i = 0; i < 4; ++i)
         const_cast<juce::Label*> (loopCaptions[i])->setBounds (622 + 80 * i, 315, 80, 26);

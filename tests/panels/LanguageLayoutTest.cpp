@@ -148,11 +148,36 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                                        << faults.joinIntoString ("\n");
     };
 
+    // The factory-restore message, under way and finished, on the models that restore: built in
+    // the language only, since it lasts no longer than the restore.
+    auto openRestore = [&]
+    {
+        std::vector<Open> open;
+        if (deviceId == DEVICE_ID_BOREL)
+            return open;
+        auto restoring = std::make_unique<presetpanels::RestoreMessagePanel> (deviceId);
+        for (int tick = 0; tick < 3; ++tick)
+            restoring->timerCallback();
+        auto restored = std::make_unique<presetpanels::RestoreMessagePanel> (deviceId);
+        restored->restoreEnd();
+        open.push_back ({ "restore message", std::move (restoring) });
+        open.push_back ({ "restore finished", std::move (restored) });
+        for (auto& o : open)
+            holder.addAndMakeVisible (*o.panel);
+        return open;
+    };
+
     for (int language = 1; language <= 10; ++language)
     {
         switchLanguage (language);
         auto open = openAll();
         check (open, language, "built in");
+        {
+            auto restore = openRestore();
+            check (restore, language, "built in");
+            for (auto& o : restore)
+                holder.removeChildComponent (o.panel.get());
+        }
 
         const int next = language % 10 + 1;
         switchLanguage (next);

@@ -1,5 +1,6 @@
 #include "ServicesFixture.h"
 #include "catalogue/SharedFonts.h"
+#include "widgets/TextFit.h"
 
 using namespace services_test;
 using lumen::test::pumpFor;
@@ -162,16 +163,23 @@ TEST_F (ServicesTest, HintTextsFollowTheirTables)
     EXPECT_EQ (window.magnifier.getNumChildComponents(), 1);   // each replaced the one before
 }
 
-TEST_F (ServicesTest, EveryHintIsDrawnInAFaceThatHasItsLettersInEveryLanguage)
+// Every hint, success or error, in every language: drawn in a face that has its letters, and set
+// into the card's text box without being cut (a text too long for two lines at the smallest size,
+// or a word longer than the box, does not fit).
+TEST_F (ServicesTest, EveryHintHasItsLettersAndFitsItsCardInEveryLanguage)
 {
     const char* files[] = { "lang_en.txt", "lang_chs.txt", "lang_cht.txt", "lang_french.txt", "lang_german.txt",
                             "lang_italian.txt", "lang_korean.txt", "lang_spanish.txt", "lang_thai.txt", "lang_russian.txt" };
+    std::vector<std::function<void()>> hints;
+    for (int kind = HINT_SAVED_PRESET; kind <= HINT_PICTURE; ++kind)
+        hints.push_back ([this, kind] { services->showHints ((HintType) kind); });
+    for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; code <= LUMENFOLD_PICTURE_UPLOAD_FAILED; ++code)
+        hints.push_back ([this, code] { services->showHints ((LumenfoldCode) code); });
+
     for (int type = 1; type <= 10; ++type)
     {
         useLanguage (*languages, type, files[type - 1]);
-        for (auto show : { std::function<void()> ([this] { services->showHints (HINT_SAVED_PRESET); }),
-                           std::function<void()> ([this] { services->showHints (LUMENFOLD_TRANSFER_BUSY); }),
-                           std::function<void()> ([this] { services->showHints (LUMENFOLD_PRESET_SAVE_FAILED); }) })
+        for (auto& show : hints)
         {
             show();
             auto& label = services->getHintPanel()->getTextLabel();
@@ -183,6 +191,8 @@ TEST_F (ServicesTest, EveryHintIsDrawnInAFaceThatHasItsLettersInEveryLanguage)
             for (auto p = text.getCharPointer(); ! p.isEmpty();)
                 if (const auto c = p.getAndAdvance(); c != ' ')
                     EXPECT_TRUE (lumen::test::hasGlyph (*face, c)) << files[type - 1] << ": " << text << " U+" << juce::String::toHexString ((int) c);
+            EXPECT_TRUE (textfit::fitLabel (label).fits) << files[type - 1] << ": \"" << text << "\" does not fit "
+                                                         << label.getBounds().toString();
         }
     }
 }

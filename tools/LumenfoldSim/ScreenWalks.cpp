@@ -20,9 +20,6 @@
 
 namespace screenwalks
 {
-using presetpanels::PresetSaveDialog;
-using presetpanels::RestoreMessagePanel;
-
 namespace
 {
 void settle (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
@@ -260,17 +257,10 @@ juce::Array<juce::File> walkMenus (StandaloneFilterWindow& window, const juce::F
     return shot.written;
 }
 
-juce::Array<juce::File> walkInLanguage (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix,
-                                        const juce::String& tag)
+void keepLanguage (const juce::String& tag)
 {
-    folder.createDirectory();
-    Shooter shot { window, folder, prefix, "_" + tag };
-    auto* common = CommonCode::GetInstancePtr();
-    const auto toolbar = window.getToolbar();
-    const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
     settleQueue (5000);
     waitForHintToGo();
-
     // The program started in the language; a choice stored for the model takes over on connect,
     // as it would for the user, so the walk puts the asked language back the settings panel's way.
     const int wanted = languageForTag (tag);
@@ -278,43 +268,20 @@ juce::Array<juce::File> walkInLanguage (StandaloneFilterWindow& window, const ju
     {
         std::cout << "LumenfoldSim: the model's stored language replaced " << tag << " on connect; switched back\n";
         switchLanguage (wanted);
+        settle (100);
     }
+}
 
-    window.closePanel();
-    settle (100);
-    shot ("loaded");
-
-    window.buttonClicked (toolbar.settings);
-    settle (150);
-    shot ("settings");
-    window.closePanel();
-    settle (100);
-
-    if (PresetLibrary::forDevice (deviceId) != nullptr)
+juce::Array<juce::File> tagShots (const juce::Array<juce::File>& shots, const juce::String& tag)
+{
+    juce::Array<juce::File> tagged;
+    for (auto& shot : shots)
     {
-        window.showPresetSaveAsPanel();
-        PresetSaveDialog::show (deviceId, 1);
-        shot ("saveDialog");
-        common->closePopupPanel();
-        window.closePanel();
-        settle (50);
-
-        common->showRestorePanel();
-        if (auto* restore = dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()))
-        {
-            restore->timerCallback();
-            shot ("restore");
-        }
-        common->closePopupPanel();
-        settle (50);
+        const auto target = shot.getSiblingFile (shot.getFileNameWithoutExtension() + "_" + tag + shot.getFileExtension());
+        target.deleteFile();
+        if (shot.moveFileTo (target))
+            tagged.add (target);
     }
-
-    window.buttonClicked (toolbar.drumLoop);
-    settle (200);
-    if (window.getToolbarPanel (shell::ToolbarPanel::drumLoop) != nullptr)
-        shot ("drumLoop");
-    window.closePanel();
-    settle (100);
-    return shot.written;
+    return tagged;
 }
 } // namespace screenwalks

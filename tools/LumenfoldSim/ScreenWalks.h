@@ -36,9 +36,11 @@ juce::Array<juce::File> walkHints (StandaloneFilterWindow&, const juce::File& fo
     of an all-presets export. */
 juce::Array<juce::File> walkMenus (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix);
 
-/** The editing panel, settings, save dialog, restore message and drum panel of a program that
-    started in the language of `tag` ("<prefix>_<screen>_<tag>.png": "Cindra_settings_ko.png").
-    When the model's stored language choice replaced it on connect, it is switched back first. */
-juce::Array<juce::File> walkInLanguage (StandaloneFilterWindow&, const juce::File& folder, const juce::String& prefix,
-                                        const juce::String& tag);
+/** Makes sure the program speaks the language of `tag` before a walk in it: when the model's
+    stored language choice replaced it on connect, it is switched back the settings panel's way. */
+void keepLanguage (const juce::String& tag);
+
+/** Renames each shot "<name>.png" to "<name>_<tag>.png" ("Cindra_settings.png" becomes
+    "Cindra_settings_ko.png"), replacing an older file of that name; returns the new files. */
+juce::Array<juce::File> tagShots (const juce::Array<juce::File>& shots, const juce::String& tag);
 } // namespace screenwalks

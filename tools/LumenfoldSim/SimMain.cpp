@@ -22,9 +22,8 @@
 //                      <model>_versionRefused.png
 //   --language TAG     starts the program in another interface language (en, zh-Hans, zh-Hant,
 //                      fr, de, it, ko, es, th, ru) instead of the system's. With --screenshot the
-//                      walk is then the disconnected window, the MIDI device panel, the editing
-//                      panel, settings, save dialog, restore message and drum panel, each named
-//                      <model>_<screen>_<TAG>.png (Cindra_settings_ko.png)
+//                      walk covers every screen, each named <model>_<screen>_<TAG>.png
+//                      (Cindra_settings_ko.png)
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
@@ -251,26 +250,20 @@ private:
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
 
             const bool walked = ok && device != nullptr && w->isConnected();
-            if (walked && language != 0)
+            if (walked)
             {
-                for (auto& shot : screenwalks::walkInLanguage (*w, folder, model, languageTag))
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-            }
-            else if (walked)
-            {
-                auto shots = editing::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
+                if (language != 0)
+                    screenwalks::keepLanguage (languageTag);
+                juce::Array<juce::File> shots;
+                shots.addArray (editing::walkEditingPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model));
                 if (shots.isEmpty())
-                    shots = borelpanel::walkBorelPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model);
+                    shots.addArray (borelpanel::walkBorelPanel (w->getMainWindow()->getEditingPanel(), *w, folder, model));
                 // A model whose editing panel is not built yet: its IR panels on their own.
                 if (shots.isEmpty())
                     if (auto* holder = getPanelServices().magnifier())
-                        shots = editing::walkIRPanels (model, *holder, *w, folder, model);
-                for (auto& shot : shots)
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-                for (auto& shot : capturepanel::walkCapturePanel (*w, folder, model))
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-                for (auto& shot : presetpanels::walkPresetPanels (*w, folder, model))
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                        shots.addArray (editing::walkIRPanels (model, *holder, *w, folder, model));
+                shots.addArray (capturepanel::walkCapturePanel (*w, folder, model));
+                shots.addArray (presetpanels::walkPresetPanels (*w, folder, model));
                 // The answer to the picture's middle chunk comes late, yet well within the link's
                 // wait, so that the upload shot catches it under way without a resend.
                 const auto slowUpload = [this] {
@@ -278,13 +271,14 @@ private:
                         device->setFault (lumen::sim::SimRequest::bootPicture,
                                           lumen::sim::SimFault::late (600, 1, device->traits().bootPictureBytes / 256));
                 };
-                for (auto& shot : settingspanels::walkSettingsPanels (*w, folder, model, slowUpload))
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-                for (auto& shot : drumlooppanel::walkDrumLoopPanel (*w, folder, model))
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-                for (auto& shot : screenwalks::walkHints (*w, folder, model))
-                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
-                for (auto& shot : screenwalks::walkMenus (*w, folder, model))
+                shots.addArray (settingspanels::walkSettingsPanels (*w, folder, model, slowUpload));
+                shots.addArray (drumlooppanel::walkDrumLoopPanel (*w, folder, model));
+                shots.addArray (screenwalks::walkHints (*w, folder, model));
+                shots.addArray (screenwalks::walkMenus (*w, folder, model));
+                // In another language every screen carries the language's tag in its name.
+                if (language != 0)
+                    shots = screenwalks::tagShots (shots, languageTag);
+                for (auto& shot : shots)
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
         }

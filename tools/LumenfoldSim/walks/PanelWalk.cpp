@@ -277,7 +277,20 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     if (panel->modelChooser != nullptr && panel->modelChooser->isVisible())
         clickAt (*panel->modelChooser, { 2, 2 });   // outside every row: closes without a choice
 
-    clickAt (*panel, panel->cabinetImage->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    // The cabinet's right speaker: the microphone stands in front of the cabinet's middle, and a
+    // click on it opens the microphone list instead.
+    const auto cabinet = panel->cabinetImage->getBounds();
+    auto onCabinet = cabinet.getCentre();
+    for (auto share : { 0.8f, 0.2f })
+    {
+        const auto at = cabinet.getRelativePoint (share, 0.4f);
+        if (! panel->micImage->isVisible() || ! panel->micImage->getBounds().contains (at))
+        {
+            onCabinet = at;
+            break;
+        }
+    }
+    clickAt (*panel, onCabinet, juce::ModifierKeys::rightButtonModifier);
     shot ("cabinetChooser");
     if (panel->modelChooser != nullptr && panel->modelChooser->isVisible())
         clickAt (*panel->modelChooser, { 2, 2 });
