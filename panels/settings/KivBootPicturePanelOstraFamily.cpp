@@ -150,10 +150,8 @@ void KivCustomBootUpPicturePanelOstraFamily::handleNotification (int id, void* d
     {
         case NOTIFY_SYSTEM_SETTINGS:
         {
-            auto& m = traits.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            if ((int) m.systemSettings.size() > bootPictureByte)
-                pictureToggle->setToggleState (m.systemSettings[bootPictureByte] != 0, juce::dontSendNotification);
+            if (const int picture = traits.mirror().getSystemSettingsByte (bootPictureByte); picture >= 0)
+                pictureToggle->setToggleState (picture != 0, juce::dontSendNotification);
             break;
         }
         case NOTIFY_BOOT_PICTURE_START:
@@ -245,12 +243,7 @@ void KivCustomBootUpPicturePanelOstraFamily::buttonClicked (juce::Button* b)
         const bool user = pictureToggle->getToggleState();
         defaultPictureLabel->setColour (juce::Label::textColourId, user ? greyText : darkText);
         userPictureLabel->setColour (juce::Label::textColourId, user ? darkText : greyText);
-        {
-            auto& m = traits.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            if ((int) m.systemSettings.size() > bootPictureByte)
-                m.systemSettings[bootPictureByte] = user ? 1 : 0;
-        }
+        traits.mirror().setSystemSettingsByte (bootPictureByte, user ? 1 : 0);
         settingsparts::writeSystemSettings (traits.protocol());
     }
     else if (b == importButton.get())

@@ -271,23 +271,17 @@ int KivDeviceSettingPanel::ccOfEntry (int entry) const
     return entry < (int) m->ccTable.size() ? m->ccTable[(size_t) entry] : entry;
 }
 
-void KivDeviceSettingPanel::editBlock (const std::function<void (std::vector<uint8_t>&)>& fn)
+void KivDeviceSettingPanel::editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits)
 {
     auto* m = device::framingAMirror (edition.deviceId);
-    if (m == nullptr)
-        return;
-    const juce::ScopedLock sl (m->getLock());
-    if ((int) m->systemSettings.size() > micVolumeByte)
-        fn (m->systemSettings);
+    if (m != nullptr && m->traits.systemSettingsSize > micVolumeByte)
+        m->editSystemSettings (edits);
 }
 
 uint8_t KivDeviceSettingPanel::blockByte (int index) const
 {
     auto* m = device::framingAMirror (edition.deviceId);
-    if (m == nullptr)
-        return 0;
-    const juce::ScopedLock sl (m->getLock());
-    return index < (int) m->systemSettings.size() ? m->systemSettings[(size_t) index] : 0;
+    return m == nullptr ? 0 : (uint8_t) juce::jmax (0, m->getSystemSettingsByte (index));
 }
 
 uint8_t KivDeviceSettingPanel::borelByte (int index) const
@@ -426,12 +420,12 @@ void KivDeviceSettingPanel::volumeValueChanged (KivSettingVolumeComponent* f)
             break;
         case SettingsLink::ccAndBlock:
             sendController (ccOfEntry (record ? recordEntry : playbackEntry), v, framingAWaitMs);
-            editBlock ([=] (std::vector<uint8_t>& s) { s[(size_t) (record ? recordLevelByte : playbackLevelByte)] = (uint8_t) v; });
+            editBlock ({ { record ? recordLevelByte : playbackLevelByte, (uint8_t) v } });
             break;
         case SettingsLink::wholeBlock:
         {
             const auto r = (uint8_t) fader (C::recordFader)->getVolume(), p = (uint8_t) fader (C::playbackFader)->getVolume();
-            editBlock ([=] (std::vector<uint8_t>& s) { s[recordLevelByte] = r; s[playbackLevelByte] = p; });
+            editBlock ({ { recordLevelByte, r }, { playbackLevelByte, p } });
             pendingSend = true;   // sent by the 100-ms timer: one block per tick, not one per drag event
             break;
         }
@@ -445,7 +439,7 @@ void KivDeviceSettingPanel::kivKnobValueChanged (KivKnob* k)
         if (k != knob (row.control))
             continue;
         const auto v = (uint8_t) (int) k->getValue();
-        editBlock ([&row, v] (std::vector<uint8_t>& s) { s[(size_t) row.byte] = v; });
+        editBlock ({ { row.byte, v } });
         showKnobTip (k);
         sendController (ccOfEntry (row.entry), v, framingAWaitMs);
         return;
@@ -474,7 +468,7 @@ void KivDeviceSettingPanel::buttonClicked (juce::Button* b)
 void KivDeviceSettingPanel::routingClicked (juce::Button* b)
 {
     auto* loopback = toggle (C::loopbackToggle);
-    auto setMode = [this] (uint8_t mode) { editBlock ([mode] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) ((s[routingByte] & 0xF0) | mode); }); };
+    auto setMode = [this] (uint8_t mode) { editBlock ({ { routingByte, mode, 0x0F } }); };
 
     // Every click a routing toggle reports runs its branch, also the one its radio group
     // sends when it is switched off: the device follows each step.
@@ -492,7 +486,7 @@ void KivDeviceSettingPanel::routingClicked (juce::Button* b)
     else if (b == loopback)
     {
         const bool on = loopback->getToggleState();
-        editBlock ([on] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) (on ? s[routingByte] | 0x10 : s[routingByte] & ~0x10); });
+        editBlock ({ { routingByte, (uint8_t) (on ? 0x10 : 0), 0x10 } });
     }
     else
         return;
@@ -568,19 +562,12 @@ void KivDeviceSettingPanel::revertEdits()
     {
         const bool inputs = knob (C::micVolumeKnob) != nullptr;
         const auto s = saved;
-        editBlock ([s, inputs] (std::vector<uint8_t>& b)
-        {
-            b[recordLevelByte] = s[0];
-            b[playbackLevelByte] = s[1];
-            b[routingByte] = (uint8_t) ((b[routingByte] & 0xE0) | s[2] | (s[7] << 4));
-            if (inputs)
-            {
-                b[micVolumeByte] = s[3];
-                b[micThresholdByte] = s[4];
-                b[micDecayByte] = s[5];
-                b[auxVolumeByte] = s[6];
-            }
-        });
+        std::vector<UserDataFramingA::SettingsEdit> edits { { recordLevelByte, s[0] },
+                                                            { playbackLevelByte, s[1] },
+                                                            { routingByte, (uint8_t) (s[2] | (s[7] << 4)), 0x1F } };
+        if (inputs)
+            edits.insert (edits.end(), { { micVolumeByte, s[3] }, { micThresholdByte, s[4] }, { micDecayByte, s[5] }, { auxVolumeByte, s[6] } });
+        editBlock (edits);
         sendBlock();
     }
 }

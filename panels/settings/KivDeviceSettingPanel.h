@@ -3,10 +3,10 @@
 #include "panels/common/PanelEdition.h"
 #include "DeviceSettingsEdition.h"
 #include "SettingsPanelParts.h"
+#include "protocol/framingA/UserDataFramingA.h"
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
 
 /** The device-settings panel of Cindra, BorelPlus, Elvar and Borel: the device's USB levels,
@@ -84,9 +84,9 @@ private:
     void sendController (int controller, int value, int waitMs);
     /** The CC number of CC-table entry `entry` (the entry itself while the table is short). */
     int ccOfEntry (int entry) const;
-    /** Applies fn to the framing-A system settings block under the mirror's lock (nothing when
-        the block is too short for the panel's bytes). */
-    void editBlock (const std::function<void (std::vector<uint8_t>&)>& fn);
+    /** Makes the changes to the framing-A system settings block as one step (nothing when the
+        block is too short for the panel's bytes). */
+    void editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits);
     uint8_t blockByte (int index) const;
     uint8_t borelByte (int index) const;
     bool isOn (C c) const { auto* t = toggle (c); return t != nullptr && t->getToggleState(); }

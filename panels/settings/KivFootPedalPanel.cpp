@@ -211,9 +211,8 @@ int KivFootPedalPanel::sceneByte (int index) const
     return m->getCurrentSceneByte (index);
 }
 
-bool KivFootPedalPanel::systemBytesHeld (const UserDataFramingA& m) const
+bool KivFootPedalPanel::systemBytesHeld (int size) const
 {
-    const int size = (int) m.systemSettings.size();
     return edition.footswitchModeByte >= 0 && edition.s3Byte >= 0
            && edition.footswitchModeByte < size && edition.s3Byte < size;
 }
@@ -242,15 +241,12 @@ void KivFootPedalPanel::refresh()
                                                  juce::dontSendNotification);
     if (s3Toggle != nullptr)
     {
-        auto* m = device::framingAMirror (edition.deviceId);
+        const auto block = device::framingAMirror (edition.deviceId)->getSystemSettings();
         int mode = 0xFF, s3 = 0;
+        if (systemBytesHeld ((int) block.size()))
         {
-            const juce::ScopedLock sl (m->getLock());
-            if (systemBytesHeld (*m))
-            {
-                mode = m->systemSettings[(size_t) edition.footswitchModeByte];
-                s3 = m->systemSettings[(size_t) edition.s3Byte];
-            }
+            mode = block[(size_t) edition.footswitchModeByte];
+            s3 = block[(size_t) edition.s3Byte];
         }
         if (mode <= 2)
             footswitchModeToggles[(size_t) mode]->setToggleState (true, juce::dontSendNotification);
@@ -332,12 +328,9 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
         if (b == footswitchModeToggles[i].get() || (b == s3Toggle.get() && i == 0))
         {
             const bool s3 = b == s3Toggle.get();
-            {
-                const juce::ScopedLock sl (m->getLock());
-                if (! systemBytesHeld (*m))
-                    return;
-                m->systemSettings[(size_t) (s3 ? edition.s3Byte : edition.footswitchModeByte)] = (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i);
-            }
+            if (! systemBytesHeld (m->traits.systemSettingsSize))
+                return;
+            m->setSystemSettingsByte (s3 ? edition.s3Byte : edition.footswitchModeByte, (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i));
             if (auto* p = device::framingAProtocol (edition.deviceId))
                 settingsparts::writeSystemSettings (*p);
             return;

@@ -118,8 +118,8 @@ private:
     int sceneByte (int index) const;
     /** The CC number of CC-table entry `entry`; -1 for no entry. */
     int ccOfEntry (int entry) const;
-    /** The mirror holds the footswitch mode and S3 bytes (the caller holds its lock). */
-    bool systemBytesHeld (const UserDataFramingA& m) const;
+    /** A system settings block of `size` bytes holds the footswitch mode and S3 bytes. */
+    bool systemBytesHeld (int size) const;
     void sendController (int controller, int value);
 
     KivCustomMenu functionMenu;

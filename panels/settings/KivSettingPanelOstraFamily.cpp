@@ -126,20 +126,16 @@ KivSettingPanelOstraFamily::~KivSettingPanelOstraFamily()
 }
 
 //==============================================================================
-template <typename Fn>
-void KivSettingPanelOstraFamily::editBlock (Fn&& fn)
+void KivSettingPanelOstraFamily::editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits)
 {
     auto& m = traits.mirror();
-    const juce::ScopedLock sl (m.getLock());
-    if ((int) m.systemSettings.size() > dryWetByte)
-        fn (m.systemSettings);
+    if (m.traits.systemSettingsSize > dryWetByte)
+        m.editSystemSettings (edits);
 }
 
 uint8_t KivSettingPanelOstraFamily::blockByte (int index) const
 {
-    auto& m = traits.mirror();
-    const juce::ScopedLock sl (m.getLock());
-    return index < (int) m.systemSettings.size() ? m.systemSettings[(size_t) index] : 0;
+    return (uint8_t) juce::jmax (0, traits.mirror().getSystemSettingsByte (index));
 }
 
 void KivSettingPanelOstraFamily::send()
@@ -220,11 +216,8 @@ void KivSettingPanelOstraFamily::buttonClicked (juce::Button* b)
     if (b == cancelButton.get()) { logicCancel(); return; }
     if (b == okButton.get()) { logicOK(); return; }
 
-    auto setMode = [this] (uint8_t mode) { editBlock ([mode] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) ((s[routingByte] & 0xF0) | mode); }); };
-    auto setBit = [this] (int bit, bool on)
-    {
-        editBlock ([bit, on] (std::vector<uint8_t>& s) { s[routingByte] = (uint8_t) (on ? s[routingByte] | (1 << bit) : s[routingByte] & ~(1 << bit)); });
-    };
+    auto setMode = [this] (uint8_t mode) { editBlock ({ { routingByte, mode, 0x0F } }); };
+    auto setBit = [this] (int bit, bool on) { editBlock ({ { routingByte, (uint8_t) (on ? 1 << bit : 0), (uint8_t) (1 << bit) } }); };
 
     if (b == dryOutToggle.get())
     {
@@ -273,7 +266,7 @@ void KivSettingPanelOstraFamily::volumeValueChanged (KivSettingVolumeComponent* 
     else if (fader == playbackLevelBar.get())
         playbackLevelValue->setText (levelText (fader->getVolume()), juce::dontSendNotification);
     const auto record = (uint8_t) recordLevelBar->getVolume(), playback = (uint8_t) playbackLevelBar->getVolume();
-    editBlock ([=] (std::vector<uint8_t>& s) { s[recordLevelByte] = record; s[playbackLevelByte] = playback; });
+    editBlock ({ { recordLevelByte, record }, { playbackLevelByte, playback } });
     pendingSend = true;
 }
 
@@ -282,7 +275,7 @@ void KivSettingPanelOstraFamily::kivKnobValueChanged (KivKnob* knob)
     if (knob != dryWetKnob.get())
         return;
     const auto v = (uint8_t) (int) knob->getValue();
-    editBlock ([v] (std::vector<uint8_t>& s) { s[dryWetByte] = v; });
+    editBlock ({ { dryWetByte, v } });
     pendingSend = true;
     showKnobTip (knob);
 }
@@ -306,14 +299,9 @@ void KivSettingPanelOstraFamily::resetToDefault()
 
 void KivSettingPanelOstraFamily::revertEdits()
 {
-    editBlock ([this] (std::vector<uint8_t>& s)
-    {
-        s[recordLevelByte] = saved.record;
-        s[playbackLevelByte] = saved.playback;
-        s[dryWetByte] = saved.dryWet;
-        s[routingByte] = (uint8_t) ((s[routingByte] & 0x80) | (saved.mode & 0x0F) | (saved.loopback << 4)
-                                    | (saved.wetSync << 5) | (saved.outputPair << 6));
-    });
+    const auto routing = (uint8_t) ((saved.mode & 0x0F) | (saved.loopback << 4) | (saved.wetSync << 5) | (saved.outputPair << 6));
+    editBlock ({ { recordLevelByte, saved.record }, { playbackLevelByte, saved.playback }, { dryWetByte, saved.dryWet },
+                 { routingByte, routing, 0x7F } });
     send();
 }
 

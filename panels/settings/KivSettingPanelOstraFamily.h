@@ -73,8 +73,9 @@ private:
     void refreshTexts();
     void resetToDefault();
     void send();
-    /** Applies fn to the mirror's system settings block under its lock (nothing when too short). */
-    template <typename Fn> void editBlock (Fn&& fn);
+    /** Makes the changes to the mirror's system settings block as one step (nothing when the
+        block is too short for the panel's bytes). */
+    void editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits);
     uint8_t blockByte (int index) const;
 
     struct Snapshot { uint8_t record = 0, playback = 0, mode = 0, dryWet = 0, loopback = 0, outputPair = 0, wetSync = 0; } saved;

@@ -151,11 +151,7 @@ void restoreLinkColourLater (juce::Label* link)
 
 void writeSystemSettings (KivMidiTransmissionFramingA& protocol)
 {
-    std::vector<uint8_t> block;
-    {
-        const juce::ScopedLock sl (protocol.mirror.getLock());
-        block = protocol.mirror.systemSettings;
-    }
+    const auto block = protocol.mirror.getSystemSettings();
     device::operationsFor (protocol.traits.deviceId)
         .queueWhenIdle (device::Operations::Kind::settingsWrite, [&protocol, block] { protocol.setSystemSet (block); });
 }

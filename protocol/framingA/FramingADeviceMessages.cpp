@@ -172,9 +172,7 @@ void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
         for (size_t i = 0; i < traits.settingsEntryCount; ++i)
             if (entryIs (traits.settingsEntries[i].entry))
             {
-                const juce::ScopedLock sl (mirror.getLock());
-                if (traits.settingsEntries[i].settingsByte < mirror.systemSettings.size())
-                    mirror.systemSettings[traits.settingsEntries[i].settingsByte] = (uint8_t) x;
+                mirror.setSystemSettingsByte ((int) traits.settingsEntries[i].settingsByte, (uint8_t) x);
                 break;
             }
     }

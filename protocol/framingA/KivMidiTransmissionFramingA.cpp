@@ -191,15 +191,7 @@ void KivMidiTransmissionFramingA::setLumenfoldVersion()
 
 void KivMidiTransmissionFramingA::getSystemSet() { queue (request::getSystemSet(), &KivMidiTransmissionFramingA::getSystemSetCheck); }
 
-void KivMidiTransmissionFramingA::setSystemSet()
-{
-    std::vector<uint8_t> block;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        block = mirror.systemSettings;
-    }
-    setSystemSet (block);
-}
+void KivMidiTransmissionFramingA::setSystemSet() { setSystemSet (mirror.getSystemSettings()); }
 
 void KivMidiTransmissionFramingA::setSystemSet (const std::vector<uint8_t>& block)
 {
@@ -427,10 +419,7 @@ int KivMidiTransmissionFramingA::getSystemSetCheck (const juce::MidiMessage& m, 
     const auto block = reply::systemSettings (view (m), (size_t) traits.systemSettingsSize);
     if (! block)
         return SEND_CHECK_NOT_MINE;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.systemSettings = *block;
-    }
+    mirror.setSystemSettings (*block);
     buspost::laterIds ({ NOTIFY_SYSTEM_SETTINGS });
     return SEND_CHECK_DONE;
 }

@@ -692,6 +692,15 @@ bool storeBytes (std::vector<uint8_t>& block, int first, const uint8_t* bytes, s
     std::copy (bytes, bytes + count, block.begin() + first);
     return true;
 }
+
+/** Replaces a block by one of its size; false (nothing changed) for another size. */
+bool replaceBlock (std::vector<uint8_t>& block, const std::vector<uint8_t>& with)
+{
+    if (with.size() != block.size())
+        return false;
+    block = with;
+    return true;
+}
 } // namespace
 
 std::vector<uint8_t> UserDataFramingA::getDrumBlock() const { const juce::ScopedLock sl (lock); return drumBlock; }
@@ -701,10 +710,7 @@ bool UserDataFramingA::setDrumByte (int index, uint8_t value) { return setDrumBy
 bool UserDataFramingA::setDrumBlock (const std::vector<uint8_t>& block)
 {
     const juce::ScopedLock sl (lock);
-    if (block.size() != drumBlock.size())
-        return false;
-    drumBlock = block;
-    return true;
+    return replaceBlock (drumBlock, block);
 }
 
 bool UserDataFramingA::setDrumBytes (int first, const uint8_t* bytes, size_t count)
@@ -719,14 +725,40 @@ int UserDataFramingA::getLoopByte (int index) const { const juce::ScopedLock sl 
 bool UserDataFramingA::setLoopBlock (const std::vector<uint8_t>& block)
 {
     const juce::ScopedLock sl (lock);
-    if (block.size() != loopBlock.size())
-        return false;
-    loopBlock = block;
-    return true;
+    return replaceBlock (loopBlock, block);
 }
 
 bool UserDataFramingA::setLoopByte (int index, uint8_t value)
 {
     const juce::ScopedLock sl (lock);
     return storeBytes (loopBlock, index, &value, 1);
+}
+
+std::vector<uint8_t> UserDataFramingA::getSystemSettings() const { const juce::ScopedLock sl (lock); return systemSettings; }
+int UserDataFramingA::getSystemSettingsByte (int index) const { const juce::ScopedLock sl (lock); return byteOf (systemSettings, index); }
+
+bool UserDataFramingA::setSystemSettings (const std::vector<uint8_t>& block)
+{
+    const juce::ScopedLock sl (lock);
+    return replaceBlock (systemSettings, block);
+}
+
+bool UserDataFramingA::setSystemSettingsByte (int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    return storeBytes (systemSettings, index, &value, 1);
+}
+
+bool UserDataFramingA::editSystemSettings (const std::vector<SettingsEdit>& edits)
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& e : edits)
+        if (byteOf (systemSettings, e.index) < 0)
+            return false;
+    for (const auto& e : edits)
+    {
+        auto& b = systemSettings[(size_t) e.index];
+        b = (uint8_t) ((b & ~e.mask) | (e.value & e.mask));
+    }
+    return true;
 }

@@ -227,9 +227,25 @@ public:
     bool setLoopByte (int index, uint8_t value);
 
     //==============================================================================
+    // The system settings block (traits.systemSettingsSize bytes, as the device sent it). Its
+    // writes post nothing.
+
+    std::vector<uint8_t> getSystemSettings() const;
+    /** Byte `index` of the block; -1 outside it. */
+    int getSystemSettingsByte (int index) const;
+    /** Replaces the whole block; false (nothing changed) for a block of another size. */
+    bool setSystemSettings (const std::vector<uint8_t>& block);
+    /** False (nothing changed) outside the block. */
+    bool setSystemSettingsByte (int index, uint8_t value);
+    /** One change of editSystemSettings: the bits of `mask` in byte `index` take `value`'s. */
+    struct SettingsEdit { int index; uint8_t value; uint8_t mask = 0xFF; };
+    /** Makes the changes together, in order, as one step (nothing in between sees half of
+        them); false (nothing changed) when one of them lies outside the block. */
+    bool editSystemSettings (const std::vector<SettingsEdit>& edits);
+
+    //==============================================================================
     // Public members (hold the lock while touching them directly).
 
-    std::vector<uint8_t> systemSettings;  ///< system settings block
     std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
@@ -270,6 +286,7 @@ private:
     int currentScene = 0;              ///< index of the scene being edited, 0 .. sceneCount - 1
     std::vector<uint8_t> drumBlock = std::vector<uint8_t> (drumBlockSize, 0);
     std::vector<uint8_t> loopBlock = std::vector<uint8_t> (loopBlockSize, 0);
+    std::vector<uint8_t> systemSettings;
 
     mutable juce::CriticalSection lock;
 

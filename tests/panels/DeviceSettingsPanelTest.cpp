@@ -59,22 +59,15 @@ class DeviceSettings : public ::testing::TestWithParam<Model>
 protected:
     DeviceSettings() : device (GetParam().device()), env (*device, GetParam().row())
     {
-        auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.systemSettings = device->getState().systemSettings;
+        EXPECT_TRUE (env.traits.mirror().setSystemSettings (device->getState().systemSettings));
     }
 
-    void setByte (int index, uint8_t value)
-    {
-        auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.systemSettings[(size_t) index] = value;
-    }
+    void setByte (int index, uint8_t value) { EXPECT_TRUE (env.traits.mirror().setSystemSettingsByte (index, value)); }
     uint8_t byte (int index) const
     {
-        auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        return m.systemSettings[(size_t) index];
+        const int value = env.traits.mirror().getSystemSettingsByte (index);
+        EXPECT_GE (value, 0) << "no settings byte " << index;
+        return (uint8_t) value;
     }
 
     std::unique_ptr<KivDeviceSettingPanel> open()
@@ -296,7 +289,7 @@ TEST_P (ElvarSettings, TheWholeBlockGoesOutPaddedToTwelvePairs)
     ASSERT_EQ (block.size(), 24u);
     EXPECT_EQ (block[22], 0x5A);
     EXPECT_EQ (block[23], 0);
-    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().systemSettings);
+    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().getSystemSettings());
 
     // OK sends nothing but a level moved within the last tick.
     panel->fader (C::playbackFader)->setVolume (61, true);

@@ -75,18 +75,10 @@ class SettingsPanels : public ::testing::TestWithParam<ModelCase>
 protected:
     SettingsPanels() : device (GetParam().device()), env (*device, *GetParam().traits)
     {
-        auto& m = env.traits.mirror();
-        const auto s = device->getState();
-        const juce::ScopedLock sl (m.getLock());
-        m.systemSettings = s.systemSettings;
+        EXPECT_TRUE (env.traits.mirror().setSystemSettings (device->getState().systemSettings));
     }
 
-    void setSystemByte (int index, uint8_t value)
-    {
-        auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.systemSettings[(size_t) index] = value;
-    }
+    void setSystemByte (int index, uint8_t value) { EXPECT_TRUE (env.traits.mirror().setSystemSettingsByte (index, value)); }
 
     std::unique_ptr<KivSettingPanelOstraFamily> openSettings()
     {

@@ -257,8 +257,7 @@ TEST_F (Rows, ControlChangesFromTheDevice)
     const auto ids = posted();
     EXPECT_TRUE (contains (ids, NOTIFY_PEDAL_SETTINGS));
     EXPECT_TRUE (contains (ids, NOTIFY_SCENE_CHANGED));
-    const juce::ScopedLock sl (mirror.getLock());
-    EXPECT_EQ (mirror.systemSettings[20], 7);
+    EXPECT_EQ (mirror.getSystemSettingsByte (20), 7);
     EXPECT_EQ (mirror.getDeviceStateByte (2), 1);
     EXPECT_EQ (mirror.getEditBuffer()[126 + 2], 0x41);
     // A block switch on these models reads nothing again.

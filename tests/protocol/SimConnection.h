@@ -133,7 +133,7 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
     const juce::ScopedLock sl (m.getLock());
     EXPECT_EQ (m.getName().toStdString(), s.deviceName);
     EXPECT_EQ (m.getVersion().toStdString(), s.firmwareVersion);
-    EXPECT_EQ (m.systemSettings, s.systemSettings);
+    EXPECT_EQ (m.getSystemSettings(), s.systemSettings);
     // The device state as the model's state reply carries it (the simulator keeps the wire's bytes).
     for (int i = 0; i < m.traits.deviceStateSize; ++i)
         if (const int from = m.traits.stateFromReply[i]; from >= 0)

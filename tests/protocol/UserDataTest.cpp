@@ -294,6 +294,15 @@ TEST (UserData, BlockWritesStayInsideTheirBlocks)
     const uint8_t five[5] = { 1, 2, 3, 4, 5 };
     auto drum = [] (const UserDataFramingA& m) { return m.getDrumBlock(); };
     auto loop = [] (const UserDataFramingA& m) { return m.getLoopBlock(); };
+    auto settings = [] (const UserDataFramingA& m) { return m.getSystemSettings(); };
+    auto settingsWith = [] (std::initializer_list<std::pair<int, uint8_t>> bytes)
+    {
+        Block b (26, 0);
+        for (auto [index, value] : bytes)
+            b[(size_t) index] = value;
+        return b;
+    };
+    using Edit = UserDataFramingA::SettingsEdit;
 
     // A write that does not fit its block is refused and changes nothing; the edges that fit
     // are taken. Every case starts from a fresh mirror (all blocks zero).
@@ -320,6 +329,22 @@ TEST (UserData, BlockWritesStayInsideTheirBlocks)
         { "loop byte 4", [] (auto& m) { return m.setLoopByte (4, 9); }, loop, false, Block (4, 0) },
         { "loop byte -1", [] (auto& m) { return m.setLoopByte (-1, 9); }, loop, false, Block (4, 0) },
         { "loop byte 3", [] (auto& m) { return m.setLoopByte (3, 9); }, loop, true, { 0, 0, 0, 9 } },
+        { "settings of 25", [] (auto& m) { return m.setSystemSettings (Block (25, 9)); }, settings, false, Block (26, 0) },
+        { "settings of 27", [] (auto& m) { return m.setSystemSettings (Block (27, 9)); }, settings, false, Block (26, 0) },
+        { "settings byte 26", [] (auto& m) { return m.setSystemSettingsByte (26, 9); }, settings, false, Block (26, 0) },
+        { "settings byte -1", [] (auto& m) { return m.setSystemSettingsByte (-1, 9); }, settings, false, Block (26, 0) },
+        { "settings byte 25", [] (auto& m) { return m.setSystemSettingsByte (25, 9); }, settings, true, settingsWith ({ { 25, 9 } }) },
+        // An edit of several bytes with one outside the block leaves the ones inside alone too.
+        { "settings edit reaching byte 26", [] (auto& m) { return m.editSystemSettings ({ Edit { 0, 9 }, Edit { 26, 9 } }); },
+          settings, false, Block (26, 0) },
+        { "settings edit from byte -1", [] (auto& m) { return m.editSystemSettings ({ Edit { -1, 9 }, Edit { 1, 9 } }); },
+          settings, false, Block (26, 0) },
+        // A masked edit changes only the bits of its mask; the edits apply in order.
+        { "settings edit with masks", [] (auto& m)
+          {
+              return m.setSystemSettingsByte (17, 0xA5) && m.editSystemSettings ({ Edit { 17, 0x02, 0x0F }, Edit { 25, 7 }, Edit { 25, 0xFF, 0x10 } });
+          },
+          settings, true, settingsWith ({ { 17, 0xA2 }, { 25, 0x17 } }) },
     };
     for (const auto& c : cases)
     {
@@ -333,4 +358,6 @@ TEST (UserData, BlockWritesStayInsideTheirBlocks)
         EXPECT_EQ (m.getDrumByte (outside), -1) << outside;
     for (int outside : { -1, 4 })
         EXPECT_EQ (m.getLoopByte (outside), -1) << outside;
+    for (int outside : { -1, 26 })
+        EXPECT_EQ (m.getSystemSettingsByte (outside), -1) << outside;
 }
