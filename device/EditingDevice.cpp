@@ -250,11 +250,10 @@ public:
     bool presetIR (_IRCrcAndName& record) const override
     {
         auto& mm = m();
-        const juce::ScopedLock sl (mm.getLock());
         const int slot = editing::currentSlot (mm);
-        if (slot < 0 || slot >= (int) mm.irInfoTable.size())
+        if (slot < 0 || slot >= mm.getPresetIRCount())
             return false;
-        record = mm.irInfoTable[(size_t) slot];
+        record = mm.getPresetIRRecord (slot);
         return true;
     }
 

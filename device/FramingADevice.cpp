@@ -353,12 +353,7 @@ private:
             m.changeCurrentPreset (i);
             if (m.getTempResetPresetIR())
             {
-                {
-                    const juce::ScopedLock sl (m.getLock());
-                    if (i < (int) m.irInfoTable.size())
-                        m.irInfoTable[(size_t) i] = {};
-                }
-                m.removeLocalIRData ((uint8_t) i);
+                m.forgetPresetIR (i);
                 d.protocol().getIRCrcAndName ((uint8_t) i);
             }
             return true;

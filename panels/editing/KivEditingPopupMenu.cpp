@@ -124,9 +124,9 @@ void KivEditingPopupMenu::chosenWithoutCallback (int row)
         {
             const juce::ScopedLock sl (m.getLock());
             const int p = deviceStateByte (m, 0);
-            if (p >= 0 && p < (int) m.irInfoTable.size())
+            if (p >= 0 && p < m.getPresetIRCount())
             {
-                const auto presetIR = m.irInfoTable[(size_t) p].nameText();
+                const auto presetIR = m.getPresetIRRecord (p).nameText();
                 for (int i = 0; i < juce::jmin (m.traits.collectionIRCount.get(), (int) m.irLibraryTable.size()); ++i)
                     if (m.irLibraryTable[(size_t) i].nameText() == presetIR)
                     {

@@ -125,10 +125,9 @@ int KivCustomCabinetCollectionPanel::librarySlotOfPresetIR() const
     const int preset = currentPreset();
     auto& m = mirror();
     const juce::ScopedLock sl (m.getLock());
-    if (preset < 0 || preset >= (int) m.irInfoTable.size())
-        return -1;
-    // An empty record (crc 0) is no IR: a preset without one matches no slot, not an empty one.
-    const auto& own = m.irInfoTable[(size_t) preset];
+    // An empty record (crc 0) is no IR: a preset without one (or no slot) matches no slot, not
+    // an empty one.
+    const auto own = m.getPresetIRRecord (preset);
     if (own.crc == 0)
         return -1;
     for (size_t i = 0; i < m.irLibraryTable.size(); ++i)
@@ -381,15 +380,7 @@ void KivCustomCabinetCollectionPanel::applySlot (int slot)
     }
     if (preset < 0)
         return;
-    auto& m = mirror();
-    {
-        const juce::ScopedLock sl (m.getLock());
-        if ((size_t) slot < m.irLibraryTable.size() && (size_t) preset < m.irInfoTable.size())
-            m.irInfoTable[(size_t) preset] = m.irLibraryTable[(size_t) slot];
-    }
-    auto record = m.loadCollectionLocalIRData ((uint8_t) slot);
-    record.irIndex = preset;
-    m.saveLocalIRData (record);
+    mirror().copyCollectionIRToPreset (slot, preset);
 }
 
 void KivCustomCabinetCollectionPanel::buttonClicked (juce::Button* b)

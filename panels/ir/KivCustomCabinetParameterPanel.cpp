@@ -69,12 +69,7 @@ void KivCustomCabinetParameterPanel::resized()
 
 bool KivCustomCabinetParameterPanel::presetHasIR() const
 {
-    const int preset = currentPreset();
-    if (preset < 0)
-        return false;
-    auto& m = mirror();
-    const juce::ScopedLock sl (m.getLock());
-    return (size_t) preset < m.irInfoTable.size() && m.irInfoTable[(size_t) preset].crc != 0;
+    return mirror().hasPresetIR (currentPreset());
 }
 
 juce::String KivCustomCabinetParameterPanel::irTitleText() const

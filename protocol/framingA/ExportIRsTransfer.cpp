@@ -45,13 +45,7 @@ std::vector<int> KivMidiTransmissionFramingA::presetIRsNotCached (const std::vec
     std::vector<int> missing;
     for (int slot : slots)
     {
-        _IRCrcAndName record;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            if (slot < 0 || (size_t) slot >= mirror.irInfoTable.size())
-                continue;
-            record = mirror.irInfoTable[(size_t) slot];
-        }
+        const auto record = mirror.getPresetIRRecord (slot);   // empty outside the table
         if (record.crc == 0)
             continue;
         const auto cached = mirror.loadLocalIRData ((uint8_t) slot);

@@ -73,15 +73,8 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
     // preset becomes the newest one only, at the cost of one refill.
     if (mirror.getTempResetPresetIR())
         for (int p : programs)
-            if (p < traits.presetCount)
-            {
-                {
-                    const juce::ScopedLock sl (mirror.getLock());
-                    mirror.irInfoTable[(size_t) p] = {};
-                }
-                mirror.removeLocalIRData ((uint8_t) p);
+            if (mirror.forgetPresetIR (p))
                 rereadIRRecord ((uint8_t) p);
-            }
     if (programs.empty())
         return;
     applyProgramChange (latest);
@@ -268,17 +261,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             const int library = d[0];
             if (library >= traits.collectionIRCount)
                 break;   // no such library slot: nothing to copy
-            int preset;
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                preset = mirror.getDeviceStateByte (0);
-                if (preset >= traits.presetCount)
-                    break;
-                mirror.irInfoTable[(size_t) preset] = mirror.irLibraryTable[(size_t) library];
-            }
-            auto record = mirror.loadCollectionLocalIRData ((uint8_t) library);
-            record.irIndex = preset;
-            mirror.saveLocalIRData (record);
+            mirror.copyCollectionIRToPreset (library, mirror.getCurrentPresetSlot());
             break;
         }
         case (SYX_CMD_FACTORY_RESTORE << 8) | 0x03:
@@ -319,23 +302,7 @@ void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* da
     }
     if (target >= 0 && target < traits.presetCount)
     {
-        int previous;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            previous = mirror.getDeviceStateByte (0);
-            if (target != previous && previous < traits.presetCount)
-                mirror.irInfoTable[(size_t) target] = mirror.irInfoTable[(size_t) previous];
-        }
-        if (target != previous && previous < traits.presetCount)
-        {
-            mirror.removeLocalIRData ((uint8_t) target);
-            auto record = mirror.loadLocalIRData ((uint8_t) previous);
-            if (record.irValid != 0)
-            {
-                record.irIndex = target;
-                mirror.saveLocalIRData (record);
-            }
-        }
+        mirror.copyPresetIR (mirror.getCurrentPresetSlot(), target);
         if (readWhole)
         {
             const juce::ScopedLock sl (mirror.getLock());
@@ -396,19 +363,8 @@ void KivMidiTransmissionFramingA::getCurrentPresetResetPreset (int type, void*, 
     const int latest = mirror.getTempResetPresetID();
     if (latest < traits.presetCount)
         reset.insert (latest);
-    int current = -1;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        if (reset.count (mirror.getDeviceStateByte (0)) != 0 && mirror.isResetPresetIR (mirror.getDeviceStateByte (0)))
-        {
-            current = mirror.getDeviceStateByte (0);
-            mirror.irInfoTable[(size_t) current] = {};
-        }
-    }
-    if (current >= 0)
-    {
-        mirror.removeLocalIRData ((uint8_t) current);
+    const int current = mirror.getCurrentPresetSlot();
+    if (reset.count (current) != 0 && mirror.forgetResetPresetIR (current))
         rereadIRRecord ((uint8_t) current);
-    }
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
 }

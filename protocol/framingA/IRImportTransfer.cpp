@@ -1,5 +1,4 @@
-// IR upload, import and deletion of the framing-A protocol object and the IR names of its
-// data mirror.
+// IR upload, import and deletion of the framing-A protocol object.
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
@@ -47,32 +46,6 @@ int acknowledged (const juce::MidiMessage& m, uint8_t cmd, uint8_t op)
     return reply::ack (view (m), cmd, op) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
 }
 } // namespace
-
-//==============================================================================
-// Data mirror.
-
-void UserDataFramingA::setIRName (uint8_t slot, const juce::String& irName)
-{
-    const juce::ScopedLock sl (getLock());
-    if (slot < irInfoTable.size())
-        irInfoTable[slot] = irimport::namedRecord (irName);
-}
-
-void UserDataFramingA::setCollectionIRName (uint8_t slot, const juce::String& irName)
-{
-    const juce::ScopedLock sl (getLock());
-    if (slot < irLibraryTable.size())
-        irLibraryTable[slot] = irimport::namedRecord (irName);
-}
-
-juce::String UserDataFramingA::getIRName (uint8_t slot) const
-{
-    const juce::ScopedLock sl (getLock());
-    if (slot >= irInfoTable.size())
-        return {};
-    const auto& name = irInfoTable[slot].name;
-    return irimport::nameFieldText (name.data(), name.size());
-}
 
 //==============================================================================
 // Requests.
@@ -209,11 +182,7 @@ int KivMidiTransmissionFramingA::deleteIRCheck (const juce::MidiMessage& m, cons
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.presetCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.irInfoTable[*slot] = irimport::deletedRecord();
-    }
-    mirror.removeLocalIRData (*slot);
+    mirror.forgetPresetIR (*slot, irimport::deletedRecord());
     buspost::laterIds ({ NOTIFY_IR_NAME_CHANGED, NOTIFY_PRESET_IR_DELETED, NOTIFY_CABINET_PARAMS_CHANGED });
     return SEND_CHECK_DONE;
 }
@@ -249,13 +218,7 @@ int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, con
     const uint8_t source = v[6], target = v[7];
     if (source >= traits.presetCount || target >= traits.presetCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.irInfoTable[target] = mirror.irInfoTable[source];
-    }
-    auto record = mirror.loadLocalIRData (source);
-    record.irIndex = target;
-    mirror.saveLocalIRData (record);
+    mirror.copyPresetIR (source, target);
     buspost::laterIds ({ NOTIFY_IR_PASTED });
     return SEND_CHECK_DONE;
 }

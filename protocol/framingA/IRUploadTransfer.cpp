@@ -155,14 +155,19 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::finish (bool ok)
     if (ok)
     {
         // The device holds the IR: record and cache take what was sent.
+        if (library)
         {
-            const juce::ScopedLock sl (mirror.getLock());
-            auto& table = library ? mirror.irLibraryTable : mirror.irInfoTable;
-            if ((size_t) upload.slot < table.size())
-                table[(size_t) upload.slot] = irimport::namedRecord (upload.name);
+            {
+                const juce::ScopedLock sl (mirror.getLock());
+                if ((size_t) upload.slot < mirror.irLibraryTable.size())
+                    mirror.irLibraryTable[(size_t) upload.slot] = irimport::namedRecord (upload.name);
+            }
+            mirror.saveCollectionLocalIRData (irimport::cacheRecord (upload.slot, upload.name, upload.block.data()));
         }
-        const auto cache = irimport::cacheRecord (upload.slot, upload.name, upload.block.data());
-        library ? mirror.saveCollectionLocalIRData (cache) : mirror.saveLocalIRData (cache);
+        else
+        {
+            mirror.storePresetIR (upload.slot, upload.name, upload.block.data());
+        }
     }
     else
     {

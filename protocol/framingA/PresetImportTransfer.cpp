@@ -32,12 +32,7 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
 {
     // The preset, with its IR when the record carries one, is one transfer.
     const bool withIR = record.hasIR();
-    _IRCrcAndName recordBefore;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        if (slot < mirror.irInfoTable.size())
-            recordBefore = mirror.irInfoTable[slot];
-    }
+    const auto recordBefore = mirror.getPresetIRRecord (slot);
     juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, slot, withIR, recordBefore] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
         later ([this, slot, withIR, recordBefore, failure] {
             patchRecordFailed (slot, withIR, recordBefore, failure == juce::KIV_MIDI_IO::Transfer::Failure::refused);
@@ -83,11 +78,7 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
     {
         // The preset comes without an IR: the slot's IR goes on the device and in the mirror
         // too, so that device, record and cache agree.
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            if ((size_t) slot < mirror.irInfoTable.size())
-                mirror.irInfoTable[(size_t) slot] = _IRCrcAndName();
-        }
+        mirror.setPresetIRRecord (slot, {});
         deleteIR ((uint8_t) slot);
     }
     sendPatchRecord ((uint8_t) slot, records->front());
@@ -158,12 +149,7 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
         // The device may hold part of the new IR: the name goes back to the last one it
         // confirmed, the cache goes, and the record is read again, which reads the IR back when
         // the device's name differs.
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            if (slot < mirror.irInfoTable.size())
-                mirror.irInfoTable[slot] = recordBefore;
-        }
-        mirror.removeLocalIRData (slot);
+        mirror.forgetPresetIR (slot, recordBefore);
         getIRCrcAndName (slot);
         buspost::now (NOTIFY_IR_NAME_CHANGED);
     }

@@ -172,8 +172,6 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
         const bool isCurrent = mirror.getDeviceStateByte (0) == save.target;
         if (target < mirror.presetGroups.size())
             mirror.presetGroups[target] = save.group;
-        if (save.copyFrom >= 0 && (size_t) save.copyFrom < mirror.irInfoTable.size() && target < mirror.irInfoTable.size())
-            mirror.irInfoTable[target] = mirror.irInfoTable[(size_t) save.copyFrom];
         if (isCurrent || save.selectAfter)
         {
             // The edit buffer keeps what was edited while the save ran; only the name it was
@@ -195,20 +193,9 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
         after.scene = proto.sceneOfState();
     }
 
-    // The device copied the IR of the source slot along with it; the cache follows.
-    if (save.copyFrom >= 0 && save.copyFrom != save.target)
-    {
-        auto record = mirror.loadLocalIRData ((uint8_t) save.copyFrom);
-        if (record.irValid != 0)
-        {
-            record.irIndex = save.target;
-            mirror.saveLocalIRData (record);
-        }
-        else
-        {
-            mirror.removeLocalIRData ((uint8_t) save.target);
-        }
-    }
+    // The device copied the IR of the source slot along with it: record and cache follow.
+    if (save.copyFrom >= 0)
+        mirror.copyPresetIR (save.copyFrom, save.target);
     return after;
 }
 

@@ -1,6 +1,7 @@
 #include "protocol/framingA/UserDataFramingA.h"
 
 #include "protocol/BusPost.h"
+#include "protocol/IRImport.h"
 #include "link/ConfigLoader.h"
 #include "link/NotificationId.h"
 
@@ -74,7 +75,7 @@ void UserDataFramingA::initEffectorParameter (juce::String)
     const auto blank = blankGroup();
     const juce::ScopedLock sl (lock);
     presetGroups.assign ((size_t) traits.presetCount, blank);
-    irInfoTable.assign ((size_t) traits.presetCount, {});
+    presetIRs.assign ((size_t) traits.presetCount, {});
     irLibraryTable.assign ((size_t) traits.collectionIRCount, {});
 }
 
@@ -168,11 +169,10 @@ bool UserDataFramingA::swapPresetSlots (int source, int target)
     {
         const juce::ScopedLock sl (lock);
         if (source == target || source < 0 || target < 0 || (size_t) source >= presetGroups.size()
-            || (size_t) target >= presetGroups.size() || (size_t) source >= irInfoTable.size()
-            || (size_t) target >= irInfoTable.size())
+            || (size_t) target >= presetGroups.size() || ! isPresetSlot (source) || ! isPresetSlot (target))
             return false;
         std::swap (presetGroups[(size_t) source], presetGroups[(size_t) target]);
-        std::swap (irInfoTable[(size_t) source], irInfoTable[(size_t) target]);
+        std::swap (presetIRs[(size_t) source], presetIRs[(size_t) target]);
         deviceState[0] = (uint8_t) target;
         bankFlag = target < traits.userPresetCount ? 1 : 2;
     }
@@ -635,6 +635,130 @@ void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
 {
     if (juce::File file (getCollectionLocalIRDataFullPath (slot)); slot < traits.collectionIRCount && file.exists())
         file.deleteFile();
+}
+
+//==============================================================================
+bool UserDataFramingA::setIRName (uint8_t slot, const juce::String& irName)
+{
+    return setPresetIRRecord (slot, irimport::namedRecord (irName));
+}
+
+bool UserDataFramingA::setCollectionIRName (uint8_t slot, const juce::String& irName)
+{
+    const juce::ScopedLock sl (lock);
+    if (slot >= irLibraryTable.size())
+        return false;
+    irLibraryTable[slot] = irimport::namedRecord (irName);
+    return true;
+}
+
+juce::String UserDataFramingA::getIRName (uint8_t slot) const
+{
+    const auto name = getPresetIRRecord (slot).name;
+    return irimport::nameFieldText (name.data(), name.size());
+}
+
+bool UserDataFramingA::isPresetSlot (int slot) const
+{
+    return slot >= 0 && (size_t) slot < presetIRs.size();
+}
+
+int UserDataFramingA::getPresetIRCount() const { const juce::ScopedLock sl (lock); return (int) presetIRs.size(); }
+
+_IRCrcAndName UserDataFramingA::getPresetIRRecord (int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    return isPresetSlot (slot) ? presetIRs[(size_t) slot] : _IRCrcAndName {};
+}
+
+bool UserDataFramingA::hasPresetIR (int slot) const { return getPresetIRRecord (slot).crc != 0; }
+
+bool UserDataFramingA::setPresetIRRecord (int slot, const _IRCrcAndName& record)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isPresetSlot (slot))
+        return false;
+    presetIRs[(size_t) slot] = record;
+    return true;
+}
+
+bool UserDataFramingA::storeReadPresetIRRecord (int slot, const _IRCrcAndName& record, bool& resetAwaited)
+{
+    const juce::ScopedLock sl (lock);
+    resetAwaited = ! resetPresetIRs.empty();
+    if (! isPresetSlot (slot))
+        return false;
+    presetIRs[(size_t) slot] = record;
+    resetPresetIRs.erase ((uint8_t) slot);
+    return true;
+}
+
+void UserDataFramingA::copyCachedIR (int source, int target) const
+{
+    auto record = loadLocalIRData ((uint8_t) source);
+    if (record.irValid == 0)
+    {
+        removeLocalIRData ((uint8_t) target);
+        return;
+    }
+    record.irIndex = target;
+    saveLocalIRData (record);
+}
+
+bool UserDataFramingA::copyPresetIR (int source, int target)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (! isPresetSlot (source) || ! isPresetSlot (target))
+            return false;
+        if (source == target)
+            return true;
+        presetIRs[(size_t) target] = presetIRs[(size_t) source];
+    }
+    copyCachedIR (source, target);
+    return true;
+}
+
+bool UserDataFramingA::forgetPresetIR (int slot, const _IRCrcAndName& recordNow)
+{
+    if (! setPresetIRRecord (slot, recordNow))
+        return false;
+    removeLocalIRData ((uint8_t) slot);
+    return true;
+}
+
+bool UserDataFramingA::forgetResetPresetIR (int slot)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (! isPresetSlot (slot) || resetPresetIRs.count ((uint8_t) slot) == 0)
+            return false;
+        presetIRs[(size_t) slot] = {};
+    }
+    removeLocalIRData ((uint8_t) slot);
+    return true;
+}
+
+bool UserDataFramingA::storePresetIR (int slot, const juce::String& irName, const float* samples)
+{
+    if (! setPresetIRRecord (slot, irimport::namedRecord (irName)))
+        return false;
+    saveLocalIRData (irimport::cacheRecord (slot, irName, samples));
+    return true;
+}
+
+bool UserDataFramingA::copyCollectionIRToPreset (int librarySlot, int preset)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (! isPresetSlot (preset) || librarySlot < 0 || (size_t) librarySlot >= irLibraryTable.size())
+            return false;
+        presetIRs[(size_t) preset] = irLibraryTable[(size_t) librarySlot];
+    }
+    auto record = loadCollectionLocalIRData ((uint8_t) librarySlot);
+    record.irIndex = preset;
+    saveLocalIRData (record);
+    return true;
 }
 
 //==============================================================================

@@ -176,10 +176,42 @@ public:
     // IR names the editor writes: the entry becomes crc word 1 and the name (UTF-8, cut on a
     // character boundary to the 32-byte field). Slots outside the table change nothing.
 
-    void setIRName (uint8_t slot, const juce::String& irName);
-    void setCollectionIRName (uint8_t slot, const juce::String& irName);
+    bool setIRName (uint8_t slot, const juce::String& irName);
+    bool setCollectionIRName (uint8_t slot, const juce::String& irName);
     /** The name of a preset slot's IR record; empty for no slot. */
     juce::String getIRName (uint8_t slot) const;
+
+    //==============================================================================
+    // IR records: the crc word and name the device keeps for every preset slot's IR and every
+    // IR library slot. Reads give copies: an empty record (crc 0, name all zero) outside the
+    // table. Writes return false and change nothing for a slot outside the table; those that
+    // also touch the local IR cache write its files after the record, with the lock released.
+
+    int getPresetIRCount() const;
+    /** The record of a preset slot's IR. */
+    _IRCrcAndName getPresetIRRecord (int slot) const;
+    /** Whether the device holds an IR for the preset slot (crc word not 0). */
+    bool hasPresetIR (int slot) const;
+    bool setPresetIRRecord (int slot, const _IRCrcAndName& record);
+    /** Stores the record the device reported for a preset slot and ends that slot's reset with
+        its IR; `resetAwaited` tells whether a reset (of any slot) was awaited when it came. */
+    bool storeReadPresetIRRecord (int slot, const _IRCrcAndName& record, bool& resetAwaited);
+    /** The device copied a preset slot's IR to another: the record follows, and the target's
+        cache file takes the source's cached IR (or goes when none is cached). Equal slots
+        change nothing. */
+    bool copyPresetIR (int source, int target);
+    /** The device's IR in the slot is no longer the cached one: the record becomes `recordNow`
+        and the slot's cache file goes. */
+    bool forgetPresetIR (int slot, const _IRCrcAndName& recordNow = {});
+    /** forgetPresetIR (slot) when the slot was reset with its IR and its record was not read
+        since; false (nothing changed) otherwise. */
+    bool forgetResetPresetIR (int slot);
+    /** The device confirmed a new IR for the preset slot: the record takes the name, the cache
+        file the name and the samples (`samples`: irSampleCount, last sample first). */
+    bool storePresetIR (int slot, const juce::String& irName, const float* samples);
+    /** The device put an IR library slot's IR on a preset slot: the preset slot's record and
+        cache file take the library slot's. */
+    bool copyCollectionIRToPreset (int librarySlot, int preset);
 
     //==============================================================================
     // Capture slots.
@@ -248,7 +280,6 @@ public:
 
     std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
-    std::vector<_IRCrcAndName> irInfoTable;          ///< one record per preset slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
 
 protected:
@@ -264,6 +295,10 @@ private:
     /** Whether bytes [first, first + count) of the current scene lie inside the edit buffer. */
     bool inScene (int first, size_t count = 1) const;
     void refreshSceneMasks();             // lock held
+    /** Whether the slot has a preset IR record (lock held). */
+    bool isPresetSlot (int slot) const;
+    /** The target slot's cache file takes the source slot's cached IR, or goes without one. */
+    void copyCachedIR (int source, int target) const;
     /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);
@@ -287,6 +322,8 @@ private:
     std::vector<uint8_t> drumBlock = std::vector<uint8_t> (drumBlockSize, 0);
     std::vector<uint8_t> loopBlock = std::vector<uint8_t> (loopBlockSize, 0);
     std::vector<uint8_t> systemSettings;
+
+    std::vector<_IRCrcAndName> presetIRs;   ///< one IR record per preset slot
 
     mutable juce::CriticalSection lock;
 

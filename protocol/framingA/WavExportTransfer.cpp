@@ -138,12 +138,6 @@ void KivMidiTransmissionFramingA::WavExportTransfer::finish (End how)
     }
     // MIDI input thread, after the last chunk: nothing writes the samples any more.
     later ([this, read = samples] {
-        juce::String irName;
-        {
-            const juce::ScopedLock sl (proto.mirror.getLock());
-            if (slot < proto.mirror.irInfoTable.size())
-                irName = juce::String (proto.mirror.irInfoTable[slot].nameText());
-        }
-        irwav::saveAs (read, irName);
+        irwav::saveAs (read, juce::String (proto.mirror.getPresetIRRecord ((int) slot).nameText()));
     });
 }

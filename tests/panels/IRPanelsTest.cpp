@@ -408,7 +408,7 @@ TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothi
     // A preset without an IR of its own matches no slot, not the first empty one.
     {
         const juce::ScopedLock sl (mirror().getLock());
-        mirror().irInfoTable[(size_t) preset] = {};
+        mirror().setPresetIRRecord (preset, {});
         mirror().irLibraryTable[2] = {};
     }
     panel.setVisible (false);

@@ -157,11 +157,10 @@ TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)
     for (const auto& c : cases)
     {
         {
-            const juce::ScopedLock sl (m.getLock());
-            auto& record = m.irInfoTable[(size_t) editing::currentSlot (m)];
+            _IRCrcAndName record;
             record.crc = 1;
-            record.name = {};
             std::memcpy (record.name.data(), c.bytes, std::strlen (c.bytes));
+            ASSERT_TRUE (m.setPresetIRRecord (editing::currentSlot (m), record));
         }
         env.announcePresetLoaded();
         ASSERT_TRUE (panel->irNameLabel->isVisible());

@@ -200,8 +200,8 @@ struct PanelEnvironment
             m.setDeviceState (s.deviceState);
             m.presetGroups = s.presets;
             m.setEditBuffer (s.editBuffer);
-            for (size_t i = 0; i < s.presetIrs.size() && i < m.irInfoTable.size(); ++i)
-                m.irInfoTable[i] = _IRCrcAndName::fromBytes (s.presetIrs[i].record.data());
+            for (size_t i = 0; i < s.presetIrs.size(); ++i)
+                m.setPresetIRRecord ((int) i, _IRCrcAndName::fromBytes (s.presetIrs[i].record.data()));
             for (size_t i = 0; i < s.libraryIrs.size() && i < m.irLibraryTable.size(); ++i)
                 m.irLibraryTable[i] = _IRCrcAndName::fromBytes (s.libraryIrs[i].record.data());
         }

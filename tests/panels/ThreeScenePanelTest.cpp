@@ -107,7 +107,7 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     record.irName[0] = 'Q';
     ASSERT_TRUE (m.saveLocalIRData (record));
     const auto group3 = m.presetGroups[3], group10 = m.presetGroups[10];
-    const auto ir3 = m.irInfoTable[3].crc, ir10 = m.irInfoTable[10].crc;
+    const auto ir3 = m.getPresetIRRecord (3).crc, ir10 = m.getPresetIRRecord (10).crc;
 
     // The device leaves the swap unanswered until the mirror has been looked at, however slow
     // the machine; the link's next sending of it is answered.
@@ -123,8 +123,8 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     EXPECT_EQ (sent[0], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x06, 0x01, 0x03, 0x0A, 0, 0, 0, 0, 0, 0, 0xF7 }));
     EXPECT_EQ (m.presetGroups[10], group3);
     EXPECT_EQ (m.presetGroups[3], group10);
-    EXPECT_EQ (m.irInfoTable[10].crc, ir3);
-    EXPECT_EQ (m.irInfoTable[3].crc, ir10);
+    EXPECT_EQ (m.getPresetIRRecord (10).crc, ir3);
+    EXPECT_EQ (m.getPresetIRRecord (3).crc, ir10);
     EXPECT_EQ (editing::deviceStateByte (m, 0), 10);
     EXPECT_EQ (bankFlag (m), 1);
     EXPECT_FALSE (juce::File (m.getLocalIRDataFullPath (3)).exists());

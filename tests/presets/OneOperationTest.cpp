@@ -326,11 +326,7 @@ void OneOperation::irUploadDuringSaveAs()
 
     waitForTheEnd();
     const auto state = device->getState();
-    _IRCrcAndName record;
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        record = mirror().irInfoTable[(size_t) target];
-    }
+    const auto record = mirror().getPresetIRRecord (target);
     EXPECT_EQ (record.nameText(), state.presetIrs[(size_t) target].name());
     EXPECT_NE (state.presetIrs[(size_t) target].name(), "Hall");
     EXPECT_EQ (device->requestCount (SimRequest::irSamplesWrite), 0);
@@ -372,11 +368,8 @@ void OneOperation::secondExportKeepsTheFirstProgress()
     {
         slot = -1;
         for (int s = 0; s < library().userPresetCount() && slot < 0; ++s)
-        {
-            const juce::ScopedLock sl (mirror().getLock());
-            if (mirror().irInfoTable[(size_t) s].crc != 0)
+            if (mirror().hasPresetIR (s))
                 slot = s;
-        }
         ASSERT_GE (slot, 0);
         mirror().removeLocalIRData ((uint8_t) slot);
     }

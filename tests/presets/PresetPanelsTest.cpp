@@ -151,11 +151,7 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
             mirror().setIRName ((uint8_t) target, "Older IR");
             cached (target, -0.5f);
         }
-        _IRCrcAndName sourceRecord;
-        {
-            const juce::ScopedLock sl (mirror().getLock());
-            sourceRecord = mirror().irInfoTable[(size_t) current];
-        }
+        const auto sourceRecord = mirror().getPresetIRRecord (current);
         device->clearLog();
 
         auto* dialog = openSaveDialog (target);
@@ -199,11 +195,8 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         // The target holds the current slot's IR on the device, in its record and in its cache.
         EXPECT_EQ (state.presetIrs[(size_t) target].record, state.presetIrs[(size_t) current].record);
         EXPECT_EQ (state.presetIrs[(size_t) target].samples, state.presetIrs[(size_t) current].samples);
-        {
-            const juce::ScopedLock sl (mirror().getLock());
-            EXPECT_EQ (mirror().irInfoTable[(size_t) target], sourceRecord);
-            EXPECT_EQ (mirror().irInfoTable[(size_t) current], sourceRecord);
-        }
+        EXPECT_EQ (mirror().getPresetIRRecord (target), sourceRecord);
+        EXPECT_EQ (mirror().getPresetIRRecord (current), sourceRecord);
         for (int slot : { current, target })
         {
             const auto record = mirror().loadLocalIRData ((uint8_t) slot);

@@ -147,7 +147,7 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
     EXPECT_EQ (m.getEditBuffer(), s.editBuffer);
     for (size_t i = 0; i < s.presetIrs.size(); ++i)
     {
-        EXPECT_EQ (m.irInfoTable[i].toBytes(), _IRCrcAndName::fromBytes (s.presetIrs[i].record.data()).toBytes()) << "IR " << i;
+        EXPECT_EQ (m.getPresetIRRecord ((int) i).toBytes(), _IRCrcAndName::fromBytes (s.presetIrs[i].record.data()).toBytes()) << "IR " << i;
         if (s.presetIrs[i].crc() != 0 && ! s.presetIrs[i].name().empty())
         {
             const auto cached = m.loadLocalIRData ((uint8_t) i);

@@ -367,7 +367,7 @@ TEST_F (Fixture, IRRecordsKeepTheCacheInStep)
         EXPECT_EQ (proto.offer (library ? &T::getCollectionIRCrcAndNameCheck : &T::getIRCrcAndNameCheck, c.reply), SEND_CHECK_DONE);
         EXPECT_EQ (proto.sent.size(), c.readbackRequests);
     }
-    EXPECT_EQ (mirror.irInfoTable[3].crc, 77u);
+    EXPECT_EQ (mirror.getPresetIRRecord (3).crc, 77u);
     EXPECT_EQ (mirror.irLibraryTable[23].nameText(), "Lib");
 }
 

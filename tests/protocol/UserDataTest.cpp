@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include <functional>
+#include <map>
+
 using namespace lumen::test;
 
 TEST (UserData, ConstructionReadsAndRewritesTheLocalUserConfig)
@@ -43,7 +46,7 @@ TEST (UserData, StartStateFollowsTheModelRow)
 
     EXPECT_EQ (plus.getEditBuffer(), std::vector<uint8_t> (426, 0));
     EXPECT_EQ (plus.presetGroups.size(), 126u);
-    EXPECT_EQ (plus.irInfoTable.size(), 126u);
+    EXPECT_EQ (plus.getPresetIRCount(), 126);
     EXPECT_EQ (plus.irLibraryTable.size(), 24u);
     EXPECT_EQ (plus.ccTable.size(), 89u);
     EXPECT_EQ (plus.ccTable[88], 88);
@@ -272,6 +275,66 @@ TEST (UserData, IRCacheFiles)
     m.removeLocalIRData (3);
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (m.getLocalIRDataFullPath (10).endsWith ("/IR10.bin"));
+}
+
+TEST (UserData, IRRecordWritesOutsideTheTablesChangeNothing)
+{
+    TempAppData appData;
+    UserDataOstraPlus m;   // 126 preset slots, 24 IR library slots
+
+    // Slot 3 holds an IR and a cached copy, and awaits its record after a reset: a slot that
+    // wraps onto it as a byte (259) would show.
+    ASSERT_TRUE (m.setIRName (3, "Three"));
+    ASSERT_TRUE (m.setCollectionIRName (3, "Library Three"));
+    LocalIRRecord cached;
+    cached.irIndex = 3;
+    cached.irValid = 1;
+    cached.irData[0] = 0.5f;
+    ASSERT_TRUE (m.saveLocalIRData (cached));
+    ASSERT_TRUE (m.saveCollectionLocalIRData (cached));
+    m.addResetPresetIR (3);
+
+    const auto records = [&] {
+        std::vector<_IRCrcAndName> all;
+        for (int s = 0; s < m.getPresetIRCount(); ++s)
+            all.push_back (m.getPresetIRRecord (s));
+        return all;
+    };
+    const auto files = [&] {
+        std::map<juce::String, juce::MemoryBlock> all;
+        for (const auto& f : appData.root().findChildFiles (juce::File::findFiles, true))
+            f.loadFileAsData (all[f.getRelativePathFrom (appData.root())]);
+        return all;
+    };
+    const auto recordsBefore = records();
+    const auto filesBefore = files();
+    const std::vector<float> samples (irSampleCount, 0.25f);
+    bool resetAwaited = false;
+
+    const struct { const char* write; std::function<bool()> call; } cases[] = {
+        { "record before the table", [&] { return m.setPresetIRRecord (-1, {}); } },
+        { "record past the table", [&] { return m.setPresetIRRecord (126, {}); } },
+        { "record read past the table", [&] { return m.storeReadPresetIRRecord (126, {}, resetAwaited); } },
+        { "name past the table", [&] { return m.setIRName (126, "Beyond"); } },
+        { "copy from past the table", [&] { return m.copyPresetIR (126, 3); } },
+        { "copy to past the table", [&] { return m.copyPresetIR (3, 126); } },
+        { "copy to a byte wrapping onto slot 3", [&] { return m.copyPresetIR (4, 259); } },
+        { "forget past the table", [&] { return m.forgetPresetIR (259); } },
+        { "forget after a reset, past the table", [&] { return m.forgetResetPresetIR (259); } },
+        { "upload's end past the table", [&] { return m.storePresetIR (259, "Beyond", samples.data()); } },
+        { "library IR from past the library", [&] { return m.copyCollectionIRToPreset (24, 3); } },
+        { "library IR to past the table", [&] { return m.copyCollectionIRToPreset (3, 126); } },
+        { "library IR to before the table", [&] { return m.copyCollectionIRToPreset (3, -1); } },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (c.call()) << c.write;
+        EXPECT_EQ (records(), recordsBefore) << c.write;
+        EXPECT_TRUE (files() == filesBefore) << c.write;
+        EXPECT_TRUE (m.isResetPresetIR (3)) << c.write;
+    }
+    EXPECT_EQ (m.getPresetIRRecord (126), _IRCrcAndName {});
+    EXPECT_FALSE (m.hasPresetIR (-1));
 }
 
 TEST (UserData, CaptureNamesGoByTheirSlot)

@@ -134,7 +134,7 @@ TEST (IRNames, NameMessageAndFieldsKeepWholeCharacters)
         EXPECT_EQ (irimport::nameFieldText (field.data(), field.size()), c.stored);
         mirror.setIRName (7, c.name);
         EXPECT_EQ (mirror.getIRName (7), c.stored);
-        EXPECT_EQ (mirror.irInfoTable[7].crc, 1u);
+        EXPECT_EQ (mirror.getPresetIRRecord (7).crc, 1u);
     }
 
     // Bytes that are not UTF-8 read as Latin-1.
@@ -458,7 +458,7 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     bus.clear();
     EXPECT_EQ (proto.offer (&T::deleteIRCheck, replyOf (0x16, 2, { 7 })), SEND_CHECK_DONE);
     EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 4 })), SEND_CHECK_DONE);
-    EXPECT_EQ (mirror.irInfoTable[7].crc, 0u);
+    EXPECT_EQ (mirror.getPresetIRRecord (7).crc, 0u);
     EXPECT_EQ (mirror.getIRName (7), "--------");
     EXPECT_EQ (mirror.irLibraryTable[4].nameText(), "--------");
     EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (7)).exists());
@@ -477,7 +477,7 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     ASSERT_TRUE (mirror.saveLocalIRData (cached));
     bus.clear();
     EXPECT_EQ (proto.offer (&T::pasteToIRCheck, replyOf (0x08, 2, { 0x0A, 0x14 })), SEND_CHECK_DONE);
-    EXPECT_EQ (mirror.irInfoTable[20], mirror.irInfoTable[10]);
+    EXPECT_EQ (mirror.getPresetIRRecord (20), mirror.getPresetIRRecord (10));
     const auto pasted = mirror.loadLocalIRData (20);
     EXPECT_EQ (pasted.irIndex, 20);
     EXPECT_EQ (pasted.irData[5], 0.5f);

@@ -476,11 +476,8 @@ TEST (TransferIntegration, AnExportReadsBackAnIRWhoseNameIsEmpty)
             ir.samples[7] = 0.5f;
         });
         Link link (device, t);
-        {
-            // As the connect left it: the device's record, no cached copy.
-            const juce::ScopedLock sl (link.mirror.getLock());
-            link.mirror.irInfoTable[(size_t) slot] = _IRCrcAndName::fromBytes (device.getState().presetIrs[(size_t) slot].record.data());
-        }
+        // As the connect left it: the device's record, no cached copy.
+        link.mirror.setPresetIRRecord (slot, _IRCrcAndName::fromBytes (device.getState().presetIrs[(size_t) slot].record.data()));
         ASSERT_FALSE (link.mirror.loadLocalIRName ((uint8_t) slot).has_value());
 
         std::optional<std::vector<int>> missing;
