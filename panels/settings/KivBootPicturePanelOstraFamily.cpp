@@ -55,6 +55,9 @@ KivCustomBootUpPicturePanelOstraFamily::KivCustomBootUpPicturePanelOstraFamily (
     userPictureLabel = makeLabel ("User Picture", "User Picture", 18.0f, false, greyText, juce::Justification::centredLeft);
     for (auto* l : { titleLabel.get(), defaultPictureLabel.get(), userPictureLabel.get() })
         addAndMakeVisible (*l);
+    // The switch's two words keep their margin in the layout: their whole box is text.
+    defaultPictureLabel->setBorderSize ({});
+    userPictureLabel->setBorderSize ({});
     pictureToggle = std::make_unique<KivToggle>();
     addAndMakeVisible (*pictureToggle);
     progressLabel = makeLabel ("", "100.00%", 18.0f, false, darkText, juce::Justification::centred);
@@ -105,10 +108,13 @@ void KivCustomBootUpPicturePanelOstraFamily::resized()
     const int w = getWidth(), h = getHeight();
     cardArea->setBounds (nearest (0.5f, w) - 200, nearest (0.4505f, h) - 120, 400, 240);
     titleLabel->setBounds (nearest (0.5184f, w) - 125, 249, 250, 24);
-    // The picture switch and its two labels sit on the card, between the title and the note.
-    defaultPictureLabel->setBounds (nearest (0.3704f, w) - 80, 282, 160, 24);
-    userPictureLabel->setBounds (nearest (0.6296f, w) - 80, 282, 160, 24);
+    // The picture switch and its two labels sit on the card, between the title and the note:
+    // each label takes the room between the switch and the card's edge, less a margin.
     pictureToggle->setBounds (nearest (0.4995f, w) - 27, 280, 55, 28);
+    const auto card = cardArea->getBounds().reduced (10, 0);
+    const auto toggle = pictureToggle->getBounds().expanded (8, 0);
+    defaultPictureLabel->setBounds (card.getX(), 282, toggle.getX() - card.getX(), 24);
+    userPictureLabel->setBounds (toggle.getRight(), 282, card.getRight() - toggle.getRight(), 24);
     progressLabel->setBounds (nearest (0.5f, w) - 55, nearest (0.4505f, h) - 12, 110, 24);
     importHintLabel->setBounds (nearest (0.5f, w) - 150, 318, 300, 50);
 }

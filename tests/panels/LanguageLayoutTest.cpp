@@ -1,6 +1,7 @@
 // Every label of every panel in every language, with the program's documents, pictures and
 // translations: drawn in a face that has the glyphs of its text, laid out in its box without
-// being cut or running out of it, and clear of the words beside it. Each language is checked on panels built in it and on the same
+// being cut or running out of it, clear of the words beside it and, on a panel with a card, on
+// the card. Each language is checked on panels built in it and on the same
 // panels after a switch to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
@@ -10,6 +11,8 @@
 #include "catalogue/SharedFonts.h"
 #include "panels/PanelFamilies.h"
 #include "panels/presets/PresetPanels.h"
+#include "panels/settings/KivBootPicturePanelOstraFamily.h"
+#include "panels/settings/OstraSettingsRow.h"
 #include "widgets/TextFit.h"
 #include "widgets/WidgetServices.h"
 
@@ -100,6 +103,21 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
         findFaults (root, *child, where, faults);
 }
 
+/** Every shown word of `root` stands on its card (`card` in root's coordinates). */
+void findWordsOffTheCard (juce::Component& root, juce::Component& c, juce::Rectangle<int> card, const juce::String& where,
+                          juce::StringArray& faults)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty() && shownWithin (*label, root))
+    {
+        const auto ink = root.getLocalArea (label->getParentComponent(), inkBounds (*label).getSmallestIntegerContainer());
+        if (! card.contains (ink))
+            faults.add (where + " label \"" + label->getText() + "\" (" + label->getName() + ") stands at " + ink.toString()
+                        + ", off its card " + card.toString());
+    }
+    for (auto* child : c.getChildren())
+        findWordsOffTheCard (root, *child, card, where, faults);
+}
+
 void switchLanguage (int type)
 {
     auto* languages = LanguageManager::GetInstancePtr();
@@ -117,20 +135,32 @@ const char* const languageNames[] = { "", "English", "Simplified Chinese", "Trad
 void checkEveryLanguage (const char* model, int deviceId, juce::Component& holder, bool withEditing)
 {
     using shell::ToolbarPanel;
-    struct Open { juce::String name; std::unique_ptr<juce::Component> panel; };
+    struct Open { juce::String name; std::unique_ptr<juce::Component> panel; juce::Rectangle<int> card {}; };
     auto openAll = [&]
     {
         std::vector<Open> open;
         for (auto kind : { ToolbarPanel::settings, ToolbarPanel::saveAs, ToolbarPanel::presetList, ToolbarPanel::exportPanel,
                            ToolbarPanel::saveSelect, ToolbarPanel::pedal, ToolbarPanel::drumLoop, ToolbarPanel::capture })
             if (auto p = shell::PanelFactory::createToolbarPanel (kind, deviceId))
-                open.push_back ({ shell::toolbarPanelName (kind), std::move (p) });
+            {
+                juce::Rectangle<int> card;
+                if (auto* overlay = dynamic_cast<shell::KivOverlayPanel*> (p.get()))
+                    card = overlay->getCardBounds();
+                open.push_back ({ shell::toolbarPanelName (kind), std::move (p), card });
+            }
         if (withEditing)
         {
             open.push_back ({ "editing", shell::PanelFactory::createEditingPanel (deviceId) });
             open.push_back ({ "side list", shell::PanelFactory::createSidePanel (deviceId) });
         }
         open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
+        if (auto* row = ostraSettingsRows::forDevice (deviceId))
+        {
+            auto boot = std::make_unique<KivCustomBootUpPicturePanelOstraFamily> (*row);
+            boot->setBounds (0, 0, 980, 768);
+            const auto card = boot->cardArea->getBounds();
+            open.push_back ({ "boot picture", std::move (boot), card });
+        }
         for (auto& o : open)
             if (o.panel != nullptr)
                 holder.addAndMakeVisible (*o.panel);
@@ -143,7 +173,11 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
         juce::StringArray faults;
         for (auto& o : open)
             if (o.panel != nullptr)
+            {
                 findFaults (*o.panel, *o.panel, o.name, faults);
+                if (! o.card.isEmpty())
+                    findWordsOffTheCard (*o.panel, *o.panel, o.card, o.name, faults);
+            }
         EXPECT_TRUE (faults.isEmpty()) << model << ", " << how << " " << languageNames[language] << ":\n"
                                        << faults.joinIntoString ("\n");
     };
@@ -160,8 +194,9 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
             restoring->timerCallback();
         auto restored = std::make_unique<presetpanels::RestoreMessagePanel> (deviceId);
         restored->restoreEnd();
-        open.push_back ({ "restore message", std::move (restoring) });
-        open.push_back ({ "restore finished", std::move (restored) });
+        const auto card = restoring->getCardBounds();
+        open.push_back ({ "restore message", std::move (restoring), card });
+        open.push_back ({ "restore finished", std::move (restored), card });
         for (auto& o : open)
             holder.addAndMakeVisible (*o.panel);
         return open;
