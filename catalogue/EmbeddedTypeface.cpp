@@ -74,24 +74,92 @@ float EmbeddedTypeface::getAscent() const { return loaded() != nullptr ? ascent 
 float EmbeddedTypeface::getDescent() const { return loaded() != nullptr ? 1.0f - ascent : 0.2f; }
 float EmbeddedTypeface::getHeightToPointsFactor() const { auto* f = loaded(); return f != nullptr ? f->getHeightToPointsFactor() * scale : 1.0f; }
 
+void EmbeddedTypeface::setFallback (juce::Typeface::Ptr other, juce::juce_wchar first, juce::juce_wchar last)
+{
+    fallback = other;
+    fallbackFirst = first;
+    fallbackLast = last;
+}
+
+bool EmbeddedTypeface::needsFallback (const juce::String& text) const
+{
+    if (fallback == nullptr)
+        return false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (fromFallback (p.getAndAdvance()))
+            return true;
+    return false;
+}
+
+void EmbeddedTypeface::forEachRun (const juce::String& text, const std::function<void (const juce::String&, bool)>& run) const
+{
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        const auto start = p;
+        const bool other = fromFallback (*p);
+        while (! p.isEmpty() && fromFallback (*p) == other)
+            ++p;
+        run (juce::String (start, p), other);
+    }
+}
+
 float EmbeddedTypeface::getStringWidth (const juce::String& text)
 {
     auto* f = loaded();
-    return f != nullptr ? f->getStringWidth (text) * scale : 0.0f;
+    if (f == nullptr)
+        return 0.0f;
+    if (! needsFallback (text))
+        return f->getStringWidth (text) * scale;
+    float width = 0.0f;
+    forEachRun (text, [&] (const juce::String& part, bool other)
+    {
+        width += other ? fallback->getStringWidth (part) : f->getStringWidth (part) * scale;
+    });
+    return width;
 }
 
 void EmbeddedTypeface::getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets)
 {
-    if (auto* f = loaded())
+    auto* f = loaded();
+    if (f == nullptr)
+        return;
+    if (! needsFallback (text))
     {
         f->getGlyphPositions (text, glyphs, xOffsets);
         for (auto& x : xOffsets)
             x *= scale;
+        return;
     }
+    // Each stretch laid out by its own face, one after the other: the glyphs keep their
+    // characters' numbers, by which the outlines below find their face again.
+    float x = 0.0f;
+    forEachRun (text, [&] (const juce::String& part, bool other)
+    {
+        juce::Array<int> partGlyphs;
+        juce::Array<float> partOffsets;
+        if (other)
+            fallback->getGlyphPositions (part, partGlyphs, partOffsets);
+        else
+        {
+            f->getGlyphPositions (part, partGlyphs, partOffsets);
+            for (auto& o : partOffsets)
+                o *= scale;
+        }
+        for (int i = 0; i < partGlyphs.size() && i < partOffsets.size(); ++i)
+        {
+            glyphs.add (partGlyphs[i]);
+            xOffsets.add (x + partOffsets[i]);
+        }
+        x += partOffsets.isEmpty() ? 0.0f : partOffsets.getLast();
+    });
+    xOffsets.add (x);
 }
 
 bool EmbeddedTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
+    if (fromFallback ((juce::juce_wchar) glyphNumber))
+        return fallback->getOutlineForGlyph (glyphNumber, path);
     auto* f = loaded();
     if (f == nullptr || ! f->getOutlineForGlyph (glyphNumber, path))
         return false;
@@ -101,6 +169,8 @@ bool EmbeddedTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 
 juce::EdgeTable* EmbeddedTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& t, float fontHeight)
 {
+    if (fromFallback ((juce::juce_wchar) glyphNumber))
+        return fallback->getEdgeTableForGlyph (glyphNumber, t, fontHeight);
     auto* f = loaded();
     return f != nullptr ? f->getEdgeTableForGlyph (glyphNumber, juce::AffineTransform::scale (scale).followedBy (t), fontHeight * scale) : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -49,6 +50,13 @@ public:
     /** The loaded font (loading it now), or nullptr when the data cannot be read. */
     juce::Typeface* loaded() const;
 
+    /** Draws the characters from `first` to `last` with `other`, the face of a script this face
+        lacks (the Latin and CJK faces take Thai from the Thai face), so that a text in a menu, a
+        button or a label of this face shows every letter of a language it does not cover. The
+        other face keeps its own size and sits on this face's baseline. Set once, before the face
+        is shared. */
+    void setFallback (juce::Typeface::Ptr other, juce::juce_wchar first, juce::juce_wchar last);
+
 private:
     const char* data;
     int size;
@@ -59,5 +67,12 @@ private:
     mutable float scale = 1.0f;
     /** The baseline's distance from the top, as a share of the height. */
     mutable float ascent = 0.8f;
+    juce::Typeface::Ptr fallback;
+    juce::juce_wchar fallbackFirst = 0, fallbackLast = 0;
+
+    bool fromFallback (juce::juce_wchar c) const noexcept { return fallback != nullptr && c >= fallbackFirst && c <= fallbackLast; }
+    bool needsFallback (const juce::String& text) const;
+    /** Calls run (part, fromFallback) for each stretch of `text` that one face draws, in order. */
+    void forEachRun (const juce::String& text, const std::function<void (const juce::String&, bool)>& run) const;
 };
 } // namespace lumen

@@ -53,10 +53,12 @@ TEST (SharedFonts, EachTypefaceDrawsItsScripts)
 {
     struct Case { const char* label; juce::Font font; const char* text; };
     const Case cases[] = {
-        { "fontPlain", fontPlain, "Settings Настройки" },
-        { "fontBold", fontBold, "Settings Настройки" },
-        { "fontPlainSY", fontPlainSY, "设置 設定 Настройки é" },
-        { "fontBoldSY", fontBoldSY, "设置 設定 Настройки é" },
+        // The Latin and CJK faces draw Thai through the Thai face (menus, buttons and notes in
+        // the default face show Thai words).
+        { "fontPlain", fontPlain, "Settings Настройки ตั้งค่า" },
+        { "fontBold", fontBold, "Settings Настройки ตั้งค่า" },
+        { "fontPlainSY", fontPlainSY, "设置 設定 Настройки é ตั้งค่า" },
+        { "fontBoldSY", fontBoldSY, "设置 設定 Настройки é ตั้งค่า" },
         { "fontPlainSY_Korean", fontPlainSY_Korean, "설정 Settings" },
         { "fontPlainSY_Korean_Bold", fontPlainSY_Korean_Bold, "설정 Settings" },
         { "fontPlainSY_Thai", fontPlainSY_Thai, "ตั้งค่า Settings" },
@@ -72,6 +74,20 @@ TEST (SharedFonts, EachTypefaceDrawsItsScripts)
                 EXPECT_TRUE (hasGlyph (*typeface, c)) << k.label << " lacks U+" << juce::String::toHexString ((int) c);
         EXPECT_GT (inkPixels (render (text, k.font)), 50) << k.label;
     }
+}
+
+TEST (SharedFonts, ALatinFontLaysThaiOutInTheThaiFacesWidthsAfterItsOwnLetters)
+{
+    const auto latin = juce::String ("Drum "), thai = juce::String::fromUTF8 ("กลอง");
+    const auto font = fontPlain.withHeight (20.0f), thaiFont = fontPlainSY_Thai.withHeight (20.0f);
+    EXPECT_NEAR (font.getStringWidthFloat (latin + thai), font.getStringWidthFloat (latin) + thaiFont.getStringWidthFloat (thai), 0.01f);
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, latin + thai, 0.0f, 0.0f);
+    ASSERT_EQ (glyphs.getNumGlyphs(), (latin + thai).length());
+    for (int i = 1; i < glyphs.getNumGlyphs(); ++i)
+        EXPECT_GE (glyphs.getGlyph (i).getLeft(), glyphs.getGlyph (i - 1).getLeft()) << i;
+    EXPECT_NEAR (glyphs.getGlyph (latin.length()).getLeft(), font.getStringWidthFloat (latin), 0.01f);
 }
 
 TEST (SharedFonts, EveryTranslatedTextIsCoveredByItsLanguageFont)

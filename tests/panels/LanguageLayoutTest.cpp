@@ -89,6 +89,21 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
             faults.add (what + ": does not fit " + textfit::labelTextArea (*label).toString() + " at "
                         + juce::String (font.getHeight()));
     }
+    // A toggle's or a text button's word is drawn in the default face.
+    if (auto* button = dynamic_cast<juce::Button*> (&c);
+        button != nullptr && (dynamic_cast<juce::ToggleButton*> (button) != nullptr || dynamic_cast<juce::TextButton*> (button) != nullptr)
+        && button->getButtonText().isNotEmpty() && shownWithin (*button, root))
+    {
+        const auto text = button->getButtonText();
+        auto face = lumen::fonts::typefaceForFont (juce::Font (14.0f));
+        for (auto p = text.getCharPointer(); face != nullptr && ! p.isEmpty();)
+            if (const auto ch = p.getAndAdvance(); ! juce::CharacterFunctions::isWhitespace (ch) && ! hasGlyph (*face, ch))
+            {
+                faults.add (where + " button \"" + text + "\" (" + button->getName() + "): " + face->getName() + " has no glyph U+"
+                            + juce::String::toHexString ((int) ch));
+                break;
+            }
+    }
     // Two words side by side must not run into each other.
     std::vector<std::pair<juce::Label*, juce::Rectangle<float>>> words;
     for (auto* child : c.getChildren())
