@@ -101,13 +101,6 @@ public:
     const FramingATraits& row;
 
 private:
-    /** The CC in CC-table entry `i`; -1 outside the table. */
-    static int ccEntry (UserDataFramingA& m, int i)
-    {
-        const juce::ScopedLock sl (m.getLock());
-        return i >= 0 && i < (int) m.ccTable.size() ? (int) m.ccTable[(size_t) i] : -1;
-    }
-
     //==============================================================================
     struct Connect final : ConnectTarget
     {
@@ -230,8 +223,8 @@ private:
             if (d.row.cc.masterVolumeEntry < 0)
                 return Echo::none;
             auto& m = d.mirror();
-            const int volumeCC = ccEntry (m, d.row.cc.masterVolumeEntry);
-            const int sceneCC = ccEntry (m, d.row.cc.sceneEntry);
+            const int volumeCC = m.getCCOfEntry (d.row.cc.masterVolumeEntry);
+            const int sceneCC = m.getCCOfEntry (d.row.cc.sceneEntry);
             if (cc == volumeCC)
             {
                 m.setCurrentPresetMasterVolume ((uint8_t) value);
@@ -251,7 +244,7 @@ private:
     {
         explicit Mirror (FramingADevice& device) : d (device) {}
 
-        int ccTableEntry (int index) const override { return juce::jmax (0, ccEntry (d.mirror(), index)); }
+        int ccTableEntry (int index) const override { return juce::jmax (0, d.mirror().getCCOfEntry (index)); }
         int controlCC (int block, uint8_t parameter) const override { return d.mirror().getCurrentPresetMidiCC ((iMODULE) block, parameter); }
         int ccValue (uint8_t cc) const override { return d.mirror().getCurrentPresetMidiCCValue (cc, false); }
         void storeCC (uint8_t cc, uint8_t value) override { d.mirror().setCurrentPresetMidiCCValue (cc, value); }
@@ -270,16 +263,11 @@ private:
             auto& m = d.mirror();
             tips::ControlState state;
             state.value = m.getCurrentPresetMidiCCValue ((uint8_t) cc, false);
-            {
-                const juce::ScopedLock sl (m.getLock());
-                auto byteAt = [] (const std::vector<uint8_t>& table, size_t i, int otherwise)
-                { return i < table.size() ? (int) table[i] : otherwise; };
-                state.selectedBlock = juce::jmax (0, m.getDeviceStateByte (1));
-                if (MODULE_EQ < m.traits.scene.blockCount)
-                    state.equaliserModel = m.getCurrentSceneByte (MODULE_EQ) & ~0x40;
-                state.firstEqCC = byteAt (m.ccTable, 32, -1);
-                state.lastEqCC = byteAt (m.ccTable, 43, -1);
-            }
+            state.selectedBlock = juce::jmax (0, m.getDeviceStateByte (1));
+            if (MODULE_EQ < m.traits.scene.blockCount)
+                state.equaliserModel = m.getCurrentSceneByte (MODULE_EQ) & ~0x40;
+            state.firstEqCC = m.getCCOfEntry (32);
+            state.lastEqCC = m.getCCOfEntry (43);
             return tips::controlText (d.row.eqTips, cc, state);
         }
 

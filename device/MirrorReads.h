@@ -29,8 +29,7 @@ inline void setDeviceStateByte (UserDataFramingA& m, int i, int value)
 /** The CC number in CC-table entry `i`; -1 outside the table (matches no controller). */
 inline int ccEntry (UserDataFramingA& m, int i)
 {
-    const juce::ScopedLock sl (m.getLock());
-    return i >= 0 && i < (int) m.ccTable.size() ? m.ccTable[(size_t) i] : -1;
+    return m.getCCOfEntry (i);
 }
 
 /** The current preset slot when it lies inside the preset tables, else -1. */

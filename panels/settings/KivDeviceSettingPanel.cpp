@@ -267,8 +267,8 @@ int KivDeviceSettingPanel::ccOfEntry (int entry) const
     auto* m = device::framingAMirror (edition.deviceId);
     if (m == nullptr)
         return entry;
-    const juce::ScopedLock sl (m->getLock());
-    return entry < (int) m->ccTable.size() ? m->ccTable[(size_t) entry] : entry;
+    const int cc = m->getCCOfEntry (entry);
+    return cc >= 0 ? cc : entry;
 }
 
 void KivDeviceSettingPanel::editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits)

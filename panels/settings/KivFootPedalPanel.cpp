@@ -220,10 +220,10 @@ bool KivFootPedalPanel::systemBytesHeld (int size) const
 int KivFootPedalPanel::ccOfEntry (int entry) const
 {
     auto* m = device::framingAMirror (edition.deviceId);
-    const juce::ScopedLock sl (m->getLock());
     if (entry < 0)
         return -1;
-    return entry < (int) m->ccTable.size() ? m->ccTable[(size_t) entry] : entry;
+    const int cc = m->getCCOfEntry (entry);
+    return cc >= 0 ? cc : entry;
 }
 
 void KivFootPedalPanel::sendController (int controller, int value)

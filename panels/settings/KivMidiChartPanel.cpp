@@ -136,10 +136,7 @@ KivMidiChartPanel::KivMidiChartPanel (const MidiChartEdition& e)
 
     // The table as it is now; the chart does not follow later changes.
     if (auto* m = device::framingAMirror (edition.deviceId))
-    {
-        const juce::ScopedLock sl (m->getLock());
-        tableCopy = m->ccTable;
-    }
+        tableCopy = m->getCCTable();
     const auto sizes = catalogueChartListSizes();
     const auto& modelRows = edition.modelRows.get();
     const int n = settingslogic::chartRowCount (modelRows);

@@ -116,12 +116,7 @@ KivMidiSettingPanelOstraFamily::KivMidiSettingPanelOstraFamily (const OstraSetti
     cancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
     titleImage->setImage ("UI_MIDI_Image_Title", suffix);
 
-    {
-        auto& m = traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        workingTable = m.ccTable;
-    }
-    workingTable.resize ((size_t) traits.mirror().traits.ccTableSize, 0);
+    workingTable = traits.mirror().getCCTable();
 
     cellRoot = std::make_unique<CellRoot> (*this);
     for (int i = 0; i < midiMapRows; ++i)
@@ -189,11 +184,7 @@ void KivMidiSettingPanelOstraFamily::buttonClicked (juce::Button* b)
 
 void KivMidiSettingPanelOstraFamily::apply()
 {
-    {
-        auto& m = traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.ccTable = workingTable;
-    }
+    traits.mirror().setCCTable (workingTable);
     const auto message = framingA::request::setMidiPara (workingTable.data(), workingTable.size());
     device::operationsFor (traits.protocol().traits.deviceId).queueWhenIdle (device::Operations::Kind::settingsWrite, [message]
     {

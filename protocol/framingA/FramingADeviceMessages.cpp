@@ -107,16 +107,12 @@ void KivMidiTransmissionFramingA::applyProgramChange (int p)
 
 void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
 {
-    std::vector<uint8_t> table;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        table = mirror.ccTable;
-    }
-    auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < table.size() && table[(size_t) entry] == c; };
+    const auto entries = mirror.getEntriesOfCC (c);
+    auto entryIs = [&] (int entry) { return std::find (entries.begin(), entries.end(), entry) != entries.end(); };
 
     bool blockSwitch = false, chainMayMove = false;
-    for (int b = 0; b < traits.scene.blockCount; ++b)
-        if (entryIs (b))
+    for (int b : entries)   // entry b < blockCount: block b's switch
+        if (b < traits.scene.blockCount)
         {
             blockSwitch = true;
             // Switching the compressor, effect, modulation or reverb block can move blocks in

@@ -514,8 +514,7 @@ int KivMidiTransmissionFramingA::getMidiParaCheck (const juce::MidiMessage& m, c
     const auto table = reply::ccTable (view (m), (size_t) traits.ccTableSize);
     if (! table)
         return SEND_CHECK_NOT_MINE;
-    const juce::ScopedLock sl (mirror.getLock());
-    mirror.ccTable = *table;
+    mirror.setCCTable (*table);
     return SEND_CHECK_DONE;
 }
 

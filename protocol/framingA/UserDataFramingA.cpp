@@ -231,9 +231,59 @@ void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)
 
 uint8_t UserDataFramingA::getCurrentPresetMidiCC (iMODULE module, uint8_t parameter) const
 {
-    const int entry = traits::ccEntryFor (traits, module, parameter);
+    const int cc = getCCOfEntry (traits::ccEntryFor (traits, module, parameter));
+    return cc >= 0 ? (uint8_t) cc : 0;
+}
+
+int UserDataFramingA::getCCTableSize() const
+{
     const juce::ScopedLock sl (lock);
-    return entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : 0;
+    return (int) ccTable.size();
+}
+
+std::vector<uint8_t> UserDataFramingA::getCCTable() const
+{
+    const juce::ScopedLock sl (lock);
+    return ccTable;
+}
+
+bool UserDataFramingA::setCCTable (const std::vector<uint8_t>& table)
+{
+    const juce::ScopedLock sl (lock);
+    if (table.size() != ccTable.size())
+        return false;
+    ccTable = table;
+    return true;
+}
+
+int UserDataFramingA::getCCOfEntry (int entry) const
+{
+    const juce::ScopedLock sl (lock);
+    return entry >= 0 && (size_t) entry < ccTable.size() ? (int) ccTable[(size_t) entry] : -1;
+}
+
+bool UserDataFramingA::setCCOfEntry (int entry, uint8_t cc)
+{
+    const juce::ScopedLock sl (lock);
+    if (entry < 0 || (size_t) entry >= ccTable.size())
+        return false;
+    ccTable[(size_t) entry] = cc;
+    return true;
+}
+
+std::vector<int> UserDataFramingA::getEntriesOfCC (int cc) const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<int> entries;
+    for (size_t e = 0; e < ccTable.size(); ++e)
+        if (ccTable[e] == cc)
+            entries.push_back ((int) e);
+    return entries;
+}
+
+bool UserDataFramingA::entryCarries (int entry, int cc) const
+{
+    return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc;
 }
 
 uint8_t UserDataFramingA::getEntrySceneByte (int entry) const
@@ -255,11 +305,12 @@ std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (c
     const auto* other = group.data() + (size_t) (currentScene * traits.scene.size);
     auto add = [&] (int entry, int byte)
     {
-        if (entry < 0 || (size_t) entry >= ccTable.size() || byte < 0 || byte >= traits.scene.size || other[byte] == scene()[byte])
+        const int cc = entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : -1;
+        if (cc < 0 || byte < 0 || byte >= traits.scene.size || other[byte] == scene()[byte])
             return;
         // A stored flag nibble is no part of the value the device takes.
         const uint8_t value = scene()[byte];
-        changes.emplace_back (ccTable[(size_t) entry], (uint8_t) ((value >= 0x80 ? value & 0x0F : value) & 0x7F));
+        changes.emplace_back ((uint8_t) cc, (uint8_t) ((value >= 0x80 ? value & 0x0F : value) & 0x7F));
     };
     for (int b = 0; b < traits.scene.blockCount; ++b)
         add (b, b);
@@ -275,7 +326,7 @@ std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (c
 uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const
 {
     const juce::ScopedLock sl (lock);
-    auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc; };
+    auto entryIs = [&] (int entry) { return entryCarries (entry, cc); };
     int value = -1;
     bool fromParameter = false;
     for (size_t i = 0; i < traits.cc.areaCount; ++i)
@@ -317,7 +368,7 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
     std::vector<int> payloads;
     {
         const juce::ScopedLock sl (lock);
-        auto entryIs = [&] (int entry) { return entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] == cc; };
+        auto entryIs = [&] (int entry) { return entryCarries (entry, cc); };
 
         bool blockSwitched = false;
         for (int b = 0; b < traits.scene.blockCount; ++b)

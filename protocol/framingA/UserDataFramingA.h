@@ -102,6 +102,23 @@ public:
     juce::String getUserPresetIndexName (int slot) const;
 
     //==============================================================================
+    // The CC table: the CC number the device maps to every preset field, one entry per field
+    // (traits.ccTableSize entries; entry i carries CC i until the device's table arrives).
+
+    /** The number of entries: the model's ccTableSize. */
+    int getCCTableSize() const;
+    /** A copy of the whole table, entry by entry. */
+    std::vector<uint8_t> getCCTable() const;
+    /** Replaces the whole table; false (nothing changed) for a table of another size. */
+    bool setCCTable (const std::vector<uint8_t>& table);
+    /** The CC number of entry `entry`; -1 outside the table (matches no controller). */
+    int getCCOfEntry (int entry) const;
+    /** False (nothing changed) outside the table. */
+    bool setCCOfEntry (int entry, uint8_t cc);
+    /** Every entry that carries CC number `cc`, in ascending order; empty when none does. */
+    std::vector<int> getEntriesOfCC (int cc) const;
+
+    //==============================================================================
     // The device state block (0 current slot, 1 selected block, then by model: scene, wah
     // position, USER/FACTORY) and the bank flag (1: the current preset is a user preset, 2: a
     // factory preset). Their writes post nothing.
@@ -278,7 +295,6 @@ public:
     //==============================================================================
     // Public members (hold the lock while touching them directly).
 
-    std::vector<uint8_t> ccTable;         ///< CC number of every preset field, from the device
     std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
 
@@ -299,6 +315,8 @@ private:
     bool isPresetSlot (int slot) const;
     /** The target slot's cache file takes the source slot's cached IR, or goes without one. */
     void copyCachedIR (int source, int target) const;
+    /** Whether CC-table entry `entry` exists and carries CC number `cc` (lock held). */
+    bool entryCarries (int entry, int cc) const;
     /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);
@@ -317,6 +335,7 @@ private:
 
     std::vector<uint8_t> deviceState;
     int32_t bankFlag = 1;
+    std::vector<uint8_t> ccTable;      ///< entry -> CC number, always traits.ccTableSize entries
     std::vector<uint8_t> editBuffer;   ///< the current preset, all scenes back to back
     int currentScene = 0;              ///< index of the scene being edited, 0 .. sceneCount - 1
     std::vector<uint8_t> drumBlock = std::vector<uint8_t> (drumBlockSize, 0);

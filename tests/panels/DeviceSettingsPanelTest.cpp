@@ -231,10 +231,9 @@ TEST_P (InputModels, KnobsAndLevelsGoOutOnTheirTableEntries)
 {
     {
         auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.ccTable[87] = 40;   // threshold
-        m.ccTable[88] = 41;   // decay
-        m.ccTable[90] = 44;   // recording level
+        ASSERT_TRUE (m.setCCOfEntry (87, 40));   // threshold
+        ASSERT_TRUE (m.setCCOfEntry (88, 41));   // decay
+        ASSERT_TRUE (m.setCCOfEntry (90, 44));   // recording level
     }
     auto panel = open();
     panel->knob (C::micThresholdKnob)->setValue (30.0f, true);
@@ -501,12 +500,9 @@ TEST (SettingsRows, ARowThatLeavesAFactUnsetIsRefusedByName)
 
 TEST_P (DeviceSettings, MidiChartShowsEveryTableEntryWithItsControllerNumber)
 {
-    {
-        auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.ccTable[1] = 20;
-        m.ccTable.resize (m.ccTable.size() - 1);   // a table short of its last entry
-    }
+    auto& m = env.traits.mirror();
+    ASSERT_TRUE (m.setCCOfEntry (1, 20));
+    ASSERT_TRUE (m.setCCOfEntry (m.getCCTableSize() - 1, 99));
     registerSettingsPanels();
     auto panel = GetParam().panel();
     auto* common = CommonCode::GetInstancePtr();
@@ -519,7 +515,7 @@ TEST_P (DeviceSettings, MidiChartShowsEveryTableEntryWithItsControllerNumber)
     EXPECT_EQ (chart->rows.getHeight(), rows * 23);
     EXPECT_EQ (chart->cells[1]->ccLabel.getText(), "20");
     EXPECT_EQ (chart->cells[1]->idLabel.getText(), "2");
-    EXPECT_EQ (chart->cells[rows - 1]->ccLabel.getText(), "----");
+    EXPECT_EQ (chart->cells[rows - 1]->ccLabel.getText(), "99");
     EXPECT_EQ (chart->viewport.getBounds(), juce::Rectangle<int> (257, 84, 467, 552));
     EXPECT_EQ (chart->getCardBounds(), juce::Rectangle<int> (230, 49, 520, 640));
     EXPECT_EQ (chart->cells[3]->nameLabel.getBounds(), juce::Rectangle<int> (93, 2, 98, 20));
@@ -609,11 +605,7 @@ TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
     const int functionByte = elvarModel ? 121 : 125;
     setScene (functionByte, 3);
     setScene (122, 7);   // Elvar's Ctrl2: DLY
-    {
-        auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
-        m.ccTable[79] = 30;
-    }
+    ASSERT_TRUE (env.traits.mirror().setCCOfEntry (79, 30));
     auto panel = openPedal();
     EXPECT_EQ (panel->functionLabels[0]->getText(), elvarModel ? "NG" : "AMP");
 

@@ -196,7 +196,7 @@ struct PanelEnvironment
         auto& m = traits.mirror();
         {
             const juce::ScopedLock sl (m.getLock());
-            m.ccTable = s.ccTable;
+            EXPECT_TRUE (m.setCCTable (s.ccTable));
             m.setDeviceState (s.deviceState);
             m.presetGroups = s.presets;
             m.setEditBuffer (s.editBuffer);

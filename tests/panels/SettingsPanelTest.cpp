@@ -581,20 +581,20 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
     for (int i = 0; i < size; ++i)
         EXPECT_EQ (m[(size_t) (6 + i)], i);
     EXPECT_EQ (m.back(), 0xF7);
-    EXPECT_EQ (env.traits.mirror().ccTable[(size_t) size - 1], size - 1);
+    EXPECT_EQ (env.traits.mirror().getCCOfEntry (size - 1), size - 1);
     EXPECT_TRUE (env.closedPopup);
 }
 
 TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)
 {
-    const auto before = env.traits.mirror().ccTable;
+    const auto before = env.traits.mirror().getCCTable();
     KivMidiSettingPanelOstraFamily panel (settingsRow (env));
     panel.defaultButton->triggerClick();
     pumpFor (10);
     panel.cancelButton->triggerClick();
     pumpFor (10);
     EXPECT_TRUE (env.received().empty());
-    EXPECT_EQ (env.traits.mirror().ccTable, before);
+    EXPECT_EQ (env.traits.mirror().getCCTable(), before);
 }
 
 TEST_P (MidiMap, PickerOffersOnlyUnusedNumbersAndWritesTheRow)

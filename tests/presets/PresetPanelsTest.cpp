@@ -277,11 +277,7 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
 {
     // The first parameter of the first block: its CC from the device's table and its scene byte.
     const auto& area = mirror().traits.cc.areas[0];
-    uint8_t cc = 0;
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        cc = mirror().ccTable[area.firstEntry];
-    }
+    const auto cc = (uint8_t) mirror().getCCOfEntry (area.firstEntry);
     const size_t byte = (size_t) area.firstSceneByte;
     auto sceneByte = [this, byte] (const std::vector<uint8_t>& group)
     {

@@ -138,7 +138,7 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
     for (int i = 0; i < m.traits.deviceStateSize; ++i)
         if (const int from = m.traits.stateFromReply[i]; from >= 0)
             EXPECT_EQ (m.getDeviceStateByte (i), s.deviceState[(size_t) from]) << "device state byte " << i;
-    EXPECT_EQ (m.ccTable, s.ccTable);
+    EXPECT_EQ (m.getCCTable(), s.ccTable);
     EXPECT_EQ (m.getDrumBlock(), std::vector<uint8_t> (s.drum.begin(), s.drum.end()));
     EXPECT_EQ (m.getLoopBlock(), std::vector<uint8_t> (s.loop.begin(), s.loop.end()));
     ASSERT_EQ (m.presetGroups.size(), s.presets.size());

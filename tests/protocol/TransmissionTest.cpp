@@ -118,7 +118,7 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
     EXPECT_EQ (mirror.getName(), "AAAAAAAA");
     for (auto& g : mirror.presetGroups)
         EXPECT_NE (g[0], 7);
-    EXPECT_EQ (mirror.ccTable[85], 85);
+    EXPECT_EQ (mirror.getCCOfEntry (85), 85);
 
     // A device state naming a slot or scene outside the tables keeps them out.
     EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 127, 2, 40, 3, 0 })), SEND_CHECK_DONE);
@@ -308,7 +308,7 @@ TEST_F (Fixture, ResetFlagEndsWithoutARecordWhenNothingIsAwaited)
 
 TEST_F (Fixture, ControlChangesFromTheDevice)
 {
-    mirror.ccTable[80] = 0x50;
+    ASSERT_TRUE (mirror.setCCOfEntry (80, 0x50));
     proto.deliver ({ 0xB0, 0x50, 0x01 });
     ASSERT_TRUE (pumpUntil ([&] { return bus.ids().size() >= 4; }));
     bus.settle();
@@ -329,7 +329,7 @@ TEST_F (Fixture, ControlChangesFromTheDevice)
     for (auto c : { Case { MODULE_EFX, 1 }, Case { MODULE_RVB, 1 }, Case { MODULE_AMP, 0 } })
     {
         proto.sent.clear();
-        proto.deliver ({ 0xB4, (uint8_t) mirror.ccTable[(size_t) c.block], 0x41 });   // any channel
+        proto.deliver ({ 0xB4, (uint8_t) mirror.getCCOfEntry (c.block), 0x41 });   // any channel
         ASSERT_TRUE (lumen::test::drainDeferred());
         EXPECT_EQ (proto.sent.size(), c.chainReads) << c.block;
         EXPECT_EQ (mirror.getCurrentSceneByte (c.block), 0x41);
@@ -338,7 +338,7 @@ TEST_F (Fixture, ControlChangesFromTheDevice)
     // The looper state entry posts before the block holds the value.
     bus.settle();
     bus.clear();
-    proto.deliver ({ 0xB0, (uint8_t) mirror.ccTable[85], 2 });
+    proto.deliver ({ 0xB0, (uint8_t) mirror.getCCOfEntry (85), 2 });
     pumpUntil ([&] { return bus.ids().size() >= 3; });
     EXPECT_EQ (bus.ids()[0], NOTIFY_DRUM_LOOP_STATE);
     EXPECT_EQ (mirror.getLoopByte (1), 2);

@@ -42,19 +42,19 @@ TEST (UserData, StartStateFollowsTheModelRow)
     EXPECT_EQ (ostra.getCurrentSceneIndex(), 0);
     EXPECT_EQ (ostra.presetGroups.size(), 128u);
     EXPECT_EQ (ostra.presetGroups[127], ostra.getEditBuffer());
-    EXPECT_EQ (ostra.ccTable.size(), 86u);
+    EXPECT_EQ (ostra.getCCTableSize(), 86);
 
     EXPECT_EQ (plus.getEditBuffer(), std::vector<uint8_t> (426, 0));
     EXPECT_EQ (plus.presetGroups.size(), 126u);
     EXPECT_EQ (plus.getPresetIRCount(), 126);
     EXPECT_EQ (plus.irLibraryTable.size(), 24u);
-    EXPECT_EQ (plus.ccTable.size(), 89u);
-    EXPECT_EQ (plus.ccTable[88], 88);
+    EXPECT_EQ (plus.getCCTableSize(), 89);
+    EXPECT_EQ (plus.getCCOfEntry (88), 88);
 
     // A second connection keeps what the first device told (the CC table here).
-    plus.ccTable[5] = 0x7F;
+    ASSERT_TRUE (plus.setCCOfEntry (5, 0x7F));
     plus.initEffectorParameter ("KIV OSTRA PLUS");
-    EXPECT_EQ (plus.ccTable[5], 0x7F);
+    EXPECT_EQ (plus.getCCOfEntry (5), 0x7F);
 
     struct Label { int slot; const char* ostra; const char* plus; };
     for (auto l : { Label { 0, "1A", "1A" }, Label { 5, "2B", "2C" }, Label { 127, "32D", "43B" } })
@@ -81,10 +81,10 @@ TEST (UserData, CCValuesKeepFlagNibbles)
     EXPECT_EQ (m.getCurrentPresetMidiCCValue (13, true), 0xE8);
 
     // A CC that is both block 3's block byte and an amp parameter: the model changes first.
-    m.ccTable[3] = 24;
+    ASSERT_TRUE (m.setCCOfEntry (3, 24));
     m.setCurrentPresetMidiCCValue (24, 0);       // amp model 0 .. parameter 0 of amp model 0
-    m.ccTable[29] = 50;
-    m.ccTable[3] = 50;
+    ASSERT_TRUE (m.setCCOfEntry (29, 50));
+    ASSERT_TRUE (m.setCCOfEntry (3, 50));
     m.setCurrentPresetMidiCCValue (50, 21);      // amp model 21 flags parameter 5 with 0x80
     EXPECT_EQ (m.getCurrentSceneByte (MODULE_AMP), 21);
     EXPECT_EQ (m.getCurrentSceneByte (28 + 5), 0x80 | 21);
@@ -113,8 +113,50 @@ TEST (UserData, CCValuesKeepFlagNibbles)
     EXPECT_EQ (m.getCurrentPresetMidiCCValue (79, false), 77);
 
     EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_MIC, 0), 0);
-    EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_SWITCH, 9), m.ccTable[9]);
+    EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_SWITCH, 9), m.getCCOfEntry (9));
     EXPECT_EQ (m.getCurrentPresetMidiCC (MODULE_DLY, 8), 0);
+}
+
+TEST (UserData, CCTableTakesOnlyEntriesAndTablesOfItsSize)
+{
+    TempAppData appData;
+    UserDataOstra m;   // 86 entries
+    std::vector<uint8_t> table (86);
+    for (size_t e = 0; e < table.size(); ++e)
+        table[e] = (uint8_t) (e + 10);
+
+    struct Write { const char* what; std::function<bool (UserDataFramingA&)> write; int entry; int cc; };
+    const Write writes[] = {
+        { "entry -1", [] (UserDataFramingA& t) { return t.setCCOfEntry (-1, 1); }, -1, 0 },
+        { "entry 86, one past the end", [] (UserDataFramingA& t) { return t.setCCOfEntry (86, 1); }, -1, 0 },
+        { "a table one short", [] (UserDataFramingA& t) { return t.setCCTable (std::vector<uint8_t> (85, 1)); }, -1, 0 },
+        { "a table one long", [] (UserDataFramingA& t) { return t.setCCTable (std::vector<uint8_t> (87, 1)); }, -1, 0 },
+        { "an empty table", [] (UserDataFramingA& t) { return t.setCCTable ({}); }, -1, 0 },
+        { "the last entry", [] (UserDataFramingA& t) { return t.setCCOfEntry (85, 3); }, 85, 3 },
+        { "the first entry", [] (UserDataFramingA& t) { return t.setCCOfEntry (0, 127); }, 0, 127 },
+    };
+    for (const auto& w : writes)
+    {
+        SCOPED_TRACE (w.what);
+        ASSERT_TRUE (m.setCCTable (table));
+        auto expected = table;
+        if (w.entry >= 0)
+            expected[(size_t) w.entry] = (uint8_t) w.cc;
+        EXPECT_EQ (w.write (m), w.entry >= 0);
+        EXPECT_EQ (m.getCCTable(), expected);
+        EXPECT_EQ (m.getCCTableSize(), 86);
+    }
+
+    // Reads outside the table match no controller; a CC is found on every entry that carries it.
+    ASSERT_TRUE (m.setCCTable (table));
+    ASSERT_TRUE (m.setCCOfEntry (3, 50));
+    ASSERT_TRUE (m.setCCOfEntry (29, 50));
+    EXPECT_EQ (m.getCCOfEntry (-1), -1);
+    EXPECT_EQ (m.getCCOfEntry (86), -1);
+    EXPECT_EQ (m.getCCOfEntry (85), 95);
+    EXPECT_EQ (m.getEntriesOfCC (50), (std::vector<int> { 3, 29, 40 }));
+    EXPECT_TRUE (m.getEntriesOfCC (5).empty());
+    EXPECT_TRUE (m.getEntriesOfCC (-1).empty());
 }
 
 TEST (UserData, FootswitchEntriesExistOnlyOnOstraPlus)

@@ -107,7 +107,7 @@ TEST_P (DeviceChoiceCrossing, TheProgramEndsOnTheDevicesPresetWithTheDevicesValu
     ASSERT_TRUE (settleLink (*c.io, 10000));
 
     const Slots slots (c.mirror.getCurrentPresetSlot());
-    const uint8_t cc = c.mirror.ccTable[(size_t) model.traits.cc.areas[0].firstEntry];
+    const auto cc = (uint8_t) c.mirror.getCCOfEntry (model.traits.cc.areas[0].firstEntry);
     const auto& simTraits = model.sim();
     auto select = [&] (sim::SimDeviceState& s, int slot) { sim::selectPreset (s, simTraits, slot); };
     auto valueFor = [&] (int slot, int offset) {

@@ -79,7 +79,7 @@ TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBot
 
     // An edit made while the save runs: the first parameter of the first block, as a panel
     // sends it.
-    const uint8_t cc = c.mirror.ccTable[(size_t) t.cc.areas[0].firstEntry];
+    const auto cc = (uint8_t) c.mirror.getCCOfEntry (t.cc.areas[0].firstEntry);
     const uint8_t value = (uint8_t) ((c.mirror.getCurrentPresetMidiCCValue (cc, false) + 1) % 3);
     int result = -1;
     ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));

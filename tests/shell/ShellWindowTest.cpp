@@ -372,10 +372,7 @@ TEST_F (ShellFixture, RenamesAndSceneControllersPostOnlyWhatTheModelPosts)
         auto* mirror = device::framingAMirror (c.device);
         ASSERT_NE (mirror, nullptr);
         if (const int entry = mirror->traits.cc.sceneEntry; entry >= 0)
-        {
-            const juce::ScopedLock sl (mirror->getLock());
-            mirror->ccTable[(size_t) entry] = sceneController;
-        }
+            ASSERT_TRUE (mirror->setCCOfEntry (entry, (uint8_t) sceneController));
         connectAs (c.device);
         lumen::test::pumpFor (20);   // what earlier steps posted for later
         BusRecorder bus;
@@ -463,12 +460,8 @@ TEST_F (ShellFixture, MidiDevicePanelOpensFromTheIconAndClosesOnConnect)
 TEST_F (ShellFixture, DeviceControllersForVolumeAndSceneOnOstra)
 {
     auto* mirror = UserDataOstra::GetInstancePtr();
-    {
-        const juce::ScopedLock sl (mirror->getLock());
-        mirror->ccTable.resize (juce::jmax<size_t> (mirror->ccTable.size(), 90));
-        mirror->ccTable[77] = 7;
-        mirror->ccTable[80] = 70;
-    }
+    ASSERT_TRUE (mirror->setCCOfEntry (77, 7));
+    ASSERT_TRUE (mirror->setCCOfEntry (80, 70));
     connectAs (DEVICE_ID_OSTRA);
     BusRecorder bus;
 
