@@ -14,12 +14,18 @@
 namespace lumen::test
 {
 /** Records every bus notification (id and, for 1- and 4-byte payloads, the value), with the
-    thread it arrived on. */
+    thread it arrived on, from its construction on: what earlier tests left posted to the message
+    thread is delivered before it listens, however late a loaded machine runs it. Make it before
+    anything of its test runs. */
 struct BusRecorder : juce::KivMessageManagerListener
 {
     struct Post { int id; int value; bool onMessageThread; };
 
-    BusRecorder() { juce::KivMessageManager::getInstance()->addListener (this); }
+    BusRecorder()
+    {
+        drainMessageThread();
+        juce::KivMessageManager::getInstance()->addListener (this);
+    }
     ~BusRecorder() override { juce::KivMessageManager::getInstance()->removeListener (this); }
 
     void handleNotification (int id, void* data, int size) override
@@ -49,8 +55,13 @@ struct BusRecorder : juce::KivMessageManagerListener
         return (int) std::count_if (posts.begin(), posts.end(), [id] (const Post& p) { return p.id == id; });
     }
     void clear() { const std::lock_guard<std::mutex> l (m); posts.clear(); }
-    /** Pumps until nothing new arrives for a short while (capped). */
-    void settle() { pumpFor (30); }
+    /** Pumps for a short while (for steps a little later), then until everything posted to the
+        message thread meanwhile has been delivered. */
+    void settle()
+    {
+        pumpFor (30);
+        drainMessageThread();
+    }
 
     mutable std::mutex m;
     std::vector<Post> posts;
