@@ -97,23 +97,28 @@ TEST (ConnectIntegration, WhatTheUserAsksGoesAheadOfTheBackgroundReadBack)
     ASSERT_TRUE (pumpUntil ([&] { return c.connected(); }, 30000)) << device.dumpLog();
     ASSERT_GT (c.io->getNumPendingMessages(), 200) << "the read-back is still queued";
 
-    // Counts the reads that reach the device after the selection was queued and before it (the
-    // simulated device answers at once, so the queue's lock is busy and queuing may wait for it).
-    std::atomic<bool> queued { false }, selected { false };
+    // Counts the reads that reach the device once the selection and the knob are both queued and
+    // before both have arrived (the simulated device answers at once, so the queue's lock is busy
+    // and queuing may wait for it; on a loaded machine reads may also go out between the two
+    // calls that queue them, which says nothing about the order the link keeps).
+    std::atomic<bool> queued { false }, selected { false }, turned { false };
     std::atomic<int> readsAhead { 0 };
     device.setLogObserver ([&] (const lumen::sim::SimulatedDevice::LogEntry& e) {
-        if (e.fromDevice || ! queued || selected)
+        if (e.fromDevice)
             return;
         if (e.kind == K::programChange)
             selected = true;
-        else if (e.kind == K::irSamplesRead || e.kind == K::librarySamplesRead || e.kind == K::irCurveRead)
+        else if (e.kind == K::controlChange)
+            turned = true;
+        else if (queued && ! (selected && turned)
+                 && (e.kind == K::irSamplesRead || e.kind == K::librarySamplesRead || e.kind == K::irCurveRead))
             ++readsAhead;
     });
     const int target = (device.getState().currentPreset() + 3) % traits::cindra.presetCount;
     const uint8_t cc = c.mirror.getCurrentPresetMidiCC (MODULE_DLY, 1);
     c.io->addProgramChange (target);
-    queued = true;
     c.io->addControllerEvent (cc, 44, 5);
+    queued = true;
     ASSERT_TRUE (pumpUntil ([&] { return device.requestCount (K::controlChange) > 0; }, 5000)) << device.dumpLog();
     device.setLogObserver (nullptr);
     EXPECT_TRUE (selected);
