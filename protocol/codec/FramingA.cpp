@@ -14,10 +14,12 @@ SysexBytes startMessage (uint8_t cmd, uint8_t op)
 }
 } // namespace
 
-SysexBytes pairPack (const uint8_t* data, size_t n)
+namespace
 {
-    SysexBytes out;
-    out.reserve ((n + 1) / 2 * 3);
+size_t pairPackedSize (size_t n) { return (n + 1) / 2 * 3; }
+
+void appendPairPacked (SysexBytes& out, const uint8_t* data, size_t n)
+{
     for (size_t i = 0; i < n; i += 2)
     {
         const uint8_t x = data[i];
@@ -26,6 +28,14 @@ SysexBytes pairPack (const uint8_t* data, size_t n)
         out.push_back ((uint8_t) (((x & 0x3F) << 1) | (y >> 7)));
         out.push_back ((uint8_t) (y & 0x7F));
     }
+}
+} // namespace
+
+SysexBytes pairPack (const uint8_t* data, size_t n)
+{
+    SysexBytes out;
+    out.reserve (pairPackedSize (n));
+    appendPairPacked (out, data, n);
     return out;
 }
 
@@ -101,10 +111,10 @@ SysexBytes fixedForm (uint8_t cmd, uint8_t op, std::initializer_list<uint8_t> ar
 SysexBytes packedForm (uint8_t cmd, uint8_t op, const std::vector<uint8_t>& raw, const uint8_t* block, size_t n)
 {
     auto m = startMessage (cmd, op);
+    m.reserve (m.size() + raw.size() + pairPackedSize (n) + 1);
     for (auto r : raw)
         m.push_back ((uint8_t) (r & 0x7F));
-    const auto packed = pairPack (block, n);
-    m.insert (m.end(), packed.begin(), packed.end());
+    appendPairPacked (m, block, n);
     m.push_back (0xF7);
     return m;
 }

@@ -177,6 +177,7 @@ SysexBytes longMessage (uint8_t op, const PacketHeader& header, const uint8_t* d
 
     SysexBytes m { 0xF0, 0x43, 0x58, 0x70, SYX_CMD_BLACKBOX, op };
     const auto packed = sevenBitPack (packet.data(), packet.size());
+    m.reserve (m.size() + packed.size() + 1);
     m.insert (m.end(), packed.begin(), packed.end());
     m.push_back (0xF7);
     return m;

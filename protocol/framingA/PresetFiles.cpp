@@ -161,6 +161,7 @@ std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, co
     // The Ostra family's older presets come out of their migration already in the new form.
     const bool dropFlags = t.patchFiles.flagRangeCount > 0 && (! old || t.patchFiles.oldLayout != OldPatchLayout::migratedScene);
     std::vector<PatchRecord> records;
+    records.reserve (size / step);
     for (size_t at = 0; at + step <= size; at += step)
     {
         std::vector<uint8_t> r;
