@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         proto.queued.feed (proto, data + 1, size - 1);
         lumen::fuzz::drainMessages();
     }
-    lumen::fuzz::drainMessages();
+    lumen::fuzz::endInput();
     return 0;
 }

@@ -23,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     lumen::fuzz::drainMessages();
     UserDataBorel::DestroyInstance();
+    lumen::fuzz::endInput();
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ConfigLoader.h"
+#include "link/DelayedCalls.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMidi.h"
 #include "link/MidiPortBackend.h"
@@ -80,6 +81,21 @@ inline void drainMessages()
         juce::MessageManager::callAsync ([] {});
         juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
     }
+}
+
+/** Ends an input, so that the next one starts from the state the first one met: runs what the
+    input posted to the message thread, frees the delayed calls it left waiting (the watchdogs of
+    transfers whose protocol object is gone, which would do nothing when due, in whichever later
+    input that is) and empties the application-data root (local IR caches and settings the
+    input's replies wrote). An input then frees everything it allocated unless it leaks, so the
+    fuzzer's leak check (a second run and a heap scan for every input that ends with more
+    allocations than frees) only runs where there may be a leak. */
+inline void endInput()
+{
+    drainMessages();
+    juce::KivDelayedCalls::dropAll();
+    for (const auto& f : juce::ConfigLoader::getApplicationDataRoot().findChildFiles (juce::File::findFilesAndDirectories, false))
+        f.deleteRecursively();
 }
 
 /** One message of an input and the request it is offered to. */

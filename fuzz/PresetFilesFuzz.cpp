@@ -7,6 +7,9 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/framingA/PresetFiles.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 const FramingATraits* const models[] = { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar };
@@ -29,8 +32,17 @@ std::vector<uint8_t> fileBytes (const uint8_t* content, size_t n, uint8_t sizeCh
     if (sizeChoice >= sizes.size() || sizes[sizeChoice] == 0)
         return { content, content + n };
     std::vector<uint8_t> b (sizes[sizeChoice], 0);
-    for (size_t i = 0; n > 0 && i < b.size(); ++i)
-        b[i] = content[i % n];
+    if (n == 0)
+        return b;
+    // The content repeated: one copy, then the bytes filled so far doubled until the size.
+    size_t filled = std::min (n, b.size());
+    std::memcpy (b.data(), content, filled);
+    while (filled < b.size())
+    {
+        const size_t more = std::min (filled, b.size() - filled);
+        std::memcpy (b.data() + filled, b.data(), more);
+        filled += more;
+    }
     return b;
 }
 } // namespace
@@ -79,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         UserDataBorel::DestroyInstance();
     }
-    lumen::fuzz::drainMessages();
+    lumen::fuzz::endInput();
     return 0;
 }
