@@ -167,6 +167,7 @@ public:
     }
 
     int ccEntry (int i) const override { return editing::ccEntry (m(), i); }
+    std::vector<int> entriesOfCC (int cc) const override { return m().getEntriesOfCC (cc); }
     int ccValue (int cc) const override { return editing::ccValue (m(), cc); }
 
     void storeCC (int cc, int value) override

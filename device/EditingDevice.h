@@ -72,6 +72,8 @@ public:
     virtual int controlCC (int module, int parameter) const = 0;
     /** The CC in CC-table entry `i`; -1 outside the table (matches no controller). */
     virtual int ccEntry (int i) const = 0;
+    /** Every CC-table entry that carries controller `cc`, ascending; empty when none does. */
+    virtual std::vector<int> entriesOfCC (int cc) const = 0;
     /** The value the current preset holds for a controller; 0 for no controller. */
     virtual int ccValue (int cc) const = 0;
     int ccEntryValue (int i) const { return ccValue (ccEntry (i)); }

@@ -150,9 +150,9 @@ void KivEditingPanel::buttonClicked (juce::Button* button)
     auto& d = device();
     auto blockOfSwitchCC = [&d] (int cc)
     {
-        for (int b = 0; b < 12; ++b)
-            if (d.ccEntry (b) == cc)
-                return b;
+        for (int entry : d.entriesOfCC (cc))   // entries 0..11: the block switches
+            if (entry < 12)
+                return entry;
         return -1;
     };
     auto setBoundToggles = [this] (juce::OwnedArray<juce::Component>& list, int cc, bool state)

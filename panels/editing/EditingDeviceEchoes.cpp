@@ -19,6 +19,8 @@
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
 
+#include <algorithm>
+
 using namespace editing;
 using namespace editing::detail;
 
@@ -115,6 +117,10 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
     auto& d = device();
     auto& services = getPanelServices();
     const bool eq = d.selectedBlock() == MODULE_EQ;
+    const auto entries = d.entriesOfCC (cc);
+    // How many of the CC-table entries `first` .. `last` carry this controller.
+    auto carriedIn = [&entries] (int first, int last)
+    { return (int) std::count_if (entries.begin(), entries.end(), [=] (int e) { return e >= first && e <= last; }); };
 
     if (cc == d.selectedBlockCC())
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
@@ -189,15 +195,13 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
         }
         else if (auto* eqView = dynamic_cast<KivParaEQComponent*> (c))
         {
-            for (int entry = 32; entry <= 43; ++entry)
-                if (d.ccEntry (entry) == cc)
-                    eqView->updateMidiCCValue ((unsigned char) cc);
+            for (int n = carriedIn (32, 43); n > 0; --n)
+                eqView->updateMidiCCValue ((unsigned char) cc);
         }
         else if (auto* comp = dynamic_cast<KivStudioCompressComponent*> (c))
         {
-            for (int entry = 14; entry <= 17; ++entry)
-                if (d.ccEntry (entry) == cc)
-                    comp->updateAllMidiCCValue();
+            for (int n = carriedIn (14, 17); n > 0; --n)
+                comp->updateAllMidiCCValue();
         }
     }
 
@@ -219,9 +223,8 @@ void KivEditingPanel::handleDeviceCC (int cc, int value)
             plist->setIndex ((short) value);
     }
 
-    for (int b = 0; b < 12; ++b)
-        if (d.ccEntry (b) == cc)
-            juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    for (int n = carriedIn (0, 11); n > 0; --n)   // a block switch
+        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 
     updateIconLayout();
 }

@@ -4,7 +4,6 @@
 #include "link/NotificationId.h"
 
 #include <gtest/gtest.h>
-#include <functional>
 
 #include <functional>
 #include <map>
