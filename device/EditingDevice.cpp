@@ -141,13 +141,7 @@ public:
 
     juce::String slotLabel (int slot) const override { return m().getUserPresetIndexName (slot); }
 
-    bool presetEdited() const override
-    {
-        auto& mm = m();
-        const juce::ScopedLock sl (mm.getLock());
-        const int slot = editing::currentSlot (mm);
-        return slot >= 0 && slot < (int) mm.presetGroups.size() && mm.presetGroups[(size_t) slot] != mm.getEditBuffer();
-    }
+    bool presetEdited() const override { return m().isCurrentPresetEdited(); }
 
     int stateByte (int i) const override { return deviceStateByte (m(), i); }
     int userFactoryState() const override

@@ -110,11 +110,7 @@ juce::MemoryBlock PresetLibraryFramingA::presetFileBytes (int slot) const
 {
     if (slot < 0 || slot >= presetCount())
         return {};
-    std::vector<uint8_t> group;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        group = mirror.presetGroups[(size_t) slot];
-    }
+    const auto group = mirror.getStoredPreset (slot);
     const auto record = presetfile::recordBytes (mirror.traits, slot, group, mirror.loadLocalIRData ((uint8_t) slot));
     return { record.data(), record.size() };
 }

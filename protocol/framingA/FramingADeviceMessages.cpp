@@ -300,14 +300,9 @@ void KivMidiTransmissionFramingA::getCurrentPresetSavePreset (int type, void* da
     {
         mirror.copyPresetIR (mirror.getCurrentPresetSlot(), target);
         if (readWhole)
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            mirror.presetGroups[(size_t) target] = mirror.getEditBuffer();
-        }
+            mirror.storeEditBuffer (target);
         else
-        {
             getOnePreset ((uint8_t) target);
-        }
         mirror.changeCurrentPreset (target);
     }
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });

@@ -52,10 +52,7 @@ int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, 
             group = storedRead.group;
     }
     if (! group.empty())
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.presetGroups[p->slot] = group;
-    }
+        mirror.setStoredPreset (p->slot, group);
     return SEND_CHECK_DONE;
 }
 
@@ -139,14 +136,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
                 pendingLoads.erase (it);
             }
         }
-        if (group.size() == (size_t) traits.groupSize())
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            mirror.setEditBuffer (group);
-            mirror.setCurrentScene (sceneOfState());
-            if ((size_t) slot < mirror.presetGroups.size())
-                mirror.presetGroups[(size_t) slot] = group;
-        }
+        mirror.storeLoadedPreset (slot, group);
     }
     // A single import makes its slot current, on the device as well: whether the device took the
     // written slot as its current preset, and on which scene, is its own affair, so the program
@@ -194,27 +184,8 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
         const auto* bytes = request->message.getRawData();
         const int size = request->message.getRawDataSize();
         const int nameAt = 7, length = mirror.traits.presetNameLength;
-        if (size >= nameAt + length + 1)
-        {
-            const int slot = bytes[6];
-            bool stored = false;
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                if (slot < (int) mirror.presetGroups.size())
-                {
-                    auto& group = mirror.presetGroups[(size_t) slot];
-                    for (int scene = 0; scene < traits.sceneCount; ++scene)
-                    {
-                        const size_t at = (size_t) (scene * traits.scene.size + traits.scene.name);
-                        if (at + (size_t) length <= group.size())
-                            std::memcpy (group.data() + at, bytes + nameAt, (size_t) length);
-                    }
-                    stored = true;
-                }
-            }
-            if (stored)
-                buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
-        }
+        if (size >= nameAt + length + 1 && mirror.setStoredPresetName (bytes[6], bytes + nameAt, (size_t) length))
+            buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
     }
     return SEND_CHECK_DONE;
 }

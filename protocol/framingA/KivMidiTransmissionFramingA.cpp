@@ -313,12 +313,7 @@ bool KivMidiTransmissionFramingA::isLastPart (const SendData* request) const
     return ! traits.presetPartByte || requestByte (request, 7) == traits.sceneCount - 1;
 }
 
-int KivMidiTransmissionFramingA::sceneOfState() const
-{
-    const int at = traits.sceneStateByte;
-    const int scene = at >= 0 ? mirror.getDeviceStateByte (at) : -1;
-    return scene >= 0 && scene < traits.sceneCount ? scene : 0;
-}
+int KivMidiTransmissionFramingA::sceneOfState() const { return mirror.getDeviceStateScene(); }
 
 void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t slot)
 {

@@ -162,35 +162,16 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (bool accepted)
 
 KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFramingA::PresetSaveTransfer::commit()
 {
-    const auto& t = proto.traits;
     auto& mirror = proto.mirror;
-    const auto target = (size_t) save.target;
     AfterSave after;
     after.target = save.target;
+    // The edits made while the save ran (the edit buffer's differences from what was stored)
+    // and the scene they were made on.
+    if (auto stored = mirror.storeSavedPreset (save.target, save.group, save.selectAfter))
     {
-        const juce::ScopedLock sl (mirror.getLock());
-        const bool isCurrent = mirror.getDeviceStateByte (0) == save.target;
-        if (target < mirror.presetGroups.size())
-            mirror.presetGroups[target] = save.group;
-        if (isCurrent || save.selectAfter)
-        {
-            // The edit buffer keeps what was edited while the save ran; only the name it was
-            // saved under (in every scene) comes from the stored preset.
-            if (save.selectAfter && save.group.size() == (size_t) t.groupSize())
-                for (int scene = 0; scene < t.sceneCount; ++scene)
-                {
-                    const auto at = (size_t) (scene * t.scene.size + t.scene.name);
-                    mirror.setEditBufferBytes (at, save.group.data() + at, (size_t) t.presetNameLength);
-                }
-            mirror.setCurrentPresetSlot ((uint8_t) save.target);
-            if (t.userFactoryStateByte >= 0)
-                mirror.setDeviceStateByte (t.userFactoryStateByte, 0);
-        }
-        // The edits made while the save ran (the edit buffer's differences from what was
-        // stored) and the scene they were made on.
-        after.edits = mirror.controlChangesFrom (save.group);
-        after.editBuffer = mirror.getEditBuffer();
-        after.scene = proto.sceneOfState();
+        after.edits = std::move (stored->edits);
+        after.editBuffer = std::move (stored->editBuffer);
+        after.scene = stored->scene;
     }
 
     // The device copied the IR of the source slot along with it: record and cache follow.

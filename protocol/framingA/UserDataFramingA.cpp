@@ -544,6 +544,14 @@ bool UserDataFramingA::setDeviceStateByte (int index, uint8_t value)
     return true;
 }
 
+int UserDataFramingA::getDeviceStateScene() const
+{
+    const juce::ScopedLock sl (lock);
+    const int at = traits.sceneStateByte;
+    const int scene = at >= 0 && at < (int) deviceState.size() ? deviceState[(size_t) at] : 0;
+    return scene < traits.sceneCount ? scene : 0;
+}
+
 int UserDataFramingA::getCurrentSceneIndex() const { const juce::ScopedLock sl (lock); return currentScene; }
 
 std::vector<uint8_t> UserDataFramingA::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }
@@ -572,6 +580,104 @@ std::vector<uint8_t> UserDataFramingA::getCurrentSceneBytes() const
     if (! inScene (0, (size_t) traits.scene.size))
         return {};
     return std::vector<uint8_t> (scene(), scene() + traits.scene.size);
+}
+
+//==============================================================================
+int UserDataFramingA::getStoredPresetCount() const { const juce::ScopedLock sl (lock); return (int) presetGroups.size(); }
+
+std::vector<uint8_t> UserDataFramingA::getStoredPreset (int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    return isStoredSlot (slot) ? presetGroups[(size_t) slot] : std::vector<uint8_t> {};
+}
+
+std::vector<std::vector<uint8_t>> UserDataFramingA::getStoredPresets() const { const juce::ScopedLock sl (lock); return presetGroups; }
+
+bool UserDataFramingA::setStoredPreset (int slot, const std::vector<uint8_t>& group)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isStoredSlot (slot) || group.size() != (size_t) traits.groupSize())
+        return false;
+    presetGroups[(size_t) slot] = group;
+    return true;
+}
+
+bool UserDataFramingA::setStoredPresetByte (int slot, int index, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isStoredSlot (slot) || index < 0 || (size_t) index >= presetGroups[(size_t) slot].size())
+        return false;
+    presetGroups[(size_t) slot][(size_t) index] = value;
+    return true;
+}
+
+bool UserDataFramingA::setStoredPresetName (int slot, const uint8_t* newName, size_t length)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isStoredSlot (slot))
+        return false;
+    auto& group = presetGroups[(size_t) slot];
+    const auto field = (size_t) traits.presetNameLength;
+    for (int s = 0; s < traits.sceneCount; ++s)
+    {
+        const auto at = (size_t) (s * traits.scene.size + traits.scene.name);
+        if (at + field > group.size())
+            continue;
+        std::fill_n (group.begin() + (std::ptrdiff_t) at, field, (uint8_t) 0);
+        std::copy_n (newName, std::min (length, field), group.begin() + (std::ptrdiff_t) at);
+    }
+    return true;
+}
+
+bool UserDataFramingA::storeEditBuffer (int slot)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isStoredSlot (slot))
+        return false;
+    presetGroups[(size_t) slot] = editBuffer;
+    return true;
+}
+
+bool UserDataFramingA::storeLoadedPreset (int slot, const std::vector<uint8_t>& group)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isStoredSlot (slot) || group.size() != (size_t) traits.groupSize())
+        return false;
+    presetGroups[(size_t) slot] = group;
+    editBuffer = group;
+    currentScene = getDeviceStateScene();
+    return true;
+}
+
+std::optional<UserDataFramingA::StoredSave> UserDataFramingA::storeSavedPreset (int slot, const std::vector<uint8_t>& group, bool select)
+{
+    const juce::ScopedLock sl (lock);
+    if (! isStoredSlot (slot) || group.size() != (size_t) traits.groupSize())
+        return std::nullopt;
+    const bool isCurrent = deviceState[0] == slot;
+    presetGroups[(size_t) slot] = group;
+    if (isCurrent || select)
+    {
+        // The edit buffer keeps what was edited while the save ran; only the name it was saved
+        // under (in every scene) comes from the stored preset.
+        if (select)
+            for (int s = 0; s < traits.sceneCount; ++s)
+            {
+                const auto at = (size_t) (s * traits.scene.size + traits.scene.name);
+                setEditBufferBytes (at, group.data() + at, (size_t) traits.presetNameLength);
+            }
+        setCurrentPresetSlot ((uint8_t) slot);
+        if (traits.userFactoryStateByte >= 0)
+            setDeviceStateByte (traits.userFactoryStateByte, 0);
+    }
+    return StoredSave { controlChangesFrom (group), editBuffer, getDeviceStateScene() };
+}
+
+bool UserDataFramingA::isCurrentPresetEdited() const
+{
+    const juce::ScopedLock sl (lock);
+    const int slot = deviceState.empty() ? -1 : deviceState[0];
+    return slot < traits.presetCount && isStoredSlot (slot) && presetGroups[(size_t) slot] != editBuffer;
 }
 
 //==============================================================================

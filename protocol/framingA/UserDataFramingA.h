@@ -134,6 +134,8 @@ public:
     int getDeviceStateByte (int index) const;
     /** False (nothing changed) outside the block. */
     bool setDeviceStateByte (int index, uint8_t value);
+    /** The scene the state's scene byte names; 0 for a model without one or a scene it lacks. */
+    int getDeviceStateScene() const;
 
     //==============================================================================
     // The edit buffer: the current preset, all scenes back to back (groupSize() bytes). Its
@@ -165,6 +167,51 @@ public:
     bool setCurrentSceneBytes (int first, const uint8_t* bytes, size_t count);
     /** Every scene's byte `index` takes the current scene's; nothing outside the scene. */
     void copyCurrentSceneByteToAllScenes (int index);
+
+    //==============================================================================
+    // The stored presets: one group (groupSize() bytes, all scenes back to back) per preset
+    // slot, as the device holds them. Their writes post nothing.
+
+    /** The number of slots in the table: 0 before the first initEffectorParameter, then the
+        row's presetCount. */
+    int getStoredPresetCount() const;
+    /** The stored preset of a slot; empty outside the table. */
+    std::vector<uint8_t> getStoredPreset (int slot) const;
+    /** Every stored preset by slot, taken in one step. */
+    std::vector<std::vector<uint8_t>> getStoredPresets() const;
+    /** Replaces a slot's preset; false (nothing changed) for a slot outside the table or a group
+        of another size than groupSize(). */
+    bool setStoredPreset (int slot, const std::vector<uint8_t>& group);
+    /** Byte `index` of a slot's preset := value; false (nothing changed) outside the table or
+        the group. */
+    bool setStoredPresetByte (int slot, int index, uint8_t value);
+    /** The device renamed a slot: the name field of each of its scenes takes `name` (cut to
+        presetNameLength, the rest zero). False (nothing changed) for a slot outside the table. */
+    bool setStoredPresetName (int slot, const uint8_t* name, size_t length);
+    /** The device stored its edit buffer into `slot`: the slot takes the edit buffer. False
+        (nothing changed) for a slot outside the table. */
+    bool storeEditBuffer (int slot);
+    /** The device plays a preset just written to `slot`: the slot and the edit buffer take
+        `group`, and the current scene is the device state's scene. False (nothing changed) for a
+        slot outside the table or a group of another size. */
+    bool storeLoadedPreset (int slot, const std::vector<uint8_t>& group);
+
+    /** What the program holds right after a saved preset was stored, read in the same step. */
+    struct StoredSave
+    {
+        std::vector<std::pair<uint8_t, uint8_t>> edits;  ///< controlChangesFrom (the stored group)
+        std::vector<uint8_t> editBuffer;
+        int scene = 0;                                   ///< getDeviceStateScene()
+    };
+    /** The device accepted a save of `group` into `slot`: the slot stores it. When the slot is
+        current, or `select` (the device selects it), it becomes the current slot in the USER
+        state, and with `select` the edit buffer takes the saved name in every scene (the rest
+        keeps what was edited while the save ran). Nothing (nothing changed) for a slot outside
+        the table or a group of another size. */
+    std::optional<StoredSave> storeSavedPreset (int slot, const std::vector<uint8_t>& group, bool select);
+    /** Whether the edit buffer differs from the stored preset of the current slot; false while
+        no slot of the table is current. */
+    bool isCurrentPresetEdited() const;
 
     //==============================================================================
     // Local IR cache: one 9476-byte record per preset slot and per IR library slot under
@@ -295,7 +342,6 @@ public:
     //==============================================================================
     // Public members (hold the lock while touching them directly).
 
-    std::vector<std::vector<uint8_t>> presetGroups;  ///< stored presets, one group per slot
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
 
 protected:
@@ -310,6 +356,8 @@ private:
     const uint8_t* scene() const { return editBuffer.data() + currentScene * traits.scene.size; }
     /** Whether bytes [first, first + count) of the current scene lie inside the edit buffer. */
     bool inScene (int first, size_t count = 1) const;
+    /** Whether the stored preset table has a slot `slot` (lock held). */
+    bool isStoredSlot (int slot) const { return slot >= 0 && (size_t) slot < presetGroups.size(); }
     void refreshSceneMasks();             // lock held
     /** Whether the slot has a preset IR record (lock held). */
     bool isPresetSlot (int slot) const;
@@ -343,6 +391,7 @@ private:
     std::vector<uint8_t> systemSettings;
 
     std::vector<_IRCrcAndName> presetIRs;   ///< one IR record per preset slot
+    std::vector<std::vector<uint8_t>> presetGroups;  ///< the stored presets, one group per slot
 
     mutable juce::CriticalSection lock;
 

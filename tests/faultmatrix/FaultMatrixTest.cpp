@@ -171,16 +171,13 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
     void expectPresetsConfirmed (const std::vector<std::vector<uint8_t>>& before)
     {
         const auto s = device.getState();
-        const juce::ScopedLock sl (c.mirror.getLock());
+        const auto presets = c.mirror.getStoredPresets();
+        ASSERT_EQ (presets.size(), s.presets.size());
         for (size_t i = 0; i < s.presets.size(); ++i)
-            EXPECT_TRUE (c.mirror.presetGroups[i] == s.presets[i] || c.mirror.presetGroups[i] == before[i]) << "slot " << i;
+            EXPECT_TRUE (presets[i] == s.presets[i] || presets[i] == before[i]) << "slot " << i;
     }
 
-    std::vector<std::vector<uint8_t>> mirrorPresets()
-    {
-        const juce::ScopedLock sl (c.mirror.getLock());
-        return c.mirror.presetGroups;
-    }
+    std::vector<std::vector<uint8_t>> mirrorPresets() { return c.mirror.getStoredPresets(); }
 
     std::vector<uint8_t> changedPreset (int slot)
     {

@@ -198,7 +198,8 @@ struct PanelEnvironment
             const juce::ScopedLock sl (m.getLock());
             EXPECT_TRUE (m.setCCTable (s.ccTable));
             m.setDeviceState (s.deviceState);
-            m.presetGroups = s.presets;
+            for (size_t i = 0; i < s.presets.size(); ++i)
+                m.setStoredPreset ((int) i, s.presets[i]);
             m.setEditBuffer (s.editBuffer);
             for (size_t i = 0; i < s.presetIrs.size(); ++i)
                 m.setPresetIRRecord ((int) i, _IRCrcAndName::fromBytes (s.presetIrs[i].record.data()));
@@ -223,7 +224,7 @@ struct PanelEnvironment
         const int slot = m.getDeviceStateByte (0);
         const int offset = m.getCurrentSceneIndex() * m.traits.scene.size;
         if (alsoStored)
-            m.presetGroups[(size_t) slot][(size_t) (offset + index)] = value;
+            m.setStoredPresetByte (slot, offset + index, value);
     }
 
     uint8_t sceneByte (int index) const { return editing::sceneByte (traits.mirror(), index); }

@@ -613,7 +613,7 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     PanelBusRecorder bus;
     Mouse::click (root, centreOf (*root.rows[5]));
     EXPECT_EQ (editing::deviceStateByte (m, 0), 5);
-    EXPECT_EQ (m.getEditBuffer(), m.presetGroups[5]);
+    EXPECT_EQ (m.getEditBuffer(), m.getStoredPreset (5));
     EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED }));
     EXPECT_TRUE (root.rows[5]->selected);
     EXPECT_EQ (root.rows[5]->indexLabel.getText(), m.getUserPresetIndexName (5));
@@ -621,11 +621,11 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
 
     // Drag slot 2 onto slot 7: the mirror follows the device's acknowledgement.
     env.device.clearLog();
-    const auto group2 = m.presetGroups[2], group7 = m.presetGroups[7];
+    const auto group2 = m.getStoredPreset (2), group7 = m.getStoredPreset (7);
     Mouse::drag (root, centreOf (*root.rows[2]), centreOf (*root.rows[7]), 10);
     const auto sent = env.received();
-    EXPECT_EQ (m.presetGroups[7], group2);
-    EXPECT_EQ (m.presetGroups[2], group7);
+    EXPECT_EQ (m.getStoredPreset (7), group2);
+    EXPECT_EQ (m.getStoredPreset (2), group7);
     EXPECT_EQ (editing::deviceStateByte (m, 0), 7);
     ASSERT_GE (sent.size(), 2u);
     EXPECT_EQ (sent[0], (Bytes { 0xC0, 0x02 }));

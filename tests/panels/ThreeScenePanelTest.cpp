@@ -106,7 +106,7 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     record.irValid = 0x1234;
     record.irName[0] = 'Q';
     ASSERT_TRUE (m.saveLocalIRData (record));
-    const auto group3 = m.presetGroups[3], group10 = m.presetGroups[10];
+    const auto group3 = m.getStoredPreset (3), group10 = m.getStoredPreset (10);
     const auto ir3 = m.getPresetIRRecord (3).crc, ir10 = m.getPresetIRRecord (10).crc;
 
     // The device leaves the swap unanswered until the mirror has been looked at, however slow
@@ -114,15 +114,15 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     device->setFault (SimRequest::swap, SimFault::silence());
     Mouse::drag (root, centreOf (*root.rows[3]), centreOf (*root.rows[10]), 10);
     ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::swap) > 0; }));
-    EXPECT_EQ (m.presetGroups[3], group3) << "swapped before the device answered";
+    EXPECT_EQ (m.getStoredPreset (3), group3) << "swapped before the device answered";
     EXPECT_TRUE (juce::File (m.getLocalIRDataFullPath (3)).existsAsFile());
     device->clearFaults();
 
     const auto sent = env.received();
     ASSERT_GE (sent.size(), 1u);
     EXPECT_EQ (sent[0], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x06, 0x01, 0x03, 0x0A, 0, 0, 0, 0, 0, 0, 0xF7 }));
-    EXPECT_EQ (m.presetGroups[10], group3);
-    EXPECT_EQ (m.presetGroups[3], group10);
+    EXPECT_EQ (m.getStoredPreset (10), group3);
+    EXPECT_EQ (m.getStoredPreset (3), group10);
     EXPECT_EQ (m.getPresetIRRecord (10).crc, ir3);
     EXPECT_EQ (m.getPresetIRRecord (3).crc, ir10);
     EXPECT_EQ (editing::deviceStateByte (m, 0), 10);
@@ -140,11 +140,11 @@ TEST_P (ThreeSceneSideList, AnUnansweredSwapChangesNothing)
     auto side = GetParam().makeSideList();
     auto& root = *side->cellRoot;
     editing::setDeviceStateByte (m, 0, 1);
-    const auto group1 = m.presetGroups[1];
+    const auto group1 = m.getStoredPreset (1);
     device->setFault (SimRequest::swap, SimFault::silence());
     Mouse::drag (root, centreOf (*root.rows[1]), centreOf (*root.rows[2]), 6);
     pumpFor (deviceMs (1200));   // past the first resend
-    EXPECT_EQ (m.presetGroups[1], group1);
+    EXPECT_EQ (m.getStoredPreset (1), group1);
     EXPECT_EQ (editing::deviceStateByte (m, 0), 1);
 }
 

@@ -137,8 +137,7 @@ protected:
             const auto p = KivMidiTransmissionBorel::GetInstancePtr()->mirror.getStoredPreset (slot);
             return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
         }
-        const juce::ScopedLock sl (mirror().getLock());
-        return mirror().presetGroups[(size_t) slot];
+        return mirror().getStoredPreset (slot);
     }
 
     /** Whether the program asked the device to select `slot` since the log was cleared. */

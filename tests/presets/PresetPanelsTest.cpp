@@ -109,11 +109,7 @@ protected:
     UserDataFramingA& mirror() { return *GetParam().mirror(); }
     int id() const { return GetParam().deviceId; }
 
-    std::vector<uint8_t> storedGroup (int slot)
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        return mirror().presetGroups[(size_t) slot];
-    }
+    std::vector<uint8_t> storedGroup (int slot) { return mirror().getStoredPreset (slot); }
 
     template <typename Panel>
     Panel* openToolbarPanel (shell::ToolbarPanel kind) { return presettest::openToolbarPanel<Panel> (*window, kind); }
@@ -673,12 +669,7 @@ TEST_P (PresetPanels, HostileNamesStayInsideTheFolderAndDoNotOverwriteEachOther)
     lumen::test::TempFolder out;
     const char* names[] = { "../../evil", "a/b\\c:d*e?", "..", "", "dots..." };
     for (int slot = 0; slot < 5; ++slot)
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        auto& group = mirror().presetGroups[(size_t) slot];
-        for (int i = 0; i < mirror().traits.presetNameLength; ++i)
-            group[(size_t) (mirror().traits.scene.name + i)] = (uint8_t) names[slot][juce::jmin (i, (int) strlen (names[slot]))];
-    }
+        ASSERT_TRUE (mirror().setStoredPresetName (slot, reinterpret_cast<const uint8_t*> (names[slot]), strlen (names[slot])));
     auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
     ASSERT_NE (panel, nullptr);
     for (int slot = 0; slot < 5; ++slot)

@@ -30,12 +30,7 @@ struct FramingAModels : ::testing::TestWithParam<Model>
     /** The record the export writes for `slot`: its stored preset and its cached IR. */
     std::vector<uint8_t> exportedRecord (int slot)
     {
-        std::vector<uint8_t> group;
-        {
-            const juce::ScopedLock sl (c.mirror.getLock());
-            group = c.mirror.presetGroups[(size_t) slot];
-        }
-        return presetfile::recordBytes (t, slot, group, c.mirror.loadLocalIRData ((uint8_t) slot));
+        return presetfile::recordBytes (t, slot, c.mirror.getStoredPreset (slot), c.mirror.loadLocalIRData ((uint8_t) slot));
     }
 
     /** Writes the single-patch file of `slot` into the test's folder and gives its path. */
@@ -127,10 +122,7 @@ TEST_P (FramingAModels, FollowsTheDeviceAndSendsEdits)
     device.storePreset (5);
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == 5; }));
     ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }));
-    {
-        const juce::ScopedLock sl (c.mirror.getLock());
-        EXPECT_EQ (c.mirror.presetGroups[5], device.getState().presets[5]);
-    }
+    EXPECT_EQ (c.mirror.getStoredPreset (5), device.getState().presets[5]);
 }
 
 TEST_P (FramingAModels, TheChainOrderReplyIsTakenAtTheModelsLength)
@@ -221,8 +213,7 @@ TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
     c.bus.settle();
     EXPECT_EQ (device.requestCount (K::presetRead) - readsBefore, parts());   // the slot, read once
     const auto s = device.getState();
-    const juce::ScopedLock sl (c.mirror.getLock());
-    EXPECT_EQ (c.mirror.presetGroups[9], s.presets[9]);
+    EXPECT_EQ (c.mirror.getStoredPreset (9), s.presets[9]);
     EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer);
     EXPECT_FALSE (c.proto.isImportingPreset());
 }

@@ -122,11 +122,9 @@ TEST_F (Rows, PresetRepliesGoodShortAndOutOfRange)
         const int parts = t.presetPartByte ? 3 : 1;
         for (int k = 0; k < parts; ++k)
             EXPECT_EQ (proto.offer (&T::getOnePresetCheck, presetReply (t, 0x0B, 4, (uint8_t) k, (uint8_t) (10 + k))), SEND_CHECK_DONE);
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            for (int k = 0; k < parts; ++k)
-                EXPECT_EQ (mirror.presetGroups[4][(size_t) (k * t.scene.size + 5)], 10 + k);
-        }
+        const auto stored = mirror.getStoredPreset (4);
+        for (int k = 0; k < parts; ++k)
+            EXPECT_EQ (stored[(size_t) (k * t.scene.size + 5)], 10 + k);
 
         // Short by one byte: not this reply, nothing stored.
         auto shortReply = presetReply (t, 0x0B, 6, 0, 0x33);
@@ -138,8 +136,7 @@ TEST_F (Rows, PresetRepliesGoodShortAndOutOfRange)
                    t.presetCount < 128 ? SEND_CHECK_NOT_MINE : SEND_CHECK_DONE);   // 128 slots: no 7-bit slot lies beyond
         if (t.presetPartByte)
             EXPECT_EQ (proto.offer (&T::getOnePresetCheck, presetReply (t, 0x0B, 6, 3, 0x33)), SEND_CHECK_NOT_MINE);
-        const juce::ScopedLock sl (mirror.getLock());
-        for (const auto& g : mirror.presetGroups)
+        for (const auto& g : mirror.getStoredPresets())
             EXPECT_NE (g[5], 0x33);
     }
 }

@@ -141,9 +141,10 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
     EXPECT_EQ (m.getCCTable(), s.ccTable);
     EXPECT_EQ (m.getDrumBlock(), std::vector<uint8_t> (s.drum.begin(), s.drum.end()));
     EXPECT_EQ (m.getLoopBlock(), std::vector<uint8_t> (s.loop.begin(), s.loop.end()));
-    ASSERT_EQ (m.presetGroups.size(), s.presets.size());
+    const auto presets = m.getStoredPresets();
+    ASSERT_EQ (presets.size(), s.presets.size());
     for (size_t i = 0; i < s.presets.size(); ++i)
-        EXPECT_EQ (m.presetGroups[i], s.presets[i]) << "slot " << i;
+        EXPECT_EQ (presets[i], s.presets[i]) << "slot " << i;
     EXPECT_EQ (m.getEditBuffer(), s.editBuffer);
     for (size_t i = 0; i < s.presetIrs.size(); ++i)
     {

@@ -116,7 +116,7 @@ TEST_F (Fixture, ChecksTakeOnlyTheirOwnWellFormedReplies)
     EXPECT_EQ (mirror.getDeviceState(), (std::vector<uint8_t> { 9, 2, 40, 1, 1 }));
     EXPECT_EQ (mirror.getCurrentSceneIndex(), 1);
     EXPECT_EQ (mirror.getName(), "AAAAAAAA");
-    for (auto& g : mirror.presetGroups)
+    for (const auto& g : mirror.getStoredPresets())
         EXPECT_NE (g[0], 7);
     EXPECT_EQ (mirror.getCCOfEntry (85), 85);
 
@@ -134,17 +134,17 @@ TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
     proto.getCurrentPreset ([] (int, void*, unsigned long) {});
     proto.offer (&T::getCurrentPresetCheck, presetReply (0x0C, 0, 0, 0x55));
     proto.offer (&T::getOnePresetCheck, presetReply (0x0B, 5, 1, 0x22));
-    EXPECT_EQ (mirror.presetGroups[5][0], traits::ostra.presetTemplate[0]);   // not stored before part 2
+    EXPECT_EQ (mirror.getStoredPreset (5)[0], traits::ostra.presetTemplate[0]);   // not stored before part 2
     proto.offer (&T::getOnePresetCheck, presetReply (0x0B, 5, 2, 0x33));
-    const auto& g = mirror.presetGroups[5];
+    const auto g = mirror.getStoredPreset (5);
     EXPECT_EQ (g[0], 0x11);
     EXPECT_EQ (g[142], 0x22);
     EXPECT_EQ (g[425], 0x33);
 
     // A part 2 of another slot without its first parts is dropped.
-    const auto before = mirror.presetGroups[6];
+    const auto before = mirror.getStoredPreset (6);
     proto.offer (&T::getOnePresetCheck, presetReply (0x0B, 6, 2, 0x44));
-    EXPECT_EQ (mirror.presetGroups[6], before);
+    EXPECT_EQ (mirror.getStoredPreset (6), before);
 
     // The current preset: part 2 fills the edit buffer, points at device state's scene and completes.
     int completions = 0;
@@ -162,7 +162,7 @@ TEST_F (Fixture, PresetReadsAssembleTheirOwnParts)
 TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
 {
     mirror.setDeviceStateByte (1, 4);
-    const auto group = mirror.presetGroups[0];
+    const auto group = mirror.getStoredPreset (0);
     proto.sendLoadPreset (group.data(), 127);
     ASSERT_EQ (proto.sent.size(), 3u);
     const auto requests = proto.sent;
@@ -668,7 +668,7 @@ TEST_F (Fixture, AStoredPresetTakesOnlyAnEditBufferThatWasReadBack)
             const juce::ScopedLock sl (mirror.getLock());
             mirror.setDeviceStateByte (0, 4);
             mirror.setEditBuffer (std::vector<uint8_t> ((size_t) groupSize, 0x44));
-            mirror.presetGroups[6].assign (groupSize, 0x66);
+            mirror.setStoredPreset (6, std::vector<uint8_t> (groupSize, 0x66));
         }
         proto.tempSavePresetID = 6;
         proto.sent.clear();
@@ -676,7 +676,7 @@ TEST_F (Fixture, AStoredPresetTakesOnlyAnEditBufferThatWasReadBack)
         proto.getCurrentPresetSavePreset (2, whole ? read.data() : nullptr, whole ? (unsigned long) groupSize : 0);
 
         const juce::ScopedLock sl (mirror.getLock());
-        EXPECT_EQ (mirror.presetGroups[6], std::vector<uint8_t> (groupSize, whole ? 0x44 : 0x66));
+        EXPECT_EQ (mirror.getStoredPreset (6), std::vector<uint8_t> (groupSize, whole ? 0x44 : 0x66));
         EXPECT_EQ (proto.sent.empty(), whole) << "a failed read asks the device for the slot";
         if (! whole)
             EXPECT_EQ (proto.sent.front().bytes, framingA::request::getOnePresetPart (6, 0));

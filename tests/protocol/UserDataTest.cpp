@@ -39,12 +39,12 @@ TEST (UserData, StartStateFollowsTheModelRow)
     for (int s = 0; s < 3; ++s)
         EXPECT_EQ (0, std::memcmp (ostra.getEditBuffer().data() + 142 * s, traits::ostra.presetTemplate, 142));
     EXPECT_EQ (ostra.getCurrentSceneIndex(), 0);
-    EXPECT_EQ (ostra.presetGroups.size(), 128u);
-    EXPECT_EQ (ostra.presetGroups[127], ostra.getEditBuffer());
+    EXPECT_EQ (ostra.getStoredPresetCount(), 128);
+    EXPECT_EQ (ostra.getStoredPreset (127), ostra.getEditBuffer());
     EXPECT_EQ (ostra.getCCTableSize(), 86);
 
     EXPECT_EQ (plus.getEditBuffer(), std::vector<uint8_t> (426, 0));
-    EXPECT_EQ (plus.presetGroups.size(), 126u);
+    EXPECT_EQ (plus.getStoredPresetCount(), 126);
     EXPECT_EQ (plus.getPresetIRCount(), 126);
     EXPECT_EQ (plus.irLibraryTable.size(), 24u);
     EXPECT_EQ (plus.getCCTableSize(), 89);
@@ -220,10 +220,9 @@ TEST (UserData, ScenesPresetsAndNames)
     for (int s = 0; s < 3; ++s)
         EXPECT_EQ (0, std::memcmp (m.getEditBuffer().data() + 142 * s + 106, "Lead\0\0", 6));
 
-    m.presetGroups[7][106] = 'X';
-    m.presetGroups[7][107] = 'Y';
-    m.presetGroups[7][108] = 0;
-    m.presetGroups[7][109] = 'Z';
+    const uint8_t stored[] = { 'X', 'Y', 0, 'Z' };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE (m.setStoredPresetByte (7, 106 + i, stored[i]));
     EXPECT_EQ (m.getUserPresetName (7), "XYZ");
     EXPECT_EQ (m.getUserPresetName (128), "");
 
@@ -234,7 +233,7 @@ TEST (UserData, ScenesPresetsAndNames)
     EXPECT_FALSE (m.changeCurrentPreset (-1));
     m.setDeviceStateByte (4, 1);
     EXPECT_TRUE (m.changeCurrentPreset (7));
-    EXPECT_EQ (m.getEditBuffer(), m.presetGroups[7]);
+    EXPECT_EQ (m.getEditBuffer(), m.getStoredPreset (7));
     EXPECT_EQ (m.getCurrentSceneIndex(), 0);
     EXPECT_EQ (m.getDeviceStateByte (0), 7);
     EXPECT_EQ (m.getDeviceStateByte (3), 0);
@@ -250,6 +249,60 @@ TEST (UserData, ScenesPresetsAndNames)
     EXPECT_FALSE (m.setDeviceState ({ 1, 2, 3 }));
     EXPECT_EQ (m.getDeviceState().size(), 5u);
     lumen::test::pumpFor (10);
+}
+
+// Every writer of the stored presets refuses a slot outside the table and a group of another
+// size, and then changes nothing: not the table, not the edit buffer, not the device state or the
+// current scene. The last slot and the last byte are inside.
+TEST (UserData, StoredPresetWritersRefuseWhatLiesOutsideTheTable)
+{
+    TempAppData appData;
+    const int size = traits::ostra.groupSize(), outside = traits::ostra.presetCount, last = outside - 1;
+    const std::vector<uint8_t> group ((size_t) size, 0x5A), shortGroup ((size_t) size - 1, 0x5A), longGroup ((size_t) size + 1, 0x5A);
+    const uint8_t name[] = { 'N', 'e', 'w' };
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool (UserDataFramingA&)> write;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "group, slot -1", [&] (UserDataFramingA& m) { return m.setStoredPreset (-1, group); }, false },
+        { "group, slot past the table", [&] (UserDataFramingA& m) { return m.setStoredPreset (outside, group); }, false },
+        { "group one byte short", [&] (UserDataFramingA& m) { return m.setStoredPreset (0, shortGroup); }, false },
+        { "group one byte long", [&] (UserDataFramingA& m) { return m.setStoredPreset (0, longGroup); }, false },
+        { "group, last slot", [&] (UserDataFramingA& m) { return m.setStoredPreset (last, group); }, true },
+        { "byte, slot past the table", [&] (UserDataFramingA& m) { return m.setStoredPresetByte (outside, 0, 1); }, false },
+        { "byte -1", [&] (UserDataFramingA& m) { return m.setStoredPresetByte (0, -1, 1); }, false },
+        { "byte past the group", [&] (UserDataFramingA& m) { return m.setStoredPresetByte (0, size, 1); }, false },
+        { "last byte of the last slot", [&] (UserDataFramingA& m) { return m.setStoredPresetByte (last, size - 1, 0xEE); }, true },
+        { "name, slot -1", [&] (UserDataFramingA& m) { return m.setStoredPresetName (-1, name, 3); }, false },
+        { "name, slot past the table", [&] (UserDataFramingA& m) { return m.setStoredPresetName (outside, name, 3); }, false },
+        { "edit buffer, slot past the table", [&] (UserDataFramingA& m) { return m.storeEditBuffer (outside); }, false },
+        { "loaded preset, slot past the table", [&] (UserDataFramingA& m) { return m.storeLoadedPreset (outside, group); }, false },
+        { "loaded preset one byte short", [&] (UserDataFramingA& m) { return m.storeLoadedPreset (0, shortGroup); }, false },
+        { "saved preset, slot -1", [&] (UserDataFramingA& m) { return m.storeSavedPreset (-1, group, true).has_value(); }, false },
+        { "saved preset, slot past the table", [&] (UserDataFramingA& m) { return m.storeSavedPreset (outside, group, true).has_value(); }, false },
+        { "saved preset one byte long", [&] (UserDataFramingA& m) { return m.storeSavedPreset (0, longGroup, true).has_value(); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UserDataOstra m;
+        ASSERT_TRUE (m.setDeviceState ({ 5, 1, 0, 2, 1 }));
+        ASSERT_TRUE (m.setCurrentScene (1));
+        const auto presets = m.getStoredPresets();
+        const auto editBuffer = m.getEditBuffer();
+        const auto state = m.getDeviceState();
+
+        EXPECT_EQ (c.write (m), c.accepted);
+        EXPECT_EQ (m.getStoredPresets() != presets, c.accepted);
+        EXPECT_EQ (m.getStoredPresetCount(), outside);
+        EXPECT_EQ (m.getEditBuffer(), editBuffer);
+        EXPECT_EQ (m.getDeviceState(), state);
+        EXPECT_EQ (m.getCurrentSceneIndex(), 1);
+    }
 }
 
 TEST (UserData, IRCacheFiles)

@@ -92,11 +92,8 @@ TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBot
     ASSERT_TRUE (drainMessageThread());
 
     const auto s = device.getState();
-    {
-        const juce::ScopedLock sl (c.mirror.getLock());
-        EXPECT_EQ ((int) c.mirror.getDeviceStateByte (0), s.currentPreset()) << device.dumpLog();
-        EXPECT_EQ (c.mirror.presetGroups[(size_t) save.target], s.presets[(size_t) save.target]);
-    }
+    EXPECT_EQ ((int) c.mirror.getDeviceStateByte (0), s.currentPreset()) << device.dumpLog();
+    EXPECT_EQ (c.mirror.getStoredPreset (save.target), s.presets[(size_t) save.target]);
     if (t.sceneStateByte >= 0)
         EXPECT_EQ (c.mirror.getCurrentSceneIndex(), s.currentSceneIndex());
     // The edit buffer equal on both sides: the edit is on both or on neither.
@@ -155,11 +152,8 @@ TEST_P (ImportAgreement, TheImportedSlotIsCurrentOnBothWithTheDevicesSceneAndVal
     const auto s = device.getState();
     EXPECT_EQ (s.presets[(size_t) target], group);
     EXPECT_EQ (s.currentPreset(), target) << device.dumpLog();
-    {
-        const juce::ScopedLock sl (c.mirror.getLock());
-        EXPECT_EQ ((int) c.mirror.getDeviceStateByte (0), s.currentPreset());
-        EXPECT_EQ (c.mirror.presetGroups[(size_t) target], s.presets[(size_t) target]);
-    }
+    EXPECT_EQ ((int) c.mirror.getDeviceStateByte (0), s.currentPreset());
+    EXPECT_EQ (c.mirror.getStoredPreset (target), s.presets[(size_t) target]);
     if (t.sceneStateByte >= 0)
         EXPECT_EQ (c.mirror.getCurrentSceneIndex(), s.currentSceneIndex());
     EXPECT_EQ (asValues (c.mirror.getEditBuffer()), asValues (s.editBuffer)) << device.dumpLog();

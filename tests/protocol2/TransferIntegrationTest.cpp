@@ -75,11 +75,8 @@ struct Link
     void mirrorDevice()
     {
         const auto s = device.getState();
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            for (size_t i = 0; i < s.presets.size(); ++i)
-                mirror.presetGroups[i] = s.presets[i];
-        }
+        for (size_t i = 0; i < s.presets.size(); ++i)
+            ASSERT_TRUE (mirror.setStoredPreset ((int) i, s.presets[i]));
         for (size_t i = 0; i < s.presetIrs.size(); ++i)
         {
             const auto& ir = s.presetIrs[i];
@@ -189,11 +186,7 @@ TEST (TransferIntegration, ExportedPresetsImportBackIntoTheDevice)
     TempFolder files;
     for (int slot : { 1, 2 })
     {
-        std::vector<uint8_t> group;
-        {
-            const juce::ScopedLock sl (link.mirror.getLock());
-            group = link.mirror.presetGroups[(size_t) slot];
-        }
+        const auto group = link.mirror.getStoredPreset (slot);
         const auto record = presetfile::recordBytes (traits::ostra, slot, group, link.mirror.loadLocalIRData ((uint8_t) slot));
         const auto name = presetfile::singlePatchFileName (traits::ostra, link.mirror.getUserPresetIndexName (slot), link.mirror.getUserPresetName (slot));
         ASSERT_TRUE (presetfile::writeFileReplacing (files.dir.getChildFile (name), record.data(), record.size()));
@@ -331,10 +324,7 @@ TEST (TransferIntegration, ADroppedPacketEndsTheImportAndTheMirrorFollowsTheDevi
     EXPECT_EQ (link.host->loadHints, 0);
     const auto s = device.getState();
     EXPECT_EQ (s.presets[slot], groupBefore);
-    {
-        const juce::ScopedLock sl (link.mirror.getLock());
-        EXPECT_EQ (link.mirror.presetGroups[slot], groupBefore) << "the mirror keeps what the device has";
-    }
+    EXPECT_EQ (link.mirror.getStoredPreset (slot), groupBefore) << "the mirror keeps what the device has";
     EXPECT_EQ (link.mirror.getIRName ((uint8_t) slot), juce::String (s.presetIrs[slot].name())) << "the record is read again";
 }
 
@@ -359,9 +349,8 @@ TEST (TransferIntegration, ARefusedSingleImportIsToldAsARefusal)
     EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::transferRefused });
     EXPECT_EQ (link.host->loadHints, 0);
     EXPECT_FALSE (link.proto.isImportingPreset());
-    const juce::ScopedLock sl (link.mirror.getLock());
-    EXPECT_EQ (link.mirror.presetGroups[slot], device.getState().presets[slot]) << "the mirror follows the device";
-    EXPECT_NE (link.mirror.presetGroups[slot], fillGroup (traits::ostra, 5));
+    EXPECT_EQ (link.mirror.getStoredPreset (slot), device.getState().presets[slot]) << "the mirror follows the device";
+    EXPECT_NE (link.mirror.getStoredPreset (slot), fillGroup (traits::ostra, 5));
 }
 
 // A part the device refuses ends the preset's transfer; the refusal is reported once.
