@@ -1,4 +1,5 @@
 #include "Protocol2Support.h"
+#include "SimConnection.h"
 #include "protocol/IRImport.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "link/KivMidi.h"
@@ -45,15 +46,9 @@ struct Link
         proto.registerListener();
     }
 
-    static std::shared_ptr<juce::VirtualMidiPortBackend> backendPtr()
-    {
-        static auto backend = [] {
-            auto b = std::make_shared<juce::VirtualMidiPortBackend>();
-            juce::MidiPortBackend::setDefault (b);
-            return b;
-        }();
-        return backend;
-    }
+    /** The program's virtual service, the one the port object was made with whichever test
+        made it first. */
+    static std::shared_ptr<juce::VirtualMidiPortBackend> backendPtr() { return virtualBackend(); }
     static juce::VirtualMidiPortBackend& backend() { return *backendPtr(); }
 
     ~Link()
