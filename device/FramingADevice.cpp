@@ -146,10 +146,7 @@ private:
             }
             // Where the row says so, a factory preset's name cannot be edited (bank flag 2).
             if (t.nameEditFollowsBankFlag)
-            {
-                const juce::ScopedLock sl (m.getLock());
                 v.nameEditable = m.getBankFlag() == 1;
-            }
             if (t.scene.masterVolume >= 0)
                 v.volume = at (t.scene.masterVolume);
             return v;
@@ -315,9 +312,7 @@ private:
         {
             if (! d.row.sideListTabs)
                 return 1;
-            auto& m = d.mirror();
-            const juce::ScopedLock sl (m.getLock());
-            return m.getBankFlag();
+            return d.mirror().getBankFlag();
         }
         juce::String slotLabel (int slot) const override { return d.mirror().getUserPresetIndexName (slot); }
         juce::String presetName (int slot) const override { return d.mirror().getUserPresetName (slot); }

@@ -299,15 +299,9 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
         return;   // dismissed
     const auto code = (uint8_t) (resultId - 1);
     auto* m = device::framingAMirror (edition.deviceId);
-    {
-        const juce::ScopedLock sl (m->getLock());
-        const int byte = functionByte (which);
-        if (! m->setCurrentSceneByte (byte, code))
-            return;
-        if (edition.copiesIntoAllScenes)
-            for (int b : { (int) edition.companionByte, byte })
-                m->copyCurrentSceneByteToAllScenes (b);
-    }
+    const int byte = functionByte (which);
+    if (! (edition.copiesIntoAllScenes ? m->setByteInAllScenes (byte, code, (int) edition.companionByte) : m->setCurrentSceneByte (byte, code)))
+        return;
     if (edition.functionEntry >= 0)
         sendController (ccOfEntry (edition.functionEntry), code);
     else if (auto* p = device::framingAProtocol (edition.deviceId))
@@ -339,11 +333,8 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
         if (b == wahToggles[i].get())
         {
             const auto n = (uint8_t) (i + 1);
-            {
-                const juce::ScopedLock sl (m->getLock());
-                if (! m->setCurrentSceneByte (edition.wahByte, (uint8_t) ((m->getCurrentSceneByte (edition.wahByte) & wahOffFlag) | n)))
-                    return;
-            }
+            if (! m->setCurrentSceneBits (edition.wahByte, n, (uint8_t) ~wahOffFlag))
+                return;
             sendController (ccOfEntry (edition.wahEntry), n);
             return;
         }

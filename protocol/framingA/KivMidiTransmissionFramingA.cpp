@@ -140,10 +140,7 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     endUnfinishedReads();
     if (shape.hasCaptures)
     {
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            shape.captureSlots = mirror.getCaptureSlotCount();
-        }
+        shape.captureSlots = mirror.getCaptureSlotCount();
         mirror.resetCaptureNames (shape.captureSlots);
     }
     return shape;
@@ -445,24 +442,11 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
     const auto reply = reply::deviceState (view (m), replyBytes);
     if (! reply)
         return SEND_CHECK_NOT_MINE;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        for (int i = 0; i < traits.deviceStateSize; ++i)
-        {
-            const int from = traits.stateFromReply[i];
-            if (from < 0)
-                continue;
-            const uint8_t value = (*reply)[(size_t) from];
-            // The device's slot and scene index tables here: values outside them are kept out.
-            if (i == 0 && value >= traits.presetCount)
-                continue;
-            if (i == traits.sceneStateByte && value >= traits.sceneCount)
-                continue;
-            mirror.setDeviceStateByte (i, value);
-        }
-        mirror.setCurrentPresetSlot ((uint8_t) mirror.getCurrentPresetSlot());   // the bank flag follows
-        mirror.setCurrentScene (sceneOfState());
-    }
+    std::vector<int> reported ((size_t) traits.deviceStateSize, -1);
+    for (int i = 0; i < traits.deviceStateSize; ++i)
+        if (const int from = traits.stateFromReply[i]; from >= 0)
+            reported[(size_t) i] = (*reply)[(size_t) from];
+    mirror.takeDeviceState (reported);
     if (traits.sceneStateByte >= 0)
         buspost::laterIds ({ NOTIFY_PRESET_EDITED });
     return SEND_CHECK_DONE;
@@ -473,10 +457,7 @@ int KivMidiTransmissionFramingA::setDeviceStateCheck (const juce::MidiMessage& m
     const auto state = reply::deviceState (view (m), 2);
     if (! state)
         return SEND_CHECK_NOT_MINE;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.setDeviceStateByte (1, (*state)[1]);
-    }
+    mirror.setDeviceStateByte (1, (*state)[1]);
     mirror.changeCurrentPreset ((*state)[0]);   // refuses a slot outside the table
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     return SEND_CHECK_DONE;

@@ -9,6 +9,7 @@
 #include "protocol/ProtocolHost.h"
 #include "protocol/TransferRun.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace framingA;
@@ -45,18 +46,13 @@ private:
 bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<void (bool)> done)
 {
     const int sceneSize = traits.scene.size;
-    std::vector<uint8_t> group;
-    int preset = 0;
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        group = mirror.getEditBuffer();
-        if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
-            || (int) group.size() < sceneSize * traits.sceneCount)
-            return false;
-        const auto scene = mirror.getCurrentSceneBytes();
-        std::copy (scene.begin(), scene.end(), group.begin() + sceneSize * target);
-        preset = juce::jmax (0, (int) mirror.getDeviceStateByte (0));
-    }
+    auto state = mirror.getEditState();
+    auto& group = state.editBuffer;
+    if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
+        || (int) group.size() < sceneSize * traits.sceneCount || ! juce::isPositiveAndBelow (state.currentScene, traits.sceneCount))
+        return false;
+    std::copy_n (group.begin() + sceneSize * state.currentScene, sceneSize, group.begin() + sceneSize * target);
+    const int preset = state.deviceState.empty() ? 0 : state.deviceState[0];
     // A current-preset read under way must not complete with parts received before the copy.
     clearCurrentPresetReceive();
 

@@ -1043,3 +1043,52 @@ bool UserDataFramingA::editSystemSettings (const std::vector<SettingsEdit>& edit
     }
     return true;
 }
+
+//==============================================================================
+int UserDataFramingA::sceneOfState() const
+{
+    const int at = traits.sceneStateByte;
+    const int scene = at >= 0 && (size_t) at < deviceState.size() ? deviceState[(size_t) at] : 0;
+    return scene < traits.sceneCount ? scene : 0;
+}
+
+UserDataFramingA::EditState UserDataFramingA::getEditState() const
+{
+    const juce::ScopedLock sl (lock);
+    return { editBuffer, currentScene, deviceState };
+}
+
+void UserDataFramingA::takeDeviceState (const std::vector<int>& reported)
+{
+    const juce::ScopedLock sl (lock);
+    for (size_t i = 0; i < reported.size() && i < deviceState.size(); ++i)
+    {
+        const int value = reported[i];
+        // The device's slot and scene index the tables: values outside them are kept out.
+        if (value < 0 || value > 0xFF || (i == 0 && value >= traits.presetCount)
+            || ((int) i == traits.sceneStateByte && value >= traits.sceneCount))
+            continue;
+        deviceState[i] = (uint8_t) value;
+    }
+    setCurrentPresetSlot (deviceState[0]);   // the bank flag follows
+    currentScene = sceneOfState();
+}
+
+bool UserDataFramingA::setCurrentSceneBits (int index, uint8_t value, uint8_t mask)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inScene (index))
+        return false;
+    scene()[index] = (uint8_t) ((scene()[index] & ~mask) | (value & mask));
+    return true;
+}
+
+bool UserDataFramingA::setByteInAllScenes (int index, uint8_t value, int companion)
+{
+    const juce::ScopedLock sl (lock);
+    if (! setCurrentSceneByte (index, value))
+        return false;
+    copyCurrentSceneByteToAllScenes (companion);   // nothing outside the scene
+    copyCurrentSceneByteToAllScenes (index);
+    return true;
+}

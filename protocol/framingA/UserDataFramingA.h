@@ -340,6 +340,30 @@ public:
     bool editSystemSettings (const std::vector<SettingsEdit>& edits);
 
     //==============================================================================
+    // Steps that read or change the edit buffer, the current scene and the device state
+    // together, as one step under the lock: a reply taken on the MIDI input thread never lands
+    // between their parts. Their writes post nothing.
+
+    struct EditState
+    {
+        std::vector<uint8_t> editBuffer;   ///< groupSize() bytes, all scenes
+        int currentScene = 0;
+        std::vector<uint8_t> deviceState;
+    };
+    /** The edit buffer, the current scene and the device state, read together. */
+    EditState getEditState() const;
+    /** Takes the device state the device reported: `reported` holds a value per state byte, -1
+        for a byte the reply does not carry (it keeps its value). A slot outside the tables or a
+        scene the model lacks is kept out; the bank flag and the current scene follow. */
+    void takeDeviceState (const std::vector<int>& reported);
+    /** The bits of `mask` in byte `index` of the current scene take `value`'s; false (nothing
+        changed) outside the scene. */
+    bool setCurrentSceneBits (int index, uint8_t value, uint8_t mask);
+    /** Byte `index` := value in every scene, and every scene's byte `companion` (when inside the
+        scene) takes the current scene's; false (nothing changed) when `index` lies outside it. */
+    bool setByteInAllScenes (int index, uint8_t value, int companion = -1);
+
+    //==============================================================================
     // Public members (hold the lock while touching them directly).
 
     std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
@@ -365,6 +389,8 @@ private:
     void copyCachedIR (int source, int target) const;
     /** Whether CC-table entry `entry` exists and carries CC number `cc` (lock held). */
     bool entryCarries (int entry, int cc) const;
+    /** The device state's scene when the model has one and it lies inside the scenes, else 0 (lock held). */
+    int sceneOfState() const;
     /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);

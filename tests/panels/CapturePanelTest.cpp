@@ -87,11 +87,8 @@ protected:
     {
         auto& m = env.traits.mirror();
         slots = (int) device->getState().captures.size();
-        {
-            const juce::ScopedLock sl (m.getLock());
-            m.setCaptureSlotCount (slots, 0);
-            m.setSelectedCaptureSlot (0);
-        }
+        m.setCaptureSlotCount (slots, 0);
+        m.setSelectedCaptureSlot (0);
         m.resetCaptureNames (slots);
         env.device.clearLog();
     }
@@ -136,10 +133,7 @@ protected:
 TEST_P (CapturePanel, ListsTheSlotsAndKeepsTheChoiceInTheMirror)
 {
     auto& m = env.traits.mirror();
-    {
-        const juce::ScopedLock sl (m.getLock());
-        m.setCaptureSlotCount (4, 0);
-    }
+    m.setCaptureSlotCount (4, 0);
     m.resetCaptureNames (4);
     m.setCaptureName (0, "Plexi");
     m.setCaptureName (1, "Tweed");

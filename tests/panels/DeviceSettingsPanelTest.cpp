@@ -636,10 +636,9 @@ TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
     // BorelPlus copies the EXP function into every scene and announces the edit afterwards.
     if (GetParam().name == std::string ("BorelPlus"))
     {
-        auto& m = env.traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
+        const auto editBuffer = env.traits.mirror().getEditBuffer();
         for (int s = 0; s < 3; ++s)
-            EXPECT_EQ (m.getEditBuffer()[(size_t) (s * 126 + 125)], 5);
+            EXPECT_EQ (editBuffer[(size_t) (s * 126 + 125)], 5);
         EXPECT_NE (std::find (bus.ids.begin(), bus.ids.end(), NOTIFY_PRESET_EDITED), bus.ids.end());
     }
 }
