@@ -157,8 +157,13 @@ juce::StringArray ampChooserRows (const juce::StringArray& ampList, int ampModel
     for (int k = 0; k < juce::jmin (ampModelCount, ampList.size()); ++k)
         rows.add (ampList[k]);
     for (int i = 0; i < captureSlotLimit; ++i)
-        rows.add (i < captureNames.size() ? captureNames[i] : juce::String (i));
+        rows.add (captureSlotText (captureNames, i));
     return rows;
+}
+
+juce::String captureSlotText (const juce::StringArray& captureNames, int slot)
+{
+    return slot >= 0 && slot < captureNames.size() && captureNames[slot].isNotEmpty() ? captureNames[slot] : juce::String (slot);
 }
 
 //==============================================================================

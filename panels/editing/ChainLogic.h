@@ -68,8 +68,12 @@ std::vector<uint8_t> zeroPaddedOrder (const std::vector<int>& blocks, int length
 //==============================================================================
 // Model chooser.
 
+/** What shows a capture slot: its name, or its number while it has none (a slot the device
+    has not named, or names an empty text), as the capture panel shows it. */
+juce::String captureSlotText (const juce::StringArray& captureNames, int slot);
+
 /** The amp chooser's rows: the first `ampModelCount` entries of the amp list (as far as it has
-    them), then one row per capture slot, named by the capture name or the slot number. */
+    them), then one row per capture slot, as captureSlotText shows it. */
 juce::StringArray ampChooserRows (const juce::StringArray& ampList, int ampModelCount, const juce::StringArray& captureNames,
                                   int captureSlotLimit);
 

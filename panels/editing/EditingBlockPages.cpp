@@ -212,7 +212,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
             l->setEditable (false, false, false);
             l->setColour (juce::Label::textColourId, juce::Colours::white);
             l->setFont (fontBold.withHeight ((float) juce::jlimit (0.1, 10000.0, e.parameter1 - 2.0)));
-            l->setText (slot < names.size() ? names[slot] : juce::String (slot), juce::dontSendNotification);
+            l->setText (captureSlotText (names, slot), juce::dontSendNotification);
             l->setBounds (pageBounds);
             widget.reset (l);
             break;

@@ -46,7 +46,7 @@ void KivEditingPanel::refreshCaptureLabels()
     const auto names = d.captureNames();
     for (auto* c : ampPageControls)
         if (auto* l = dynamic_cast<juce::Label*> (c); l != nullptr && l->getName() == "NamLabel")
-            l->setText (slot < names.size() ? names[slot] : juce::String (slot), juce::dontSendNotification);
+            l->setText (captureSlotText (names, slot), juce::dontSendNotification);
 }
 
 void KivEditingPanel::handleNotification (int id, void* data, int size)

@@ -130,11 +130,13 @@ TEST (ModelNames, AmpChooserRowsLeaveTheCatalogueAlone)
     auto* c = ModelerConfig::GetInstancePtr();
     c->initConfig ("KIV OSTRA");
     const auto before = c->ampNameList;
-    const auto rows = ampChooserRows (c->ampNameList, 39, { "Cap A", "Cap B" }, 10);
+    // A slot the device named with an empty text shows its number, as one it did not name.
+    const auto rows = ampChooserRows (c->ampNameList, 39, { "Cap A", "Cap B", "" }, 10);
     ASSERT_EQ (rows.size(), 49);
     EXPECT_EQ (rows[39], "Cap A");
     EXPECT_EQ (rows[40], "Cap B");
     EXPECT_EQ (rows[41], "2");
+    EXPECT_EQ (rows[42], "3");
     EXPECT_EQ (rows[48], "9");
     EXPECT_EQ (c->ampNameList, before);
 }
