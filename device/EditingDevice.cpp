@@ -208,12 +208,8 @@ public:
     bool flipRoutingBits (int bits) override
     {
         auto& mm = m();
-        {
-            const juce::ScopedLock sl (mm.getLock());
-            const int at = mm.traits.scene.routing;
-            if (! mm.setCurrentSceneByte (at, (uint8_t) (mm.getCurrentSceneByte (at) ^ bits)))
-                return false;
-        }
+        if (! mm.flipCurrentSceneBits (mm.traits.scene.routing, (uint8_t) bits))
+            return false;
         mm.syncPresetGroup (SYNC_SCENE_LINK);
         return true;
     }

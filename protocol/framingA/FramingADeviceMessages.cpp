@@ -130,7 +130,6 @@ void KivMidiTransmissionFramingA::applyControlChange (int c, int x)
     const auto& cc = traits.cc;
     if (entryIs (cc.selectedBlockEntry))
     {
-        const juce::ScopedLock sl (mirror.getLock());
         mirror.setDeviceStateByte (1, (uint8_t) x);
     }
     else if (entryIs (cc.sceneEntry))
@@ -199,10 +198,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
                     ++storeRereadsQueued;
             }
             if (traits.userFactoryStateByte >= 0)
-            {
-                const juce::ScopedLock sl (mirror.getLock());
                 mirror.setDeviceStateByte (traits.userFactoryStateByte, 0);
-            }
             if (! covered)
                 reread (&KivMidiTransmissionFramingA::getCurrentPresetSavePreset);
             break;
@@ -221,10 +217,7 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
                     mirror.removeResetPresetIR (d[0]);
             }
             if (traits.userFactoryStateByte >= 0)
-            {
-                const juce::ScopedLock sl (mirror.getLock());
                 mirror.setDeviceStateByte (traits.userFactoryStateByte, d[2] != 0 ? 1 : 0);
-            }
             rereadAfterReset (d[0], true);
             break;
         case (SYX_CMD_MODULE_LINK << 8) | 0x00:

@@ -76,11 +76,7 @@ int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage&
         return SEND_CHECK_DONE;
 
     if (! group.empty())
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.setEditBuffer (group);
-        mirror.setCurrentScene (sceneOfState());
-    }
+        mirror.takeCurrentPreset (group);
     // The caller's road goes on even when a part was missing: the edit buffer then keeps what it
     // had, and the completion gets the group only when it was read whole.
     if (head != nullptr && head->completion)
@@ -113,10 +109,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     if (! load)
     {
         if (traits.userFactoryStateByte >= 0)
-        {
-            const juce::ScopedLock sl (mirror.getLock());
             mirror.setDeviceStateByte (traits.userFactoryStateByte, 0);
-        }
         buspost::later ([] { buspost::presetChanged(); });
         return SEND_CHECK_DONE;
     }
@@ -144,12 +137,7 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     const bool single = importSteps.isSingle();
     if (single || traits.selectsEveryLoadedSlot || slot == traits.lastPresetSlot())
     {
-        uint8_t block;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            block = mirror.getDeviceStateByte (1);
-        }
-        setDeviceState ((uint8_t) slot, block);
+        setDeviceState ((uint8_t) slot, (uint8_t) mirror.getDeviceStateByte (1));
     }
     if (single)
         readBackCurrentPreset();
@@ -205,12 +193,7 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
     }
     if (*target < traits.presetCount)
     {
-        uint8_t block;
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            block = mirror.getDeviceStateByte (1);
-        }
-        setDeviceState (*target, block);
+        setDeviceState (*target, (uint8_t) mirror.getDeviceStateByte (1));
     }
     return SEND_CHECK_DONE;
 }

@@ -195,20 +195,13 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave af
             // An edit the device lost by reloading the saved preset on the scene it was made on
             // goes out again, onto that scene; on another preset or scene it is not re-applied
             // anywhere, and the program shows what the device holds.
+            // The controls on which the device now holds another value than the program's edit
+            // buffer at the end of the save; of those, the ones edited during it.
             std::vector<std::pair<uint8_t, uint8_t>> again;
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                if (mirror.getDeviceStateByte (0) == after.target && proto.sceneOfState() == after.scene)
-                {
-                    // The controls on which the device now holds another value than the
-                    // program's edit buffer at the end of the save; of those, the ones edited
-                    // during it.
-                    const auto differ = mirror.controlChangesFrom (after.editBuffer);
-                    for (auto [cc, value] : after.edits)
-                        if (std::any_of (differ.begin(), differ.end(), [c = cc, v = value] (const auto& d) { return d.first == c && d.second != v; }))
-                            again.emplace_back (cc, value);
-                }
-            }
+            const auto differ = mirror.controlChangesFromIfCurrent (after.target, after.scene, after.editBuffer);
+            for (auto [cc, value] : after.edits)
+                if (std::any_of (differ.begin(), differ.end(), [c = cc, v = value] (const auto& d) { return d.first == c && d.second != v; }))
+                    again.emplace_back (cc, value);
             auto* midi = KivMidi::getInstanceWithoutCreating();
             for (auto [cc, value] : again)
             {

@@ -1045,13 +1045,6 @@ bool UserDataFramingA::editSystemSettings (const std::vector<SettingsEdit>& edit
 }
 
 //==============================================================================
-int UserDataFramingA::sceneOfState() const
-{
-    const int at = traits.sceneStateByte;
-    const int scene = at >= 0 && (size_t) at < deviceState.size() ? deviceState[(size_t) at] : 0;
-    return scene < traits.sceneCount ? scene : 0;
-}
-
 UserDataFramingA::EditState UserDataFramingA::getEditState() const
 {
     const juce::ScopedLock sl (lock);
@@ -1071,7 +1064,16 @@ void UserDataFramingA::takeDeviceState (const std::vector<int>& reported)
         deviceState[i] = (uint8_t) value;
     }
     setCurrentPresetSlot (deviceState[0]);   // the bank flag follows
-    currentScene = sceneOfState();
+    currentScene = getDeviceStateScene();
+}
+
+bool UserDataFramingA::takeCurrentPreset (const std::vector<uint8_t>& group)
+{
+    const juce::ScopedLock sl (lock);
+    if (! setEditBuffer (group))
+        return false;
+    currentScene = getDeviceStateScene();
+    return true;
 }
 
 bool UserDataFramingA::setCurrentSceneBits (int index, uint8_t value, uint8_t mask)
@@ -1083,6 +1085,15 @@ bool UserDataFramingA::setCurrentSceneBits (int index, uint8_t value, uint8_t ma
     return true;
 }
 
+bool UserDataFramingA::flipCurrentSceneBits (int index, uint8_t bits)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inScene (index))
+        return false;
+    scene()[index] ^= bits;
+    return true;
+}
+
 bool UserDataFramingA::setByteInAllScenes (int index, uint8_t value, int companion)
 {
     const juce::ScopedLock sl (lock);
@@ -1091,4 +1102,13 @@ bool UserDataFramingA::setByteInAllScenes (int index, uint8_t value, int compani
     copyCurrentSceneByteToAllScenes (companion);   // nothing outside the scene
     copyCurrentSceneByteToAllScenes (index);
     return true;
+}
+
+std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFromIfCurrent (int slot, int scene,
+                                                                                        const std::vector<uint8_t>& group) const
+{
+    const juce::ScopedLock sl (lock);
+    if (deviceState.empty() || deviceState[0] != slot || getDeviceStateScene() != scene)
+        return {};
+    return controlChangesFrom (group);
 }

@@ -356,12 +356,21 @@ public:
         for a byte the reply does not carry (it keeps its value). A slot outside the tables or a
         scene the model lacks is kept out; the bank flag and the current scene follow. */
     void takeDeviceState (const std::vector<int>& reported);
+    /** The edit buffer := `group` and the current scene follows the device state's scene byte
+        (scene 0 without one); false (nothing changed) for a group of another size. */
+    bool takeCurrentPreset (const std::vector<uint8_t>& group);
     /** The bits of `mask` in byte `index` of the current scene take `value`'s; false (nothing
         changed) outside the scene. */
     bool setCurrentSceneBits (int index, uint8_t value, uint8_t mask);
+    /** Flips the bits of `bits` in byte `index` of the current scene; false (nothing changed)
+        outside the scene. */
+    bool flipCurrentSceneBits (int index, uint8_t bits);
     /** Byte `index` := value in every scene, and every scene's byte `companion` (when inside the
         scene) takes the current scene's; false (nothing changed) when `index` lies outside it. */
     bool setByteInAllScenes (int index, uint8_t value, int companion = -1);
+    /** controlChangesFrom (group) while the device state names `slot` and the scene `scene`;
+        empty while it names another preset or scene. */
+    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFromIfCurrent (int slot, int scene, const std::vector<uint8_t>& group) const;
 
     //==============================================================================
     // Public members (hold the lock while touching them directly).
@@ -389,8 +398,6 @@ private:
     void copyCachedIR (int source, int target) const;
     /** Whether CC-table entry `entry` exists and carries CC number `cc` (lock held). */
     bool entryCarries (int entry, int cc) const;
-    /** The device state's scene when the model has one and it lies inside the scenes, else 0 (lock held). */
-    int sceneOfState() const;
     /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);

@@ -43,7 +43,6 @@ protected:
 
 int bankFlag (UserDataFramingA& m)
 {
-    const juce::ScopedLock sl (m.getLock());
     return m.getBankFlag();
 }
 } // namespace

@@ -87,10 +87,7 @@ TEST_P (FramingAModels, FollowsTheDeviceAndSendsEdits)
     device.choosePreset (target);
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentPresetSlot() == target; }));
     EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
-    {
-        const juce::ScopedLock sl (c.mirror.getLock());
-        EXPECT_EQ (c.mirror.getBankFlag(), target < t.userPresetCount ? 1 : 2);
-    }
+    EXPECT_EQ (c.mirror.getBankFlag(), target < t.userPresetCount ? 1 : 2);
 
     // A scene chosen on the device (models with scenes).
     if (t.sceneCount > 1)
@@ -278,10 +275,7 @@ TEST_P (FramingAModels, IRTransfersReachTheDeviceAndTheCache)
 
     // A library slot applied on the device: the preset's record and cache follow it.
     device.withState ([] (lumen::sim::SimDeviceState& st) { st.deviceState[0] = 3; });
-    {
-        const juce::ScopedLock sl (c.mirror.getLock());
-        c.mirror.setDeviceStateByte (0, 3);
-    }
+    c.mirror.setDeviceStateByte (0, 3);
     c.proto.applyCollectionIR (0);
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getIRName (3) == juce::String (device.getState().libraryIrs[0].name()); }));
     ASSERT_TRUE (pumpUntil ([&] { return c.mirror.loadLocalIRData (3).nameText() == device.getState().libraryIrs[0].name(); }));

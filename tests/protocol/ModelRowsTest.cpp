@@ -153,23 +153,17 @@ TEST_F (Rows, DeviceStateTempoAndScenes)
         bus.clear();
 
         EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 40, 3, 9, 2, 0, 0, 0, 0 })), SEND_CHECK_DONE);
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            const uint8_t scene = t.sceneCount > 1 ? 2 : 0;
-            EXPECT_EQ (mirror.getDeviceState(), (std::vector<uint8_t> { 40, 3, scene }));
-            EXPECT_EQ (mirror.getBankFlag(), 40 < t.userPresetCount ? 1 : 2);
-            EXPECT_EQ (mirror.getCurrentSceneIndex(), scene);
-        }
+        const uint8_t stateScene = t.sceneCount > 1 ? 2 : 0;
+        EXPECT_EQ (mirror.getDeviceState(), (std::vector<uint8_t> { 40, 3, stateScene }));
+        EXPECT_EQ (mirror.getBankFlag(), 40 < t.userPresetCount ? 1 : 2);
+        EXPECT_EQ (mirror.getCurrentSceneIndex(), stateScene);
         EXPECT_EQ (contains (posted(), NOTIFY_PRESET_EDITED), t.sceneCount > 1);
 
         // A scene the device cannot have and a slot beyond the table are kept out; a short reply is not taken.
         EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 100, 1, 0, 3, 0, 0, 0, 0 })), SEND_CHECK_DONE);
         EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 1 })), SEND_CHECK_NOT_MINE);
-        {
-            const juce::ScopedLock sl (mirror.getLock());
-            EXPECT_EQ (mirror.getDeviceStateByte (0), t.presetCount > 100 ? 100 : 40);
-            EXPECT_EQ (mirror.getDeviceStateByte (2), t.sceneCount > 1 ? 2 : 0);
-        }
+        EXPECT_EQ (mirror.getDeviceStateByte (0), t.presetCount > 100 ? 100 : 40);
+        EXPECT_EQ (mirror.getDeviceStateByte (2), t.sceneCount > 1 ? 2 : 0);
 
         posted();
 
@@ -237,7 +231,6 @@ TEST_F (Rows, LabelsBankFlagAndPresetChanges)
         bus.clear();
         EXPECT_TRUE (m.changeCurrentPreset (c.slot));
         EXPECT_FALSE (m.changeCurrentPreset (c.slot));
-        const juce::ScopedLock sl (m.getLock());
         EXPECT_EQ (m.getBankFlag(), c.bank);
         EXPECT_EQ (contains (posted(), NOTIFY_PRESET_EDITED), c.t->presetChangePostsEdited) << c.t->modelName;
     }
@@ -309,7 +302,6 @@ TEST_F (Rows, LoadAcknowledgementReactsOnceAndEndsASingleImport)
         // The slot is current once the device says where it stands.
         EXPECT_EQ (proto.offer (&T::setDeviceStateCheck, replyOf (0x15, 2, { 40, 0, 0, 0, 0, 0, 0, 0 }), &proto.sent[0]), SEND_CHECK_DONE);
         EXPECT_EQ (proto.offer (&T::getDeviceStateCheck, replyOf (0x15, 2, { 40, 0, 0, 0, 0, 0, 0, 0 }), &proto.sent[1]), SEND_CHECK_DONE);
-        const juce::ScopedLock sl (mirror.getLock());
         EXPECT_EQ (mirror.getDeviceStateByte (0), 40);
         EXPECT_EQ (mirror.getBankFlag(), 2);
     }
@@ -326,7 +318,6 @@ TEST_F (Rows, TheCaptureCountReplyIsTakenByItsLengthAlone)
     EXPECT_EQ (proto.offer (&T::getBlackBoxGen_Check, count), SEND_CHECK_DONE);
     EXPECT_TRUE (contains (posted(), NOTIFY_CAPTURE_SLOT_COUNT));   // and the four name reads follow
     EXPECT_EQ (proto.sent.size(), 4u);
-    const juce::ScopedLock sl (mirror.getLock());
     EXPECT_EQ (mirror.getCaptureSlotCount(), 4);
 }
 

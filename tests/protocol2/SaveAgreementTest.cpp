@@ -62,11 +62,7 @@ TEST_P (SaveAgreement, ProgramAndDeviceEndEqualOnTheDevicesSceneWithTheEditOnBot
     }
     ASSERT_TRUE (settleLink (*c.io, 10000));
 
-    int current;
-    {
-        const juce::ScopedLock sl (c.mirror.getLock());
-        current = c.mirror.getDeviceStateByte (0);
-    }
+    const int current = c.mirror.getDeviceStateByte (0);
     KivMidiTransmissionFramingA::PresetSave save;
     save.group = c.mirror.getEditBuffer();
     save.target = current;
