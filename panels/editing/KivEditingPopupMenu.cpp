@@ -121,19 +121,17 @@ void KivEditingPopupMenu::chosenWithoutCallback (int row)
         // The library slot whose name is the preset IR's; without one nothing is sent (slot 0
         // would put another IR on the device).
         int slot = -1;
+        const int p = deviceStateByte (m, 0);
+        if (p >= 0 && p < m.getPresetIRCount())
         {
-            const juce::ScopedLock sl (m.getLock());
-            const int p = deviceStateByte (m, 0);
-            if (p >= 0 && p < m.getPresetIRCount())
-            {
-                const auto presetIR = m.getPresetIRRecord (p).nameText();
-                for (int i = 0; i < juce::jmin (m.traits.collectionIRCount.get(), (int) m.irLibraryTable.size()); ++i)
-                    if (m.irLibraryTable[(size_t) i].nameText() == presetIR)
-                    {
-                        slot = i;
-                        break;
-                    }
-            }
+            const auto presetIR = m.getPresetIRRecord (p).nameText();
+            const auto library = m.getCollectionIRRecords();
+            for (int i = 0; i < juce::jmin (m.traits.collectionIRCount.get(), (int) library.size()); ++i)
+                if (library[(size_t) i].nameText() == presetIR)
+                {
+                    slot = i;
+                    break;
+                }
         }
         if (io != nullptr && slot >= 0)
             io->addControllerEvent (ccEntry (m, 66), slot, 5);

@@ -123,40 +123,31 @@ void KivCustomCabinetCollectionPanel::setVisible (bool shouldBeVisible)
 int KivCustomCabinetCollectionPanel::librarySlotOfPresetIR() const
 {
     const int preset = currentPreset();
-    auto& m = mirror();
-    const juce::ScopedLock sl (m.getLock());
     // An empty record (crc 0) is no IR: a preset without one (or no slot) matches no slot, not
     // an empty one.
-    const auto own = m.getPresetIRRecord (preset);
+    const auto own = mirror().getPresetIRRecord (preset);
     if (own.crc == 0)
         return -1;
-    for (size_t i = 0; i < m.irLibraryTable.size(); ++i)
-        if (m.irLibraryTable[i].crc != 0 && m.irLibraryTable[i].name == own.name)
+    const auto library = mirror().getCollectionIRRecords();
+    for (size_t i = 0; i < library.size(); ++i)
+        if (library[i].crc != 0 && library[i].name == own.name)
             return (int) i;
     return -1;
 }
 
 void KivCustomCabinetCollectionPanel::updateSlotName()
 {
-    auto& m = mirror();
-    const juce::ScopedLock sl (m.getLock());
     for (int i = 0; i < slotNames.size(); ++i)
-    {
-        const auto& name = m.irLibraryTable[(size_t) i].name;
-        slotNames.set (i, irimport::nameFieldText (name.data(), name.size()));
-    }
+        slotNames.set (i, mirror().getCollectionIRName (i));
 }
 
 void KivCustomCabinetCollectionPanel::updateSlot()
 {
     const int limit = mirror().traits.irNameLength;
     std::vector<bool> noIR ((size_t) slotNames.size(), false);
-    {
-        auto& m = mirror();
-        const juce::ScopedLock sl (m.getLock());
-        for (int i = 0; i < slotNames.size() && i < (int) m.irLibraryTable.size(); ++i)
-            noIR[(size_t) i] = m.irLibraryTable[(size_t) i].crc == 0;
-    }
+    const auto library = mirror().getCollectionIRRecords();
+    for (int i = 0; i < slotNames.size() && i < (int) library.size(); ++i)
+        noIR[(size_t) i] = library[(size_t) i].crc == 0;
     for (int i = 0; i < slotNames.size(); ++i)
     {
         // A slot without an IR (crc word 0) is empty whatever its name field holds.
@@ -170,10 +161,9 @@ void KivCustomCabinetCollectionPanel::updateSlot()
 juce::Array<int> KivCustomCabinetCollectionPanel::emptySlots() const
 {
     juce::Array<int> slots;
-    auto& m = mirror();
-    const juce::ScopedLock sl (m.getLock());
-    for (int i = 0; i < slotCount() && i < (int) m.irLibraryTable.size(); ++i)
-        if (m.irLibraryTable[(size_t) i].crc == 0 && uploading.count (i) == 0)
+    const auto library = mirror().getCollectionIRRecords();
+    for (int i = 0; i < slotCount() && i < (int) library.size(); ++i)
+        if (library[(size_t) i].crc == 0 && uploading.count (i) == 0)
             slots.add (i);
     return slots;
 }

@@ -25,12 +25,7 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
     const int count = juce::jlimit (0, 24, m.traits.collectionIRCount.get());
     for (int s = 0; s < count; ++s)
     {
-        juce::String name;
-        {
-            const juce::ScopedLock sl (m.getLock());
-            const auto& field = m.irLibraryTable[(size_t) s].name;
-            name = irimport::nameFieldText (field.data(), field.size());
-        }
+        const auto name = m.getCollectionIRName (s);
         rows.push_back (makeLabel ({}, name.substring (0, m.traits.irNameLength), unchooseColour, juce::Justification::centredLeft, plain));
         rows.back()->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (rows.back().get());

@@ -100,17 +100,9 @@ int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, cons
 
     const auto record = _IRCrcAndName::fromBytes (r->record.data());
     bool resetRead = false;
-    if (library)
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.irLibraryTable[r->slot] = record;
-    }
-    else
-    {
-        // A reset preset's own record has come back: its reset is dealt with; the others' stay
-        // until theirs come back.
-        mirror.storeReadPresetIRRecord (r->slot, record, resetRead);
-    }
+    // A reset preset's own record has come back: its reset is dealt with; the others' stay
+    // until theirs come back.
+    library ? mirror.setCollectionIRRecord (r->slot, record) : mirror.storeReadPresetIRRecord (r->slot, record, resetRead);
     if (resetRead)
         buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });
 
@@ -243,22 +235,12 @@ void KivMidiTransmissionFramingA::saveReadback (bool library, int slot, const IR
         record.irCurve = run.curve;
     record.irIndex = slot;
     record.irValid = 1;
-    if (library)
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        const auto& table = mirror.irLibraryTable;
-        // A slot deleted while its read-back waited behind the deletion holds no IR any more.
-        if (slot < 0 || (size_t) slot >= table.size() || table[(size_t) slot].crc == 0)
-            return;
-        record.irName = table[(size_t) slot].name;
-    }
-    else
-    {
-        const auto own = mirror.getPresetIRRecord (slot);
-        if (own.crc == 0)
-            return;   // deleted while its read-back waited behind the deletion (or no slot)
-        record.irName = own.name;
-    }
+    // A slot deleted while its read-back waited behind the deletion holds no IR any more (nor
+    // does a slot outside the table).
+    const auto own = library ? mirror.getCollectionIRRecord (slot) : mirror.getPresetIRRecord (slot);
+    if (own.crc == 0)
+        return;
+    record.irName = own.name;
     const auto header = irfile::wavHeader();
     std::copy (header.begin(), header.end(), record.wavHeader.begin());
     library ? mirror.saveCollectionLocalIRData (record) : mirror.saveLocalIRData (record);

@@ -194,11 +194,7 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
         return SEND_CHECK_NOT_MINE;
     if (*slot >= traits.collectionIRCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    {
-        const juce::ScopedLock sl (mirror.getLock());
-        mirror.irLibraryTable[*slot] = irimport::deletedRecord();
-    }
-    mirror.removeCollectionLocalIRData (*slot);
+    mirror.forgetCollectionIR (*slot, irimport::deletedRecord());
     const uint8_t deleted = *slot;
     buspost::later ([deleted] { buspost::nowByte (NOTIFY_LIBRARY_IR_DELETED, deleted); });
     return SEND_CHECK_DONE;

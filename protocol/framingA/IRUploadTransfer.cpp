@@ -155,19 +155,8 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::finish (bool ok)
     if (ok)
     {
         // The device holds the IR: record and cache take what was sent.
-        if (library)
-        {
-            {
-                const juce::ScopedLock sl (mirror.getLock());
-                if ((size_t) upload.slot < mirror.irLibraryTable.size())
-                    mirror.irLibraryTable[(size_t) upload.slot] = irimport::namedRecord (upload.name);
-            }
-            mirror.saveCollectionLocalIRData (irimport::cacheRecord (upload.slot, upload.name, upload.block.data()));
-        }
-        else
-        {
-            mirror.storePresetIR (upload.slot, upload.name, upload.block.data());
-        }
+        library ? mirror.storeCollectionIR (upload.slot, upload.name, upload.block.data())
+                : mirror.storePresetIR (upload.slot, upload.name, upload.block.data());
     }
     else
     {

@@ -76,7 +76,7 @@ void UserDataFramingA::initEffectorParameter (juce::String)
     const juce::ScopedLock sl (lock);
     presetGroups.assign ((size_t) traits.presetCount, blank);
     presetIRs.assign ((size_t) traits.presetCount, {});
-    irLibraryTable.assign ((size_t) traits.collectionIRCount, {});
+    collectionIRs.assign ((size_t) traits.collectionIRCount, {});
 }
 
 //==============================================================================
@@ -169,7 +169,7 @@ bool UserDataFramingA::swapPresetSlots (int source, int target)
     {
         const juce::ScopedLock sl (lock);
         if (source == target || source < 0 || target < 0 || (size_t) source >= presetGroups.size()
-            || (size_t) target >= presetGroups.size() || ! isPresetSlot (source) || ! isPresetSlot (target))
+            || (size_t) target >= presetGroups.size() || ! inTable (presetIRs, source) || ! inTable (presetIRs, target))
             return false;
         std::swap (presetGroups[(size_t) source], presetGroups[(size_t) target]);
         std::swap (presetIRs[(size_t) source], presetIRs[(size_t) target]);
@@ -795,100 +795,102 @@ void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
 }
 
 //==============================================================================
-bool UserDataFramingA::setIRName (uint8_t slot, const juce::String& irName)
+bool UserDataFramingA::inTable (const std::vector<_IRCrcAndName>& table, int slot)
 {
-    return setPresetIRRecord (slot, irimport::namedRecord (irName));
+    return slot >= 0 && (size_t) slot < table.size();
 }
 
-bool UserDataFramingA::setCollectionIRName (uint8_t slot, const juce::String& irName)
+_IRCrcAndName UserDataFramingA::recordAt (const std::vector<_IRCrcAndName>& table, int slot) const
 {
     const juce::ScopedLock sl (lock);
-    if (slot >= irLibraryTable.size())
+    return inTable (table, slot) ? table[(size_t) slot] : _IRCrcAndName {};
+}
+
+bool UserDataFramingA::setRecordAt (std::vector<_IRCrcAndName>& table, int slot, const _IRCrcAndName& record)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inTable (table, slot))
         return false;
-    irLibraryTable[slot] = irimport::namedRecord (irName);
+    table[(size_t) slot] = record;
     return true;
 }
 
-juce::String UserDataFramingA::getIRName (uint8_t slot) const
+bool UserDataFramingA::forgetIR (bool library, int slot, const _IRCrcAndName& recordNow)
 {
-    const auto name = getPresetIRRecord (slot).name;
-    return irimport::nameFieldText (name.data(), name.size());
+    if (! setRecordAt (library ? collectionIRs : presetIRs, slot, recordNow))
+        return false;
+    library ? removeCollectionLocalIRData ((uint8_t) slot) : removeLocalIRData ((uint8_t) slot);
+    return true;
 }
 
-bool UserDataFramingA::isPresetSlot (int slot) const
+bool UserDataFramingA::storeIR (bool library, int slot, const juce::String& irName, const float* samples)
 {
-    return slot >= 0 && (size_t) slot < presetIRs.size();
+    auto& table = library ? collectionIRs : presetIRs;
+    {
+        const juce::ScopedLock sl (lock);
+        if (! inTable (table, slot))
+            return false;
+    }
+    // The cache first: whoever sees the new record finds its IR cached (the record's copy into a
+    // preset, an export).
+    const auto cache = irimport::cacheRecord (slot, irName, samples);
+    library ? saveCollectionLocalIRData (cache) : saveLocalIRData (cache);
+    return setRecordAt (table, slot, irimport::namedRecord (irName));
 }
+
+namespace
+{
+juce::String shownName (const _IRCrcAndName& record) { return irimport::nameFieldText (record.name.data(), record.name.size()); }
+} // namespace
+
+bool UserDataFramingA::setIRName (uint8_t slot, const juce::String& irName) { return setPresetIRRecord (slot, irimport::namedRecord (irName)); }
+bool UserDataFramingA::setCollectionIRName (uint8_t slot, const juce::String& irName) { return setCollectionIRRecord (slot, irimport::namedRecord (irName)); }
+juce::String UserDataFramingA::getIRName (uint8_t slot) const { return shownName (getPresetIRRecord (slot)); }
 
 int UserDataFramingA::getPresetIRCount() const { const juce::ScopedLock sl (lock); return (int) presetIRs.size(); }
-
-_IRCrcAndName UserDataFramingA::getPresetIRRecord (int slot) const
-{
-    const juce::ScopedLock sl (lock);
-    return isPresetSlot (slot) ? presetIRs[(size_t) slot] : _IRCrcAndName {};
-}
-
+_IRCrcAndName UserDataFramingA::getPresetIRRecord (int slot) const { return recordAt (presetIRs, slot); }
 bool UserDataFramingA::hasPresetIR (int slot) const { return getPresetIRRecord (slot).crc != 0; }
-
-bool UserDataFramingA::setPresetIRRecord (int slot, const _IRCrcAndName& record)
-{
-    const juce::ScopedLock sl (lock);
-    if (! isPresetSlot (slot))
-        return false;
-    presetIRs[(size_t) slot] = record;
-    return true;
-}
+bool UserDataFramingA::setPresetIRRecord (int slot, const _IRCrcAndName& record) { return setRecordAt (presetIRs, slot, record); }
 
 bool UserDataFramingA::storeReadPresetIRRecord (int slot, const _IRCrcAndName& record, bool& resetAwaited)
 {
     const juce::ScopedLock sl (lock);
     resetAwaited = ! resetPresetIRs.empty();
-    if (! isPresetSlot (slot))
+    if (! inTable (presetIRs, slot))
         return false;
     presetIRs[(size_t) slot] = record;
     resetPresetIRs.erase ((uint8_t) slot);
     return true;
 }
 
-void UserDataFramingA::copyCachedIR (int source, int target) const
-{
-    auto record = loadLocalIRData ((uint8_t) source);
-    if (record.irValid == 0)
-    {
-        removeLocalIRData ((uint8_t) target);
-        return;
-    }
-    record.irIndex = target;
-    saveLocalIRData (record);
-}
-
 bool UserDataFramingA::copyPresetIR (int source, int target)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (! isPresetSlot (source) || ! isPresetSlot (target))
+        if (! inTable (presetIRs, source) || ! inTable (presetIRs, target))
             return false;
         if (source == target)
             return true;
         presetIRs[(size_t) target] = presetIRs[(size_t) source];
     }
-    copyCachedIR (source, target);
+    auto record = loadLocalIRData ((uint8_t) source);
+    if (record.irValid == 0)
+    {
+        removeLocalIRData ((uint8_t) target);
+        return true;
+    }
+    record.irIndex = target;
+    saveLocalIRData (record);
     return true;
 }
 
-bool UserDataFramingA::forgetPresetIR (int slot, const _IRCrcAndName& recordNow)
-{
-    if (! setPresetIRRecord (slot, recordNow))
-        return false;
-    removeLocalIRData ((uint8_t) slot);
-    return true;
-}
+bool UserDataFramingA::forgetPresetIR (int slot, const _IRCrcAndName& recordNow) { return forgetIR (false, slot, recordNow); }
 
 bool UserDataFramingA::forgetResetPresetIR (int slot)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (! isPresetSlot (slot) || resetPresetIRs.count ((uint8_t) slot) == 0)
+        if (! inTable (presetIRs, slot) || resetPresetIRs.count ((uint8_t) slot) == 0)
             return false;
         presetIRs[(size_t) slot] = {};
     }
@@ -896,27 +898,29 @@ bool UserDataFramingA::forgetResetPresetIR (int slot)
     return true;
 }
 
-bool UserDataFramingA::storePresetIR (int slot, const juce::String& irName, const float* samples)
-{
-    if (! setPresetIRRecord (slot, irimport::namedRecord (irName)))
-        return false;
-    saveLocalIRData (irimport::cacheRecord (slot, irName, samples));
-    return true;
-}
+bool UserDataFramingA::storePresetIR (int slot, const juce::String& irName, const float* samples) { return storeIR (false, slot, irName, samples); }
 
 bool UserDataFramingA::copyCollectionIRToPreset (int librarySlot, int preset)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (! isPresetSlot (preset) || librarySlot < 0 || (size_t) librarySlot >= irLibraryTable.size())
+        if (! inTable (presetIRs, preset) || ! inTable (collectionIRs, librarySlot))
             return false;
-        presetIRs[(size_t) preset] = irLibraryTable[(size_t) librarySlot];
+        presetIRs[(size_t) preset] = collectionIRs[(size_t) librarySlot];
     }
     auto record = loadCollectionLocalIRData ((uint8_t) librarySlot);
     record.irIndex = preset;
     saveLocalIRData (record);
     return true;
 }
+
+int UserDataFramingA::getCollectionIRCount() const { const juce::ScopedLock sl (lock); return (int) collectionIRs.size(); }
+_IRCrcAndName UserDataFramingA::getCollectionIRRecord (int slot) const { return recordAt (collectionIRs, slot); }
+std::vector<_IRCrcAndName> UserDataFramingA::getCollectionIRRecords() const { const juce::ScopedLock sl (lock); return collectionIRs; }
+juce::String UserDataFramingA::getCollectionIRName (int slot) const { return shownName (getCollectionIRRecord (slot)); }
+bool UserDataFramingA::setCollectionIRRecord (int slot, const _IRCrcAndName& record) { return setRecordAt (collectionIRs, slot, record); }
+bool UserDataFramingA::forgetCollectionIR (int slot, const _IRCrcAndName& recordNow) { return forgetIR (true, slot, recordNow); }
+bool UserDataFramingA::storeCollectionIR (int slot, const juce::String& irName, const float* samples) { return storeIR (true, slot, irName, samples); }
 
 //==============================================================================
 int UserDataFramingA::getCaptureSlotCount() const { const juce::ScopedLock sl (lock); return captureSlotCount; }

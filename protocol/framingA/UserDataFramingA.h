@@ -238,7 +238,7 @@ public:
 
     //==============================================================================
     // IR names the editor writes: the entry becomes crc word 1 and the name (UTF-8, cut on a
-    // character boundary to the 32-byte field). Slots outside the table change nothing.
+    // character boundary to the 32-byte field). Slots outside the table change nothing (false).
 
     bool setIRName (uint8_t slot, const juce::String& irName);
     bool setCollectionIRName (uint8_t slot, const juce::String& irName);
@@ -276,6 +276,19 @@ public:
     /** The device put an IR library slot's IR on a preset slot: the preset slot's record and
         cache file take the library slot's. */
     bool copyCollectionIRToPreset (int librarySlot, int preset);
+
+    int getCollectionIRCount() const;
+    /** The record of an IR library slot. */
+    _IRCrcAndName getCollectionIRRecord (int slot) const;
+    /** Every IR library slot's record, by slot. */
+    std::vector<_IRCrcAndName> getCollectionIRRecords() const;
+    /** The name of an IR library slot's record as text; empty for no slot. */
+    juce::String getCollectionIRName (int slot) const;
+    bool setCollectionIRRecord (int slot, const _IRCrcAndName& record);
+    /** forgetPresetIR's twin for an IR library slot. */
+    bool forgetCollectionIR (int slot, const _IRCrcAndName& recordNow = {});
+    /** storePresetIR's twin for an IR library slot. */
+    bool storeCollectionIR (int slot, const juce::String& irName, const float* samples);
 
     //==============================================================================
     // Capture slots.
@@ -372,11 +385,6 @@ public:
         empty while it names another preset or scene. */
     std::vector<std::pair<uint8_t, uint8_t>> controlChangesFromIfCurrent (int slot, int scene, const std::vector<uint8_t>& group) const;
 
-    //==============================================================================
-    // Public members (hold the lock while touching them directly).
-
-    std::vector<_IRCrcAndName> irLibraryTable;       ///< one record per IR library slot
-
 protected:
     /** A fresh preset group: the model's template in every scene, or all zero. */
     std::vector<uint8_t> blankGroup() const;
@@ -392,12 +400,16 @@ private:
     /** Whether the stored preset table has a slot `slot` (lock held). */
     bool isStoredSlot (int slot) const { return slot >= 0 && (size_t) slot < presetGroups.size(); }
     void refreshSceneMasks();             // lock held
-    /** Whether the slot has a preset IR record (lock held). */
-    bool isPresetSlot (int slot) const;
-    /** The target slot's cache file takes the source slot's cached IR, or goes without one. */
-    void copyCachedIR (int source, int target) const;
     /** Whether CC-table entry `entry` exists and carries CC number `cc` (lock held). */
     bool entryCarries (int entry, int cc) const;
+    static bool inTable (const std::vector<_IRCrcAndName>& table, int slot);
+    /** A copy of the table's record at `slot`; an empty record outside the table. */
+    _IRCrcAndName recordAt (const std::vector<_IRCrcAndName>& table, int slot) const;
+    /** False (nothing changed) outside the table. */
+    bool setRecordAt (std::vector<_IRCrcAndName>& table, int slot, const _IRCrcAndName& record);
+    /** forgetPresetIR and forgetCollectionIR, storePresetIR and storeCollectionIR. */
+    bool forgetIR (bool library, int slot, const _IRCrcAndName& recordNow);
+    bool storeIR (bool library, int slot, const juce::String& irName, const float* samples);
     /** The file's first `bytes` bytes (at most the record's size) as a record, the rest zero. */
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);
@@ -423,7 +435,8 @@ private:
     std::vector<uint8_t> loopBlock = std::vector<uint8_t> (loopBlockSize, 0);
     std::vector<uint8_t> systemSettings;
 
-    std::vector<_IRCrcAndName> presetIRs;   ///< one IR record per preset slot
+    std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
+    std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
     std::vector<std::vector<uint8_t>> presetGroups;  ///< the stored presets, one group per slot
 
     mutable juce::CriticalSection lock;

@@ -280,12 +280,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             upload.name = "cab";
             ASSERT_EQ (c.proto.readIRFromAudioFile (wav, upload.block.data()), "");
 
-            const auto recordOf = [&] {
-                if (! library)
-                    return c.mirror.getPresetIRRecord (slot);
-                const juce::ScopedLock sl (c.mirror.getLock());
-                return c.mirror.irLibraryTable[(size_t) slot];
-            };
+            const auto recordOf = [&] { return library ? c.mirror.getCollectionIRRecord (slot) : c.mirror.getPresetIRRecord (slot); };
             const auto cacheOf = [&] { return library ? c.mirror.loadCollectionLocalIRData ((uint8_t) slot) : c.mirror.loadLocalIRData ((uint8_t) slot); };
             const auto deviceIR = [&] { const auto s = device.getState(); return (library ? s.libraryIrs : s.presetIrs)[(size_t) slot]; };
             const auto recordBefore = recordOf();

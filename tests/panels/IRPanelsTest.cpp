@@ -286,7 +286,7 @@ TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOn
             ASSERT_TRUE (std::isfinite (x));
         EXPECT_NE (std::count (after.samples.begin(), after.samples.end(), 0.0f), (long) after.samples.size());
         // Mirror, row and cache record agree.
-        EXPECT_EQ (mirror().irLibraryTable[(size_t) c.slot].nameText(), name.toStdString());
+        EXPECT_EQ (mirror().getCollectionIRRecord (c.slot).nameText(), name.toStdString());
         EXPECT_EQ (panel.nameLabels[(size_t) c.slot]->getText(), name);
         EXPECT_EQ (panel.selectedSlot(), c.slot);
         const auto record = mirror().loadCollectionLocalIRData ((uint8_t) c.slot);
@@ -406,11 +406,8 @@ TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothi
     EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) cc66, false), 4);
 
     // A preset without an IR of its own matches no slot, not the first empty one.
-    {
-        const juce::ScopedLock sl (mirror().getLock());
-        mirror().setPresetIRRecord (preset, {});
-        mirror().irLibraryTable[2] = {};
-    }
+    mirror().setPresetIRRecord (preset, {});
+    mirror().setCollectionIRRecord (2, {});
     panel.setVisible (false);
     panel.setVisible (true);
     EXPECT_EQ (panel.selectedSlot(), -1);

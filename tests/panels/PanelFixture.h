@@ -203,8 +203,8 @@ struct PanelEnvironment
             m.setEditBuffer (s.editBuffer);
             for (size_t i = 0; i < s.presetIrs.size(); ++i)
                 m.setPresetIRRecord ((int) i, _IRCrcAndName::fromBytes (s.presetIrs[i].record.data()));
-            for (size_t i = 0; i < s.libraryIrs.size() && i < m.irLibraryTable.size(); ++i)
-                m.irLibraryTable[i] = _IRCrcAndName::fromBytes (s.libraryIrs[i].record.data());
+            for (size_t i = 0; i < s.libraryIrs.size(); ++i)
+                m.setCollectionIRRecord ((int) i, _IRCrcAndName::fromBytes (s.libraryIrs[i].record.data()));
         }
         m.resetCaptureNames (m.traits.captureSlotLimit);
         for (size_t i = 0; i < s.captures.size(); ++i)

@@ -347,11 +347,8 @@ TEST_P (ThreeScenePanel, ChooserKeepsASwappedSlotAndALibraryIRWithoutItsNameSend
     EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 2), ccOf (MODULE_EFX, 0x24) }));
 
     // No library slot carries the preset IR's name: the choice goes out, no slot with it.
-    {
-        const juce::ScopedLock sl (m.getLock());
-        for (auto& r : m.irLibraryTable)
-            r = {};
-    }
+    for (int slot = 0; slot < m.getCollectionIRCount(); ++slot)
+        m.setCollectionIRRecord (slot, {});
     m.setIRName ((uint8_t) editing::deviceStateByte (m, 0), "Nowhere");
     env.device.clearLog();
     Mouse::click (*panel, centreOf (*panel->irIcon), juce::ModifierKeys::rightButtonModifier);

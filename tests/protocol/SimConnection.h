@@ -157,7 +157,7 @@ inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState&
         }
     }
     for (size_t i = 0; i < s.libraryIrs.size(); ++i)
-        EXPECT_EQ (m.irLibraryTable[i].nameText(), s.libraryIrs[i].name()) << "library IR " << i;
+        EXPECT_EQ (m.getCollectionIRRecord ((int) i).nameText(), s.libraryIrs[i].name()) << "library IR " << i;
     ASSERT_EQ (m.getCaptureNames().size(), (int) s.captures.size());
     for (size_t i = 0; i < s.captures.size(); ++i)
         EXPECT_EQ (m.getCaptureNames()[(int) i].toStdString(), s.captures[i].name());

@@ -368,7 +368,7 @@ TEST_F (Fixture, IRRecordsKeepTheCacheInStep)
         EXPECT_EQ (proto.sent.size(), c.readbackRequests);
     }
     EXPECT_EQ (mirror.getPresetIRRecord (3).crc, 77u);
-    EXPECT_EQ (mirror.irLibraryTable[23].nameText(), "Lib");
+    EXPECT_EQ (mirror.getCollectionIRRecord (23).nameText(), "Lib");
 }
 
 TEST_F (Fixture, ReadbackWritesTheCacheAndTheWavExportKeepsItsOwnSlot)

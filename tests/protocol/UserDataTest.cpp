@@ -46,7 +46,7 @@ TEST (UserData, StartStateFollowsTheModelRow)
     EXPECT_EQ (plus.getEditBuffer(), std::vector<uint8_t> (426, 0));
     EXPECT_EQ (plus.getStoredPresetCount(), 126);
     EXPECT_EQ (plus.getPresetIRCount(), 126);
-    EXPECT_EQ (plus.irLibraryTable.size(), 24u);
+    EXPECT_EQ (plus.getCollectionIRCount(), 24);
     EXPECT_EQ (plus.getCCTableSize(), 89);
     EXPECT_EQ (plus.getCCOfEntry (88), 88);
 
@@ -392,6 +392,8 @@ TEST (UserData, IRRecordWritesOutsideTheTablesChangeNothing)
         std::vector<_IRCrcAndName> all;
         for (int s = 0; s < m.getPresetIRCount(); ++s)
             all.push_back (m.getPresetIRRecord (s));
+        const auto library = m.getCollectionIRRecords();
+        all.insert (all.end(), library.begin(), library.end());
         return all;
     };
     const auto files = [&] {
@@ -419,6 +421,11 @@ TEST (UserData, IRRecordWritesOutsideTheTablesChangeNothing)
         { "library IR from past the library", [&] { return m.copyCollectionIRToPreset (24, 3); } },
         { "library IR to past the table", [&] { return m.copyCollectionIRToPreset (3, 126); } },
         { "library IR to before the table", [&] { return m.copyCollectionIRToPreset (3, -1); } },
+        { "library record before the library", [&] { return m.setCollectionIRRecord (-1, {}); } },
+        { "library record past the library", [&] { return m.setCollectionIRRecord (24, {}); } },
+        { "library name past the library", [&] { return m.setCollectionIRName (24, "Beyond"); } },
+        { "library forget on a byte wrapping onto slot 3", [&] { return m.forgetCollectionIR (259); } },
+        { "library upload's end past the library", [&] { return m.storeCollectionIR (24, "Beyond", samples.data()); } },
     };
     for (const auto& c : cases)
     {
@@ -429,6 +436,8 @@ TEST (UserData, IRRecordWritesOutsideTheTablesChangeNothing)
     }
     EXPECT_EQ (m.getPresetIRRecord (126), _IRCrcAndName {});
     EXPECT_FALSE (m.hasPresetIR (-1));
+    EXPECT_EQ (m.getCollectionIRRecord (24), _IRCrcAndName {});
+    EXPECT_EQ (m.getCollectionIRName (3), "Library Three");
 }
 
 TEST (UserData, CaptureNamesGoByTheirSlot)

@@ -460,7 +460,7 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 4 })), SEND_CHECK_DONE);
     EXPECT_EQ (mirror.getPresetIRRecord (7).crc, 0u);
     EXPECT_EQ (mirror.getIRName (7), "--------");
-    EXPECT_EQ (mirror.irLibraryTable[4].nameText(), "--------");
+    EXPECT_EQ (mirror.getCollectionIRRecord (4).nameText(), "--------");
     EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (7)).exists());
     EXPECT_FALSE (juce::File (mirror.getCollectionLocalIRDataFullPath (4)).exists());
     bus.settle();
@@ -485,9 +485,9 @@ TEST_F (IRImportOperations, ReplyChecksUpdateTheMirrorAndCacheAndPostInOrder)
     EXPECT_EQ (bus.ids(), std::vector<int> { NOTIFY_IR_PASTED });
 
     // Slots outside the tables are not the answer and change nothing.
-    const auto before = mirror.irLibraryTable;
+    const auto before = mirror.getCollectionIRRecords();
     EXPECT_EQ (proto.offer (&T::deleteCollectionIRCheck, replyOf (0x6D, 2, { 24 })), SEND_CHECK_NOT_MINE);
-    EXPECT_EQ (mirror.irLibraryTable, before);
+    EXPECT_EQ (mirror.getCollectionIRRecords(), before);
 }
 
 TEST_F (IRImportOperations, NameWritesPostOnlyForPresetSlotsOnceTheDeviceTookThem)

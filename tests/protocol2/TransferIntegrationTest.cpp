@@ -145,7 +145,7 @@ TEST (TransferIntegration, WavBecomesALibraryIRAndAPresetIROnTheDevice)
     }
     EXPECT_EQ (device.requestCount (K::librarySamplesWrite), 64);
     EXPECT_EQ (device.requestCount (K::libraryCurveWrite), 10);
-    EXPECT_EQ (link.mirror.irLibraryTable[6].nameText(), "Big Room");
+    EXPECT_EQ (link.mirror.getCollectionIRRecord (6).nameText(), "Big Room");
     EXPECT_EQ (link.mirror.loadCollectionLocalIRData (6).irData, imported.block);
 
     // Into preset slot 12, the way the preset IR panel drives it.
