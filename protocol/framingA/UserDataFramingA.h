@@ -16,11 +16,11 @@
     per-model classes (UserDataOstra, UserDataOstraPlus, ...) are thin editions.
 
     Threads: the protocol object writes the mirror on the MIDI input thread, the panels read
-    and write it on the message thread. Every member below is guarded by `lock` (recursive):
-    the operations of this class take it themselves; code that reads or writes the public
-    members directly holds a ScopedLock on getLock() while it does. Never queue a request on
-    the port object while holding this lock (the reply checks take it with the queue lock
-    held). Notifications are posted with the lock released.
+    and write it on the message thread. Every field is private and guarded by `lock`
+    (recursive), which only this class takes: each accessor and operation takes it itself, so
+    a step that must read or change several fields together is one operation here. No request
+    is queued on the port object with the lock held (the reply checks take it with the queue
+    lock held); notifications are posted with the lock released.
 */
 class UserDataFramingA
 {
@@ -29,8 +29,6 @@ public:
     virtual ~UserDataFramingA();
 
     const FramingATraits& traits;
-
-    juce::CriticalSection& getLock() const { return lock; }
 
     //==============================================================================
     virtual juce::String getName() const;

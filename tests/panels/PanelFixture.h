@@ -195,7 +195,6 @@ struct PanelEnvironment
         const auto s = device.getState();
         auto& m = traits.mirror();
         {
-            const juce::ScopedLock sl (m.getLock());
             EXPECT_TRUE (m.setCCTable (s.ccTable));
             m.setDeviceState (s.deviceState);
             for (size_t i = 0; i < s.presets.size(); ++i)
@@ -219,7 +218,6 @@ struct PanelEnvironment
     void setSceneByte (int index, uint8_t value, bool alsoStored = true)
     {
         auto& m = traits.mirror();
-        const juce::ScopedLock sl (m.getLock());
         m.setCurrentSceneByte (index, value);
         const int slot = m.getDeviceStateByte (0);
         const int offset = m.getCurrentSceneIndex() * m.traits.scene.size;

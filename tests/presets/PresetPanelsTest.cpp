@@ -223,7 +223,6 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     else
     {
         ASSERT_GE (userFactoryByte, 0);
-        const juce::ScopedLock sl (mirror().getLock());
         mirror().setDeviceStateByte (userFactoryByte, 1);
     }
 
@@ -238,7 +237,6 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     EXPECT_EQ (mirror().getBankFlag(), 1);
     if (userFactoryByte >= 0)
     {
-        const juce::ScopedLock sl (mirror().getLock());
         EXPECT_EQ (mirror().getDeviceStateByte (userFactoryByte), 0);
     }
     // The toolbar's name is the user preset's again, and editable.

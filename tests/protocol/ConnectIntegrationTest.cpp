@@ -183,7 +183,6 @@ TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefi
     {
         const auto s = device.getState();
         EXPECT_EQ (c.mirror.getCurrentPresetSlot(), b);
-        const juce::ScopedLock sl (c.mirror.getLock());
         EXPECT_EQ (c.mirror.getStoredPreset (a), s.presets[(size_t) a]);
         EXPECT_EQ (c.mirror.getStoredPreset (b), s.presets[(size_t) b]);
         EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer);
@@ -210,7 +209,6 @@ TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefi
     const auto s = device.getState();
     EXPECT_EQ (c.mirror.getCurrentPresetSlot(), b);
     EXPECT_EQ (c.mirror.getIRName ((uint8_t) b), juce::String (s.presetIrs[(size_t) b].name()));
-    const juce::ScopedLock sl (c.mirror.getLock());
     EXPECT_EQ (c.mirror.getStoredPreset (a), s.presets[(size_t) a]);
     EXPECT_EQ (c.mirror.getStoredPreset (b), s.presets[(size_t) b]);
     EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer);

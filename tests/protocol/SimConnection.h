@@ -130,7 +130,6 @@ struct Connection
 inline void expectMirrorEquals (Connection& c, const lumen::sim::SimDeviceState& s)
 {
     const auto& m = c.mirror;
-    const juce::ScopedLock sl (m.getLock());
     EXPECT_EQ (m.getName().toStdString(), s.deviceName);
     EXPECT_EQ (m.getVersion().toStdString(), s.firmwareVersion);
     EXPECT_EQ (m.getSystemSettings(), s.systemSettings);

@@ -665,7 +665,6 @@ TEST_F (Fixture, AStoredPresetTakesOnlyAnEditBufferThatWasReadBack)
     {
         SCOPED_TRACE (whole ? "read whole" : "read failed");
         {
-            const juce::ScopedLock sl (mirror.getLock());
             mirror.setDeviceStateByte (0, 4);
             mirror.setEditBuffer (std::vector<uint8_t> ((size_t) groupSize, 0x44));
             mirror.setStoredPreset (6, std::vector<uint8_t> (groupSize, 0x66));
@@ -675,7 +674,6 @@ TEST_F (Fixture, AStoredPresetTakesOnlyAnEditBufferThatWasReadBack)
         std::vector<uint8_t> read (groupSize, 0x44);
         proto.getCurrentPresetSavePreset (2, whole ? read.data() : nullptr, whole ? (unsigned long) groupSize : 0);
 
-        const juce::ScopedLock sl (mirror.getLock());
         EXPECT_EQ (mirror.getStoredPreset (6), std::vector<uint8_t> (groupSize, whole ? 0x44 : 0x66));
         EXPECT_EQ (proto.sent.empty(), whole) << "a failed read asks the device for the slot";
         if (! whole)
