@@ -48,11 +48,9 @@ juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
 CommonCode::CommonCode()
 {
     // Every model's three display documents, named after the model ("Ostra_ModuleDisplay_json").
-    int count = 0;
-    const auto* models = lumen::catalogue::portTexts (count);
-    for (int i = 0; i < count; ++i)
+    for (auto& model : lumen::catalogue::models())
     {
-        const int deviceId = models[i].deviceId;
+        const int deviceId = model.deviceId;
         const juce::String name (lumen::catalogue::toolbarFactsFor (deviceId)->modelName);
         auto& maps = displayMaps[deviceId];
         int size = 0;

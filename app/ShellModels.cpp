@@ -3,7 +3,8 @@
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/codec/FramingB.h"
-#include "protocol/framingA/PresetFiles.h"
+#include "device/ModelDevice.h"
+#include "device/PresetLibrary.h"
 #include "protocol/codec/BorelTraits.h"
 
 
@@ -55,24 +56,17 @@ ModelRow borelRow()
 }
 
 /** The rows in the catalogue's order of port texts. */
-const std::array<ModelRow, 6>& rows()
+const std::vector<ModelRow>& rows()
 {
-    static const std::array<ModelRow, 6> table = []
+    static const std::vector<ModelRow> table = []
     {
-        std::array<ModelRow, 6> made;
-        int count = 0;
-        const auto* texts = lumen::catalogue::portTexts (count);
-        jassert (count == (int) made.size());
-        for (int i = 0; i < juce::jmin (count, (int) made.size()); ++i)
+        std::vector<ModelRow> made;
+        for (auto& model : lumen::catalogue::models())
         {
-            auto& row = made[(size_t) i];
-            if (const auto* t = traits::forDeviceId (texts[i].deviceId))
-                row = framingARow (*t);
-            else
-                row = borelRow();
-            jassert (row.deviceId == texts[i].deviceId);
-            row.portText = texts[i].text;
+            auto row = model.deviceId == traits::borel.deviceId ? borelRow() : framingARow (*traits::forDeviceId (model.deviceId));
+            row.portText = model.portText;
             takeToolbarFacts (row);
+            made.push_back (row);
         }
         return made;
     }();
@@ -80,7 +74,7 @@ const std::array<ModelRow, 6>& rows()
 }
 } // namespace
 
-const std::array<ModelRow, 6>& modelRows() { return rows(); }
+const std::vector<ModelRow>& modelRows() { return rows(); }
 
 const ModelRow* modelForDeviceId (int deviceId)
 {
@@ -131,27 +125,15 @@ juce::String posixMessagesLocale (const char* lcAll, const char* lcMessages, con
 
 ImportAction importActionFor (int deviceId, juce::int64 fileSize)
 {
-    auto* row = modelForDeviceId (deviceId);
-    if (row == nullptr || fileSize <= 0)
+    auto* d = device::forId (deviceId);
+    if (d == nullptr || fileSize <= 0)
         return ImportAction::ignore;
-
-    if (row->framingA != nullptr)
+    switch (d->presets().fileKindOfSize (fileSize))
     {
-        switch (presetfile::kindOfSize (*row->framingA, fileSize))
-        {
-            case presetfile::FileKind::single:
-            case presetfile::FileKind::singleOld: return ImportAction::singlePreset;
-            case presetfile::FileKind::all:
-            case presetfile::FileKind::allOld:    return ImportAction::allPresets;
-            case presetfile::FileKind::unknown:   return ImportAction::ignore;
-        }
-        return ImportAction::ignore;
+        case PresetLibrary::FileKind::onePreset:  return ImportAction::singlePreset;
+        case PresetLibrary::FileKind::allPresets: return ImportAction::allPresets;
+        case PresetLibrary::FileKind::none:       break;
     }
-
-    // Borel: anything from one record of the older layout up to an all-preset file of it is one
-    // preset, anything longer all of them.
-    if (fileSize < (juce::int64) borelfile::oldRecordSize)
-        return ImportAction::ignore;
-    return fileSize < (juce::int64) borelfile::oldAllFileSize ? ImportAction::singlePreset : ImportAction::allPresets;
+    return ImportAction::ignore;
 }
 } // namespace shell

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <array>
+#include <vector>
 #include <cstdint>
 #include <optional>
 #include "catalogue/DeviceId.h"
@@ -46,9 +46,8 @@ struct ModelRow
     juce::String importPattern;          ///< "*.ostrapatch"
 };
 
-/** The six rows in the order the port names are tested: BorelPlus, Borel, OstraPlus, Ostra,
-    Elvar, Cindra. */
-const std::array<ModelRow, 6>& modelRows();
+/** One row per model of the catalogue, in the order the port names are tested. */
+const std::vector<ModelRow>& modelRows();
 
 /** The row of a device id, or null. */
 const ModelRow* modelForDeviceId (int deviceId);

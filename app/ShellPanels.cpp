@@ -16,7 +16,6 @@ struct Registry
 {
     std::map<std::pair<ToolbarPanel, int>, PanelFactory::Creator> toolbar;
     std::map<int, PanelFactory::ImportCreator> importPanels;
-    std::map<int, PanelFactory::AllPresetsImport> allPresets;
     std::map<int, std::pair<PanelFactory::Creator, PanelFactory::Creator>> modelPanels;
 };
 
@@ -103,32 +102,6 @@ std::unique_ptr<juce::Component> PanelFactory::createImportPanel (int deviceId, 
     if (auto found = table.find (deviceId); found != table.end() && found->second)
         return found->second (file);
     return nullptr;
-}
-
-void PanelFactory::registerAllPresetsImport (int deviceId, AllPresetsImport import)
-{
-    registry().allPresets[deviceId] = std::move (import);
-}
-
-bool PanelFactory::importAllPresets (int deviceId, juce::File file)
-{
-    auto& table = registry().allPresets;
-    auto found = table.find (deviceId);
-    const bool registered = found != table.end() && found->second;
-    // The protocol objects that are part of the program import an all-patch file themselves.
-    auto* object = registered ? nullptr : device::framingAProtocol (deviceId);
-    if (! registered && object == nullptr)
-        return false;
-
-    auto ticket = device::operationsFor (deviceId).start (device::Operations::Kind::allPresetsImport);
-    if (! ticket)
-        return true;   // refused as busy
-    auto done = [ticket] (bool) mutable { ticket.finish(); };
-    if (registered)
-        found->second (file, done);
-    else
-        object->importAllPresetList (file, done);
-    return true;
 }
 
 void PanelFactory::registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel)

@@ -7,7 +7,7 @@
 #include "link/link.h"
 
 /** The panels the shell opens by device id: the toolbar's panels, the single-preset import
-    panel, the all-presets import, and the editing panel and side preset list of the main
+    panel, and the editing panel and side preset list of the main
     window. The panel subsystems register their classes per model (the program's entry wires
     them in at start-up); a kind that a model does not have, or whose class is not registered,
     creates nothing. Message thread only. */
@@ -40,9 +40,6 @@ class PanelFactory
 public:
     using Creator = std::function<std::unique_ptr<juce::Component>()>;
     using ImportCreator = std::function<std::unique_ptr<juce::Component> (juce::File)>;
-    /** Starts the all-presets import of a file; `done` learns its end (true when every record
-        was taken) and is dropped unrun when the import does not start. */
-    using AllPresetsImport = std::function<void (juce::File, std::function<void (bool)> done)>;
 
     static void registerToolbarPanel (ToolbarPanel kind, int deviceId, Creator creator);
     /** The model's registered panel of this kind, or null when it has none. */
@@ -52,12 +49,6 @@ public:
     /** The single-preset import panel for a chosen file; null when none is registered for the
         model. The panel closes itself (deferred) and is owned by its parent until then. */
     static std::unique_ptr<juce::Component> createImportPanel (int deviceId, juce::File file);
-
-    /** The protocol object's all-presets import (importAllPresetList). */
-    static void registerAllPresetsImport (int deviceId, AllPresetsImport import);
-    /** Starts the import as the model's one device-changing operation (refused with "Transfer
-        Busy" while another runs); false when no import is registered for the model. */
-    static bool importAllPresets (int deviceId, juce::File file);
 
     static void registerModelPanels (int deviceId, Creator editingPanel, Creator sidePanel);
     /** The editing panel (placed at 246, 0) and the side preset list (246 x 735 at 0, 0); null

@@ -9,11 +9,13 @@
 #include "ShellModels.h"
 #include "ShellWiring.h"
 #include "ToolbarLayout.h"
+#include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "device/ModelDevice.h"
+#include "device/PresetLibrary.h"
 #include "protocol/LocalUserConfig.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/WidgetServices.h"
@@ -602,16 +604,8 @@ void StandaloneFilterWindow::placeConnectPicture (const juce::Image& image)
 
 void StandaloneFilterWindow::showModelPicture (const juce::String& portName)
 {
-    static const std::pair<const char*, const char*> pictures[] {
-        { "KIV BOREL PLUS", "Connect_BorelPlus" }, { "KIV DOVAN", "Connect_Borel" }, { "KIV OSTRA", "Connect_Ostra" },
-        { "KIV ELVAR", "Connect_Elvar" },          { "KIV CINDRA", "Connect_Cindra" },
-    };
-    for (auto& [text, name] : pictures)
-        if (portName.contains (text))
-        {
-            placeConnectPicture (picture (name));
-            return;
-        }
+    if (const auto* name = lumen::catalogue::connectPictureForPortName (portName))
+        placeConnectPicture (picture (name));
 }
 
 void StandaloneFilterWindow::setNameEditable (bool editable)
@@ -814,7 +808,8 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
             break;
 
         case shell::ImportAction::allPresets:
-            shell::PanelFactory::importAllPresets (deviceId, file);
+            if (auto* d = device::forId (deviceId))
+                d->presets().importAllPresets (file);
             break;
 
         case shell::ImportAction::ignore:

@@ -156,10 +156,14 @@ const ModelTraits modelTraits[] = {
       true, false, false, withoutEntry (15), sameList, sameList, sameList },
 };
 
-const PortText portTextOrder[] = {
-    { "KIV BOREL PLUS", DEVICE_ID_BORELPLUS }, { "KIV DOVAN", DEVICE_ID_BOREL },
-    { "KIV OSTRA PLUS", DEVICE_ID_OSTRAPLUS }, { "KIV OSTRA", DEVICE_ID_OSTRA },
-    { "KIV ELVAR", DEVICE_ID_ELVAR },          { "KIV CINDRA", DEVICE_ID_CINDRA },
+//                           port text         model                 connect picture
+const ModelEntry catalogueModels[] = {
+    { "KIV BOREL PLUS", DEVICE_ID_BORELPLUS, "Connect_BorelPlus" },
+    { "KIV DOVAN",      DEVICE_ID_BOREL,     "Connect_Borel" },
+    { "KIV OSTRA PLUS", DEVICE_ID_OSTRAPLUS, "Connect_Ostra" },
+    { "KIV OSTRA",      DEVICE_ID_OSTRA,     "Connect_Ostra" },
+    { "KIV ELVAR",      DEVICE_ID_ELVAR,     "Connect_Elvar" },
+    { "KIV CINDRA",     DEVICE_ID_CINDRA,    "Connect_Cindra" },
 };
 
 ToolbarFacts toolbarRow (int deviceId, const char* name, const char* expPedalTip, bool hidesVolume, bool pedalPanel,
@@ -242,10 +246,17 @@ juce::String modelLabel (int number, const char* name)
     return juce::String (number) + ". " + juce::String::fromUTF8 (name);
 }
 
-const PortText* portTexts (int& count) noexcept
+ModelList models() noexcept
 {
-    count = (int) std::size (portTextOrder);
-    return portTextOrder;
+    return { catalogueModels, (int) std::size (catalogueModels) };
+}
+
+const ModelEntry* modelEntryFor (int deviceId) noexcept
+{
+    for (auto& m : catalogueModels)
+        if (m.deviceId == deviceId)
+            return &m;
+    return nullptr;
 }
 
 const ToolbarFacts* toolbarFactsFor (int deviceId) noexcept
@@ -268,10 +279,16 @@ int unknownModelStandIn() noexcept
 
 int deviceIdForPortName (const juce::String& portName)
 {
-    for (auto& t : portTextOrder)
-        if (portName.contains (t.text))
+    for (auto& t : catalogueModels)
+        if (portName.contains (t.portText))
             return t.deviceId;
     return DEVICE_ID_NONE;
+}
+
+const char* connectPictureForPortName (const juce::String& portName)
+{
+    const auto* m = modelEntryFor (deviceIdForPortName (portName));
+    return m != nullptr ? m->connectPicture : nullptr;
 }
 
 ModelLists listsForDevice (int deviceId)

@@ -16,13 +16,30 @@ struct ModelLists
     juce::Array<int> cabinetOrder;   // Ostra and OstraPlus only: cabinet number of each cabinet row
 };
 
-/** The port-name texts that select a model, in the order they are tested. */
-struct PortText
+/** One model of the catalogue: the port-name text that selects it and the picture the
+    disconnected window shows once the model is recognised (a resource name; "KIV OSTRA" also
+    matches OstraPlus's ports, whose picture is therefore Ostra's). */
+struct ModelEntry
 {
-    const char* text;
+    const char* portText;
     int deviceId;
+    const char* connectPicture;
 };
-const PortText* portTexts (int& count) noexcept;
+
+/** Every model of the catalogue, in the order their port texts are tested. Everything the
+    program registers per model (devices, panels, display documents) loops over this list. */
+struct ModelList
+{
+    const ModelEntry* first;
+    int count;
+    const ModelEntry* begin() const noexcept { return first; }
+    const ModelEntry* end() const noexcept { return first + count; }
+    int size() const noexcept { return count; }
+};
+ModelList models() noexcept;
+
+/** The catalogue's entry of a model, or null for an id that names none. */
+const ModelEntry* modelEntryFor (int deviceId) noexcept;
 
 /** What the main window's toolbar shows differently per model. */
 struct ToolbarFacts
@@ -48,6 +65,10 @@ int unknownModelStandIn() noexcept;
 
 /** The model whose text the port name contains first (case-sensitive), or DEVICE_ID_NONE. */
 int deviceIdForPortName (const juce::String& portName);
+
+/** The connect picture of the model whose text the port name contains first, or null when
+    the name holds no model's text. */
+const char* connectPictureForPortName (const juce::String& portName);
 
 /** All lists of a model, or lists left empty with DEVICE_ID_NONE for another id. */
 ModelLists listsForDevice (int deviceId);

@@ -6,6 +6,7 @@
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMidi.h"
 #include "protocol/codec/BorelTraits.h"
+#include "protocol/framingA/PresetFiles.h"
 
 #include <climits>
 #include <vector>
@@ -20,11 +21,9 @@ const std::vector<std::unique_ptr<ModelDevice>>& devices()
     static const auto table = []
     {
         std::vector<std::unique_ptr<ModelDevice>> made;
-        int count = 0;
-        const auto* texts = lumen::catalogue::portTexts (count);
-        for (int i = 0; i < count; ++i)
+        for (auto& model : lumen::catalogue::models())
         {
-            const int id = texts[i].deviceId;
+            const int id = model.deviceId;
             auto device = id == traits::borel.deviceId ? makeBorelDevice() : makeFramingADevice (id);
             jassert (device != nullptr);   // every model of the catalogue has its protocol rows
             if (device != nullptr)
@@ -60,6 +59,12 @@ PresetLibrary* PresetLibrary::forDevice (int deviceId)
 {
     auto* d = device::forId (deviceId);
     return d != nullptr ? &d->presets() : nullptr;
+}
+
+bool PresetLibrary::writeFile (int slot, const juce::File& target) const
+{
+    const auto bytes = slot < 0 ? allPresetsFileBytes() : presetFileBytes (slot);
+    return ! bytes.isEmpty() && presetfile::writeFileReplacing (target, bytes.getData(), bytes.getSize());
 }
 
 namespace device

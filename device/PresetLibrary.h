@@ -63,6 +63,11 @@ public:
     /** The slots the all-presets file carries: 0 .. allPresetsFileSlots() - 1. */
     virtual int allPresetsFileSlots() const = 0;
 
+    /** Writes the single-preset file of `slot` (-1: the all-presets file) to `target` through a
+        temporary file beside it, so that a failure leaves what was there. False when the model
+        has no bytes for it or the file system refused. */
+    bool writeFile (int slot, const juce::File& target) const;
+
     /** Gathers from the device what the files of `slots` need beyond the mirror, then calls
         `ready (true)`, or `ready (false)` when that failed (the model has reported why). False
         (nothing started, `ready` not called) while such a gathering runs. A model is ready at
@@ -82,6 +87,16 @@ public:
         failure that tells why nothing was sent shown (transferBusy while another operation
         runs). */
     virtual bool importPresetFile (int slot, const juce::File& file) = 0;
+
+    /** What a chosen file holds for the model's Import, told by its size alone. */
+    enum class FileKind { none, onePreset, allPresets };
+    virtual FileKind fileKindOfSize (juce::int64 size) const = 0;
+
+    /** Sends an all-presets file into the user slots, as the model's device-changing operation
+        until the bulk import has ended (its progress panel counts the records). True when it
+        started; otherwise false with the hint that tells why: "Transfer Busy" while another
+        operation runs, or the file's fault. */
+    virtual bool importAllPresets (const juce::File& file) = 0;
 
     //==========================================================================
     /** The library of the device with id `deviceId` (its ModelDevice's), or null for an id that

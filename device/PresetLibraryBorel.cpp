@@ -2,6 +2,7 @@
 #include "device/NameFilters.h"
 #include "catalogue/DeviceId.h"
 #include "device/Operations.h"
+#include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
@@ -155,4 +156,23 @@ bool PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
         case C::unreadable:   break;
     }
     return failed (Failure::presetFileUnreadable);
+}
+
+PresetLibrary::FileKind PresetLibraryBorel::fileKindOfSize (juce::int64 size) const
+{
+    // The files vary in length: anything from one record of the older layout up to an
+    // all-presets file of it is one preset, anything longer all of them.
+    if (size < (juce::int64) borelfile::oldRecordSize)
+        return FileKind::none;
+    return size < (juce::int64) borelfile::oldAllFileSize ? FileKind::onePreset : FileKind::allPresets;
+}
+
+bool PresetLibraryBorel::importAllPresets (const juce::File& file)
+{
+    auto ticket = operations().start (device::Operations::Kind::allPresetsImport);
+    if (! ticket)
+        return false;
+    // A file refused before its first record drops the ticket with the callback.
+    protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
+    return protocol.isBulkImportRunning();
 }

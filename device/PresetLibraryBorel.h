@@ -41,6 +41,8 @@ public:
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
     bool isPreparingExport() const override { return protocol.isReadingIRs(); }
     bool importPresetFile (int slot, const juce::File& file) override;
+    FileKind fileKindOfSize (juce::int64 size) const override;
+    bool importAllPresets (const juce::File& file) override;
 
     /** The model's one device-changing operation at a time. */
     device::Operations& operations() const;

@@ -166,3 +166,25 @@ bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
     ProtocolHost::get().showFailure (Failure::presetFileUnreadable);
     return false;
 }
+
+PresetLibrary::FileKind PresetLibraryFramingA::fileKindOfSize (juce::int64 size) const
+{
+    switch (presetfile::kindOfSize (mirror.traits, size))
+    {
+        case presetfile::FileKind::single:
+        case presetfile::FileKind::singleOld: return FileKind::onePreset;
+        case presetfile::FileKind::all:
+        case presetfile::FileKind::allOld:    return FileKind::allPresets;
+        case presetfile::FileKind::unknown:   break;
+    }
+    return FileKind::none;
+}
+
+bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
+{
+    auto ticket = operations().start (device::Operations::Kind::allPresetsImport);
+    if (! ticket)
+        return false;
+    // A file refused before its first record drops the ticket with the callback.
+    return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
+}

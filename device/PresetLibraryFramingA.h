@@ -38,6 +38,8 @@ public:
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
     bool isPreparingExport() const override { return protocol.isWaitingForExportIRs(); }
     bool importPresetFile (int slot, const juce::File& file) override;
+    FileKind fileKindOfSize (juce::int64 size) const override;
+    bool importAllPresets (const juce::File& file) override;
 
     /** The edit buffer with `name` in the name bytes of every scene (zero-padded). */
     std::vector<uint8_t> namedEditBuffer (const juce::String& name) const;

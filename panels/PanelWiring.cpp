@@ -7,7 +7,8 @@
 #include "panels/Borel/KivSidePanelBorel.h"
 #include "panels/ir/KivIRPanelEditions.h"
 #include "widgets/WidgetServices.h"
-#include "catalogue/DeviceId.h"
+#include "catalogue/ModelCatalogueData.h"
+#include "panels/common/PanelEdition.h"
 #include "device/ModelDevice.h"
 
 #include <map>
@@ -33,18 +34,35 @@ private:
 
 void registerEditingPanels()
 {
-    EditingPanelEdition<panelTraits::ostra>::registerPanels();
-    EditingPanelEdition<panelTraits::ostraPlus>::registerPanels();
-    shell::PanelFactory::registerModelPanels (DEVICE_ID_BOREL, [] { return std::make_unique<KivInstrumentPanelBorel>(); },
-                                              [] { return std::make_unique<KivSidePanelBorel>(); });
-    EditingPanelEdition<panelTraits::cindra>::registerPanels();
-    EditingPanelEdition<panelTraits::borelPlus>::registerPanels();
-    EditingPanelEdition<panelTraits::elvar>::registerPanels();
-    IRPanelEdition<irPanelTraits::ostra>::registerCabinetSubPanels();
-    IRPanelEdition<irPanelTraits::ostraPlus>::registerCabinetSubPanels();
-    IRPanelEdition<irPanelTraits::cindra>::registerCabinetSubPanels();
-    IRPanelEdition<irPanelTraits::borelPlus>::registerCabinetSubPanels();
-    IRPanelEdition<irPanelTraits::elvar>::registerCabinetSubPanels();
+    using panelfamily::editionFor;
+    for (auto& model : lumen::catalogue::models())
+    {
+        const int id = model.deviceId;
+        auto editing = editionFor<KivInstrumentPanelOstra, KivInstrumentPanelOstraPlus, KivInstrumentPanelBorel,
+                                  KivInstrumentPanelCindra, KivInstrumentPanelBorelPlus, KivInstrumentPanelElvar> (id);
+        auto side = editionFor<KivSidePanelOstra, KivSidePanelOstraPlus, KivSidePanelBorel, KivSidePanelCindra,
+                               KivSidePanelBorelPlus, KivSidePanelElvar> (id);
+        if (editing && side)
+            shell::PanelFactory::registerModelPanels (id, std::move (editing), std::move (side));
+
+        // The cabinet sub-panels: stock cabinet, preset IR and IR library.
+        const std::pair<CabinetSubPanel, panelfamily::Creator> cabinetPanels[] {
+            { CabinetSubPanel::cabinetParameters,
+              editionFor<KivCabinetParameterPanelOstra, KivCabinetParameterPanelOstraPlus, KivCabinetParameterPanelCindra,
+                         KivCabinetParameterPanelBorelPlus, KivCabinetParameterPanelElvar> (id) },
+            { CabinetSubPanel::presetIR,
+              editionFor<KivCustomCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstraPlus,
+                         KivCustomCabinetParameterPanelCindra, KivCustomCabinetParameterPanelBorelPlus,
+                         KivCustomCabinetParameterPanelElvar> (id) },
+            { CabinetSubPanel::irLibrary,
+              editionFor<KivCustomCabinetCollectionPanelOstra, KivCustomCabinetCollectionPanelOstraPlus,
+                         KivCustomCabinetCollectionPanelCindra, KivCustomCabinetCollectionPanelBorelPlus,
+                         KivCustomCabinetCollectionPanelElvar> (id) },
+        };
+        for (auto& [kind, maker] : cabinetPanels)
+            if (maker)
+                CabinetSubPanels::registerCreator (kind, id, maker);
+    }
     presetpanels::registerPresetPanels();
     registerSettingsPanels();
 

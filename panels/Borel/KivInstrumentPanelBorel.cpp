@@ -109,6 +109,8 @@ const editing::MicRow& micRow()
 } // namespace
 
 //==============================================================================
+int KivInstrumentPanelBorel::modelId() { return DEVICE_ID_BOREL; }
+
 KivInstrumentPanelBorel::KivInstrumentPanelBorel()
 {
     juce::KivMessageManager::getInstance()->addListener (this);

@@ -40,6 +40,9 @@ public:
     KivInstrumentPanelBorel();
     ~KivInstrumentPanelBorel() override;
 
+    /** The model the panel serves (Borel). */
+    static int modelId();
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

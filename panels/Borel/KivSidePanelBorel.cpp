@@ -3,4 +3,6 @@
 #include "catalogue/DeviceId.h"
 #include "device/ModelDevice.h"
 
-KivSidePanelBorel::KivSidePanelBorel() : KivSidePanelShared (device::forId (DEVICE_ID_BOREL)->sideList()) {}
+KivSidePanelBorel::KivSidePanelBorel() : KivSidePanelShared (device::forId (modelId())->sideList()) {}
+
+int KivSidePanelBorel::modelId() { return DEVICE_ID_BOREL; }

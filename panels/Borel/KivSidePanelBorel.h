@@ -7,6 +7,9 @@ class KivSidePanelBorel final : public KivSidePanelShared
 {
 public:
     KivSidePanelBorel();
+
+    /** The model the list serves (Borel). */
+    static int modelId();
 };
 
 /** Borel's side list classes by their plain names. */

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ShellPanels.h"
 #include "device/ModelDevice.h"
 #include "panels/capture/KivImagePanel.h"
 #include "panels/editing/EditingPanelTraits.h"
@@ -13,12 +12,8 @@ class ImagePanelEdition final : public KivImagePanel
 public:
     ImagePanelEdition() : KivImagePanel (*device::forId (row.deviceId)->captures()) {}
 
-    /** Registers the panel with the shell's panel factory. Message thread, at start-up. */
-    static void registerPanel()
-    {
-        shell::PanelFactory::registerToolbarPanel (shell::ToolbarPanel::capture, row.deviceId,
-                                                   [] { return std::make_unique<ImagePanelEdition>(); });
-    }
+    /** The model the edition serves: its row's. */
+    static int modelId() { return row.deviceId; }
 };
 
 // The models' names of them (Cindra has no capture slots).

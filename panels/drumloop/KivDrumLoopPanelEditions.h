@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ShellPanels.h"
 #include "panels/drumloop/KivDrumLoopPanel.h"
 
 /** The drum machine and looper panel of one model: an edition of the shared panel on the
@@ -11,12 +10,8 @@ class DrumLoopPanelEdition final : public KivDrumLoopPanel
 public:
     DrumLoopPanelEdition() : KivDrumLoopPanel (row) {}
 
-    /** Registers the panel with the shell's panel factory. Message thread, at start-up. */
-    static void registerPanel()
-    {
-        shell::PanelFactory::registerToolbarPanel (shell::ToolbarPanel::drumLoop, row.deviceId,
-                                                   [] { return std::make_unique<DrumLoopPanelEdition>(); });
-    }
+    /** The model the edition serves: its row's. */
+    static int modelId() { return row.deviceId; }
 };
 
 // The models' names of them.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ShellPanels.h"
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivEditingPopupMenu.h"
 #include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
@@ -15,21 +14,15 @@ struct EditingPanelEdition
     {
     public:
         Panel() : KivEditingPanel (row) {}
+        static int modelId() { return row.deviceId; }
     };
 
     class SidePanel final : public KivSidePanelShared
     {
     public:
         SidePanel() : KivSidePanelShared (row) {}
+        static int modelId() { return row.deviceId; }
     };
-
-    /** Registers the model's editing panel and side list with the shell's panel factory.
-        Message thread, at start-up. */
-    static void registerPanels()
-    {
-        shell::PanelFactory::registerModelPanels (row.deviceId, [] { return std::make_unique<Panel>(); },
-                                                  [] { return std::make_unique<SidePanel>(); });
-    }
 };
 
 // The models' names of them.

@@ -15,29 +15,22 @@ struct IRPanelEdition
     {
     public:
         CabinetParameters() : KivCabinetParameterPanel (row()) {}
+        static int modelId() { return row().deviceId; }
     };
 
     class PresetIR final : public KivCustomCabinetParameterPanel
     {
     public:
         PresetIR() : KivCustomCabinetParameterPanel (row()) {}
+        static int modelId() { return row().deviceId; }
     };
 
     class Library final : public KivCustomCabinetCollectionPanel
     {
     public:
         Library() : KivCustomCabinetCollectionPanel (row()) {}
+        static int modelId() { return row().deviceId; }
     };
-
-    /** Registers the model's three cabinet sub-panels (stock cabinet, preset IR, IR library)
-        with the editing panels' sub-panel registry. Message thread, at start-up. */
-    static void registerCabinetSubPanels()
-    {
-        const int deviceId = row().deviceId;
-        CabinetSubPanels::registerCreator (CabinetSubPanel::cabinetParameters, deviceId, [] { return std::make_unique<CabinetParameters>(); });
-        CabinetSubPanels::registerCreator (CabinetSubPanel::presetIR, deviceId, [] { return std::make_unique<PresetIR>(); });
-        CabinetSubPanels::registerCreator (CabinetSubPanel::irLibrary, deviceId, [] { return std::make_unique<Library>(); });
-    }
 };
 
 // The models' names of them. The dialogs are created by their panels with the panel's row.

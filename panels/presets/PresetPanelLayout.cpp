@@ -459,8 +459,9 @@ int rowAt (const GridLayout& g, juce::Point<int> p)
 namespace
 {
 /** Where the factory-restore message's text stands: left-aligned at height 21 in the card's
-    middle 275 pixels, or centred at height 23 there or over the whole card. */
-enum class RestoreText { leftInMiddle, centredInMiddle, centredOverCard };
+    middle 275 pixels, or centred at height 23 there or over the whole card; none for a model
+    that announces no factory restore (it has no such message). */
+enum class RestoreText { leftInMiddle, centredInMiddle, centredOverCard, none };
 
 /** The save dialog and restore message of one model. */
 struct DialogRow : CheckedRow<DialogRow>
@@ -468,14 +469,13 @@ struct DialogRow : CheckedRow<DialogRow>
     static constexpr const char* rowKind = "preset dialog";
     RowField<const char*> modelName;
     RowField<SaveDialogName> saveDialogOpensWith;
-    RowField<bool> nameRuleOnCommit;
     RowField<RestoreText> restoreText;
 
     template <typename Visit>
     constexpr void visitFields (Visit&& visit) const
     {
         visit ("modelName", modelName), visit ("saveDialogOpensWith", saveDialogOpensWith);
-        visit ("nameRuleOnCommit", nameRuleOnCommit), visit ("restoreText", restoreText);
+        visit ("restoreText", restoreText);
     }
 };
 
@@ -484,7 +484,7 @@ DialogLayout dialogOf (const DialogRow& row)
     const auto& r = DialogRow::checked (row);
     DialogLayout d;
     d.saveDialogOpensWith = r.saveDialogOpensWith;
-    d.nameRuleOnCommit = r.nameRuleOnCommit;
+    d.hasRestoreMessage = r.restoreText != RestoreText::none;
     if (r.restoreText != RestoreText::leftInMiddle)
     {
         d.restoreFontHeight = 23.0f;
@@ -501,42 +501,36 @@ std::map<int, DialogLayout> dialogTable()
     DialogRow ostra;
     ostra.modelName = "Ostra";
     ostra.saveDialogOpensWith = SaveDialogName::currentPreset;
-    ostra.nameRuleOnCommit = true;
     ostra.restoreText = RestoreText::leftInMiddle;
     t[DEVICE_ID_OSTRA] = dialogOf (ostra);
 
     DialogRow ostraPlus;
     ostraPlus.modelName = "OstraPlus";
     ostraPlus.saveDialogOpensWith = SaveDialogName::currentPreset;
-    ostraPlus.nameRuleOnCommit = true;
     ostraPlus.restoreText = RestoreText::leftInMiddle;
     t[DEVICE_ID_OSTRAPLUS] = dialogOf (ostraPlus);
 
     DialogRow cindra;
     cindra.modelName = "Cindra";
     cindra.saveDialogOpensWith = SaveDialogName::currentPreset;
-    cindra.nameRuleOnCommit = false;
     cindra.restoreText = RestoreText::centredOverCard;
     t[DEVICE_ID_CINDRA] = dialogOf (cindra);
 
     DialogRow borelPlus;
     borelPlus.modelName = "BorelPlus";
     borelPlus.saveDialogOpensWith = SaveDialogName::currentPreset;
-    borelPlus.nameRuleOnCommit = false;
     borelPlus.restoreText = RestoreText::centredOverCard;
     t[DEVICE_ID_BORELPLUS] = dialogOf (borelPlus);
 
     DialogRow borel;
     borel.modelName = "Borel";
     borel.saveDialogOpensWith = SaveDialogName::targetSlot;
-    borel.nameRuleOnCommit = true;
-    borel.restoreText = RestoreText::centredOverCard;
+    borel.restoreText = RestoreText::none;
     t[DEVICE_ID_BOREL] = dialogOf (borel);
 
     DialogRow elvar;
     elvar.modelName = "Elvar";
     elvar.saveDialogOpensWith = SaveDialogName::targetSlot;
-    elvar.nameRuleOnCommit = false;
     elvar.restoreText = RestoreText::centredInMiddle;
     t[DEVICE_ID_ELVAR] = dialogOf (elvar);
     return t;

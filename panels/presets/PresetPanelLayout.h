@@ -55,11 +55,8 @@ struct DialogLayout
     juce::Rectangle<int> restoreLabel { 353, 281, 275, 130 };
     float restoreFontHeight = 21.0f;
     bool restoreCentred = false;        ///< centred text (else left-aligned, so the dots grow to the right)
+    bool hasRestoreMessage = true;      ///< false: the model announces no factory restore
     SaveDialogName saveDialogOpensWith; ///< the stored name the save dialog's field opens with
-    /** A committed edit of the save dialog's name is filtered at once and, when nothing is left,
-        the last accepted name comes back; without it the field keeps what was typed and an empty
-        name is saved as such (the name is filtered on OK only). */
-    bool nameRuleOnCommit;
 };
 const DialogLayout& dialogLayout (int deviceId);
 

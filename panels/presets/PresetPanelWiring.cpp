@@ -1,7 +1,8 @@
 #include "PresetPanels.h"
 #include "app/ShellModels.h"
 #include "app/StandaloneFilterWindow.h"
-#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "catalogue/ModelCatalogueData.h"
+#include "panels/presets/PresetPanelLayout.h"
 
 namespace presetpanels
 {
@@ -30,15 +31,8 @@ void registerOverlays (int deviceId, bool hasRestoreMessage)
 
 void registerPresetPanels()
 {
-    for (int id : { (int) DEVICE_ID_OSTRA, (int) DEVICE_ID_OSTRAPLUS, (int) DEVICE_ID_CINDRA, (int) DEVICE_ID_BORELPLUS, (int) DEVICE_ID_ELVAR })
-        registerOverlays (id, true);
-
-    // Borel announces no factory restore, so it has no restore message; its all-presets file
-    // goes to its protocol object's bulk import.
-    registerOverlays (DEVICE_ID_BOREL, false);
-    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_BOREL, [] (juce::File file, std::function<void (bool)> done)
-    {
-        KivMidiTransmissionBorel::GetInstancePtr()->importAllPresetList (file, std::move (done));
-    });
+    // A model that announces no factory restore (Borel) has no restore message.
+    for (auto& model : lumen::catalogue::models())
+        registerOverlays (model.deviceId, dialogLayout (model.deviceId).hasRestoreMessage);
 }
 } // namespace presetpanels

@@ -7,7 +7,6 @@
 #include "catalogue/SharedFonts.h"
 #include "device/Operations.h"
 #include "link/NotificationId.h"
-#include "protocol/framingA/PresetFiles.h"
 
 #include <set>
 
@@ -352,10 +351,8 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
         for (size_t i = 0; i < items.size() && ! failed; ++i)
         {
             const auto& item = items[i];
-            const auto bytes = item.slot < 0 ? lib->allPresetsFileBytes() : lib->presetFileBytes (item.slot);
             const auto target = folder.getChildFile (item.name);
-            if (bytes.isEmpty() || target.getParentDirectory() != folder
-                || ! presetfile::writeFileReplacing (target, bytes.getData(), bytes.getSize()))
+            if (target.getParentDirectory() != folder || ! lib->writeFile (item.slot, target))
             {
                 cc->closePopupPanel();
                 cc->showHints (LUMENFOLD_FILE_WRITE_FAILED);
@@ -618,6 +615,7 @@ PresetSaveDialog::PresetSaveDialog (int id, int targetSlot)
         addAndMakeVisible (b);
     }
     LanguageManager::GetInstancePtr()->addChildLabel (this);
+    updateOkButton();
     resized();
 }
 
@@ -657,16 +655,28 @@ void PresetSaveDialog::paintCard (juce::Graphics& g, juce::Rectangle<float> card
     g.fillRoundedRectangle (cardArea, 5.0f);
 }
 
+juce::String PresetSaveDialog::storableName (const juce::String& typed) const
+{
+    auto* library = PresetLibrary::forDevice (deviceId);
+    return library != nullptr ? library->filterName (typed) : juce::String();
+}
+
 void PresetSaveDialog::labelTextChanged (juce::Label* label)
 {
-    // Models without the rule take the typed text as it is until OK.
-    if (label != &nameField || ! dialogLayout (deviceId).nameRuleOnCommit)
+    // Every committed edit is cleaned at once; when nothing is left the last name comes back.
+    if (label != &nameField)
         return;
-    auto* library = PresetLibrary::forDevice (deviceId);
-    const auto name = library != nullptr ? library->filterName (nameField.getText()) : filterPresetName (nameField.getText(), 16);
+    const auto name = storableName (nameField.getText());
     if (name.isNotEmpty())
         lastAccepted = name;
     nameField.setText (lastAccepted, juce::dontSendNotification);
+    updateOkButton();
+}
+
+void PresetSaveDialog::updateOkButton()
+{
+    // A preset is never stored nameless: OK waits for a name the device can store.
+    okButton.setEnabled (! waiting && storableName (nameField.getText()).isNotEmpty());
 }
 
 void PresetSaveDialog::buttonClicked (juce::Button* button)
@@ -681,10 +691,15 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
         return;
 
     auto* library = PresetLibrary::forDevice (deviceId);
+    const auto name = storableName (nameField.getText());
+    if (name.isEmpty())
+    {
+        updateOkButton();
+        return;
+    }
     // Another operation still running is no failure of this save: the dialog stays for a new try.
     if (device::operationsFor (deviceId).refuse())
         return;
-    const auto name = library != nullptr ? library->filterName (nameField.getText()) : juce::String();
     const bool started = library != nullptr
         && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this)] (bool accepted)
            {

@@ -8,42 +8,30 @@
 
 #include "app/CommonCode.h"
 #include "app/ShellPanels.h"
-#include "catalogue/DeviceId.h"
+#include "catalogue/ModelCatalogueData.h"
+#include "panels/common/PanelEdition.h"
 #include "panels/settings/SettingsWiring.h"
-
-namespace
-{
-template <typename Settings, typename Pedal, typename BootPicture, typename MidiMap>
-void registerModel (const OstraSettingsRow& t)
-{
-    using shell::ToolbarPanel;
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, t.deviceId, [] { return std::make_unique<Settings>(); });
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, t.deviceId, [] { return std::make_unique<Pedal>(); });
-    auto* common = CommonCode::GetInstancePtr();
-    common->registerPopupPanel (CommonCode::PopupKind::bootUpPicture, t.deviceId, [] { return std::make_unique<BootPicture>(); });
-    common->registerPopupPanel (CommonCode::PopupKind::midiSetting, t.deviceId, [] { return std::make_unique<MidiMap>(); });
-}
-} // namespace
 
 void registerSettingsPanels()
 {
-    registerModel<KivSettingPanelOstra, KivPedalSettingPanelOstra, KivCustomBootUpPicturePanelOstra, KivMidiSettingPanelOstra> (ostraSettingsRows::ostra);
-    registerModel<KivSettingPanelOstraPlus, KivPedalSettingPanelOstraPlus, KivCustomBootUpPicturePanelOstraPlus, KivMidiSettingPanelOstraPlus> (
-        ostraSettingsRows::ostraPlus);
-
+    using panelfamily::editionFor;
     using shell::ToolbarPanel;
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_CINDRA, [] { return std::make_unique<KivSettingPanelCindra>(); });
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_BORELPLUS, [] { return std::make_unique<KivSettingPanelBorelPlus>(); });
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_ELVAR, [] { return std::make_unique<KivSettingPanelElvar>(); });
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_BOREL, [] { return std::make_unique<KivSettingPanel>(); });
-
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, DEVICE_ID_CINDRA, [] { return std::make_unique<KivPedalSettingPanelCindra>(); });
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, DEVICE_ID_BORELPLUS, [] { return std::make_unique<KivPedalSettingPanelBorelPlus>(); });
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, DEVICE_ID_ELVAR, [] { return std::make_unique<KivPedalSettingPanelElvar>(); });
-
-    auto* common = CommonCode::GetInstancePtr();
     using Kind = CommonCode::PopupKind;
-    common->registerPopupPanel (Kind::midiList, DEVICE_ID_CINDRA, [] { return std::make_unique<KivMidiSettingPanelCindra>(); });
-    common->registerPopupPanel (Kind::midiList, DEVICE_ID_BORELPLUS, [] { return std::make_unique<KivMidiSettingPanelBorelPlus>(); });
-    common->registerPopupPanel (Kind::midiList, DEVICE_ID_ELVAR, [] { return std::make_unique<KivMidiSettingPanelElvar>(); });
+    auto* common = CommonCode::GetInstancePtr();
+    for (auto& model : lumen::catalogue::models())
+    {
+        const int id = model.deviceId;
+        if (auto maker = editionFor<KivSettingPanelOstra, KivSettingPanelOstraPlus, KivSettingPanelCindra,
+                                    KivSettingPanelBorelPlus, KivSettingPanelElvar, KivSettingPanel> (id))
+            shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, id, std::move (maker));
+        if (auto maker = editionFor<KivPedalSettingPanelOstra, KivPedalSettingPanelOstraPlus, KivPedalSettingPanelCindra,
+                                    KivPedalSettingPanelBorelPlus, KivPedalSettingPanelElvar> (id))
+            shell::PanelFactory::registerToolbarPanel (ToolbarPanel::pedal, id, std::move (maker));
+        if (auto maker = editionFor<KivCustomBootUpPicturePanelOstra, KivCustomBootUpPicturePanelOstraPlus> (id))
+            common->registerPopupPanel (Kind::bootUpPicture, id, std::move (maker));
+        if (auto maker = editionFor<KivMidiSettingPanelOstra, KivMidiSettingPanelOstraPlus> (id))
+            common->registerPopupPanel (Kind::midiSetting, id, std::move (maker));
+        if (auto maker = editionFor<KivMidiSettingPanelCindra, KivMidiSettingPanelBorelPlus, KivMidiSettingPanelElvar> (id))
+            common->registerPopupPanel (Kind::midiList, id, std::move (maker));
+    }
 }

@@ -1,4 +1,5 @@
 #include "catalogue/ModelerConfig.h"
+#include "catalogue/ModelCatalogueData.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,15 +59,16 @@ TEST (ModelerConfig, StartsEmptyWithoutAModel)
     EXPECT_TRUE (c.cabinetOrder.isEmpty());
 }
 
-TEST (ModelerConfig, PortNameSelectsTheModelInTheFixedOrder)
+TEST (ModelerConfig, PortNameSelectsTheModelAndItsConnectPictureInTheFixedOrder)
 {
-    struct Case { const char* port; int id; };
+    struct Case { const char* port; int id; const char* picture; };
     const Case cases[] = {
-        { "KIV OSTRA PLUS MIDI 1", DEVICE_ID_OSTRAPLUS },     // never the shorter "KIV OSTRA"
-        { "USB KIV OSTRA", DEVICE_ID_OSTRA },
-        { "KIV CINDRA KIV BOREL PLUS", DEVICE_ID_BORELPLUS }, // the first row of the order wins
-        { "KIV DOVAN KIV OSTRA", DEVICE_ID_BOREL },
-        { "KIV ELVAR", DEVICE_ID_ELVAR },
+        { "KIV OSTRA PLUS MIDI 1", DEVICE_ID_OSTRAPLUS, "Connect_Ostra" },         // never the shorter "KIV OSTRA"; Ostra's picture
+        { "USB KIV OSTRA", DEVICE_ID_OSTRA, "Connect_Ostra" },
+        { "KIV CINDRA KIV BOREL PLUS", DEVICE_ID_BORELPLUS, "Connect_BorelPlus" }, // the first row of the order wins
+        { "KIV DOVAN KIV OSTRA", DEVICE_ID_BOREL, "Connect_Borel" },
+        { "KIV ELVAR", DEVICE_ID_ELVAR, "Connect_Elvar" },
+        { "KIV CINDRA", DEVICE_ID_CINDRA, "Connect_Cindra" },
     };
     for (auto& k : cases)
     {
@@ -74,7 +76,9 @@ TEST (ModelerConfig, PortNameSelectsTheModelInTheFixedOrder)
         c.initConfig (k.port);
         EXPECT_EQ (c.getDeviceID(), k.id) << k.port;
         EXPECT_EQ (c.deviceName, k.port);
+        EXPECT_STREQ (lumen::catalogue::connectPictureForPortName (k.port), k.picture) << k.port;
     }
+    EXPECT_EQ (lumen::catalogue::connectPictureForPortName ("Some Synth"), nullptr);
 }
 
 TEST (ModelerConfig, UnknownNamesLeaveListsEmptyAndTheIdAlone)

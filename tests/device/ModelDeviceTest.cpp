@@ -14,13 +14,11 @@ namespace
 /** The device of every model the catalogue recognises, in its order. */
 std::vector<device::ModelDevice*> everyDevice()
 {
-    int count = 0;
-    const auto* texts = lumen::catalogue::portTexts (count);
     std::vector<device::ModelDevice*> all;
-    for (int i = 0; i < count; ++i)
+    for (auto& model : lumen::catalogue::models())
     {
-        auto* d = device::forId (texts[i].deviceId);
-        EXPECT_NE (d, nullptr) << texts[i].deviceId;
+        auto* d = device::forId (model.deviceId);
+        EXPECT_NE (d, nullptr) << model.deviceId;
         if (d != nullptr)
             all.push_back (d);
     }
@@ -36,12 +34,10 @@ device::ToolbarDevice& toolbarOf (int id)
 
 TEST (ModelDevice, OneDevicePerCatalogueModelWithCapturesWhereTheModelHasThem)
 {
-    int count = 0;
-    const auto* texts = lumen::catalogue::portTexts (count);
-    ASSERT_EQ (count, 6);
-    for (int i = 0; i < count; ++i)
+    ASSERT_EQ (lumen::catalogue::models().size(), 6);
+    for (auto& model : lumen::catalogue::models())
     {
-        const int id = texts[i].deviceId;
+        const int id = model.deviceId;
         auto* d = device::forId (id);
         ASSERT_NE (d, nullptr) << id;
         EXPECT_EQ (d->id(), id);

@@ -2,6 +2,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "device/PresetLibraryBorel.h"
+#include "device/ModelDevice.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "link/ConfigLoader.h"
@@ -373,7 +374,7 @@ TEST_F (BorelPresetPanels, ExportAllWritesTheAllPresetsFileWhichImportsBack)
             s.presets[(size_t) slot] = lumen::sim::borel::factoryPreset (99, slot);
         return 0;
     });
-    ASSERT_TRUE (shell::PanelFactory::importAllPresets (DEVICE_ID_BOREL, files[0]));
+    ASSERT_TRUE (device::forId (DEVICE_ID_BOREL)->presets().importAllPresets (files[0]));
     ASSERT_TRUE (pumpUntil ([this] { return device.requestCount (SimRequest::presetWrite) >= 36 && idle(); }, 60000)) << device.dumpLog();
     ASSERT_TRUE (settledAfterLoad());
     const auto now = device.getState();

@@ -255,7 +255,7 @@ void OneOperation::saveDuringAllPresetsImport()
     ASSERT_TRUE (settled());
     device->clearLog();
 
-    ASSERT_TRUE (shell::PanelFactory::importAllPresets (model().deviceId, file));
+    ASSERT_TRUE (library().importAllPresets (file));
     ASSERT_TRUE (operations().busy());
     juce::Component::SafePointer<juce::Component> progress (popup());
     ASSERT_NE (dynamic_cast<KivPresetProgressPanel*> (progress.getComponent()), nullptr);

@@ -157,11 +157,11 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         const bool namesTarget = dialogLayout (id()).saveDialogOpensWith == SaveDialogName::targetSlot;
         EXPECT_EQ (dialog->getNameField().getText(), library().presetName (namesTarget ? target : current));
 
-        // A name with a character outside printable ASCII and more than sixteen characters: the
-        // models with a name rule clean it when the edit is committed, the others on OK.
+        // A name with a character outside printable ASCII and more than sixteen characters is
+        // cleaned as soon as the edit is committed.
         const juce::String typed (juce::CharPointer_UTF8 ("Crunch \xc5\x81" "ead Extra Long"));
         dialog->getNameField().setText (typed, juce::sendNotificationSync);
-        EXPECT_EQ (dialog->getNameField().getText(), dialogLayout (id()).nameRuleOnCommit ? juce::String ("Crunch ead Extra") : typed);
+        EXPECT_EQ (dialog->getNameField().getText(), "Crunch ead Extra");
         dialog->getOkButton().triggerClick();
 
         // Nothing counts before the device answered.
@@ -244,27 +244,45 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     EXPECT_TRUE (window->getToolbar().presetName->isEditableOnSingleClick());
 }
 
-TEST_P (PresetPanels, AnEmptiedNameIsSavedEmptyWhereTheModelLetsItBe)
+TEST_P (PresetPanels, NoPresetIsStoredWithoutAName)
 {
     const int current = mirror().getCurrentPresetSlot(), target = current + 4;
-    const auto before = library().presetName (current);
-    ASSERT_TRUE (before.isNotEmpty());
+    const juce::String cjk (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac"));
+
+    // An emptied field, or one left with nothing the device can store, brings the last name back.
     auto* dialog = openSaveDialog (target);
     ASSERT_NE (dialog, nullptr);
     const auto opening = dialog->getNameField().getText();
-    dialog->getNameField().setText ({}, juce::sendNotificationSync);
-    dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
-    ASSERT_TRUE (settled());
+    ASSERT_TRUE (opening.isNotEmpty());
+    for (const auto& typed : { juce::String(), cjk })
+    {
+        dialog->getNameField().setText (typed, juce::sendNotificationSync);
+        EXPECT_EQ (dialog->getNameField().getText(), opening);
+        EXPECT_TRUE (dialog->getOkButton().isEnabled());
+    }
+    dialog->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 5000));
 
-    // With a name rule an emptied field brings the last name back; without one the preset is
-    // stored with an all-zero name.
-    EXPECT_EQ (library().presetName (target), dialogLayout (id()).nameRuleOnCommit ? opening : juce::String());
-    const auto stored = device->getState().presets[(size_t) target];
-    if (! dialogLayout (id()).nameRuleOnCommit)
-        for (int scene = 0; scene < mirror().traits.sceneCount; ++scene)
-            for (int i = 0; i < mirror().traits.presetNameLength; ++i)
-                EXPECT_EQ (stored[(size_t) (scene * mirror().traits.scene.size + mirror().traits.scene.name + i)], 0) << scene << " " << i;
+    // Without a stored name to come back, OK waits for one: nothing is sent, nothing is reported.
+    for (int slot : { current, target })
+        ASSERT_TRUE (mirror().setStoredPresetName (slot, nullptr, 0));
+    const auto before = storedGroup (target);
+    device->clearLog();
+    dialog = openSaveDialog (target);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
+    EXPECT_FALSE (dialog->getOkButton().isEnabled());
+    dialog->getNameField().setText (cjk, juce::sendNotificationSync);
+    EXPECT_FALSE (dialog->getOkButton().isEnabled());
+    dialog->getOkButton().triggerClick();
+    ASSERT_TRUE (lumen::test::drainDeferred());
+    EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), dialog);
+    EXPECT_FALSE (library().isSaving());
+    EXPECT_TRUE (hintText().isEmpty());
+    EXPECT_EQ (storedGroup (target), before);
+
+    dialog->getNameField().setText ("Fresh", juce::sendNotificationSync);
+    EXPECT_TRUE (dialog->getOkButton().isEnabled());
 }
 
 TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnTheDevice)

@@ -185,13 +185,22 @@ TEST_F (ShellFixture, SettingsPanelCancelsOnCloseButNotOnDeviceLoss)
 TEST_F (ShellFixture, ImportDispatchesTheChosenFileBySize)
 {
     lumen::test::TempFolder temp;
-    juce::Array<juce::File> singles, alls;
+    juce::Array<juce::File> singles;
     shell::PanelFactory::registerImportPanel (DEVICE_ID_OSTRA, [&singles] (juce::File f)
     {
         singles.add (f);
         return std::make_unique<shell::KivOverlayPanel> (shell::KivOverlayPanel::Ownership::importSlot);
     });
-    shell::PanelFactory::registerAllPresetsImport (DEVICE_ID_OSTRA, [&alls] (juce::File f, std::function<void (bool)>) { alls.add (f); });
+    // An all-presets file goes to the model's device, whose import starts as its operation.
+    struct BulkImports final : device::Operations::Listener
+    {
+        void operationStarted (device::Operations::Kind kind) override { starts += kind == device::Operations::Kind::allPresetsImport; }
+        int size() const { return starts; }
+        int starts = 0;
+    } alls;
+    auto& operations = device::operationsFor (DEVICE_ID_OSTRA);
+    operations.addListener (&alls);
+    struct Detach { device::Operations& o; device::Operations::Listener* l; ~Detach() { o.removeListener (l); } } detach { operations, &alls };
     connectAs (DEVICE_ID_OSTRA);
 
     auto fileOfSize = [&temp] (int size)
