@@ -58,10 +58,15 @@ std::optional<std::vector<uint8_t>> ccTable (ByteView m, size_t n) { return rawB
 
 std::optional<std::vector<uint8_t>> systemSettings (ByteView m, size_t n)
 {
+    // A block of odd size ends in half a pair: its byte comes from the group's first two
+    // packed bytes, so an answer may end there (Elvar's 23 bytes are read from bytes 6 to 40).
     const size_t groups = (n + 1) / 2;
-    if (! isReply (m, SYX_CMD_SYSTEM_SET, SYX_OP_DATA, 6 + 3 * groups))
+    const size_t needed = 3 * (n / 2) + (n % 2 != 0 ? 2 : 0);
+    if (! isReply (m, SYX_CMD_SYSTEM_SET, SYX_OP_DATA, 6 + needed))
         return std::nullopt;
-    auto block = pairUnpack (m.data + 6, groups);
+    std::vector<uint8_t> packed (3 * groups, 0);
+    std::copy_n (m.data + 6, std::min (packed.size(), m.size - 7), packed.begin());
+    auto block = pairUnpack (packed.data(), groups);
     block.resize (n);
     return block;
 }

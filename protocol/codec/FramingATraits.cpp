@@ -98,6 +98,7 @@ constexpr void ostraFamily (FramingATraits& t)
     t.scene.name = 106;            // 16 bytes
     t.scene.pedalFirst = 122;
     t.scene.pedalLast = 130;
+    t.pedalWriteAnswered = true;
     t.scene.sceneMasks = -1;
 
     t.systemSettingsSize = 26;
@@ -295,6 +296,7 @@ constexpr void cindraFamily (FramingATraits& t)
     t.scene.routing = -1;
     t.scene.pedalFirst = 124;
     t.scene.pedalLast = 125;
+    t.pedalWriteAnswered = false;  // no pedal write: two bytes, carried by the CC table
     t.scene.sceneMasks = -1;
     t.ccTableSize = 92;
     t.tempoReplyHasExtra = false;
@@ -423,6 +425,7 @@ constexpr FramingATraits elvarRow()
     t.scene.routing = 92;          // chain flags
     t.scene.pedalFirst = 121;
     t.scene.pedalLast = 125;
+    t.pedalWriteAnswered = false;  // the pedal write has no answer of its own
     t.scene.sceneMasks = 134;      // three u16 block masks
     t.ccTableSize = 85;
     t.systemSettingsSize = 23;

@@ -39,8 +39,9 @@ public:
         if (end())
             letGo();
     }
-    /** An acknowledgement no chunk's check claimed (MIDI input thread). */
-    void unclaimedAck (uint8_t status);
+    /** An acknowledgement no chunk's check claimed, with its status (-1: none) (MIDI input
+        thread). */
+    void unclaimedAck (int status);
 
     void portsClosed() override { finish (false); }
 
@@ -53,6 +54,9 @@ private:
     void queueChunk (int sending, int index);
     /** The wait after the end of an unclear train is over (message thread). */
     void trainOver (int sending);
+    /** A wait after the last chunk's answer, whose status said nothing, is over: `seenBefore`
+        is the count of answers seen when it began (message thread). */
+    void settle (int sending, int seenBefore);
     /** Shows the progress of train `sending` if it rose since the last post (message thread). */
     void postProgress (int sending);
     void finish (bool ok);
@@ -77,6 +81,8 @@ private:
     /** Every chunk of a train without a resend is counted, but the answer taken for the last
         said "progress": the device's closing acknowledgement may still come. */
     bool awaitingClose = false;
+    /** Acknowledgements of the train under way seen, claimed by a chunk or not. */
+    int seen = 0;
     /** The train's one link transfer: it knows whether a chunk went out more than once. */
     std::shared_ptr<juce::KIV_MIDI_IO::Transfer> link;
 };
@@ -108,7 +114,7 @@ void KivMidiTransmissionFramingA::cancelBootPicture()
         run->cancel();
 }
 
-void KivMidiTransmissionFramingA::bootAckUnclaimed (uint8_t status)
+void KivMidiTransmissionFramingA::bootAckUnclaimed (int status)
 {
     if (auto run = runs.find<BootPictureTransfer>())
         run->unclaimedAck (status);
@@ -121,7 +127,7 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::send()
     {
         const juce::ScopedLock sl (lock);
         sending = ++train;
-        answered = progress = progressShown = 0;
+        answered = progress = progressShown = seen = 0;
         progressPending = awaitingClose = false;
         link = chunkTransfer;
     }
@@ -179,30 +185,41 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
         return juce::SEND_CHECK_NOT_MINE;
     const auto status = reply::ackStatus (bytes, SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
     const bool saysProgress = status && *status == 2;
+    const bool saysComplete = status && *status == 3;
 
-    enum class Next { chunk, done, unclear } next = Next::chunk;
+    enum class Next { chunk, done, unclear, settle } next = Next::chunk;
     bool showNow = false, showLater = false;
-    int acked = 0;
+    int acked = 0, seenNow = 0;
     {
         const juce::ScopedLock sl (lock);
+        if (sending == train)
+            ++seen;
         // Each chunk counts one answer, once, and only while its train runs.
         if (hasEnded() || sending != train || answered != index)
             return juce::SEND_CHECK_DONE;
         answered = index + 1;
         ++taken;
         acked = answered * chunkBytes;
+        seenNow = seen;
         if (answered == chunks)
         {
             // The answer taken for the last chunk is the device's only if no chunk went out twice
             // (a late answer to the first sending would have stood in for a later chunk's) and it
-            // does not say the device is still waiting for more (a repeated answer did).
+            // does not say the device is still waiting for more (a repeated answer did). An
+            // answer whose status says neither may be a repeat of an earlier chunk's, taken for
+            // this one: the device has answered the last chunk once its answers stop.
             const bool resent = link->wasResent();
-            if (! resent && ! saysProgress)
-                next = Next::done;
-            else
+            if (resent || saysProgress)
             {
                 next = Next::unclear;
                 awaitingClose = ! resent;
+            }
+            else if (saysComplete)
+                next = Next::done;
+            else
+            {
+                next = Next::settle;
+                awaitingClose = true;
             }
         }
         else
@@ -230,6 +247,9 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
             // a chunk of the next one.
             afterDelay (bootChunkWaitMs, [this, sending] { trainOver (sending); });
             break;
+        case Next::settle:
+            afterDelay (bootChunkWaitMs, [this, sending, seenNow] { settle (sending, seenNow); });
+            break;
         case Next::chunk:
             if (showNow)
                 buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
@@ -244,10 +264,15 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
     return juce::SEND_CHECK_DONE;
 }
 
-void KivMidiTransmissionFramingA::BootPictureTransfer::unclaimedAck (uint8_t status)
+void KivMidiTransmissionFramingA::BootPictureTransfer::unclaimedAck (int status)
 {
     {
         const juce::ScopedLock sl (lock);
+        if (hasEnded())
+            return;
+        // The device still answers: the upload is not silent.
+        ++seen;
+        ++taken;
         if (! awaitingClose || status != 3)
             return;
         awaitingClose = false;
@@ -270,6 +295,25 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::trainOver (int sending)
         send();
     else
         finish (false);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::settle (int sending, int seenBefore)
+{
+    int seenNow = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        if (hasEnded() || sending != train)
+            return;
+        seenNow = seen;
+    }
+    // Answers still came during the wait (repeats, or the device still working through chunks
+    // whose answers were taken early): wait for them to stop.
+    if (seenNow != seenBefore)
+    {
+        afterDelay (bootChunkWaitMs, [this, sending, seenNow] { settle (sending, seenNow); });
+        return;
+    }
+    finish (true);
 }
 
 void KivMidiTransmissionFramingA::BootPictureTransfer::postProgress (int sending)

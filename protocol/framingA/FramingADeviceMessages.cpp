@@ -53,8 +53,11 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
     }
     if (const auto n = reply::notice (view (message)))
         handleNotice (n->subject, n->op, n->d);
-    else if (const auto status = reply::ackStatus (view (message), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6))
-        bootAckUnclaimed (*status);
+    else if (reply::ack (view (message), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK))
+    {
+        const auto status = reply::ackStatus (view (message), SYX_CMD_BOOTUP_PICTURE, SYX_OP_ACK, 6);
+        bootAckUnclaimed (status ? (int) *status : -1);
+    }
 }
 
 void KivMidiTransmissionFramingA::applyProgramChanges()

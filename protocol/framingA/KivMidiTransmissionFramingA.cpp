@@ -220,7 +220,10 @@ void KivMidiTransmissionFramingA::setPedalSet()
     const auto scene = mirror.getCurrentSceneBytes();
     if (scene.size() < (size_t) (traits.scene.pedalFirst + traits.pedalLength()))
         return;
-    queue (request::setPedalSet (scene.data() + traits.scene.pedalFirst, (size_t) traits.pedalLength()), &KivMidiTransmissionFramingA::setPedalSetCheck);
+    // Where the device may or may not acknowledge it, the write waits for no answer: it goes
+    // out once and the queue moves on after its wait, whatever the device does.
+    queue (request::setPedalSet (scene.data() + traits.scene.pedalFirst, (size_t) traits.pedalLength()),
+           traits.pedalWriteAnswered ? &KivMidiTransmissionFramingA::setPedalSetCheck : nullptr);
 }
 
 void KivMidiTransmissionFramingA::getLoop() { queue (request::getLoop(), &KivMidiTransmissionFramingA::getLoopCheck); }

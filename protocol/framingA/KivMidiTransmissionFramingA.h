@@ -464,9 +464,10 @@ private:
     /** The wait after each sending of a chunk, and how long the end of an unclear train waits
         for stray acknowledgements before the picture goes again, ms (device time). */
     static constexpr int bootChunkWaitMs = 1000;
-    /** An acknowledgement of a boot picture chunk that no chunk's check claimed (MIDI input
-        thread): the closing one ends an upload that waits for it. */
-    void bootAckUnclaimed (uint8_t status);
+    /** An acknowledgement of a boot picture chunk that no chunk's check claimed, with its
+        status byte (-1: none) (MIDI input thread): the closing one ends an upload that waits for
+        it, and any one tells an upload that the device still answers. */
+    void bootAckUnclaimed (int status);
     /** Shortest time between two PROGRESS posts of the boot picture upload, ms: the panel shows
         each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
     static constexpr int bootProgressIntervalMs = 40;

@@ -643,6 +643,39 @@ TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
     }
 }
 
+TEST (ElvarPedalWrite, GoesOutOnceWhetherOrNotTheDeviceAnswersIt)
+{
+    // Nothing tells whether Elvar acknowledges its pedal write: under both devices each choice
+    // reaches it once, the queue moves on and no silence is reported.
+    for (const bool answers : { true, false })
+    {
+        SCOPED_TRACE (answers ? "device answers the pedal write" : "device leaves the pedal write unanswered");
+        lumen::sim::SimulatedElvar device;
+        auto behaviour = device.getBehaviour();
+        behaviour.answersUnlistedPedalWrite = answers;
+        device.setBehaviour (behaviour);
+        PanelEnvironment env (device, panelTraits::elvar);
+        auto panel = std::make_unique<KivPedalSettingPanelElvar>();
+        ASSERT_TRUE (env.settleLink());
+        device.clearLog();
+
+        PanelBusRecorder bus;
+        panel->chooseFunction (0, 3);
+        panel->chooseFunction (1, 5);
+        panel->chooseFunction (0, 8);
+        ASSERT_TRUE (env.settleLink());
+        int writes = 0;
+        for (auto& m : env.received())
+            writes += isCommand (m, 0x13, 0x01) ? 1 : 0;
+        EXPECT_EQ (writes, 3);
+        auto state = device.getState();
+        const auto* scene = state.currentScene (device.traits());
+        EXPECT_EQ (scene[device.traits().pedalOffset], 7);
+        EXPECT_EQ (scene[device.traits().pedalOffset + 1], 4);
+        EXPECT_EQ (std::count (bus.ids.begin(), bus.ids.end(), NOTIFY_DEVICE_NOT_ANSWERING), 0);
+    }
+}
+
 TEST_P (FootPedalPanels, EachFunctionNameStandsInItsBoxInsideTheDevicePicture)
 {
     // Elvar's two function names sit in dark boxes drawn into the device picture: each box is

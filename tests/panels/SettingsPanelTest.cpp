@@ -362,6 +362,49 @@ TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
     EXPECT_EQ (device->getState().bootPicture, expectedPicture (source, 0, 0));
 }
 
+TEST_P (BootPicture, AnswersWithoutStatusEndTheUploadOnlyOnceTheDeviceHoldsEveryChunk)
+{
+    // Acknowledgements that carry no status name neither their chunk nor the end; a repeated
+    // one may be taken for a later chunk's. The upload is done only when the device holds
+    // the whole picture, in every answer form, with or without repeats.
+    struct Case { lumen::sim::SimAnswerForm form; bool repeats; };
+    for (const auto c : { Case { lumen::sim::SimAnswerForm::minimal, true }, Case { lumen::sim::SimAnswerForm::minimal, false },
+                          Case { lumen::sim::SimAnswerForm::standard, true } })
+    {
+        SCOPED_TRACE (lumen::sim::describe (c.form) + (c.repeats ? ", every answer repeated" : ""));
+        auto behaviour = device->getBehaviour();
+        behaviour.bootPictureAckStatus = false;
+        device->setBehaviour (behaviour);
+        device->setAnswerForm (c.form);
+        device->clearFaults();
+        if (c.repeats)
+            device->setFault (SimRequest::bootPicture, SimFault::duplicate());
+        const int chunksBefore = device->getState().bootPictureChunks;
+
+        KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
+        PayloadRecorder bus;
+        int chunksAtDone = -1;
+        struct AtDone : juce::KivMessageManagerListener
+        {
+            std::function<void()> onDone;
+            AtDone() { juce::KivMessageManager::getInstance()->addListener (this); }
+            ~AtDone() override { juce::KivMessageManager::getInstance()->removeListener (this); }
+            void handleNotification (int id, void*, int) override { if (id == NOTIFY_BOOT_PICTURE_DONE) onDone(); }
+            using juce::KivMessageManagerListener::handleNotification;
+        } atDone;
+        atDone.onDone = [&] { chunksAtDone = device->getState().bootPictureChunks - chunksBefore; };
+        const auto source = patternPicture (800, 480);
+        panel.takePicture (source);
+        ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) + bus.count (NOTIFY_BOOT_PICTURE_FAILED) > 0; }, 120000));
+        pumpFor (100);
+        EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_FAILED), 0);
+        EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_DONE), 1);
+        EXPECT_GE (chunksAtDone, 6000);
+        EXPECT_EQ (device->getState().bootPicture, expectedPicture (source, 0, 0));
+        ASSERT_TRUE (env.settleLink());
+    }
+}
+
 TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBackAndTheFailureShown)
 {
     KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));

@@ -228,6 +228,35 @@ TEST (Replies, AcceptOnlyTheirOwnWellFormedMessages)
     EXPECT_FALSE (reply::blackBoxGen (SysexBytes (38, 0)));
 }
 
+TEST (Replies, SystemSettingsNeedOnlyTheBytesTheBlockIsReadFrom)
+{
+    // A block of every model's size, each byte distinct, packed as the write packs it; the
+    // answer is then cut after `dataEnd` (the index of its last data byte).
+    struct Case { size_t blockSize; size_t dataEnd; bool taken; };
+    const Case cases[] = {
+        { 23, 40, true },    // odd size: the last group's third byte carries nothing of the block
+        { 23, 41, true },    // the whole last group
+        { 23, 39, false },   // the last byte's low bits are missing
+        { 22, 38, true }, { 22, 37, false },
+        { 24, 41, true }, { 24, 40, false },
+        { 26, 44, true }, { 26, 43, false },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> block (c.blockSize);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = (uint8_t) (0x81 + 7 * i);
+        auto m = framingA::request::setSystemSet (block.data(), block.size());
+        m[5] = SYX_OP_DATA;
+        m.resize (c.dataEnd + 1);
+        m.push_back (0xF7);
+        const auto got = framingA::reply::systemSettings (m, c.blockSize);
+        ASSERT_EQ (got.has_value(), c.taken) << c.blockSize << " bytes, data to byte " << c.dataEnd;
+        if (got)
+            EXPECT_EQ (*got, block) << c.blockSize << " bytes, data to byte " << c.dataEnd;
+    }
+}
+
 TEST (Replies, PresetPartsAndIRChunks)
 {
     std::vector<uint8_t> scene (142);

@@ -315,8 +315,15 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             break;
 
         case SimRequest::systemSettingsRead:
-            reply (frameA (cmd, syx::opData, pairPack (s.systemSettings)));
+        {
+            // An odd block's last byte lies in its group's first two packed bytes: the least
+            // answer ends there.
+            auto packed = pairPack (s.systemSettings);
+            if (form == SimAnswerForm::minimal && s.systemSettings.size() % 2 != 0)
+                packed.pop_back();
+            reply (frameA (cmd, syx::opData, packed));
             break;
+        }
 
         case SimRequest::systemSettingsWrite:
             s.systemSettings = pairUnpack (m.data() + 6, m.size() - 7);
@@ -403,7 +410,9 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                                        nine ? m[15] : (uint8_t) 0, nine ? m[16] : (uint8_t) 0, nine ? m[17] : (uint8_t) 0 };
             for (int sc = 0; sc < t.scenesPerPreset; ++sc)
                 std::memcpy (s.scene (s.editBuffer, sc, t) + t.pedalOffset, block, (size_t) t.pedalBytes);
-            reply (ackOf (form, cmd, syx::opAck, {}));
+            // Elvar's tables give its pedal write no answer: whether it sends one is an option.
+            if (nine || behaviour.answersUnlistedPedalWrite)
+                reply (ackOf (form, cmd, syx::opAck, {}));
             break;
         }
 
@@ -629,9 +638,12 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             const size_t n = std::min<size_t> (128, (size_t) t.bootPictureBytes - offset);
             std::memcpy (s.bootPicture.data() + offset, d.data() + 4, n);
             ++s.bootPictureChunks;
-            // Byte 6, named in every form: 2 progress, 3 the picture is complete.
+            // Byte 6: 2 progress, 3 the picture is complete (where the device names a status).
             const bool last = offset + 128 >= (uint32_t) t.bootPictureBytes;
-            reply (ackOf (form, cmd, syx::opAck, { last ? 3 : 2 }));
+            if (behaviour.bootPictureAckStatus)
+                reply (ackOf (form, cmd, syx::opAck, { last ? 3 : 2 }));
+            else
+                reply (ackOf (form, cmd, syx::opAck, {}));
             break;
         }
 

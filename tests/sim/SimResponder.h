@@ -52,10 +52,17 @@ struct SimBehaviour
     /** A control or program change from the program arriving while the device loads the preset
         its user chose (Borel: its preset control 60 too). */
     SimLateControl whileLoading = SimLateControl::applied;
+    /** A pedal write of a model whose tables give it no answer (Elvar, 13 01): acknowledged
+        with 13 03 as the Ostra family's is, or left unanswered. */
+    bool answersUnlistedPedalWrite = true;
+    /** A boot picture chunk's acknowledgement carries its status (2 more to come, 3 the picture
+        is complete), or none (byte 6 left out in the least form, 0 in the others). */
+    bool bootPictureAckStatus = true;
 
     bool operator== (const SimBehaviour& o) const
     {
-        return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading;
+        return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading
+            && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus;
     }
 };
 
