@@ -78,12 +78,14 @@ public:
         if (traits.selectsByChainPosition)
         {
             // A place of the stored order without a block holds 0, which names no block on
-            // models whose chain has no wah (block 0).
+            // models whose chain has no wah (block 0); nor does 11 (the volume block) there, nor
+            // any number past the blocks: such a place shows the amp page alone.
             const auto order = storedChainOrder();
             if (p < 0 || p >= (int) order.size())
                 return -1;
             const int block = order[(size_t) p];
-            return block < 12 && (block > 0 || traits.hasWahAndVolume) ? block : -1;
+            const bool wahAndVolume = traits.hasWahAndVolume;
+            return block >= 0 && block < 12 && (wahAndVolume || (block != 0 && block != 11)) ? block : -1;
         }
         return EditingDevice::selectedBlock();
     }

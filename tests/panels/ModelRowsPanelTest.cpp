@@ -248,15 +248,19 @@ TEST_P (EmptyChainPlace, ShowsTheAmpPageAloneAndKeepsItsControlsEnabled)
     auto panel = loadedPanel();
     ASSERT_FALSE (panel->ampPageControls.isEmpty());
 
-    for (int position : { 10, 11 })
+    // Places 10 and 11 hold no block; then place 9 holds the volume block these models lack,
+    // a number past the blocks, the cabinet, and nothing.
+    for (auto [position, held] : { std::pair<int, int> { 10, 0 }, { 11, 0 }, { 9, 11 }, { 9, 12 }, { 9, 0x7F }, { 9, 9 }, { 9, 0 } })
     {
+        env.setSceneByte (m.traits.scene.chainOrder + 9, (uint8_t) (position == 9 ? held : 10));
         editing::setDeviceStateByte (m, 1, position);
         env.announcePresetLoaded();
-        EXPECT_FALSE (panel->pageShade->isVisible()) << position;
-        EXPECT_FALSE (panel->blockPageImage->isVisible()) << position;
-        EXPECT_TRUE (panel->blockPageControls.isEmpty()) << position;
+        EXPECT_FALSE (panel->pageShade->isVisible()) << position << " holding " << held;
+        EXPECT_FALSE (panel->blockPageImage->isVisible()) << position << " holding " << held;
+        EXPECT_TRUE (panel->blockPageControls.isEmpty()) << position << " holding " << held;
+        ASSERT_FALSE (panel->ampPageControls.isEmpty()) << position << " holding " << held;
         for (auto* c : panel->ampPageControls)
-            EXPECT_TRUE (c->isEnabled()) << position;
+            EXPECT_TRUE (c->isEnabled()) << position << " holding " << held;
     }
 }
 
