@@ -74,7 +74,8 @@ void KivEditingPanel::updateLoudspeaker()
     else
     {
         updateLoudspeakerFront (cabinetName);
-        placeAmpBesideCabinet (cabinetViewParts(), services.getAmpCabinetDisplayConfig (ampName), cr, cabinetName == "BYPASS",
+        placeAmpBesideCabinet (cabinetViewParts(), services.getAmpCabinetDisplayConfig (ampName), cr,
+                               cabinetName == "BYPASS" && ! traits.comboAmpWithoutCabinet,
                                getLocalBounds());
     }
 

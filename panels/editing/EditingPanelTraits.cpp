@@ -63,6 +63,7 @@ void ostraFamily (EditingPanelTraits& t)
     t.compressorViewFollows = true;
     t.tubeFollowsParameter = true;
     t.keyPictures = KivHarmonyLEDComponent::KeyPictures::setA;
+    t.comboAmpWithoutCabinet = false;
 
     t.mic.tipKeys = std::array<const char*, 3> { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
     t.mic.tipPlacement = juce::BubbleComponent::below;
@@ -174,6 +175,7 @@ EditingPanelTraits cindraRow()
     EditingPanelTraits t;
     t.modelName = "Cindra";
     t.compressorViewFollows = false;   // its pages place no compressor view
+    t.comboAmpWithoutCabinet = true;   // a combo amp stands alone when the cabinet is off
     t.deviceId = DEVICE_ID_CINDRA;
     t.mirror = cindraMirror;
     t.protocol = cindraProtocol;
@@ -239,6 +241,7 @@ EditingPanelTraits borelPlusRow()
     EditingPanelTraits t;
     t.modelName = "BorelPlus";
     t.compressorViewFollows = false;   // its pages place no compressor view
+    t.comboAmpWithoutCabinet = false;
     t.deviceId = DEVICE_ID_BORELPLUS;
     t.mirror = borelPlusMirror;
     t.protocol = borelPlusProtocol;
@@ -262,6 +265,7 @@ EditingPanelTraits elvarRow()
     EditingPanelTraits t;
     t.modelName = "Elvar";
     t.compressorViewFollows = true;
+    t.comboAmpWithoutCabinet = false;
     t.deviceId = DEVICE_ID_ELVAR;
     t.mirror = elvarMirror;
     t.protocol = elvarProtocol;

@@ -104,6 +104,9 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     //==============================================================================
     // Block pages and cabinet view.
 
+    /** A combo amp (one without a head picture) is drawn while the cabinet is off; otherwise the
+        view stays empty until a cabinet is chosen. */
+    RowField<bool> comboAmpWithoutCabinet;
     /** The microphone position tips and where they stand. */
     editing::MicRow mic;
     /** The CC-table entry of the wah pedal that page element 8 moves, or -1 where the page binds
@@ -173,7 +176,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     X (swapRules) X (cabinetFirstAmps)    \
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
     X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (parametricEqSends)     \
-    X (compressorViewFollows) X (tubeFollowsParameter) X (keyPictures) X (mic.tipKeys) X (mic.tipPlacement)        \
+    X (compressorViewFollows) X (tubeFollowsParameter) X (keyPictures) X (comboAmpWithoutCabinet) X (mic.tipKeys) X (mic.tipPlacement)        \
     X (wahPedalEntry)                                                                                        \
     X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (chainIconPlaces) X (iconTipBlocks)    \
     X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \

@@ -204,6 +204,53 @@ TEST (MicrophoneStand, StandsBeforeEveryMikedCabinetInsideThePanel)
     }
 }
 
+// A combo amp (no head picture) with the cabinet off: Cindra draws the amp alone where it
+// stands; the other models leave the view empty. With a cabinet both draw the cabinet.
+TEST (CabinetView, AComboAmpWithTheCabinetOffStandsAloneOnlyWhereTheModelDrawsIt)
+{
+    for (auto& model : panelModels)
+    {
+        auto device = model.makeDevice();
+        PanelEnvironment env (*device, model.traits, true);
+        ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
+        auto panel = env.loaded (model.makePanel());
+        env.magnifier.addAndMakeVisible (panel.get());
+
+        // The first amp of the model's list drawn whole.
+        int combo = -1;
+        const auto& amps = ModelerConfig::GetInstancePtr()->ampNameList;
+        for (int a = 1; a < amps.size() && combo < 0; ++a)
+            if (auto* r = getPanelServices().getAmpCabinetDisplayConfig (amps[a]))
+                if (r->imageHead.isEmpty() && r->image.isNotEmpty())
+                    combo = a;
+        ASSERT_GT (combo, 0) << model.name;
+
+        for (bool on : { true, false })
+        {
+            const bool shown = std::string (model.name) == "Cindra";
+            env.setSceneByte (MODULE_AMP, (uint8_t) (on ? combo : combo | 0x40));
+            env.setSceneByte (MODULE_IR, 0);
+            env.announcePresetLoaded();
+            const auto where = std::string (model.name) + (on ? ", amp on" : ", amp off");
+            EXPECT_EQ (panel->ampImage->isVisible(), shown) << where;
+            EXPECT_FALSE (panel->cabinetImage->isVisible()) << where;
+            EXPECT_FALSE (panel->cabinetViewOverlay->isVisible()) << where;
+            if (shown)
+            {
+                // Bottom centre at the amp record's point of the panel.
+                auto* r = getPanelServices().getAmpCabinetDisplayConfig (amps[combo]);
+                const auto box = panel->ampImage->getBounds();
+                EXPECT_NEAR (box.getCentreX(), panel->getWidth() * r->x, 1.0) << where;
+                EXPECT_NEAR (box.getBottom(), panel->getHeight() * r->y, 1.0) << where;
+                EXPECT_GT (box.getWidth(), 0) << where;
+            }
+        }
+        env.setSceneByte (MODULE_IR, 1);
+        env.announcePresetLoaded();
+        EXPECT_TRUE (panel->cabinetImage->isVisible()) << model.name;
+    }
+}
+
 TEST (EditingPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
 {
     for (const auto* row : panelTraits::all())
