@@ -197,7 +197,9 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_NAM_LABEL:
         {
-            if (! ampPage)
+            // A model without captures has no capture label: the element is skipped and the
+            // page goes on.
+            if (! ampPage || traits.protocolRow().captureSlotLimit <= 0)
                 return nullptr;
             const int model = d.presetByte (MODULE_AMP) & 0xBF;
             if (model < traits.firstCaptureModel)
@@ -249,6 +251,8 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_PEDAL_LIGHTS:
         {
+            if (! traits.hasPedalLights)
+                return nullptr;
             // Two block parameters drive the lamps: the level and the direction.
             auto* l = new KivWarbleLightComponent();
             l->setTopLeftPosition (pageBounds.getPosition());

@@ -64,6 +64,7 @@ void ostraFamily (EditingPanelTraits& t)
     t.tubeFollowsParameter = true;
     t.keyPictures = KivHarmonyLEDComponent::KeyPictures::setA;
     t.comboAmpWithoutCabinet = false;
+    t.hasPedalLights = false;
 
     t.mic.tipKeys = std::array<const char*, 3> { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
     t.mic.tipPlacement = juce::BubbleComponent::below;
@@ -138,6 +139,7 @@ EditingPanelTraits ostraPlusRow()
     its document position, the wah pedal bound like any other page control. */
 void blocksOneToTen (EditingPanelTraits& t)
 {
+    t.hasPedalLights = true;
     t.hasFootswitches = false;
     t.block10Record = "PL";
     t.block10Label = "PL";

@@ -96,6 +96,8 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     RowField<bool> parametricEqSends;
     /** The compressor page's curve follows the preset's threshold, ratio and gain. */
     RowField<bool> compressorViewFollows;
+    /** Page element 94, the pedal's lamps, is built (else skipped). */
+    RowField<bool> hasPedalLights;
     /** The amp pages' tube picture follows its amp parameter. */
     RowField<bool> tubeFollowsParameter;
     /** The key pictures of the harmony key display. */
@@ -176,7 +178,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     X (swapRules) X (cabinetFirstAmps)    \
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
     X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (parametricEqSends)     \
-    X (compressorViewFollows) X (tubeFollowsParameter) X (keyPictures) X (comboAmpWithoutCabinet) X (mic.tipKeys) X (mic.tipPlacement)        \
+    X (compressorViewFollows) X (hasPedalLights) X (tubeFollowsParameter) X (keyPictures) X (comboAmpWithoutCabinet) X (mic.tipKeys) X (mic.tipPlacement)        \
     X (wahPedalEntry)                                                                                        \
     X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (chainIconPlaces) X (iconTipBlocks)    \
     X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \

@@ -4,6 +4,9 @@
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/PanelWiring.h"
+#include "widgets/KivKnob.h"
+#include "widgets/KivMultiPatchLevelComponent.h"
+#include "widgets/KivWarbleLightComponent.h"
 
 using namespace lumen::test;
 
@@ -19,6 +22,8 @@ struct Edition
 
 const Edition ostra { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
                       [] { return std::make_unique<KivInstrumentPanelOstra>(); } };
+const Edition ostraPlus { "OstraPlus", panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
+                          [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); } };
 const Edition cindra { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
                        [] { return std::make_unique<KivInstrumentPanelCindra>(); } };
 const Edition borelPlus { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
@@ -279,5 +284,61 @@ TEST (EditingEditions, TheCabinetRowsFollowTheConnectedModelsOrder)
         c.env.device.clearLog();
         Mouse::click (chooser, chooser.itemLabels[k.boldRowOf21 + 1]->getBounds().getCentre());
         EXPECT_EQ (c.env.sceneByte (MODULE_IR), 22);
+    }
+}
+
+// The element types a model's pages do not know build nothing and the page goes on, except the
+// capture label on the amp page of a model with captures, which ends a page whose amp is no
+// capture. Each page: a knob, the odd element(s), a knob.
+TEST (EditingEditions, ElementTypesAModelLacksBuildNothingAndThePageGoesOn)
+{
+    enum Kind { knob, patchLevel, lights };
+    struct Case { const Edition& edition; std::vector<Kind> ampPage, delayPage; };
+    const Case cases[] = {
+        { ostra, { knob }, { knob, patchLevel, knob } },
+        { ostraPlus, { knob }, { knob, patchLevel, knob } },
+        { cindra, { knob, knob }, { knob, lights, knob } },
+        { borelPlus, { knob }, { knob, lights, knob } },
+        { elvar, { knob }, { knob, lights, knob } },
+    };
+    auto kindsOf = [] (const juce::OwnedArray<juce::Component>& controls)
+    {
+        std::vector<Kind> kinds;
+        for (auto* c : controls)
+        {
+            if (dynamic_cast<KivKnob*> (c) != nullptr)
+                kinds.push_back (knob);
+            else if (dynamic_cast<KivMultiPatchLevelComponent*> (c) != nullptr)
+                kinds.push_back (patchLevel);
+            else if (dynamic_cast<KivWarbleLightComponent*> (c) != nullptr)
+                kinds.push_back (lights);
+            else
+                ADD_FAILURE() << "unexpected control " << c->getName();
+        }
+        return kinds;
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.edition.name);
+        Connected c (k.edition);
+        auto* catalogue = ModelerConfig::GetInstancePtr();
+        const auto amp = catalogue->ampNameList[5], delay = catalogue->dlyNameList[3];
+        const juce::String knobElement = R"({ "elementType": 2, "elementX": 20, "elementY": 40, "elementWidth": 60, "elementHeight": 60,
+            "elementImage1": "Test_120x120", "parameter1": 0, "parameter2": 100, "parameter3": -1, "midiCC": 0 })";
+        auto odd = [] (int type) { return R"({ "elementType": )" + juce::String (type)
+                                          + R"(, "elementX": 100, "elementY": 40, "elementWidth": 200, "elementHeight": 20,
+                                              "parameter1": 0, "parameter2": 1, "parameter3": 0, "midiCC": 61 })"; };
+        const juce::String doc = "{ " + juce::JSON::toString (amp) + R"(: { "image": "Test_600x460", "icon": "Test_100x160", "x": 0.5, "y": 0.278, "array": [ )"
+                                 + knobElement + ", " + odd (10) + ", " + knobElement + " ] }, "
+                                 + juce::JSON::toString (delay) + R"(: { "image": "Test_600x460", "icon": "Test_100x160", "x": 0.5, "y": 0.278, "array": [ )"
+                                 + knobElement + ", " + odd (10) + ", " + odd (96) + ", " + odd (94) + ", " + knobElement + " ] } }";
+        const auto text = doc.toStdString();
+        DisplayDocuments::parseModuleDocument (text.data(), text.size(), c.env.modules);
+
+        c.refresh();
+        EXPECT_EQ (kindsOf (c.panel->ampPageControls), k.ampPage);
+        Mouse::click (*c.panel, c.panel->iconOfBlock (MODULE_DLY)->getBounds().getCentre());
+        ASSERT_TRUE (c.panel->blockPageImage->isVisible());
+        EXPECT_EQ (kindsOf (c.panel->blockPageControls), k.delayPage);
     }
 }
