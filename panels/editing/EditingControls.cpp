@@ -94,20 +94,29 @@ void KivEditingPanel::showNamedTip (juce::Component* c, const juce::String& valu
         services.showTipCC (c, cc, placement);
 }
 
+void KivEditingPanel::showChangeTip (juce::Component* c, const juce::String& value, int cc, int placement,
+                                     EditingPanelTraits::ChangeTip rule)
+{
+    if (rule == EditingPanelTraits::ChangeTip::byKind)
+        getPanelServices().showTipCC (c, cc, placement);
+    else
+        showNamedTip (c, value, cc, placement, rule == EditingPanelTraits::ChangeTip::namedElseNumber);
+}
+
 void KivEditingPanel::kivKnobValueChanged (KivKnob* knob)
 {
     if (! ampPageControls.contains (knob) && ! blockPageControls.contains (knob))
         return;
     const int cc = resolveControlId (knob->getComponentID());
     sendValue (cc, (int) knob->getValue());
-    showNamedTip (knob, knobValueText (knob->getValue()), cc, 2, false);
+    showChangeTip (knob, knobValueText (knob->getValue()), cc, 2, traits.changeTips.knob);
 }
 
 void KivEditingPanel::kivFaderValueChanged (KivFaderComponent* fader)
 {
     const int cc = resolveControlId (fader->getComponentID());
     sendValue (cc, (int) fader->getValue());
-    showNamedTip (fader, juce::String ((int) fader->getValue()), cc, 4, false);
+    showChangeTip (fader, juce::String ((int) fader->getValue()), cc, 4, traits.changeTips.fader);
 }
 
 void KivEditingPanel::kivPlistButtonValueChanged (KivPlistButton* button)
@@ -126,7 +135,7 @@ void KivEditingPanel::kivSideKnobValueChanged (KivSideKnob* knob)
 {
     const int cc = resolveControlId (knob->getComponentID());
     sendValue (cc, knob->getMidiValue());
-    showNamedTip (knob, juce::String (knob->getMidiValue()), cc, 2, true);
+    showChangeTip (knob, juce::String (knob->getMidiValue()), cc, 2, traits.changeTips.sideKnob);
 }
 
 void KivEditingPanel::kivKnobMouseEnter (KivKnob* knob)

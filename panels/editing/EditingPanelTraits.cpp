@@ -65,6 +65,9 @@ void ostraFamily (EditingPanelTraits& t)
     t.keyPictures = KivHarmonyLEDComponent::KeyPictures::setA;
     t.comboAmpWithoutCabinet = false;
     t.hasPedalLights = false;
+    t.changeTips.knob = EditingPanelTraits::ChangeTip::namedElseByKind;
+    t.changeTips.fader = EditingPanelTraits::ChangeTip::namedElseByKind;
+    t.changeTips.sideKnob = EditingPanelTraits::ChangeTip::namedElseNumber;
 
     t.mic.tipKeys = std::array<const char*, 3> { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" };
     t.mic.tipPlacement = juce::BubbleComponent::below;
@@ -177,6 +180,9 @@ EditingPanelTraits cindraRow()
     EditingPanelTraits t;
     t.modelName = "Cindra";
     t.compressorViewFollows = false;   // its pages place no compressor view
+    t.changeTips.knob = EditingPanelTraits::ChangeTip::byKind;   // in every language
+    t.changeTips.fader = EditingPanelTraits::ChangeTip::byKind;
+    t.changeTips.sideKnob = EditingPanelTraits::ChangeTip::byKind;
     t.comboAmpWithoutCabinet = true;   // a combo amp stands alone when the cabinet is off
     t.deviceId = DEVICE_ID_CINDRA;
     t.mirror = cindraMirror;
@@ -215,6 +221,9 @@ EditingPanelTraits cindraRow()
     swaps in the slots' own block bytes, captures after the amps. */
 void threeScenes (EditingPanelTraits& t, int firstCapture)
 {
+    t.changeTips.knob = EditingPanelTraits::ChangeTip::namedElseByKind;
+    t.changeTips.fader = EditingPanelTraits::ChangeTip::byKind;   // in every language
+    t.changeTips.sideKnob = EditingPanelTraits::ChangeTip::byKind;
     blocksOneToTen (t);
     t.ampModelCount = firstCapture;          // amp list entries before the captures
     t.chooserRows = firstCapture + 10;       // + 10 capture rows

@@ -109,6 +109,15 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     /** A combo amp (one without a head picture) is drawn while the cabinet is off; otherwise the
         view stays empty until a cabinet is chosen. */
     RowField<bool> comboAmpWithoutCabinet;
+    /** The tip a control shows after the user moves it: its translated name and value outside
+        English (a control with a language key), else the value formatted by its controller, or
+        the bare number; or always the value formatted by its controller. */
+    enum class ChangeTip { namedElseByKind, namedElseNumber, byKind };
+    struct ChangeTips
+    {
+        RowField<ChangeTip> knob, fader, sideKnob;
+    };
+    ChangeTips changeTips;
     /** The microphone position tips and where they stand. */
     editing::MicRow mic;
     /** The CC-table entry of the wah pedal that page element 8 moves, or -1 where the page binds
@@ -178,7 +187,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     X (swapRules) X (cabinetFirstAmps)    \
     X (blockAfterPageClose) X (sceneChangeRereadsPreset) X (hasEditedMark) X (patchLevelEntry)               \
     X (makePatchLevel) X (makePatchLevelPlus) X (makeSendReturn) X (parametricEqSends)     \
-    X (compressorViewFollows) X (hasPedalLights) X (tubeFollowsParameter) X (keyPictures) X (comboAmpWithoutCabinet) X (mic.tipKeys) X (mic.tipPlacement)        \
+    X (compressorViewFollows) X (hasPedalLights) X (tubeFollowsParameter) X (keyPictures) X (comboAmpWithoutCabinet) X (changeTips.knob) X (changeTips.fader) X (changeTips.sideKnob) X (mic.tipKeys) X (mic.tipPlacement)        \
     X (wahPedalEntry)                                                                                        \
     X (sendReturnRoutingEntry) X (sendReturnAt) X (chainIconBottom) X (chainIconPlaces) X (iconTipBlocks)    \
     X (chooser.secondColumnFrom) X (chooser.ampColumnX) X (chooser.secondColumnWidth)                        \

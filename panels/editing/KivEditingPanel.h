@@ -200,6 +200,8 @@ private:
     void updateTitle();
     juce::Point<int> menuAnchor (const juce::Component& c) const;
     void showNamedTip (juce::Component* c, const juce::String& valueText, int cc, int placement, bool fallbackIsNumber);
+    /** The tip after the user moved a control, by the model's rule for its kind. */
+    void showChangeTip (juce::Component* c, const juce::String& valueText, int cc, int placement, EditingPanelTraits::ChangeTip rule);
     bool english() const;
     void applyKnobMode();
 

@@ -7,6 +7,9 @@
 #include "panels/PanelWiring.h"
 #include "widgets/KivSendReturnComponent.h"
 #include "widgets/KivWahComponent.h"
+#include "widgets/KivFaderComponent.h"
+#include "widgets/KivKnob.h"
+#include "widgets/KivSideKnob.h"
 #include "widgets/WidgetServices.h"
 
 #include <cstring>
@@ -29,21 +32,25 @@ struct PanelModel
     juce::StringArray ModelerConfig::* block10List;
     int wahPedalEntry;              ///< CC-table entry an unbound wah pedal sends on, -1: none
     int routingEntry;               ///< CC-table entry of the send/return routing switch, -1: none
+    /** The tip after the user moves a knob, a fader, a side knob: 'n' the translated name and
+        value outside English (else by the controller), '#' the same but else the bare number,
+        'k' by the controller in every language. */
+    const char* changeTips;
 };
 
 std::ostream& operator<< (std::ostream& os, const PanelModel& m) { return os << m.name; }
 
 const PanelModel panelModels[] = {
     { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
-      [] { return std::make_unique<KivInstrumentPanelOstra>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74 },
+      [] { return std::make_unique<KivInstrumentPanelOstra>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74, "nn#" },
     { "OstraPlus", panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
-      [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74 },
+      [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74, "nn#" },
     { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-      [] { return std::make_unique<KivInstrumentPanelCindra>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1 },
+      [] { return std::make_unique<KivInstrumentPanelCindra>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "kkk" },
     { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1 },
+      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "nkk" },
     { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1 },
+      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "nkk" },
 };
 
 class ModelRowPanel : public ::testing::TestWithParam<PanelModel>
@@ -88,6 +95,61 @@ TEST_P (ModelRowPanel, TheMicrophoneTipNamesThePositionInTheModelsOrder)
         panel->mouseMove (Mouse::event (*panel, centreOf (*panel->micImage), centreOf (*panel->micImage)));
         ASSERT_FALSE (env.tips.empty()) << "position " << position;
         EXPECT_EQ (env.tips.back().text, juce::translate (GetParam().micTips[position])) << "hover, position " << position;
+    }
+}
+
+TEST_P (ModelRowPanel, AControlMovedByTheUserShowsTheModelsTip)
+{
+    // The amp page: a knob, a fader and a side knob with language keys, and a knob without one.
+    const auto amp = ModelerConfig::GetInstancePtr()->ampNameList[5];
+    auto element = [] (int type, int x, const char* picture, const char* key, int parameter)
+    {
+        return R"({ "elementType": )" + juce::String (type) + R"(, "elementX": )" + juce::String (x)
+               + R"(, "elementY": 40, "elementWidth": 40, "elementHeight": 100, "elementImage1": ")" + picture
+               + R"(", "languageKey": ")" + key + R"(", "parameter1": 0, "parameter2": 100, "parameter3": -1, "midiCC": )"
+               + juce::String (parameter) + " }";
+    };
+    const auto doc = "{ " + juce::JSON::toString (amp) + R"(: { "image": "Test_600x460", "icon": "Test_100x160", "x": 0.5, "y": 0.278, "array": [ )"
+                     + element (2, 20, "Test_120x120", "GAIN", 0) + ", " + element (3, 80, "Test_20x20", "LEVEL", 1) + ", "
+                     + element (9, 140, "Test_40x400", "TONE", 2) + ", " + element (2, 200, "Test_120x120", "", 3) + " ] } }";
+    const auto text = doc.toStdString();
+    DisplayDocuments::parseModuleDocument (text.data(), text.size(), env.modules);
+    env.setSceneByte (MODULE_AMP, 5);
+    auto panel = loadedPanel();
+    ASSERT_EQ (panel->ampPageControls.size(), 4);
+    auto* gain = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    auto* level = dynamic_cast<KivFaderComponent*> (panel->ampPageControls[1]);
+    auto* tone = dynamic_cast<KivSideKnob*> (panel->ampPageControls[2]);
+    auto* plain = dynamic_cast<KivKnob*> (panel->ampPageControls[3]);
+    ASSERT_TRUE (gain != nullptr && level != nullptr && tone != nullptr && plain != nullptr);
+
+    const char* rules = GetParam().changeTips;
+    struct Move { juce::Component* control; char rule; int parameter; const char* key; std::function<void()> move; };
+    const Move moves[] = {
+        { gain, rules[0], 0, "GAIN", [&] { gain->setValue (63.0f, true); } },
+        { level, rules[1], 1, "LEVEL", [&] { level->setValue (63.0f, false); panel->kivFaderValueChanged (level); } },
+        { tone, rules[2], 2, "TONE", [&] { tone->setMidiValue (63, false); panel->kivSideKnobValueChanged (tone); } },
+        { plain, rules[0], 3, "", [&] { plain->setValue (63.0f, true); } },
+    };
+    for (int language : { 1, 2 })
+    {
+        env.language = language;
+        for (const auto& mv : moves)
+        {
+            const auto where = "language " + std::to_string (language) + ", " + mv.control->getComponentID().toStdString();
+            env.tips.clear();
+            mv.move();
+            ASSERT_EQ (env.tips.size(), 1u) << where;
+            const auto& tip = env.tips[0];
+            EXPECT_EQ (tip.target, mv.control) << where;
+            const bool named = mv.rule != 'k' && language != 1 && juce::String (mv.key).isNotEmpty();
+            if (named)
+                EXPECT_EQ (tip.text, juce::translate (mv.key) + ":63") << where;
+            else if (mv.rule == '#')
+                EXPECT_EQ (tip.text, "63") << where;
+            else
+                EXPECT_EQ (tip.cc, m.getCurrentPresetMidiCC (MODULE_AMP, mv.parameter)) << where;
+        }
     }
 }
 
