@@ -153,6 +153,12 @@ PictureRead decodePng (const uint8_t* data, size_t size, const std::function<boo
         png_read_info (png, info);
         const int width = (int) png_get_image_width (png, info);
         const int height = (int) png_get_image_height (png, info);
+        // Deflate packs at most 1032 bytes into one, so the rest of the file must hold at least
+        // the header's rows (filter byte included) over 1032: a short file claiming a large
+        // picture is refused before its pixels are allocated.
+        const auto rawBytes = (unsigned long long) height * (1 + (unsigned long long) png_get_rowbytes (png, info));
+        if ((unsigned long long) (source.size - source.position) < rawBytes / 1032)
+            png_error (png, "file too short for its picture");
         png_set_expand (png);            // palette, grey below 8 bits and tRNS to 8-bit RGB(A)
         png_set_strip_16 (png);
         png_set_gray_to_rgb (png);

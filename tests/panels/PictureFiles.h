@@ -85,6 +85,53 @@ inline Bytes pngHeaderOnly (uint32_t w, uint32_t h)
     return b;
 }
 
+/** A whole PNG (checksums right) whose header claims w x h RGBA pixels, interlaced or not, and
+    whose one data chunk holds only a few compressed rows: a short file that asks for a large
+    picture. */
+inline Bytes pngClaiming (uint32_t w, uint32_t h, bool interlaced)
+{
+    auto crc = [] (const uint8_t* p, size_t n)
+    {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i)
+        {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    Bytes b { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    auto put32 = [&b] (uint32_t v) { for (int shift : { 24, 16, 8, 0 }) b.push_back ((uint8_t) (v >> shift)); };
+    auto chunk = [&] (const char* type, const Bytes& data)
+    {
+        put32 ((uint32_t) data.size());
+        const size_t start = b.size();
+        b.insert (b.end(), type, type + 4);
+        b.insert (b.end(), data.begin(), data.end());
+        put32 (crc (b.data() + start, b.size() - start));
+    };
+    Bytes header;
+    for (uint32_t v : { w, h })
+        for (int shift : { 24, 16, 8, 0 })
+            header.push_back ((uint8_t) (v >> shift));
+    for (uint8_t v : { 8, 6, 0, 0, interlaced ? 1 : 0 })
+        header.push_back (v);
+    chunk ("IHDR", header);
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream zip (packed, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+        const Bytes rows (4096, 0);
+        zip.write (rows.data(), rows.size());
+    }
+    Bytes data { 0x78, 0xDA };   // a zlib stream around the raw deflate data, left without its end
+    const auto raw = bytesOf (packed);
+    data.insert (data.end(), raw.begin(), raw.end());
+    chunk ("IDAT", data);
+    chunk ("IEND", {});
+    return b;
+}
+
 /** A GIF whose screen and image are w x h (a one-pixel picture's data). */
 inline Bytes gif (uint16_t w, uint16_t h)
 {

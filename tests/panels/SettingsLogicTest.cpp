@@ -96,6 +96,30 @@ TEST (SettingsLogic, PictureFilesDecodeWholeOrAreRefusedWithTheirCause)
     EXPECT_EQ (decodePicture (photo.data(), photo.size(), { 1001, 480 }).problem, PictureProblem::tooSmall);
 }
 
+// A short file whose header claims a large picture is refused before a row is decoded (so before
+// its pixels are allocated); a large picture that packs small is still taken.
+TEST (SettingsLogic, AShortFileClaimingALargePictureIsRefusedBeforeItsRows)
+{
+    for (bool interlaced : { true, false })
+    {
+        const auto hostile = pictures::pngClaiming (8192, 8192, interlaced);
+        ASSERT_LT (hostile.size(), 200u);
+        int rowsAsked = 0;
+        const auto read = decodePicture (hostile.data(), hostile.size(), {}, [&rowsAsked] { ++rowsAsked; return false; });
+        EXPECT_EQ (read.problem, PictureProblem::damaged) << interlaced;
+        EXPECT_EQ (rowsAsked, 0) << interlaced;
+    }
+
+    juce::Image plain (juce::Image::RGB, 2400, 1600, false);
+    plain.clear (plain.getBounds(), juce::Colours::black);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (plain, out));
+    const auto packed = pictures::bytesOf (out);
+    const auto read = decodePicture (packed.data(), packed.size());
+    ASSERT_EQ (read.problem, PictureProblem::none) << packed.size() << " bytes";
+    EXPECT_EQ (read.picture.getWidth(), 2400);
+}
+
 // A CMYK JPEG (as image editors write them, inverted behind an Adobe marker) comes out in the
 // colours it shows.
 TEST (SettingsLogic, CmykJpegIsTakenInItsColours)
