@@ -44,6 +44,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_PICTURE_TOO_LARGE:      return "Picture Too Large";
         case LUMENFOLD_PICTURE_DAMAGED:        return "Picture Damaged";
         case LUMENFOLD_PICTURE_UPLOAD_FAILED:  return "Picture Upload Failed";
+        case LUMENFOLD_IR_NOT_AUDIO:           return "IR Not Audio";
     }
     return nullptr;
 }
@@ -64,8 +65,7 @@ KivHintPanel::KivHintPanel()
     addAndMakeVisible (icon);
 
     setBounds (0, 0, 980, 768);
-    // A panel opened after the hint (the preset list after Save As) must not cover it.
-    setAlwaysOnTop (true);
+    // Not always on top: a panel opened after the hint goes above it and takes its own clicks.
 }
 
 KivHintPanel::~KivHintPanel() = default;

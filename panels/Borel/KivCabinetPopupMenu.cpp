@@ -222,7 +222,7 @@ bool KivCabinetPopupMenu::importFile (const juce::File& file)
     if (error.isNotEmpty() || slot < 0)
     {
         if (auto& s = getPanelServices(); s.showError)
-            s.showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
+            s.showError (irImportErrorHint (error));
         return false;
     }
     auto ticket = operations().start (device::Operations::Kind::irUpload);

@@ -9,7 +9,18 @@
 #include "link/KIV_MIDI_IO.h"
 #include "protocol/IRImport.h"
 
+#include "app/KivHintPanel.h"
+
 #include <stdexcept>
+
+int irImportErrorHint (const juce::String& importError)
+{
+    if (importError == irimport::silentFileError)
+        return LUMENFOLD_IR_SILENT_FILE;
+    if (importError == irimport::fileFormatError)
+        return LUMENFOLD_IR_NOT_AUDIO;
+    return LUMENFOLD_IR_SAMPLING_RATE_ERROR;
+}
 
 namespace irPanelLayouts
 {

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+/** The error hint (LumenfoldCode) of an IR import's error text: a silent file, a file that is
+    empty or no audio file the import reads, or a rate the conversion did not reach. */
+int irImportErrorHint (const juce::String& importError);
+
 /** Where the paste-to dialog of one model puts its card, title and rows (dialog coordinates;
     h is half the dialog's width, rounded to the nearest integer). */
 struct PasteToLayout

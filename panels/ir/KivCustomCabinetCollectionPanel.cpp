@@ -292,7 +292,7 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
         ended();
         uploading.erase (uploading.find (slot));
         if (getPanelServices().showError)
-            getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
+            getPanelServices().showError (irImportErrorHint (error));
         return false;
     }
     return true;

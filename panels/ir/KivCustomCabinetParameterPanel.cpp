@@ -180,7 +180,7 @@ bool KivCustomCabinetParameterPanel::importFile (const juce::File& file)
     if (error.isNotEmpty())
     {
         if (getPanelServices().showError)
-            getPanelServices().showError (error == irimport::silentFileError ? LUMENFOLD_IR_SILENT_FILE : LUMENFOLD_IR_SAMPLING_RATE_ERROR);
+            getPanelServices().showError (irImportErrorHint (error));
         return false;
     }
     juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));

@@ -575,13 +575,16 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_TRUE (panel.importButton->isEnabled());
     EXPECT_EQ (device->getState().presetIrs[(size_t) preset].crc(), 0u);
 
-    // A file no format reads: error hint, nothing sent.
-    errors.clear();
-    const auto junk = files.dir.getChildFile ("junk.wav");
-    junk.replaceWithText ("not audio");
-    EXPECT_FALSE (panel.importFile (junk));
-    EXPECT_EQ (errors, std::vector<int> { LUMENFOLD_IR_SAMPLING_RATE_ERROR });
-    EXPECT_TRUE (settle().empty());
+    // A text and an empty file named .wav: the hint says the file is no audio file, nothing is sent.
+    for (const char* text : { "not audio", "" })
+    {
+        errors.clear();
+        const auto junk = files.dir.getChildFile ("junk.wav");
+        junk.replaceWithText (text);
+        EXPECT_FALSE (panel.importFile (junk)) << text;
+        EXPECT_EQ (errors, std::vector<int> { LUMENFOLD_IR_NOT_AUDIO }) << text;
+        EXPECT_TRUE (settle().empty()) << text;
+    }
 }
 
 TEST_P (IRPanels, AnUploadWithALostMessageSendsNoMoreAndChangesNothingLocal)

@@ -138,6 +138,28 @@ TEST_F (ServicesTest, HintCardGeometryAt980By768)
     EXPECT_FLOAT_EQ (hint->getTextLabel().getFont().getHeight(), 20.0f);
 }
 
+// The hint takes the clicks beneath it, but a panel opened while it shows goes above it and
+// takes its own clicks; a hint shown over that panel is on top again.
+TEST_F (ServicesTest, APanelOpenedAfterTheHintGoesAboveItAndTakesItsClicks)
+{
+    window.magnifier.setBounds (0, 0, 980, 768);
+    window.magnifier.setVisible (true);
+    services->showHints (HINT_SAVED_PRESET);
+    auto* hint = services->getHintPanel();
+    ASSERT_NE (hint, nullptr);
+    const juce::Point<int> cardCentre = hint->getCardBounds().getCentre();
+    EXPECT_TRUE (window.magnifier.getComponentAt (cardCentre) == hint || hint->isParentOf (window.magnifier.getComponentAt (cardCentre)));
+
+    services->openPopupPanel (std::make_unique<SelfClosingPanel>(), false);
+    auto* panel = services->getCurrentPopupPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (window.magnifier.getChildren().getLast(), panel);
+    EXPECT_EQ (window.magnifier.getComponentAt (cardCentre), panel);
+
+    services->showHints (HINT_LOAD_PRESET);
+    EXPECT_EQ (window.magnifier.getChildren().getLast(), services->getHintPanel());
+}
+
 TEST_F (ServicesTest, HintTextsFollowTheirTables)
 {
     const std::pair<HintType, const char*> successes[] = {
@@ -173,7 +195,7 @@ TEST_F (ServicesTest, EveryHintHasItsLettersAndFitsItsCardInEveryLanguage)
     std::vector<std::function<void()>> hints;
     for (int kind = HINT_SAVED_PRESET; kind <= HINT_PICTURE; ++kind)
         hints.push_back ([this, kind] { services->showHints ((HintType) kind); });
-    for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; code <= LUMENFOLD_PICTURE_UPLOAD_FAILED; ++code)
+    for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; code <= LUMENFOLD_IR_NOT_AUDIO; ++code)
         hints.push_back ([this, code] { services->showHints ((LumenfoldCode) code); });
 
     for (int type = 1; type <= 10; ++type)
