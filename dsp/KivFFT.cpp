@@ -18,22 +18,28 @@ uint32_t reverseBits (uint32_t value, int bits)
 }
 } // namespace
 
-KivFFT::KivFFT()
-    : spectrum (new float[(size_t) (1 << log2Size) * 2]),
-      twiddleTable (new float[(size_t) (1 << log2Size)])
+const KivFFT::Tables& KivFFT::tables()
 {
-    for (uint32_t k = 0; k < 128; ++k)
-        bitReverseTable[k] = (uint16_t) reverseBits (k, 7);
-
-    const int half = fftSize / 2;
-    for (int k = 0; k < half; ++k)
-    {
-        // Double precision, stored as float: pair k is (cos, sin) of 2 pi r(k) / N.
-        const double theta = 2.0 * 3.14159265358979323846 * (double) reverseBits ((uint32_t) k, log2Size - 1) / (double) fftSize;
-        twiddleTable[2 * k] = (float) std::cos (theta);
-        twiddleTable[2 * k + 1] = (float) std::sin (theta);
-    }
+    // Built once for the process, on first use, and only read afterwards.
+    static const Tables shared = [] {
+        Tables t;
+        t.twiddle.reset (new float[(size_t) (1 << log2Size)]);
+        for (uint32_t k = 0; k < 128; ++k)
+            t.bitReverse[k] = (uint16_t) reverseBits (k, 7);
+        const int half = (1 << log2Size) / 2;
+        for (int k = 0; k < half; ++k)
+        {
+            // Double precision, stored as float: pair k is (cos, sin) of 2 pi r(k) / N.
+            const double theta = 2.0 * 3.14159265358979323846 * (double) reverseBits ((uint32_t) k, log2Size - 1) / (double) (1 << log2Size);
+            t.twiddle[2 * k] = (float) std::cos (theta);
+            t.twiddle[2 * k + 1] = (float) std::sin (theta);
+        }
+        return t;
+    }();
+    return shared;
 }
+
+KivFFT::KivFFT() = default;
 
 KivFFT::~KivFFT() = default;
 
@@ -41,7 +47,11 @@ float* KivFFT::fft_spectrum (const float* values)
 {
     const int n = fftSize;
     const int m = inputLength;
+    if (spectrum == nullptr)
+        spectrum.reset (new float[(size_t) n * 2]);
     float* const data = spectrum.get();
+    const auto& twiddleTable = tables().twiddle;
+    const auto& bitReverseTable = tables().bitReverse;
 
     for (int j = 0; j < m; ++j)
     {

@@ -10,9 +10,10 @@
     X[k] = sum x[n] e^(-2 pi i k n / N) in natural bin order as interleaved (re, im) floats;
     bin k stands for k * 48000 / 16384 Hz.
 
-    Single precision throughout; the tables are built once per object and nothing is allocated
-    per call. Not thread-safe: the returned buffer belongs to the object and is overwritten by
-    the next call, so each owner calls its own object from one thread.
+    Single precision throughout; the tables are built once per process, on first use, and an
+    object allocates its output buffer on its first call, nothing afterwards: an object costs
+    nothing until it is used. Not thread-safe: the returned buffer belongs to the object and is
+    overwritten by the next call, so each owner calls its own object from one thread.
 */
 class KivFFT
 {
@@ -35,7 +36,12 @@ private:
 
     int32_t fftSize = 1 << log2Size;
     int32_t inputLength = 2048;
-    std::unique_ptr<float[]> spectrum;       // fftSize complex values, re then im
-    uint16_t bitReverseTable[128];           // 7-bit reversal
-    std::unique_ptr<float[]> twiddleTable;   // fftSize/2 pairs (cos, sin) in bit-reversed order
+    struct Tables
+    {
+        uint16_t bitReverse[128];            // 7-bit reversal
+        std::unique_ptr<float[]> twiddle;    // fftSize/2 pairs (cos, sin) in bit-reversed order
+    };
+    static const Tables& tables();
+
+    std::unique_ptr<float[]> spectrum;       // fftSize complex values, re then im; made on the first call
 };

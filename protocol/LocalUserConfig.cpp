@@ -18,14 +18,17 @@ void LocalUserConfig::loadAndRewrite()
 {
     juce::ConfigLoader::initDefaultPath (configFolder, configFileName);
     uint8_t stored[2] = { defaultKnobMode, noLanguage };
-    if (juce::ConfigLoader::loadConfigFromFile (configKey, stored, 2, {}) <= 0)
+    const int read = juce::ConfigLoader::loadConfigFromFile (configKey, stored, 2, {});
+    if (read <= 0)
     {
         stored[0] = defaultKnobMode;
         stored[1] = noLanguage;
     }
     storedKnobMode = stored[0];
     storedLanguage = stored[1];
-    save();
+    // A file that holds both settings already would be written again unchanged.
+    if (read != 2)
+        save();
 }
 
 uint8_t LocalUserConfig::knobMode() { return storedKnobMode; }
