@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,8 @@ namespace lumen::fuzz
 inline juce::ScopedJuceInitialiser_GUI* heldInitialiser = nullptr;
 
 /** Starts JUCE's message manager on this thread and points HOME, the application-data root and
-    the temporary folder into a folder made uniquely for this process (mkdtemp). Call once, from
+    the temporary folder into a folder made uniquely for this process (mkdtemp), removed at the
+    process's exit. Call once, from
     LLVMFuzzerInitialize. Where JUCE already runs (the test program that replays the inputs
     starts and ends it in its main) only the folders are set: a second initialiser would keep
     the framework from shutting down at the main's end, and with it every object deleted at
@@ -38,14 +41,20 @@ inline void startJuce()
         return;
     started = true;
     std::vector<char> pattern;
-    const juce::String base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("lumen-fuzz-XXXXXX").getFullPathName();
+    // In memory where the system has a memory file system: the inputs write and delete files
+    // (IR caches, settings) by the thousand, and a disk's syncs would cost more than the parsing.
+    const juce::File shm ("/dev/shm");
+    const juce::File root = shm.isDirectory() && shm.hasWriteAccess() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const juce::String base = root.getChildFile ("lumen-fuzz-XXXXXX").getFullPathName();
     pattern.assign (base.toRawUTF8(), base.toRawUTF8() + base.getNumBytesAsUTF8() + 1);
     if (mkdtemp (pattern.data()) == nullptr)
         std::abort();
     const juce::File folder (juce::String (pattern.data()));
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    static std::string made;
+    made = pattern.data();
+    std::atexit ([] { std::error_code ignored; std::filesystem::remove_all (made, ignored); });
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         heldInitialiser = new juce::ScopedJuceInitialiser_GUI();
     juce::ConfigLoader::setApplicationDataRoot (folder.getChildFile ("KIV"));
@@ -87,15 +96,20 @@ inline void drainMessages()
     input posted to the message thread, frees the delayed calls it left waiting (the watchdogs of
     transfers whose protocol object is gone, which would do nothing when due, in whichever later
     input that is) and empties the application-data root (local IR caches and settings the
-    input's replies wrote). An input then frees everything it allocated unless it leaks, so the
+    input's replies wrote) but for the editor's own settings file, which every data mirror reads
+    when it is made and writes again only when it does not hold them. An input then frees everything it allocated unless it leaks, so the
     fuzzer's leak check (a second run and a heap scan for every input that ends with more
     allocations than frees) only runs where there may be a leak. */
 inline void endInput()
 {
     drainMessages();
     juce::KivDelayedCalls::dropAll();
-    for (const auto& f : juce::ConfigLoader::getApplicationDataRoot().findChildFiles (juce::File::findFilesAndDirectories, false))
-        f.deleteRecursively();
+    // (The framework's directory listing costs as much as a small input's parsing.)
+    const std::filesystem::path settings (juce::ConfigLoader::fullpath.toStdString());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator (juce::ConfigLoader::getApplicationDataRoot().getFullPathName().toStdString(), error))
+        if (entry.path() != settings)
+            std::filesystem::remove_all (entry.path(), error);
 }
 
 /** One message of an input and the request it is offered to. */
@@ -147,24 +161,51 @@ inline std::vector<FuzzMessage> splitMessages (const uint8_t* data, size_t size,
     return out;
 }
 
-/** A member reply check of `proto` as the port object calls it (null stays null). */
-template <typename Proto>
-juce::KIV_MIDI_IO::SendData::Check bindCheck (Proto* proto, typename Proto::Check check)
+/** Requests of the kinds that depend on nothing an input changes (the connect burst, the IR
+    trains), made by the first input of a process and queued again by every later one without
+    being made again: building them cost far more than most inputs' parsing. Their checks call
+    the protocol object of the input under way (`boundTo`); what a kind made once queues carries
+    no completion that holds state (a completion of a transfer's, say), and its making changes
+    nothing in its protocol object that a fresh one lacks. */
+struct RequestsMadeOnce
 {
-    if (check == nullptr)
-        return {};
-    return [proto, check] (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head) { return (proto->*check) (m, head); };
-}
+    using SendData = juce::KIV_MIDI_IO::SendData;
+    std::vector<std::vector<std::unique_ptr<SendData>>> kinds;
+    bool made = false;
+    void* boundTo = nullptr;   ///< the protocol object of the input under way
+    size_t next = 0;           ///< the next kind an input queues
+
+    /** An input starts with `proto`. */
+    void begin (void* proto)
+    {
+        boundTo = proto;
+        next = 0;
+    }
+};
 
 /** A protocol object's queue as the harnesses keep it: the requests it submitted, in order,
     each offered the messages as the port object offers them to its head. */
 struct QueuedRequests
 {
     using SendData = juce::KIV_MIDI_IO::SendData;
+    /** The queue, in order: this input's requests and those made once. */
+    std::vector<SendData*> items;
     // Each request is made once and stays where it was made (the framework's move assignment
     // of a MidiMessage loses a longer message's storage).
-    std::vector<std::unique_ptr<SendData>> items;
+    std::vector<std::unique_ptr<SendData>> own;
     static constexpr size_t maxItems = 4096;
+
+    /** A member reply check of `proto` as the port object calls it (null stays null); while a
+        kind is being made once, bound to whichever protocol object the input under way has. */
+    template <typename Proto>
+    SendData::Check bind (Proto* proto, typename Proto::Check check) const
+    {
+        if (check == nullptr)
+            return {};
+        if (recording != nullptr)
+            return [once = recording, check] (const juce::MidiMessage& m, const SendData* head) { return (static_cast<Proto*> (once->boundTo)->*check) (m, head); };
+        return [proto, check] (const juce::MidiMessage& m, const SendData* head) { return (proto->*check) (m, head); };
+    }
 
     void add (const uint8_t* bytes, size_t n, SendData::Check check, SendData::Completion completion = {})
     {
@@ -175,9 +216,36 @@ struct QueuedRequests
         request->check = std::move (check);
         request->completion = std::move (completion);
         request->sendCount = 1;   // a reply answers a request that has gone out
-        items.push_back (std::move (request));
+        items.push_back (request.get());
+        (recording != nullptr ? recording->kinds.back() : own).push_back (std::move (request));
     }
     void add (const std::vector<uint8_t>& bytes, SendData::Check check) { add (bytes.data(), bytes.size(), std::move (check)); }
+
+    /** Queues the requests `make` queues: made by `make` and kept in `once` the first time,
+        then queued from there. Without `once`, `make` runs every time. */
+    template <typename Make>
+    void madeOnce (RequestsMadeOnce* once, Make&& make)
+    {
+        if (once == nullptr)
+        {
+            make();
+            return;
+        }
+        if (! once->made)
+        {
+            once->kinds.emplace_back();
+            recording = once;
+            make();
+            recording = nullptr;
+        }
+        else
+        {
+            for (const auto& r : once->kinds[once->next])
+                if (items.size() < maxItems)
+                    items.push_back (r.get());
+        }
+        ++once->next;
+    }
 
     /** Offers `m` to request `i`: true when its check claimed it (answered and refused
         requests leave, as they leave the port object's queue). */
@@ -185,10 +253,10 @@ struct QueuedRequests
     {
         if (i >= items.size() || items[i]->check == nullptr)
             return false;
-        SendData* head = items[i].get();
-        const auto check = head->check;   // a check may queue further requests
+        SendData* head = items[i];
+        const auto& check = head->check;   // a check may queue further requests; the request stays where it is
         const int r = check (m, head);
-        if ((r == juce::SEND_CHECK_DONE || r == juce::SEND_CHECK_REFUSED) && i < items.size() && items[i].get() == head)
+        if ((r == juce::SEND_CHECK_DONE || r == juce::SEND_CHECK_REFUSED) && i < items.size() && items[i] == head)
             items.erase (items.begin() + (long) i);
         else if (r == juce::SEND_CHECK_CLEAR_QUEUE)
             items.clear();
@@ -214,6 +282,9 @@ struct QueuedRequests
                 proto.handleIncomingMidiMessage (nullptr, m.message);
         }
     }
+
+private:
+    RequestsMadeOnce* recording = nullptr;   // the kind being made once, while it is
 };
 
 /** Opens a pair of ports of the virtual MIDI service with the real port object, so that the

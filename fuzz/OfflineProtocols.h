@@ -22,7 +22,7 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     bool portsOpen() const override { return true; }
     void submit (const SysexBytes& bytes, Check check, Completion completion) override
     {
-        queued.add (bytes.data(), bytes.size(), bindCheck (this, check), std::move (completion));
+        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion));
     }
     void submitChunk (const SysexBytes& bytes, SendData::Check check, SendData::Failed,
                       std::shared_ptr<juce::KIV_MIDI_IO::Transfer>) override
@@ -32,24 +32,36 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     void submitProgramChange (int) override {}
 
     /** The connect burst first, then one request of every other kind (the order is part of the
-        corpora's meaning: a message's head byte indexes this queue). */
-    void queueEveryKind()
+        corpora's meaning: a message's head byte indexes this queue). With `once`, the kinds that
+        depend on nothing an input changes are made by the first input only (see
+        RequestsMadeOnce); every kind that starts a transfer or changes this object or the
+        mirror is queued by this object itself every time. */
+    void queueEveryKind (RequestsMadeOnce* once = nullptr)
     {
-        queueConnectRequests ([] (int, void*, unsigned long) {});
+        if (once != nullptr)
+        {
+            once->begin (this);
+            if (once->made)
+                connectShape();   // what the burst's making does to the mirror and this object
+        }
+        queued.madeOnce (once, [this] { queueConnectRequests ([] (int, void*, unsigned long) {}); });
         const uint8_t order[16] {};
         getBPM(); getModuleLink(); setModuleLink (0, order); setSystemSet(); setDeviceState (1, 2);
         setCMD (1); getPedalSet(); setPedalSet(); setLoop(); setDrum();
         std::vector<uint8_t> group ((size_t) traits.groupSize(), 0);
         sendSavePreset (group.data(), 1);
         sendLoadPreset (group.data(), 2);
-        exportIR (0, false); exportIR (1, true);
+        queued.madeOnce (once, [this] { exportIR (0, false); });
+        exportIR (1, true);
         std::array<float, irSampleCount> block {};
         block[0] = 1.0f;
-        loadIR (0, block.data());
         std::array<int16_t, irCurvePoints> curve {};
-        loadIRCurve (0, curve.data(), false);
-        loadIRCurve (1, curve.data(), true);
-        loadCollectionIRCurve (0, curve.data());
+        queued.madeOnce (once, [&] {
+            loadIR (0, block.data());
+            loadIRCurve (0, curve.data(), false);
+            loadIRCurve (1, curve.data(), true);
+            loadCollectionIRCurve (0, curve.data());
+        });
         setIRCrcAndName (0, "A");
         setCollectionIRCrcAndName (0, "B");
         deleteIR (1); deleteCollectionIR (1); applyCollectionIR (0); pasteToIR (0, 1);
@@ -73,17 +85,23 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
         // and the save-as copy. (The connect burst holds the reads of every preset and IR slot.)
         getCPU ([] (int, void*, unsigned long) {});
         swapPreset (0, 1);
-        for (const auto& m : irimport::sampleTrain (SYX_CMD_COLLECTION_IR_DATA, 1, block.data()))
-            queued.add (m, bindCheck (this, &KivMidiTransmissionFramingA::loadCollectionIR_Check));
+        queued.madeOnce (once, [&] {
+            for (const auto& m : irimport::sampleTrain (SYX_CMD_COLLECTION_IR_DATA, 1, block.data()))
+                queued.add (m, queued.bind (this, &KivMidiTransmissionFramingA::loadCollectionIR_Check));
+        });
         uploadBootPicture (std::vector<uint8_t> (256, 0x11));
-        for (uint8_t part = 0; part < (uint8_t) traits.sceneCount; ++part)
-            queued.add (framingA::request::writeCurrentPresetPart (0, part, group.data() + part * traits.scene.size,
-                                                                   (size_t) traits.scene.size),
-                        bindCheck (this, &KivMidiTransmissionFramingA::setCurrentPresetCheck));
-        const std::vector<uint8_t> name ((size_t) mirror.traits.presetNameLength, 'N');
-        queued.add (framingA::request::renamePreset (1, name.data(), name.size(), name.size()),
-                    bindCheck (this, &KivMidiTransmissionFramingA::setCurrentPresetNameCheck));
-        queued.add (framingA::request::saveAsPreset (0, 2), bindCheck (this, &KivMidiTransmissionFramingA::sendSaveAsPresetCheck));
+        queued.madeOnce (once, [&] {
+            for (uint8_t part = 0; part < (uint8_t) traits.sceneCount; ++part)
+                queued.add (framingA::request::writeCurrentPresetPart (0, part, group.data() + part * traits.scene.size,
+                                                                       (size_t) traits.scene.size),
+                            queued.bind (this, &KivMidiTransmissionFramingA::setCurrentPresetCheck));
+            const std::vector<uint8_t> name ((size_t) mirror.traits.presetNameLength, 'N');
+            queued.add (framingA::request::renamePreset (1, name.data(), name.size(), name.size()),
+                        queued.bind (this, &KivMidiTransmissionFramingA::setCurrentPresetNameCheck));
+            queued.add (framingA::request::saveAsPreset (0, 2), queued.bind (this, &KivMidiTransmissionFramingA::sendSaveAsPresetCheck));
+        });
+        if (once != nullptr)
+            once->made = true;
     }
 };
 
@@ -93,7 +111,7 @@ struct OfflineBorel final : KivMidiTransmissionBorel
 
     void submit (const framingB::Bytes& bytes, Check check, Completion completion, int, Failed, int) override
     {
-        queued.add (bytes.data(), bytes.size(), bindCheck (this, check), std::move (completion));
+        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion));
     }
 
     /** The connect burst, then one request of every other kind. The IR read at the end is the
