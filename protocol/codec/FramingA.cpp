@@ -72,10 +72,20 @@ size_t sevenBitPackedSize (size_t n)
 
 SysexBytes sevenBitPack (const uint8_t* data, size_t n)
 {
+    // Bit b of the data (low bit of each byte first) is bit b % 7 of packed byte b / 7.
     SysexBytes out (sevenBitPackedSize (n), 0);
-    for (size_t bit = 0; bit < 8 * n; ++bit)
-        if ((data[bit / 8] >> (bit % 8)) & 1)
-            out[bit / 7] |= (uint8_t) (1u << (bit % 7));
+    uint32_t pending = 0;
+    int bits = 0;
+    size_t o = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        pending |= (uint32_t) data[i] << bits;
+        bits += 8;
+        for (; bits >= 7; bits -= 7, pending >>= 7)
+            out[o++] = (uint8_t) (pending & 0x7F);
+    }
+    if (bits > 0)
+        out[o] = (uint8_t) (pending & 0x7F);
     return out;
 }
 
@@ -83,9 +93,17 @@ std::vector<uint8_t> sevenBitUnpack (const uint8_t* packed, size_t packedLen, si
 {
     const size_t whole = std::min (maxOut, packedLen * 7 / 8);
     std::vector<uint8_t> out (whole, 0);
-    for (size_t bit = 0; bit < 8 * whole; ++bit)
-        if ((packed[bit / 7] >> (bit % 7)) & 1)
-            out[bit / 8] |= (uint8_t) (1u << (bit % 8));
+    uint32_t pending = 0;
+    int bits = 0;
+    size_t p = 0;
+    for (size_t o = 0; o < whole; ++o)
+    {
+        for (; bits < 8; bits += 7)
+            pending |= (uint32_t) (packed[p++] & 0x7F) << bits;
+        out[o] = (uint8_t) (pending & 0xFF);
+        pending >>= 8;
+        bits -= 8;
+    }
     return out;
 }
 

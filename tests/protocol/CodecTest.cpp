@@ -1,5 +1,6 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "tests/sim/SimCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,15 @@ TEST (SevenBitPacking, SizesAndRoundTrip)
     EXPECT_EQ (sevenBitUnpack (packed.data(), packed.size(), data.size()), data);
     // A truncated stream yields only the whole bytes it holds.
     EXPECT_EQ (sevenBitUnpack (packed.data(), 8, 100).size(), 7u);
+
+    // The bytes of the device's own packing, at every length around a group's edges.
+    for (size_t n : { 0, 1, 6, 7, 8, 13, 14, 15, 148 })
+    {
+        const std::vector<uint8_t> part (data.begin(), data.begin() + (long) n);
+        const auto ours = sevenBitPack (part.data(), n);
+        EXPECT_EQ (std::vector<uint8_t> (ours.begin(), ours.end()), lumen::sim::sevenBitPack (part.data(), n)) << n;
+        EXPECT_EQ (sevenBitUnpack (ours.data(), ours.size(), n), part) << n;
+    }
 }
 
 TEST (Requests, GoldenBytes)
