@@ -104,12 +104,20 @@ inline void endInput()
 {
     drainMessages();
     juce::KivDelayedCalls::dropAll();
-    // (The framework's directory listing costs as much as a small input's parsing.)
-    const std::filesystem::path settings (juce::ConfigLoader::fullpath.toStdString());
+    // A listing costs as much as a small input's parsing: the root is listed only when an entry
+    // was made or removed in it since the last listing, which then marks it with a write time
+    // long past (every file an input writes is a new entry of the root or lies in one, since
+    // the root keeps no folder; a temporary file and its renaming are such entries).
+    const std::filesystem::path root (juce::ConfigLoader::getApplicationDataRoot().getFullPathName().toStdString());
+    const std::filesystem::file_time_type listed {};   // the clock's epoch
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator (juce::ConfigLoader::getApplicationDataRoot().getFullPathName().toStdString(), error))
+    if (std::filesystem::last_write_time (root, error) == listed && ! error)
+        return;
+    const std::filesystem::path settings (juce::ConfigLoader::fullpath.toStdString());
+    for (const auto& entry : std::filesystem::directory_iterator (root, error))
         if (entry.path() != settings)
             std::filesystem::remove_all (entry.path(), error);
+    std::filesystem::last_write_time (root, listed, error);
 }
 
 /** One message of an input and the request it is offered to. */
@@ -240,6 +248,7 @@ struct QueuedRequests
         }
         else
         {
+            items.reserve (items.size() + once->kinds[once->next].size());
             for (const auto& r : once->kinds[once->next])
                 if (items.size() < maxItems)
                     items.push_back (r.get());

@@ -116,20 +116,28 @@ struct OfflineBorel final : KivMidiTransmissionBorel
 
     /** The connect burst, then one request of every other kind. The IR read at the end is the
         WAV export's (`exportRead`) or the preset overlays' read of two slots: both take the
-        device's IR packets into the one receive buffer. */
-    void queueEveryKind (bool exportRead)
+        device's IR packets into the one receive buffer. With `once`, the kinds that depend on
+        nothing an input changes are made by the first input only (see RequestsMadeOnce; `once`
+        then serves inputs of the same `exportRead`); the others are queued every time. */
+    void queueEveryKind (bool exportRead, RequestsMadeOnce* once = nullptr)
     {
+        if (once != nullptr)
+            once->begin (this);
         prepareConnect();
-        queueConnectRequests ([] (int, void*, unsigned long) {});
-        getAllPreset();
+        queued.madeOnce (once, [this] {
+            queueConnectRequests ([] (int, void*, unsigned long) {});
+            getAllPreset();
+        });
         framingB::Preset preset {};
         sendSavePreset (preset, 1, false, [] (int, void*, unsigned long) {});
         sendLoadPreset (preset, 2);
         switchPreset (1, 2);
-        std::vector<uint8_t> record (100 + 8192, 0);   // an IR record: 100-byte header, 8192 IR bytes
-        record[100] = 1;
-        importIRSilent (record.data(), 0);
-        importIR (record.data() + 100, 1);
+        queued.madeOnce (once, [this] {
+            std::vector<uint8_t> record (100 + 8192, 0);   // an IR record: 100-byte header, 8192 IR bytes
+            record[100] = 1;
+            importIRSilent (record.data(), 0);
+            importIR (record.data() + 100, 1);
+        });
         savePreset (preset, 3, true, [] (bool) {});
         setTempo (120);
         setIRName ("IR", 0, true);
@@ -137,6 +145,8 @@ struct OfflineBorel final : KivMidiTransmissionBorel
             exportIR ([] (int, void*, unsigned long) {}, 0);
         else
             readPresetIRs ({ 0, 1 }, [] (std::optional<IRsBySlot>) {});
+        if (once != nullptr)
+            once->made = true;
     }
 };
 } // namespace lumen::fuzz
