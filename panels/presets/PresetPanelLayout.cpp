@@ -194,6 +194,13 @@ std::vector<int> columnsFor (int rows, int rowsPerColumn, int x, int step)
 
 /** The export panel of the Ostra models: the list one row lower, under the Select All line, on
     a longer card. */
+/** The Select All box ends before the Export button, so that a long caption wraps inside its
+    own box instead of running under the button. */
+void clearOfExportButton (GridLayout& g)
+{
+    g.selectAll.setRight (juce::jmin (g.selectAll.getRight(), exportButtonBounds (g).getX() - 8));
+}
+
 GridLayout exportFrom (GridLayout g, int dy, int dx, int extraHeight)
 {
     g.card = g.card.withHeight (g.card.getHeight() + extraHeight);
@@ -205,6 +212,7 @@ GridLayout exportFrom (GridLayout g, int dy, int dx, int extraHeight)
     for (auto& i : g.groupIcons)
         i = i.translated (dx, dy);
     g.selectAll = { g.card.getX() + 26, g.card.getY() + 6, 175, 30 };
+    clearOfExportButton (g);
     return g;
 }
 
@@ -252,6 +260,7 @@ struct ModelLayouts
                                   columnsFor (u.exportRows, u.exportRowsPerColumn, u.exportFirstColumnX, u.exportColumnStep), 42,
                                   u.rowWidth, u.exportHeadRows);
         exportPresets.selectAll = u.exportSelectAll;
+        clearOfExportButton (exportPresets);
         importPreset = userGrid (u.importCard, u.importRows, u.importRowsPerColumn,
                                  columnsFor (u.importRows, u.importRowsPerColumn, u.importFirstColumnX, u.importColumnStep),
                                  u.importFirstRowY, u.rowWidth, u.importHeadRows);
@@ -434,6 +443,11 @@ const GridLayout* gridLayout (GridKind kind, int deviceId)
         case GridKind::importPreset:  return &found->second.importPreset;
     }
     return nullptr;
+}
+
+juce::Rectangle<int> exportButtonBounds (const GridLayout& g)
+{
+    return { g.card.getRight() - 138, g.card.getY() + 4, 124, 33 };
 }
 
 juce::Rectangle<int> rowBounds (const GridLayout& g, int row)

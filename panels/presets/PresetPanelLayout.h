@@ -35,6 +35,9 @@ struct GridLayout
 /** The layout of an overlay kind for a device id; null for an unknown model. */
 const GridLayout* gridLayout (GridKind kind, int deviceId);
 
+/** Export: the Export button, 124 x 33 at the card's top right corner. */
+juce::Rectangle<int> exportButtonBounds (const GridLayout& layout);
+
 /** The bounds of row r (0 .. rows - 1). */
 juce::Rectangle<int> rowBounds (const GridLayout& layout, int row);
 

@@ -193,7 +193,7 @@ PresetExportPanel::PresetExportPanel (int deviceId)
     addAndMakeVisible (selectAll);
 
     setButtonPictures (exportButton, "UI_Button_Export");
-    exportButton.setBounds (layout.card.getRight() - 138, layout.card.getY() + 4, 124, 33);
+    exportButton.setBounds (exportButtonBounds (layout));
     exportButton.addListener (this);
     addAndMakeVisible (exportButton);
     updateButtons();

@@ -119,9 +119,10 @@ TEST (PresetLayout, ExportAndImportControlsStandWhereEachModelsPanelPutsThem)
     const Case cases[] = {
         { DEVICE_ID_OSTRA, { 394, 6, 175, 30 }, { 215, 14, 550, 25 }, 688 },
         { DEVICE_ID_OSTRAPLUS, { 394, 6, 175, 30 }, { 215, 8, 550, 25 }, 702 },
-        { DEVICE_ID_CINDRA, { 691, 6, 175, 30 }, { 240, 228, 500, 25 }, 508 },
-        { DEVICE_ID_BORELPLUS, { 691, 6, 175, 30 }, { 215, 228, 550, 25 }, 508 },
-        { DEVICE_ID_BOREL, { 730, 6, 175, 30 }, { 240, 240, 500, 25 }, 492 },
+        // The box ends 8 pixels before the Export button (837, 4, 124, 33).
+        { DEVICE_ID_CINDRA, { 691, 6, 138, 30 }, { 240, 228, 500, 25 }, 508 },
+        { DEVICE_ID_BORELPLUS, { 691, 6, 138, 30 }, { 215, 228, 550, 25 }, 508 },
+        { DEVICE_ID_BOREL, { 730, 6, 99, 30 }, { 240, 240, 500, 25 }, 492 },
         { DEVICE_ID_ELVAR, { 484, 6, 175, 30 }, { 240, 145, 500, 25 }, 586 },
     };
     for (auto& c : cases)
@@ -131,6 +132,7 @@ TEST (PresetLayout, ExportAndImportControlsStandWhereEachModelsPanelPutsThem)
         const auto& importPanel = *gridLayout (GridKind::importPreset, c.deviceId);
         EXPECT_EQ (exportPanel.selectAll, c.selectAll);
         EXPECT_TRUE (exportPanel.card.contains (exportPanel.selectAll));
+        EXPECT_FALSE (exportPanel.selectAll.intersects (exportButtonBounds (exportPanel)));
         EXPECT_EQ (importPanel.title, c.title);
         EXPECT_EQ (importPanel.buttonsY, c.buttonsY);
         // The title stands clear of the card's top edge and of the first row.
