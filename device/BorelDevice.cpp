@@ -1,6 +1,7 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/NameFilters.h"
 #include "device/PresetLibraryBorel.h"
+#include "device/SettingsDevice.h"
 #include "device/SideListSource.h"
 
 #include "protocol/codec/FramingB.h"
@@ -24,6 +25,9 @@ public:
     CaptureSlotAccess* captures() override { return nullptr; }
     SideListSource& sideList() override { return sideListPart; }
     editing::EditingDevice* editing() override { return nullptr; }
+    SettingsDevice* settings() override { return settingsPart.get(); }
+    DrumLoopDevice* drumLoop() override { return nullptr; }
+    BootPictureDevice* bootPicture() override { return nullptr; }
 
     /** Made again when the program has made a new protocol object. */
     PresetLibrary& presets() override
@@ -206,6 +210,7 @@ private:
     Mirror mirrorPart;
     Tips tipsPart;
     SideList sideListPart { *this };
+    const std::unique_ptr<SettingsDevice> settingsPart = makeBorelSettings();
     std::unique_ptr<PresetLibraryBorel> library;
     const KivMidiTransmissionBorel* libraryProtocol = nullptr;
 };

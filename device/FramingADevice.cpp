@@ -1,5 +1,8 @@
 #include "device/ModelDeviceEditions.h"
+#include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
+#include "device/DrumLoopDevice.h"
+#include "device/SettingsDevice.h"
 #include "device/EditingDevice.h"
 #include "device/MirrorReads.h"
 #include "device/NameFilters.h"
@@ -68,7 +71,9 @@ public:
     explicit FramingADevice (const Instances& i)
         : ModelDevice (i.row->deviceId, i.row->modelName), row (*i.row), instances (i),
           connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this),
-          sideListPart (*this), editingPart (editing::makeFramingADevice (row, operations()))
+          sideListPart (*this), editingPart (editing::makeFramingADevice (row, operations())),
+          settingsPart (makeFramingASettings (row.deviceId, operations())), drumLoopPart (makeFramingADrumLoop (row.deviceId)),
+          bootPicturePart (row.hasBootPicture ? makeFramingABootPicture (row.deviceId, operations(), *settingsPart) : nullptr)
     {
     }
 
@@ -77,6 +82,9 @@ public:
     CaptureSlotAccess* captures() override { return row.hasCaptureSlots ? &capturePart : nullptr; }
     SideListSource& sideList() override { return sideListPart; }
     editing::EditingDevice* editing() override { return editingPart.get(); }
+    SettingsDevice* settings() override { return settingsPart.get(); }
+    DrumLoopDevice* drumLoop() override { return drumLoopPart.get(); }
+    BootPictureDevice* bootPicture() override { return bootPicturePart.get(); }
 
     /** Made again when the program has made new singletons (each window makes its own). */
     PresetLibrary& presets() override
@@ -368,6 +376,9 @@ private:
     Captures capturePart;
     SideList sideListPart;
     const std::unique_ptr<editing::EditingDevice> editingPart;
+    const std::unique_ptr<SettingsDevice> settingsPart;
+    const std::unique_ptr<DrumLoopDevice> drumLoopPart;
+    const std::unique_ptr<BootPictureDevice> bootPicturePart;
     std::unique_ptr<PresetLibraryFramingA> library;
     const UserDataFramingA* libraryMirror = nullptr;
     const KivMidiTransmissionFramingA* libraryProtocol = nullptr;

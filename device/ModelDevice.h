@@ -11,6 +11,7 @@
 #include <memory>
 
 class CaptureSlotAccess;
+namespace device { class BootPictureDevice; class DrumLoopDevice; class SettingsDevice; }
 class PresetLibrary;
 class SideListSource;
 namespace editing { class EditingDevice; }
@@ -47,6 +48,12 @@ public:
     virtual SideListSource& sideList() = 0;
     /** The capture slots, or null where the model has none. */
     virtual CaptureSlotAccess* captures() = 0;
+    /** The device settings, pedals and MIDI map. */
+    virtual SettingsDevice* settings() = 0;
+    /** The drum machine and looper, or null where the model has none. */
+    virtual DrumLoopDevice* drumLoop() = 0;
+    /** The boot picture, or null where the model has none. */
+    virtual BootPictureDevice* bootPicture() = 0;
     /** The data mirror as the device-aware widgets use it. */
     virtual WidgetMirror& widgetMirror() = 0;
     /** The value bubble's texts. */

@@ -11,6 +11,12 @@ std::unique_ptr<ModelDevice> makeFramingADevice (int deviceId);
 /** Borel's edition. */
 std::unique_ptr<ModelDevice> makeBorelDevice();
 
+/** The facets' editions (each in its own source file). */
+std::unique_ptr<SettingsDevice> makeFramingASettings (int deviceId, Operations& ops);
+std::unique_ptr<SettingsDevice> makeBorelSettings();
+std::unique_ptr<DrumLoopDevice> makeFramingADrumLoop (int deviceId);
+std::unique_ptr<BootPictureDevice> makeFramingABootPicture (int deviceId, Operations& ops, SettingsDevice& settings);
+
 /** The port object, or null while the device link does not exist. */
 juce::KIV_MIDI_IO* port();
 } // namespace device

@@ -1,11 +1,6 @@
 #include "panels/drumloop/DrumLoopLogic.h"
 
 #include "catalogue/DeviceId.h"
-#include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
-#include "protocol/framingA/KivMidiTransmissionCindra.h"
-#include "protocol/framingA/KivMidiTransmissionElvar.h"
-#include "protocol/framingA/KivMidiTransmissionOstra.h"
-#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 
 #include <climits>
 
@@ -64,11 +59,6 @@ constexpr std::array<uint8_t, 68> shortSource = [] {
     return a;
 }();
 
-template <typename Mirror>
-UserDataFramingA& mirrorOf() { return *Singleton<Mirror>::GetInstancePtr(); }
-template <typename Protocol>
-KivMidiTransmissionFramingA& protocolOf() { return *Singleton<Protocol>::GetInstancePtr(); }
-
 constexpr int fullGroupCount = (int) (sizeof (fullGroups) / sizeof (fullGroups[0]));
 constexpr int shortGroupCount = (int) (sizeof (shortGroups) / sizeof (shortGroups[0]));
 
@@ -89,14 +79,11 @@ constexpr void shortStyles (Edition& e)
     e.groupCount = shortGroupCount;
 }
 
-template <typename Mirror, typename Protocol>
 constexpr Edition ostraFamilyRow (const char* name, int deviceId)
 {
     Edition e {};
     e.modelName = name;
     e.deviceId = deviceId;
-    e.mirror = mirrorOf<Mirror>;
-    e.protocol = protocolOf<Protocol>;
     fullStyles (e);
     e.tempoMin = 30;
     e.tempoMax = 480;
@@ -106,14 +93,11 @@ constexpr Edition ostraFamilyRow (const char* name, int deviceId)
     return Edition::checked (e);
 }
 
-template <typename Mirror, typename Protocol>
 constexpr Edition shortListRow (const char* name, int deviceId)
 {
     Edition e {};
     e.modelName = name;
     e.deviceId = deviceId;
-    e.mirror = mirrorOf<Mirror>;
-    e.protocol = protocolOf<Protocol>;
     shortStyles (e);
     e.tempoMin = 40;
     e.tempoMax = 240;
@@ -126,11 +110,11 @@ constexpr Edition shortListRow (const char* name, int deviceId)
 
 namespace editions
 {
-const Edition ostra = ostraFamilyRow<UserDataOstra, KivMidiTransmissionOstra> ("Ostra", DEVICE_ID_OSTRA);
-const Edition ostraPlus = ostraFamilyRow<UserDataOstraPlus, KivMidiTransmissionOstraPlus> ("OstraPlus", DEVICE_ID_OSTRAPLUS);
-const Edition cindra = shortListRow<UserDataCindra, KivMidiTransmissionCindra> ("Cindra", DEVICE_ID_CINDRA);
-const Edition borelPlus = shortListRow<UserDataBorelPlus, KivMidiTransmissionBorelPlus> ("BorelPlus", DEVICE_ID_BORELPLUS);
-const Edition elvar = shortListRow<UserDataElvar, KivMidiTransmissionElvar> ("Elvar", DEVICE_ID_ELVAR);
+const Edition ostra = ostraFamilyRow ("Ostra", DEVICE_ID_OSTRA);
+const Edition ostraPlus = ostraFamilyRow ("OstraPlus", DEVICE_ID_OSTRAPLUS);
+const Edition cindra = shortListRow ("Cindra", DEVICE_ID_CINDRA);
+const Edition borelPlus = shortListRow ("BorelPlus", DEVICE_ID_BORELPLUS);
+const Edition elvar = shortListRow ("Elvar", DEVICE_ID_ELVAR);
 
 const Edition* forDevice (int deviceId)
 {

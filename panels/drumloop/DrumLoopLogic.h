@@ -9,8 +9,6 @@
 #include <optional>
 #include <utility>
 
-class UserDataFramingA;
-class KivMidiTransmissionFramingA;
 
 /** The drum machine and looper panel's rules, apart from any component: the model editions as
     data, the style catalogue, the tempo encoding and limits, tap tempo and the looper's state
@@ -33,8 +31,6 @@ struct Edition : CheckedRow<Edition>
 
     RowField<const char*> modelName;
     RowField<int> deviceId;
-    RowField<UserDataFramingA& (*)()> mirror;
-    RowField<KivMidiTransmissionFramingA& (*)()> protocol;
 
     /** Entry k of the style list is entry styleSource[k] of the full catalogue. */
     RowField<const uint8_t*> styleSource;
@@ -57,7 +53,7 @@ struct Edition : CheckedRow<Edition>
 };
 
 #define LUMEN_DRUM_LOOP_ROW_FIELDS(X)                                                                      \
-    X (modelName) X (deviceId) X (mirror) X (protocol) X (styleSource) X (styleCount) X (groups)           \
+    X (modelName) X (deviceId) X (styleSource) X (styleCount) X (groups)                                   \
     X (groupCount) X (tempoMin) X (tempoMax) X (wheelTempo) X (wideBody) X (undoOfferedState)
 
 template <typename Visit>

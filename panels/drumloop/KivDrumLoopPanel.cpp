@@ -3,13 +3,11 @@
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "catalogue/SharedFonts.h"
-#include "link/KIV_MIDI_IO.h"
+#include "device/ModelDevice.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/LocalUserConfig.h"
-#include "panels/editing/EditingPanelTraits.h"
 #include "panels/common/PanelServices.h"
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 namespace
 {
@@ -19,6 +17,7 @@ const juce::Colour volColour (0xfff4cc10);
 
 constexpr int blinkPeriodMs = 800;
 constexpr int controlWaitMs = 5;
+using Control = device::DrumLoopDevice::Control;
 
 // Drum block bytes.
 constexpr int drumOn = 0, drumStyle = 1, drumLevel = 2, drumBass = 3, drumMiddle = 4, drumTreble = 5, tempoHigh = 6, tempoLow = 7;
@@ -235,20 +234,21 @@ void KivDrumLoopPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> card
 }
 
 //==============================================================================
-uint8_t KivDrumLoopPanel::drumByte (int index) const { return (uint8_t) juce::jmax (0, edition.mirror().getDrumByte (index)); }
-void KivDrumLoopPanel::setDrumByte (int index, int value) { edition.mirror().setDrumByte (index, (uint8_t) value); }
-uint8_t KivDrumLoopPanel::loopByte (int index) const { return (uint8_t) juce::jmax (0, edition.mirror().getLoopByte (index)); }
-void KivDrumLoopPanel::setLoopByte (int index, int value) { edition.mirror().setLoopByte (index, (uint8_t) value); }
-
-int KivDrumLoopPanel::ccOfEntry (int entry) const { return editing::ccEntry (edition.mirror(), entry); }
-
-void KivDrumLoopPanel::sendControl (int entry, int value)
+device::DrumLoopDevice& KivDrumLoopPanel::drumLoop() const
 {
-    const int cc = ccOfEntry (entry);
-    if (cc < 0)
-        return;
-    if (auto* port = getPanelServices().port())
-        port->addControllerEvent (cc, value, controlWaitMs);
+    auto* d = device::forId (edition.deviceId);
+    jassert (d != nullptr && d->drumLoop() != nullptr);
+    return *d->drumLoop();
+}
+
+uint8_t KivDrumLoopPanel::drumByte (int index) const { return (uint8_t) juce::jmax (0, drumLoop().drumByte (index)); }
+void KivDrumLoopPanel::setDrumByte (int index, int value) { drumLoop().setDrumByte (index, (uint8_t) value); }
+uint8_t KivDrumLoopPanel::loopByte (int index) const { return (uint8_t) juce::jmax (0, drumLoop().loopByte (index)); }
+void KivDrumLoopPanel::setLoopByte (int index, int value) { drumLoop().setLoopByte (index, (uint8_t) value); }
+
+void KivDrumLoopPanel::sendControl (device::DrumLoopDevice::Control control, int value)
+{
+    drumLoop().send (control, value, controlWaitMs);
 }
 
 void KivDrumLoopPanel::tip (juce::Component* target, int value, int placement)
@@ -321,7 +321,7 @@ void KivDrumLoopPanel::chooseStyle (int result)
         return;
     const int style = result - 1;
     setDrumByte (drumStyle, style);
-    sendControl (edition.mirror().traits.cc.drumStyleEntry, style);
+    sendControl (Control::drumStyle, style);
     juce::KivMessageManager::postNotification (NOTIFY_DRUM_LOOP_STATE, nullptr, 0);
 }
 
@@ -339,14 +339,14 @@ void KivDrumLoopPanel::kivKnobValueChanged (KivKnob* knob)
     if (knob == levelKnob.get())
     {
         setDrumByte (drumLevel, n);
-        sendControl (edition.mirror().traits.cc.drumLevelEntry, n);
+        sendControl (Control::drumLevel, n);
         return;
     }
     const int index = knob == bassKnob.get() ? drumBass : knob == middleKnob.get() ? drumMiddle : knob == trebleKnob.get() ? drumTreble : -1;
     if (index < 0)
         return;
     setDrumByte (index, n);
-    edition.protocol().setDrum();
+    drumLoop().writeDrum();
 }
 
 void KivDrumLoopPanel::moveKnob (KivKnob& knob, float value)
@@ -373,7 +373,7 @@ void KivDrumLoopPanel::changeBpm (int bpm)
     const auto [high, low] = drumloop::encodeTempo (tempo);
     setDrumByte (tempoHigh, high);
     setDrumByte (tempoLow, low);
-    edition.protocol().setDrum();
+    drumLoop().writeDrum();
 }
 
 void KivDrumLoopPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -396,22 +396,21 @@ void KivDrumLoopPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 
 void KivDrumLoopPanel::buttonClicked (juce::Button* button)
 {
-    const auto& cc = edition.mirror().traits.cc;
     if (button == drumOnOffButton.get())
     {
         const int s = drumByte (drumOn) == 0 ? 1 : 0;
         setDrumByte (drumOn, s);
-        sendControl (cc.drumOnEntry, s);
+        sendControl (Control::drumOn, s);
         updateDrumEnable();
     }
     else if (button == loopMainButton.get())
-        sendControl (cc.loopStateEntry, drumloop::mainValue);
+        sendControl (Control::loopState, drumloop::mainValue);
     else if (button == loopStopButton.get())
-        sendControl (cc.loopStateEntry, drumloop::stopValue);
+        sendControl (Control::loopState, drumloop::stopValue);
     else if (button == loopClearButton.get())
-        sendControl (cc.loopStateEntry, drumloop::clearValue);
+        sendControl (Control::loopState, drumloop::clearValue);
     else if (button == loopUndoButton.get())
-        sendControl (cc.loopStateEntry, drumloop::undoValue);
+        sendControl (Control::loopState, drumloop::undoValue);
     else if (button == tapButton.get())
     {
         // The first tap, and a tap after a long pause, only starts the measuring.
@@ -421,7 +420,7 @@ void KivDrumLoopPanel::buttonClicked (juce::Button* button)
     else if (button == loopMonoStereoToggle.get() || button == loopRecordModeToggle.get())
     {
         setLoopByte (button == loopMonoStereoToggle.get() ? loopStereo : loopRecordMode, button->getToggleState() ? 1 : 0);
-        edition.protocol().setLoop();
+        drumLoop().writeLoop();
     }
 }
 
@@ -431,7 +430,7 @@ void KivDrumLoopPanel::irFaderValueChanged (KivIRFaderComponent* fader)
         return;
     const int v = fader->getValue();
     setLoopByte (loopLevel, v);
-    sendControl (edition.mirror().traits.cc.loopLevelEntry, v);
+    sendControl (Control::loopLevel, v);
     tip (fader, v, 8);
 }
 
@@ -495,22 +494,22 @@ void KivDrumLoopPanel::overlayNotification (int id, void* data, int size)
 
 void KivDrumLoopPanel::deviceControlChange (int number, int value)
 {
-    const auto& cc = edition.mirror().traits.cc;
-    if (number == ccOfEntry (cc.drumOnEntry))
-        updateDrumEnable();
-    else if (number == ccOfEntry (cc.drumStyleEntry))
-        styleLabel->setText (styleNames[drumByte (drumStyle)], juce::dontSendNotification);
-    else if (number == ccOfEntry (cc.drumLevelEntry))
+    const auto control = drumLoop().controlOf (number);
+    if (! control)
+        return;
+    switch (*control)
     {
-        levelKnob->setValue ((float) drumByte (drumLevel), false);
-        tip (levelKnob.get(), value, 4);
-    }
-    else if (number == ccOfEntry (cc.loopStateEntry))
-        updateLoopState();
-    else if (number == ccOfEntry (cc.loopLevelEntry))
-    {
-        loopLevelFader->setValue (loopByte (loopLevel));
-        tip (loopLevelFader.get(), value, 8);
+        case Control::drumOn: updateDrumEnable(); break;
+        case Control::drumStyle: styleLabel->setText (styleNames[drumByte (drumStyle)], juce::dontSendNotification); break;
+        case Control::drumLevel:
+            levelKnob->setValue ((float) drumByte (drumLevel), false);
+            tip (levelKnob.get(), value, 4);
+            break;
+        case Control::loopState: updateLoopState(); break;
+        case Control::loopLevel:
+            loopLevelFader->setValue (loopByte (loopLevel));
+            tip (loopLevelFader.get(), value, 8);
+            break;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
+#include "device/DrumLoopDevice.h"
 #include "panels/drumloop/DrumLoopLogic.h"
 #include "widgets/KivButtonLanguage.h"
 #include "widgets/KivCustomMenu.h"
@@ -110,7 +111,9 @@ private:
     void refresh();
     void deviceControlChange (int number, int value);
     void keyPressedOnWindow (int keyCode);
-    void sendControl (int entry, int value);
+    void sendControl (device::DrumLoopDevice::Control control, int value);
+    /** The model's drum and looper facet. */
+    device::DrumLoopDevice& drumLoop() const;
     void setPictures (juce::ImageButton& button, drumloop::Picture normal, drumloop::Picture pressed);
     void setButtonImages (juce::ImageButton& button, const juce::String& normal, const juce::String& pressed);
     void tip (juce::Component* target, int value, int placement);
@@ -119,7 +122,6 @@ private:
     void setDrumByte (int index, int value);
     uint8_t loopByte (int index) const;
     void setLoopByte (int index, int value);
-    int ccOfEntry (int entry) const;
 
     juce::StringArray styleNames;
     KivCustomMenu styleMenu;

@@ -8,8 +8,8 @@
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
-#include "device/Operations.h"
-#include "protocol/RequestHold.h"
+#include "device/BootPictureDevice.h"
+#include "device/ModelDevice.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 
@@ -156,7 +156,7 @@ void KivCustomBootUpPicturePanelOstraFamily::handleNotification (int id, void* d
     {
         case NOTIFY_SYSTEM_SETTINGS:
         {
-            if (const int picture = traits.mirror().getSystemSettingsByte (bootPictureByte); picture >= 0)
+            if (const int picture = bootPicture().choice(); picture >= 0)
                 pictureToggle->setToggleState (picture != 0, juce::dontSendNotification);
             break;
         }
@@ -212,6 +212,13 @@ void KivCustomBootUpPicturePanelOstraFamily::handleNotification (int id, void* d
     }
 }
 
+device::BootPictureDevice& KivCustomBootUpPicturePanelOstraFamily::bootPicture() const
+{
+    auto* d = device::forId (traits.deviceId);
+    jassert (d != nullptr && d->bootPicture() != nullptr);
+    return *d->bootPicture();
+}
+
 void KivCustomBootUpPicturePanelOstraFamily::leaveUploadMode()
 {
     stopTimer();
@@ -227,7 +234,7 @@ void KivCustomBootUpPicturePanelOstraFamily::leaveUploadMode()
 
 void KivCustomBootUpPicturePanelOstraFamily::uploadFailed (bool announce)
 {
-    traits.protocol().cancelBootPicture();
+    bootPicture().cancel();
     leaveUploadMode();
     // A message dropped by the link was announced by the link itself.
     if (announce)
@@ -249,8 +256,7 @@ void KivCustomBootUpPicturePanelOstraFamily::buttonClicked (juce::Button* b)
         const bool user = pictureToggle->getToggleState();
         defaultPictureLabel->setColour (juce::Label::textColourId, user ? greyText : darkText);
         userPictureLabel->setColour (juce::Label::textColourId, user ? darkText : greyText);
-        traits.mirror().setSystemSettingsByte (bootPictureByte, user ? 1 : 0);
-        settingsparts::writeSystemSettings (traits.protocol());
+        bootPicture().choose (user);
     }
     else if (b == importButton.get())
         importPicture();
@@ -351,10 +357,6 @@ void KivCustomBootUpPicturePanelOstraFamily::loadCutImageToDevice (int x, int y)
     auto data = bootPictureData (picture, x, y);
     if (! data || uploading)
         return;
-    auto ticket = device::operationsFor (traits.protocol().traits.deviceId).start (device::Operations::Kind::bootPicture);
-    if (! ticket)
-        return;
-
     uploading = true;
     uploadTotal = uploadAcked = 0;
     for (auto* c : { static_cast<juce::Component*> (defaultPictureLabel.get()), static_cast<juce::Component*> (userPictureLabel.get()),
@@ -364,18 +366,13 @@ void KivCustomBootUpPicturePanelOstraFamily::loadCutImageToDevice (int x, int y)
     progressLabel->setText (juce::String::formatted ("%.2f%%", 0.0), juce::dontSendNotification);
     lastProgressTime = juce::Time::getMillisecondCounter();
 
-    // START arrives synchronously from the protocol object; a refused start (ports closed, an
-    // upload already running) returns the panel to its idle state with the error hint.
-    bool started;
+    // START arrives synchronously from the upload; one refused as busy (with its hint) returns
+    // the panel to its idle state, one that could not start (ports closed) with the error hint.
+    switch (bootPicture().upload (std::move (*data)))
     {
-        // The upload keeps the operation until its last chunk is answered or it stops.
-        const RequestHold hold (ticket.hold());
-        started = traits.protocol().uploadBootPicture (std::move (*data));
-    }
-    if (! started)
-    {
-        uploadFailed (true);
-        return;
+        case device::BootPictureDevice::Start::started: break;
+        case device::BootPictureDevice::Start::busy: leaveUploadMode(); return;
+        case device::BootPictureDevice::Start::failed: uploadFailed (true); return;
     }
     startTimer (500);
     repaint();

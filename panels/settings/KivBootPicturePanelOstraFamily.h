@@ -1,7 +1,6 @@
 #pragma once
 
 #include "panels/common/PanelEdition.h"
-#include "panels/editing/EditingPanelTraits.h"
 #include "panels/settings/OstraSettingsRow.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/KivButtonLanguage.h"
@@ -10,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+
+namespace device { class BootPictureDevice; }
 
 /** The boot picture panel of Ostra and OstraPlus: chooses between the device's default and the
     user picture (byte 5 of the system settings), imports a PNG or JPEG picture of at least
@@ -76,6 +77,8 @@ private:
     /** The end of readPicture (message thread). */
     void pictureRead (const settingslogic::PictureRead& read);
     void leaveUploadMode();
+    /** The model's boot picture facet. */
+    device::BootPictureDevice& bootPicture() const;
     /** Ends an upload that stopped; `announce` posts the device-not-answering hint. */
     void uploadFailed (bool announce);
 

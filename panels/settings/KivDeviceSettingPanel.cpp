@@ -5,13 +5,10 @@
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
 #include "app/ShellConstants.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
-#include "device/ModelDevice.h"
-#include "protocol/borel/UserDataBorel.h"
 #include "widgets/KivImageLanguage.h"
 
 namespace
@@ -25,10 +22,8 @@ using settingslogic::routingByte;
 constexpr int micThresholdByte = 4, micDecayByte = 5, auxVolumeByte = 6, micVolumeByte = 20;
 // CC-table entries of the settings' control changes.
 constexpr int micVolumeEntry = 86, micThresholdEntry = 87, micDecayEntry = 88, auxVolumeEntry = 89, recordEntry = 90, playbackEntry = 91;
-// Borel: global parameter bytes and their fixed controllers, sent 20 ms apart.
-constexpr int borelRoutingByte = framingB::global::usbRouting, borelRecordByte = framingB::global::usbRecord,
-              borelPlaybackByte = framingB::global::usbPlayback;
-constexpr int borelRoutingCC = 67, borelRecordCC = 68, borelPlaybackCC = 69, borelWaitMs = 20, framingAWaitMs = 5;
+constexpr int framingAWaitMs = 5;
+using Usb = device::SettingsDevice::Usb;
 
 enum class Kind { label, valueLabel, toggle, fader, knob, icon, picture, combo, button };
 
@@ -247,46 +242,43 @@ juce::String KivDeviceSettingPanel::levelTextFor (const DeviceSettingsEdition& e
     return juce::String ((int) db) + "dB";
 }
 
+device::SettingsDevice& KivDeviceSettingPanel::settings() const { return settingsparts::settingsOf (edition.deviceId); }
+
 void KivDeviceSettingPanel::sendBlock()
 {
-    if (! canSend())
-        return;
-    // A running operation is not disturbed: the block goes out after it, as the mirror then holds it.
-    if (auto* p = device::framingAProtocol (edition.deviceId))
-        settingsparts::writeSystemSettings (*p);
+    // A running operation is not disturbed: the block goes out after it, as it is then.
+    if (canSend())
+        settings().writeBlock();
 }
 
 void KivDeviceSettingPanel::sendController (int controller, int value, int waitMs)
 {
     if (canSend())
-        getPanelServices().port()->addControllerEvent (controller, value, waitMs);
+        settings().sendController (controller, value, waitMs);
+}
+
+void KivDeviceSettingPanel::sendUsb (Usb which, int value)
+{
+    if (canSend())
+        settings().sendUsb (which, value);
 }
 
 int KivDeviceSettingPanel::ccOfEntry (int entry) const
 {
-    auto* m = device::framingAMirror (edition.deviceId);
-    if (m == nullptr)
-        return entry;
-    const int cc = m->getCCOfEntry (entry);
+    const int cc = settings().ccOfEntry (entry);
     return cc >= 0 ? cc : entry;
 }
 
-void KivDeviceSettingPanel::editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits)
+void KivDeviceSettingPanel::editBlock (const std::vector<device::SettingsEdit>& edits)
 {
-    auto* m = device::framingAMirror (edition.deviceId);
-    if (m != nullptr && m->traits.systemSettingsSize > micVolumeByte)
-        m->editSystemSettings (edits);
+    auto& s = settings();
+    if (s.blockSize() > micVolumeByte)
+        s.editBlock (edits);
 }
 
 uint8_t KivDeviceSettingPanel::blockByte (int index) const
 {
-    auto* m = device::framingAMirror (edition.deviceId);
-    return m == nullptr ? 0 : (uint8_t) juce::jmax (0, m->getSystemSettingsByte (index));
-}
-
-uint8_t KivDeviceSettingPanel::borelByte (int index) const
-{
-    return UserDataBorel::GetInstancePtr()->getGlobalParameter (index);
+    return (uint8_t) juce::jmax (0, settings().blockByte (index));
 }
 
 //==============================================================================
@@ -331,10 +323,10 @@ void KivDeviceSettingPanel::fillBorel()
     toggle (C::roundToggle)->setToggleState (false, juce::dontSendNotification);
     toggle (LocalUserConfig::knobMode() == 1 ? C::roundToggle : C::straightToggle)->setToggleState (true, juce::dontSendNotification);
 
-    showLevels (borelByte (borelRecordByte), borelByte (borelPlaybackByte));
+    showLevels (settings().usb (Usb::record), settings().usb (Usb::playback));
 
     // Routing byte: 0 Normal, 1 Reamp, 2 Dry Out, 3 Normal with Loopback.
-    const int routing = borelByte (borelRoutingByte);
+    const int routing = settings().usb (Usb::routing);
     const C modes[] = { C::normalToggle, C::reampToggle, C::dryOutToggle, C::normalToggle };
     if (routing <= 3)
     {
@@ -364,8 +356,7 @@ void KivDeviceSettingPanel::refreshTexts()
     if (auto* l = label (C::version))
         l->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
     if (auto* l = label (C::firmware))
-        if (auto* m = device::framingAMirror (edition.deviceId))
-            l->setText (juce::translate ("Firmware") + ":" + m->getVersion(), juce::dontSendNotification);
+        l->setText (juce::translate ("Firmware") + ":" + settings().firmwareVersion(), juce::dontSendNotification);
 }
 
 void KivDeviceSettingPanel::overlayNotification (int id, void* data, int size)
@@ -381,16 +372,16 @@ void KivDeviceSettingPanel::overlayNotification (int id, void* data, int size)
     }
     else if (id == NOTIFY_CPU_LOAD && control (C::cpu1) != nullptr)
     {
-        auto* m = device::framingAMirror (edition.deviceId);
-        label (C::cpu1)->setText (juce::translate ("CPU1") + juce::String::formatted (":%d%%", m->getCPU1()), juce::dontSendNotification);
-        label (C::cpu2)->setText (juce::translate ("CPU2") + juce::String::formatted (":%d%%", m->getCPU2()), juce::dontSendNotification);
+        auto& s = settings();
+        label (C::cpu1)->setText (juce::translate ("CPU1") + juce::String::formatted (":%d%%", s.cpuLoad (1)), juce::dontSendNotification);
+        label (C::cpu2)->setText (juce::translate ("CPU2") + juce::String::formatted (":%d%%", s.cpuLoad (2)), juce::dontSendNotification);
     }
     else if (ControlChangePayload change; id == NOTIFY_DEVICE_CC && ControlChangePayload::read (data, size, change))
     {
         const int cc = change.controller, value = change.value;
         if (edition.link == SettingsLink::fixedControllers)
         {
-            if (cc >= borelRoutingCC && cc <= borelPlaybackCC)
+            if (settings().isUsbController (cc))
                 fillBorel();
             return;
         }
@@ -416,7 +407,7 @@ void KivDeviceSettingPanel::volumeValueChanged (KivSettingVolumeComponent* f)
     switch (edition.link)
     {
         case SettingsLink::fixedControllers:
-            sendController (record ? borelRecordCC : borelPlaybackCC, v, borelWaitMs);
+            sendUsb (record ? Usb::record : Usb::playback, v);
             break;
         case SettingsLink::ccAndBlock:
             sendController (ccOfEntry (record ? recordEntry : playbackEntry), v, framingAWaitMs);
@@ -502,18 +493,18 @@ void KivDeviceSettingPanel::borelRoutingClicked (juce::Button* b)
         if (! on)
             return;
         loopback->setToggleState (false, juce::dontSendNotification);
-        sendController (borelRoutingCC, b == toggle (C::reampToggle) ? 1 : 2, borelWaitMs);
+        sendUsb (Usb::routing, b == toggle (C::reampToggle) ? 1 : 2);
     }
     else if (b == toggle (C::normalToggle))
     {
         if (on)
-            sendController (borelRoutingCC, 0, borelWaitMs);
+            sendUsb (Usb::routing, 0);
     }
     else if (b == loopback)
     {
         if (on)
             toggle (C::normalToggle)->setToggleState (true, juce::dontSendNotification);
-        sendController (borelRoutingCC, on ? 3 : 0, borelWaitMs);
+        sendUsb (Usb::routing, on ? 3 : 0);
     }
 }
 
@@ -527,9 +518,7 @@ void KivDeviceSettingPanel::timerCallback (int timerId)
         // has answered or the question has run out of sends.
         if (! canSend() || cpuQueryOpen->exchange (true))
             return;
-        if (auto* p = device::framingAProtocol (edition.deviceId))
-            p->getCPU ([open = cpuQueryOpen] (int, void*, unsigned long) { open->store (false); });
-        else
+        if (! settings().askCpuLoad ([open = cpuQueryOpen] { open->store (false); }))
             cpuQueryOpen->store (false);
     }
 }
@@ -553,18 +542,17 @@ void KivDeviceSettingPanel::revertEdits()
 {
     if (edition.link == SettingsLink::fixedControllers)
     {
-        const auto g = UserDataBorel::GetInstancePtr()->getGlobalParameters();
-        sendController (borelRecordCC, g[borelRecordByte], borelWaitMs);
-        sendController (borelPlaybackCC, g[borelPlaybackByte], borelWaitMs);
-        sendController (borelRoutingCC, g[borelRoutingByte], borelWaitMs);
+        auto& s = settings();
+        for (auto which : { Usb::record, Usb::playback, Usb::routing })
+            sendUsb (which, s.usb (which));
     }
     else
     {
         const bool inputs = knob (C::micVolumeKnob) != nullptr;
         const auto s = saved;
-        std::vector<UserDataFramingA::SettingsEdit> edits { { recordLevelByte, s[0] },
-                                                            { playbackLevelByte, s[1] },
-                                                            { routingByte, (uint8_t) (s[2] | (s[7] << 4)), 0x1F } };
+        std::vector<device::SettingsEdit> edits { { recordLevelByte, s[0] },
+                                                  { playbackLevelByte, s[1] },
+                                                  { routingByte, (uint8_t) (s[2] | (s[7] << 4)), 0x1F } };
         if (inputs)
             edits.insert (edits.end(), { { micVolumeByte, s[3] }, { micThresholdByte, s[4] }, { micDecayByte, s[5] }, { auxVolumeByte, s[6] } });
         editBlock (edits);
@@ -583,20 +571,14 @@ void KivDeviceSettingPanel::keepEdits()
 
     if (edition.link == SettingsLink::fixedControllers)
     {
-        auto* m = UserDataBorel::GetInstancePtr();
-        uint8_t routing = borelByte (borelRoutingByte);
+        uint8_t routing = (uint8_t) settings().usb (Usb::routing);
         if (isOn (C::reampToggle)) routing = 1;
         else if (isOn (C::normalToggle)) routing = 0;
         else if (isOn (C::dryOutToggle)) routing = 2;
         if (isOn (C::loopbackToggle))
             routing = 3;
         const auto record = (uint8_t) fader (C::recordFader)->getVolume(), playback = (uint8_t) fader (C::playbackFader)->getVolume();
-        m->setGlobalParameter (borelRoutingByte, routing);
-        m->setGlobalParameter (borelRecordByte, record);
-        m->setGlobalParameter (borelPlaybackByte, playback);
-        sendController (borelRoutingCC, routing, borelWaitMs);
-        sendController (borelRecordCC, record, borelWaitMs);
-        sendController (borelPlaybackCC, playback, borelWaitMs);
+        settings().storeUsb (routing, record, playback);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "panels/common/PanelEdition.h"
 #include "DeviceSettingsEdition.h"
 #include "SettingsPanelParts.h"
-#include "protocol/framingA/UserDataFramingA.h"
+#include "device/SettingsDevice.h"
 
 #include <array>
 #include <atomic>
@@ -82,13 +82,16 @@ private:
 
     void sendBlock();
     void sendController (int controller, int value, int waitMs);
+    /** Borel: one of its USB controllers. */
+    void sendUsb (device::SettingsDevice::Usb which, int value);
+    /** The model's settings facet. */
+    device::SettingsDevice& settings() const;
     /** The CC number of CC-table entry `entry` (the entry itself while the table is short). */
     int ccOfEntry (int entry) const;
     /** Makes the changes to the framing-A system settings block as one step (nothing when the
         block is too short for the panel's bytes). */
-    void editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits);
+    void editBlock (const std::vector<device::SettingsEdit>& edits);
     uint8_t blockByte (int index) const;
-    uint8_t borelByte (int index) const;
     bool isOn (C c) const { auto* t = toggle (c); return t != nullptr && t->getToggleState(); }
 
 

@@ -4,11 +4,11 @@
 
 #include "app/LanguageManager.h"
 #include "catalogue/DeviceId.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
-#include "device/ModelDevice.h"
+#include "device/SettingsDevice.h"
+#include "panels/settings/SettingsPanelParts.h"
 
 #include <stdexcept>
 #include <string>
@@ -207,8 +207,7 @@ int KivFootPedalPanel::functionByte (int which) const
 
 int KivFootPedalPanel::sceneByte (int index) const
 {
-    auto* m = device::framingAMirror (edition.deviceId);
-    return m->getCurrentSceneByte (index);
+    return settingsparts::settingsOf (edition.deviceId).sceneByte (index);
 }
 
 bool KivFootPedalPanel::systemBytesHeld (int size) const
@@ -219,17 +218,15 @@ bool KivFootPedalPanel::systemBytesHeld (int size) const
 
 int KivFootPedalPanel::ccOfEntry (int entry) const
 {
-    auto* m = device::framingAMirror (edition.deviceId);
     if (entry < 0)
         return -1;
-    const int cc = m->getCCOfEntry (entry);
+    const int cc = settingsparts::settingsOf (edition.deviceId).ccOfEntry (entry);
     return cc >= 0 ? cc : entry;
 }
 
 void KivFootPedalPanel::sendController (int controller, int value)
 {
-    if (auto* io = getPanelServices().port())
-        io->addControllerEvent (controller, value, 5);
+    settingsparts::settingsOf (edition.deviceId).sendController (controller, value, 5);
 }
 
 void KivFootPedalPanel::refresh()
@@ -241,7 +238,7 @@ void KivFootPedalPanel::refresh()
                                                  juce::dontSendNotification);
     if (s3Toggle != nullptr)
     {
-        const auto block = device::framingAMirror (edition.deviceId)->getSystemSettings();
+        const auto block = settingsparts::settingsOf (edition.deviceId).block();
         int mode = 0xFF, s3 = 0;
         if (systemBytesHeld ((int) block.size()))
         {
@@ -298,14 +295,14 @@ void KivFootPedalPanel::chooseFunction (int which, int resultId)
     if (resultId <= 0 || functionLabels[(size_t) which] == nullptr)
         return;   // dismissed
     const auto code = (uint8_t) (resultId - 1);
-    auto* m = device::framingAMirror (edition.deviceId);
+    auto& s = settingsparts::settingsOf (edition.deviceId);
     const int byte = functionByte (which);
-    if (! (edition.copiesIntoAllScenes ? m->setByteInAllScenes (byte, code, (int) edition.companionByte) : m->setCurrentSceneByte (byte, code)))
+    if (! (edition.copiesIntoAllScenes ? s.setSceneByteInAllScenes (byte, code, (int) edition.companionByte) : s.setSceneByte (byte, code)))
         return;
     if (edition.functionEntry >= 0)
         sendController (ccOfEntry (edition.functionEntry), code);
-    else if (auto* p = device::framingAProtocol (edition.deviceId))
-        p->setPedalSet();
+    else
+        s.writePedals();
     if (edition.copiesIntoAllScenes)
         juce::KivDelayedCalls::callAfterDelay (1, [] { juce::KivMessageManager::postNotification (NOTIFY_PRESET_EDITED, nullptr, 0); });
     juce::KivMessageManager::postNotification (NOTIFY_PEDAL_SETTINGS, nullptr, 0);
@@ -317,23 +314,22 @@ void KivFootPedalPanel::buttonClicked (juce::Button* b)
     // (also when clicked again) stores and sends its value.
     if (b != s3Toggle.get() && ! b->getToggleState())
         return;
-    auto* m = device::framingAMirror (edition.deviceId);
+    auto& s = settingsparts::settingsOf (edition.deviceId);
     for (size_t i = 0; i < footswitchModeToggles.size(); ++i)
         if (b == footswitchModeToggles[i].get() || (b == s3Toggle.get() && i == 0))
         {
             const bool s3 = b == s3Toggle.get();
-            if (! systemBytesHeld (m->traits.systemSettingsSize))
+            if (! systemBytesHeld (s.blockSize()))
                 return;
-            m->setSystemSettingsByte (s3 ? edition.s3Byte : edition.footswitchModeByte, (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i));
-            if (auto* p = device::framingAProtocol (edition.deviceId))
-                settingsparts::writeSystemSettings (*p);
+            if (s.editBlock ({ { s3 ? edition.s3Byte : edition.footswitchModeByte, (uint8_t) (s3 ? (s3Toggle->getToggleState() ? 1 : 0) : (int) i) } }))
+                s.writeBlock();
             return;
         }
     for (size_t i = 0; i < wahToggles.size(); ++i)
         if (b == wahToggles[i].get())
         {
             const auto n = (uint8_t) (i + 1);
-            if (! m->setCurrentSceneBits (edition.wahByte, n, (uint8_t) ~wahOffFlag))
+            if (! s.setSceneBits (edition.wahByte, n, (uint8_t) ~wahOffFlag))
                 return;
             sendController (ccOfEntry (edition.wahEntry), n);
             return;

@@ -4,7 +4,8 @@
 #include "app/CommonCode.h"
 #include "catalogue/DeviceId.h"
 #include "panels/common/PanelServices.h"
-#include "device/ModelDevice.h"
+#include "device/SettingsDevice.h"
+#include "panels/settings/SettingsPanelParts.h"
 
 using settingslogic::ChartRow;
 
@@ -135,8 +136,7 @@ KivMidiChartPanel::KivMidiChartPanel (const MidiChartEdition& e)
     scrollTrack.setImage (getPanelServices().getImage ("Midi_Chart_Scroll_Track_png"), juce::RectanglePlacement::stretchToFit);
 
     // The table as it is now; the chart does not follow later changes.
-    if (auto* m = device::framingAMirror (edition.deviceId))
-        tableCopy = m->getCCTable();
+    tableCopy = settingsparts::settingsOf (edition.deviceId).midiMap();
     const auto sizes = catalogueChartListSizes();
     const auto& modelRows = edition.modelRows.get();
     const int n = settingslogic::chartRowCount (modelRows);

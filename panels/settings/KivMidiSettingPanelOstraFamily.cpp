@@ -3,12 +3,11 @@
 #include "SettingsLogic.h"
 
 #include "app/CommonCode.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
-#include "device/Operations.h"
+#include "device/SettingsDevice.h"
+#include "panels/settings/SettingsPanelParts.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
-#include "protocol/codec/FramingARequests.h"
 
 #include <cmath>
 
@@ -71,7 +70,7 @@ void KivMidiSettingPanelCellOstraFamily::updateInfo (int index, unsigned char cc
 void KivMidiSettingPanelCellOstraFamily::updateRange()
 {
     // By the row's function: the field the entry addresses, whatever CC number it carries.
-    rangeLabel.setText (rangeTextForEntry (entry, catalogueBlockCounts(), traits.mirror().getEntrySceneByte (entry)),
+    rangeLabel.setText (rangeTextForEntry (entry, catalogueBlockCounts(), settingsparts::settingsOf (traits.deviceId).entrySceneByte (entry)),
                         juce::dontSendNotification);
 }
 
@@ -116,7 +115,7 @@ KivMidiSettingPanelOstraFamily::KivMidiSettingPanelOstraFamily (const OstraSetti
     cancelButton->setImages ("UI_Button_Cancel_N", "UI_Button_Cancel_O", "UI_Button_Cancel_D", suffix);
     titleImage->setImage ("UI_MIDI_Image_Title", suffix);
 
-    workingTable = traits.mirror().getCCTable();
+    workingTable = settingsparts::settingsOf (traits.deviceId).midiMap();
 
     cellRoot = std::make_unique<CellRoot> (*this);
     for (int i = 0; i < midiMapRows; ++i)
@@ -184,13 +183,9 @@ void KivMidiSettingPanelOstraFamily::buttonClicked (juce::Button* b)
 
 void KivMidiSettingPanelOstraFamily::apply()
 {
-    traits.mirror().setCCTable (workingTable);
-    const auto message = framingA::request::setMidiPara (workingTable.data(), workingTable.size());
-    device::operationsFor (traits.protocol().traits.deviceId).queueWhenIdle (device::Operations::Kind::settingsWrite, [message]
-    {
-        if (auto* io = getPanelServices().port())
-            io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
-    });
+    // Program and device take the new map at the same point of the queue, also while an
+    // operation runs.
+    settingsparts::settingsOf (traits.deviceId).applyMidiMap (workingTable);
 }
 
 void KivMidiSettingPanelOstraFamily::mouseUp (const juce::MouseEvent& e)

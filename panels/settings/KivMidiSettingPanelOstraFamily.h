@@ -1,7 +1,6 @@
 #pragma once
 
 #include "panels/common/PanelEdition.h"
-#include "panels/editing/EditingPanelTraits.h"
 #include "panels/settings/OstraSettingsRow.h"
 #include "link/KivMessageManagerListener.h"
 #include "widgets/CustomLookAndFeel.h"

@@ -1,5 +1,7 @@
 #include "KivPedalSettingPanelOstraFamily.h"
 #include "SettingsCatalogue.h"
+#include "SettingsPanelParts.h"
+#include "device/SettingsDevice.h"
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -102,7 +104,7 @@ KivPedalSettingPanelOstraFamily::KivPedalSettingPanelOstraFamily (const OstraSet
 
     refresh();
     if (portsOpen())
-        traits.protocol().getPedalSet();
+        settingsparts::settingsOf (traits.deviceId).readPedals();
 }
 
 KivPedalSettingPanelOstraFamily::~KivPedalSettingPanelOstraFamily()
@@ -115,18 +117,19 @@ KivPedalSettingPanelOstraFamily::~KivPedalSettingPanelOstraFamily()
 
 std::vector<uint8_t> KivPedalSettingPanelOstraFamily::scene() const
 {
-    return traits.mirror().getCurrentSceneBytes();
+    return settingsparts::settingsOf (traits.deviceId).currentScene();
 }
 
 void KivPedalSettingPanelOstraFamily::writePedalBytes (const std::vector<uint8_t>& newScene, bool announce)
 {
-    auto& m = traits.mirror();
-    if (m.traits.scene.size <= pedal2MaxByte || (int) newScene.size() < m.traits.scene.size
-        || ! m.setCurrentSceneBytes (pedalModeByte, newScene.data() + pedalModeByte, (size_t) (pedal2MaxByte - pedalModeByte + 1)))
+    auto& s = settingsparts::settingsOf (traits.deviceId);
+    const auto sceneSize = s.currentScene().size();
+    if (sceneSize <= (size_t) pedal2MaxByte || newScene.size() < sceneSize
+        || ! s.setSceneBytes (pedalModeByte, newScene.data() + pedalModeByte, (size_t) (pedal2MaxByte - pedalModeByte + 1)))
         return;
     if (portsOpen())
-        traits.protocol().setPedalSet();
-    m.syncPresetGroup (SYNC_SCENE_PEDAL);
+        s.writePedals();
+    s.copyPedalsToAllScenes();
     if (announce)
         juce::KivMessageManager::postNotification (NOTIFY_PEDAL_SETTINGS, nullptr, 0);
 }
@@ -422,8 +425,7 @@ void KivPedalSetValuePanelOstraFamily::mouseDrag (const juce::MouseEvent& e)
     if (s[(size_t) byte] == value)
         return;
     s[(size_t) byte] = value;
-    auto& m = ownerPanel.traits.mirror();
-    m.setCurrentSceneByte (byte, value);
+    settingsparts::settingsOf (ownerPanel.traits.deviceId).setSceneByte (byte, value);
     pendingSend = true;
     if (! isTimerRunning())
         startTimer (100);

@@ -2,7 +2,6 @@
 
 #include "panels/common/PanelEdition.h"
 #include "app/ShellPanels.h"
-#include "panels/editing/EditingPanelTraits.h"
 #include "panels/settings/OstraSettingsRow.h"
 #include "SettingsLogic.h"
 

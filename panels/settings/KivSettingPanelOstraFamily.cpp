@@ -126,22 +126,22 @@ KivSettingPanelOstraFamily::~KivSettingPanelOstraFamily()
 }
 
 //==============================================================================
-void KivSettingPanelOstraFamily::editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits)
+void KivSettingPanelOstraFamily::editBlock (const std::vector<device::SettingsEdit>& edits)
 {
-    auto& m = traits.mirror();
-    if (m.traits.systemSettingsSize > dryWetByte)
-        m.editSystemSettings (edits);
+    auto& s = settingsparts::settingsOf (traits.deviceId);
+    if (s.blockSize() > dryWetByte)
+        s.editBlock (edits);
 }
 
 uint8_t KivSettingPanelOstraFamily::blockByte (int index) const
 {
-    return (uint8_t) juce::jmax (0, traits.mirror().getSystemSettingsByte (index));
+    return (uint8_t) juce::jmax (0, settingsparts::settingsOf (traits.deviceId).blockByte (index));
 }
 
 void KivSettingPanelOstraFamily::send()
 {
     if (canSend())
-        settingsparts::writeSystemSettings (traits.protocol());
+        settingsparts::settingsOf (traits.deviceId).writeBlock();
 }
 
 void KivSettingPanelOstraFamily::fill()
@@ -186,7 +186,7 @@ void KivSettingPanelOstraFamily::fill()
 
 void KivSettingPanelOstraFamily::refreshTexts()
 {
-    firmwareLabel->setText (juce::translate ("Firmware") + ":" + traits.mirror().getVersion(), juce::dontSendNotification);
+    firmwareLabel->setText (juce::translate ("Firmware") + ":" + settingsparts::settingsOf (traits.deviceId).firmwareVersion(), juce::dontSendNotification);
     versionLabel->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
     cpu1Label->setText (juce::translate ("CPU1") + ":0%", juce::dontSendNotification);
     cpu2Label->setText (juce::translate ("CPU2") + ":0%", juce::dontSendNotification);
@@ -205,8 +205,8 @@ void KivSettingPanelOstraFamily::overlayNotification (int id, void*, int)
     }
     else if (id == NOTIFY_CPU_LOAD)
     {
-        cpu1Label->setText (juce::String::formatted ("CPU1:%d%%", traits.mirror().getCPU1()), juce::dontSendNotification);
-        cpu2Label->setText (juce::String::formatted ("CPU2:%d%%", traits.mirror().getCPU2()), juce::dontSendNotification);
+        cpu1Label->setText (juce::String::formatted ("CPU1:%d%%", settingsparts::settingsOf (traits.deviceId).cpuLoad (1)), juce::dontSendNotification);
+        cpu2Label->setText (juce::String::formatted ("CPU2:%d%%", settingsparts::settingsOf (traits.deviceId).cpuLoad (2)), juce::dontSendNotification);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "panels/common/PanelEdition.h"
 #include "SettingsPanelParts.h"
+#include "device/SettingsDevice.h"
 
-#include "panels/editing/EditingPanelTraits.h"
 #include "panels/settings/OstraSettingsRow.h"
 #include "widgets/KivImageLanguage.h"
 
@@ -75,7 +75,7 @@ private:
     void send();
     /** Makes the changes to the mirror's system settings block as one step (nothing when the
         block is too short for the panel's bytes). */
-    void editBlock (const std::vector<UserDataFramingA::SettingsEdit>& edits);
+    void editBlock (const std::vector<device::SettingsEdit>& edits);
     uint8_t blockByte (int index) const;
 
     struct Snapshot { uint8_t record = 0, playback = 0, mode = 0, dryWet = 0, loopback = 0, outputPair = 0, wetSync = 0; } saved;

@@ -1,23 +1,14 @@
 #include "panels/settings/OstraSettingsRow.h"
 
 #include "catalogue/DeviceId.h"
-#include "protocol/framingA/KivMidiTransmissionOstra.h"
-#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 
 namespace
 {
-template <typename Mirror>
-UserDataFramingA& mirrorOf() { return *Singleton<Mirror>::GetInstancePtr(); }
-template <typename Protocol>
-KivMidiTransmissionFramingA& protocolOf() { return *Singleton<Protocol>::GetInstancePtr(); }
-
 constexpr OstraSettingsRow ostraRow()
 {
     OstraSettingsRow r {};
     r.modelName = "Ostra";
     r.deviceId = DEVICE_ID_OSTRA;
-    r.mirror = mirrorOf<UserDataOstra>;
-    r.protocol = protocolOf<KivMidiTransmissionOstra>;
     r.pedalModeRow = true;       // a mode row, 133 names
     r.pedalAmpExtra = false;
     r.pedalDeviceY = 165;
@@ -30,8 +21,6 @@ constexpr OstraSettingsRow ostraPlusRow()
     OstraSettingsRow r {};
     r.modelName = "OstraPlus";
     r.deviceId = DEVICE_ID_OSTRAPLUS;
-    r.mirror = mirrorOf<UserDataOstraPlus>;
-    r.protocol = protocolOf<KivMidiTransmissionOstraPlus>;
     r.pedalModeRow = false;      // no mode row, 139 names
     r.pedalAmpExtra = true;
     r.pedalDeviceY = 151;

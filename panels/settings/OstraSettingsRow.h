@@ -2,22 +2,16 @@
 
 #include "protocol/codec/RowField.h"
 
-class UserDataFramingA;
-class KivMidiTransmissionFramingA;
-
 /** What the device-settings panels of the two Ostra models (system settings, pedals, boot
-    picture, custom MIDI map) take from their model: its data mirror and protocol object, and
-    where its pedal panel differs. Every field is a RowField: a row that leaves one unset is
-    refused by `checked`. */
+    picture, custom MIDI map) take from their model: which it is, and where its pedal panel
+    differs (they reach the device through its settings and boot picture facets). Every field
+    is a RowField: a row that leaves one unset is refused by `checked`. */
 struct OstraSettingsRow : CheckedRow<OstraSettingsRow>
 {
     static constexpr const char* rowKind = "Ostra settings panels";
 
     RowField<const char*> modelName;
     RowField<int> deviceId;
-    /** The model's data mirror and protocol object (process-wide singletons). */
-    RowField<UserDataFramingA& (*)()> mirror;
-    RowField<KivMidiTransmissionFramingA& (*)()> protocol;
 
     /** The pedal panel's mode row (the mode switch byte of the pedal settings). */
     RowField<bool> pedalModeRow;
@@ -30,8 +24,8 @@ struct OstraSettingsRow : CheckedRow<OstraSettingsRow>
     template <typename Visit>
     constexpr void visitFields (Visit&& visit) const
     {
-        visit ("modelName", modelName), visit ("deviceId", deviceId), visit ("mirror", mirror);
-        visit ("protocol", protocol), visit ("pedalModeRow", pedalModeRow), visit ("pedalAmpExtra", pedalAmpExtra);
+        visit ("modelName", modelName), visit ("deviceId", deviceId);
+        visit ("pedalModeRow", pedalModeRow), visit ("pedalAmpExtra", pedalAmpExtra);
         visit ("pedalDeviceY", pedalDeviceY), visit ("pedalStateY", pedalStateY);
     }
 };

@@ -4,13 +4,13 @@
 
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
-#include "device/Operations.h"
+#include "device/ModelDevice.h"
+#include "device/SettingsDevice.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 namespace settingsparts
 {
@@ -149,11 +149,11 @@ void restoreLinkColourLater (juce::Label* link)
     });
 }
 
-void writeSystemSettings (KivMidiTransmissionFramingA& protocol)
+device::SettingsDevice& settingsOf (int deviceId)
 {
-    const auto block = protocol.mirror.getSystemSettings();
-    device::operationsFor (protocol.traits.deviceId)
-        .queueWhenIdle (device::Operations::Kind::settingsWrite, [&protocol, block] { protocol.setSystemSet (block); });
+    auto* d = device::forId (deviceId);
+    jassert (d != nullptr && d->settings() != nullptr);
+    return *d->settings();
 }
 } // namespace settingsparts
 

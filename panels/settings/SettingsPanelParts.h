@@ -13,16 +13,14 @@
 #include <memory>
 #include <vector>
 
-class KivMidiTransmissionFramingA;
+namespace device { class SettingsDevice; }
 
 /** The pieces every device-settings panel builds alike: its labels, check-box toggles, the
     language selector and the colours of its clickable links. Message thread only. */
 namespace settingsparts
 {
-/** Writes the model's system settings as the mirror holds them now: at once, or after the
-    device-changing operation that runs (each write a settings-write operation of its own, in
-    the order asked, every one with the block of its moment). */
-void writeSystemSettings (KivMidiTransmissionFramingA& protocol);
+/** The settings facet of the model with id `deviceId` (every model the panels serve has one). */
+device::SettingsDevice& settingsOf (int deviceId);
 
 const juce::Colour linkNormalColour (0xff333333);   // Kiv_Label_Normal_Preset_User_Colour
 const juce::Colour linkChosenColour (0xfff4cc10);   // Kiv_Label_Choose_Colour

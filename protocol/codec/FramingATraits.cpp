@@ -99,6 +99,7 @@ constexpr void ostraFamily (FramingATraits& t)
     t.scene.pedalFirst = 122;
     t.scene.pedalLast = 130;
     t.pedalWriteAnswered = true;
+    t.hasBootPicture = true;
     t.scene.sceneMasks = -1;
 
     t.systemSettingsSize = 26;
@@ -297,6 +298,7 @@ constexpr void cindraFamily (FramingATraits& t)
     t.scene.pedalFirst = 124;
     t.scene.pedalLast = 125;
     t.pedalWriteAnswered = false;  // no pedal write: two bytes, carried by the CC table
+    t.hasBootPicture = false;
     t.scene.sceneMasks = -1;
     t.ccTableSize = 92;
     t.tempoReplyHasExtra = false;
@@ -426,6 +428,7 @@ constexpr FramingATraits elvarRow()
     t.scene.pedalFirst = 121;
     t.scene.pedalLast = 125;
     t.pedalWriteAnswered = false;  // the pedal write has no answer of its own
+    t.hasBootPicture = false;
     t.scene.sceneMasks = 134;      // three u16 block masks
     t.ccTableSize = 85;
     t.systemSettingsSize = 23;

@@ -186,7 +186,8 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<bool> hasCaptureSlots;
     RowField<bool> followsChainNotice;    ///< reacts to the device notice 0D 00
     RowField<bool> pedalBytesPerScene;    ///< each scene keeps its own pedal bytes (else the pedal reply goes into every scene)
-    RowField<bool> pedalWriteAnswered;    ///< the pedal write is acknowledged (13 03); else nothing says it arrived
+    RowField<bool> pedalWriteAnswered;
+    RowField<bool> hasBootPicture;        ///< the device takes a picture of its own to show while it starts    ///< the pedal write is acknowledged (13 03); else nothing says it arrived
 
     CCTableLayout cc;
     RowField<const FlaggedParam*> flaggedParams;
@@ -262,7 +263,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (scene.tempoLow) X (scene.routing) X (scene.chainOrder) X (scene.name) X (scene.pedalFirst)          \
     X (scene.pedalLast) X (scene.footswitchFirst) X (scene.sceneMasks)                                     \
     X (ccTableSize) X (systemSettingsSize) X (deviceStateSize) X (presetsPerBank) X (tempoReplyHasExtra)   \
-    X (hasCaptureSlots) X (followsChainNotice) X (pedalBytesPerScene) X (pedalWriteAnswered)             \
+    X (hasCaptureSlots) X (followsChainNotice) X (pedalBytesPerScene) X (pedalWriteAnswered) X (hasBootPicture) \
     X (cc.areas) X (cc.areaCount) X (cc.masterVolumeEntry) X (cc.selectedBlockEntry)                       \
     X (cc.wahPositionEntry) X (cc.sceneEntry) X (cc.drumOnEntry) X (cc.drumStyleEntry)                     \
     X (cc.drumLevelEntry) X (cc.loopLevelEntry) X (cc.loopStateEntry) X (cc.footswitchFirstEntry)          \

@@ -2,6 +2,7 @@
 // each change sends, the radio cascades, OK and Cancel, the processor-load poll and Borel's
 // fixed controllers.
 #include "PanelFixture.h"
+#include "device/Operations.h"
 #include "panels/settings/KivDeviceSettingPanel.h"
 #include "panels/settings/KivMidiChartPanel.h"
 #include "panels/settings/KivFootPedalPanel.h"
@@ -51,6 +52,23 @@ const Model elvar { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedE
                     [] { return std::make_unique<KivSettingPanelElvar>(); } };
 
 std::string nameOf (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
+
+/** The routing bytes a radio cascade sent are its steps in order, starting with the first and
+    ending on the last: a block write asked while another is on its way waits and goes out with
+    the block as it is then, so steps between may be skipped. */
+void expectCascade (const std::vector<int>& sent, const std::vector<int>& steps)
+{
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.front(), steps.front());
+    EXPECT_EQ (sent.back(), steps.back());
+    size_t at = 0;
+    for (int r : sent)
+    {
+        while (at < steps.size() && steps[at] != r)
+            ++at;
+        EXPECT_LT (at, steps.size()) << "a block out of the cascade's order";
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -198,16 +216,40 @@ TEST_P (RoutingModels, ChoosingAModeRunsTheRadioCascadeStepByStep)
     panel->toggle (C::reampToggle)->triggerClick();
     pumpUntil ([&] { return panel->toggle (C::reampToggle)->getToggleState(); });
     // Normal's branch for the toggle switched off, Loopback's, then Reamp's.
-    EXPECT_EQ (routings (settle()), (std::vector<int> { 0x11, 0x01, 0x02 }));
+    expectCascade (routings (settle()), { 0x11, 0x01, 0x02 });
     EXPECT_FALSE (panel->toggle (C::loopbackToggle)->isEnabled());
 
     panel->toggle (C::dryOutToggle)->triggerClick();
     pumpUntil ([&] { return panel->toggle (C::dryOutToggle)->getToggleState(); });
-    EXPECT_EQ (routings (settle()), (std::vector<int> { 0x02, 0x00 }));
+    expectCascade (routings (settle()), { 0x02, 0x00 });
     panel->toggle (C::dryOutToggle)->triggerClick();   // already chosen: sent again
     pumpFor (20);
     EXPECT_EQ (routings (settle()), (std::vector<int> { 0x00 }));
     EXPECT_EQ (device->getState().systemSettings[routing], 0x00);
+}
+
+TEST_P (RoutingModels, ABlockWriteWaitingBehindAnOperationCarriesTheLevelsOfWhenItGoesOut)
+{
+    // A switch asks for the whole block while an operation runs; a level moved meanwhile goes
+    // out at once (BorelPlus: its control change) or asks for the block too (Elvar). The block
+    // sent at the operation's end holds the newer level, and the device ends where the panel is.
+    setByte (routing, 0x01);
+    setByte (record, 50);
+    auto panel = open();
+    auto& ops = device::operationsFor (env.traits.mirror().traits.deviceId);
+    auto ticket = ops.start (device::Operations::Kind::save);
+    ASSERT_TRUE (ticket);
+    panel->toggle (C::reampToggle)->triggerClick();
+    panel->fader (C::recordFader)->setVolume (80, true);
+    panel->flushPendingSend();
+    ticket.finish();
+
+    ASSERT_TRUE (pumpUntil ([&] { return device->getState().systemSettings[record] == 80 && ! ops.busy(); }));
+    const auto b = blocks (settle());
+    ASSERT_FALSE (b.empty());
+    EXPECT_EQ (b.back()[record], 80);
+    EXPECT_EQ (b.back()[routing], 0x02);
+    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().getSystemSettings());
 }
 
 TEST_P (RoutingModels, ResetFromReampSendsEachStepThenTheLevels)
@@ -218,10 +260,7 @@ TEST_P (RoutingModels, ResetFromReampSendsEachStepThenTheLevels)
     panel->mouseUp (Mouse::event (*panel, up, up));
     panel->flushPendingSend();
     const auto sent = settle();
-    const auto modes = routings (sent);
-    ASSERT_GE (modes.size(), 2u);
-    EXPECT_EQ (modes[0], 0x02);
-    EXPECT_EQ (modes[1], 0x01);
+    expectCascade (routings (sent), { 0x02, 0x01, 0x01 });
     EXPECT_EQ (blocks (sent).back()[record], 50);
     EXPECT_EQ (byte (playback), 50);
     EXPECT_TRUE (panel->toggle (C::straightToggle)->getToggleState());

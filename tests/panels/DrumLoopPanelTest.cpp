@@ -281,7 +281,7 @@ protected:
         EXPECT_TRUE (mirror().setLoopBlock ({ s.loop.begin(), s.loop.end() }));
     }
 
-    UserDataFramingA& mirror() const { return model.edition->mirror(); }
+    UserDataFramingA& mirror() const { return env.traits.mirror(); }
     const CCTableLayout& cc() const { return mirror().traits.cc; }
     int ccNumber (int entry) const { return env.cc (entry); }
 

@@ -1,6 +1,7 @@
 // The device-settings panels against the simulated devices: message sequences of the system
 // settings, the boot picture upload, the custom MIDI map and the pedal panel.
 #include "PanelFixture.h"
+#include "device/Operations.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/KivMidiSettingPanelOstraFamily.h"
 #include "panels/settings/KivPedalSettingPanelOstraFamily.h"
@@ -125,8 +126,21 @@ TEST_P (SettingsPanels, ReampFromNormalRunsTheRadioCascadeInOrder)
     std::vector<int> routing;
     for (auto& b : blocks)
         routing.push_back (b[(size_t) settingslogic::routingByte]);
-    // Normal's handler (left mode), loopback off, output 3/4's handler (switched off), output 1/2, Reamp.
-    EXPECT_EQ (routing, (std::vector<int> { 0x51, 0x41, 0x41, 0x01, 0x02 }));
+    // Normal's handler (left mode), loopback off, output 3/4's handler (switched off), output 1/2,
+    // Reamp. A write asked while another is on its way waits and goes out with the block as it
+    // is then, together with the writes asked after it: the device sees the steps in order,
+    // some perhaps skipped, and ends on the last.
+    const std::vector<int> steps { 0x51, 0x41, 0x41, 0x01, 0x02 };
+    ASSERT_FALSE (routing.empty());
+    EXPECT_EQ (routing.front(), 0x51);
+    EXPECT_EQ (routing.back(), 0x02);
+    size_t at = 0;
+    for (int r : routing)
+    {
+        while (at < steps.size() && steps[at] != r)
+            ++at;
+        EXPECT_LT (at, steps.size()) << "a block out of the cascade's order";
+    }
     EXPECT_EQ (device->getState().systemSettings[(size_t) settingslogic::routingByte], 0x02);
 
     // From Reamp with output 1/2 already chosen, Dry Out: Reamp's handler, then Dry Out's.
@@ -170,12 +184,14 @@ TEST_P (SettingsPanels, CancelRestoresTheSnapshotAndSendsIt)
     panel->logicCancel();
     panel->logicCancel();   // the window's closePanel runs it again: nothing more
 
-    // Output 1/2's handler (switched off by its group), output 3/4's, then the restored block.
+    // Output 1/2's handler (switched off by its group), output 3/4's, then the restored block; a
+    // write that waits behind another goes out with the block as it is when sent, so the device
+    // ends on the restored block.
     const auto blocks = systemSetWrites (env);
-    ASSERT_EQ (blocks.size(), 3u);
-    EXPECT_EQ (blocks[1][(size_t) settingslogic::routingByte], 0xC2);
-    EXPECT_EQ (blocks[2][(size_t) settingslogic::routingByte], 0x82);
-    EXPECT_EQ (blocks[2][(size_t) settingslogic::playbackLevelByte], 33);
+    ASSERT_GE (blocks.size(), 2u);
+    EXPECT_EQ (blocks.back()[(size_t) settingslogic::routingByte], 0x82);
+    EXPECT_EQ (blocks.back()[(size_t) settingslogic::playbackLevelByte], 33);
+    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().getSystemSettings());
     EXPECT_TRUE (panel->isClosing());
 }
 
@@ -626,6 +642,30 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
     EXPECT_EQ (m.back(), 0xF7);
     EXPECT_EQ (env.traits.mirror().getCCOfEntry (size - 1), size - 1);
     EXPECT_TRUE (env.closedPopup);
+}
+
+TEST_P (MidiMap, ApplyWhileAnOperationRunsReachesTheDeviceBeforeTheNextControlChange)
+{
+    // Program and device change maps at the same point: the map write does not wait for the
+    // running operation, and a knob moved after Apply reaches a device that uses the new map.
+    auto& ops = device::operationsFor (env.traits.mirror().traits.deviceId);
+    auto ticket = ops.start (device::Operations::Kind::save);
+    ASSERT_TRUE (ticket);
+    KivMidiSettingPanelOstraFamily panel (settingsRow (env));
+    panel.defaultButton->triggerClick();
+    ASSERT_TRUE (drainDeferred());
+    panel.applyButton->triggerClick();
+    ASSERT_TRUE (drainDeferred());
+    KivMidi::GetInstancePtr()->getMidiIO()->addControllerEvent (40, 9, 5);   // entry 40 under the new map
+
+    ASSERT_TRUE (env.settleLink());
+    const auto received = env.received();
+    ASSERT_EQ (received.size(), 2u);
+    EXPECT_EQ (Bytes (received[0].begin(), received[0].begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x01 }));
+    EXPECT_EQ (received[1], (Bytes { 0xB0, 40, 9 }));
+    EXPECT_EQ (device->getState().ccTable, env.traits.mirror().getCCTable());
+    EXPECT_TRUE (ops.busy());   // the operation still runs
+    ticket.finish();
 }
 
 TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)

@@ -5,7 +5,8 @@
 #include "app/CommonCode.h"
 #include "app/StandaloneFilterWindow.h"
 #include "link/KivMidi.h"
-#include "protocol/framingA/UserDataFramingA.h"
+#include "device/DrumLoopDevice.h"
+#include "device/ModelDevice.h"
 
 namespace drumlooppanel
 {
@@ -37,8 +38,8 @@ juce::Array<juce::File> walkDrumLoopPanel (StandaloneFilterWindow& window, const
         return written;
 
     auto* io = KivMidi::GetInstancePtr()->getMidiIO();
-    auto& mirror = panel->edition.mirror();
-    auto looperState = [&mirror] { return mirror.getLoopByte (1); };
+    auto& drumLoop = *device::forId (panel->edition.deviceId)->drumLoop();
+    auto looperState = [&drumLoop] { return drumLoop.loopByte (1); };
     // Clicks a button and waits until the device has taken the message and reported back.
     auto press = [&] (juce::Button& (*button) (KivDrumLoopPanel&), int expectState)
     {

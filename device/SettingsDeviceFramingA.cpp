@@ -1,0 +1,256 @@
+// The framing-A editions of the settings, drum and looper, and boot picture facets: they reach
+// the model's protocol object and data mirror each time they are used.
+#include "device/ModelDeviceEditions.h"
+#include "device/BootPictureDevice.h"
+#include "device/DrumLoopDevice.h"
+#include "device/MirrorReads.h"
+#include "device/SettingsDevice.h"
+
+#include "protocol/codec/FramingARequests.h"
+#include "protocol/RequestHold.h"
+
+namespace device
+{
+namespace
+{
+using Kind = Operations::Kind;
+
+/** The settings write's pause after it, and that of the MIDI map (neither has an answer). */
+constexpr int midiMapWaitMs = 1000;
+
+class FramingASettings final : public SettingsDevice
+{
+public:
+    FramingASettings (int id, Operations& operations) : deviceId (id), ops (operations) {}
+
+    int blockSize() const override { return m().traits.systemSettingsSize; }
+    int blockByte (int index) const override { return m().getSystemSettingsByte (index); }
+    std::vector<uint8_t> block() const override { return m().getSystemSettings(); }
+
+    bool editBlock (const std::vector<SettingsEdit>& edits) override
+    {
+        std::vector<UserDataFramingA::SettingsEdit> e;
+        e.reserve (edits.size());
+        for (auto& x : edits)
+            e.push_back ({ x.index, x.value, x.mask });
+        return m().editSystemSettings (e);
+    }
+
+    void writeBlock() override
+    {
+        // One write waits at a time; it takes the block when it goes out, so later changes
+        // ride on it.
+        if (std::exchange (*writeWaiting, true))
+            return;
+        ops.queueWhenIdle (Kind::settingsWrite, [this, waiting = writeWaiting]
+        {
+            *waiting = false;
+            if (auto* p = framingAProtocol (deviceId))
+                p->setSystemSet();
+        });
+    }
+
+    int ccOfEntry (int entry) const override { return entry < 0 ? -1 : m().getCCOfEntry (entry); }
+
+    void sendController (int controller, int value, int waitMs) override
+    {
+        if (controller < 0 || controller > 127)
+            return;
+        if (auto* io = port())
+            io->addControllerEvent (controller, value, waitMs);
+    }
+
+    juce::String firmwareVersion() const override { return m().getVersion(); }
+    int cpuLoad (int which) const override { return which == 1 ? m().getCPU1() : m().getCPU2(); }
+
+    bool askCpuLoad (std::function<void()> settled) override
+    {
+        auto* p = framingAProtocol (deviceId);
+        if (p == nullptr)
+            return false;
+        p->getCPU ([settled = std::move (settled)] (int, void*, unsigned long) { if (settled) settled(); });
+        return true;
+    }
+
+    std::vector<uint8_t> currentScene() const override { return m().getCurrentSceneBytes(); }
+    int sceneByte (int index) const override { return m().getCurrentSceneByte (index); }
+    bool setSceneBytes (int first, const uint8_t* bytes, size_t count) override { return m().setCurrentSceneBytes (first, bytes, count); }
+    bool setSceneByte (int index, uint8_t value) override { return m().setCurrentSceneByte (index, value); }
+    bool setSceneByteInAllScenes (int index, uint8_t value, int companion) override { return m().setByteInAllScenes (index, value, companion); }
+    bool setSceneBits (int index, uint8_t value, uint8_t mask) override { return m().setCurrentSceneBits (index, value, mask); }
+    void copyPedalsToAllScenes() override { m().syncPresetGroup (SYNC_SCENE_PEDAL); }
+
+    void readPedals() override
+    {
+        if (auto* p = framingAProtocol (deviceId))
+            p->getPedalSet();
+    }
+
+    void writePedals() override
+    {
+        if (auto* p = framingAProtocol (deviceId))
+            p->setPedalSet();
+    }
+
+    std::vector<uint8_t> midiMap() const override { return m().getCCTable(); }
+    int entrySceneByte (int entry) const override { return m().getEntrySceneByte (entry); }
+
+    bool applyMidiMap (const std::vector<uint8_t>& table) override
+    {
+        if (! m().setCCTable (table))
+            return false;
+        auto* io = port();
+        if (io == nullptr)
+            return true;
+        const auto message = framingA::request::setMidiPara (table.data(), table.size());
+        // Queued now, also behind a running operation: program and device then change maps at
+        // the same point of the queue. When nothing runs, the write is an operation of its own
+        // until it has gone out.
+        std::shared_ptr<void> hold;
+        if (auto ticket = ops.tryStart (Kind::settingsWrite))
+            hold = ticket.hold();
+        io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr,
+                                      [hold] (int, void*, unsigned long) {}, midiMapWaitMs);
+        return true;
+    }
+
+    int usb (Usb) const override { return 0; }
+    bool isUsbController (int) const override { return false; }
+    void sendUsb (Usb, int) override {}
+    void storeUsb (int, int, int) override {}
+
+private:
+    UserDataFramingA& m() const { return *framingAMirror (deviceId); }
+
+    const int deviceId;
+    Operations& ops;
+    std::shared_ptr<bool> writeWaiting = std::make_shared<bool> (false);
+};
+
+//==============================================================================
+class FramingADrumLoop final : public DrumLoopDevice
+{
+public:
+    explicit FramingADrumLoop (int id) : deviceId (id) {}
+
+    int drumByte (int index) const override { return m().getDrumByte (index); }
+    int loopByte (int index) const override { return m().getLoopByte (index); }
+    bool setDrumByte (int index, uint8_t value) override { return m().setDrumByte (index, value); }
+    bool setLoopByte (int index, uint8_t value) override { return m().setLoopByte (index, value); }
+
+    void writeDrum() override
+    {
+        if (auto* p = framingAProtocol (deviceId))
+            p->setDrum();
+    }
+
+    void writeLoop() override
+    {
+        if (auto* p = framingAProtocol (deviceId))
+            p->setLoop();
+    }
+
+    void send (Control control, int value, int waitMs) override
+    {
+        const int cc = editing::ccEntry (m(), entryOf (control));
+        if (cc < 0)
+            return;
+        if (auto* io = port())
+            io->addControllerEvent (cc, value, waitMs);
+    }
+
+    std::optional<Control> controlOf (int controller) const override
+    {
+        for (auto c : { Control::drumOn, Control::drumStyle, Control::drumLevel, Control::loopState, Control::loopLevel })
+            if (controller >= 0 && editing::ccEntry (m(), entryOf (c)) == controller)
+                return c;
+        return std::nullopt;
+    }
+
+private:
+    UserDataFramingA& m() const { return *framingAMirror (deviceId); }
+
+    int entryOf (Control c) const
+    {
+        const auto& cc = m().traits.cc;
+        switch (c)
+        {
+            case Control::drumOn:    return cc.drumOnEntry;
+            case Control::drumStyle: return cc.drumStyleEntry;
+            case Control::drumLevel: return cc.drumLevelEntry;
+            case Control::loopState: return cc.loopStateEntry;
+            case Control::loopLevel: return cc.loopLevelEntry;
+        }
+        return -1;
+    }
+
+    const int deviceId;
+};
+
+//==============================================================================
+class FramingABootPicture final : public BootPictureDevice
+{
+public:
+    FramingABootPicture (int id, Operations& operations, SettingsDevice& settingsPart)
+        : deviceId (id), ops (operations), settings (settingsPart)
+    {
+    }
+
+    /** Byte 5 of the system settings block. */
+    static constexpr int choiceByte = 5;
+
+    int choice() const override { return settings.blockByte (choiceByte); }
+
+    void choose (bool user) override
+    {
+        if (settings.editBlock ({ { choiceByte, (uint8_t) (user ? 1 : 0) } }))
+            settings.writeBlock();
+    }
+
+    Start upload (std::vector<uint8_t> data) override
+    {
+        auto* p = framingAProtocol (deviceId);
+        if (p == nullptr)
+            return Start::failed;
+        auto ticket = ops.start (Kind::bootPicture);
+        if (! ticket)
+            return Start::busy;
+        // The upload keeps the operation until its last chunk is answered or it stops.
+        const RequestHold hold (ticket.hold());
+        return p->uploadBootPicture (std::move (data)) ? Start::started : Start::failed;
+    }
+
+    void cancel() override
+    {
+        if (auto* p = framingAProtocol (deviceId))
+            p->cancelBootPicture();
+    }
+
+    bool uploading() const override
+    {
+        auto* p = framingAProtocol (deviceId);
+        return p != nullptr && p->isBootPictureUploading();
+    }
+
+private:
+    const int deviceId;
+    Operations& ops;
+    SettingsDevice& settings;
+};
+} // namespace
+
+std::unique_ptr<SettingsDevice> makeFramingASettings (int deviceId, Operations& ops)
+{
+    return std::make_unique<FramingASettings> (deviceId, ops);
+}
+
+std::unique_ptr<DrumLoopDevice> makeFramingADrumLoop (int deviceId)
+{
+    return std::make_unique<FramingADrumLoop> (deviceId);
+}
+
+std::unique_ptr<BootPictureDevice> makeFramingABootPicture (int deviceId, Operations& ops, SettingsDevice& settings)
+{
+    return std::make_unique<FramingABootPicture> (deviceId, ops, settings);
+}
+} // namespace device
