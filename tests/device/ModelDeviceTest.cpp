@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "device/ModelDevice.h"
+#include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
+#include "device/DrumLoopDevice.h"
+#include "device/SettingsDevice.h"
 #include "device/NameFilters.h"
 #include "device/PresetLibrary.h"
 #include "catalogue/ModelCatalogueData.h"
@@ -32,7 +35,7 @@ device::ToolbarDevice& toolbarOf (int id)
     return d->toolbar();
 }
 
-TEST (ModelDevice, OneDevicePerCatalogueModelWithCapturesWhereTheModelHasThem)
+TEST (ModelDevice, OneDevicePerCatalogueModelWithEachFacetWhereTheModelHasIt)
 {
     ASSERT_EQ (lumen::catalogue::models().size(), 6);
     for (auto& model : lumen::catalogue::models())
@@ -46,6 +49,11 @@ TEST (ModelDevice, OneDevicePerCatalogueModelWithCapturesWhereTheModelHasThem)
         const auto* row = traits::forDeviceId (id);
         EXPECT_EQ (d->captures() != nullptr, row != nullptr && row->hasCaptureSlots) << d->name();
         EXPECT_EQ (device::framingAMirror (id) != nullptr, row != nullptr) << d->name();
+        // Every model has settings; the drum and looper where its toolbar shows the panel, the
+        // boot picture where its row says the device takes one.
+        EXPECT_NE (d->settings(), nullptr) << d->name();
+        EXPECT_EQ (d->drumLoop() != nullptr, lumen::catalogue::toolbarFactsFor (id)->hasDrumLoopPanel) << d->name();
+        EXPECT_EQ (d->bootPicture() != nullptr, row != nullptr && row->hasBootPicture) << d->name();
     }
     EXPECT_EQ (device::forId (DEVICE_ID_NONE), nullptr);
     EXPECT_EQ (device::forId (4), nullptr);
