@@ -36,6 +36,20 @@ TEST (Translations, ParseTheShippedFiles)
     EXPECT_EQ (chinese->translate ("settings"), "settings");   // keys are case-sensitive
 }
 
+// The MIDI chart's two-line footer is translated in every language, its line break kept.
+TEST (Translations, TheMidiChartFooterHasEveryLanguagesText)
+{
+    const juce::String key ("Presets use Program Change: PC C0 00~06\nFor example, Preset 1= PC C0 00");
+    for (const char* file : { "lang_chs.txt", "lang_cht.txt", "lang_french.txt", "lang_german.txt", "lang_italian.txt",
+                              "lang_korean.txt", "lang_spanish.txt", "lang_thai.txt", "lang_russian.txt" })
+    {
+        const auto text = LanguageManager::parseTranslation (translationFile (file))->translate (key);
+        EXPECT_NE (text, key) << file;
+        EXPECT_TRUE (text.containsChar ('\n') && text.contains ("PC C0 00~06")) << file;
+    }
+    EXPECT_EQ (LanguageManager::parseTranslation (translationFile ("lang_en.txt"))->translate (key), key);
+}
+
 // An entry line whose key quote is never closed (a file cut short, an edit gone wrong) is left
 // out; the framework's parser would read past the line's end. The other entries still count.
 TEST (Translations, EntryLinesMissingTheirQuotesAreLeftOut)

@@ -183,7 +183,7 @@ TEST_F (TranslationFiles, FrameworkReaderInstallsEveryEntry)
         EXPECT_EQ (strings.getMappings().size(), (int) f.entries.size()) << f.name;
 
         for (auto& e : f.entries)
-            EXPECT_EQ (strings.translate (e.key, "<missing>"), e.text.replace ("\\n", "\n")) << f.name << ": " << e.key;
+            EXPECT_EQ (strings.translate (e.key.replace ("\\n", "\n"), "<missing>"), e.text.replace ("\\n", "\n")) << f.name << ": " << e.key;
     }
 }
 
