@@ -141,6 +141,6 @@ std::string singleFileName (const std::string& slotLabel, const std::string& pre
     auto name = presetName;
     while (! name.empty() && (name.back() == ' ' || name.back() == '\0'))
         name.pop_back();
-    return irfile::safeFileName (slotLabel + " " + name + extension);
+    return irfile::safeFileName ((name.empty() ? slotLabel : slotLabel + " " + name) + extension);
 }
 } // namespace borelfile

@@ -77,7 +77,8 @@ std::optional<AllFile> readAll (const uint8_t* payload, size_t length);
 std::vector<uint8_t> allPayload (const std::vector<Record>& records);
 
 /** The file name of a single export: the slot label, a blank, the preset name without its
-    padding blanks and the extension, made safe as one file name (two presets of one name no
-    longer meet). */
+    padding blanks and the extension (a nameless preset: the label and the extension), made
+    safe as one file name (two presets of one name no longer meet). No blank stands before
+    the extension. */
 std::string singleFileName (const std::string& slotLabel, const std::string& presetName);
 } // namespace borelfile

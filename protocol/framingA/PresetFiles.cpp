@@ -237,7 +237,8 @@ juce::String allPatchFileName (const FramingATraits& t) { return t.patchFiles.al
 
 juce::String singlePatchFileName (const FramingATraits& t, const juce::String& bankLabel, const juce::String& presetName)
 {
-    const auto name = bankLabel + " " + presetName + extension (t);
+    const auto stem = (bankLabel + " " + presetName).trimEnd();
+    const auto name = stem + extension (t);
     return juce::String::fromUTF8 (irfile::safeFileName (name.toStdString()).c_str());
 }
 

@@ -122,9 +122,10 @@ std::optional<juce::MemoryBlock> readFileOfKind (const FramingATraits& t, const 
 juce::String extension (const FramingATraits& t);
 /** "OstraAllPatch.ostrapatch", "CindraAllPatch.cindrapatch", ... */
 juce::String allPatchFileName (const FramingATraits& t);
-/** The bank label, a blank, the preset name and the extension, made safe as one file name:
-    no path separator, reserved or control character survives and no leading dot, so the
-    name cannot leave the folder it is put in. */
+/** The bank label, a blank, the preset name without its trailing blanks and the extension
+    (a nameless preset: the label and the extension), made safe as one file name: no path
+    separator, reserved or control character survives and no leading dot, so the name cannot
+    leave the folder it is put in. No blank stands before the extension. */
 juce::String singlePatchFileName (const FramingATraits& t, const juce::String& bankLabel, const juce::String& presetName);
 
 //==============================================================================

@@ -357,6 +357,7 @@ TEST (BorelPresetFiles, SingleFileNamesCarryTheSlotLabelAndStayInTheirFolder)
 {
     EXPECT_EQ (borelfile::singleFileName ("2C", "Lead: Hot!"), "2C Lead_ Hot!.kivpreset");
     EXPECT_EQ (borelfile::singleFileName ("9D", "My Borel: Lead 2    "), "9D My Borel_ Lead 2.kivpreset");   // the padding goes
+    EXPECT_EQ (borelfile::singleFileName ("3A", "    "), "3A.kivpreset");   // no blank before the extension
     EXPECT_NE (borelfile::singleFileName ("1A", "Same"), borelfile::singleFileName ("1B", "Same"));
     EXPECT_EQ (borelfile::singleFileName ("1A", "../up").find ('/'), std::string::npos);
 }

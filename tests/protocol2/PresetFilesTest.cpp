@@ -211,6 +211,10 @@ TEST (PresetFileNames, HostileNamesStayInsideTheFolder)
 {
     EXPECT_EQ (singlePatchFileName (traits::ostra, "1A", "Clean"), "1A Clean.ostrapatch");
     EXPECT_EQ (singlePatchFileName (traits::ostraPlus, "3D", "Lead"), "3D Lead.ostrapluspatch");
+    // No blank before the extension: a name padded with blanks, or none at all.
+    EXPECT_EQ (singlePatchFileName (traits::elvar, "2B", "Lead   "), "2B Lead.elvarpatch");
+    EXPECT_EQ (singlePatchFileName (traits::cindra, "1A", ""), "1A.cindrapatch");
+    EXPECT_EQ (singlePatchFileName (traits::ostra, "1A", "   "), "1A.ostrapatch");
     EXPECT_EQ (allPatchFileName (traits::ostra), "OstraAllPatch.ostrapatch");
     EXPECT_EQ (allPatchFileName (traits::ostraPlus), "OstraAllPatch.ostrapluspatch");
 
