@@ -163,6 +163,8 @@ private:
             return true;
         }
 
+        bool busy() const override { return d.operations().busy(); }
+
         void swap (int source, int target) override
         {
             auto ticket = d.operations().start (Operations::Kind::presetSwap);

@@ -350,6 +350,8 @@ private:
             return true;
         }
 
+        bool busy() const override { return d.operations().busy(); }
+
         void swap (int source, int target) override
         {
             // The rows keep their labels until the device has exchanged the slots: its

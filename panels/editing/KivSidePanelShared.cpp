@@ -125,6 +125,24 @@ void CellRootShared::placeDragRow (int top)
 
 void CellRootShared::mouseDown (const juce::MouseEvent& e)
 {
+    int i = 0;
+    while (i < rows.size() && ! rows[i]->getBounds().contains (e.getPosition()))
+        ++i;
+    const int index = (sidePanel->presetType == 2 ? source.userPresetCount() : 0) + i;
+    if (i < rows.size() && index != source.currentSlot())
+    {
+        if (source.select (index))
+        {
+            juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAMES_CHANGED, nullptr, 0);
+            juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+        }
+        else if (source.busy())
+        {
+            // Refused while an operation runs: the list keeps its marks and nothing is dragged.
+            pressedRow = nullptr;
+            return;
+        }
+    }
     lastPointerY = screenY (e);
     dropIndex = -1;
     if (pressedRow != nullptr)
@@ -132,23 +150,10 @@ void CellRootShared::mouseDown (const juce::MouseEvent& e)
         pressedRow->unselect();
         pressedRow = nullptr;
     }
-
-    int i = 0;
-    for (; i < rows.size(); ++i)
-    {
-        if (rows[i]->getBounds().contains (e.getPosition()))
-            break;
-        rows[i]->unselect();
-    }
+    for (int above = 0; above < juce::jmin (i, rows.size()); ++above)
+        rows[above]->unselect();
     if (i >= rows.size())
         return;
-
-    const int index = (sidePanel->presetType == 2 ? source.userPresetCount() : 0) + i;
-    if (index != source.currentSlot() && source.select (index))
-    {
-        juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAMES_CHANGED, nullptr, 0);
-        juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    }
     // Factory rows are selected but never dragged.
     if (sidePanel->presetType != 1)
     {
@@ -235,7 +240,12 @@ void CellRootShared::mouseUp (const juce::MouseEvent&)
     stopTimer (1);
     stopTimer (2);
 
+    // The pressed row showed the drop place during the drag; it takes its own preset back at
+    // once. A swap the device makes relabels the list when the device state follows; one that
+    // is refused or not answered leaves the list as the device has it.
     const int from = dragRow->presetIndex, target = pressedRow->presetIndex;
+    pressedRow->updateID ((int16_t) from);
+    pressedRow->updateName ((int16_t) from);
     if (from != target)
         source.swap (from, target);
 }

@@ -2,6 +2,7 @@
 #include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/PanelWiring.h"
 #include "widgets/KivKnob.h"
+#include "device/Operations.h"
 
 using namespace lumen::test;
 using lumen::sim::Bytes;
@@ -145,6 +146,34 @@ TEST_P (ThreeSceneSideList, AnUnansweredSwapChangesNothing)
     pumpFor (deviceMs (1200));   // past the first resend
     EXPECT_EQ (m.getStoredPreset (1), group1);
     EXPECT_EQ (editing::deviceStateByte (m, 0), 1);
+    // No row keeps the label the drag showed on it.
+    for (int row : { 1, 2 })
+        EXPECT_EQ (root.rows[row]->indexLabel.getText(), m.getUserPresetIndexName (row)) << row;
+}
+
+TEST_P (ThreeSceneSideList, WhileAnOperationRunsAPressMarksNothingAndADropLeavesNoLabel)
+{
+    auto side = GetParam().makeSideList();
+    auto& root = *side->cellRoot;
+    editing::setDeviceStateByte (m, 0, 1);
+    Mouse::click (root, centreOf (*root.rows[1]));
+    ASSERT_TRUE (root.rows[1]->selected);
+    env.device.clearLog();
+
+    auto ticket = device::operationsFor (GetParam().traits.deviceId).start (device::Operations::Kind::save);
+    ASSERT_TRUE (ticket);
+    // A press on another row is refused: the current row keeps its mark and nothing is dragged.
+    Mouse::drag (root, centreOf (*root.rows[4]), centreOf (*root.rows[6]), 6);
+    EXPECT_TRUE (root.rows[1]->selected);
+    EXPECT_FALSE (root.rows[4]->selected);
+    EXPECT_TRUE (root.dragRow == nullptr || ! root.dragRow->isVisible());
+    // A drag of the current row ends in a swap refused as busy: every row shows its own preset.
+    Mouse::drag (root, centreOf (*root.rows[1]), centreOf (*root.rows[3]), 6);
+    for (int row : { 1, 3, 4, 6 })
+        EXPECT_EQ (root.rows[row]->indexLabel.getText(), m.getUserPresetIndexName (row)) << row;
+    EXPECT_EQ (editing::deviceStateByte (m, 0), 1);
+    EXPECT_TRUE (env.received().empty());
+    ticket.finish();
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, ThreeSceneSideList, ::testing::ValuesIn (threeSceneModels),
