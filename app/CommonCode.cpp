@@ -178,6 +178,12 @@ void CommonCode::showRestorePanelEnd()
         restore->restoreEnd();
 }
 
+void CommonCode::closePopupPanel (const juce::Component* panel)
+{
+    if (panel != nullptr && currentPopupPanel.get() == panel)
+        closePopupPanel();
+}
+
 void CommonCode::closePopupPanel()
 {
     if (auto* strip = overlayHost != nullptr ? overlayHost->getBlackComponent() : nullptr)
@@ -316,7 +322,7 @@ void CommonCode::showGlobalTips (juce::Component* target, unsigned char cc, int 
 }
 
 //==============================================================================
-void CommonCode::showPresetProgressPanel (short total, KivPresetProgressPanel::Type type)
+KivPresetProgressPanel* CommonCode::showPresetProgressPanel (short total, KivPresetProgressPanel::Type type)
 {
     discardPopupPanel();
 
@@ -324,6 +330,7 @@ void CommonCode::showPresetProgressPanel (short total, KivPresetProgressPanel::T
     auto* progress = panel.get();
     openPopupPanel (std::move (panel), false);
     progress->start (total, type);
+    return progress;
 }
 
 void CommonCode::addPresetProgress()

@@ -95,6 +95,10 @@ public:
         this from one of its own event handlers and still return through its own code. */
     void closePopupPanel();
 
+    /** As closePopupPanel, only while `panel` is the one in the slot (an operation closing its
+        own panel leaves a later one alone). */
+    void closePopupPanel (const juce::Component* panel);
+
     /** The panel in the `current popup panel` slot, or null. */
     juce::Component* getCurrentPopupPanel() const { return currentPopupPanel.get(); }
 
@@ -130,8 +134,8 @@ public:
     std::atomic<juce::int64> lastBlockChangeTime { 0 };
 
     //==============================================================================
-    /** Opens the progress panel for `total` items into the popup slot. */
-    void showPresetProgressPanel (short total, KivPresetProgressPanel::Type type);
+    /** Opens the progress panel for `total` items into the popup slot and returns it. */
+    KivPresetProgressPanel* showPresetProgressPanel (short total, KivPresetProgressPanel::Type type);
     /** Advances the progress panel by one item; ignored when the slot holds none. */
     void addPresetProgress();
 

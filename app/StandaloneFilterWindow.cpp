@@ -710,7 +710,15 @@ void StandaloneFilterWindow::toggleToolbarPanel (ToolbarPanel kind)
 
     openInSlot (kind, std::move (panel));
     if (kind == ToolbarPanel::settings)
-        CommonCode::GetInstancePtr()->closePopupPanel();
+    {
+        // A transfer's progress stays above the settings until the transfer has ended.
+        auto* common = CommonCode::GetInstancePtr();
+        auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+        if (progress != nullptr && ! progress->isFinished())
+            progress->toFront (false);
+        else
+            common->closePopupPanel();
+    }
 }
 
 void StandaloneFilterWindow::showPresetSaveAsPanel()

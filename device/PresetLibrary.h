@@ -97,6 +97,8 @@ public:
         started; otherwise false with the hint that tells why: "Transfer Busy" while another
         operation runs, or the file's fault. */
     virtual bool importAllPresets (const juce::File& file) = 0;
+    /** True while an all-presets import runs (its progress panel counts its records). */
+    virtual bool isImportingAll() const = 0;
 
     //==========================================================================
     /** The library of the device with id `deviceId` (its ModelDevice's), or null for an id that

@@ -43,6 +43,7 @@ public:
     bool importPresetFile (int slot, const juce::File& file) override;
     FileKind fileKindOfSize (juce::int64 size) const override;
     bool importAllPresets (const juce::File& file) override;
+    bool isImportingAll() const override { return protocol.isBulkImportRunning(); }
 
     /** The model's one device-changing operation at a time. */
     device::Operations& operations() const;

@@ -140,12 +140,9 @@ bool PresetLibraryFramingA::prepareExport (const juce::Array<int>& slots, std::f
     std::vector<int> wanted (slots.begin(), slots.end());
     return protocol.readPresetIRsForExport (std::move (wanted), [ready = std::move (ready)] (std::vector<int> missing)
     {
+        // The export closes its own progress panel.
         if (! missing.empty())
-        {
-            auto& host = ProtocolHost::get();
-            host.closePopupPanel();
-            host.showFailure (ProtocolHost::Failure::irReadIncomplete);
-        }
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
         ready (missing.empty());
     });
 }

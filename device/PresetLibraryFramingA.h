@@ -40,6 +40,7 @@ public:
     bool importPresetFile (int slot, const juce::File& file) override;
     FileKind fileKindOfSize (juce::int64 size) const override;
     bool importAllPresets (const juce::File& file) override;
+    bool isImportingAll() const override { return protocol.isBulkImportRunning(); }
 
     /** The edit buffer with `name` in the name bytes of every scene (zero-padded). */
     std::vector<uint8_t> namedEditBuffer (const juce::String& name) const;

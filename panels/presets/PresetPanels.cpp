@@ -291,9 +291,9 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
     if (library == nullptr || slots.isEmpty() || exporting)
         return false;
     auto* common = CommonCode::GetInstancePtr();
-    // The model still gathers for an export begun earlier: nothing failed, and that export keeps
-    // its progress panel.
-    if (library->isPreparingExport())
+    // The model still gathers for an export begun earlier, or an all-presets import runs: nothing
+    // failed, and the running transfer keeps its progress panel.
+    if (library->isPreparingExport() || library->isImportingAll())
     {
         common->showHints (LUMENFOLD_TRANSFER_BUSY);
         return false;
@@ -340,28 +340,32 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
     int presets = 0;
     for (auto& item : items)
         presets += presetsOf (item);
-    common->showPresetProgressPanel ((short) presets, KivPresetProgressPanel::exportToFiles);
+    // The export's failures close this progress panel only, never what took the slot since.
+    juce::Component::SafePointer<juce::Component> progress (common->showPresetProgressPanel ((short) presets, KivPresetProgressPanel::exportToFiles));
 
     auto* lib = library;
-    auto write = [safe = juce::Component::SafePointer<PresetExportPanel> (this), lib, folder, items, done, presetsOf] (bool ready)
+    auto write = [safe = juce::Component::SafePointer<PresetExportPanel> (this), lib, folder, items, done, presetsOf, progress] (bool ready)
     {
         auto* cc = CommonCode::GetInstancePtr();
         juce::Array<juce::File> written;
         bool failed = ! ready;   // the model has reported why it is not ready
+        if (failed)
+            cc->closePopupPanel (progress.getComponent());
         for (size_t i = 0; i < items.size() && ! failed; ++i)
         {
             const auto& item = items[i];
             const auto target = folder.getChildFile (item.name);
             if (target.getParentDirectory() != folder || ! lib->writeFile (item.slot, target))
             {
-                cc->closePopupPanel();
+                cc->closePopupPanel (progress.getComponent());
                 cc->showHints (LUMENFOLD_FILE_WRITE_FAILED);
                 failed = true;
                 break;
             }
             written.add (target);
-            for (int n = presetsOf (item); n > 0; --n)
-                cc->addPresetProgress();
+            if (auto* own = dynamic_cast<KivPresetProgressPanel*> (progress.getComponent()))
+                for (int n = presetsOf (item); n > 0; --n)
+                    own->progressAdd();
         }
         if (failed)
             written.clear();
@@ -380,7 +384,7 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
         // The model is busy with another transfer of its files: nothing failed.
         exporting = false;
         updateButtons();
-        common->closePopupPanel();
+        common->closePopupPanel (progress.getComponent());
         common->showHints (LUMENFOLD_TRANSFER_BUSY);
         return false;
     }

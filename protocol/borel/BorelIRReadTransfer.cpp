@@ -93,7 +93,7 @@ void KivMidiTransmissionBorel::IRReadTransfer::finish (bool complete)
             const juce::ScopedLock sl (proto.stateLock);
             proto.pendingStep = nullptr;
         }
-        ProtocolHost::get().closePopupPanel();
+        // The export that asked for the read closes its own progress panel.
         ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
     }
     if (done)

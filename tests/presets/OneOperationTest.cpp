@@ -272,6 +272,23 @@ void OneOperation::saveDuringAllPresetsImport()
     EXPECT_EQ (popup(), progress.getComponent());
     EXPECT_FALSE (library().isSaving());
 
+    // An export is refused without touching the import's progress, and the settings open
+    // beneath it.
+    const auto counted = dynamic_cast<KivPresetProgressPanel*> (progress.getComponent())->getCount();
+    auto* exportPanel = presettest::openToolbarPanel<PresetExportPanel> (*window, shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (exportPanel, nullptr);
+    exportPanel->toggleRow (1);
+    EXPECT_FALSE (exportPanel->startExport (files.dir, [] (juce::Array<juce::File>) {}));
+    EXPECT_EQ (hintText(), busy());
+    EXPECT_EQ (popup(), progress.getComponent());
+    EXPECT_FALSE (exportPanel->isExporting());
+    window->buttonClicked (window->getToolbar().settings);
+    EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::settings), nullptr);
+    ASSERT_EQ (popup(), progress.getComponent());
+    EXPECT_GE (dynamic_cast<KivPresetProgressPanel*> (progress.getComponent())->getCount(), counted);
+    EXPECT_LE (dynamic_cast<KivPresetProgressPanel*> (progress.getComponent())->getCount(),
+               dynamic_cast<KivPresetProgressPanel*> (progress.getComponent())->getTotal());
+
     waitForTheEnd();
     EXPECT_NE (hintText(), juce::translate ("Preset Import Stopped"));
     const auto state = device->getState();
