@@ -79,6 +79,14 @@ public:
         return true;
     }
 
+    /** The first of `slots` whose file an import would refuse (a preset the device did not
+        deliver at connect is left as zeros), or -1 when every file can be read back. */
+    virtual int firstUnrestorableSlot (const juce::Array<int>& slots) const
+    {
+        juce::ignoreUnused (slots);
+        return -1;
+    }
+
     /** True while a gathering of prepareExport runs (another one would be refused). */
     virtual bool isPreparingExport() const { return false; }
 

@@ -132,6 +132,18 @@ juce::MemoryBlock PresetLibraryFramingA::allPresetsFileBytes() const
     return file;
 }
 
+int PresetLibraryFramingA::firstUnrestorableSlot (const juce::Array<int>& slots) const
+{
+    for (int slot : slots)
+    {
+        presetfile::PatchRecord record;
+        record.group = mirror.getStoredPreset (slot);
+        if (! presetfile::recordFits (mirror.traits, record))
+            return slot;
+    }
+    return -1;
+}
+
 bool PresetLibraryFramingA::prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready)
 {
     // Each file takes its IR from the local cache, which the device's IRs reach only after the

@@ -305,6 +305,16 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
             done ({});
         return true;
     }
+    // A backup the import would refuse is never written: the user learns which preset the
+    // device has not delivered.
+    if (const int unread = library->firstUnrestorableSlot (slots); unread >= 0)
+    {
+        common->showErrorText (TRANS ("Preset PRESET was not read from the device: nothing was exported.")
+                                   .replace ("PRESET", library->indexName (unread)));
+        if (done)
+            done ({});
+        return true;
+    }
 
     // The file names are fixed now; the bytes are taken once the model is ready.
     struct Item { juce::String name; int slot; };   // slot -1: the all-presets file

@@ -101,8 +101,7 @@ void KivMidiTransmissionFramingA::BulkImportTransfer::next()
             ProtocolHost::get().addPresetProgress();
             continue;
         }
-        proto.mirror.removeLocalIRData ((uint8_t) slot);
-        proto.sendPatchRecord ((uint8_t) slot, record);
+        proto.importPatchRecord ((uint8_t) slot, record);
         return;
     }
     proto.setCMD (0);

@@ -472,6 +472,10 @@ private:
         each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
     static constexpr int bootProgressIntervalMs = 40;
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
+    /** A file's record into `slot`, as the single and the bulk import send it: the slot's cache
+        goes, a record without an IR deletes the slot's IR on the device and in the mirror (so
+        device, record and cache agree), then the record is sent. */
+    void importPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
     /** A preset write of the bulk import was refused or went unanswered: the import ends. */
     void stopBulkImport();
     /** A patch record's transfer into `slot` failed (message thread): the mirror goes back to

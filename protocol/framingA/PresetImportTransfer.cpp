@@ -73,17 +73,22 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
     if (! records || records->size() != 1 || presetfile::firstUnfitRecord (traits, *records, true) >= 0)
         return false;
     importSteps.beginSingle();
-    mirror.removeLocalIRData ((uint8_t) slot);
-    if (! records->front().hasIR())
+    importPatchRecord ((uint8_t) slot, records->front());
+    watchImportPorts();
+    return true;
+}
+
+void KivMidiTransmissionFramingA::importPatchRecord (uint8_t slot, const presetfile::PatchRecord& record)
+{
+    mirror.removeLocalIRData (slot);
+    if (! record.hasIR())
     {
         // The preset comes without an IR: the slot's IR goes on the device and in the mirror
         // too, so that device, record and cache agree.
         mirror.setPresetIRRecord (slot, {});
-        deleteIR ((uint8_t) slot);
+        deleteIR (slot);
     }
-    sendPatchRecord ((uint8_t) slot, records->front());
-    watchImportPorts();
-    return true;
+    sendPatchRecord (slot, record);
 }
 
 void KivMidiTransmissionFramingA::watchImportPorts()

@@ -584,6 +584,33 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (storedGroup (8), expected);
 }
 
+TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)
+{
+    // A slot the device did not deliver at connect holds zeros (tempo 0): neither its own file
+    // nor the all-presets file is written, and the user learns which preset it is.
+    lumen::test::TempFolder out;
+    const int unread = 2;
+    ASSERT_TRUE (mirror().setStoredPreset (unread, std::vector<uint8_t> ((size_t) mirror().traits.groupSize(), 0)));
+    const auto text = juce::translate ("Preset PRESET was not read from the device: nothing was exported.")
+                          .replace ("PRESET", library().indexName (unread));
+    for (bool everything : { false, true })
+    {
+        SCOPED_TRACE (everything ? "all presets" : "one preset");
+        auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+        ASSERT_NE (panel, nullptr);
+        for (int slot = 0; slot < (everything ? library().allPresetsFileSlots() : 0); ++slot)
+            panel->toggleRow (slot);
+        if (! everything)
+            panel->toggleRow (unread);
+        EXPECT_TRUE (panel->exportTo (out.dir).isEmpty());
+        EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (hintText(), text);
+        EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), nullptr);
+        window->closePanel();
+        ASSERT_TRUE (lumen::test::drainDeferred());
+    }
+}
+
 TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
 {
     lumen::test::TempFolder out;

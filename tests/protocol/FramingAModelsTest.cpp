@@ -218,12 +218,20 @@ TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
 TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
 {
     ASSERT_TRUE (c.connect()) << device.dumpLog();
+    // A slot whose IR the device holds gets a record without one: the import deletes that IR,
+    // as a single import does.
+    int withoutIR = -1;
+    for (int slot = 0; slot < t.userPresetCount && withoutIR < 0; ++slot)
+        if (device.getState().presetIrs[(size_t) slot].crc() != 0 && c.mirror.hasPresetIR (slot))
+            withoutIR = slot;
+    ASSERT_GE (withoutIR, 0);
     const auto file = c.appData.root().getChildFile (t.patchFiles.allFileName.get());
     {
         std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
         for (int slot = 0; slot < std::min (t.patchSlots(), t.patchFiles.recordsPerAllFile.get()); ++slot)
         {
-            const auto record = exportedRecord (slot);
+            const auto record = slot == withoutIR ? presetfile::recordBytes (t, slot, c.mirror.getStoredPreset (slot), {})
+                                                  : exportedRecord (slot);
             std::copy (record.begin(), record.end(), all.begin() + (long) (record.size() * (size_t) slot));
         }
         ASSERT_TRUE (presetfile::writeFileReplacing (file, all.data(), all.size()));
@@ -245,6 +253,9 @@ TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
         EXPECT_EQ (after.presets[(size_t) i], before.presets[(size_t) i]) << "slot " << i;
     EXPECT_EQ (device.requestCount (K::presetWrite) - writesBefore, t.userPresetCount * parts());
     EXPECT_EQ (after.bulkMode, 0);
+    EXPECT_EQ (after.presetIrs[(size_t) withoutIR].crc(), 0u);
+    EXPECT_FALSE (c.mirror.hasPresetIR (withoutIR));
+    EXPECT_FALSE (juce::File (c.mirror.getLocalIRDataFullPath ((uint8_t) withoutIR)).exists());
 }
 
 TEST_P (FramingAModels, IRTransfersReachTheDeviceAndTheCache)

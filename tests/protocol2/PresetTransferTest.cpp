@@ -151,37 +151,40 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         host->progressPanels.clear();
         proto.importAllPresetList (file);
         EXPECT_EQ (host->progressPanels, (std::vector<std::pair<int, int>> { { 128, 1 } }));
-        EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x7501, 0x0B01, 0x0B01, 0x0B01 }));
+        // A record without an IR deletes the slot's IR before its preset goes.
+        EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x7501, 0x1601, 0x0B01, 0x0B01, 0x0B01 }));
         EXPECT_EQ (proto.sent[0].bytes[6], 1);
+        EXPECT_EQ (proto.sent[1].bytes[6], 0);   // the first record's slot
 
         // The first record is accepted: 300 ms later the second one goes and progress moves.
-        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 1, 2 }), proto.sent[3].bytes);
-        ASSERT_TRUE (pumpUntil ([&] { return proto.sent.size() == 7; }));
-        EXPECT_EQ (proto.sent[4].bytes[6], 1);
+        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 1, 2 }), proto.sent[4].bytes);
+        ASSERT_TRUE (pumpUntil ([&] { return proto.sent.size() == 9; }));
+        EXPECT_EQ (proto.kinds()[5], 0x1601);
+        EXPECT_EQ (proto.sent[6].bytes[6], 1);
 
         if (e.failure == Failure::refused)
-            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[4].bytes), juce::SEND_CHECK_REFUSED);
-        ASSERT_TRUE (proto.sent[4].transfer != nullptr && proto.sent[4].transfer->failed);
-        proto.sent[4].transfer->failed (e.failure);
+            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[6].bytes), juce::SEND_CHECK_REFUSED);
+        ASSERT_TRUE (proto.sent[6].transfer != nullptr && proto.sent[6].transfer->failed);
+        proto.sent[6].transfer->failed (e.failure);
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
         EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
         EXPECT_EQ (host->popupCloses, 1);
         // Part of the record may have reached the device: the failed slot, where the device
         // stands and its edit buffer are read back.
-        ASSERT_EQ (proto.sent.size(), 15u);
-        EXPECT_EQ (proto.sent[7].bytes, framingA::request::setBulkMode (0));
+        ASSERT_EQ (proto.sent.size(), 17u);
+        EXPECT_EQ (proto.sent[9].bytes, framingA::request::setBulkMode (0));
         const auto kinds = proto.kinds();
-        EXPECT_EQ (std::vector<int> (kinds.begin() + 8, kinds.end()),
+        EXPECT_EQ (std::vector<int> (kinds.begin() + 10, kinds.end()),
                    (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x1500, 0x0C00, 0x0C00, 0x0C00 }));
-        EXPECT_EQ (proto.sent[8].bytes[6], proto.sent[4].bytes[6]);   // the failed record's slot
+        EXPECT_EQ (proto.sent[10].bytes[6], proto.sent[6].bytes[6]);   // the failed record's slot
         EXPECT_FALSE (proto.isBulkImportRunning());
         EXPECT_FALSE (proto.hasPendingImportStep());
 
         // Late answers of the stopped import send nothing more.
-        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[6].bytes);
+        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[8].bytes);
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
         pumpFor (400);
-        EXPECT_EQ (proto.sent.size(), 15u);
+        EXPECT_EQ (proto.sent.size(), 17u);
         EXPECT_EQ (host->failures.size(), 1u);
     }
 }
