@@ -173,5 +173,6 @@ void KivEditingPanel::showCabinetSubPanel()
         }
     }
     (*member)->setVisible (true);
-    (*member)->toFront (false);
+    // The sub-panel takes the keys, so that Escape closes it.
+    (*member)->toFront (true);
 }
