@@ -92,7 +92,7 @@ void MainWindow::handleNotification (juce::String name, void*, int)
         // A repeated notice for the ports already connected, not opened since, must not queue
         // the whole burst again. A port opened again (the same one picked by hand in the MIDI
         // device panel) emptied the queue: that connection starts over.
-        // A connect that ended because the device did not answer starts again on any port event.
+        // A connect that ended because the device did not answer starts afresh on any port event.
         if (connection.model == model && connection.inputId == midiIO->getInputIdentifier()
             && connection.outputId == midiIO->getOutputIdentifier()
             && connection.portChanges == midiIO->getPortChangeCount() && ! connection.unanswered)
@@ -106,18 +106,19 @@ void MainWindow::handleNotification (juce::String name, void*, int)
     // Ports that name no model: nothing is done, but the ports of the last connection are no
     // longer the open ones, so picking them again connects afresh.
     connection = {};
-    waitingForDevice = false;
+    stopTimer();
 }
 
-void MainWindow::connectModel (const shell::ModelRow& model, const juce::String& inputName)
+void MainWindow::connectModel (const shell::ModelRow& model, const juce::String& inputName, bool retry)
 {
     auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
 
     // A new connection starts from an empty queue and an unlocked editor: what an earlier
     // device left queued or refused does not carry over.
+    stopTimer();
     midiIO->removeAllMsgInList();
-    connection.unanswered = false;
-    waitingForDevice = false;
+    if (! retry)
+        connection.unanswered = false;
     const auto attempt = ++connectAttempts;
     CommonCode::GetInstancePtr()->setLockApp (false);
 
@@ -130,34 +131,50 @@ void MainWindow::connectModel (const shell::ModelRow& model, const juce::String&
     ModelerConfig::GetInstancePtr()->initConfig (inputName);
     target->registerListener();
 
+    // The connect ends connected only when every request of its burst was answered: a dropped
+    // one ends it as not answering, and the completion of the current preset's read, which the
+    // protocol object still calls then, no longer counts.
+    auto dropped = std::make_shared<std::atomic<bool>> (false);
     auto burst = target->connectBurst (shell::currentApplicationVersion().toStdString());
-    for (size_t i = 0; i < burst.size(); ++i)
+    // One transfer: the link drops the rest of the burst, unsent, with the request that went
+    // unanswered, so a device that stopped answering does not see every later request sent and
+    // dropped in turn.
     {
-        auto& request = burst[i];
-        juce::KIV_MIDI_IO::SendData::Completion completion;
-        if (request.carriesCompletion)
-            completion = [] (int type, void*, unsigned long) { postAfterReadBurstLater (type); };
-
-        auto failed = std::move (request.failed);
-        if (i == 0)
+        juce::KIV_MIDI_IO::ScopedTransfer transfer;
+        transfer.getTransfer()->quiet = true;   // the connect tells of its silence itself, once
+        for (size_t i = 0; i < burst.size(); ++i)
         {
-            // A device that does not answer the first request would otherwise see every later
-            // one sent and dropped in turn, for as long as the whole burst takes.
-            failed = [failed, safe = juce::Component::SafePointer<MainWindow> (this), attempt] (const juce::KIV_MIDI_IO::SendData& dropped)
+            auto& request = burst[i];
+            juce::KIV_MIDI_IO::SendData::Completion completion;
+            if (request.carriesCompletion)
+                completion = [dropped, needsData = request.completionCarriesRead] (int type, void* data, unsigned long)
+                {
+                    // MIDI input thread (or the send thread, from a drop).
+                    if (dropped->load() || (needsData && data == nullptr))
+                        return;
+                    postAfterReadBurstLater (type);
+                };
+
+            auto failed = [inner = std::move (request.failed), dropped, safe = juce::Component::SafePointer<MainWindow> (this), attempt] (const juce::KIV_MIDI_IO::SendData& d)
             {
-                // Send thread.
-                if (failed)
-                    failed (dropped);
+                // Send thread; the rest of the burst is gone already.
+                dropped->store (true);
+                if (inner)
+                    inner (d);
                 juce::MessageManager::callAsync ([safe, attempt] {
                     if (safe != nullptr)
                         safe->connectUnanswered (attempt);
                 });
             };
+            const int sends = retry && i == 0 ? 1 : juce::KIV_MIDI_IO::SendData::defaultMaxSends;
+            midiIO->addOutputMessageFromData (request.bytes.data(), (int) request.bytes.size(),
+                                              std::move (request.check), std::move (completion), 1000,
+                                              std::move (failed), sends);
         }
-        midiIO->addOutputMessageFromData (request.bytes.data(), (int) request.bytes.size(),
-                                          std::move (request.check), std::move (completion), 1000,
-                                          std::move (failed));
     }
+
+    if (retry)
+        return;
 
     loadPanel();
 
@@ -171,34 +188,34 @@ void MainWindow::connectUnanswered (juce::uint32 attempt)
         return;   // a later connect, or the ports went meanwhile
     auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     midiIO->removeAllMsgInList();
-    connection.unanswered = true;
-    waitingForDevice = true;
-    juce::KivMessageManager::postNotification (NOTIFY_CONNECT_UNANSWERED, nullptr, 0);
+    if (! connection.unanswered)
+    {
+        // What the window showed is not the device's any more: it is shown as not connected,
+        // so nothing can be saved over the device from a connect that could not read it.
+        connection.unanswered = true;
+        uint8_t state = 0;
+        juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+        juce::KivMessageManager::postNotification (NOTIFY_CONNECT_UNANSWERED, nullptr, 0);
+        juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
+    }
+    startTimer (juce::jmax (1, midiIO->getTimings().pollInterval));
 }
 
-void MainWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+void MainWindow::timerCallback()
 {
-    if (waitingForDevice.exchange (false))
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainWindow> (this)] {
-            if (safe != nullptr)
-                safe->deviceSpoke();
-        });
-}
-
-void MainWindow::deviceSpoke()
-{
+    stopTimer();
     if (! connection.unanswered || connection.model == nullptr)
         return;
     auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
     if (! midiIO->isInputOpen() || ! midiIO->isOutputOpen())
         return;
-    connectModel (*connection.model, connection.inputName);
+    connectModel (*connection.model, connection.inputName, true);
 }
 
 void MainWindow::performPortLoss()
 {
     connection = {};
-    waitingForDevice = false;
+    stopTimer();
 
     uint8_t state = 0;
     juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);

@@ -15,7 +15,8 @@
     Message thread, except afterMidiDataComming (MIDI input thread). */
 class MainWindow : public juce::Component,
                    public juce::KivMessageManagerListener,
-                   public juce::KIV_MIDI_IO::Listener
+                   public juce::KIV_MIDI_IO::Listener,
+                   private juce::Timer
 {
 public:
     MainWindow();
@@ -47,17 +48,19 @@ private:
     /** Removes and deletes the editing panel and the side panel, where present. */
     void removePanels();
 
-    void connectModel (const shell::ModelRow& model, const juce::String& inputName);
-    /** The first request of connect `attempt` went unanswered after its last send: the rest of
-        the burst is dropped and the user told; the connect starts again when the device speaks
-        or a port event comes. Message thread. */
+    /** Queues the connect burst. `retry`: the same ports and model again after a connect that
+        was not answered; the panels stay, nothing is announced, and its first request goes out
+        once (the retry timer paces the tries). */
+    void connectModel (const shell::ModelRow& model, const juce::String& inputName, bool retry = false);
+    /** A request of connect `attempt` went unanswered after its last send: the rest of the burst
+        was dropped, the window shows the device as not connected and says it does not answer;
+        the connect is tried again at the polling period while the ports stay, and starts afresh
+        on a port event. Message thread. */
     void connectUnanswered (juce::uint32 attempt);
-    /** The device spoke while its connect waited for it: the connect starts again. */
-    void deviceSpoke();
     void performPortLoss();
+    /** The retry of a connect that was not answered. */
+    void timerCallback() override;
 
-    /** An unclaimed message from the device. MIDI input thread. */
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
     static void postAfterReadBurstLater (int type);
 
     std::unique_ptr<juce::Component> editingPanel, sidePanel;
@@ -72,12 +75,10 @@ private:
         const shell::ModelRow* model = nullptr;
         juce::uint32 portChanges = 0;
         juce::String inputName;
-        bool unanswered = false;   ///< its first request went unanswered: waiting for the device
+        bool unanswered = false;   ///< a request of its burst went unanswered: tried again at the polling period
     } connection;
 
     juce::uint32 connectAttempts = 0;   ///< counts connect bursts queued (message thread)
-    /** The connect waits for the device to speak (read on the MIDI input thread). */
-    std::atomic<bool> waitingForDevice { false };
 
     JUCE_DECLARE_NON_COPYABLE (MainWindow)
 };

@@ -57,7 +57,7 @@ private:
         /** Framing B exchanges no editor version. */
         std::vector<ConnectRequest> connectBurst (const std::string&) override
         {
-            return bindConnectBurst (protocol(), framingB::connectBurst (traits::borel.totalPresetCount));
+            return bindConnectBurst (protocol(), framingB::connectBurst (traits::borel.totalPresetCount), false);
         }
 
         Check renameCheck() override { return nullptr; }

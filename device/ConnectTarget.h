@@ -16,21 +16,25 @@ struct ConnectRequest
     juce::KIV_MIDI_IO::SendData::Check check;
     juce::KIV_MIDI_IO::SendData::Failed failed;   ///< send thread; null for nothing
     bool carriesCompletion = false;               ///< the caller's completion goes with it (the current preset's messages)
+    /** The completion gets the data read and is called without it when a part was missing: a
+        read that ends without data did not read the current preset whole. */
+    bool completionCarriesRead = false;
 };
 
 /** A framing's burst bound to its protocol object `o`: each request is answered by the check
     that `Protocol::checkFor` gives for its kind of request. A dropped request that carries the
-    caller's completion goes to `o.requestDropped`, which still completes it, so the connect
-    sequence ends (the link shows the not-answering hint). */
+    caller's completion goes to `o.requestDropped`, which still completes it (without data).
+    `completionCarriesRead`: the protocol's completion of the current preset carries what it read. */
 template <typename Protocol, typename Burst>
-std::vector<ConnectRequest> bindConnectBurst (Protocol& o, const Burst& burst)
+std::vector<ConnectRequest> bindConnectBurst (Protocol& o, const Burst& burst, bool completionCarriesRead)
 {
     using SendData = juce::KIV_MIDI_IO::SendData;
     std::vector<ConnectRequest> bound;
     bound.reserve (burst.size());
     for (const auto& r : burst)
     {
-        ConnectRequest b { std::vector<uint8_t> (r.bytes.begin(), r.bytes.end()), nullptr, nullptr, r.carriesCompletion };
+        ConnectRequest b { std::vector<uint8_t> (r.bytes.begin(), r.bytes.end()), nullptr, nullptr, r.carriesCompletion,
+                           r.carriesCompletion && completionCarriesRead };
         if (const auto check = Protocol::checkFor (r.step))
             b.check = [&o, check] (const juce::MidiMessage& m, const SendData* request) { return (o.*check) (m, request); };
         if (r.carriesCompletion)

@@ -119,7 +119,7 @@ private:
         std::vector<ConnectRequest> connectBurst (const std::string& editorVersion) override
         {
             auto& o = d.protocol();
-            return bindConnectBurst (o, framingA::connectBurst (o.connectShape(), editorVersion));
+            return bindConnectBurst (o, framingA::connectBurst (o.connectShape(), editorVersion), true);
         }
 
         Check renameCheck() override

@@ -401,7 +401,8 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
         // (once per silent stretch), and move on.
         auto dropped = takeLocked (sequence);
         auto transferFailed = endTransferLocked (dropped->transfer);
-        const bool hint = ! std::exchange (silentStretch, true);
+        const bool quiet = dropped->transfer != nullptr && dropped->transfer->quiet;
+        const bool hint = ! std::exchange (silentStretch, true) && ! quiet;
         lock.unlock();
         if (dropped->failed)
             dropped->failed (*dropped);

@@ -63,6 +63,10 @@ public:
         /** Called once, outside the queue lock, on the send thread (notAnswered) or the MIDI
             input thread (refused). Not called when the queue is emptied (a closed port). */
         std::function<void (Failure)> failed;
+        /** Its owner tells the user of a request dropped unanswered itself: the link posts no
+            NOTIFY_DEVICE_NOT_ANSWERING for it (a connect tried again while the device stays
+            silent says so once for all its tries). Set before its requests are queued. */
+        bool quiet = false;
 
         /** True once a request of this transfer went out more than once (a time-out or a
             check's SEND_CHECK_RESEND). An acknowledgement that does not name its request may

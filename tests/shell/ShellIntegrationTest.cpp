@@ -156,46 +156,33 @@ TEST_F (ShellWithDevice, ARefusedVersionLocksOnlyThatConnection)
     EXPECT_FALSE (CommonCode::GetInstancePtr()->getLockApp());
 }
 
-TEST_F (ShellWithDevice, AnUnansweredLastCurrentPresetPartStillEndsTheConnect)
-{
-    // Parts 0 and 1 are answered; part 2 never is, so the link drops it after its last send.
-    device.setFault (SimRequest::currentPresetRead, lumen::sim::SimFault::silence (-1, 2));
-    BusRecorder bus;
-    device.plugInto (backend);
-    ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
-    EXPECT_EQ (device.requestCount (SimRequest::currentPresetRead), 2 + juce::KIV_MIDI_IO::SendData::defaultMaxSends);
-    EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
-    EXPECT_EQ (bus.count (NOTIFY_CURRENT_PRESET_LOADED), 1);
-}
-
 // A device whose ports open but that answers nothing: the connect ends at its first request
 // instead of sending every request of the burst five times, the toolbar says that the device
-// does not answer, and the connect starts again when the device speaks and when a port event comes.
-TEST_F (ShellWithDevice, ASilentDeviceEndsTheConnectWithItsHintAndIsConnectedOnceItSpeaks)
+// does not answer, and the connect is tried again (its first request once per try) until the
+// device answers; a port event starts it afresh.
+TEST_F (ShellWithDevice, ASilentDeviceEndsTheConnectWithItsHintAndIsConnectedOnceItAnswers)
 {
-    for (const bool bySpeaking : { true, false })
+    for (const bool byPortEvent : { false, true })
     {
-        SCOPED_TRACE (bySpeaking ? "the device speaks" : "a port event");
+        SCOPED_TRACE (byPortEvent ? "a port event" : "the next try");
         BusRecorder bus;
         device.clearLog();
         const int versionsBefore = device.requestCount (SimRequest::versionQuery);
         device.setGlobalFault (lumen::sim::SimFault::silence());
         device.plugInto (backend);
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return bus.count (NOTIFY_CONNECT_UNANSWERED) == 1; }, 20000)) << device.dumpLog();
-        lumen::test::pumpFor (300);
-        // The first request five times; the next one may have gone out once before the burst ended.
-        EXPECT_EQ (device.requestCount (SimRequest::versionQuery) - versionsBefore, juce::KIV_MIDI_IO::SendData::defaultMaxSends);
-        EXPECT_LE (device.getLog().size(), (size_t) juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1);
-        EXPECT_EQ (KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages(), 0);
+        EXPECT_GE (device.requestCount (SimRequest::versionQuery) - versionsBefore, juce::KIV_MIDI_IO::SendData::defaultMaxSends);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device.requestCount (SimRequest::versionQuery) - versionsBefore
+                                                              > juce::KIV_MIDI_IO::SendData::defaultMaxSends + 1; }, 20000));
+        for (const auto& e : device.getLog())
+            EXPECT_TRUE (e.fromDevice || e.kind == SimRequest::versionQuery) << "nothing after the unanswered first request";
         EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
         EXPECT_TRUE (toolbar().connectNotice->isVisible());
         EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("The device is not answering."));
         EXPECT_FALSE (window->isConnected());
 
         device.clearFaults();
-        if (bySpeaking)
-            device.sendControlChange (7, 100);
-        else
+        if (byPortEvent)
             juce::KivMessageManager::postNotification (juce::String (NOTIFY_NAME_MIDI_DEVICE_CHANGE), nullptr, 0);
         ASSERT_TRUE (waitConnected (30000)) << device.dumpLog();
         EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("USB Connect"));

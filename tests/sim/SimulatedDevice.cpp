@@ -4,6 +4,7 @@
 #include "tests/sim/FramingBResponder.h"
 #include "link/DeviceTime.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -66,6 +67,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     std::mutex timerMutex;
     std::condition_variable timerWake;
     std::multimap<double, Bytes> due;
+    Bytes chatter;             ///< sent every chatterPeriodMs while not empty
+    double chatterPeriodMs = 0, nextChatterMs = 0;
     bool stopping = false;
     std::thread timer;
 
@@ -118,12 +121,32 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         std::unique_lock<std::mutex> lock (timerMutex);
         while (! stopping)
         {
-            if (due.empty())
+            if (! chatter.empty() && now() >= nextChatterMs)
             {
-                timerWake.wait (lock);
+                nextChatterMs = now() + chatterPeriodMs;
+                const auto message = chatter;
+                lock.unlock();
+                bool isPlugged;
+                {
+                    std::lock_guard<std::mutex> l (portMutex);
+                    isPlugged = plugged;
+                }
+                if (isPlugged)
+                    deliver (message, "chatter");
+                lock.lock();
                 continue;
             }
-            const double wait = due.begin()->first - now();
+            if (due.empty())
+            {
+                if (chatter.empty())
+                    timerWake.wait (lock);
+                else
+                    timerWake.wait_for (lock, std::chrono::microseconds ((int64_t) ((nextChatterMs - now()) * 1000.0) + 1));
+                continue;
+            }
+            double wait = due.begin()->first - now();
+            if (! chatter.empty())
+                wait = std::min (wait, nextChatterMs - now());
             if (wait > 0)
             {
                 timerWake.wait_for (lock, std::chrono::microseconds ((int64_t) (wait * 1000.0) + 1));
@@ -439,6 +462,17 @@ int SimulatedDevice::requestCount (SimRequest kind) const
 
 //==============================================================================
 void SimulatedDevice::send (const Bytes& message) { impl->deliver (message); }
+
+void SimulatedDevice::setChatter (const Bytes& message, int periodMs)
+{
+    {
+        std::lock_guard<std::mutex> l (impl->timerMutex);
+        impl->chatter = message;
+        impl->chatterPeriodMs = std::max (1, periodMs);
+        impl->nextChatterMs = impl->now();
+    }
+    impl->timerWake.notify_all();
+}
 
 void SimulatedDevice::sendNotice (uint8_t subject, uint8_t op, std::initializer_list<uint8_t> data)
 {

@@ -108,6 +108,11 @@ public:
         false when neither is there. */
     static bool applyAnswerFormSwitch (int argc, char** argv);
 
+    /** While plugged, the device sends `message` every `periodMs` (real milliseconds) on its own,
+        whatever it answers (active sensing, a clock, a controller it keeps sending); an empty
+        message stops it. The answers and faults are not touched. */
+    void setChatter (const Bytes& message, int periodMs);
+
     /** How many messages of this kind the device has received (faulted ones included). */
     int requestCount (SimRequest kind) const;
 
