@@ -45,6 +45,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_PICTURE_DAMAGED:        return "Picture Damaged";
         case LUMENFOLD_PICTURE_UPLOAD_FAILED:  return "Picture Upload Failed";
         case LUMENFOLD_IR_NOT_AUDIO:           return "IR Not Audio";
+        case LUMENFOLD_SETTING_NOT_STORED:     return "Setting Not Stored";
     }
     return nullptr;
 }

@@ -34,7 +34,8 @@ enum LumenfoldCode : int
     LUMENFOLD_PICTURE_TOO_LARGE = 17,      ///< a boot picture wider or higher than the decoders read
     LUMENFOLD_PICTURE_DAMAGED = 18,        ///< a boot picture that does not decode whole
     LUMENFOLD_PICTURE_UPLOAD_FAILED = 19,  ///< a boot picture upload ended before the device confirmed it
-    LUMENFOLD_IR_NOT_AUDIO = 20            ///< an IR file that is empty or no audio file the import reads
+    LUMENFOLD_IR_NOT_AUDIO = 20,           ///< an IR file that is empty or no audio file the import reads
+    LUMENFOLD_SETTING_NOT_STORED = 21      ///< an editor setting could not be written to the config file
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

@@ -4,6 +4,7 @@
 #include "device/ModelDevice.h"
 #include "ShellConstants.h"
 #include "ShellPanels.h"
+#include "StandaloneFilterWindow.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
@@ -190,11 +191,16 @@ void MainWindow::connectUnanswered (juce::uint32 attempt)
     midiIO->removeAllMsgInList();
     if (! connection.unanswered)
     {
-        // What the window showed is not the device's any more: it is shown as not connected,
-        // so nothing can be saved over the device from a connect that could not read it.
+        // A window still showing an earlier connect of these ports shows it as not connected:
+        // nothing can be saved over the device from a connect that could not read it. One that
+        // was not connected keeps the model's picture.
         connection.unanswered = true;
-        uint8_t state = 0;
-        juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+        auto* shell = findParentComponentOfClass<StandaloneFilterWindow>();
+        if (shell == nullptr || shell->isConnected())
+        {
+            uint8_t state = 0;
+            juce::KivMessageManager::postNotification (NOTIFY_CONNECTION_STATE, &state, 1);
+        }
         juce::KivMessageManager::postNotification (NOTIFY_CONNECT_UNANSWERED, nullptr, 0);
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
     }

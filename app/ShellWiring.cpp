@@ -88,6 +88,7 @@ public:
             case Failure::transferRefused:     return LUMENFOLD_TRANSFER_REFUSED;
             case Failure::transferBusy:        return LUMENFOLD_TRANSFER_BUSY;
             case Failure::irUploadIncomplete:  return LUMENFOLD_IR_UPLOAD_INCOMPLETE;
+            case Failure::settingNotStored:    return LUMENFOLD_SETTING_NOT_STORED;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

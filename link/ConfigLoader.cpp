@@ -5,6 +5,10 @@
 #include <mutex>
 #include <optional>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace juce
 {
 String ConfigLoader::fullpath;
@@ -31,6 +35,18 @@ std::optional<File> resolvePath (const String& path)
         return std::nullopt;
 
     return File (chosen);
+}
+
+/** Only a regular file is read: a named pipe or a device in the file's place would make the
+    read wait for a writer, or never end. */
+bool isRegularFile (const File& file)
+{
+#if JUCE_WINDOWS
+    return file.existsAsFile();
+#else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
 }
 
 bool readUint32 (InputStream& in, uint32& value)
@@ -120,7 +136,7 @@ int ConfigLoader::loadConfigFromFile (const String& key, void* data, int size, c
 {
     const auto file = resolvePath (path);
 
-    if (! file.has_value() || ! file->existsAsFile())
+    if (! file.has_value() || ! isRegularFile (*file))
         return -1;
 
     FileInputStream in (*file);

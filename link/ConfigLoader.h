@@ -41,7 +41,8 @@ public:
     static bool saveConfigToFile (const String& key, const void* data, int size, const String& path);
 
     /** Reads the container at `path` (the default path when empty).
-        Returns -1 when the file is missing, a folder or unreadable, when its stored total length
+        Returns -1 when the file is missing, not a regular file (a folder, a named pipe: nothing
+        waits for a writer) or unreadable, when its stored total length
         differs from its size, when the key is 256 bytes or longer, when the stored lengths do not
         add up to the total, or when the stored key is not exactly `key`. Otherwise, with `size`
         0 or less, the stored data length N (nothing is copied; `data` may be null); with a

@@ -1,6 +1,7 @@
 #include "protocol/LocalUserConfig.h"
 
 #include "link/ConfigLoader.h"
+#include "protocol/ProtocolHost.h"
 
 #include <atomic>
 
@@ -26,7 +27,8 @@ void LocalUserConfig::loadAndRewrite()
     }
     storedKnobMode = stored[0];
     storedLanguage = stored[1];
-    // A file that holds both settings already would be written again unchanged.
+    // A file that holds both settings already would be written again unchanged; a file that
+    // cannot be written is told of when the user chooses a setting.
     if (read != 2)
         save();
 }
@@ -34,20 +36,29 @@ void LocalUserConfig::loadAndRewrite()
 uint8_t LocalUserConfig::knobMode() { return storedKnobMode; }
 uint8_t LocalUserConfig::languageType() { return storedLanguage; }
 
-void LocalUserConfig::setKnobMode (uint8_t mode)
+bool LocalUserConfig::setKnobMode (uint8_t mode)
 {
     storedKnobMode = mode;
-    save();
+    return saveChoice();
 }
 
-void LocalUserConfig::setLanguageType (uint8_t language)
+bool LocalUserConfig::setLanguageType (uint8_t language)
 {
     storedLanguage = language;
-    save();
+    return saveChoice();
 }
 
-void LocalUserConfig::save()
+bool LocalUserConfig::save()
 {
     const uint8_t bytes[2] = { storedKnobMode, storedLanguage };
-    juce::ConfigLoader::saveConfigToFile (configKey, bytes, 2, {});
+    return juce::ConfigLoader::saveConfigToFile (configKey, bytes, 2, {});
+}
+
+bool LocalUserConfig::saveChoice()
+{
+    if (save())
+        return true;
+    // The choice holds for this run; the user learns that it will not be there next time.
+    ProtocolHost::get().showFailure (ProtocolHost::Failure::settingNotStored);
+    return false;
 }

@@ -18,13 +18,16 @@ public:
     static uint8_t knobMode();        ///< 0 straight drag, 1 round drag
     static uint8_t languageType();    ///< LanguageType 1..10; 0xFF: none chosen yet
 
-    /** Change one setting; the config file is written at once. */
-    static void setKnobMode (uint8_t mode);
-    static void setLanguageType (uint8_t language);
+    /** Change one setting; the config file is written at once. When it cannot be written (a
+        folder or a file in its way, no room) the setting still holds for this run, the user is
+        told that it could not be stored (ProtocolHost's settingNotStored), and false returned. */
+    static bool setKnobMode (uint8_t mode);
+    static bool setLanguageType (uint8_t language);
 
     /** The defaults, for a fresh start (no stored file read yet). */
     static constexpr uint8_t defaultKnobMode = 0, noLanguage = 0xFF;
 
 private:
-    static void save();
+    static bool save();
+    static bool saveChoice();
 };

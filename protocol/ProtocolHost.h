@@ -49,7 +49,8 @@ public:
         presetFileUnreadable,///< a preset file that cannot be read, or holds what the model cannot store
         transferRefused,     ///< the device refused a message of a transfer; the rest was dropped
         transferBusy,        ///< a transfer was not started: another one that it would disturb runs
-        irUploadIncomplete   ///< an IR upload failed: the slot on the device may hold part of it
+        irUploadIncomplete,  ///< an IR upload failed: the slot on the device may hold part of it
+        settingNotStored     ///< an editor setting chosen by the user could not be written to the config file
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

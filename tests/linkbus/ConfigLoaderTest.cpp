@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/stat.h>
 #include <vector>
 
 #include "link/ConfigLoader.h"
@@ -154,6 +155,20 @@ TEST_F (SettingsContainer, MissingFolderOrNoPathGivesMinusOne)
     EXPECT_EQ (ConfigLoader::loadConfigFromFile ("K", buffer, 2, temp.dir.getFullPathName()), -1);
     EXPECT_EQ (ConfigLoader::loadConfigFromFile ("K", buffer, 2, {}), -1) << "no default path yet";
     EXPECT_EQ (ConfigLoader::loadConfigFromFile ("K", buffer, 2, "relative.cfg"), -1);
+}
+
+// A named pipe where the file should be has no writer: reading it would wait for ever.
+TEST_F (SettingsContainer, ANamedPipeInTheFilesPlaceIsNotRead)
+{
+    const auto pipe = temp.dir.getChildFile ("pipe.cfg");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    std::uint8_t buffer[2] {};
+    EXPECT_EQ (ConfigLoader::loadConfigFromFile ("Lumenfold Config", buffer, 2, pipe.getFullPathName()), -1);
+    EXPECT_EQ (ConfigLoader::loadConfigFromFile ("Lumenfold Config", nullptr, 0, pipe.getFullPathName()), -1);
+    // A choice stored later replaces the pipe with the file.
+    const std::uint8_t data[2] = { 1, 3 };
+    ASSERT_TRUE (ConfigLoader::saveConfigToFile ("Lumenfold Config", data, 2, pipe.getFullPathName()));
+    EXPECT_EQ (ConfigLoader::loadConfigFromFile ("Lumenfold Config", buffer, 2, pipe.getFullPathName()), 2);
 }
 
 TEST_F (SettingsContainer, RefusedSaveLeavesTheOldFileAndNoTemporaryFile)

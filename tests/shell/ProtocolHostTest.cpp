@@ -1,4 +1,6 @@
 #include "ShellFixture.h"
+#include "link/ConfigLoader.h"
+#include "protocol/LocalUserConfig.h"
 #include "protocol/ProtocolHost.h"
 #include "widgets/WidgetServices.h"
 
@@ -28,7 +30,8 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
     struct Case { F kind; const char* key; };
     for (auto c : { Case { F::presetImportStopped, "Preset Import Stopped" }, Case { F::fileWriteFailed, "File Write Failed" },
                     Case { F::irReadIncomplete, "IR Read Incomplete" }, Case { F::irFileSilent, "IR Silent File" },
-                    Case { F::transferRefused, "Transfer Refused" }, Case { F::transferBusy, "Transfer Busy" } })
+                    Case { F::transferRefused, "Transfer Refused" }, Case { F::transferBusy, "Transfer Busy" },
+                    Case { F::settingNotStored, "Setting Not Stored" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());
@@ -37,6 +40,43 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
         EXPECT_EQ (text, juce::translate (c.key)) << c.key;
         EXPECT_NE (text, juce::String (c.key)) << "a translation, not the key";
         EXPECT_TRUE (hint->getIcon().getImage().isValid()) << "the error icon";
+    }
+}
+
+// A setting the user chooses that cannot be written (a folder or a file where the config file or
+// its folder should be) still holds for this run, and the user is told it was not stored.
+TEST_F (ShellFixture, ASettingThatCannotBeStoredSaysSo)
+{
+    LocalUserConfig::loadAndRewrite();   // points the config file at its place
+    const juce::File file (juce::ConfigLoader::fullpath);
+    ASSERT_TRUE (file.existsAsFile());
+    const juce::File folder = file.getParentDirectory();
+
+    struct Case { const char* name; std::function<void()> block, unblock; };
+    const Case cases[] = {
+        { "a folder in the file's place", [&] { file.deleteFile(); file.getChildFile ("x").create(); },
+          [&] { file.deleteRecursively(); } },
+        { "a file in the folder's place", [&] { folder.deleteRecursively(); folder.create(); },
+          [&] { folder.deleteFile(); folder.createDirectory(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.block();
+        EXPECT_FALSE (LocalUserConfig::setKnobMode (1));
+        EXPECT_EQ (LocalUserConfig::knobMode(), 1) << "the choice holds for this run";
+        auto* hint = hintOn (*window->getMagnifier());
+        ASSERT_NE (hint, nullptr);
+        EXPECT_EQ (hint->getTextLabel().getText(), juce::translate ("Setting Not Stored"));
+
+        hint->getTextLabel().setText ({}, juce::dontSendNotification);
+        c.unblock();
+        EXPECT_TRUE (LocalUserConfig::setKnobMode (0));
+        auto* after = hintOn (*window->getMagnifier());
+        EXPECT_TRUE (after == nullptr || after->getTextLabel().getText().isEmpty()) << "no hint for a stored choice";
+        uint8_t stored[2] = { 9, 9 };
+        EXPECT_EQ (juce::ConfigLoader::loadConfigFromFile ("Lumenfold Config", stored, 2, {}), 2);
+        EXPECT_EQ (stored[0], 0);
     }
 }
 

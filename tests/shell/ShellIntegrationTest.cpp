@@ -270,3 +270,23 @@ TEST_F (ShellWithDevice, PickingThePortsOfADeviceThatCameBackOpensItsNewPorts)
     EXPECT_TRUE (waitOffMessageLoop ([&] { return device.requestCount (SimRequest::versionQuery) == versions + 1; }, 20000))
         << device.dumpLog();
 }
+
+// A connected device whose ports are picked again and that then answers nothing: the window no
+// longer shows the earlier connect as the device's, so nothing can be saved over it.
+TEST_F (ShellWithDevice, AConnectedDeviceThatNoLongerAnswersItsNewConnectIsShownNotConnected)
+{
+    device.plugInto (backend);
+    ASSERT_TRUE (waitConnected()) << device.dumpLog();
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }, 20000));
+    EXPECT_TRUE (toolbar().save->isVisible());
+
+    BusRecorder bus;
+    device.setGlobalFault (lumen::sim::SimFault::silence());
+    MidiDevicePanel panel;
+    pickOpenPortAgain (panel.getInputBox());
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return bus.count (NOTIFY_CONNECT_UNANSWERED) == 1; }, 20000)) << device.dumpLog();
+    EXPECT_FALSE (window->isConnected());
+    EXPECT_FALSE (toolbar().save->isVisible());
+    EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("The device is not answering."));
+    EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
+}

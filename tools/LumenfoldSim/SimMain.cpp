@@ -27,6 +27,16 @@
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
+//   --silent           the device answers nothing (its ports are there)
+//   --answers N        the device answers its first N requests, then nothing more
+//   --chatter MS       the device sends active sensing every MS milliseconds whatever it answers
+//                      (with --silent: a device that speaks but does not answer)
+//   --no-pedal-answer  the device does not answer pedal writes (Elvar's, which takes them silently)
+//   --unplug-on KIND[:N]  the device vanishes instead of answering its request of kind KIND
+//                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
+//                      requests) after answering N of them, as when the cable is pulled mid-save
+//   In an interactive run (no --screenshot, no --soak) SIGUSR1 unplugs the device and SIGUSR2
+//   plugs it back in:  kill -USR1 <pid>  /  kill -USR2 <pid>  (the pid is printed at start)
 //   --soak N           plugs nothing at start; runs N plug, connect, edit, unplug cycles over the
 //                      six models with faults drawn from --seed S (default 1), prints the
 //                      process's memory, open files and threads after each cycle and a summary,
@@ -51,8 +61,10 @@
 #include "SoakRun.h"
 #include "link/HotPlugSource.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -86,6 +98,65 @@ juce::File isolateInOwnFolder()
     return folder;
 }
 
+/** What the last plug signal asked: 0 nothing, 1 unplug, 2 plug back in. Written by the signal
+    handler, taken on the message thread. */
+volatile std::sig_atomic_t plugAsked = 0;
+
+extern "C" void askPlug (int signal)
+{
+    plugAsked = signal == SIGUSR1 ? 1 : 2;
+}
+
+/** The request kind named like tests/sim's requests ("presetWrite"), or unknown. */
+lumen::sim::SimRequest requestNamed (const juce::String& name)
+{
+    for (int k = 0; k < (int) lumen::sim::SimRequest::count_; ++k)
+        if (name == lumen::sim::requestName ((lumen::sim::SimRequest) k))
+            return (lumen::sim::SimRequest) k;
+    return lumen::sim::SimRequest::unknown;
+}
+
+/** Unplugs and plugs back the simulated device when a plug signal asked for it: the handler
+    only leaves a flag, which this timer takes on the message thread. */
+class PlugControl final : private juce::Timer
+{
+public:
+    PlugControl (lumen::sim::SimulatedDevice& d, std::shared_ptr<juce::VirtualMidiPortBackend> b)
+        : device (d), backend (std::move (b))
+    {
+        std::signal (SIGUSR1, askPlug);
+        std::signal (SIGUSR2, askPlug);
+        std::cout << "LumenfoldSim: pid " << ::getpid() << ": kill -USR1 unplugs the device, kill -USR2 plugs it back in" << std::endl;
+        startTimer (50);
+    }
+
+    ~PlugControl() override
+    {
+        stopTimer();
+        std::signal (SIGUSR1, SIG_DFL);
+        std::signal (SIGUSR2, SIG_DFL);
+    }
+
+private:
+    void timerCallback() override
+    {
+        const int asked = plugAsked;
+        plugAsked = 0;
+        if (asked == 1 && device.isPlugged())
+        {
+            device.unplug();
+            std::cout << "LumenfoldSim: device unplugged" << std::endl;
+        }
+        else if (asked == 2 && ! device.isPlugged())
+        {
+            device.plugInto (backend);
+            std::cout << "LumenfoldSim: device plugged in" << std::endl;
+        }
+    }
+
+    lumen::sim::SimulatedDevice& device;
+    std::shared_ptr<juce::VirtualMidiPortBackend> backend;
+};
 } // namespace
 
 class LumenfoldSimApplication final : public LumenApplication,
@@ -149,6 +220,12 @@ public:
             }
             device = std::make_unique<lumen::sim::SimulatedDevice> (*traits);
             device->refuseEditorVersion (args.contains ("--refuse-version"));
+            if (! applyDeviceSwitches (args))
+            {
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
         }
 
         LumenApplication::initialise (commandLine);
@@ -164,6 +241,8 @@ public:
         // A screenshot walk shows the window before the device is plugged in first (see timerCallback).
         if (device != nullptr && screenshotFolder.isEmpty())
             device->plugInto (backend);
+        if (device != nullptr && screenshotFolder.isEmpty() && soakOptions.cycles <= 0)
+            plugControl = std::make_unique<PlugControl> (*device, backend);
 
         if (screenshotFolder.isNotEmpty() || soakOptions.cycles > 0)
             startTimer (100);
@@ -171,6 +250,7 @@ public:
 
     void shutdown() override
     {
+        plugControl.reset();
         LumenApplication::shutdown();
         midiLog.reset();
     }
@@ -184,6 +264,50 @@ public:
     }
 
 private:
+    /** The switches that make the device one that stops, chatters or vanishes. */
+    bool applyDeviceSwitches (const juce::StringArray& args)
+    {
+        using lumen::sim::SimFault;
+        using lumen::sim::SimRequest;
+        if (args.contains ("--silent"))
+            device->setGlobalFault (SimFault::silence());
+        if (args.contains ("--answers"))
+        {
+            const int answers = optionValue (args, "--answers").getIntValue();
+            if (answers < 0 || ! optionValue (args, "--answers").containsOnly ("0123456789"))
+            {
+                std::cerr << "LumenfoldSim: --answers takes a number of answers\n";
+                return false;
+            }
+            device->setGlobalFault (SimFault::silence (-1, answers));
+        }
+        if (args.contains ("--chatter"))
+        {
+            const int periodMs = optionValue (args, "--chatter").getIntValue();
+            if (periodMs <= 0)
+            {
+                std::cerr << "LumenfoldSim: --chatter takes a period in milliseconds\n";
+                return false;
+            }
+            device->setChatter ({ 0xFE }, periodMs);
+        }
+        if (args.contains ("--no-pedal-answer"))
+            device->setFault (SimRequest::pedalWrite, SimFault::silence());
+        if (args.contains ("--unplug-on"))
+        {
+            const auto value = optionValue (args, "--unplug-on");
+            const auto kind = requestNamed (value.upToFirstOccurrenceOf (":", false, false));
+            const int after = value.fromFirstOccurrenceOf (":", false, false).getIntValue();
+            if (kind == SimRequest::unknown || after < 0)
+            {
+                std::cerr << "LumenfoldSim: --unplug-on takes a request kind of the simulated device, and :N\n";
+                return false;
+            }
+            device->setFault (kind, SimFault::unplugAfter (after));
+        }
+        return true;
+    }
+
     int startupLanguage() const override
     {
         return language != 0 ? language : LumenApplication::startupLanguage();
@@ -293,6 +417,7 @@ private:
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
     std::unique_ptr<lumen::sim::SimulatedDevice> device;
     std::unique_ptr<lumen::sim::SimMidiLogFile> midiLog;
+    std::unique_ptr<PlugControl> plugControl;
     std::shared_ptr<juce::FakeHotPlugSource> hotPlug;
     soak::Options soakOptions;
     juce::File soakFolder;
