@@ -13,10 +13,13 @@
 
 namespace
 {
-juce::String portNameFor (const juce::StringArray& names, const juce::String& identifier)
+juce::String portNameFor (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& identifier)
 {
-    // The backend identifies a port by its name; an identifier no longer listed has no name.
-    return identifier.isNotEmpty() && names.contains (identifier) ? identifier : juce::String();
+    // An identifier no longer listed has no name.
+    for (auto& p : ports)
+        if (identifier.isNotEmpty() && p.identifier == identifier)
+            return p.name;
+    return {};
 }
 } // namespace
 
@@ -85,8 +88,8 @@ void MainWindow::handleNotification (juce::String name, void*, int)
     }
 
     auto& backend = midiIO->getBackend();
-    const auto inputName = portNameFor (backend.getInputNames(), midiIO->getInputIdentifier());
-    const auto outputName = portNameFor (backend.getOutputNames(), midiIO->getOutputIdentifier());
+    const auto inputName = portNameFor (backend.getInputDevices(), midiIO->getInputIdentifier());
+    const auto outputName = portNameFor (backend.getOutputDevices(), midiIO->getOutputIdentifier());
 
     if (auto* model = shell::recogniseModel (inputName, outputName))
     {

@@ -8,20 +8,26 @@
 
 namespace
 {
-juce::Array<juce::MidiDeviceInfo> listPorts (const juce::StringArray& names)
+/** The text of port `i` in its box: its name, numbered when another port of the list has the
+    same name (two units of one model), so that each can be picked. */
+juce::String portText (const juce::Array<juce::MidiDeviceInfo>& devices, int i)
 {
-    // The backend identifies ports by name.
-    juce::Array<juce::MidiDeviceInfo> list;
-    for (auto& n : names)
-        list.add ({ n, n });
-    return list;
+    int sameBefore = 0, same = 0;
+    for (int j = 0; j < devices.size(); ++j)
+        if (devices[j].name == devices[i].name)
+        {
+            ++same;
+            if (j < i)
+                ++sameBefore;
+        }
+    return same > 1 ? devices[i].name + " (" + juce::String (sameBefore + 1) + ")" : devices[i].name;
 }
 
 void fillBox (juce::ComboBox& box, const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& openId)
 {
     for (int i = 0; i < devices.size(); ++i)
     {
-        box.addItem (devices[i].name, i + 1);
+        box.addItem (portText (devices, i), i + 1);
         if (openId.isNotEmpty() && devices[i].identifier == openId)
             box.setSelectedId (i + 1, juce::dontSendNotification);
     }
@@ -104,11 +110,11 @@ void MidiDevicePanel::updateDeviceList()
     auto& backend = midiIO->getBackend();
 
     inputBox.clear (juce::dontSendNotification);   // a refresh chooses nothing
-    inputDevices = listPorts (backend.getInputNames());
+    inputDevices = backend.getInputDevices();
     fillBox (inputBox, inputDevices, midiIO->getInputIdentifier());
 
     outputBox.clear (juce::dontSendNotification);
-    outputDevices = listPorts (backend.getOutputNames());
+    outputDevices = backend.getOutputDevices();
     fillBox (outputBox, outputDevices, midiIO->getOutputIdentifier());
 }
 

@@ -520,11 +520,11 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
         if (autoConnectInputNames.isEmpty() || connectListener == nullptr)
             return false;
 
-        for (auto& port : backend->getInputNames())
+        for (auto& port : backend->getInputDevices())
             for (auto& name : autoConnectInputNames)
-                if (port.contains (name))
+                if (port.name.contains (name))
                 {
-                    setMidiInput (port, connectListener);
+                    setMidiInput (port.identifier, connectListener);
                     return true;
                 }
         return false;
@@ -542,19 +542,19 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
     if (autoConnectOutputNames.isEmpty() || connectListener == nullptr)
         return false;
 
-    const auto ports = backend->getOutputNames();
+    const auto ports = backend->getOutputDevices();
     for (auto& port : ports)
         for (auto& name : autoConnectOutputNames)
-            if (port == name)
+            if (port.name == name)
             {
-                setMidiOutput (port);
+                setMidiOutput (port.identifier);
                 return true;
             }
     for (auto& port : ports)
         for (auto& name : autoConnectOutputNames)
-            if (port.contains (name))
+            if (port.name.contains (name))
             {
-                setMidiOutput (port);
+                setMidiOutput (port.identifier);
                 return true;
             }
     return false;
@@ -562,9 +562,13 @@ bool KIV_MIDI_IO::checkDeivceIfChanged (bool isInput)
 
 bool KIV_MIDI_IO::isOpenPortPresent (bool isInput) const
 {
+    const auto listed = [] (const Array<MidiDeviceInfo>& ports, const String& identifier)
+    {
+        return std::any_of (ports.begin(), ports.end(), [&] (const MidiDeviceInfo& p) { return p.identifier == identifier; });
+    };
     if (isInput)
-        return midiInput != nullptr && midiInput->isAlive() && backend->getInputNames().contains (inputIdentifier);
-    return midiOutput != nullptr && midiOutput->isAlive() && backend->getOutputNames().contains (outputIdentifier);
+        return midiInput != nullptr && midiInput->isAlive() && listed (backend->getInputDevices(), inputIdentifier);
+    return midiOutput != nullptr && midiOutput->isAlive() && listed (backend->getOutputDevices(), outputIdentifier);
 }
 
 bool KIV_MIDI_IO::setMidiInput (String identifier, Listener* listener)

@@ -298,11 +298,13 @@ public:
 
     /** Examines one side: a lost open port is closed; a closed port is opened when a listed
         port matches an auto-connect name (input: the port name contains a name; output: an
-        exact name match anywhere wins over containment). True when that side changed, also
+        exact name match anywhere wins over containment); the port found is opened by its
+        identifier. True when that side changed, also
         when a matching port could not be opened. */
     bool checkDeivceIfChanged (bool isInput);
 
-    /** Opens the input port with this identifier (the backend's port name). On success
+    /** Opens the input port with this identifier (the backend's, which tells two units of one
+        model apart where their names are the same). On success
         `listener` (null too) is listed once, at the end of the port listeners, and a previously
         open input is closed, also when it is the same port: that port is opened anew. On failure an open input is closed. Either way the queue is
         emptied when an input closes. */
@@ -325,7 +327,7 @@ public:
 
     bool isInputOpen() const { return midiInput != nullptr; }
     bool isOutputOpen() const { return midiOutput != nullptr; }
-    /** The open port's identifier (backend name), or empty when closed. */
+    /** The open port's identifier (the backend's), or empty when closed. */
     String getInputIdentifier() const { return inputIdentifier; }
     String getOutputIdentifier() const { return outputIdentifier; }
     /** Counts every port opened or closed, a port opened again under the same identifier too:

@@ -28,6 +28,20 @@ void MidiPortBackend::setDefault (std::shared_ptr<MidiPortBackend> backend)
     defaultBackend = std::move (backend);
 }
 
+namespace
+{
+StringArray namesOf (const Array<MidiDeviceInfo>& devices)
+{
+    StringArray names;
+    for (auto& d : devices)
+        names.add (d.name);
+    return names;
+}
+} // namespace
+
+StringArray MidiPortBackend::getInputNames() { return namesOf (getInputDevices()); }
+StringArray MidiPortBackend::getOutputNames() { return namesOf (getOutputDevices()); }
+
 //==============================================================================
 namespace
 {
@@ -68,33 +82,24 @@ private:
     std::unique_ptr<MidiOutput> output;
 };
 
-StringArray namesOf (const Array<MidiDeviceInfo>& devices)
-{
-    StringArray names;
-    for (auto& d : devices)
-        names.add (d.name);
-    return names;
-}
 } // namespace
 
-StringArray SystemMidiPortBackend::getInputNames() { return namesOf (MidiInput::getAvailableDevices()); }
-StringArray SystemMidiPortBackend::getOutputNames() { return namesOf (MidiOutput::getAvailableDevices()); }
+Array<MidiDeviceInfo> SystemMidiPortBackend::getInputDevices() { return MidiInput::getAvailableDevices(); }
+Array<MidiDeviceInfo> SystemMidiPortBackend::getOutputDevices() { return MidiOutput::getAvailableDevices(); }
 
-std::unique_ptr<MidiPortBackend::InputPort> SystemMidiPortBackend::openInput (const String& name, MidiInputCallback* callback)
+std::unique_ptr<MidiPortBackend::InputPort> SystemMidiPortBackend::openInput (const String& identifier, MidiInputCallback* callback)
 {
-    for (auto& d : MidiInput::getAvailableDevices())
-        if (d.name == name)
-            if (auto in = MidiInput::openDevice (d.identifier, callback))
-                return std::make_unique<SystemInputPort> (std::move (in));
+    if (identifier.isNotEmpty() && isListed (MidiInput::getAvailableDevices(), identifier))
+        if (auto in = MidiInput::openDevice (identifier, callback))
+            return std::make_unique<SystemInputPort> (std::move (in));
     return nullptr;
 }
 
-std::unique_ptr<MidiPortBackend::OutputPort> SystemMidiPortBackend::openOutput (const String& name)
+std::unique_ptr<MidiPortBackend::OutputPort> SystemMidiPortBackend::openOutput (const String& identifier)
 {
-    for (auto& d : MidiOutput::getAvailableDevices())
-        if (d.name == name)
-            if (auto out = MidiOutput::openDevice (d.identifier))
-                return std::make_unique<SystemOutputPort> (std::move (out));
+    if (identifier.isNotEmpty() && isListed (MidiOutput::getAvailableDevices(), identifier))
+        if (auto out = MidiOutput::openDevice (identifier))
+            return std::make_unique<SystemOutputPort> (std::move (out));
     return nullptr;
 }
 
@@ -103,7 +108,7 @@ struct VirtualMidiPortBackend::State
 {
     struct OpenInput
     {
-        String name;
+        String name;   // the identifier of the port
         MidiInputCallback* callback = nullptr;
         int generation = 0;
         bool started = false;
@@ -112,8 +117,9 @@ struct VirtualMidiPortBackend::State
 
     std::mutex mutex;
     std::condition_variable wake, idle;
-    std::map<String, int> inputs;  // name -> generation of the present port
+    std::map<String, int> inputs;  // identifier -> generation of the present port
     std::map<String, std::pair<int, Receiver>> outputs;
+    std::map<String, String> inputNames, outputNames;  // identifier -> the port's name
     std::vector<std::shared_ptr<OpenInput>> openInputs;
     std::deque<std::pair<String, MidiMessage>> pending;
     int nextGeneration = 1;
@@ -180,7 +186,12 @@ public:
         close (true);
     }
 
-    String getName() const override { return entry->name; }
+    String getName() const override
+    {
+        std::lock_guard<std::mutex> l (state->mutex);
+        auto it = state->inputNames.find (entry->name);
+        return it != state->inputNames.end() ? it->second : entry->name;
+    }
 
     void start() override
     {
@@ -226,7 +237,12 @@ public:
     VirtualOutputPort (std::shared_ptr<State> s, String n, int g)
         : state (std::move (s)), name (std::move (n)), generation (g) {}
 
-    String getName() const override { return name; }
+    String getName() const override
+    {
+        std::lock_guard<std::mutex> l (state->mutex);
+        auto it = state->outputNames.find (name);
+        return it != state->outputNames.end() ? it->second : name;
+    }
 
     bool isAlive() const override
     {
@@ -271,42 +287,48 @@ VirtualMidiPortBackend::~VirtualMidiPortBackend()
     state->thread.join();
 }
 
-void VirtualMidiPortBackend::addInputPort (const String& name)
+void VirtualMidiPortBackend::addInputPort (const String& name, const String& identifier)
 {
+    const auto id = identifier.isNotEmpty() ? identifier : name;
     std::lock_guard<std::mutex> l (state->mutex);
-    if (state->inputs.count (name) == 0)
-        state->inputs[name] = state->nextGeneration++;
+    if (state->inputs.count (id) == 0)
+        state->inputs[id] = state->nextGeneration++;
+    state->inputNames[id] = name;
 }
 
-void VirtualMidiPortBackend::addOutputPort (const String& name, Receiver receiver)
+void VirtualMidiPortBackend::addOutputPort (const String& name, Receiver receiver, const String& identifier)
 {
+    const auto id = identifier.isNotEmpty() ? identifier : name;
     std::lock_guard<std::mutex> l (state->mutex);
-    auto it = state->outputs.find (name);
+    auto it = state->outputs.find (id);
     if (it != state->outputs.end())
         it->second.second = std::move (receiver);
     else
-        state->outputs[name] = { state->nextGeneration++, std::move (receiver) };
+        state->outputs[id] = { state->nextGeneration++, std::move (receiver) };
+    state->outputNames[id] = name;
 }
 
-void VirtualMidiPortBackend::removeInputPort (const String& name)
+void VirtualMidiPortBackend::removeInputPort (const String& identifier)
 {
     std::lock_guard<std::mutex> l (state->mutex);
-    state->inputs.erase (name);
+    state->inputs.erase (identifier);
+    state->inputNames.erase (identifier);
 }
 
-void VirtualMidiPortBackend::removeOutputPort (const String& name)
+void VirtualMidiPortBackend::removeOutputPort (const String& identifier)
 {
     std::lock_guard<std::mutex> l (state->mutex);
-    state->outputs.erase (name);
+    state->outputs.erase (identifier);
+    state->outputNames.erase (identifier);
 }
 
-bool VirtualMidiPortBackend::sendToInput (const String& name, const MidiMessage& message)
+bool VirtualMidiPortBackend::sendToInput (const String& identifier, const MidiMessage& message)
 {
     {
         std::lock_guard<std::mutex> l (state->mutex);
-        if (state->inputs.count (name) == 0)
+        if (state->inputs.count (identifier) == 0)
             return false;
-        state->pending.emplace_back (name, message);
+        state->pending.emplace_back (identifier, message);
     }
     state->wake.notify_all();
     return true;
@@ -319,44 +341,44 @@ bool VirtualMidiPortBackend::waitUntilInputIdle (int timeoutMs)
                                  [this] { return state->pending.empty() && ! state->delivering; });
 }
 
-StringArray VirtualMidiPortBackend::getInputNames()
+Array<MidiDeviceInfo> VirtualMidiPortBackend::getInputDevices()
 {
     std::lock_guard<std::mutex> l (state->mutex);
-    StringArray names;
-    for (auto& [name, gen] : state->inputs)
-        names.add (name);
-    return names;
+    Array<MidiDeviceInfo> devices;
+    for (auto& [id, gen] : state->inputs)
+        devices.add ({ state->inputNames[id], id });
+    return devices;
 }
 
-StringArray VirtualMidiPortBackend::getOutputNames()
+Array<MidiDeviceInfo> VirtualMidiPortBackend::getOutputDevices()
 {
     std::lock_guard<std::mutex> l (state->mutex);
-    StringArray names;
-    for (auto& [name, entry] : state->outputs)
-        names.add (name);
-    return names;
+    Array<MidiDeviceInfo> devices;
+    for (auto& [id, entry] : state->outputs)
+        devices.add ({ state->outputNames[id], id });
+    return devices;
 }
 
-std::unique_ptr<MidiPortBackend::InputPort> VirtualMidiPortBackend::openInput (const String& name, MidiInputCallback* callback)
+std::unique_ptr<MidiPortBackend::InputPort> VirtualMidiPortBackend::openInput (const String& identifier, MidiInputCallback* callback)
 {
     std::lock_guard<std::mutex> l (state->mutex);
-    auto it = state->inputs.find (name);
+    auto it = state->inputs.find (identifier);
     if (it == state->inputs.end() || callback == nullptr)
         return nullptr;
     auto entry = std::make_shared<State::OpenInput>();
-    entry->name = name;
+    entry->name = identifier;
     entry->callback = callback;
     entry->generation = it->second;
     state->openInputs.push_back (entry);
     return std::make_unique<VirtualInputPort> (state, entry);
 }
 
-std::unique_ptr<MidiPortBackend::OutputPort> VirtualMidiPortBackend::openOutput (const String& name)
+std::unique_ptr<MidiPortBackend::OutputPort> VirtualMidiPortBackend::openOutput (const String& identifier)
 {
     std::lock_guard<std::mutex> l (state->mutex);
-    auto it = state->outputs.find (name);
+    auto it = state->outputs.find (identifier);
     if (it == state->outputs.end())
         return nullptr;
-    return std::make_unique<VirtualOutputPort> (state, name, it->second.first);
+    return std::make_unique<VirtualOutputPort> (state, identifier, it->second.first);
 }
 } // namespace juce

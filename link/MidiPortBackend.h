@@ -6,7 +6,10 @@
 
 namespace juce
 {
-/** The seam under the port object: lists MIDI ports by name, opens inputs and outputs.
+/** The seam under the port object: lists MIDI ports, opens inputs and outputs.
+
+    A port is opened by its identifier (juce::MidiDeviceInfo's): two units of one model show the
+    same name, and only the identifier tells them apart.
 
     The real edition wraps juce::MidiInput/juce::MidiOutput; the virtual edition lets tests and
     the simulated device create ports by name in-process. Input is delivered on a thread of the
@@ -43,16 +46,20 @@ public:
         virtual bool isAlive() const { return true; }
     };
 
-    /** Names of the input ports present now. Message thread or timer thread. */
-    virtual StringArray getInputNames() = 0;
+    /** The input ports present now, name and identifier. Message thread or timer thread. */
+    virtual Array<MidiDeviceInfo> getInputDevices() = 0;
+    /** The output ports present now, name and identifier. */
+    virtual Array<MidiDeviceInfo> getOutputDevices() = 0;
+    /** Names of the input ports present now (a name twice for two units of one model). */
+    StringArray getInputNames();
     /** Names of the output ports present now. */
-    virtual StringArray getOutputNames() = 0;
+    StringArray getOutputNames();
 
-    /** Opens the input port with this exact name; null if there is none. The callback's
+    /** Opens the input port with this identifier; null if there is none. The callback's
         handleIncomingMidiMessage runs on the backend's input thread, with source = getMidiInput(). */
-    virtual std::unique_ptr<InputPort> openInput (const String& name, MidiInputCallback* callback) = 0;
-    /** Opens the output port with this exact name; null if there is none. */
-    virtual std::unique_ptr<OutputPort> openOutput (const String& name) = 0;
+    virtual std::unique_ptr<InputPort> openInput (const String& identifier, MidiInputCallback* callback) = 0;
+    /** Opens the output port with this identifier; null if there is none. */
+    virtual std::unique_ptr<OutputPort> openOutput (const String& identifier) = 0;
 
     /** The backend the port object uses. Defaults to the real edition. */
     static std::shared_ptr<MidiPortBackend> getDefault();
@@ -65,13 +72,14 @@ public:
 class SystemMidiPortBackend final : public MidiPortBackend
 {
 public:
-    StringArray getInputNames() override;
-    StringArray getOutputNames() override;
-    std::unique_ptr<InputPort> openInput (const String& name, MidiInputCallback* callback) override;
-    std::unique_ptr<OutputPort> openOutput (const String& name) override;
+    Array<MidiDeviceInfo> getInputDevices() override;
+    Array<MidiDeviceInfo> getOutputDevices() override;
+    std::unique_ptr<InputPort> openInput (const String& identifier, MidiInputCallback* callback) override;
+    std::unique_ptr<OutputPort> openOutput (const String& identifier) override;
 };
 
-/** The virtual edition: ports exist only in this process, created and removed by name.
+/** The virtual edition: ports exist only in this process, created and removed by identifier
+    (the port's name unless another is given, so that two units of one model can be there).
 
     A port the program opens as input is fed with sendToInput(); whatever the program writes
     to an output port goes to that port's receiver, called synchronously on the writing thread
@@ -87,25 +95,27 @@ public:
     VirtualMidiPortBackend();
     ~VirtualMidiPortBackend() override;
 
-    /** Creates (or revives) an input port seen by the program. */
-    void addInputPort (const String& name);
+    /** Creates (or revives) an input port seen by the program, named `name`, with `identifier`
+        (the name when empty). */
+    void addInputPort (const String& name, const String& identifier = {});
     /** Creates (or revives) an output port seen by the program; `receiver` gets every message written to it. */
-    void addOutputPort (const String& name, Receiver receiver);
-    void removeInputPort (const String& name);
-    void removeOutputPort (const String& name);
+    void addOutputPort (const String& name, Receiver receiver, const String& identifier = {});
+    /** Removes the port with this identifier. */
+    void removeInputPort (const String& identifier);
+    void removeOutputPort (const String& identifier);
 
-    /** Queues a message for the open input port of this name; it is delivered in order on the
-        backend's input thread. Returns false (and drops it) if the port does not exist. */
-    bool sendToInput (const String& name, const MidiMessage& message);
+    /** Queues a message for the open input port with this identifier; it is delivered in order
+        on the backend's input thread. Returns false (and drops it) if the port does not exist. */
+    bool sendToInput (const String& identifier, const MidiMessage& message);
 
     /** Blocks until every message queued so far has been delivered (or dropped). Returns false
         when `timeoutMs` passed first; 0 only asks whether the input is idle now. Test helper. */
     bool waitUntilInputIdle (int timeoutMs = 2000);
 
-    StringArray getInputNames() override;
-    StringArray getOutputNames() override;
-    std::unique_ptr<InputPort> openInput (const String& name, MidiInputCallback* callback) override;
-    std::unique_ptr<OutputPort> openOutput (const String& name) override;
+    Array<MidiDeviceInfo> getInputDevices() override;
+    Array<MidiDeviceInfo> getOutputDevices() override;
+    std::unique_ptr<InputPort> openInput (const String& identifier, MidiInputCallback* callback) override;
+    std::unique_ptr<OutputPort> openOutput (const String& identifier) override;
 
     struct State; // shared with the open port handles
 private:

@@ -290,3 +290,47 @@ TEST_F (ShellWithDevice, AConnectedDeviceThatNoLongerAnswersItsNewConnectIsShown
     EXPECT_EQ (toolbar().connectNotice->getText(), juce::translate ("The device is not answering."));
     EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
 }
+
+// Two units of one model show the same port names; each is picked by its identifier, so the
+// unit picked in the MIDI device panel is the one that is opened and connected.
+TEST_F (ShellWithDevice, TwoUnitsOfOneModelArePickedByTheirIdentifiers)
+{
+    lumen::sim::SimulatedOstra second (2);
+    device.plugInto (backend, {}, "unit-1");
+    second.plugInto (backend, {}, "unit-2");
+    ASSERT_TRUE (waitConnected()) << device.dumpLog();
+    ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }, 20000));
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
+
+    for (const juce::String wanted : { "unit-2", "unit-1" })
+    {
+        SCOPED_TRACE (wanted);
+        if (midiIO->getInputIdentifier() == wanted && midiIO->getOutputIdentifier() == wanted)
+            continue;   // auto-connect opened this one: the other round picks it back
+        auto& unit = wanted == "unit-1" ? device : second;
+        auto& other = wanted == "unit-1" ? second : device;
+        const int reads = unit.requestCount (SimRequest::presetRead);
+
+        MidiDevicePanel panel;
+        for (auto* box : { &panel.getInputBox(), &panel.getOutputBox() })
+        {
+            ASSERT_EQ (box->getNumItems(), 2);
+            EXPECT_NE (box->getItemText (0), box->getItemText (1)) << "the two units can be told apart";
+            // The panel lists the ports in the backend's order: unit-1, then unit-2.
+            box->setSelectedId (wanted == "unit-1" ? 1 : 2, juce::sendNotificationSync);
+        }
+        EXPECT_EQ (midiIO->getInputIdentifier(), wanted);
+        EXPECT_EQ (midiIO->getOutputIdentifier(), wanted);
+        // The connect of the pair picked reads every preset of the unit picked.
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return unit.requestCount (SimRequest::presetRead) >= reads + unit.traits().presetCount
+                                                          && window->isConnected(); }, 30000))
+            << unit.dumpLog();
+        ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }, 20000));
+        const int otherReads = other.requestCount (SimRequest::presetRead);
+        toolbar().tempo->setText ("140", juce::sendNotificationSync);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return unit.withState ([&] (auto& s) { return s.tempo (unit.traits()); }) == 140; }))
+            << "an edit reaches the unit picked";
+        EXPECT_EQ (other.requestCount (SimRequest::presetRead), otherReads);
+    }
+    second.unplug();
+}

@@ -61,6 +61,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     mutable std::mutex portMutex;
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
     juce::String portName;
+    juce::String portId;   ///< the identifier of both ports on the backend (the name unless told another)
     bool plugged = false;
 
     // Late answers.
@@ -93,7 +94,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             if (plugged)
             {
                 b = backend;
-                name = portName;
+                name = portId;
             }
         }
         if (b == nullptr)
@@ -182,7 +183,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     }
 
     //==========================================================================
-    void plugPorts (std::shared_ptr<juce::VirtualMidiPortBackend> b, const juce::String& name)
+    void plugPorts (std::shared_ptr<juce::VirtualMidiPortBackend> b, const juce::String& name, const juce::String& id)
     {
         unplugPorts();
         std::weak_ptr<Impl> weak = shared_from_this();
@@ -190,13 +191,14 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             std::lock_guard<std::mutex> l (portMutex);
             backend = std::move (b);
             portName = name;
+            portId = id.isNotEmpty() ? id : name;
             plugged = true;
         }
         backend->addOutputPort (name, [weak] (const juce::MidiMessage& m) {
             if (auto self = weak.lock())
                 self->receive (m);
-        });
-        backend->addInputPort (name);
+        }, portId);
+        backend->addInputPort (name, portId);
     }
 
     void unplugPorts()
@@ -209,7 +211,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 return;
             plugged = false;
             b = backend;
-            name = portName;
+            name = portId;
         }
         b->removeInputPort (name);
         b->removeOutputPort (name);
@@ -321,10 +323,11 @@ SimulatedDevice::~SimulatedDevice() { impl->shutdown(); }
 
 const SimModelTraits& SimulatedDevice::traits() const { return impl->traits; }
 
-void SimulatedDevice::plugInto (std::shared_ptr<juce::VirtualMidiPortBackend> backend, const juce::String& portName)
+void SimulatedDevice::plugInto (std::shared_ptr<juce::VirtualMidiPortBackend> backend, const juce::String& portName,
+                                const juce::String& identifier)
 {
     jassert (backend != nullptr);
-    impl->plugPorts (std::move (backend), portName.isEmpty() ? juce::String (impl->traits.portName) : portName);
+    impl->plugPorts (std::move (backend), portName.isEmpty() ? juce::String (impl->traits.portName) : portName, identifier);
 }
 
 void SimulatedDevice::unplug() { impl->unplugPorts(); }
@@ -332,14 +335,15 @@ void SimulatedDevice::unplug() { impl->unplugPorts(); }
 void SimulatedDevice::replug()
 {
     std::shared_ptr<juce::VirtualMidiPortBackend> b;
-    juce::String name;
+    juce::String name, id;
     {
         std::lock_guard<std::mutex> l (impl->portMutex);
         b = impl->backend;
         name = impl->portName;
+        id = impl->portId;
     }
     if (b != nullptr)
-        impl->plugPorts (b, name);
+        impl->plugPorts (b, name, id);
 }
 
 bool SimulatedDevice::isPlugged() const

@@ -52,8 +52,10 @@ public:
     // Ports
 
     /** Creates the device's input and output ports on `backend` (the output port's receiver is
-        the device). `portName` defaults to the model's port name. Replaces an earlier plug. */
-    void plugInto (std::shared_ptr<juce::VirtualMidiPortBackend> backend, const juce::String& portName = {});
+        the device). `portName` defaults to the model's port name, `identifier` to the port name
+        (a second unit of the same model needs another). Replaces an earlier plug. */
+    void plugInto (std::shared_ptr<juce::VirtualMidiPortBackend> backend, const juce::String& portName = {},
+                   const juce::String& identifier = {});
     /** Removes both ports, as when the USB cable is pulled; late answers still pending are dropped. */
     void unplug();
     /** Plugs the device in again on the backend and port name of the last plugInto. */
