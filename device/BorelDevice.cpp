@@ -154,14 +154,7 @@ private:
         juce::String slotLabel (int slot) const override { return mirror().getUserPresetIndexName (slot); }
         juce::String presetName (int slot) const override { return mirror().getUserPresetName (slot); }
 
-        bool select (int slot) override
-        {
-            if (d.operations().refuse() || ! mirror().changeCurrentPreset (slot))
-                return false;
-            if (auto* io = port())
-                io->addControllerEvent (60, slot, 20);
-            return true;
-        }
+        bool select (int slot) override { return d.presets().choose (slot); }
 
         bool busy() const override { return d.operations().busy(); }
 

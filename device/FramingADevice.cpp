@@ -325,30 +325,7 @@ private:
         juce::String slotLabel (int slot) const override { return d.mirror().getUserPresetIndexName (slot); }
         juce::String presetName (int slot) const override { return d.mirror().getUserPresetName (slot); }
 
-        bool select (int i) override
-        {
-            auto& m = d.mirror();
-            if (d.operations().refuse())
-                return false;
-            if (d.row.sideListTabs)
-            {
-                // A slot without a stored preset, or the current one, is not recalled.
-                if (! m.changeCurrentPreset (i))
-                    return false;
-                if (auto* io = port())
-                    io->addProgramChange (i);
-                return true;
-            }
-            if (auto* io = port())
-                io->addProgramChange (i);
-            m.changeCurrentPreset (i);
-            if (m.getTempResetPresetIR())
-            {
-                m.forgetPresetIR (i);
-                d.protocol().getIRCrcAndName ((uint8_t) i);
-            }
-            return true;
-        }
+        bool select (int i) override { return d.presets().choose (i); }
 
         bool busy() const override { return d.operations().busy(); }
 

@@ -5,11 +5,20 @@
 #include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMidi.h"
+#include "protocol/BusPost.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/framingA/PresetFiles.h"
 
 #include <climits>
 #include <vector>
+
+bool PresetLibrary::recall (int slot)
+{
+    if (! choose (slot))
+        return false;
+    buspost::presetChanged();
+    return true;
+}
 
 namespace device
 {
@@ -34,6 +43,7 @@ const std::vector<std::unique_ptr<ModelDevice>>& devices()
     return table;
 }
 } // namespace
+
 
 ModelDevice* forId (int deviceId)
 {

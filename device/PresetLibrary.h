@@ -31,10 +31,15 @@ public:
         whole, the rest cut to nameLength(). */
     virtual juce::String filterName (const juce::String& typed) const = 0;
 
-    /** Makes a stored preset current, selects it on the device and announces it; false (nothing
-        sent) when it is current already or not stored, and, with the "Transfer Busy" hint, while
-        a device-changing operation runs. */
-    virtual bool recall (int slot) = 0;
+    /** The one recall of a preset, for every list that offers one: selects the stored preset on
+        the device and makes the program follow as it follows the device's own choice (the
+        mirror's current preset, the IR of a preset the device reset read again); announces
+        nothing. False (nothing sent) when it is current already or not stored, and, with the
+        "Transfer Busy" hint, while a device-changing operation runs. */
+    virtual bool choose (int slot) = 0;
+
+    /** choose (slot), then the preset views hear of it (the toolbar's list). */
+    bool recall (int slot);
 
     /** Stores the edit buffer, named `name`, into user slot `target`: in place (`asNew` false,
         the target being the current slot) or under a new name. `done (true)` only once the

@@ -26,15 +26,12 @@ juce::String PresetLibraryBorel::filterName (const juce::String& typed) const
     return device::names::borelCharacters (typed, nameLength());
 }
 
-bool PresetLibraryBorel::recall (int slot)
+bool PresetLibraryBorel::choose (int slot)
 {
     if (operations().refuse())
         return false;
     // Borel switches presets by control change 60, not by a program change.
-    if (! protocol.selectPreset (slot))
-        return false;
-    buspost::presetChanged();
-    return true;
+    return protocol.selectPreset (slot);
 }
 
 bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)

@@ -27,7 +27,7 @@ public:
     juce::String currentName() const override { return mirror.getCurrentPresetName(); }
     juce::String filterName (const juce::String& typed) const override;
 
-    bool recall (int slot) override;
+    bool choose (int slot) override;
     bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;
     bool isSaving() const override { return protocol.isSavingPreset(); }
 

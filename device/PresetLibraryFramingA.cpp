@@ -36,15 +36,14 @@ juce::String PresetLibraryFramingA::filterName (const juce::String& typed) const
     return device::names::printableAscii (typed, nameLength());
 }
 
-bool PresetLibraryFramingA::recall (int slot)
+bool PresetLibraryFramingA::choose (int slot)
 {
     if (operations().refuse())
         return false;
-    if (! mirror.changeCurrentPreset (slot))
+    if (! protocol.followPresetChoice (slot))
         return false;
     if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
         midi->getMidiIO()->addProgramChange (slot);
-    buspost::presetChanged();
     return true;
 }
 

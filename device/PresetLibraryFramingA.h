@@ -25,7 +25,7 @@ public:
 
     juce::String filterName (const juce::String& typed) const override;
 
-    bool recall (int slot) override;
+    bool choose (int slot) override;
     bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;
     bool isSaving() const override;
 

@@ -80,7 +80,12 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
                 rereadIRRecord ((uint8_t) p);
     if (programs.empty())
         return;
-    applyProgramChange (latest);
+    // A batch that went through another preset than the current one left it: its newest choice
+    // loads the stored preset again even where it names the slot that was current (the device
+    // threw the edit away on the way).
+    const int before = mirror.getCurrentPresetSlot();
+    const bool leftCurrent = std::any_of (programs.begin(), programs.end(), [before] (int p) { return p != before; });
+    applyProgramChange (latest, leftCurrent);
     // An edit of ours that crossed the device's choice landed on the preset the device chose
     // (or was dropped by it) while the mirror applied it to the one before, and a preset we
     // chose may have gone over the device's choice: the device says where it stands.
@@ -100,9 +105,18 @@ void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)
     });
 }
 
-void KivMidiTransmissionFramingA::applyProgramChange (int p)
+bool KivMidiTransmissionFramingA::followPresetChoice (int slot, bool evenIfCurrent)
 {
-    if (mirror.changeCurrentPreset (p))
+    if (! mirror.changeCurrentPreset (slot, evenIfCurrent))
+        return false;
+    if (mirror.forgetResetPresetIR (slot))
+        rereadIRRecord ((uint8_t) slot);
+    return true;
+}
+
+void KivMidiTransmissionFramingA::applyProgramChange (int p, bool evenIfCurrent)
+{
+    if (followPresetChoice (p, evenIfCurrent))
         for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
                         NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
             buspost::now (id);

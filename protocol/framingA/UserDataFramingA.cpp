@@ -144,11 +144,11 @@ void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
     presetEditedLater();
 }
 
-bool UserDataFramingA::changeCurrentPreset (int slot)
+bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (slot < 0 || slot == deviceState[0] || (size_t) slot >= presetGroups.size())
+        if (slot < 0 || (slot == deviceState[0] && ! evenIfCurrent) || (size_t) slot >= presetGroups.size())
             return false;
         deviceState[0] = (uint8_t) slot;
         bankFlag = slot < traits.userPresetCount ? 1 : 2;

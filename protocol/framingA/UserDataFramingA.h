@@ -64,8 +64,10 @@ public:
         sceneCount - 1; another value (or a model without scenes) changes nothing.
         NOTIFY_PRESET_EDITED follows either way. */
     void setCurrentSceneIndex (uint8_t scene);
-    /** Makes a stored preset current; false (nothing changed) when it is current already or no slot. */
-    bool changeCurrentPreset (int slot);
+    /** Makes a stored preset current; false (nothing changed) when it is current already or no
+        slot. `evenIfCurrent`: the current slot is loaded again from its stored copy too (the
+        device went to another preset and came back, throwing its edit away). */
+    bool changeCurrentPreset (int slot, bool evenIfCurrent = false);
     void setCurrentPresetName (const uint8_t* name, uint8_t length);
     void syncPresetGroup (SYNC_SCENE_TYPE type);
     /** The CC number of a block parameter (MODULE_SWITCH: the block byte's), 0 for none. */

@@ -315,5 +315,38 @@ TEST_P (FramingAModels, CaptureUploadIsSixtyOnePacketsAndNamesGoByTheirSlot)
     EXPECT_EQ (s.captures[4].type, 2);
 }
 
+// The device goes to another preset and back while the message thread is busy: the program
+// changes are taken together, and the newest, though it names the slot that was current, loads
+// the stored preset again, as the device did, throwing the edit away.
+struct DeviceProgramBatch : FramingAModels {};
+
+TEST_P (DeviceProgramBatch, AReturnThroughAnotherPresetThrowsTheEditAway)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const int current = c.mirror.getCurrentPresetSlot();
+    const int other = (current + 1) % t.presetCount;
+
+    device.turnControl (24, 77);   // an edit on the device, which the program follows
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getEditBuffer() == device.getState().editBuffer; })) << device.dumpLog();
+    ASSERT_NE (c.mirror.getEditBuffer(), c.mirror.getStoredPreset (current)) << "the edit is not stored";
+
+    device.choosePreset (other);
+    device.choosePreset (current);
+    ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (5000));   // both arrived before the thread gets to them
+    EXPECT_TRUE (pumpUntil ([&] { return c.mirror.getEditBuffer() == device.getState().editBuffer; })) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }));
+    EXPECT_EQ (c.mirror.getCurrentPresetSlot(), current);
+    EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
+}
+
+const Model allFramingAModels[] = {
+    { "Ostra", traits::ostra, &lumen::sim::ostraTraits },
+    { "OstraPlus", traits::ostraPlus, &lumen::sim::ostraPlusTraits },
+    models[0], models[1], models[2],
+};
+
+INSTANTIATE_TEST_SUITE_P (Models, DeviceProgramBatch, ::testing::ValuesIn (allFramingAModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P (Models, FramingAModels, ::testing::ValuesIn (models),
                           [] (const ::testing::TestParamInfo<Model>& info) { return std::string (info.param.name); });

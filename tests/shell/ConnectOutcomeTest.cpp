@@ -1,4 +1,7 @@
 #include "ShellFixture.h"
+#include "device/ModelDevice.h"
+#include "device/PresetLibrary.h"
+#include "device/SideListSource.h"
 #include "tests/sim/SimulatedDevice.h"
 
 using lumen::sim::SimFault;
@@ -136,6 +139,39 @@ TEST_P (ConnectOutcome, ADeviceThatChattersWhileItAnswersNothingRestartsNothing)
         device->unplug();
         ASSERT_TRUE (lumen::test::pumpUntil ([] { return ! KivMidi::GetInstancePtr()->getMidiIO()->isInputOpen(); }, 5000));
         ASSERT_TRUE (lumen::test::pumpUntil ([this] { return ! window->isConnected(); }, 5000));
+    }
+}
+
+// A preset the device reset together with its IR: whichever list recalls it, the toolbar's or
+// the side list, its IR record is read again from the device, as after the device's own choice.
+TEST_P (ConnectOutcome, EveryRecallOfAResetPresetReadsItsIRAgain)
+{
+    if (device->traits().framing != lumen::sim::SimFraming::a)
+        GTEST_SKIP() << "the model keeps no IR per preset";
+    device->plugInto (backend);
+    ASSERT_TRUE (lumen::test::pumpUntil ([this] { return window->isConnected(); }, 60000)) << device->dumpLog();
+    auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return midiIO->getNumPendingMessages() == 0; }, 60000));
+    auto* modelDevice = device::connected();
+    ASSERT_NE (modelDevice, nullptr);
+
+    struct Recall { const char* name; std::function<bool (int)> recall; };
+    const Recall recalls[] = {
+        { "the toolbar's list", [&] (int slot) { return modelDevice->presets().recall (slot); } },
+        { "the side list", [&] (int slot) { return modelDevice->sideList().select (slot); } },
+    };
+    int slot = (device->withState ([] (auto& s) { return s.currentPreset(); }) + 3) % 10;
+    for (const auto& r : recalls)
+    {
+        SCOPED_TRACE (r.name);
+        slot = (slot + 1) % 10;
+        device->resetPreset (slot, true);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return midiIO->getNumPendingMessages() == 0; }, 20000));
+        const int reads = device->requestCount (SimRequest::irRecordRead);
+        ASSERT_TRUE (r.recall (slot));
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device->withState ([] (auto& s) { return s.currentPreset(); }) == slot
+                                                          && midiIO->getNumPendingMessages() == 0; }, 20000)) << device->dumpLog();
+        EXPECT_EQ (device->requestCount (SimRequest::irRecordRead), reads + 1) << device->dumpLog();
     }
 }
 
