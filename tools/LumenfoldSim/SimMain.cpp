@@ -31,7 +31,7 @@
 //   --answers N        the device answers its first N requests, then nothing more
 //   --chatter MS       the device sends active sensing every MS milliseconds whatever it answers
 //                      (with --silent: a device that speaks but does not answer)
-//   --no-pedal-answer  the device does not answer pedal writes (Elvar's, which takes them silently)
+//   --no-pedal-answer  an Elvar that takes its pedal writes without an answer
 //   --unplug-on KIND[:N]  the device vanishes instead of answering its request of kind KIND
 //                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
 //                      requests) after answering N of them, as when the cable is pulled mid-save
@@ -292,7 +292,11 @@ private:
             device->setChatter ({ 0xFE }, periodMs);
         }
         if (args.contains ("--no-pedal-answer"))
-            device->setFault (SimRequest::pedalWrite, SimFault::silence());
+        {
+            auto behaviour = device->getBehaviour();
+            behaviour.answersUnlistedPedalWrite = false;
+            device->setBehaviour (behaviour);
+        }
         if (args.contains ("--unplug-on"))
         {
             const auto value = optionValue (args, "--unplug-on");
