@@ -633,11 +633,7 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
     const auto v = (uint8_t) value;
     bool presetChanged = false;
     if (cc >= 0 && cc <= 10)
-    {
-        mirror.setEditBufferByte (cc, v);
-        if (cc == 3 && v == 0)
-            mirror.setEditBufferByte (preset::cabinet, 0);
-    }
+        mirror.setBlockByte (cc, v);
     else if (cc <= 58)
         mirror.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
     else if (cc == 59) mirror.setEditBufferByte (preset::microphonePosition, v);

@@ -268,6 +268,21 @@ int UserDataBorel::getBlockState (int block) const { const juce::ScopedLock sl (
 
 void UserDataBorel::setBlockState (int block, int state) { const juce::ScopedLock sl (lock); storeEntry (blockState, block, state); }
 
+void UserDataBorel::setBlockByte (int block, uint8_t value)
+{
+    constexpr int amp = 3;
+    const juce::ScopedLock sl (lock);
+    if (block < 0 || block >= (int) blockState.size())
+        return;
+    editBuffer[(size_t) block] = value;
+    blockState[(size_t) block] = value != 0 ? 2 : 0;
+    if (block == amp && value == 0)
+    {
+        editBuffer[framingB::preset::cabinet] = 0;
+        blockState[framingB::preset::cabinet] = 0;
+    }
+}
+
 //==============================================================================
 framingB::GlobalParameters UserDataBorel::getGlobalParameters() const { const juce::ScopedLock sl (lock); return globalParameters; }
 

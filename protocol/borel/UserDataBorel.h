@@ -93,6 +93,11 @@ public:
         editor, 2 in use; 0 for another block. */
     int getBlockState (int block) const;
     void setBlockState (int block, int state);
+    /** Block byte 0..10 set to `value` by a control change (the device's or the chooser's): the
+        byte and its use flag change together, the block being in use unless `value` is 0, so that
+        a Save stores what the device plays; the amp set to 0 takes the cabinet with it. Nothing
+        for another block. */
+    void setBlockByte (int block, uint8_t value);
 
     //==============================================================================
     // The global parameter block and the bank flag.

@@ -86,6 +86,45 @@ TEST (BorelLink, DeviceMessagesReachTheMirrorAndTheBus)
     link.expectMirrorEqualsDevice();
 }
 
+TEST (BorelLink, ABlockTheDeviceTurnsOnOrGivesAModelIsSavedWithIt)
+{
+    // The current preset as the device holds it before the connect: blocks 2 and 4 empty, block 6
+    // in use. The editor switches block 5 off (its model stays in the edit buffer).
+    lumen::sim::SimulatedBorel device;
+    const int current = device.getState().currentPreset();
+    device.withState ([&] (lumen::sim::SimDeviceState& s) {
+        for (auto* p : { &s.editBuffer, &s.presets[(size_t) current] })
+        {
+            (*p)[2] = 0;
+            (*p)[4] = 0;
+            (*p)[5] = 3;
+            (*p)[6] = 4;
+        }
+    });
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    auto& m = link.proto.mirror;
+    m.setBlockState (5, 1);
+
+    const struct { uint8_t block, value; } turns[] = {
+        { 2, 5 },   // an empty block turned on
+        { 4, 7 },   // an empty block given a model
+        { 5, 2 },   // a block switched off in the editor given a model by the device
+        { 6, 0 },   // a block turned off by the device
+    };
+    link.bus.clear();
+    for (const auto& t : turns)
+        device.turnKnob (t.block, t.value);
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_DEVICE_CC) == (int) std::size (turns); }));
+
+    bool saved = false;
+    ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), 12, false, [&] (bool ok) { saved = ok; }));
+    ASSERT_TRUE (pumpUntil ([&] { return saved; }));
+    const auto stored = device.getState().presets[12];
+    for (const auto& t : turns)
+        EXPECT_EQ (stored[t.block], t.value) << (int) t.block;
+}
+
 TEST (BorelLink, EditsReachTheDevice)
 {
     lumen::sim::SimulatedBorel device;
