@@ -215,4 +215,7 @@ std::unique_ptr<ModelDevice> makeBorelDevice()
 {
     return std::make_unique<BorelDevice>();
 }
+
+void destroyBorelProtocol() { KivMidiTransmissionBorel::DestroyInstance(); }
+void destroyBorelMirror() { UserDataBorel::DestroyInstance(); }
 } // namespace device

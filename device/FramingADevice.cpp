@@ -387,7 +387,9 @@ void destroyInstances()
 {
     for (const auto& r : registry)
         r.destroyObject();
+    destroyBorelProtocol();
     for (const auto& r : registry)
         r.destroyMirror();
+    destroyBorelMirror();
 }
 } // namespace device

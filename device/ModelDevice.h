@@ -83,7 +83,6 @@ ModelDevice* connected();
     of another framing. */
 KivMidiTransmissionFramingA* framingAProtocol (int deviceId);
 UserDataFramingA* framingAMirror (int deviceId);
-/** Destroys the protocol objects, then the data mirrors, that a window's teardown ends: those
-    of the framing-A models (Borel's live as long as the process). */
+/** Destroys every model's protocol object, then every data mirror: the window's teardown. */
 void destroyInstances();
 } // namespace device

@@ -10,6 +10,9 @@ namespace device
 std::unique_ptr<ModelDevice> makeFramingADevice (int deviceId);
 /** Borel's edition. */
 std::unique_ptr<ModelDevice> makeBorelDevice();
+/** Destroys Borel's protocol object, or its data mirror (each nothing when absent). */
+void destroyBorelProtocol();
+void destroyBorelMirror();
 
 /** The facets' editions (each in its own source file). */
 std::unique_ptr<SettingsDevice> makeFramingASettings (int deviceId, Operations& ops);

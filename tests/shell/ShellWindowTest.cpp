@@ -5,6 +5,8 @@
 #include "device/ModelDevice.h"
 #include "protocol/framingA/UserDataOstra.h"
 #include "protocol/borel/UserDataBorel.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/framingA/KivMidiTransmissionOstra.h"
 #include "protocol/LocalUserConfig.h"
 
 using shell::ToolbarPanel;
@@ -577,21 +579,29 @@ TEST_F (ShellFixture, ADroppedRequestShowsAHint)
     EXPECT_TRUE (lumen::test::pumpUntil ([&] { return shown == nullptr; }, 10000)) << "the hint takes itself down";
 }
 
-TEST_F (ShellFixture, QuittingDeletesAnOpenSettingsPanelWithoutItsCancelStep)
+TEST_F (ShellFixture, QuittingDeletesAnOpenSettingsPanelWithoutItsCancelStepAndEndsEveryInstance)
 {
     int cancels = 0;
-    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_OSTRA,
+    shell::PanelFactory::registerToolbarPanel (ToolbarPanel::settings, DEVICE_ID_BOREL,
                                                [&cancels] { return std::make_unique<CountingSettingsPanel> (cancels); });
-    connectAs (DEVICE_ID_OSTRA);
+    connectAs (DEVICE_ID_BOREL);
     window->buttonClicked (toolbar().settings);
-    window->buttonClicked (toolbar().importButton);   // an import chooser still open at quit
+    ASSERT_NE (window->getToolbarPanel (ToolbarPanel::settings), nullptr) << "the settings panel is open at quit";
+    // Both families' protocol objects and data mirrors exist at quit.
+    ASSERT_NE (KivMidiTransmissionBorel::GetInstancePtr(), nullptr);
+    ASSERT_NE (device::framingAProtocol (DEVICE_ID_OSTRA), nullptr);
+
     window.reset();
     lumen::test::pumpFor (20);
-    EXPECT_EQ (cancels, 1) << "the import button closed it once; quitting adds no cancel step";
+    EXPECT_EQ (cancels, 0) << "quitting deletes the panel without its cancel step";
     EXPECT_EQ (juce::KivMessageManager::manager, nullptr);
     EXPECT_EQ (CommonCode::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (KivMidi::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (juce::KIV_MIDI_IO_Manager::sharedMidiIO, nullptr);
+    EXPECT_EQ (KivMidiTransmissionBorel::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (UserDataBorel::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (KivMidiTransmissionOstra::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (UserDataOstra::getInstanceWithoutCreating(), nullptr);
 }
 
 TEST_F (ShellFixture, AReplacedSidePanelTakesItsPresetRowsWithIt)
