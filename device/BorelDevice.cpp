@@ -1,3 +1,4 @@
+#include "device/EditingDevice.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/NameFilters.h"
 #include "device/PresetLibraryBorel.h"
@@ -14,6 +15,10 @@ namespace
 {
 using SendData = juce::KIV_MIDI_IO::SendData;
 
+/** Counts the teardowns of Borel's protocol object and mirror: what holds them made before one
+    is made again (a new object may take the old one's address). */
+int teardowns = 0;
+
 /** Borel: its parts reach the protocol object and data mirror singletons when they are used. */
 class BorelDevice final : public ModelDevice
 {
@@ -24,19 +29,19 @@ public:
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return nullptr; }
     SideListSource& sideList() override { return sideListPart; }
-    editing::EditingDevice* editing() override { return nullptr; }
+    editing::EditingDevice* editing() override { return editingPart.get(); }
     SettingsDevice* settings() override { return settingsPart.get(); }
     DrumLoopDevice* drumLoop() override { return nullptr; }
     BootPictureDevice* bootPicture() override { return nullptr; }
 
-    /** Made again when the program has made a new protocol object. */
+    /** Made again after a teardown of the protocol object or the mirror. */
     PresetLibrary& presets() override
     {
-        auto& p = protocol();
-        if (library == nullptr || libraryProtocol != &p)
+        if (library == nullptr || libraryTeardowns != teardowns)
         {
+            auto& p = protocol();
             library = std::make_unique<PresetLibraryBorel> (p.mirror, p);
-            libraryProtocol = &p;
+            libraryTeardowns = teardowns;
         }
         return *library;
     }
@@ -206,8 +211,9 @@ private:
     Tips tipsPart;
     SideList sideListPart { *this };
     const std::unique_ptr<SettingsDevice> settingsPart = makeBorelSettings();
+    std::unique_ptr<editing::EditingDevice> editingPart = editing::makeBorelEditing();
     std::unique_ptr<PresetLibraryBorel> library;
-    const KivMidiTransmissionBorel* libraryProtocol = nullptr;
+    int libraryTeardowns = -1;
 };
 } // namespace
 
@@ -216,6 +222,15 @@ std::unique_ptr<ModelDevice> makeBorelDevice()
     return std::make_unique<BorelDevice>();
 }
 
-void destroyBorelProtocol() { KivMidiTransmissionBorel::DestroyInstance(); }
-void destroyBorelMirror() { UserDataBorel::DestroyInstance(); }
+void destroyBorelProtocol()
+{
+    KivMidiTransmissionBorel::DestroyInstance();
+    ++teardowns;
+}
+
+void destroyBorelMirror()
+{
+    UserDataBorel::DestroyInstance();
+    ++teardowns;
+}
 } // namespace device

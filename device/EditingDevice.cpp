@@ -207,6 +207,16 @@ public:
         protocol().setModuleLink ((uint8_t) routingFlags(), order.data());
     }
 
+    void setRoutingPair (bool firstPair, int choice) override
+    {
+        auto& mm = m();
+        mm.setCurrentPresetSerialAndParallel ((uint8_t) choice, firstPair);
+        const auto scene = sceneBytes (mm);
+        const int routing = mm.traits.scene.routing, order = mm.traits.scene.chainOrder;
+        if ((int) scene.size() >= order + mm.traits.chainLength)
+            protocol().setModuleLink (scene[(size_t) routing], scene.data() + order);
+    }
+
     bool flipRoutingBits (int bits) override
     {
         auto& mm = m();
@@ -251,6 +261,20 @@ public:
     }
 
     int irNameLength() const override { return m().traits.irNameLength; }
+
+    int librarySlotOfPresetIR() const override
+    {
+        auto& mm = m();
+        const int p = deviceStateByte (mm, 0);
+        if (p < 0 || p >= mm.getPresetIRCount())
+            return -1;
+        const auto presetIR = mm.getPresetIRRecord (p).nameText();
+        const auto library = mm.getCollectionIRRecords();
+        for (int i = 0; i < juce::jmin (mm.traits.collectionIRCount.get(), (int) library.size()); ++i)
+            if (library[(size_t) i].nameText() == presetIR)
+                return i;
+        return -1;
+    }
 
     void renamePresetIR (int slot, const juce::String& name) override
     {

@@ -95,6 +95,9 @@ public:
     virtual void requestUserFactory (bool factory) = 0;
     /** Stores a new chain order with the two pairs' serial/parallel flags and sends it. */
     virtual void applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) = 0;
+    /** Makes routing pair 0 (`firstPair`) or 1 serial (0) or parallel (1) in the working copy and
+        sends the chain with the new routing byte (nothing on models without routing pairs). */
+    virtual void setRoutingPair (bool firstPair, int choice) = 0;
     /** Flips bits of the routing byte in the working copy (false: no preset loaded). */
     virtual bool flipRoutingBits (int bits) = 0;
     /** Writes the current preset with the current scene copied over scene `target` to the
@@ -121,12 +124,26 @@ public:
     /** The IR name/CRC record of the current slot (false: no slot or no record). */
     virtual bool presetIR (_IRCrcAndName& record) const = 0;
     virtual int irNameLength() const = 0;
+    /** The IR library slot that holds the current preset IR (by name), or -1: no preset IR or no
+        such slot. */
+    virtual int librarySlotOfPresetIR() const = 0;
     /** Renames the IR of `slot` in the mirror, on the device and in the local IR cache record of
         that slot (a slot without a cache record keeps none). */
     virtual void renamePresetIR (int slot, const juce::String& name) = 0;
+
+    //==============================================================================
+    // Blocks with a use flag (a block switched off in the editor keeps its model until a save).
+
+    /** The use of block byte `block`: 0 empty, 1 switched off in the editor, 2 in use. Models
+        whose blocks switch with their own controller keep no flag: 2. */
+    virtual int blockUse (int) const { return 2; }
+    /** Switches a block on or off here and on the device (nothing on models without the flag). */
+    virtual void switchBlock (int, bool) {}
 };
 
 /** The framing-A edition of the model of protocol row `row`, over its data mirror and protocol
     object (reached through the row's device id each time) and its device's operations. */
 std::unique_ptr<EditingDevice> makeFramingADevice (const FramingATraits& row, device::Operations& operations);
+/** Borel's edition, over its data mirror and protocol object. */
+std::unique_ptr<EditingDevice> makeBorelEditing();
 } // namespace editing

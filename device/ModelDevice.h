@@ -41,8 +41,7 @@ public:
     /** Slot names, recalling, saving and preset files, over the model's current protocol object
         and data mirror. */
     virtual PresetLibrary& presets() = 0;
-    /** What the editing panel reads of and sends to the current preset, or null where the model
-        has no shared editing panel (Borel's own panel talks to its protocol object). */
+    /** What the editing panel reads of and sends to the current preset. */
     virtual editing::EditingDevice* editing() = 0;
     /** The side preset list's slots, selection and exchanges. */
     virtual SideListSource& sideList() = 0;

@@ -1,19 +1,19 @@
 #include "KivInstrumentPanelBorel.h"
 #include "BorelPanelLogic.h"
 
-#include "panels/editing/EditingPanelTraits.h"
 #include "panels/editing/PanelPictures.h"
 #include "panels/common/PanelServices.h"
+#include "panels/editing/EditingPanelDetail.h"
 
 #include "catalogue/DeviceId.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/LocalUserConfig.h"
-#include "protocol/borel/KivMidiTransmissionBorel.h"
-#include "protocol/borel/UserDataBorel.h"
+#include "device/EditingDevice.h"
+#include "device/ModelDevice.h"
+#include "protocol/codec/BorelTraits.h"
+#include "protocol/codec/FramingB.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/WidgetServices.h"
 
@@ -29,20 +29,15 @@ const juce::Colour factoryPresetColour (0xFF9E9E9E);   // Kiv_Label_Normal_Prese
     back to the panel, which stores and sends it. */
 constexpr int chooserRowCount = 101;
 
-UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
+/** Borel's device, which outlives every panel. */
+editing::EditingDevice& borel() { return *device::forId (DEVICE_ID_BOREL)->editing(); }
 
-uint8_t editByte (int i) { return mirror().getEditBufferByte (i); }
-void setEditByte (int i, int v) { mirror().setEditBufferByte (i, (uint8_t) v); }
-uint8_t globalByte (int i) { return mirror().getGlobalParameter (i); }
-void setGlobalByte (int i, int v) { mirror().setGlobalParameter (i, (uint8_t) v); }
+int editByte (int i) { return borel().presetByte (i); }
 /** A block's state: 0 its byte is 0, 1 off in the editor, 2 in use. */
-int blockState (int n) { return mirror().getBlockState (n); }
-void setBlockState (int n, int v) { mirror().setBlockState (n, v); }
-
-int ccValue (int cc)
-{
-    return cc > 0 && cc < 128 ? mirror().getCurrentPresetMidiCCValue ((uint8_t) cc) : 0;
-}
+int blockState (int n) { return borel().blockUse (n); }
+int ccValue (int cc) { return borel().ccValue (cc); }
+/** The current slot as the device names it (0xFF after a factory restore). */
+int currentSlot() { return borel().stateByte (framingB::global::currentSlot); }
 
 /** The catalogue list of a block (1..8, 9 cabinet, 10 microphone), or null. */
 const juce::StringArray* listOf (int block)
@@ -265,17 +260,15 @@ bool KivInstrumentPanelBorel::english() const
 
 void KivInstrumentPanelBorel::sendCC (int cc, int value, int waitMs)
 {
-    if (cc < 1 || cc > 127)
-        return;
-    if (auto* port = getPanelServices().port())
-        port->addControllerEvent (cc, juce::jlimit (0, 127, value), waitMs);
+    if (cc >= 1 && cc <= 127)
+        borel().sendCC (cc, value, waitMs);
 }
 
 void KivInstrumentPanelBorel::storeAndSend (int cc, int value, int waitMs)
 {
     if (cc < 1 || cc > 127)
         return;
-    mirror().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) juce::jlimit (0, 255, value));
+    borel().storeCC (cc, value);
     sendCC (cc, value, waitMs);
 }
 
@@ -321,8 +314,7 @@ void KivInstrumentPanelBorel::resized()
 
 juce::String KivInstrumentPanelBorel::presetNameLine() const
 {
-    const int p = mirror().getCurrentPresetSlot();
-    return mirror().getUserPresetIndexName (p) + " " + mirror().getCurrentPresetName();
+    return borel().slotLabel (currentSlot()) + " " + borel().presetName();
 }
 
 void KivInstrumentPanelBorel::refreshIcon (int block, KivImage& icon, const char* fallback)
@@ -350,7 +342,7 @@ void KivInstrumentPanelBorel::updateCurrentPreset()
     updateLoudspeaker();
     updateMic();
 
-    const int p = mirror().getCurrentPresetSlot();
+    const int p = currentSlot();
     presetNameLabel.setText (presetNameLine(), juce::dontSendNotification);
     presetNameLabel.setColour (juce::Label::textColourId, p < traits::borel.userPresetCount ? userPresetColour : factoryPresetColour);
     if (modelChooser != nullptr)
@@ -474,7 +466,7 @@ editing::PageBinding KivInstrumentPanelBorel::pageBinding()
             return blockState (cc) == 2;
         return cc > 10 && value != 0;
     };
-    binding.knobMode = LocalUserConfig::knobMode();
+    binding.knobMode = borel().knobMode();
     // Faders keep their own range of 0..99.
     binding.faderRangeFromElement = false;
     binding.harmonyKeyPictures = KivHarmonyLEDComponent::KeyPictures::setB;
@@ -508,10 +500,7 @@ void KivInstrumentPanelBorel::closeBlockPage (bool selectAmp)
     editing::clearPageControls (*this, pageControls);
     editing::setPageInteractive (ampPageControls, true);
     if (selectAmp)
-    {
-        setGlobalByte (framingB::global::selectedBlock, amp);
-        sendCC (66, amp, 20);
-    }
+        borel().selectBlock (amp);
 }
 
 void KivInstrumentPanelBorel::applyKnobMode()
@@ -519,7 +508,7 @@ void KivInstrumentPanelBorel::applyKnobMode()
     for (auto* list : { &ampPageControls, &pageControls })
         for (auto* c : *list)
             if (auto* k = dynamic_cast<KivKnob*> (c))
-                k->setKnobMode (LocalUserConfig::knobMode());
+                k->setKnobMode (borel().knobMode());
 }
 
 //==============================================================================
@@ -593,18 +582,24 @@ void KivInstrumentPanelBorel::updateMic()
     micPicture.setVisible (false);
     if (c == traits::borel.customIRCabinetIndex)
     {
-        if (editByte (bp::irNameLengthByte) <= traits::borel.irNameLength && ! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
-        {
-            irNameLabel.setVisible (true);
-            irNameLabel.setText (mirror().getCurrentPresetIRName(), juce::dontSendNotification);
-            irNameText = irNameLabel.getText();
-        }
+        if (! ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise())
+            irNameLabel.setVisible (showPresetIRName());
     }
     else if (c >= 1 && c < traits::borel.cabinetModelCount)
     {
         micArea.setVisible (true);
         micPicture.setVisible (true);
     }
+}
+
+bool KivInstrumentPanelBorel::showPresetIRName()
+{
+    _IRCrcAndName record;
+    if (! borel().presetIR (record))
+        return false;
+    irNameLabel.setText (editing::detail::irNameOf (record), juce::dontSendNotification);
+    irNameText = irNameLabel.getText();
+    return true;
 }
 
 void KivInstrumentPanelBorel::updateMicPoint (bool showTip)
@@ -681,9 +676,7 @@ void KivInstrumentPanelBorel::buttonClicked (juce::Button* button)
 {
     if (button == &wahToggle)
     {
-        const int on = wahToggle.getToggleState() ? 1 : 0;
-        setGlobalByte (framingB::global::wahSwitch, on);
-        sendCC (62, on, 20);
+        storeAndSend (62, wahToggle.getToggleState() ? 1 : 0, 20);
         return;
     }
 
@@ -707,13 +700,12 @@ void KivInstrumentPanelBorel::buttonClicked (juce::Button* button)
     if (n <= 10 && (type == ELEMENT_TYPE_SWITCH || (imageButton && ! onAmpPage)))
     {
         const bool on = blockState (n) != 2;
-        setBlockState (n, on ? 2 : 1);
+        // The switched block's own model goes out: the device turns that block on with it.
+        borel().switchBlock (n, on);
         if (onAmpPage)
             followers (ampPageControls, on);
         else if (imageButton)
             followers (pageControls, on);
-        // The switched block's own model goes out: the device turns that block on with it.
-        sendCC (n, on ? editByte (n) : 0, 20);
         updateCurrentPreset();
         return;
     }
@@ -744,7 +736,7 @@ void KivInstrumentPanelBorel::labelTextChanged (juce::Label* label)
     const auto name = filterIRName (irNameLabel.getText(), irNameText);
     irNameText = name;
     irNameLabel.setText (name, juce::dontSendNotification);
-    KivMidiTransmissionBorel::GetInstancePtr()->setIRName (name, mirror().getCurrentPresetSlot(), false);
+    borel().renamePresetIR (currentSlot(), name);
 }
 
 //==============================================================================
@@ -800,10 +792,7 @@ void KivInstrumentPanelBorel::mouseDrag (const juce::MouseEvent& e)
         if (step.restart)
             xDragStartMic = e.x;
         if (editByte (bp::microphonePosition) != micPosition)
-        {
-            setEditByte (bp::microphonePosition, micPosition);
-            sendCC (59, micPosition, 20);
-        }
+            storeAndSend (59, micPosition, 20);
         updateMicPoint (true);
     }
 }
@@ -814,10 +803,8 @@ void KivInstrumentPanelBorel::dropRouting()
     if (! flags)
         return;
     const int modCC = 40 + (editByte (46) & 0x0F), dlyCC = 46 + (editByte (53) & 0x0F);
-    mirror().setCurrentPresetMidiCCValue ((uint8_t) modCC, (uint8_t) flags->first);
-    mirror().setCurrentPresetMidiCCValue ((uint8_t) dlyCC, (uint8_t) flags->second);
-    sendCC (modCC, flags->first, 20);
-    sendCC (dlyCC, flags->second, 20);
+    storeAndSend (modCC, flags->first, 20);
+    storeAndSend (dlyCC, flags->second, 20);
 }
 
 void KivInstrumentPanelBorel::mouseUp (const juce::MouseEvent& e)
@@ -889,8 +876,7 @@ void KivInstrumentPanelBorel::mouseUp (const juce::MouseEvent& e)
         {
             showElement (n, icon->getName());
         }
-        setGlobalByte (framingB::global::selectedBlock, n);
-        sendCC (66, n, 20);
+        borel().selectBlock (n);
         finish();
         return;
     }
@@ -969,7 +955,7 @@ void KivInstrumentPanelBorel::openModelChooser (int block, juce::Point<int> anch
 
     const int parentWidth = getParentComponent() != nullptr ? getParentComponent()->getWidth() : getWidth();
     chooserBlock = block;
-    chooserRowEntries = chooserEntries (*list, block, mirror().getCurrentPresetSlot());
+    chooserRowEntries = chooserEntries (*list, block, currentSlot());
     juce::StringArray rows;
     for (int k : chooserRowEntries)
         rows.add ((*list)[k]);
@@ -991,16 +977,10 @@ void KivInstrumentPanelBorel::chooseRow (int row)
     if (row < 0 || row >= chooserRowEntries.size() || b < 0 || b > 10)
         return;
     const int v = chooserValue (b, chooserRowEntries[row]);
-    setBlockState (b, v != 0 ? 2 : 0);
     if (b != wah && b != cabinet && b != mic)
-    {
-        setGlobalByte (framingB::global::selectedBlock, b);
-        sendCC (66, b, 20);
-    }
-    setEditByte (b, v);
-    if (b == amp && v == 0)
-        setEditByte (bp::cabinet, 0);
-    sendCC (b, v, 20);
+        borel().selectBlock (b);
+    // The block's byte and its use go together (the amp off takes the cabinet with it).
+    storeAndSend (b, v, 20);
     if (v == 0 || b == cabinet || b == mic)
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 }
@@ -1031,7 +1011,7 @@ void KivInstrumentPanelBorel::fullRefresh()
         const auto* amps = listOf (amp);
         showElement (amp, amps != nullptr && a < amps->size() ? (*amps)[a] : juce::String());
     }
-    const int s = globalByte (framingB::global::selectedBlock);
+    const int s = borel().selectedBlock();
     juce::String name;
     bool page = true;
     if (s == cmp || s == efx || (s >= eq && s <= rvb))
@@ -1142,31 +1122,18 @@ void KivInstrumentPanelBorel::handleNotification (int id, void* data, int size)
             break;
         case NOTIFY_PRESET_NAME_EDITED:
         {
-            bool user;
-            {
-                user = mirror().getBankFlag() == 1;
-            }
-            if (user)
+            if (borel().userFactoryState() == 0)
                 presetNameLabel.setText (presetNameLine(), juce::dontSendNotification);
             break;
         }
         case NOTIFY_TEMPO_VOLUME_CHANGED:
-            wahToggle.setToggleState (globalByte (framingB::global::wahSwitch) != 0, juce::dontSendNotification);
+            wahToggle.setToggleState (borel().stateByte (framingB::global::wahSwitch) > 0, juce::dontSendNotification);
             break;
         case NOTIFY_CURRENT_PRESET_LOADED:
             fullRefresh();
             break;
         case NOTIFY_IR_NAME_CHANGED:
-            if (editByte (bp::irNameLengthByte) > traits::borel.irNameLength)
-            {
-                irNameLabel.setVisible (false);
-            }
-            else
-            {
-                irNameLabel.setVisible (true);
-                irNameLabel.setText (mirror().getCurrentPresetIRName(), juce::dontSendNotification);
-                irNameText = irNameLabel.getText();
-            }
+            irNameLabel.setVisible (showPresetIRName());
             break;
         case NOTIFY_DEVICE_CC:
             if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc))

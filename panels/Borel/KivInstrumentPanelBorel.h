@@ -124,6 +124,8 @@ private:
     void placeMicStage();
     void updateMic();
     void updateMicPoint (bool showTip);
+    /** Shows the current preset's IR name in the name label; false where the preset has none. */
+    bool showPresetIRName();
 
     /** The model chooser for block 1..10 anchored at `anchor` (the panel parent's coordinates). */
     void openModelChooser (int block, juce::Point<int> anchor);

@@ -1,10 +1,6 @@
 #include "EditingPanelTraits.h"
 #include "catalogue/DeviceId.h"
-#include "protocol/framingA/KivMidiTransmissionOstra.h"
-#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
-#include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
-#include "protocol/framingA/KivMidiTransmissionElvar.h"
-#include "protocol/framingA/KivMidiTransmissionCindra.h"
+#include "device/ModelDevice.h"
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivSendReturnComponent.h"
 
@@ -12,16 +8,11 @@
 
 namespace
 {
-UserDataFramingA& ostraMirror() { return *Singleton<UserDataOstra>::GetInstancePtr(); }
-UserDataFramingA& ostraPlusMirror() { return *Singleton<UserDataOstraPlus>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& ostraProtocol() { return *Singleton<KivMidiTransmissionOstra>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& ostraPlusProtocol() { return *Singleton<KivMidiTransmissionOstraPlus>::GetInstancePtr(); }
-UserDataFramingA& borelPlusMirror() { return *Singleton<UserDataBorelPlus>::GetInstancePtr(); }
-UserDataFramingA& elvarMirror() { return *Singleton<UserDataElvar>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& borelPlusProtocol() { return *Singleton<KivMidiTransmissionBorelPlus>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& elvarProtocol() { return *Singleton<KivMidiTransmissionElvar>::GetInstancePtr(); }
-UserDataFramingA& cindraMirror() { return *Singleton<UserDataCindra>::GetInstancePtr(); }
-KivMidiTransmissionFramingA& cindraProtocol() { return *Singleton<KivMidiTransmissionCindra>::GetInstancePtr(); }
+/** The model's mirror and protocol object as its device reaches them. */
+template <int deviceId>
+UserDataFramingA& mirrorOf() { return *device::framingAMirror (deviceId); }
+template <int deviceId>
+KivMidiTransmissionFramingA& protocolOf() { return *device::framingAProtocol (deviceId); }
 
 using PatchLevel = KivMultiPatchLevelComponent;
 std::unique_ptr<PatchLevel> twoThumbPatchLevel (int id) { return std::make_unique<PatchLevel> (PatchLevel::twoThumbLayout (id)); }
@@ -101,8 +92,8 @@ EditingPanelTraits ostraRow()
     EditingPanelTraits t;
     t.modelName = "Ostra";
     t.deviceId = DEVICE_ID_OSTRA;
-    t.mirror = ostraMirror;
-    t.protocol = ostraProtocol;
+    t.mirror = mirrorOf<DEVICE_ID_OSTRA>;
+    t.protocol = protocolOf<DEVICE_ID_OSTRA>;
     ostraFamily (t);
     t.ampModelCount = 39;
     t.chooserRows = 49;          // 39 amps + 10 capture rows
@@ -121,8 +112,8 @@ EditingPanelTraits ostraPlusRow()
     EditingPanelTraits t;
     t.modelName = "OstraPlus";
     t.deviceId = DEVICE_ID_OSTRAPLUS;
-    t.mirror = ostraPlusMirror;
-    t.protocol = ostraPlusProtocol;
+    t.mirror = mirrorOf<DEVICE_ID_OSTRAPLUS>;
+    t.protocol = protocolOf<DEVICE_ID_OSTRAPLUS>;
     ostraFamily (t);
     t.ampModelCount = 45;
     t.chooserRows = 55;          // 45 amps + 10 capture rows
@@ -185,8 +176,8 @@ EditingPanelTraits cindraRow()
     t.changeTips.sideKnob = EditingPanelTraits::ChangeTip::byKind;
     t.comboAmpWithoutCabinet = true;   // a combo amp stands alone when the cabinet is off
     t.deviceId = DEVICE_ID_CINDRA;
-    t.mirror = cindraMirror;
-    t.protocol = cindraProtocol;
+    t.mirror = mirrorOf<DEVICE_ID_CINDRA>;
+    t.protocol = protocolOf<DEVICE_ID_CINDRA>;
     blocksOneToTen (t);
     t.ampModelCount = 1000;      // no capture entries
     t.chooserRows = 39;
@@ -254,8 +245,8 @@ EditingPanelTraits borelPlusRow()
     t.compressorViewFollows = false;   // its pages place no compressor view
     t.comboAmpWithoutCabinet = false;
     t.deviceId = DEVICE_ID_BORELPLUS;
-    t.mirror = borelPlusMirror;
-    t.protocol = borelPlusProtocol;
+    t.mirror = mirrorOf<DEVICE_ID_BORELPLUS>;
+    t.protocol = protocolOf<DEVICE_ID_BORELPLUS>;
     threeScenes (t, 31);
     t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inBlockByte,
                                       { { 1, &ModelerConfig::efxNameListForCmp },
@@ -278,8 +269,8 @@ EditingPanelTraits elvarRow()
     t.compressorViewFollows = true;
     t.comboAmpWithoutCabinet = false;
     t.deviceId = DEVICE_ID_ELVAR;
-    t.mirror = elvarMirror;
-    t.protocol = elvarProtocol;
+    t.mirror = mirrorOf<DEVICE_ID_ELVAR>;
+    t.protocol = protocolOf<DEVICE_ID_ELVAR>;
     threeScenes (t, 33);
     t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inBlockByte,
                                       { { 1, &ModelerConfig::efxNameListForCmp },

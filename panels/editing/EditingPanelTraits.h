@@ -1,10 +1,9 @@
 #pragma once
 
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
-#include "protocol/framingA/UserDataFramingA.h"
 #include "catalogue/ModelerConfig.h"
-#include "protocol/codec/RowField.h"
 #include "device/MirrorReads.h"
+#include "protocol/codec/FramingATraits.h"
+#include "protocol/codec/RowField.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "CabinetView.h"
 #include "SwapRules.h"
@@ -25,6 +24,7 @@ struct ChainIconPlace
 } // namespace editing
 class KivMultiPatchLevelComponent;
 class KivSendReturnComponent;
+class KivMidiTransmissionFramingA;
 
 /** Everything in which the editing panels of the framing-A models differ, as data.
     The panel family (KivEditingPanel, its chooser, routing box and side list) takes
@@ -38,7 +38,8 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     RowField<const char*> modelName;       ///< "Ostra"
     RowField<int> deviceId;                ///< DEVICE_ID_*
 
-    /** The model's data mirror and protocol object (process-wide singletons). */
+    /** The model's data mirror and protocol object (process-wide singletons), for the panels
+        that do not yet reach them through the model's device; the editing panel family does. */
     RowField<UserDataFramingA& (*)()> mirror;
     RowField<KivMidiTransmissionFramingA& (*)()> protocol;
 

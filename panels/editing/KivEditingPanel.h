@@ -53,8 +53,6 @@ public:
     const EditingPanelTraits& traits;
     /** The device data and protocol, whatever the model's framing. */
     editing::EditingDevice& device() const { return *deviceLink; }
-    /** The framing-A data mirror, for the preset IR's name and record (framing A only). */
-    UserDataFramingA& mirror() const { return traits.mirror(); }
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;

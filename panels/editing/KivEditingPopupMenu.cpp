@@ -84,57 +84,41 @@ int KivEditingPopupMenu::anchorX (int x) const
 void KivEditingPopupMenu::chosenWithoutCallback (int row)
 {
     using namespace editing;
-    auto& m = traits.mirror();
-    auto* io = getPanelServices().port();
+    auto& d = *device::forId (traits.deviceId)->editing();
     const int u = row < itemValues.size() ? itemValues[row] : 0;
 
     if (currentModule == MODULE_MIC)
     {
-        const int cc = ccEntry (m, 66);
+        const int cc = d.ccEntry (66);
         if (cc < 0)
             return;
-        m.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) u);
+        d.storeCC (cc, u);
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        if (io != nullptr)
-            io->addControllerEvent (cc, u, 5);
+        d.sendCC (cc, u, 5);
         return;
     }
 
     const int b = currentModule;
     if (b < 0 || b > 11)
         return;
-    const int cc = ccEntry (m, b);
+    const int cc = d.ccEntry (b);
     if (cc < 0)
         return;
 
     const auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
-    const auto v = traits.swapRules.get().chosenByte (catalogue, b, u, sceneByte (m, b), sceneByte (m, m.traits.scene.routing));
+    const auto v = traits.swapRules.get().chosenByte (catalogue, b, u, (uint8_t) d.presetByte (b), (uint8_t) d.routingFlags());
 
-    device::forId (traits.deviceId)->editing()->selectBlock (b);
-    m.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
+    d.selectBlock (b);
+    d.storeCC (cc, v);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    if (io != nullptr)
-        io->addControllerEvent (cc, v, 5);
+    d.sendCC (cc, v, 5);
 
-    if (b == MODULE_IR && v == m.traits.libraryIRCabinetIndex)
+    if (b == MODULE_IR && v == d.libraryIRCabinet())
     {
         // The library slot whose name is the preset IR's; without one nothing is sent (slot 0
         // would put another IR on the device).
-        int slot = -1;
-        const int p = deviceStateByte (m, 0);
-        if (p >= 0 && p < m.getPresetIRCount())
-        {
-            const auto presetIR = m.getPresetIRRecord (p).nameText();
-            const auto library = m.getCollectionIRRecords();
-            for (int i = 0; i < juce::jmin (m.traits.collectionIRCount.get(), (int) library.size()); ++i)
-                if (library[(size_t) i].nameText() == presetIR)
-                {
-                    slot = i;
-                    break;
-                }
-        }
-        if (io != nullptr && slot >= 0)
-            io->addControllerEvent (ccEntry (m, 66), slot, 5);
+        if (const int slot = d.librarySlotOfPresetIR(); slot >= 0)
+            d.sendCC (d.ccEntry (66), slot, 5);
     }
 }
 

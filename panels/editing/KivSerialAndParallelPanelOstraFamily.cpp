@@ -92,7 +92,6 @@ void KivSerialAndParallelPanelOstraFamily::paint (juce::Graphics& g)
 void KivSerialAndParallelPanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    auto& m = traits.mirror();
     int choice = -1;
     if (serialButton.getBounds().contains (p))
         choice = 0;
@@ -107,11 +106,7 @@ void KivSerialAndParallelPanelOstraFamily::mouseUp (const juce::MouseEvent& e)
     if (choice < 0)
         return;
 
-    m.setCurrentPresetSerialAndParallel ((uint8_t) choice, firstPair);
-    const auto scene = m.getCurrentSceneBytes();
-    const int routing = m.traits.scene.routing, order = m.traits.scene.chainOrder;
-    if ((int) scene.size() >= order + m.traits.chainLength)
-        traits.protocol().setModuleLink (scene[(size_t) routing], scene.data() + order);
+    device::forId (traits.deviceId)->editing()->setRoutingPair (firstPair, choice);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
 }
 
@@ -127,8 +122,7 @@ void KivSerialAndParallelPanelOstraFamily::refresh()
         return;
     placeCard();
     auto& panel = *instrumentPanel;
-    auto& m = traits.mirror();
-    const int r = sceneByte (m, m.traits.scene.routing);
+    const int r = device::forId (traits.deviceId)->editing()->routingFlags();
     const int b0 = r & 1, b1 = (r >> 1) & 1;
     const bool own = (firstPair ? b0 : b1) != 0;
 

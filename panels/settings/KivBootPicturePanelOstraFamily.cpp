@@ -11,6 +11,7 @@
 #include "device/BootPictureDevice.h"
 #include "device/ModelDevice.h"
 #include "link/NotificationId.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "panels/common/PanelServices.h"
 
 #include <cmath>

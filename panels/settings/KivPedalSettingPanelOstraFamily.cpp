@@ -5,6 +5,7 @@
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "panels/common/PanelServices.h"
 
 using namespace settingslogic;

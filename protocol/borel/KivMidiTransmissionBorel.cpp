@@ -630,20 +630,9 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
 
 void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
 {
-    const auto v = (uint8_t) value;
     bool presetChanged = false;
-    if (cc >= 0 && cc <= 10)
-        mirror.setBlockByte (cc, v);
-    else if (cc <= 58)
-        mirror.setCurrentPresetMidiCCValue ((uint8_t) cc, v);
-    else if (cc == 59) mirror.setEditBufferByte (preset::microphonePosition, v);
-    else if (cc == 62) mirror.setGlobalParameter (global::wahSwitch, v);
-    else if (cc == 66) mirror.setGlobalParameter (global::selectedBlock, v);
-    else if (cc >= 67 && cc <= 69) mirror.setGlobalParameter (global::usbRouting + cc - 67, v);
-    else if (cc == 71) mirror.setEditBufferByte (preset::irLevel, v);
-    else if (cc == 73) mirror.setEditBufferByte (preset::cc73, v);
-    else if (cc == 74) mirror.setEditBufferByte (preset::cc74, v);
-    else if (cc == 72)
+    mirror.applyControlChange (cc, (uint8_t) value);
+    if (cc == 72)
         mirror.factoryRestore();
     if (cc == 60)
         presetChanged = mirror.changeCurrentPreset (value);

@@ -283,6 +283,23 @@ void UserDataBorel::setBlockByte (int block, uint8_t value)
     }
 }
 
+void UserDataBorel::applyControlChange (int cc, uint8_t value)
+{
+    namespace preset = framingB::preset;
+    namespace global = framingB::global;
+    if (cc >= 0 && cc <= 10)
+        setBlockByte (cc, value);
+    else if (cc > 10 && cc <= 58)
+        setCurrentPresetMidiCCValue ((uint8_t) cc, value);
+    else if (cc == 59) setEditBufferByte (preset::microphonePosition, value);
+    else if (cc == 62) setGlobalParameter (global::wahSwitch, value);
+    else if (cc == 66) setGlobalParameter (global::selectedBlock, value);
+    else if (cc >= 67 && cc <= 69) setGlobalParameter (global::usbRouting + cc - 67, value);
+    else if (cc == 71) setEditBufferByte (preset::irLevel, value);
+    else if (cc == 73) setEditBufferByte (preset::cc73, value);
+    else if (cc == 74) setEditBufferByte (preset::cc74, value);
+}
+
 //==============================================================================
 framingB::GlobalParameters UserDataBorel::getGlobalParameters() const { const juce::ScopedLock sl (lock); return globalParameters; }
 

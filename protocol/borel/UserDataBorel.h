@@ -98,6 +98,13 @@ public:
         a Save stores what the device plays; the amp set to 0 takes the cabinet with it. Nothing
         for another block. */
     void setBlockByte (int block, uint8_t value);
+    /** What control change `cc` with `value` changes in the edit buffer and the global
+        parameters, whoever sent it (the device or the editor): block bytes 0..10 with their use
+        flags, the parameters 11..58 and 74, the microphone position (59), the wah switch (62), the
+        selected block (66), the USB levels (67..69), the IR level (71) and byte 73. Nothing for
+        another controller (60 and 72 choose a preset and restore the factory presets: the
+        protocol object's business). */
+    void applyControlChange (int cc, uint8_t value);
 
     //==============================================================================
     // The global parameter block and the bank flag.

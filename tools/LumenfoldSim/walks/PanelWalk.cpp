@@ -194,7 +194,7 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
 
 void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot)
 {
-    walkIRSubPanels (panel.mirror(), [&panel] (CabinetSubPanel kind) -> juce::Component*
+    walkIRSubPanels (panel.traits.mirror(), [&panel] (CabinetSubPanel kind) -> juce::Component*
     {
         panel.showCabinetSubPanel();
         return kind == CabinetSubPanel::irLibrary ? panel.irLibraryPanel.get()

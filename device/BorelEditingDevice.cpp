@@ -1,0 +1,130 @@
+#include "device/EditingDevice.h"
+#include "device/ModelDeviceEditions.h"
+
+#include "link/KIV_MIDI_IO.h"
+#include "protocol/LocalUserConfig.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/codec/BorelTraits.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace editing
+{
+namespace
+{
+namespace global = framingB::global;
+namespace preset = framingB::preset;
+
+/** Borel: its edit buffer is the current preset, its global parameters the device state, and
+    its controllers are fixed, CC n being entry n. Every edit is a control change, stored in the
+    mirror as the device applies the same control change. Reaches the protocol object and the
+    data mirror singletons when used (they may be made again). */
+class BorelEditing final : public EditingDevice
+{
+public:
+    static UserDataBorel& m() { return *UserDataBorel::GetInstancePtr(); }
+    static KivMidiTransmissionBorel& protocol() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
+
+    int presetByte (int i) const override { return m().getEditBufferByte (i); }
+    int routingFlags() const override { return 0; }
+    std::vector<int> chainOrder() const override { return {}; }
+    int chainLength() const override { return 10; }
+    juce::String presetName() const override { return m().getCurrentPresetName(); }
+    juce::String slotLabel (int slot) const override { return m().getUserPresetIndexName (slot); }
+    bool presetEdited() const override { return false; }
+
+    /** The global parameter block: 0 the current slot, 3 the selected block, ... */
+    int stateByte (int i) const override
+    {
+        return i >= 0 && i < framingB::globalParameterSize ? (int) m().getGlobalParameter (i) : -1;
+    }
+    void setStateByte (int i, int value) override { m().setGlobalParameter (i, (uint8_t) value); }
+    int userFactoryState() const override { return m().getBankFlag() == 1 ? 0 : 1; }
+
+    /** Blocks 0..10 and the patch level (20) are selected by their number. */
+    int selectedBlock() const override { return m().getGlobalParameter (global::selectedBlock); }
+    void selectBlock (int block) override
+    {
+        m().setGlobalParameter (global::selectedBlock, (uint8_t) block);
+        sendCC (selectedBlockCC(), block, 20);
+    }
+    int selectedBlockCC() const override { return 66; }
+    int sceneCC() const override { return -1; }
+    int sceneIndex() const override { return -1; }
+    int presetCount() const override { return traits::borel.totalPresetCount; }
+
+    int controlCC (int block, int parameter) const override
+    {
+        return block >= 1 && block <= 8 && parameter >= 0 && parameter < 6 ? 11 + 6 * (block - 1) + parameter : -1;
+    }
+    int ccEntry (int i) const override { return i >= 0 && i < 128 ? i : -1; }
+    std::vector<int> entriesOfCC (int cc) const override { return cc >= 0 && cc < 128 ? std::vector<int> { cc } : std::vector<int> {}; }
+    int ccValue (int cc) const override { return cc > 0 && cc < 128 ? m().getCurrentPresetMidiCCValue ((uint8_t) cc) : 0; }
+
+    void storeCC (int cc, int value) override
+    {
+        if (cc >= 0 && cc < 128)
+            m().applyControlChange (cc, (uint8_t) juce::jlimit (0, 255, value));
+    }
+
+    void sendCC (int cc, int value, int pacing) override
+    {
+        if (cc < 0 || cc > 127)
+            return;
+        if (auto* io = device::port())
+            io->addControllerEvent (cc, juce::jlimit (0, 127, value), pacing);
+    }
+
+    int switchOnValue() const override { return traits::borel.switchOnValue; }
+    int switchOffValue() const override { return traits::borel.switchOffValue; }
+
+    void requestCurrentPreset() override { protocol().getCurrentPreset ({}); }
+    void setSceneIndex (int) override {}
+    /** Borel changes bank with the preset it chooses. */
+    void requestUserFactory (bool) override {}
+    void applyChain (const std::vector<uint8_t>&, int, int) override {}
+    void setRoutingPair (bool, int) override {}
+    bool flipRoutingBits (int) override { return false; }
+    bool copyCurrentSceneTo (int) override { return false; }
+
+    int knobMode() const override { return LocalUserConfig::knobMode(); }
+    juce::StringArray captureNames() const override { return {}; }
+    int captureSlotLimit() const override { return 0; }
+    int customIRCabinet() const override { return traits::borel.customIRCabinetIndex; }
+    int libraryIRCabinet() const override { return -1; }
+    int micCabinetLimit() const override { return traits::borel.cabinetModelCount; }
+
+    /** The current preset carries its IR's name; a length beyond the name field means none. */
+    bool presetIR (_IRCrcAndName& record) const override
+    {
+        auto& mm = m();
+        if (mm.getEditBufferByte (preset::irNameLengthByte) > traits::borel.irNameLength)
+            return false;
+        record = {};
+        const auto utf8 = mm.getCurrentPresetIRName().toStdString();
+        std::memcpy (record.name.data(), utf8.data(), std::min (utf8.size(), record.name.size()));
+        return true;
+    }
+
+    int irNameLength() const override { return traits::borel.irNameLength; }
+    int librarySlotOfPresetIR() const override { return -1; }
+    /** The name goes into the edit buffer and to the device; it is kept with the next save. */
+    void renamePresetIR (int slot, const juce::String& name) override { protocol().setIRName (name, slot, false); }
+
+    int blockUse (int block) const override { return m().getBlockState (block); }
+
+    void switchBlock (int block, bool on) override
+    {
+        // Off in the editor keeps the model in the edit buffer, so that switching on brings it back.
+        m().setBlockState (block, on ? 2 : 1);
+        sendCC (block, on ? m().getEditBufferByte (block) : 0, 20);
+    }
+};
+} // namespace
+
+std::unique_ptr<EditingDevice> makeBorelEditing()
+{
+    return std::make_unique<BorelEditing>();
+}
+} // namespace editing
