@@ -46,6 +46,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_PICTURE_UPLOAD_FAILED:  return "Picture Upload Failed";
         case LUMENFOLD_IR_NOT_AUDIO:           return "IR Not Audio";
         case LUMENFOLD_SETTING_NOT_STORED:     return "Setting Not Stored";
+        case LUMENFOLD_OPERATION_UNCERTAIN:    return "Operation Uncertain";
     }
     return nullptr;
 }

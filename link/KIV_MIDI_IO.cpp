@@ -196,6 +196,8 @@ void KIV_MIDI_IO::addOutputMessage (std::unique_ptr<SendData> request)
 
     request->mismatchCount = 0;
     request->sendCount = 0;
+    if (request->sendOnce)
+        request->maxSends = 1;
     request->sequence = ++lastSequence;
     if (isControlOrProgramChange (request->message))
         ++controlChangesQueued;
@@ -401,8 +403,9 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
         // (once per silent stretch), and move on.
         auto dropped = takeLocked (sequence);
         auto transferFailed = endTransferLocked (dropped->transfer);
-        const bool quiet = dropped->transfer != nullptr && dropped->transfer->quiet;
-        const bool hint = ! std::exchange (silentStretch, true) && ! quiet;
+        // A write sent once may be answered after its wait: that is no silence of the device.
+        const bool quiet = (dropped->transfer != nullptr && dropped->transfer->quiet) || dropped->sendOnce;
+        const bool hint = ! quiet && ! std::exchange (silentStretch, true);
         lock.unlock();
         if (dropped->failed)
             dropped->failed (*dropped);

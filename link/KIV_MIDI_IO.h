@@ -161,6 +161,12 @@ public:
             before may then be taken for its own: its transfer accepts that and makes sure of the
             train's end itself. */
         bool sendsOnAnswer = false;
+        /** A write the device must not take twice (a swap, a message of a train whose answers
+            do not name it): it goes out once. When its wait ends unanswered it is dropped and
+            `failed` is called, without the "not answering" hint: an answer may still be on its
+            way, so the device may or may not have done it, and its owner reads back what the
+            device holds and tells the user. A check's SEND_CHECK_RESEND drops it the same way. */
+        bool sendOnce = false;
         /** The transfer this request belongs to, or null. Set from the ScopedTransfer of the
             queuing thread when the request is queued without one. */
         std::shared_ptr<Transfer> transfer;

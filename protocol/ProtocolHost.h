@@ -50,7 +50,9 @@ public:
         transferRefused,     ///< the device refused a message of a transfer; the rest was dropped
         transferBusy,        ///< a transfer was not started: another one that it would disturb runs
         irUploadIncomplete,  ///< an IR upload failed: the slot on the device may hold part of it
-        settingNotStored     ///< an editor setting chosen by the user could not be written to the config file
+        settingNotStored,    ///< an editor setting chosen by the user could not be written to the config file
+        operationUncertain   ///< the device answered a write late or not at all: what it holds
+                             ///  now was read back and is shown
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

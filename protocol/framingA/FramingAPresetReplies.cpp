@@ -194,6 +194,10 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
     if (*target < traits.presetCount)
     {
         setDeviceState (*target, (uint8_t) mirror.getDeviceStateByte (1));
+        // A preset chosen on the device while the swap ran: the edit buffer the mirror moved
+        // with the slots is not what the device now plays. The program follows the device.
+        if (deviceChoices.load() != swapChoices.load())
+            readBackCurrentPreset();
     }
     return SEND_CHECK_DONE;
 }

@@ -25,6 +25,15 @@ juce::String KivMidiTransmissionFramingA::applicationVersion = framingA::editorV
 namespace
 {
 constexpr int requestWaitMs = 1000;
+
+/** What submitOnce hands to submit on the same thread: the request goes out once, and this
+    runs when it is left unanswered. */
+struct SendOnce
+{
+    bool active = false;
+    std::function<void()> unanswered;
+};
+thread_local SendOnce sendOnce;
 } // namespace
 
 KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& t, UserDataFramingA& m)
@@ -54,6 +63,26 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     SendData::Check bound;
     if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& msg, const SendData* head) { return (this->*check) (msg, head); };
+    if (sendOnce.active)
+    {
+        // A write the device must not take twice (SendData::sendOnce). Its unanswered end runs
+        // with the holds open now, on the message thread.
+        auto request = std::make_unique<SendData>();
+        request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
+        request->check = std::move (bound);
+        request->completion = RequestHold::keeping (std::move (completion));
+        request->failed = [this, unanswered = std::move (sendOnce.unanswered), hold = RequestHold::current()] (const SendData&) {
+            later ([unanswered, hold] {
+                const RequestHold keep (hold);
+                if (unanswered)
+                    unanswered();
+            });
+        };
+        request->waitMs = requestWaitMs;
+        request->sendOnce = true;
+        midi->getMidiIO()->addOutputMessage (std::move (request));
+        return;
+    }
     // An operation's hold rides on the request; a request that carries a completion learns when
     // it is dropped unanswered (send thread).
     completion = RequestHold::keeping (std::move (completion));
@@ -202,7 +231,41 @@ void KivMidiTransmissionFramingA::getCPU (Completion done)
 
 void KivMidiTransmissionFramingA::getDeviceState() { queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck); }
 void KivMidiTransmissionFramingA::setDeviceState (uint8_t preset, uint8_t block) { queue (request::setDeviceState (preset, block), &KivMidiTransmissionFramingA::setDeviceStateCheck); }
-void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target) { queue (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck); }
+void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
+{
+    // A swap taken twice exchanges the slots back: it goes out once. Unanswered within the
+    // link's wait it may still have been done; the two slots and the current preset are read
+    // back, the operation's hold riding on those reads.
+    swapChoices = deviceChoices.load();
+    submitOnce (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck,
+                [this, source, target] { readBackUncertain ({ source, target }); });
+}
+
+void KivMidiTransmissionFramingA::submitOnce (const SysexBytes& bytes, Check check, std::function<void()> unanswered, Completion completion)
+{
+    // Through submit, which the tests' recording editions replace.
+    sendOnce = { true, std::move (unanswered) };
+    submit (bytes, check, std::move (completion));
+    sendOnce = {};
+}
+
+void KivMidiTransmissionFramingA::readBackUncertain (const std::vector<int>& slots)
+{
+    // The device may or may not have done the write: the slots' caches no longer stand for
+    // them, and every slot, its IR record and the current preset are read again (the records'
+    // answers read back the IRs). The user is told once the reads are queued.
+    for (int slot : slots)
+    {
+        if (slot < 0 || slot >= traits.presetCount)
+            continue;
+        forgetReadback (false, slot);
+        mirror.removeLocalIRData ((uint8_t) slot);
+        getOnePreset ((uint8_t) slot);
+        getIRCrcAndName ((uint8_t) slot);
+    }
+    readBackCurrentPreset();
+    later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+}
 void KivMidiTransmissionFramingA::getBPM() { queue (request::getBPM(), &KivMidiTransmissionFramingA::getBPMCheck); }
 void KivMidiTransmissionFramingA::getModuleLink() { queue (request::getModuleLink(), &KivMidiTransmissionFramingA::getModuleLinkCheck); }
 void KivMidiTransmissionFramingA::setModuleLink (uint8_t flags, const uint8_t* order) { queue (request::setModuleLink (flags, order, (size_t) traits.chainLength), nullptr); }
@@ -450,6 +513,7 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
         if (const int from = traits.stateFromReply[i]; from >= 0)
             reported[(size_t) i] = (*reply)[(size_t) from];
     mirror.takeDeviceState (reported);
+    ++stateAnswers;
     if (traits.sceneStateByte >= 0)
         buspost::laterIds ({ NOTIFY_PRESET_EDITED });
     return SEND_CHECK_DONE;
@@ -462,6 +526,7 @@ int KivMidiTransmissionFramingA::setDeviceStateCheck (const juce::MidiMessage& m
         return SEND_CHECK_NOT_MINE;
     mirror.setDeviceStateByte (1, (*state)[1]);
     mirror.changeCurrentPreset ((*state)[0]);   // refuses a slot outside the table
+    ++stateAnswers;
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     return SEND_CHECK_DONE;
 }
@@ -590,10 +655,18 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
     const auto info = reply::blackBoxInfo (view (m));
     if (! info)
         return SEND_CHECK_NOT_MINE;
-    // The name belongs to the slot the request asked for: the device's reply need not name it
-    // (its header is not read). A request naming a slot outside the list stores nothing.
+    // The name belongs to the slot the answer names: an answer whose header names the read
+    // (its op) names its slot, and one naming another slot answers an earlier read (a late
+    // answer to a read that was sent again), not this one. An answer whose header is left
+    // blank belongs to the slot the request asked for. A slot outside the list stores nothing.
     const auto asked = capturePacketOf (head);
-    const int slot = asked ? asked->slot : info->header.slot;
+    int slot = asked ? asked->slot : info->header.slot;
+    if (info->header.op == BLACKBOX_OP_GET_INFO)
+    {
+        if (asked && asked->slot != info->header.slot)
+            return SEND_CHECK_NOT_MINE;
+        slot = info->header.slot;
+    }
     if (slot < mirror.getCaptureNames().size()
         && mirror.setCaptureName (slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size())))
         buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });

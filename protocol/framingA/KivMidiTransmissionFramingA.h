@@ -9,6 +9,7 @@
 #include "link/KivMidi.h"
 #include "dsp/KivFFT.h"
 
+#include <atomic>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -91,6 +92,15 @@ public:
         files, current preset) follows only when the device acknowledges; then the device state
         is written, whose answer makes the target current and refreshes the panels. */
     void swapPreset (uint8_t source, uint8_t target);
+    /** After a write that the device answered late or not at all: it may or may not have
+        done it. Reads back the stored presets `slots`, their IR records (and through them
+        their IRs, whose caches are dropped first) and the current preset, and tells the user
+        (operationUncertain). The holds open on the calling thread ride on the reads. Any thread. */
+    void readBackUncertain (const std::vector<int>& slots);
+    /** Counts the presets the device's own user chose (program changes from the device), as
+        they arrive: an operation that compares it with the count at its start knows whether
+        the device's current preset changed under it. Any thread. */
+    uint32_t deviceChoiceCount() const noexcept { return deviceChoices.load(); }
     void getBPM();
     void getModuleLink();
     void setModuleLink (uint8_t flags, const uint8_t* order);
@@ -363,6 +373,8 @@ public:
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
     int swapPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** Whether a scene copy runs across a preset chosen on the device. Any thread. */
+    bool sceneCopyCrossed() const;
     int setCurrentPresetNameCheck (const juce::MidiMessage&, const SendData*);
     int getIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
     int getCollectionIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
@@ -436,6 +448,10 @@ protected:
 
 private:
     void queue (const SysexBytes& bytes, Check check, Completion completion = {});
+    /** Queues a write the device must not take twice (SendData::sendOnce), through submit:
+        `unanswered` runs (message thread, with the holds open when it was queued) when its wait
+        ends unanswered. */
+    void submitOnce (const SysexBytes& bytes, Check check, std::function<void()> unanswered, Completion completion = {});
     void queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check);
     void queuePresetWrite (const uint8_t* group, uint8_t slot, Check check);
     /** Whether a queued preset message is the last (or only) one of its preset. */
@@ -550,6 +566,11 @@ private:
     void afterDelay (int ms, std::function<void()> fn) { runs.afterDelay (ms, std::move (fn)); }
 
     mutable juce::CriticalSection stateLock;
+    std::atomic<uint32_t> deviceChoices { 0 };
+    /** The device's own choices counted when the last swap was queued. */
+    std::atomic<uint32_t> swapChoices { 0 };
+    /** Counts the device-state answers taken (the current preset the device reports). */
+    std::atomic<uint32_t> stateAnswers { 0 };
     /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
     std::map<int, std::vector<uint8_t>> pendingLoads;
     Assembly storedRead, currentRead;
@@ -561,6 +582,9 @@ private:
         again. */
     std::vector<int> programsArrived;
     int latestProgram = 0;
+    /** The device-state answers counted when the latest program change arrived (stateLock):
+        an answer counted after it is newer than that program change. */
+    uint32_t stateAnswersAtProgram = 0;
     bool programApplyScheduled = false;
     std::chrono::steady_clock::time_point programsFirstArrived; // of the changes not yet applied
     std::set<int> storedSlots;

@@ -109,15 +109,26 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     const auto group3 = m.getStoredPreset (3), group10 = m.getStoredPreset (10);
     const auto ir3 = m.getPresetIRRecord (3).crc, ir10 = m.getPresetIRRecord (10).crc;
 
-    // The device leaves the swap unanswered until the mirror has been looked at, however slow
-    // the machine; the link's next sending of it is answered.
+    // The device leaves the first swap unanswered: it is not sent again (a second swap would
+    // exchange the slots back), nothing is swapped before an answer, and what the device holds
+    // is read back.
     device->setFault (SimRequest::swap, SimFault::silence());
     Mouse::drag (root, centreOf (*root.rows[3]), centreOf (*root.rows[10]), 10);
     ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::swap) > 0; }));
     EXPECT_EQ (m.getStoredPreset (3), group3) << "swapped before the device answered";
-    EXPECT_TRUE (juce::File (m.getLocalIRDataFullPath (3)).existsAsFile());
+    ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::presetRead) > 0; }, 10000)) << "read back";
+    ASSERT_TRUE (env.settleLink());
+    EXPECT_EQ (device->requestCount (SimRequest::swap), 1);
+    EXPECT_EQ (m.getStoredPreset (3), device->getState().presets[3]);
+    EXPECT_EQ (m.getStoredPreset (10), device->getState().presets[10]);
     device->clearFaults();
+    device->clearLog();
 
+    // Answered, the swap moves the mirror and the cache.
+    editing::setDeviceStateByte (m, 0, 3);
+    ASSERT_TRUE (m.saveLocalIRData (record));
+    Mouse::drag (root, centreOf (*root.rows[3]), centreOf (*root.rows[10]), 10);
+    ASSERT_TRUE (pumpUntil ([&] { return m.getStoredPreset (10) == group3; }, 10000)) << device->dumpLog();
     const auto sent = env.received();
     ASSERT_GE (sent.size(), 1u);
     EXPECT_EQ (sent[0], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x06, 0x01, 0x03, 0x0A, 0, 0, 0, 0, 0, 0, 0xF7 }));
@@ -135,17 +146,20 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     EXPECT_EQ (device->getState().presets[10], group3);
 }
 
-TEST_P (ThreeSceneSideList, AnUnansweredSwapChangesNothing)
+TEST_P (ThreeSceneSideList, AnUnansweredSwapIsSentOnceAndReadBack)
 {
     auto side = GetParam().makeSideList();
     auto& root = *side->cellRoot;
     editing::setDeviceStateByte (m, 0, 1);
-    const auto group1 = m.getStoredPreset (1);
     device->setFault (SimRequest::swap, SimFault::silence());
     Mouse::drag (root, centreOf (*root.rows[1]), centreOf (*root.rows[2]), 6);
-    pumpFor (deviceMs (1200));   // past the first resend
-    EXPECT_EQ (m.getStoredPreset (1), group1);
-    EXPECT_EQ (editing::deviceStateByte (m, 0), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::presetRead) > 0; }, 10000)) << "read back";
+    ASSERT_TRUE (env.settleLink());
+    const auto s = device->getState();
+    EXPECT_EQ (device->requestCount (SimRequest::swap), 1) << "never sent again";
+    EXPECT_EQ (m.getStoredPreset (1), s.presets[1]);
+    EXPECT_EQ (m.getStoredPreset (2), s.presets[2]);
+    EXPECT_EQ (editing::deviceStateByte (m, 0), s.currentPreset()) << "the program follows the device";
     // No row keeps the label the drag showed on it.
     for (int row : { 1, 2 })
         EXPECT_EQ (root.rows[row]->indexLabel.getText(), m.getUserPresetIndexName (row)) << row;
