@@ -39,15 +39,21 @@ public:
     void showLoadPresetHint() override { CommonCode::GetInstancePtr()->showHints (HINT_LOAD_PRESET); }
     void addPresetProgress() override { CommonCode::GetInstancePtr()->addPresetProgress(); }
     /** The device restores its factory presets from its own menu: until it reports the end (or
-        goes away) that is the operation in progress. */
+        goes away) that is the operation in progress. A repeated start notice keeps the restore
+        held; one that comes while another operation runs is held as soon as that one ends. */
     void showRestorePanel() override
     {
-        restore = device::operationsFor (services::currentDeviceId()).tryStart (device::Operations::Kind::factoryRestore);
+        if (! restoring)
+        {
+            restoring = true;
+            ++restoreRun;
+            holdRestore();
+        }
         CommonCode::GetInstancePtr()->showRestorePanel();
     }
     void showRestorePanelEnd() override
     {
-        restore.finish();
+        endRestore();
         CommonCode::GetInstancePtr()->showRestorePanelEnd();
     }
 
@@ -89,6 +95,7 @@ public:
             case Failure::transferBusy:        return LUMENFOLD_TRANSFER_BUSY;
             case Failure::irUploadIncomplete:  return LUMENFOLD_IR_UPLOAD_INCOMPLETE;
             case Failure::settingNotStored:    return LUMENFOLD_SETTING_NOT_STORED;
+            case Failure::operationUncertain:  return LUMENFOLD_OPERATION_UNCERTAIN;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }
@@ -97,11 +104,34 @@ private:
     void handleNotification (int id, void* data, int size) override
     {
         if (id == NOTIFY_CONNECTION_STATE && data != nullptr && size >= 1 && *static_cast<const uint8_t*> (data) == 0)
-            restore.finish();
+            endRestore();
     }
     using juce::KivMessageManagerListener::handleNotification;
 
+    /** Holds the restore now, or once the operation that runs has ended (while the restore
+        this run started still goes on). */
+    void holdRestore()
+    {
+        auto& operations = device::operationsFor (services::currentDeviceId());
+        restore = operations.tryStart (device::Operations::Kind::factoryRestore);
+        if (! restore)
+            operations.whenIdle ([weak = std::weak_ptr<char> (alive), this, run = restoreRun] {
+                if (weak.lock() != nullptr && restoring && run == restoreRun && ! restore)
+                    holdRestore();
+            });
+    }
+
+    void endRestore()
+    {
+        restoring = false;
+        restore.finish();
+        restore = {};
+    }
+
     device::Operations::Ticket restore;   // message thread
+    bool restoring = false;               ///< between a start notice and the end (message thread)
+    int restoreRun = 0;                   ///< counts the restores started (message thread)
+    std::shared_ptr<char> alive = std::make_shared<char> (0);
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "link/ConfigLoader.h"
 #include "protocol/LocalUserConfig.h"
+#include "device/Operations.h"
 #include "protocol/ProtocolHost.h"
 #include "widgets/WidgetServices.h"
 
@@ -31,7 +32,8 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
     for (auto c : { Case { F::presetImportStopped, "Preset Import Stopped" }, Case { F::fileWriteFailed, "File Write Failed" },
                     Case { F::irReadIncomplete, "IR Read Incomplete" }, Case { F::irFileSilent, "IR Silent File" },
                     Case { F::transferRefused, "Transfer Refused" }, Case { F::transferBusy, "Transfer Busy" },
-                    Case { F::settingNotStored, "Setting Not Stored" } })
+                    Case { F::settingNotStored, "Setting Not Stored" },
+                    Case { F::operationUncertain, "Operation Uncertain" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());
@@ -131,4 +133,40 @@ TEST_F (ShellFixture, ASecondWindowKeepsTheProgramPartsMirrorHook)
 
     window.reset();
     getWidgetServices().getDataMirror = nullptr;
+}
+
+// The device's own factory restore is the operation in progress from its first start notice to
+// its end: a repeated notice keeps it, and one that comes while another operation runs is held
+// once that one ends (unless the restore ended first).
+TEST_F (ShellFixture, AFactoryRestoreIsHeldFromItsStartToItsEnd)
+{
+    connectAs (DEVICE_ID_OSTRA);
+    auto& ops = device::operationsFor (DEVICE_ID_OSTRA);
+    auto& host = ProtocolHost::get();
+    using Kind = device::Operations::Kind;
+    const auto idle = [&] { return lumen::test::pumpUntil ([&] { return ! ops.busy(); }, 2000); };
+
+    host.showRestorePanel();
+    host.showRestorePanel();
+    EXPECT_EQ (ops.running(), Kind::factoryRestore);
+    EXPECT_FALSE (ops.tryStart (Kind::save)) << "a save is refused while the device restores";
+    host.showRestorePanelEnd();
+    EXPECT_TRUE (idle());
+
+    auto save = ops.tryStart (Kind::save);
+    ASSERT_TRUE (save);
+    host.showRestorePanel();
+    save.finish();
+    EXPECT_TRUE (lumen::test::pumpUntil ([&] { return ops.running() == Kind::factoryRestore; }, 2000)) << "held once the save ended";
+    host.showRestorePanelEnd();
+    EXPECT_TRUE (idle());
+
+    save = ops.tryStart (Kind::save);
+    ASSERT_TRUE (save);
+    host.showRestorePanel();
+    host.showRestorePanelEnd();
+    save.finish();
+    EXPECT_TRUE (idle());
+    EXPECT_TRUE (lumen::test::drainMessageThread());
+    EXPECT_FALSE (ops.busy()) << "a restore that ended before the save is not held afterwards";
 }
