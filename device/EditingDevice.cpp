@@ -4,6 +4,7 @@
 #include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
+#include "protocol/RequestHold.h"
 
 #include "protocol/codec/FramingATraits.h"
 #include "link/KIV_MIDI_IO.h"
@@ -232,8 +233,11 @@ public:
         auto ticket = operations.start (device::Operations::Kind::sceneCopy);
         if (! ticket)
             return false;
+        // The reads that settle a copy the device did not confirm hold the operation too: it
+        // ends when the last of them is answered, not with the result.
+        const RequestHold hold (ticket.hold());
         return protocol().copyCurrentScene (target, [cc, target, ticket] (bool ok) mutable {
-            ticket.finish();
+            ticket = {};
             if (! ok)
                 return;
             // The device switches to the copy with the scene control, as after a scene toggle.

@@ -84,9 +84,12 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
     auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save);
     if (! ticket)
         return false;
+    // The reads that settle the save (what the device selected and holds afterwards) hold the
+    // operation: it ends when the last of them is answered, not with the result.
+    const RequestHold hold (ticket.hold());
     return protocol.savePreset (saveRequest (target, asNew, name), [ticket, done = std::move (done)] (bool ok) mutable
     {
-        ticket.finish();
+        ticket = {};
         if (done)
             done (ok);
     });

@@ -29,6 +29,7 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
 
     if (size == 2 && raw[0] == 0xC0)
     {
+        ++deviceChoices;
         // Program changes are applied together: only the newest one refills the panels.
         bool schedule;
         {
@@ -37,6 +38,7 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
             if (std::find (programsArrived.begin(), programsArrived.end(), program) == programsArrived.end())
                 programsArrived.push_back (program);
             latestProgram = program;
+            stateAnswersAtProgram = stateAnswers.load();
             if (! programApplyScheduled)
                 programsFirstArrived = std::chrono::steady_clock::now();
             schedule = ! std::exchange (programApplyScheduled, true);
@@ -64,9 +66,11 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
 {
     std::vector<int> programs;
     int latest;
+    bool overtaken;
     std::chrono::steady_clock::time_point arrived;
     {
         const juce::ScopedLock sl (stateLock);
+        overtaken = stateAnswers.load() != stateAnswersAtProgram;
         programs.swap (programsArrived);
         latest = latestProgram;
         arrived = programsFirstArrived;
@@ -85,7 +89,10 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
     // threw the edit away on the way).
     const int before = mirror.getCurrentPresetSlot();
     const bool leftCurrent = std::any_of (programs.begin(), programs.end(), [before] (int p) { return p != before; });
-    applyProgramChange (latest, leftCurrent);
+    // A device-state answer taken since the program change arrived is newer than it (a
+    // selection of ours the device made after its own choice): the mirror keeps that answer.
+    if (! overtaken)
+        applyProgramChange (latest, leftCurrent);
     // An edit of ours that crossed the device's choice landed on the preset the device chose
     // (or was dropped by it) while the mirror applied it to the one before, and a preset we
     // chose may have gone over the device's choice: the device says where it stands.

@@ -1,6 +1,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "link/NotificationId.h"
 
@@ -74,6 +75,11 @@ private:
     void followDevice (AfterSave after);
 
     KivMidiTransmissionFramingA& proto;
+    /** The device's own choices counted at the start: after another one, no edit is re-sent. */
+    const uint32_t choices = proto.deviceChoiceCount();
+    /** The holds open when the save started (its operation's): they ride on every message and
+        on the reads that settle the result, and are let go when those are queued. */
+    std::shared_ptr<void> hold = RequestHold::current();
     PresetSave save;
     std::vector<SysexBytes> messages;
     std::function<void (bool)> done;
@@ -108,6 +114,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::sendStep()
         return;
     }
 
+    const RequestHold keep (hold);
     proto.queue (messages[(size_t) step], &KivMidiTransmissionFramingA::savePresetStepCheck,
                  [this, self = shared_from_this(), step] (int answer, void*, unsigned long)
                  {
@@ -153,8 +160,10 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (bool accepted)
         // on the scene it was on, and an edit sent while the save ran may or may not survive
         // that. The program takes the device's current preset, scene and values again, so that
         // both end equal and such an edit is kept on both or on neither.
+        const RequestHold keep (hold);
         followDevice (std::move (after));
     }
+    hold.reset();
 
     if (done)
         done (accepted);
@@ -198,9 +207,12 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave af
             // The controls on which the device now holds another value than the program's edit
             // buffer at the end of the save; of those, the ones edited during it.
             std::vector<std::pair<uint8_t, uint8_t>> again;
+            // After a preset chosen on the device the edit buffer holds that preset's values,
+            // no edit of the program's: nothing goes out again.
+            const bool deviceChose = proto.deviceChoiceCount() != choices;
             const auto differ = mirror.controlChangesFromIfCurrent (after.target, after.scene, after.editBuffer);
             for (auto [cc, value] : after.edits)
-                if (std::any_of (differ.begin(), differ.end(), [c = cc, v = value] (const auto& d) { return d.first == c && d.second != v; }))
+                if (! deviceChose && std::any_of (differ.begin(), differ.end(), [c = cc, v = value] (const auto& d) { return d.first == c && d.second != v; }))
                     again.emplace_back (cc, value);
             auto* midi = KivMidi::getInstanceWithoutCreating();
             for (auto [cc, value] : again)

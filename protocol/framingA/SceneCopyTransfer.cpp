@@ -7,6 +7,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ public:
     void send (const std::vector<uint8_t>& group, int preset);
 
     void portsClosed() override { finish (false); }
+    /** Whether the device's user chose a preset since the copy started. Any thread. */
+    bool crossed() const { return proto.deviceChoiceCount() != choices; }
 
 private:
     /** The device took the last message (message thread). */
@@ -38,6 +41,8 @@ private:
     }
 
     KivMidiTransmissionFramingA& proto;
+    /** The device's own choices counted at the start: another one ends the copy. */
+    const uint32_t choices = proto.deviceChoiceCount();
     int target = 0;
     std::vector<uint8_t> copied;
     std::function<void (bool)> done;
@@ -66,22 +71,42 @@ void KivMidiTransmissionFramingA::SceneCopyTransfer::send (const std::vector<uin
     const auto& t = proto.traits;
     const int sceneSize = t.scene.size;
     auto self = shared_from_this();
-    // A refused or unanswered message drops the rest: the edit buffer is read again so that the
-    // mirror shows what the device holds.
-    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (runs.whileAlive ([this, self] {
-        if (hasEnded())
-            return;
-        proto.getCurrentPreset();
-        finish (false);
-    })));
+    // The answers name no part: a part answered late, resent, would have its late answer taken
+    // for the next part's. Each goes out once. A refused or unanswered part, or a preset chosen
+    // on the device meanwhile (the parts after it would land in that preset), drops the rest:
+    // the device state and edit buffer are read again so that the program shows what the
+    // device holds. The operation's holds ride on those reads.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, self, hold = RequestHold::current()] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
+        later ([this, hold, failure] {
+            if (hasEnded())
+                return;
+            finish (false);
+            const RequestHold keep (hold);
+            if (crossed())
+                proto.readBackCurrentPreset();
+            else if (failure == juce::KIV_MIDI_IO::Transfer::Failure::notAnswered)
+                proto.readBackUncertain ({});
+            else
+            {
+                proto.readBackCurrentPreset();
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::transferRefused);
+            }
+        });
+    });
     for (int part = 0; part < t.sceneCount; ++part)
     {
         Completion completion;
         if (part + 1 == t.sceneCount)
             completion = [this, self] (int, void*, unsigned long) { later ([this] { accepted(); }); };
-        proto.queue (request::writeCurrentPresetPart ((uint8_t) preset, (uint8_t) part, group.data() + sceneSize * part, (size_t) sceneSize),
-                     &KivMidiTransmissionFramingA::copySceneCheck, std::move (completion));
+        proto.submitOnce (request::writeCurrentPresetPart ((uint8_t) preset, (uint8_t) part, group.data() + sceneSize * part, (size_t) sceneSize),
+                          &KivMidiTransmissionFramingA::copySceneCheck, {}, std::move (completion));
     }
+}
+
+bool KivMidiTransmissionFramingA::sceneCopyCrossed() const
+{
+    auto copy = runs.find<SceneCopyTransfer>();
+    return copy != nullptr && copy->crossed();
 }
 
 void KivMidiTransmissionFramingA::SceneCopyTransfer::accepted()
@@ -101,7 +126,8 @@ int KivMidiTransmissionFramingA::copySceneCheck (const juce::MidiMessage& m, con
     const auto status = reply::ackStatus ({ m.getRawData(), (size_t) m.getRawDataSize() }, SYX_CMD_CURRENT_PRESET, SYX_OP_ACK, 8);
     if (! status)
         return juce::SEND_CHECK_NOT_MINE;
-    if (*status != 1)
+    // A preset chosen on the device since the copy started: the rest must not go into it.
+    if (*status != 1 || sceneCopyCrossed())
         return juce::SEND_CHECK_REFUSED;
     if (head != nullptr && head->completion)
         head->completion (1, nullptr, 0);
