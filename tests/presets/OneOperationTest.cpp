@@ -214,6 +214,12 @@ void OneOperation::listChoiceWhileSaveAsWaits()
     EXPECT_EQ (programStored (target), state.presets[(size_t) target]);
     EXPECT_FALSE (selectionSent (chosen));
 
+    // The refused choice never goes out later: not with the next, unrelated one either.
+    chooseInPresetList (current);
+    ASSERT_TRUE (settled()) << device->dumpLog();
+    EXPECT_TRUE (selectionSent (current));
+    EXPECT_FALSE (selectionSent (chosen)) << device->dumpLog();
+
     // Once it has ended, the list selects again.
     chooseInPresetList (chosen);
     EXPECT_EQ (library().currentSlot(), chosen);

@@ -643,16 +643,18 @@ TEST_F (Fixture, EditorVersionGateAndCaptureNames)
     bus.settle();
     ASSERT_EQ (proto.sent.size(), 3u);
 
-    // An info reply names the slot of the request it answers; its own header is not read (here
-    // it names slot 9, outside the list).
-    auto info = [] (const char* name) {
+    // An info reply whose header names the read names its slot: one naming another slot answers
+    // an earlier read (a late answer to a read sent again) and is not this one's. A header left
+    // blank names nothing: the name goes to the slot the request asked for.
+    auto info = [] (const char* name, uint8_t slot, uint8_t op) {
         uint8_t record[136] = {};
         std::memcpy (record, name, std::strlen (name));
-        return framingA::request::longMessage (SYX_OP_DATA, { 0, 9, BLACKBOX_OP_GET_INFO, 0, 0, 128 }, record, 136);
+        return framingA::request::longMessage (SYX_OP_DATA, { 0, slot, op, 0, 0, 128 }, record, 136);
     };
     const auto requests = proto.sent;
-    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info ("Crunch"), &requests[2]), SEND_CHECK_DONE);
-    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info ("Clean"), &requests[0]), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info ("Late", 0, BLACKBOX_OP_GET_INFO), &requests[2]), SEND_CHECK_NOT_MINE);
+    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info ("Crunch", 2, BLACKBOX_OP_GET_INFO), &requests[2]), SEND_CHECK_DONE);
+    EXPECT_EQ (proto.offer (&T::getBlackBoxInfo_Check, info ("Clean", 0, 0), &requests[0]), SEND_CHECK_DONE);
     EXPECT_EQ (mirror.getCaptureNames(), juce::StringArray ({ "Clean", "", "Crunch" }));
 }
 

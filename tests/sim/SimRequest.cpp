@@ -43,6 +43,7 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::truncate:  return "truncate";
         case SimFault::Type::unplug:    return "unplug";
         case SimFault::Type::refuse:    return "refuse";
+        case SimFault::Type::choose:    return "choose";
         case SimFault::Type::stale:     return "stale";
     }
     return "?";

@@ -54,9 +54,13 @@ struct SimFault
         unplug,    ///< the device vanishes from the MIDI service instead of answering
         refuse,    ///< a negative status (editor version refused, write not accepted); the write
                    ///  is not applied. Requests without a status byte are answered normally.
-        stale      ///< the request is lost (nothing applied), and the answer the device gave to
+        stale,     ///< the request is lost (nothing applied), and the answer the device gave to
                    ///  the previous request of its kind arrives in its place, as a late answer to
                    ///  an earlier sending does; nothing when there was none
+        choose     ///< just before the request reaches it, the device's own user chooses preset
+                   ///  `length` (framing A): it becomes current and its program change goes out;
+                   ///  then the request is handled as one arriving while the device loads it
+                   ///  (SimBehaviour::whileLoading)
     };
 
     Type type = Type::none;
@@ -74,6 +78,7 @@ struct SimFault
     static SimFault unplugAfter (int answered) { return { Type::unplug, 0, -1, -1, answered, 1 }; }
     static SimFault refuse (int times = -1, int skip = 0) { return { Type::refuse, 0, -1, -1, skip, times }; }
     static SimFault stale (int times = 1, int skip = 0) { return { Type::stale, 0, -1, -1, skip, times }; }
+    static SimFault choose (int slot, int skip = 0) { return { Type::choose, 0, -1, slot, skip, 1 }; }
 };
 
 std::string faultName (SimFault::Type type);

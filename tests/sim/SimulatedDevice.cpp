@@ -70,6 +70,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     std::multimap<double, Bytes> due;
     Bytes chatter;             ///< sent every chatterPeriodMs while not empty
     double chatterPeriodMs = 0, nextChatterMs = 0;
+    int delivering = 0;   // late answers taken off `due` and not yet handed to the port (timerMutex)
     bool stopping = false;
     std::thread timer;
 
@@ -155,9 +156,11 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             }
             auto message = std::move (due.begin()->second);
             due.erase (due.begin());
+            ++delivering;
             lock.unlock();
             deliver (message, "late");
             lock.lock();
+            --delivering;
         }
     }
 
@@ -244,18 +247,24 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
 
         SimResponse response;
         SimFault fault;
+        Bytes chosen;   // the program change of a preset the device's user chose just now
         {
             std::lock_guard<std::mutex> l (stateMutex);
             response.kind = responder->classify (bytes);
             ++counts[(size_t) response.kind];
             fault = takeFault (response.kind);
             const auto kind = response.kind;
+            if (fault.type == SimFault::Type::choose && selectPreset (state, traits, fault.length))
+            {
+                ownChoiceMs = now();
+                chosen = Bytes { 0xC0, (uint8_t) (fault.length & 0x7F) };
+            }
             if (fault.type == SimFault::Type::stale)
             {
                 if (! lastAnswers[(size_t) kind].empty())
                     response.replies.push_back (lastAnswers[(size_t) kind]);
             }
-            else if ((kind == SimRequest::controlChange || kind == SimRequest::programChange)
+            else if ((kind == SimRequest::controlChange || kind == SimRequest::programChange || kind == SimRequest::currentPresetWrite)
                      && behaviour.whileLoading == SimLateControl::dropped && now() - ownChoiceMs < juce::KivDeviceTime::scaled (SimBehaviour::loadingMs))
             {
                 response.note = "ignored: loading the preset chosen on the device";
@@ -272,6 +281,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         if (fault.type != SimFault::Type::none)
             note = "fault " + faultName (fault.type) + (note.empty() ? "" : "; " + note);
         addLog (false, bytes, response.kind, note);
+        if (! chosen.empty())
+            deliver (chosen);
 
         if (fault.type == SimFault::Type::unplug)
         {
@@ -314,6 +325,12 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
 };
 
 //==============================================================================
+bool SimulatedDevice::hasLateAnswersPending() const
+{
+    std::lock_guard<std::mutex> l (impl->timerMutex);
+    return ! impl->due.empty() || impl->delivering > 0;
+}
+
 SimulatedDevice::SimulatedDevice (const SimModelTraits& traits, uint32_t seed)
     : impl (std::make_shared<Impl> (traits, seed))
 {

@@ -114,6 +114,8 @@ public:
         whatever it answers (active sensing, a clock, a controller it keeps sending); an empty
         message stops it. The answers and faults are not touched. */
     void setChatter (const Bytes& message, int periodMs);
+    /** Whether a late answer (SimFault::late) is still to be sent. */
+    bool hasLateAnswersPending() const;
 
     /** How many messages of this kind the device has received (faulted ones included). */
     int requestCount (SimRequest kind) const;
