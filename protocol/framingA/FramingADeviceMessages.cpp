@@ -274,7 +274,12 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
             const int library = d[0];
             if (library >= traits.collectionIRCount)
                 break;   // no such library slot: nothing to copy
-            mirror.copyCollectionIRToPreset (library, mirror.getCurrentPresetSlot());
+            // The device has put the library slot's IR into the current preset: a read-back of
+            // that preset's IR under way would mix the old IR with this one.
+            const int preset = mirror.getCurrentPresetSlot();
+            if (preset >= 0 && preset < traits.presetCount)
+                forgetReadback (false, preset);
+            mirror.copyCollectionIRToPreset (library, preset);
             break;
         }
         case (SYX_CMD_FACTORY_RESTORE << 8) | 0x03:

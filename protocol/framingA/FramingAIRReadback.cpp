@@ -159,28 +159,25 @@ int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, con
         return SEND_CHECK_DONE;
     // A model that reads no curve of this kind finishes the read-back with its last sample chunk.
     const bool endsWithSamples = ! (library ? traits.libraryIRCurve : traits.presetIRReadsCurve);
-    bool saveRun = false;
-    IRReadback finished;
+    const juce::ScopedLock sl (stateLock);
+    const auto key = readbackKey (library, c->slot);
+    auto& run = readbackFor (key, c->offset);
+    for (int i = 0; i < 32; ++i)
     {
-        const juce::ScopedLock sl (stateLock);
-        const auto key = readbackKey (library, c->slot);
-        auto& run = readbackFor (key, c->offset);
-        for (int i = 0; i < 32; ++i)
-        {
-            const uint32_t bits = readLE32 (c->data.data() + 4 * i);
-            std::memcpy (&run.samples[(size_t) (c->offset + i)], &bits, 4);
-        }
-        if (c->offset % 32 == 0)
-            run.samplesSeen |= uint64_t { 1 } << (c->offset / 32);
-        if (endsWithSamples && c->offset == irSampleCount - 32)
-        {
-            saveRun = run.samplesSeen == ~uint64_t { 0 };
-            finished = run;
-            readbacks.erase (key);
-        }
+        const uint32_t bits = readLE32 (c->data.data() + 4 * i);
+        std::memcpy (&run.samples[(size_t) (c->offset + i)], &bits, 4);
     }
-    if (saveRun)
-        saveReadback (library, c->slot, finished, false);
+    if (c->offset % 32 == 0)
+        run.samplesSeen |= uint64_t { 1 } << (c->offset / 32);
+    if (endsWithSamples && c->offset == irSampleCount - 32)
+    {
+        const IRReadback finished = run;
+        readbacks.erase (key);
+        // Saved under the lock: a request that changes the slot's IR (forgetReadback) waits for
+        // the save, and its own copy lands after it.
+        if (finished.samplesSeen == ~uint64_t { 0 })
+            saveReadback (library, c->slot, finished, false);
+    }
     return SEND_CHECK_DONE;
 }
 
@@ -203,27 +200,24 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
 
     const int lastOffset = (points - 1) / 64 * 64;   // 576
-    IRReadback finished;
-    {
-        const juce::ScopedLock sl (stateLock);
-        const auto key = readbackKey (library, c->slot);
-        auto& run = readbacks[key];
-        const int n = std::min (64, points - c->offset);
-        for (int i = 0; i < n; ++i)
-            run.curve[(size_t) (c->offset + i)] = (int16_t) readLE16 (c->data.data() + 2 * i);
-        if (c->offset % 64 == 0)
-            run.curveSeen |= uint32_t { 1 } << (c->offset / 64);
-        if (c->offset != lastOffset)
-            return SEND_CHECK_DONE;
-        const bool complete = run.complete ((points + 63) / 64);
-        finished = run;
-        readbacks.erase (key);
-        // A chunk the link dropped would leave zeros (or nothing of this IR) in the record; the
-        // cache file stays removed instead, so the next connect reads the IR again.
-        if (! complete)
-            return SEND_CHECK_DONE;
-    }
-    saveReadback (library, c->slot, finished, true);
+    const juce::ScopedLock sl (stateLock);
+    const auto key = readbackKey (library, c->slot);
+    auto& run = readbacks[key];
+    const int n = std::min (64, points - c->offset);
+    for (int i = 0; i < n; ++i)
+        run.curve[(size_t) (c->offset + i)] = (int16_t) readLE16 (c->data.data() + 2 * i);
+    if (c->offset % 64 == 0)
+        run.curveSeen |= uint32_t { 1 } << (c->offset / 64);
+    if (c->offset != lastOffset)
+        return SEND_CHECK_DONE;
+    const bool complete = run.complete ((points + 63) / 64);
+    const IRReadback finished = run;
+    readbacks.erase (key);
+    // A chunk the link dropped would leave zeros (or nothing of this IR) in the record; the
+    // cache file stays removed instead, so the next connect reads the IR again. Saved under the
+    // lock, as above.
+    if (complete)
+        saveReadback (library, c->slot, finished, true);
     return SEND_CHECK_DONE;
 }
 

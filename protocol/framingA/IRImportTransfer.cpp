@@ -7,6 +7,7 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/TransferRun.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
@@ -133,10 +134,42 @@ void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
     queue (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck);
 }
 
-void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot)
+void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
 {
-    if (slot < traits.collectionIRCount)
+    if (slot >= traits.collectionIRCount)
+        return;
+    const bool toPreset = preset >= 0 && preset < traits.presetCount;
+    if (toPreset)
+        forgetReadback (false, preset);
+    {
+        // An Apply the device never answers may or may not have reached it: the preset's IR is
+        // read again rather than left under the library slot's name.
+        juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (runs.whileAlive ([this, toPreset, preset] {
+            if (toPreset)
+                rereadIR (false, preset);
+        })));
         queue (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck);
+    }
+    if (toPreset)
+        mirror.copyCollectionIRToPreset (slot, preset);
+}
+
+void KivMidiTransmissionFramingA::rereadIR (bool library, int slot)
+{
+    if (slot < 0 || slot >= (library ? traits.collectionIRCount : traits.presetCount))
+        return;
+    forgetReadback (library, slot);
+    library ? mirror.removeCollectionLocalIRData ((uint8_t) slot) : mirror.removeLocalIRData ((uint8_t) slot);
+    if (! portsOpen())
+        return;
+    juce::KIV_MIDI_IO::ScopedBackground background;
+    const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME;
+    queue (request::getIRCrcAndName (cmd, (uint8_t) slot),
+           library ? &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck : &KivMidiTransmissionFramingA::getIRCrcAndNameCheck,
+           [this, library] (int, void*, unsigned long) {
+               if (! library)
+                   runs.later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
+           });
 }
 
 void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)

@@ -34,8 +34,9 @@ public:
     void portsClosed() override { finish (false); }
 
 private:
-    /** Message `index` was acknowledged (MIDI input thread). */
-    void stepAnswered (int index);
+    /** Message `index` was acknowledged with `status` (byte 6 of the answer, -1 without one;
+        MIDI input thread). */
+    void stepAnswered (int index, int status);
     /** The train had a message resent: reads the slot's samples back and ends the upload as a
         success only when they equal what was sent (MIDI input thread). */
     void verify();
@@ -92,13 +93,21 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::send (const std::vector<Syse
     auto self = shared_from_this();
     for (int i = 0; i < total; ++i)
         proto.queue (messages[(size_t) i], &KivMidiTransmissionFramingA::irUploadCheck,
-                     [this, self, i] (int, void*, unsigned long) { stepAnswered (i); });
+                     [this, self, i] (int status, void*, unsigned long) { stepAnswered (i, status); });
 }
 
-void KivMidiTransmissionFramingA::IRUploadTransfer::stepAnswered (int index)
+void KivMidiTransmissionFramingA::IRUploadTransfer::stepAnswered (int index, int status)
 {
     if (index + 1 != total)
         return;
+    // A preset's upload ends with a curve message whose answer says in byte 6 whether the device
+    // holds the whole IR: 3, and nothing else, is success. Any other answer leaves the device's
+    // content open, so the failure path reads the slot back.
+    if (upload.target == IRTarget::preset && status != 3)
+    {
+        finish (false);
+        return;
+    }
     // The chunk acknowledgements do not name their chunk: after a resend, a late answer to the
     // earlier sending may have stood in for a chunk the device never took.
     const auto sent = std::atomic_load (&transfer);
@@ -164,20 +173,7 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::finish (bool ok)
         // no longer stands for the slot: it goes, so that the next connect reads the slot back
         // if it cannot be read now; with the ports open the slot's record is read again, whose
         // answer reads back what the device holds into record and cache.
-        proto.forgetReadback (library, upload.slot);
-        library ? mirror.removeCollectionLocalIRData ((uint8_t) upload.slot) : mirror.removeLocalIRData ((uint8_t) upload.slot);
-        if (proto.portsOpen())
-        {
-            juce::KIV_MIDI_IO::ScopedBackground background;
-            const uint8_t cmd = library ? SYX_CMD_COLLECTION_IR_CRC_NAME : SYX_CMD_IR_CRC_NAME;
-            auto& owner = proto;
-            proto.queue (request::getIRCrcAndName (cmd, (uint8_t) upload.slot),
-                         library ? &KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck : &KivMidiTransmissionFramingA::getIRCrcAndNameCheck,
-                         [&owner, library] (int, void*, unsigned long) {
-                             if (! library)
-                                 owner.later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
-                         });
-        }
+        proto.rereadIR (library, upload.slot);
     }
 
     later ([this, ok, library] {
@@ -194,15 +190,19 @@ void KivMidiTransmissionFramingA::IRUploadTransfer::finish (bool ok)
 
 int KivMidiTransmissionFramingA::irUploadCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    // Every message of an upload is answered by its command with op 03, and nothing more is
-    // read: the chunk answers name no chunk and the name answer no slot. The upload ends with
-    // the answer to its last message (the train's order, not a byte of the answer, says which).
+    // Every message of an upload is answered by its command with op 03: the chunk answers name
+    // no chunk and the name answer no slot, so the train's order says which message an answer
+    // ends. Byte 6, where the answer has one, goes to the transfer, which reads it only for the
+    // preset curve message that ends the upload.
     if (head == nullptr || head->message.getRawDataSize() < 6)
         return juce::SEND_CHECK_NOT_MINE;
-    if (! reply::ack ({ m.getRawData(), (size_t) m.getRawDataSize() }, head->message.getRawData()[4], SYX_OP_ACK))
+    const ByteView answer { m.getRawData(), (size_t) m.getRawDataSize() };
+    const uint8_t cmd = head->message.getRawData()[4];
+    if (! reply::ack (answer, cmd, SYX_OP_ACK))
         return juce::SEND_CHECK_NOT_MINE;
+    const auto status = reply::ackStatus (answer, cmd, SYX_OP_ACK, 6);
     if (head->completion)
-        head->completion (1, nullptr, 0);
+        head->completion (status ? (int) *status : -1, nullptr, 0);
     return juce::SEND_CHECK_DONE;
 }
 

@@ -197,7 +197,9 @@ public:
     /** Uploads an IR as one transfer: the 64 sample messages, the name record (crc word 1) and,
         for a preset and on models whose IR library keeps one, the ten display-curve messages
         made from the block; the link sends each after the device took the one before.
-        When the device has acknowledged the last message (MIDI input thread), the slot's info
+        When the device has acknowledged the last message (MIDI input thread; for a preset,
+        with 3 in byte 6 of the answer to the last curve message: any other answer there is a
+        failure as below), the slot's info
         record takes the name and its local cache file the block, curve and name that were
         sent; then, on the message thread, NOTIFY_IR_NAME_CHANGED (preset), `done (true)` and
         NOTIFY_PRESET_IR_UPLOADED or NOTIFY_LIBRARY_IR_UPLOADED. When a message is refused or
@@ -233,7 +235,17 @@ public:
     /** The panels' one-message requests, each with its reply check. */
     void deleteIR (uint8_t slot);
     void deleteCollectionIR (uint8_t slot);
-    void applyCollectionIR (uint8_t slot);
+    /** Applies IR library slot `slot` to the current preset, `preset` (-1: none known). The
+        preset's record and cache take the library slot's at once; a read-back of the preset's
+        IR under way is forgotten (what it read so far is the old IR). When the device leaves
+        the request unanswered the preset's IR is read again (rereadIR), so that record and
+        cache end as the device holds them. */
+    void applyCollectionIR (uint8_t slot, int preset = -1);
+    /** The device may hold something else in a slot than the program's copy says: the cache
+        file goes and, with the ports open, the slot's record is read again in the background,
+        whose answer reads the IR back (a preset slot's then posts NOTIFY_IR_NAME_CHANGED).
+        Any thread. */
+    void rereadIR (bool library, int slot);
     void pasteToIR (uint8_t source, uint8_t target);
 
     //==============================================================================
@@ -395,7 +407,8 @@ public:
     int setIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
     int setCollectionIRCrcAndNameCheck (const juce::MidiMessage&, const SendData*);
     /** Every message of an uploadIR transfer: the acknowledgement (op 03) of the request's own
-        command; a chunk's status is 3 for the last chunk of its train and only for it. */
+        command, whatever follows; hands byte 6 (-1 when the answer ends before it) to the
+        request's completion as its first argument. */
     int irUploadCheck (const juce::MidiMessage&, const SendData*);
     /** One sample chunk read by a transfer (an upload's verification, a WAV export): only the
         answer naming the read's slot and offset; hands the 32 samples to the request's completion. */
@@ -556,7 +569,7 @@ private:
     /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
     IRReadback& readbackFor (int key, int sampleOffset);
     /** Writes the cache record of a finished read-back: its samples, and its curve or zeros
-        (MIDI input thread, no lock held). */
+        (MIDI input thread, stateLock held so that forgetReadback waits for it). */
     void saveReadback (bool library, int slot, const IRReadback& run, bool withCurve);
 
     /** The transfers under way and the work this object hands to the message thread (see

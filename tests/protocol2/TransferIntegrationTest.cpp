@@ -446,6 +446,142 @@ TEST (TransferIntegration, AnUploadWithAResentChunkIsVerifiedByReadingTheSlotBac
     }
 }
 
+// A preset's upload is the device's only when the answer to its last curve message says so
+// (3 in byte 6); an answer with another status ends it as a failure, and record and cache then
+// follow what the device holds.
+TEST (TransferIntegration, APresetUploadSucceedsOnlyWhenTheLastCurveAnswerSaysSo)
+{
+    struct Case { const char* name; const FramingATraits& model; const lumen::sim::SimModelTraits& (*sim)(); bool refuseLast; };
+    const Case cases[] = {
+        { "Ostra, status 4", traits::ostra, &lumen::sim::ostraTraits, true },
+        { "Elvar, status 4", traits::elvar, &lumen::sim::elvarTraits, true },
+        { "Cindra, status 3", traits::cindra, &lumen::sim::cindraTraits, false },
+    };
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        lumen::sim::SimulatedDevice device (tc.sim());
+        Link link (device, tc.model);
+        constexpr int slot = 2;
+        if (tc.refuseLast)
+            device.setFault (K::irCurveWrite, lumen::sim::SimFault::refuse (1, 9));
+
+        KivMidiTransmissionFramingA::IRUpload upload;
+        upload.slot = slot;
+        upload.name = "Status";
+        for (size_t i = 0; i < upload.block.size(); ++i)
+            upload.block[i] = 0.002f * (float) ((i * 5) % 211) - 0.2f;
+        int result = -1;
+        ASSERT_TRUE (link.proto.uploadIR (upload, [&] (bool ok, auto&) { result = ok ? 1 : 0; }));
+        ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
+        ASSERT_TRUE (link.drained()) << device.dumpLog();
+        link.bus.settle();
+
+        const auto held = device.getState().presetIrs[(size_t) slot];
+        const auto cache = link.mirror.loadLocalIRData (slot);
+        const auto ids = link.bus.ids();
+        const auto uploaded = std::count (ids.begin(), ids.end(), (int) NOTIFY_PRESET_IR_UPLOADED);
+        EXPECT_EQ (result, tc.refuseLast ? 0 : 1);
+        EXPECT_EQ (uploaded, tc.refuseLast ? 0 : 1);
+        EXPECT_EQ (link.host->failures.size(), tc.refuseLast ? 1u : 0u);
+        // Whatever the answer, the program's record and cache are the device's.
+        EXPECT_EQ (link.mirror.getPresetIRRecord (slot).nameText(), held.name());
+        ASSERT_EQ (cache.irValid, 1);
+        EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), held.samples);
+        if (tc.model.presetIRReadsCurve)
+            EXPECT_EQ (std::vector<int16_t> (cache.irCurve.begin(), cache.irCurve.end()), held.curve);
+    }
+}
+
+// The library slot applied to the current preset (by the program, or on the device with its
+// notice) while that preset's IR is being read back, and an Apply the device never answers: the
+// preset's record and cache end as the device holds them, never a mix of the old IR and the new.
+TEST (TransferIntegration, AnApplyCrossingAReadBackOrUnansweredLeavesThePresetIRAsTheDeviceHolds)
+{
+    enum class Road { programApplyDuringReadBack, deviceApplyDuringReadBack, unansweredApply };
+    struct Case { const char* name; const FramingATraits& model; const lumen::sim::SimModelTraits& (*sim)(); Road road; };
+    const Case cases[] = {
+        { "Ostra, Apply during the read-back", traits::ostra, &lumen::sim::ostraTraits, Road::programApplyDuringReadBack },
+        { "Cindra, Apply during the read-back", traits::cindra, &lumen::sim::cindraTraits, Road::programApplyDuringReadBack },
+        { "Elvar, the device applies during the read-back", traits::elvar, &lumen::sim::elvarTraits, Road::deviceApplyDuringReadBack },
+        { "Ostra, the device applies during the read-back", traits::ostra, &lumen::sim::ostraTraits, Road::deviceApplyDuringReadBack },
+        { "OstraPlus, Apply never answered", traits::ostraPlus, &lumen::sim::ostraPlusTraits, Road::unansweredApply },
+        { "Elvar, Apply never answered", traits::elvar, &lumen::sim::elvarTraits, Road::unansweredApply },
+    };
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        lumen::sim::SimulatedDevice device (tc.sim());
+        {
+            // The current preset is one that holds an IR (chosen before the link exists).
+            const auto seeded = device.getState();
+            for (size_t i = 0; i < seeded.presetIrs.size(); ++i)
+                if (seeded.presetIrs[i].crc() != 0)
+                {
+                    device.choosePreset ((int) i);
+                    break;
+                }
+        }
+        Link link (device, tc.model);
+        link.mirrorDevice();
+        const auto start = device.getState();
+        ASSERT_NE (start.presetIrs[(size_t) start.currentPreset()].crc(), 0u);
+        const int preset = start.currentPreset();
+        ASSERT_TRUE (link.mirror.setDeviceStateByte (0, (uint8_t) preset));
+        for (size_t i = 0; i < start.presetIrs.size(); ++i)
+            ASSERT_TRUE (link.mirror.setPresetIRRecord ((int) i, _IRCrcAndName::fromBytes (start.presetIrs[i].record.data())));
+        int librarySlot = -1;
+        for (size_t i = 0; i < start.libraryIrs.size(); ++i)
+        {
+            const auto& ir = start.libraryIrs[i];
+            ASSERT_TRUE (link.mirror.setCollectionIRRecord ((int) i, _IRCrcAndName::fromBytes (ir.record.data())));
+            if (ir.crc() == 0 || ir.samples == start.presetIrs[(size_t) preset].samples)
+                continue;
+            LocalIRRecord r;
+            r.irIndex = (int32_t) i;
+            r.irValid = 1;
+            std::copy (ir.record.begin() + 4, ir.record.end(), r.irName.begin());
+            std::copy (ir.samples.begin(), ir.samples.end(), r.irData.begin());
+            std::copy (ir.curve.begin(), ir.curve.end(), r.irCurve.begin());
+            link.mirror.saveCollectionLocalIRData (r);
+            if (librarySlot < 0)
+                librarySlot = (int) i;
+        }
+        ASSERT_GE (librarySlot, 0) << "the seeded library holds an IR other than the preset's";
+
+        if (tc.road == Road::unansweredApply)
+        {
+            device.setFault (K::libraryIrApply, lumen::sim::SimFault::silence());
+            link.proto.applyCollectionIR ((uint8_t) librarySlot, preset);
+        }
+        else
+        {
+            // The preset's IR is read back (as after a connect that found no cache); its ninth
+            // chunk is lost once, and while the program waits to send it again the library slot
+            // is applied.
+            link.mirror.removeLocalIRData ((uint8_t) preset);
+            device.setFault (K::irSamplesRead, lumen::sim::SimFault::silence (1, 8));
+            link.proto.getIRCrcAndName ((uint8_t) preset);
+            ASSERT_TRUE (pumpUntil ([&] { return device.requestCount (K::irSamplesRead) >= 9; }, 20000)) << device.dumpLog();
+            if (tc.road == Road::programApplyDuringReadBack)
+                link.proto.applyCollectionIR ((uint8_t) librarySlot, preset);
+            else
+                device.applyLibraryIr (librarySlot);
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return link.drained (1000); }, 40000)) << device.dumpLog();
+        link.bus.settle();
+
+        const auto held = device.getState().presetIrs[(size_t) preset];
+        const auto expected = tc.road == Road::unansweredApply ? start.presetIrs[(size_t) preset] : start.libraryIrs[(size_t) librarySlot];
+        ASSERT_EQ (held.samples, expected.samples) << device.dumpLog();
+        EXPECT_EQ (link.mirror.getPresetIRRecord (preset).nameText(), held.name());
+        const auto cache = link.mirror.loadLocalIRData ((uint8_t) preset);
+        ASSERT_EQ (cache.irValid, 1);
+        EXPECT_EQ (cache.nameText(), held.name());
+        EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), held.samples);
+    }
+}
+
 // An IR whose name on the device is empty is an IR all the same: with no cached copy its record
 // starts a read-back, and an export that includes its slot waits for it and goes ahead.
 TEST (TransferIntegration, AnExportReadsBackAnIRWhoseNameIsEmpty)

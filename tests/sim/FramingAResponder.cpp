@@ -585,6 +585,13 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             if (! irSlotOk (slot) || offset >= total || offset % perChunk != 0)
                 return ignore ("IR slot " + std::to_string (slot) + " offset " + std::to_string (offset));
             auto& ir = irs[(size_t) slot];
+            // A preset curve chunk the device does not take is answered with status 4; the
+            // other writes of an upload carry no status and are answered as they are.
+            if (refuse && r.kind == SimRequest::irCurveWrite)
+            {
+                reply (ackOf (form, cmd, syx::opAck, { 4 }));
+                break;
+            }
             for (int i = 0; i < perChunk && offset + i < total; ++i)
             {
                 if (curve)

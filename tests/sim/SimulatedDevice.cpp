@@ -605,6 +605,18 @@ void SimulatedDevice::resetPreset (int slot, bool withIr)
     sendNotice (0x0C, 0x00, { (uint8_t) slot, (uint8_t) (withIr ? 1 : 0), 1 });
 }
 
+void SimulatedDevice::applyLibraryIr (int slot)
+{
+    {
+        std::lock_guard<std::mutex> l (impl->stateMutex);
+        auto& s = impl->state;
+        if (slot < 0 || slot >= (int) s.libraryIrs.size())
+            return;
+        s.presetIrs[(size_t) s.currentPreset()] = s.libraryIrs[(size_t) slot];
+    }
+    sendNotice (0x6C, 0x00, { (uint8_t) slot });
+}
+
 void SimulatedDevice::changeTempo (int bpm)
 {
     const auto& t = impl->traits;

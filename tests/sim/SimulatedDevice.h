@@ -147,6 +147,9 @@ public:
     void storePreset (int slot);
     /** Resets `slot` to its factory content (and its IR when `withIr`); notice 0C 00 slot ir 1. */
     void resetPreset (int slot, bool withIr);
+    /** Applies IR library slot `slot` to the current preset (its IR becomes the slot's); notice
+        6C 00 slot. */
+    void applyLibraryIr (int slot);
     /** Sets the current scene's tempo; notice 03 00. */
     void changeTempo (int bpm);
     /** Factory restore: the start notice 7B 03 d9=0; finishing restores every preset and preset
