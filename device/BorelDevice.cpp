@@ -1,5 +1,6 @@
 #include "device/EditingDevice.h"
 #include "device/ModelDeviceEditions.h"
+#include "device/IRDevice.h"
 #include "device/NameFilters.h"
 #include "device/PresetLibraryBorel.h"
 #include "device/SettingsDevice.h"
@@ -33,6 +34,7 @@ public:
     SettingsDevice* settings() override { return settingsPart.get(); }
     DrumLoopDevice* drumLoop() override { return nullptr; }
     BootPictureDevice* bootPicture() override { return nullptr; }
+    IRDevice* irs() override { return irsPart.get(); }
 
     /** Made again after a teardown of the protocol object or the mirror. */
     PresetLibrary& presets() override
@@ -212,6 +214,7 @@ private:
     SideList sideListPart { *this };
     const std::unique_ptr<SettingsDevice> settingsPart = makeBorelSettings();
     std::unique_ptr<editing::EditingDevice> editingPart = editing::makeBorelEditing();
+    const std::unique_ptr<IRDevice> irsPart { makeBorelIRDevice (operations()) };
     std::unique_ptr<PresetLibraryBorel> library;
     int libraryTeardowns = -1;
 };

@@ -1,5 +1,6 @@
 #include "device/EditingDevice.h"
 #include "device/ChainOrder.h"
+#include "device/IRDevice.h"
 #include "device/MirrorReads.h"
 #include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"
@@ -282,18 +283,8 @@ public:
 
     void renamePresetIR (int slot, const juce::String& name) override
     {
-        auto& mm = m();
-        mm.setIRName ((uint8_t) slot, name);
-        protocol().setIRCrcAndName ((uint8_t) slot, name);
-
-        auto record = mm.loadLocalIRData ((uint8_t) slot);
-        if (record.irValid == 0)
-            return;
-        record.irName.fill (0);
-        const auto utf8 = name.toStdString();
-        std::memcpy (record.irName.data(), utf8.data(), juce::jmin (utf8.size(), (size_t) mm.traits.irNameLength));
-        record.irIndex = slot;
-        mm.saveLocalIRData (record);
+        if (auto* d = device::forId (traits.deviceId); d != nullptr && d->irs() != nullptr)
+            d->irs()->renamePresetIR (slot, name);
     }
 
 private:

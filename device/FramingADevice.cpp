@@ -4,6 +4,7 @@
 #include "device/DrumLoopDevice.h"
 #include "device/SettingsDevice.h"
 #include "device/EditingDevice.h"
+#include "device/IRDevice.h"
 #include "device/MirrorReads.h"
 #include "device/NameFilters.h"
 #include "device/Operations.h"
@@ -73,7 +74,8 @@ public:
           connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this),
           sideListPart (*this), editingPart (editing::makeFramingADevice (row, operations())),
           settingsPart (makeFramingASettings (row.deviceId, operations())), drumLoopPart (makeFramingADrumLoop (row.deviceId)),
-          bootPicturePart (row.hasBootPicture ? makeFramingABootPicture (row.deviceId, operations(), *settingsPart) : nullptr)
+          bootPicturePart (row.hasBootPicture ? makeFramingABootPicture (row.deviceId, operations(), *settingsPart) : nullptr),
+          irsPart (makeFramingAIRDevice (row, operations()))
     {
     }
 
@@ -85,6 +87,7 @@ public:
     SettingsDevice* settings() override { return settingsPart.get(); }
     DrumLoopDevice* drumLoop() override { return drumLoopPart.get(); }
     BootPictureDevice* bootPicture() override { return bootPicturePart.get(); }
+    IRDevice* irs() override { return irsPart.get(); }
 
     /** Made again when the program has made new singletons (each window makes its own). */
     PresetLibrary& presets() override
@@ -358,6 +361,7 @@ private:
     const std::unique_ptr<SettingsDevice> settingsPart;
     const std::unique_ptr<DrumLoopDevice> drumLoopPart;
     const std::unique_ptr<BootPictureDevice> bootPicturePart;
+    const std::unique_ptr<IRDevice> irsPart;
     std::unique_ptr<PresetLibraryFramingA> library;
     const UserDataFramingA* libraryMirror = nullptr;
     const KivMidiTransmissionFramingA* libraryProtocol = nullptr;

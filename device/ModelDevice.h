@@ -13,6 +13,7 @@
 class CaptureSlotAccess;
 namespace device { class BootPictureDevice; class DrumLoopDevice; class SettingsDevice; }
 class PresetLibrary;
+namespace device { class IRDevice; }
 class SideListSource;
 namespace editing { class EditingDevice; }
 
@@ -45,6 +46,9 @@ public:
     virtual editing::EditingDevice* editing() = 0;
     /** The side preset list's slots, selection and exchanges. */
     virtual SideListSource& sideList() = 0;
+    /** The preset IRs and the IR library, their imports, Apply, deletion, paste, rename and
+        WAV export, or null where the model keeps no IRs of its own. */
+    virtual IRDevice* irs() = 0;
     /** The capture slots, or null where the model has none. */
     virtual CaptureSlotAccess* captures() = 0;
     /** The device settings, pedals and MIDI map. */

@@ -11,23 +11,19 @@
 #include "panels/common/PanelServices.h"
 #include "panels/ir/IRPanelSupport.h"
 #include "catalogue/DeviceId.h"
-#include "device/Operations.h"
-#include "protocol/IRImport.h"
-#include "protocol/RequestHold.h"
-#include "protocol/borel/KivMidiTransmissionBorel.h"
-#include "protocol/borel/UserDataBorel.h"
+#include "device/IRDevice.h"
+#include "device/ModelDevice.h"
 
 namespace
 {
 const juce::Colour captionColour (0xFF4A4A4A);
 
-UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
-device::Operations& operations() { return device::operationsFor (DEVICE_ID_BOREL); }
-
-void controlChange (int cc, int value, int waitMs)
+/** Borel's IRs: the current preset's own IR and its level. */
+device::IRDevice& irs()
 {
-    if (auto* port = getPanelServices().port())
-        port->addControllerEvent (cc, value, waitMs);
+    auto* d = device::forId (DEVICE_ID_BOREL);
+    jassert (d != nullptr && d->irs() != nullptr);
+    return *d->irs();
 }
 
 bool english()
@@ -36,10 +32,11 @@ bool english()
     return ! s.languageType || s.languageType() == 1;
 }
 
-/** The current preset holds a user IR when its IR name length byte is at most 10. */
+/** The current preset holds a user IR of its own. */
 bool holdsUserIR()
 {
-    return mirror().getEditBufferByte (framingB::preset::irNameLengthByte) <= traits::borel.irNameLength;
+    auto& d = irs();
+    return d.presetHasIR (d.currentPreset());
 }
 } // namespace
 
@@ -146,11 +143,7 @@ void KivCabinetPopupMenu::refresh()
     deleteButton.setEnabled (hasIR);
     levelFader.setEnabled (hasIR);
     levelFader.setActive (hasIR);
-    int level;
-    {
-        level = mirror().getEditBufferByte (framingB::preset::irLevel);
-    }
-    levelFader.setValue (level);
+    levelFader.setValue (irs().presetIRLevel());
     showLevel (levelFader.getValue());
 }
 
@@ -190,8 +183,7 @@ void KivCabinetPopupMenu::irFaderValueChanged (KivIRFaderComponent* fader)
         return;
     const int v = levelFader.getValue();
     showLevel (v);
-    controlChange (71, v, 5);
-    mirror().setEditBufferByte (framingB::preset::irLevel, (uint8_t) v);
+    irs().setPresetIRLevel (v);
 }
 
 void KivCabinetPopupMenu::buttonClicked (juce::Button* b)
@@ -203,7 +195,7 @@ void KivCabinetPopupMenu::buttonClicked (juce::Button* b)
     else if (b == &exportButton)
     {
         exportButton.setEnabled (false);
-        KivMidiTransmissionBorel::GetInstancePtr()->exportIR ({}, mirror().getCurrentPresetSlot());
+        irs().exportPresetIR (irs().currentPreset());
     }
     else if (b == &deleteButton)
     {
@@ -213,28 +205,17 @@ void KivCabinetPopupMenu::buttonClicked (juce::Button* b)
 
 bool KivCabinetPopupMenu::importFile (const juce::File& file)
 {
-    const int slot = mirror().getCurrentPresetSlot();
-    auto& proto = *KivMidiTransmissionBorel::GetInstancePtr();
-    std::array<float, irSampleCount> block {};
-    // A unique temporary file, removed on every path; a silent band or a non-finite sample is
-    // refused, so nothing but finite samples is ever uploaded.
-    const auto error = irimport::readIRFromAudioFile (file, block.data(), proto.fft);
-    if (error.isNotEmpty() || slot < 0)
+    using Start = device::IRDevice::Start;
+    const auto name = borelpanel::importedIRName (file.getFileName());
+    // The name the IR takes on the device: printable, at most the IR name length.
+    const auto start = irs().importToPreset (file, CommonCode::censorStrWithOutSymbolIR (name), {});
+    if (start != Start::started)
     {
-        if (auto& s = getPanelServices(); s.showError)
-            s.showError (irImportErrorHint (error));
+        if (auto& s = getPanelServices(); s.showError && irImportErrorHint (start) >= 0)
+            s.showError (irImportErrorHint (start));
         return false;
     }
-    auto ticket = operations().start (device::Operations::Kind::irUpload);
-    if (! ticket)
-        return false;
-    {
-        // The upload is the packets queued now: it runs until the device has taken the last.
-        const RequestHold hold (ticket.hold());
-        proto.importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
-    }
-    uploadSlot = slot;
-    importedIRName = borelpanel::importedIRName (file.getFileName());
+    importedIRName = name;
     return true;
 }
 
@@ -242,35 +223,15 @@ void KivCabinetPopupMenu::uploadConfirmed()
 {
     if (auto& s = getPanelServices(); s.showHint)
         s.showHint (HINT_IR_UPDATE);
-
-    auto& m = mirror();
-    const int slot = uploadSlot >= 0 ? uploadSlot : m.getCurrentPresetSlot();
-    uploadSlot = -1;
-    if (slot < 0)
-        return;
-    const auto name = CommonCode::censorStrWithOutSymbolIR (importedIRName).substring (0, traits::borel.irNameLength);
-    const bool current = m.setPresetOwnIR (slot);
-    if (current)
-        m.setGlobalParameter (framingB::global::selectedBlock, (uint8_t) borelpanel::cabinet);
-    KivMidiTransmissionBorel::GetInstancePtr()->setIRName (name, slot, true);
-
-    // The control changes act on the device's current preset: only while it is still the slot.
-    if (current)
-    {
-        controlChange (71, traits::borel.irLevelDefault, 20);
-        controlChange (66, borelpanel::cabinet, 20);
-        controlChange (9, traits::borel.customIRCabinetIndex, 20);
-    }
+    irs().presetUploadConfirmed();
     juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
 }
 
 void KivCabinetPopupMenu::deleteIR()
 {
-    // One control change, gone with its send: refused only while another operation runs.
-    if (operations().refuse())
+    auto& d = irs();
+    if (! d.deletePresetIR (d.currentPreset()))
         return;
-    controlChange (70, 0, 20);
-    mirror().removeCurrentPresetOwnIR();
     juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
 }

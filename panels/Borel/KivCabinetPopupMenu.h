@@ -10,9 +10,11 @@
     level fader (control change 71, -20 dB .. +20 dB) and Import, Export and Delete for the
     current preset's own IR. It follows the data mirror and the device through the bus.
 
-    An import remembers the slot it uploads to: the device's confirmation names and selects the
-    IR of that slot, also when another preset became current meanwhile (then only the stored
-    preset of the slot changes and no control change is sent).
+    An import remembers the slot it uploads to (Borel's IR facet keeps it): the device's
+    confirmation names and selects the IR of that slot, also when another preset became current
+    meanwhile (then only the name of the slot's stored preset changes and no control change is
+    sent). Delete and the confirmation change the current preset, not its stored copy, which
+    changes with a save as on the device.
 
     The Borel editing panel owns it; its parent is the window's zoom holder. Message thread only. */
 class KivCabinetPopupMenu : public juce::Component,
@@ -57,8 +59,6 @@ private:
     void deleteIR();
 
     juce::String importedIRName;
-    /** The slot of the upload in flight, -1 when none. */
-    int uploadSlot = -1;
 
     juce::Component itemBg { "itemBg" };
     juce::Label levelLabel, irLabel, scaleLowLabel, scaleMidLabel, scaleHighLabel;

@@ -1,11 +1,11 @@
 #include "KivEditingPopupMenu.h"
 #include "panels/common/PanelServices.h"
 #include "catalogue/SharedFonts.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "ChainLogic.h"
 #include "device/EditingDevice.h"
+#include "device/IRDevice.h"
 #include "device/ModelDevice.h"
 #include "catalogue/ModelerConfig.h"
 
@@ -83,8 +83,10 @@ int KivEditingPopupMenu::anchorX (int x) const
 
 void KivEditingPopupMenu::chosenWithoutCallback (int row)
 {
-    using namespace editing;
-    auto& d = *device::forId (traits.deviceId)->editing();
+    auto* model = device::forId (traits.deviceId);
+    if (model == nullptr || model->editing() == nullptr)
+        return;
+    auto& d = *model->editing();
     const int u = row < itemValues.size() ? itemValues[row] : 0;
 
     if (currentModule == MODULE_MIC)
@@ -115,10 +117,11 @@ void KivEditingPopupMenu::chosenWithoutCallback (int row)
 
     if (b == MODULE_IR && v == d.libraryIRCabinet())
     {
-        // The library slot whose name is the preset IR's; without one nothing is sent (slot 0
-        // would put another IR on the device).
-        if (const int slot = d.librarySlotOfPresetIR(); slot >= 0)
-            d.sendCC (d.ccEntry (66), slot, 5);
+        // The library slot that holds the preset's own IR (the same name, and an IR at all)
+        // becomes the preset's choice here and on the device; without one nothing is chosen
+        // (slot 0 would put another IR on the device).
+        if (auto* irs = model->irs())
+            if (const int slot = irs->librarySlotOf (irs->currentPreset()); slot >= 0)
+                irs->chooseLibrarySlot (slot, true);
     }
 }
-

@@ -6,20 +6,28 @@
 #include "widgets/WidgetServices.h"
 #include "app/ShellFileChooser.h"
 #include "catalogue/DeviceId.h"
-#include "link/KIV_MIDI_IO.h"
+#include "device/EditingDevice.h"
+#include "device/IRDevice.h"
+#include "device/ModelDevice.h"
 #include "protocol/IRImport.h"
 
 #include "app/KivHintPanel.h"
 
 #include <stdexcept>
 
-int irImportErrorHint (const juce::String& importError)
+int irImportErrorHint (device::IRDevice::Start start)
 {
-    if (importError == irimport::silentFileError)
-        return LUMENFOLD_IR_SILENT_FILE;
-    if (importError == irimport::fileFormatError)
-        return LUMENFOLD_IR_NOT_AUDIO;
-    return LUMENFOLD_IR_SAMPLING_RATE_ERROR;
+    using Start = device::IRDevice::Start;
+    switch (start)
+    {
+        case Start::silent:     return LUMENFOLD_IR_SILENT_FILE;
+        case Start::notAudio:   return LUMENFOLD_IR_NOT_AUDIO;
+        case Start::unreadable:
+        case Start::noSlot:     return LUMENFOLD_IR_SAMPLING_RATE_ERROR;
+        case Start::started:
+        case Start::busy:       break;
+    }
+    return -1;
 }
 
 namespace irPanelLayouts
@@ -55,6 +63,7 @@ void ostraFamily (IRPanelTraits& t)
     t.stockTitleX = 706;
     t.pasteTo = everySlotFourColumns();
     t.libraryLayout = tallLibrary;
+    t.libraryTakesDroppedFiles = true;
     t.exportLayout = tallExport;
 }
 
@@ -73,8 +82,6 @@ void identityOf (IRPanelTraits& t, const EditingPanelTraits& editing)
 {
     t.modelName = editing.modelName.get();
     t.deviceId = editing.deviceId.get();
-    t.mirror = editing.mirror.get();
-    t.protocol = editing.protocol.get();
 }
 } // namespace
 
@@ -111,6 +118,7 @@ const IRPanelTraits& irPanelTraits::cindra()
         blocksOneToTen (t);
         t.pasteTo = userPresetsThreeColumns();
         t.libraryLayout = shortLibrary;
+        t.libraryTakesDroppedFiles = true;
         t.exportLayout = shortExport;
         return IRPanelTraits::checked (t);
     }();
@@ -126,6 +134,7 @@ const IRPanelTraits& irPanelTraits::borelPlus()
         blocksOneToTen (t);
         t.pasteTo = userPresetsThreeColumns();
         t.libraryLayout = tallLibrary;
+        t.libraryTakesDroppedFiles = true;
         t.exportLayout = tallExport;
         return IRPanelTraits::checked (t);
     }();
@@ -141,6 +150,8 @@ const IRPanelTraits& irPanelTraits::elvar()
         blocksOneToTen (t);
         t.pasteTo = PasteToLayout { true, 16, { 208, 352, 496, 642 }, 180, 20, 325, 110, 430, 129, { 0, 32, 36 }, {} };
         t.libraryLayout = shortLibrary;
+        // Its library takes files from the chooser only.
+        t.libraryTakesDroppedFiles = false;
         t.exportLayout = shortExport;
         return IRPanelTraits::checked (t);
     }();
@@ -204,14 +215,6 @@ void chooseWavFile (juce::Component& owner, std::function<void (const juce::File
     });
 }
 
-void sendControlChange (int cc, int value)
-{
-    if (cc < 0)
-        return;
-    if (auto* port = getPanelServices().port())
-        port->addControllerEvent (cc, value, 5);
-}
-
 std::unique_ptr<juce::Label> makeLabel (const juce::String& componentName, const juce::String& text,
                                         juce::Colour colour, juce::Justification justification, juce::Font font)
 {
@@ -231,7 +234,22 @@ IROverlayPanel::IROverlayPanel (const IRPanelTraits& t, Ownership ownership, juc
 {
 }
 
-int IROverlayPanel::currentPreset() const { return editing::currentSlot (mirror()); }
+device::IRDevice& IROverlayPanel::irs() const
+{
+    // The row names a model whose device keeps IRs: the IR panels are made only for those.
+    auto* d = device::forId (traits.deviceId);
+    jassert (d != nullptr && d->irs() != nullptr);
+    return *d->irs();
+}
+
+editing::EditingDevice& IROverlayPanel::editingDevice() const
+{
+    auto* d = device::forId (traits.deviceId);
+    jassert (d != nullptr && d->editing() != nullptr);
+    return *d->editing();
+}
+
+int IROverlayPanel::currentPreset() const { return irs().currentPreset(); }
 
 void IROverlayPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)
 {
@@ -289,22 +307,22 @@ void CabinetFaders::updateLabel (int i)
     values[(size_t) i]->setText (text, juce::dontSendNotification);
 }
 
-void CabinetFaders::loadFromEditBuffer (UserDataFramingA& m)
+void CabinetFaders::loadFromEditBuffer (const editing::EditingDevice& d)
 {
     const int bytes[] = { levelByte, lowCutByte, highCutByte };
     for (int i = 0; i < 3; ++i)
     {
-        faders[(size_t) i]->setValue (cabinetfilter::clampSetting (editing::sceneByte (m, bytes[i])));
+        faders[(size_t) i]->setValue (cabinetfilter::clampSetting (d.presetByte (bytes[i])));
         updateLabel (i);
     }
 }
 
-int CabinetFaders::followDeviceCC (UserDataFramingA& m, const ControlChangePayload& change)
+int CabinetFaders::followDeviceCC (const editing::EditingDevice& d, const ControlChangePayload& change)
 {
     const int cc = change.controller, v = change.value;
     const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
     for (int i = 0; i < 3; ++i)
-        if (editing::ccEntry (m, entries[i]) == cc)
+        if (d.ccEntry (entries[i]) == cc)
         {
             faders[(size_t) i]->setValue (cabinetfilter::clampSetting (v));
             updateLabel (i);
@@ -313,16 +331,16 @@ int CabinetFaders::followDeviceCC (UserDataFramingA& m, const ControlChangePaylo
     return -1;
 }
 
-void CabinetFaders::userMoved (UserDataFramingA& m, int i)
+void CabinetFaders::userMoved (editing::EditingDevice& d, int i)
 {
     updateLabel (i);
     const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
-    const int cc = editing::ccEntry (m, entries[i]);
+    const int cc = d.ccEntry (entries[i]);
     if (cc < 0)
         return;
     const int v = cabinetfilter::clampSetting (value (i));
-    m.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) v);
-    sendControlChange (cc, v);
+    d.storeCC (cc, v);
+    d.sendCC (cc, v, 5);
 }
 
 void CabinetFaders::setActive (bool active)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/ShellPanels.h"
-#include "device/Operations.h"
+#include "device/IRDevice.h"
 #include "link/NotificationId.h"
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/codec/IRRecords.h"
 #include "protocol/codec/RowField.h"
-#include "protocol/framingA/UserDataFramingA.h"
 #include "widgets/KivIRFaderComponent.h"
 #include "widgets/KivSpectrumComponent.h"
 
@@ -14,9 +13,11 @@
 #include <string>
 #include <vector>
 
-/** The error hint (LumenfoldCode) of an IR import's error text: a silent file, a file that is
-    empty or no audio file the import reads, or a rate the conversion did not reach. */
-int irImportErrorHint (const juce::String& importError);
+/** The error hint (LumenfoldCode) of an IR import that did not start for its file: a silent
+    file, a file that is empty or no audio file the import reads, or a rate the conversion did
+    not reach (also for no slot to import into); -1 for an import that started or was refused
+    as busy (which has its own hint). */
+int irImportErrorHint (device::IRDevice::Start start);
 
 /** Where the paste-to dialog of one model puts its card, title and rows (dialog coordinates;
     h is half the dialog's width, rounded to the nearest integer). */
@@ -62,17 +63,17 @@ extern const IRLibraryLayout shortLibrary;
 extern const IRExportLayout shortExport;
 } // namespace irPanelLayouts
 
-/** What the IR panels of one model need to know: its device id, its data mirror and protocol
-    object, and the places and texts in which its panels differ. Counts (library slots,
-    presets, name length) come from the mirror. Every field is set by name in the model's row. */
+namespace editing { class EditingDevice; }
+
+/** What the IR panels of one model need to know: its device id and the places and texts in
+    which its panels differ. Counts (library slots, presets, name length) come from the model's
+    device. Every field is set by name in the model's row. */
 struct IRPanelTraits : CheckedRow<IRPanelTraits>
 {
     static constexpr const char* rowKind = "IR panel";
 
     RowField<const char*> modelName;
     RowField<int> deviceId;
-    RowField<UserDataFramingA& (*)()> mirror;
-    RowField<KivMidiTransmissionFramingA& (*)()> protocol;
 
     /** The preset IR editor's title is this word (translated when `presetIRTitleTranslated`),
         then "(", the IR's name and ")". */
@@ -84,6 +85,8 @@ struct IRPanelTraits : CheckedRow<IRPanelTraits>
     RowField<int> stockTitleX;
     RowField<PasteToLayout> pasteTo;
     RowField<IRLibraryLayout> libraryLayout;
+    /** Whether WAV files dropped on the IR library panel are imported into its empty slots. */
+    RowField<bool> libraryTakesDroppedFiles;
     RowField<IRExportLayout> exportLayout;
 
     /** Calls visit ("name", field) for every field (CheckedRow). */
@@ -93,9 +96,9 @@ struct IRPanelTraits : CheckedRow<IRPanelTraits>
 
 /** Every field of an IRPanelTraits row, for the completeness checks. */
 #define LUMEN_IR_ROW_FIELDS(X)                                                                   \
-    X (modelName) X (deviceId) X (mirror) X (protocol) X (presetIRTitleWord)                     \
+    X (modelName) X (deviceId) X (presetIRTitleWord)                                             \
     X (presetIRTitleTranslated) X (presetIRButtonX) X (stockTitleX) X (pasteTo) X (libraryLayout) \
-    X (exportLayout)
+    X (libraryTakesDroppedFiles) X (exportLayout)
 
 template <typename Visit>
 constexpr void IRPanelTraits::visitFields (Visit&& visit) const
@@ -127,7 +130,7 @@ const juce::Colour curveColour { 0xfffedd46 };
 
 /** Cabinet settings in the current scene of the edit buffer, and their CC-table entries. */
 constexpr int levelByte = 78, lowCutByte = 79, highCutByte = 80;
-constexpr int librarySlotEntry = 66, levelEntry = 68, lowCutEntry = 69, highCutEntry = 70;
+constexpr int levelEntry = 68, lowCutEntry = 69, highCutEntry = 70;
 
 /** The IR name a file gives: the part of its name before the last "." (empty when there is no
     "." or the name starts with its only "."), of each character only its low byte when that is
@@ -146,29 +149,25 @@ std::unique_ptr<KivSpectrumComponent> makeResponseView (juce::Component& parent,
     with it while `owner` still exists. A cancelled chooser changes nothing. */
 void chooseWavFile (juce::Component& owner, std::function<void (const juce::File&)> chosen);
 
-/** Queues a control change on the port object (nothing while there is none). */
-void sendControlChange (int cc, int value);
-
 /** A plain, non-editable label with a text colour, justification and font. */
 std::unique_ptr<juce::Label> makeLabel (const juce::String& componentName, const juce::String& text,
                                         juce::Colour colour, juce::Justification justification, juce::Font font);
 
 /** The base of the IR panels and their dialogs: an overlay over 980 x 768 that dims what lies
-    below and paints a white card (corner radius 5) at the card bounds. The model's traits,
-    its mirror and protocol object are at hand. */
+    below and paints a white card (corner radius 5) at the card bounds. The model's traits and
+    its device's IR and editing facets are at hand. */
 class IROverlayPanel : public shell::KivOverlayPanel
 {
 public:
     IROverlayPanel (const IRPanelTraits& traits, Ownership ownership, juce::Rectangle<int> card);
 
     const IRPanelTraits& traits;
-    UserDataFramingA& mirror() const { return traits.mirror(); }
-    KivMidiTransmissionFramingA& protocol() const { return traits.protocol(); }
+    /** The model's IRs, and what the cabinet faders read of and send to the current preset. */
+    device::IRDevice& irs() const;
+    editing::EditingDevice& editingDevice() const;
 
     /** The current preset slot, or -1 outside the preset tables. */
     int currentPreset() const;
-    /** The model's one device-changing operation at a time. */
-    device::Operations& operations() const { return device::operationsFor (protocol().traits.deviceId); }
 
 protected:
     void paintCard (juce::Graphics&, juce::Rectangle<float> cardArea) override;
@@ -196,13 +195,13 @@ public:
     void updateLabel (int index);
     /** Sets the faders from the current scene's cabinet bytes (without notification) and
         writes their labels. */
-    void loadFromEditBuffer (UserDataFramingA& mirror);
+    void loadFromEditBuffer (const editing::EditingDevice& device);
     /** A device control change: when its number is one of the three CC-table entries (first
         match in the order Level, Low Cut, High Cut) the fader takes the value (clamped to
         0..100) and its label follows. Returns the fader's index or -1. Stores and sends nothing. */
-    int followDeviceCC (UserDataFramingA& mirror, const ControlChangePayload& change);
+    int followDeviceCC (const editing::EditingDevice& device, const ControlChangePayload& change);
     /** A user's drag step: label, store into the edit buffer, then queue the control change. */
-    void userMoved (UserDataFramingA& mirror, int index);
+    void userMoved (editing::EditingDevice& device, int index);
     void setActive (bool active);
 };
 } // namespace irpanel

@@ -42,14 +42,14 @@ void KivCabinetParameterPanel::resized()
 void KivCabinetParameterPanel::overlayNotification (int id, void* data, int size)
 {
     if (id == NOTIFY_CABINET_PARAMS_CHANGED)
-        faders.loadFromEditBuffer (mirror());
+        faders.loadFromEditBuffer (editingDevice());
     else if (ControlChangePayload cc; id == NOTIFY_DEVICE_CC && ControlChangePayload::read (data, size, cc))
-        faders.followDeviceCC (mirror(), cc);
+        faders.followDeviceCC (editingDevice(), cc);
 }
 
 void KivCabinetParameterPanel::irFaderValueChanged (KivIRFaderComponent* fader)
 {
     const int i = faders.indexOf (fader);
     if (i >= 0)
-        faders.userMoved (mirror(), i);
+        faders.userMoved (editingDevice(), i);
 }

@@ -8,11 +8,9 @@
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
+#include "device/IRDevice.h"
 #include "link/KivMessageManager.h"
-#include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "link/NotificationId.h"
-#include "protocol/IRImport.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -37,7 +35,7 @@ KivCustomCabinetCollectionPanel::KivCustomCabinetCollectionPanel (const IRPanelT
     : IROverlayPanel (t, Ownership::hiddenByOwner, t.libraryLayout.get().card)
 {
     const auto& layout = traits.libraryLayout.get();
-    const int count = juce::jlimit (0, 2 * layout.rowsPerColumn, mirror().traits.collectionIRCount.get());
+    const int count = juce::jlimit (0, 2 * layout.rowsPerColumn, irs().librarySlotCount());
     for (int i = 0; i < count; ++i)
         slotNames.add ({});
 
@@ -122,30 +120,20 @@ void KivCustomCabinetCollectionPanel::setVisible (bool shouldBeVisible)
 
 int KivCustomCabinetCollectionPanel::librarySlotOfPresetIR() const
 {
-    const int preset = currentPreset();
-    // An empty record (crc 0) is no IR: a preset without one (or no slot) matches no slot, not
-    // an empty one.
-    const auto own = mirror().getPresetIRRecord (preset);
-    if (own.crc == 0)
-        return -1;
-    const auto library = mirror().getCollectionIRRecords();
-    for (size_t i = 0; i < library.size(); ++i)
-        if (library[i].crc != 0 && library[i].name == own.name)
-            return (int) i;
-    return -1;
+    return irs().librarySlotOf (currentPreset());
 }
 
 void KivCustomCabinetCollectionPanel::updateSlotName()
 {
     for (int i = 0; i < slotNames.size(); ++i)
-        slotNames.set (i, mirror().getCollectionIRName (i));
+        slotNames.set (i, irs().libraryName (i));
 }
 
 void KivCustomCabinetCollectionPanel::updateSlot()
 {
-    const int limit = mirror().traits.irNameLength;
+    const int limit = irs().irNameLength();
     std::vector<bool> noIR ((size_t) slotNames.size(), false);
-    const auto library = mirror().getCollectionIRRecords();
+    const auto library = irs().libraryRecords();
     for (int i = 0; i < slotNames.size() && i < (int) library.size(); ++i)
         noIR[(size_t) i] = library[(size_t) i].crc == 0;
     for (int i = 0; i < slotNames.size(); ++i)
@@ -161,7 +149,7 @@ void KivCustomCabinetCollectionPanel::updateSlot()
 juce::Array<int> KivCustomCabinetCollectionPanel::emptySlots() const
 {
     juce::Array<int> slots;
-    const auto library = mirror().getCollectionIRRecords();
+    const auto library = irs().libraryRecords();
     for (int i = 0; i < slotCount() && i < (int) library.size(); ++i)
         if (library[(size_t) i].crc == 0 && uploading.count (i) == 0)
             slots.add (i);
@@ -180,13 +168,7 @@ void KivCustomCabinetCollectionPanel::displayIR (int slot, bool show, bool send)
 {
     if (slot < 0 || slot >= slotCount())
         return;
-
-    if (const int cc = editing::ccEntry (mirror(), librarySlotEntry); cc >= 0)
-    {
-        mirror().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) slot);
-        if (send)
-            sendControlChange (cc, slot);
-    }
+    irs().chooseLibrarySlot (slot, send);
     markSlot (slot, show);
 }
 
@@ -197,7 +179,7 @@ void KivCustomCabinetCollectionPanel::markSlot (int slot, bool show)
 
     if (! show)
         return;
-    const auto record = slot >= 0 && slot < slotCount() ? mirror().loadCollectionLocalIRData ((uint8_t) slot) : LocalIRRecord();
+    const auto record = slot >= 0 && slot < slotCount() ? irs().libraryCache (slot) : LocalIRRecord();
     if (record.irValid != 0)
         responseView->setNewDataRaw (record.irData.data());
     else
@@ -236,11 +218,15 @@ void KivCustomCabinetCollectionPanel::overlayNotification (int id, void* data, i
             break;
 
         case NOTIFY_DEVICE_CC:
-            // The device chose the slot: follow it without sending it back; a value
-            // beyond the library chooses nothing.
-            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc)
-                && cc.controller == editing::ccEntry (mirror(), librarySlotEntry))
-                displayIR (cc.value, true, false);
+            // The device chose the slot: follow it without sending it back. A value beyond the
+            // library chooses no slot: no row is marked and the view shows no IR.
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc) && cc.controller == irs().librarySlotCC())
+            {
+                if (cc.value < slotCount())
+                    displayIR (cc.value, true, false);
+                else
+                    markSlot (-1, true);
+            }
             break;
 
         default:
@@ -259,48 +245,47 @@ bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& fi
 {
     if (slot < 0 || slot >= slotCount())
         return false;
-    auto batch = std::make_shared<UploadBatch>();
-    batch->ticket = operations().start (device::Operations::Kind::irUpload);
-    return batch->ticket && importFile (slot, file, batch);
+    return importFiles ({ { slot, file } }) == 1;
 }
 
-bool KivCustomCabinetCollectionPanel::importFile (int slot, const juce::File& file, std::shared_ptr<UploadBatch> batch)
+int KivCustomCabinetCollectionPanel::importFiles (const std::vector<std::pair<int, juce::File>>& files)
 {
-    if (slot < 0 || slot >= slotCount())
-        return false;
-    importSlot = slot;
-    importName = importNameFor (file, mirror().traits.irNameLength);
-
-    // Samples, name and (where the model keeps one) display curve are one upload: the slot's
-    // record and cache change only when the device has taken all of it.
-    juce::Component::SafePointer<KivCustomCabinetCollectionPanel> self (this);
-    uploading.insert (slot);
-    ++batch->running;
-    auto ended = [batch]
+    using Start = device::IRDevice::Start;
+    std::vector<device::IRDevice::LibraryImport> imports;
+    for (const auto& [slot, file] : files)
     {
-        if (--batch->running == 0)
-            batch->ticket.finish();
-    };
-    const auto error = protocol().importCollectionIR ((uint8_t) slot, file, importName,
-                                                      [self, ended, preset = currentPreset()] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
-        ended();
-        if (self != nullptr)
-            self->uploadEnded (ok, sent, preset);
-    });
-    if (error.isNotEmpty())
-    {
-        ended();
-        uploading.erase (uploading.find (slot));
-        if (getPanelServices().showError)
-            getPanelServices().showError (irImportErrorHint (error));
-        return false;
+        imports.push_back ({ slot, file, importNameFor (file, irs().irNameLength()) });
+        // Counted as filling its slot before it starts: the slot is no longer offered.
+        uploading.insert (slot);
     }
-    return true;
+    juce::Component::SafePointer<KivCustomCabinetCollectionPanel> self (this);
+    const int preset = currentPreset();
+    const auto starts = irs().importToLibrary (imports, [self, preset] (bool ok, int slot) {
+        if (self != nullptr)
+            self->uploadEnded (ok, slot, preset);
+    });
+
+    int started = 0;
+    for (size_t i = 0; i < imports.size(); ++i)
+    {
+        const auto start = i < starts.size() ? starts[i] : Start::noSlot;
+        if (start == Start::started)
+        {
+            ++started;
+            importSlot = imports[i].slot;
+            importName = imports[i].name;
+            continue;
+        }
+        uploading.erase (uploading.find (imports[i].slot));
+        if (start != Start::noSlot && irImportErrorHint (start) >= 0 && getPanelServices().showError)
+            getPanelServices().showError (irImportErrorHint (start));
+    }
+    return started;
 }
 
-void KivCustomCabinetCollectionPanel::uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent, int preset)
+void KivCustomCabinetCollectionPanel::uploadEnded (bool ok, int slot, int preset)
 {
-    if (auto it = uploading.find (sent.slot); it != uploading.end())
+    if (auto it = uploading.find (slot); it != uploading.end())
         uploading.erase (it);
     updateSlotName();
     updateSlot();
@@ -312,9 +297,9 @@ void KivCustomCabinetCollectionPanel::uploadEnded (bool ok, const KivMidiTransmi
         // cache just written; when the device has switched to another preset meanwhile, that
         // preset keeps its own choice and the slot is only marked.
         if (currentPreset() == preset)
-            displayIR (sent.slot, true);
+            displayIR (slot, true);
         else
-            markSlot (sent.slot, true);
+            markSlot (slot, true);
     }
     else
     {
@@ -330,6 +315,8 @@ void KivCustomCabinetCollectionPanel::chooseAndImport (int slot)
 
 bool KivCustomCabinetCollectionPanel::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    if (! traits.libraryTakesDroppedFiles)
+        return false;
     for (const auto& f : files)
         if (! hasWavExtension (f))
             return false;
@@ -338,39 +325,25 @@ bool KivCustomCabinetCollectionPanel::isInterestedInFileDrag (const juce::String
 
 void KivCustomCabinetCollectionPanel::filesDropped (const juce::StringArray& files, int, int)
 {
+    if (! traits.libraryTakesDroppedFiles)
+        return;
     const auto slots = emptySlots();
     if (files.isEmpty() || files.size() > slots.size())
         return;
-    auto batch = std::make_shared<UploadBatch>();
-    batch->ticket = operations().start (device::Operations::Kind::irUpload);
-    if (! batch->ticket)
-        return;
+    std::vector<std::pair<int, juce::File>> imports;
     for (int k = 0; k < files.size(); ++k)
-        importFile (slots[k], juce::File (files[k]), batch);
+        imports.emplace_back (slots[k], juce::File (files[k]));
+    importFiles (imports);
 }
 
 void KivCustomCabinetCollectionPanel::deleteSlot (int slot)
 {
-    auto ticket = operations().start (device::Operations::Kind::irDelete);
-    if (! ticket)
-        return;
-    const RequestHold hold (ticket.hold());
-    protocol().deleteCollectionIR ((uint8_t) slot);
+    irs().deleteLibraryIR (slot);
 }
 
 void KivCustomCabinetCollectionPanel::applySlot (int slot)
 {
-    auto ticket = operations().start (device::Operations::Kind::irApply);
-    if (! ticket)
-        return;
-    const int preset = currentPreset();
-    {
-        const RequestHold hold (ticket.hold());
-        protocol().applyCollectionIR ((uint8_t) slot);
-    }
-    if (preset < 0)
-        return;
-    mirror().copyCollectionIRToPreset (slot, preset);
+    irs().apply (slot);
 }
 
 void KivCustomCabinetCollectionPanel::buttonClicked (juce::Button* b)

@@ -13,12 +13,13 @@ class KivCustomCabinetExportPanel;
 
     Choosing a slot (a click on its name, a device control change of CC-table entry 66, an
     import the device has taken) stores it as the current preset's library slot; a choice made
-    here is also sent to the device, a device's own choice is not echoed. Opening the panel and
-    deleting a slot only show: they leave the preset's choice alone. Imports come from the file
-    chooser or from WAV files dropped on the panel, each one upload of the protocol object; the
-    slot's row, record and cache change, and the success hint shows, when the device has
-    acknowledged the upload's last message. Kept by the editing panel; a click outside the card
-    hides it. Message thread only. */
+    here is also sent to the device, a device's own choice is not echoed, and a device's choice
+    beyond the library marks no row and shows no IR. Opening the panel and deleting a slot only
+    show: they leave the preset's choice alone. Imports come from the file chooser or, where
+    the model's row says so, from WAV files dropped on the panel, each one upload of the
+    model's IR facet; the slot's row, record and cache change, and the success hint shows, when
+    the device has acknowledged the upload's last message. Kept by the editing panel; a click
+    outside the card hides it. Message thread only. */
 class KivCustomCabinetCollectionPanel : public irpanel::IROverlayPanel,
                                         public juce::FileDragAndDropTarget,
                                         private juce::Button::Listener
@@ -79,16 +80,12 @@ private:
     void applySlot (int slot);
     void libraryIRImported (const float* block);
 
-    /** Several files dropped at once are one operation, which ends with the last upload. */
-    struct UploadBatch
-    {
-        device::Operations::Ticket ticket;
-        int running = 0;   // message thread
-    };
-    bool importFile (int slot, const juce::File& file, std::shared_ptr<UploadBatch> batch);
+    /** Imports (slot, file) pairs as one operation, which ends with the last upload; a file
+        that gives no IR is skipped with an error hint. Returns the uploads started. */
+    int importFiles (const std::vector<std::pair<int, juce::File>>& files);
     /** `preset` was current when the upload started: the imported slot becomes its choice only
         while it still is. */
-    void uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent, int preset);
+    void uploadEnded (bool ok, int slot, int preset);
 
     juce::Component::SafePointer<juce::Component> exportPanel;
     /** Slots of uploads started here that have not ended (one entry per upload). */

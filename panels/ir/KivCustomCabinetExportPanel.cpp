@@ -7,7 +7,8 @@
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/IRImport.h"
+#include "device/IRDevice.h"
+#include "protocol/codec/IRRecords.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -21,12 +22,12 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
     title = makeLabel ("COLLECTION EXPORT", juce::translate ("COLLECTION EXPORT"), unchooseColour, juce::Justification::centred, bold);
     addAndMakeVisible (title.get());
 
-    auto& m = mirror();
-    const int count = juce::jlimit (0, 24, m.traits.collectionIRCount.get());
+    auto& d = irs();
+    const int count = juce::jlimit (0, 24, d.librarySlotCount());
     for (int s = 0; s < count; ++s)
     {
-        const auto name = m.getCollectionIRName (s);
-        rows.push_back (makeLabel ({}, name.substring (0, m.traits.irNameLength), unchooseColour, juce::Justification::centredLeft, plain));
+        const auto name = d.libraryName (s);
+        rows.push_back (makeLabel ({}, name.substring (0, d.irNameLength()), unchooseColour, juce::Justification::centredLeft, plain));
         rows.back()->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (rows.back().get());
     }
@@ -124,7 +125,7 @@ void KivCustomCabinetExportPanel::selectAllChanged()
     {
         if (! on)
             tick (s, false);
-        else if (mirror().loadCollectionLocalIRData ((uint8_t) s).irValid != 0)
+        else if (irs().libraryCache (s).irValid != 0)
             tick (s, true);
     }
     exportButton->setEnabled (on);
@@ -152,7 +153,7 @@ juce::Array<juce::File> KivCustomCabinetExportPanel::exportTo (const juce::File&
     {
         if (selection[(size_t) s] == 0)
             continue;
-        const auto record = mirror().loadCollectionLocalIRData ((uint8_t) s);
+        const auto record = irs().libraryCache (s);
         if (record.irValid == 0)
             continue;
         const auto target = folder.getChildFile (fileNameFor (rows[(size_t) s]->getText()));

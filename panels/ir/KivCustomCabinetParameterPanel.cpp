@@ -8,8 +8,7 @@
 #include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/IRImport.h"
-#include "protocol/RequestHold.h"
+#include "device/IRDevice.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -69,7 +68,7 @@ void KivCustomCabinetParameterPanel::resized()
 
 bool KivCustomCabinetParameterPanel::presetHasIR() const
 {
-    return mirror().hasPresetIR (currentPreset());
+    return irs().presetHasIR (currentPreset());
 }
 
 juce::String KivCustomCabinetParameterPanel::irTitleText() const
@@ -77,7 +76,7 @@ juce::String KivCustomCabinetParameterPanel::irTitleText() const
     const int preset = currentPreset();
     const juce::String word (traits.presetIRTitleWord);
     return (traits.presetIRTitleTranslated ? juce::translate (word) : word) + "("
-           + (preset >= 0 ? mirror().getIRName ((uint8_t) preset) : juce::String()) + ")";
+           + irs().presetIRName (preset) + ")";
 }
 
 void KivCustomCabinetParameterPanel::setVisible (bool shouldBeVisible)
@@ -95,7 +94,7 @@ void KivCustomCabinetParameterPanel::setVisible (bool shouldBeVisible)
 void KivCustomCabinetParameterPanel::showCachedIR()
 {
     const int preset = currentPreset();
-    const auto record = preset >= 0 ? mirror().loadLocalIRData ((uint8_t) preset) : LocalIRRecord();
+    const auto record = irs().presetIRCache (preset);
     if (record.irValid != 0)
     {
         responseView->setNewDataRaw (record.irData.data());
@@ -108,7 +107,7 @@ void KivCustomCabinetParameterPanel::showCachedIR()
 void KivCustomCabinetParameterPanel::updateSpectrum()
 {
     const int preset = currentPreset();
-    if (preset >= 0 && mirror().loadLocalIRData ((uint8_t) preset).irValid != 0)
+    if (irs().presetIRCache (preset).irValid != 0)
         cabinetfilter::setOverlay (*responseView, faders.value (0), faders.value (1), faders.value (2));
     else
         cabinetfilter::setOverlay (*responseView, 0, 0, 0);
@@ -125,7 +124,7 @@ void KivCustomCabinetParameterPanel::overlayNotification (int id, void* data, in
                 for (auto* b : { exportButton.get(), deleteButton.get(), pasteToButton.get() })
                     b->setEnabled (has);
                 faders.setActive (has);
-                faders.loadFromEditBuffer (mirror());
+                faders.loadFromEditBuffer (editingDevice());
             }
             break;
 
@@ -147,7 +146,7 @@ void KivCustomCabinetParameterPanel::overlayNotification (int id, void* data, in
             break;
 
         case NOTIFY_DEVICE_CC:
-            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc) && faders.followDeviceCC (mirror(), cc) >= 0)
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc) && faders.followDeviceCC (editingDevice(), cc) >= 0)
                 updateSpectrum();
             break;
 
@@ -163,48 +162,39 @@ void KivCustomCabinetParameterPanel::irFaderValueChanged (KivIRFaderComponent* f
         return;
     faders.updateLabel (i);
     updateSpectrum();
-    faders.userMoved (mirror(), i);
+    faders.userMoved (editingDevice(), i);
 }
 
 bool KivCustomCabinetParameterPanel::importFile (const juce::File& file)
 {
-    const int slot = currentPreset();
-    if (slot < 0)
-        return false;
-    auto ticket = operations().start (device::Operations::Kind::irUpload);
-    if (! ticket)
-        return false;
-    KivMidiTransmissionFramingA::IRUpload upload;
-    upload.slot = slot;
-    const auto error = protocol().readIRFromAudioFile (file, upload.block.data());
-    if (error.isNotEmpty())
+    using Start = device::IRDevice::Start;
+    const auto name = importNameFor (file, irs().irNameLength());
+    juce::Component::SafePointer<KivCustomCabinetParameterPanel> self (this);
+    const auto start = irs().importToPreset (file, name, [self] (bool ok, int slot) {
+        if (self != nullptr)
+            self->uploadEnded (ok, slot);
+    });
+    if (start != Start::started)
     {
-        if (getPanelServices().showError)
-            getPanelServices().showError (irImportErrorHint (error));
+        // No current preset, or refused as busy: nothing to say about the file.
+        if (start != Start::noSlot && irImportErrorHint (start) >= 0 && getPanelServices().showError)
+            getPanelServices().showError (irImportErrorHint (start));
         return false;
     }
-    juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
-    importName = importNameFor (file, mirror().traits.irNameLength);
-    upload.name = importName;
+    importName = name;
     ++uploadsRunning;
-    juce::Component::SafePointer<KivCustomCabinetParameterPanel> self (this);
-    protocol().uploadIR (std::move (upload), [self, ticket] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
-        ticket.finish();
-        if (self != nullptr)
-            self->uploadEnded (ok, sent);
-    });
     return true;
 }
 
-void KivCustomCabinetParameterPanel::uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent)
+void KivCustomCabinetParameterPanel::uploadEnded (bool ok, int slot)
 {
     --uploadsRunning;
-    // The protocol object has written the record and cache of the slot the IR went to.
+    // The device facet has written the record and cache of the slot the IR went to.
     if (ok && getPanelServices().showHint)
         getPanelServices().showHint (HINT_IR_UPDATE);
     juce::KivMessageManager::postNotification (NOTIFY_CABINET_PARAMS_CHANGED, nullptr, 0);
     // After a failure the view may show an IR the device does not hold: it shows the cached one.
-    if (! ok && isVisible() && currentPreset() == sent.slot)
+    if (! ok && isVisible() && currentPreset() == slot)
         showCachedIR();
 }
 
@@ -227,15 +217,11 @@ void KivCustomCabinetParameterPanel::buttonClicked (juce::Button* b)
     else if (b == exportButton.get() && preset >= 0)
     {
         exportButton->setEnabled (false);
-        protocol().exportIR ((uint16_t) preset, true);
+        irs().exportPresetIR (preset);
     }
     else if (b == deleteButton.get() && preset >= 0)
     {
-        if (auto ticket = operations().start (device::Operations::Kind::irDelete))
-        {
-            const RequestHold hold (ticket.hold());
-            protocol().deleteIR ((uint8_t) preset);
-        }
+        irs().deletePresetIR (preset);
     }
     else if (b == pasteToButton.get())
         openPasteTo();

@@ -48,7 +48,7 @@ private:
     void irFaderValueChanged (KivIRFaderComponent* fader) override;
     void buttonClicked (juce::Button*) override;
     void updateSpectrum();
-    void uploadEnded (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent);
+    void uploadEnded (bool ok, int slot);
     /** The current preset's cached IR in the view, or a flat response without one. */
     void showCachedIR();
     bool presetHasIR() const;

@@ -6,7 +6,7 @@
 #include "app/LanguageManager.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/RequestHold.h"
+#include "device/IRDevice.h"
 #include "widgets/WidgetServices.h"
 
 using namespace irpanel;
@@ -25,7 +25,7 @@ KivCustomCabinetPasteToPanel::KivCustomCabinetPasteToPanel (const IRPanelTraits&
     addAndMakeVisible (title.get());
 
     const auto plain = getWidgetServices().fontPlain().withHeight (14.0f);
-    const int slots = layout.userPresetsOnly ? mirror().traits.userPresetCount : mirror().traits.presetCount;
+    const int slots = irs().presetSlotCount (layout.userPresetsOnly);
     const int count = juce::jlimit (0, layout.rowsPerColumn * (int) layout.columnX.size(), slots);
     for (int i = 0; i < count; ++i)
     {
@@ -69,12 +69,12 @@ void KivCustomCabinetPasteToPanel::resized()
 
 void KivCustomCabinetPasteToPanel::fillLabels()
 {
-    auto& mir = mirror();
+    auto& d = irs();
     const int current = currentPreset();
     for (int i = 0; i < (int) presetLabels.size(); ++i)
     {
         auto& l = *presetLabels[(size_t) i];
-        l.setText (mir.getUserPresetIndexName (i) + " " + mir.getUserPresetName (i), juce::dontSendNotification);
+        l.setText (d.presetLabel (i) + " " + d.presetName (i), juce::dontSendNotification);
         if (i == current)
             l.setColour (juce::Label::textColourId, disabledColour);
     }
@@ -113,11 +113,7 @@ void KivCustomCabinetPasteToPanel::mouseUp (const juce::MouseEvent& e)
         pressed->setColour (juce::Label::textColourId, normalRowColour);
         const int current = currentPreset();
         if (current >= 0 && i != current)
-            if (auto ticket = operations().start (device::Operations::Kind::irPaste))
-            {
-                const RequestHold hold (ticket.hold());
-                protocol().pasteToIR ((uint8_t) current, (uint8_t) i);
-            }
+            irs().paste (current, i);
         return;
     }
     if (getCardBounds().contains (e.getPosition()))

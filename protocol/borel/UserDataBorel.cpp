@@ -371,33 +371,22 @@ void UserDataBorel::setPresetIRName (int slot, const std::array<uint8_t, framing
 
 bool UserDataBorel::setPresetOwnIR (int slot)
 {
-    auto apply = [] (framingB::Preset& p)
-    {
-        p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
-        p[framingB::preset::cabinet] = (uint8_t) traits::borel.customIRCabinetIndex;
-    };
+    // The current preset takes the IR; the stored copy of the slot changes only when the preset
+    // is saved, as on the device.
     const juce::ScopedLock sl (lock);
-    if (inside (presetTable, slot))
-        apply (presetTable[(size_t) slot]);
     if (slot != globalParameters[framingB::global::currentSlot])
         return false;
-    apply (editBuffer);
+    editBuffer[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
+    editBuffer[framingB::preset::cabinet] = (uint8_t) traits::borel.customIRCabinetIndex;
     return true;
 }
 
 void UserDataBorel::removeCurrentPresetOwnIR()
 {
-    auto clear = [] (framingB::Preset& p)
-    {
-        const auto name = p.begin() + framingB::preset::irNameLengthByte;
-        *name = (uint8_t) traits::borel.irNameEmptyMarker;
-        std::fill (name + 1, name + 1 + framingB::irNameLength, (uint8_t) 0);
-        p[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
-    };
+    // The current preset loses its IR; the stored copy of the slot keeps it until a save.
     const juce::ScopedLock sl (lock);
-    clear (editBuffer);
-    // The stored copy of the slot follows, so the side list and a later recall agree.
-    const int slot = globalParameters[framingB::global::currentSlot];
-    if (inside (presetTable, slot))
-        clear (presetTable[(size_t) slot]);
+    const auto name = editBuffer.begin() + framingB::preset::irNameLengthByte;
+    *name = (uint8_t) traits::borel.irNameEmptyMarker;
+    std::fill (name + 1, name + 1 + framingB::irNameLength, (uint8_t) 0);
+    editBuffer[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
 }

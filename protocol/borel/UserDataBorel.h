@@ -138,11 +138,12 @@ public:
     /** IR codes (length byte and 10 codes) of a preset: into the stored preset of `slot` when
         `stored`, and into the edit buffer when `slot` is the current slot. */
     void setPresetIRName (int slot, const std::array<uint8_t, framingB::irNameLength + 1>& codes, bool stored);
-    /** The preset of `slot` takes its own IR: IR level default and the own-IR cabinet, in the
-        stored preset and, when `slot` is current, in the edit buffer. True when it was current. */
+    /** The current preset, when it is `slot`, takes its own IR: IR level default and the own-IR
+        cabinet in the edit buffer (the stored preset changes with a save). True when it was
+        current; otherwise nothing changes. */
     bool setPresetOwnIR (int slot);
     /** The current preset's own IR is removed: no IR name, IR level default, in the edit buffer
-        and in the stored preset of the current slot. */
+        only (the stored preset changes with a save). */
     void removeCurrentPresetOwnIR();
 
 private:

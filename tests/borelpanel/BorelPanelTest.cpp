@@ -784,6 +784,12 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_EQ (deviceByte (9), 100);
     EXPECT_EQ (deviceByte (98), 20);
     EXPECT_TRUE (popup.getDeleteButton().isEnabled());
+    // The stored copy of the slot is the device's: the cabinet and level went to the current
+    // preset only, the name to both.
+    const auto storedCopy = [&] (size_t byte) { return (int) mirror().getStoredPreset (slot).value_or (framingB::Preset {})[byte]; };
+    const auto deviceStored = [&] (size_t byte) { return (int) device.getState().presets[(size_t) slot][byte]; };
+    for (size_t byte : { (size_t) 9, (size_t) 98 })
+        EXPECT_EQ (storedCopy (byte), deviceStored (byte)) << "byte " << byte;
     const auto state = device.getState(); // a copy: the loop must not walk a destroyed temporary
     for (float s : state.presetIrs[(size_t) slot].samples)
         ASSERT_TRUE (std::isfinite (s));
@@ -799,7 +805,8 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     ASSERT_TRUE (pumpUntil ([&] { return popup.getLevelFader().getValue() == 30; }));
     EXPECT_EQ (popup.getLevelText(), "10dB");
 
-    // Delete clears the current and the stored preset's IR and hides the name.
+    // Delete clears the current preset's IR and hides the name; the stored copy keeps its IR
+    // until a save.
     device.clearLog();
     popup.buttonClicked (&popup.getDeleteButton());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (70, 0) }));
@@ -807,8 +814,10 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_FALSE (popup.getLevelFader().isEnabled());
     EXPECT_EQ (popup.getLevelText(), "0dB");
     EXPECT_FALSE (p.getIRNameLabel().isVisible());
-    EXPECT_EQ (mirror().getUserPresetIRName (slot), "");
+    EXPECT_EQ (mirror().getUserPresetIRName (slot), "BIG HALL R");
     EXPECT_EQ (mirror().getEditBuffer()[87], 20);
+    for (size_t byte : { (size_t) 87, (size_t) 98 })
+        EXPECT_EQ (storedCopy (byte), deviceStored (byte)) << "byte " << byte;
 
     // A click on the dark area hides the popup; one on the box does not.
     click (popup, popup.getBoxBounds().getCentre());

@@ -2,6 +2,7 @@
 #include "panels/ir/KivIRPanelEditions.h"
 #include "panels/ir/CabinetFilterTables.h"
 #include "device/EditingDevice.h"
+#include "device/Operations.h"
 #include "panels/PanelWiring.h"
 #include "app/KivHintPanel.h"
 #include "app/ShellFileChooser.h"
@@ -277,7 +278,7 @@ TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOn
         EXPECT_EQ (countOf (sent, 0x6A, 0x01), 64);
         EXPECT_EQ (countOf (sent, 0x6C, 0x01), 1);
         // Cindra and BorelPlus keep no library curve: their devices do not know the command.
-        EXPECT_EQ (countOf (sent, 0x6B, 0x01), GetParam().ir().protocol().traits.libraryIRCurve ? 10 : 0);
+        EXPECT_EQ (countOf (sent, 0x6B, 0x01), GetParam().panel.protocol().traits.libraryIRCurve ? 10 : 0);
         EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::unknown), 0);
         EXPECT_EQ (sent.back(), PanelEnvironment::controlChange (env.cc (66), c.slot));
         EXPECT_EQ (after.crc(), 1u);
@@ -304,6 +305,12 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     KivCustomCabinetCollectionPanel panel (GetParam().ir());
     panel.setVisible (true);
     settle();
+    // An import has ended, and what settles its result (the read-back after a failure) with it.
+    auto importsEnded = [&]
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return ! device::operationsFor (GetParam().panel.deviceId).busy(); }, 30000));
+        settle();
+    };
 
     // Chooser: cancelled changes nothing; a choice remembers its folder and imports.
     chooser->answer = juce::File();
@@ -312,30 +319,34 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     EXPECT_EQ (lastFolder, "");
     chooser->answer = wav ("Chosen.wav");
     panel.importButtons[2]->triggerClick();
-    settle();
+    importsEnded();
     EXPECT_EQ (chooser->lastTitle, "Choose a wav file to load.");
     EXPECT_EQ (chooser->lastPattern, "*.wav");
     EXPECT_EQ (lastFolder, files.dir.getFullPathName());
     EXPECT_EQ (device->getState().libraryIrs[2].name(), "Chosen");
+    ASSERT_EQ (hints, std::vector<int> { HINT_IR_UPDATE }) << "the import into slot 2 succeeded";
 
-    // Drag acceptance and drop into the empty slots in order.
+    // Drag acceptance and drop into the empty slots in order, where the model takes dropped
+    // files; a model that takes none leaves every slot as it is.
     const auto empty = panel.emptySlots();
-    ASSERT_GE (empty.size(), 2);
+    ASSERT_GE (empty.size(), 3);
     const auto a = wav ("a.wav"), b = wav ("b.WAV");
-    EXPECT_TRUE (panel.isInterestedInFileDrag ({ a.getFullPathName(), b.getFullPathName() }));
-    EXPECT_FALSE (panel.isInterestedInFileDrag ({ a.getFullPathName(), files.dir.getChildFile ("c.aiff").getFullPathName() }));
+    const auto silent = wav ("s.wav", 48000.0, 1, 24, 3000, true);
     juce::StringArray tooMany;
     for (int i = 0; i <= empty.size(); ++i)
         tooMany.add (a.getFullPathName());
+    EXPECT_FALSE (panel.isInterestedInFileDrag ({ a.getFullPathName(), files.dir.getChildFile ("c.aiff").getFullPathName() }));
     EXPECT_FALSE (panel.isInterestedInFileDrag (tooMany));
-    const auto silent = wav ("s.wav", 48000.0, 1, 24, 3000, true);
+    const bool drops = GetParam().ir().libraryTakesDroppedFiles;
+    EXPECT_EQ (panel.isInterestedInFileDrag ({ a.getFullPathName(), b.getFullPathName() }), drops);
     panel.filesDropped ({ a.getFullPathName(), silent.getFullPathName(), b.getFullPathName() }, 0, 0);
-    settle();
+    importsEnded();
     auto state = device->getState();
-    EXPECT_EQ (state.libraryIrs[(size_t) empty[0]].name(), "a");
+    EXPECT_EQ (state.libraryIrs[(size_t) empty[0]].name(), drops ? "a" : "");
     EXPECT_EQ (state.libraryIrs[(size_t) empty[1]].crc(), 0u) << "the failed file leaves its slot empty";
-    EXPECT_EQ (state.libraryIrs[(size_t) empty[2]].name(), "b");
-    EXPECT_EQ (panel.selectedSlot(), empty[2]);
+    EXPECT_EQ (state.libraryIrs[(size_t) empty[2]].name(), drops ? "b" : "");
+    EXPECT_EQ (panel.selectedSlot(), drops ? empty[2] : 2);
+    EXPECT_EQ (hints.size(), drops ? 3u : 1u);
 
     // Apply copies the slot's record and cache into the current preset at once.
     const int preset = editing::currentSlot (mirror());
@@ -344,14 +355,37 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     drainMessageThread();
     EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Chosen");
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irIndex, preset);
-    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irData, mirror().loadCollectionLocalIRData (2).irData);
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irData, mirror().loadCollectionLocalIRData (2).irData) << device->dumpLog();
     const auto applied = settle();
     ASSERT_FALSE (applied.empty());
     EXPECT_EQ (applied[0], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x6E, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0xF7 }));
 
+    const int cc66 = env.cc (66);
+    // The device's own slot choice is followed, not echoed; a value beyond the library marks no
+    // row and shows no IR.
+    int held = -1;
+    for (int i = 0; i < panel.slotCount() && held < 0; ++i)
+        if (mirror().loadCollectionLocalIRData ((uint8_t) i).irValid != 0)
+            held = i;
+    ASSERT_GE (held, 0) << "a library slot with a cached IR";
+    KivSpectrumComponent noIR;
+    noIR.setSize (panel.responseView->getWidth(), panel.responseView->getHeight());
+    const std::array<float, irSampleCount> zeros {};
+    noIR.setNewDataRaw (zeros.data());
+    const auto shown = [&] { return panel.responseView->getResponse().magnitudes(); };
+    env.device.clearLog();
+    int payload = (cc66 << 8) | held;
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
+    EXPECT_EQ (panel.selectedSlot(), held);
+    EXPECT_NE (shown(), noIR.getResponse().magnitudes());
+    payload = (cc66 << 8) | panel.slotCount();
+    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
+    EXPECT_EQ (panel.selectedSlot(), -1);
+    EXPECT_EQ (shown(), noIR.getResponse().magnitudes());
+    EXPECT_TRUE (settle().empty());
+
     // Delete: the row keeps its name until the device answers; the preset keeps its choice
     // (nothing but the delete goes out).
-    const int cc66 = env.cc (66);
     Mouse::click (panel, panel.nameLabels[2]->getBounds().getCentre());
     settle();
     panel.deleteButtons[2]->triggerClick();
@@ -362,16 +396,6 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     EXPECT_FALSE (panel.applyButtons[2]->isEnabled());
     EXPECT_TRUE (panel.importButtons[2]->isEnabled());
     EXPECT_EQ (mirror().loadCollectionLocalIRData (2).irValid, 0u);
-
-    // The device's own slot choice is followed, not echoed; a value beyond the library is ignored.
-    env.device.clearLog();
-    int payload = (cc66 << 8) | 5;
-    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
-    EXPECT_EQ (panel.selectedSlot(), 5);
-    payload = (cc66 << 8) | 100;
-    juce::KivMessageManager::postNotification (NOTIFY_DEVICE_CC, &payload, (int) sizeof (payload));
-    EXPECT_EQ (panel.selectedSlot(), 5);
-    EXPECT_TRUE (settle().empty());
 
     // A click on a name chooses its slot and sends it; a release outside the card hides the panel.
     Mouse::click (panel, panel.nameLabels[7]->getBounds().getCentre());

@@ -5,6 +5,7 @@
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetExportPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
+#include "device/ModelDevice.h"
 #include "link/KIV_MIDI_IO.h"
 
 #include <map>
@@ -221,7 +222,7 @@ juce::Array<juce::File> walkIRPanels (const juce::String& modelName, juce::Compo
     const int deviceId = row->deviceId;
     folder.createDirectory();
     std::map<CabinetSubPanel, std::unique_ptr<juce::Component>> panels;
-    walkIRSubPanels (row->mirror(), [&] (CabinetSubPanel kind) -> juce::Component*
+    walkIRSubPanels (*device::framingAMirror (deviceId), [&] (CabinetSubPanel kind) -> juce::Component*
     {
         auto& p = panels[kind];
         if (p == nullptr)

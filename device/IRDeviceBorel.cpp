@@ -1,0 +1,155 @@
+// Borel's edition of the IR facet: the current preset's own IR (no IR library), over Borel's
+// data mirror and protocol object.
+
+#include "device/IRDevice.h"
+#include "device/ModelDeviceEditions.h"
+#include "device/Operations.h"
+
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/IRImport.h"
+#include "protocol/RequestHold.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/borel/UserDataBorel.h"
+#include "protocol/codec/BorelTraits.h"
+#include "protocol/codec/FramingB.h"
+
+#include <array>
+
+namespace device
+{
+namespace
+{
+/** Borel's controllers of the preset IR. */
+constexpr int irLevelCC = 71;        ///< the IR level, 0..40 for -20 dB .. +20 dB
+constexpr int deleteIRCC = 70;       ///< value 0 removes the current preset's IR
+constexpr int selectedBlockCC = 66;  ///< the selected block
+constexpr int cabinetCC = 9;         ///< the cabinet block's model
+/** The cabinet's block number. */
+constexpr int cabinetBlock = 9;
+
+class BorelIRs final : public IRDevice
+{
+public:
+    explicit BorelIRs (Operations& o) : ops (o) {}
+
+    int irNameLength() const override { return traits::borel.irNameLength; }
+    int presetSlotCount (bool userOnly) const override { return userOnly ? traits::borel.userPresetCount : traits::borel.totalPresetCount; }
+    int currentPreset() const override { return m().getCurrentPresetSlot(); }
+    juce::String presetLabel (int slot) const override { return m().getUserPresetIndexName (slot); }
+    juce::String presetName (int slot) const override { return m().getUserPresetName (slot); }
+
+    /** Only the current preset is known here: it holds an IR of its own when its IR name's
+        length byte is at most the IR name length. */
+    bool presetHasIR (int preset) const override
+    {
+        return preset == currentPreset()
+            && m().getEditBufferByte (framingB::preset::irNameLengthByte) <= traits::borel.irNameLength;
+    }
+    juce::String presetIRName (int preset) const override
+    {
+        return preset == currentPreset() ? m().getCurrentPresetIRName() : m().getUserPresetIRName (preset);
+    }
+
+    Start importToPreset (const juce::File& file, const juce::String& name, Done done) override
+    {
+        const int slot = currentPreset();
+        std::array<float, irSampleCount> block {};
+        // A silent band or a non-finite sample is refused, so nothing but finite samples is
+        // ever uploaded.
+        const auto error = irimport::readIRFromAudioFile (file, block.data(), p().fft);
+        if (error.isNotEmpty())
+            return importStart (error);
+        if (slot < 0)
+            return Start::noSlot;
+        auto ticket = ops.start (Operations::Kind::irUpload);
+        if (! ticket)
+            return Start::busy;
+        {
+            // The upload is the packets queued now: it runs until the device has taken the last.
+            const RequestHold hold (ticket.hold());
+            p().importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
+        }
+        lastName = name.substring (0, traits::borel.irNameLength);
+        pending = Pending { slot, lastName, std::move (done) };
+        return Start::started;
+    }
+
+    void presetUploadConfirmed() override
+    {
+        // A confirmation that no upload of ours waits for names the current preset and the
+        // last imported name.
+        auto confirmed = pending.slot >= 0 ? std::move (pending) : Pending { currentPreset(), lastName, {} };
+        pending = {};
+        if (confirmed.slot < 0)
+            return;
+        auto& mm = m();
+        // The preset the IR went to takes it; the stored copy of the slot changes only when the
+        // preset is saved. The cabinet and its level follow only while it is still current: the
+        // control changes act on the device's current preset.
+        const bool current = mm.setPresetOwnIR (confirmed.slot);
+        if (current)
+            mm.setGlobalParameter (framingB::global::selectedBlock, (uint8_t) cabinetBlock);
+        p().setIRName (confirmed.name, confirmed.slot, true);
+        if (current)
+        {
+            sendCC (irLevelCC, traits::borel.irLevelDefault, 20);
+            sendCC (selectedBlockCC, cabinetBlock, 20);
+            sendCC (cabinetCC, traits::borel.customIRCabinetIndex, 20);
+        }
+        if (confirmed.done)
+            confirmed.done (true, confirmed.slot);
+    }
+
+    /** One control change, gone with its send: refused only while another operation runs. */
+    bool deletePresetIR (int preset) override
+    {
+        if (preset != currentPreset() || ops.refuse())
+            return false;
+        sendCC (deleteIRCC, 0, 20);
+        m().removeCurrentPresetOwnIR();
+        return true;
+    }
+
+    void exportPresetIR (int preset) override
+    {
+        if (preset >= 0)
+            p().exportIR ({}, preset);
+    }
+
+    int presetIRLevel() const override { return m().getEditBufferByte (framingB::preset::irLevel); }
+    void setPresetIRLevel (int level) override
+    {
+        const int v = juce::jlimit (0, 40, level);
+        sendCC (irLevelCC, v, 5);
+        m().setEditBufferByte (framingB::preset::irLevel, (uint8_t) v);
+    }
+
+private:
+    static UserDataBorel& m() { return *UserDataBorel::GetInstancePtr(); }
+    static KivMidiTransmissionBorel& p() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
+    static void sendCC (int cc, int value, int waitMs)
+    {
+        if (auto* io = port())
+            io->addControllerEvent (cc, value, waitMs);
+    }
+
+    /** The upload under way: the slot it goes to, the name its IR takes, who waits for it. */
+    struct Pending
+    {
+        int slot = -1;
+        juce::String name;
+        Done done;
+    };
+
+    Operations& ops;
+    Pending pending;
+    juce::String lastName;
+};
+} // namespace
+
+std::unique_ptr<IRDevice> makeBorelIRDevice (Operations& operations)
+{
+    return std::make_unique<BorelIRs> (operations);
+}
+} // namespace device

@@ -1,0 +1,240 @@
+// The framing-A edition of the IR facet: preset IRs and the IR library over the model's data
+// mirror and protocol object.
+
+#include "device/IRDevice.h"
+#include "device/MirrorReads.h"
+#include "device/ModelDevice.h"
+#include "device/ModelDeviceEditions.h"
+#include "device/Operations.h"
+
+#include "link/KivMessageManager.h"
+#include "link/NotificationId.h"
+#include "protocol/IRImport.h"
+#include "protocol/RequestHold.h"
+#include "protocol/codec/FramingATraits.h"
+
+#include <cstring>
+
+namespace device
+{
+int IRDevice::librarySlotOf (int preset) const
+{
+    // An empty record (crc 0) is no IR: a preset without one matches no slot, not an empty one.
+    const auto own = presetIRRecord (preset);
+    if (own.crc == 0)
+        return -1;
+    const auto library = libraryRecords();
+    for (int i = 0; i < (int) library.size() && i < librarySlotCount(); ++i)
+        if (library[(size_t) i].crc != 0 && library[(size_t) i].name == own.name)
+            return i;
+    return -1;
+}
+
+IRDevice::Start importStart (const juce::String& error)
+{
+    if (error.isEmpty())
+        return IRDevice::Start::started;
+    if (error == irimport::silentFileError)
+        return IRDevice::Start::silent;
+    return error == irimport::fileFormatError ? IRDevice::Start::notAudio : IRDevice::Start::unreadable;
+}
+
+namespace
+{
+/** The CC-table entry that chooses the current preset's library slot. */
+constexpr int librarySlotEntry = 66;
+
+class FramingAIRs final : public IRDevice
+{
+public:
+    FramingAIRs (const FramingATraits& r, Operations& o) : row (r), ops (o) {}
+
+    int librarySlotCount() const override { return juce::jmax (0, (int) m().traits.collectionIRCount); }
+    int irNameLength() const override { return m().traits.irNameLength; }
+    int presetSlotCount (bool userOnly) const override { return userOnly ? m().traits.userPresetCount : m().traits.presetCount; }
+    int currentPreset() const override { return editing::currentSlot (m()); }
+    juce::String presetLabel (int slot) const override { return m().getUserPresetIndexName (slot); }
+    juce::String presetName (int slot) const override { return m().getUserPresetName (slot); }
+
+    bool presetHasIR (int preset) const override { return m().hasPresetIR (preset); }
+    juce::String presetIRName (int preset) const override
+    {
+        return preset >= 0 && preset < m().traits.presetCount ? m().getIRName ((uint8_t) preset) : juce::String();
+    }
+    _IRCrcAndName presetIRRecord (int preset) const override { return m().getPresetIRRecord (preset); }
+    LocalIRRecord presetIRCache (int preset) const override
+    {
+        return preset >= 0 && preset < m().traits.presetCount ? m().loadLocalIRData ((uint8_t) preset) : LocalIRRecord();
+    }
+
+    std::vector<_IRCrcAndName> libraryRecords() const override { return m().getCollectionIRRecords(); }
+    juce::String libraryName (int slot) const override { return m().getCollectionIRName (slot); }
+    LocalIRRecord libraryCache (int slot) const override
+    {
+        return slot >= 0 && slot < librarySlotCount() ? m().loadCollectionLocalIRData ((uint8_t) slot) : LocalIRRecord();
+    }
+    int librarySlotCC() const override { return editing::ccEntry (m(), librarySlotEntry); }
+
+    bool chooseLibrarySlot (int slot, bool send) override
+    {
+        if (slot < 0 || slot >= librarySlotCount())
+            return false;
+        const int cc = librarySlotCC();
+        if (cc < 0)
+            return false;
+        m().setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) slot);
+        if (send)
+            if (auto* io = port())
+                io->addControllerEvent (cc, slot, 5);
+        return true;
+    }
+
+    Start importToPreset (const juce::File& file, const juce::String& name, Done done) override
+    {
+        const int slot = currentPreset();
+        if (slot < 0)
+            return Start::noSlot;
+        auto ticket = ops.start (Operations::Kind::irUpload);
+        if (! ticket)
+            return Start::busy;
+        KivMidiTransmissionFramingA::IRUpload upload;
+        upload.slot = slot;
+        upload.name = name;
+        const auto start = importStart (p().readIRFromAudioFile (file, upload.block.data()));
+        if (start != Start::started)
+            return start;
+        juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
+        p().uploadIR (std::move (upload), [ticket, done] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
+            ticket.finish();
+            if (done)
+                done (ok, sent.slot);
+        });
+        return Start::started;
+    }
+
+    std::vector<Start> importToLibrary (const std::vector<LibraryImport>& files, Done done) override
+    {
+        std::vector<Start> starts (files.size(), Start::noSlot);
+        for (const auto& f : files)
+            if (f.slot < 0 || f.slot >= librarySlotCount())
+                return starts;
+        if (files.empty())
+            return starts;
+        // One ticket for every file: the operation ends with the last upload.
+        struct Batch
+        {
+            Operations::Ticket ticket;
+            int running = 0;   // message thread
+        };
+        auto batch = std::make_shared<Batch>();
+        batch->ticket = ops.start (Operations::Kind::irUpload);
+        if (! batch->ticket)
+            return std::vector<Start> (files.size(), Start::busy);
+        ++batch->running;   // held until every upload has been started
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const auto& f = files[i];
+            ++batch->running;
+            const auto error = p().importCollectionIR ((uint8_t) f.slot, f.file, f.name,
+                                                       [batch, done] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) {
+                if (--batch->running == 0)
+                    batch->ticket.finish();
+                if (done)
+                    done (ok, sent.slot);
+            });
+            starts[i] = importStart (error);
+            if (starts[i] != Start::started)
+                --batch->running;
+        }
+        if (--batch->running == 0)
+            batch->ticket.finish();
+        return starts;
+    }
+
+    bool apply (int slot) override
+    {
+        if (slot < 0 || slot >= librarySlotCount())
+            return false;
+        auto ticket = ops.start (Operations::Kind::irApply);
+        if (! ticket)
+            return false;
+        const RequestHold hold (ticket.hold());
+        p().applyCollectionIR ((uint8_t) slot, currentPreset());
+        return true;
+    }
+
+    bool deletePresetIR (int preset) override
+    {
+        if (preset < 0 || preset >= m().traits.presetCount)
+            return false;
+        auto ticket = ops.start (Operations::Kind::irDelete);
+        if (! ticket)
+            return false;
+        const RequestHold hold (ticket.hold());
+        p().deleteIR ((uint8_t) preset);
+        return true;
+    }
+
+    bool deleteLibraryIR (int slot) override
+    {
+        if (slot < 0 || slot >= librarySlotCount())
+            return false;
+        auto ticket = ops.start (Operations::Kind::irDelete);
+        if (! ticket)
+            return false;
+        const RequestHold hold (ticket.hold());
+        p().deleteCollectionIR ((uint8_t) slot);
+        return true;
+    }
+
+    bool paste (int source, int target) override
+    {
+        const int count = m().traits.presetCount;
+        if (source < 0 || target < 0 || source >= count || target >= count || source == target)
+            return false;
+        auto ticket = ops.start (Operations::Kind::irPaste);
+        if (! ticket)
+            return false;
+        const RequestHold hold (ticket.hold());
+        p().pasteToIR ((uint8_t) source, (uint8_t) target);
+        return true;
+    }
+
+    void exportPresetIR (int preset) override
+    {
+        if (preset >= 0 && preset < m().traits.presetCount)
+            p().exportIR ((uint16_t) preset, true);
+    }
+
+    void renamePresetIR (int slot, const juce::String& name) override
+    {
+        auto& mm = m();
+        if (slot < 0 || slot >= mm.traits.presetCount)
+            return;
+        mm.setIRName ((uint8_t) slot, name);
+        p().setIRCrcAndName ((uint8_t) slot, name);
+
+        auto record = mm.loadLocalIRData ((uint8_t) slot);
+        if (record.irValid == 0)
+            return;
+        record.irName.fill (0);
+        const auto utf8 = name.toStdString();
+        std::memcpy (record.irName.data(), utf8.data(), juce::jmin (utf8.size(), (size_t) mm.traits.irNameLength));
+        record.irIndex = slot;
+        mm.saveLocalIRData (record);
+    }
+
+private:
+    UserDataFramingA& m() const { return *framingAMirror (row.deviceId); }
+    KivMidiTransmissionFramingA& p() const { return *framingAProtocol (row.deviceId); }
+
+    const FramingATraits& row;
+    Operations& ops;
+};
+} // namespace
+
+std::unique_ptr<IRDevice> makeFramingAIRDevice (const FramingATraits& row, Operations& operations)
+{
+    return std::make_unique<FramingAIRs> (row, operations);
+}
+} // namespace device
