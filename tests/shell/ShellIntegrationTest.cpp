@@ -327,6 +327,12 @@ TEST_F (ShellWithDevice, TwoUnitsOfOneModelArePickedByTheirIdentifiers)
             << unit.dumpLog();
         ASSERT_TRUE (lumen::test::pumpUntil ([] { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }, 20000));
         const int otherReads = other.requestCount (SimRequest::presetRead);
+        // The toolbar shows the picked unit's own tempo once the connect's refresh has run; an
+        // edit typed before that would be overwritten by it (or match the text already shown).
+        const int shownTempo = unit.withState ([&] (auto& s) { return s.tempo (unit.traits()); });
+        ASSERT_NE (shownTempo, 140);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return toolbar().tempo->getText() == juce::String (shownTempo); }, 20000))
+            << "the toolbar shows the picked unit's tempo";
         toolbar().tempo->setText ("140", juce::sendNotificationSync);
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return unit.withState ([&] (auto& s) { return s.tempo (unit.traits()); }) == 140; }))
             << "an edit reaches the unit picked";
