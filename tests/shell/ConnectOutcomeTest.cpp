@@ -171,6 +171,10 @@ TEST_P (ConnectOutcome, EveryRecallOfAResetPresetReadsItsIRAgain)
         ASSERT_TRUE (r.recall (slot));
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return device->withState ([] (auto& s) { return s.currentPreset(); }) == slot
                                                           && midiIO->getNumPendingMessages() == 0; }, 20000)) << device->dumpLog();
+        // The record read is queued once the device's choice has been followed, which may come
+        // after the queue first runs empty: wait for it (bounded), then for the queue to settle.
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return device->requestCount (SimRequest::irRecordRead) > reads
+                                                          && midiIO->getNumPendingMessages() == 0; }, 20000)) << device->dumpLog();
         EXPECT_EQ (device->requestCount (SimRequest::irRecordRead), reads + 1) << device->dumpLog();
     }
 }
