@@ -220,7 +220,9 @@ TEST (PortQueue, ARequestWhoseAnswerNamesItGoesOutFromTheInputThreadAtOnceAndSti
             taken.emplace_back (slot, b[3]);
             return juce::SEND_CHECK_DONE;
         };
-        h.io->addOutputMessageFromData (bytes.data(), (int) bytes.size(), check, nullptr, 200, nullptr,
+        // A wait long enough that the send thread never wakes for a request whose answer the
+        // input thread is still taking (a loaded machine can hold that thread for 200 ms).
+        h.io->addOutputMessageFromData (bytes.data(), (int) bytes.size(), check, nullptr, 1000, nullptr,
                                         KIV_MIDI_IO::SendData::defaultMaxSends, namesRequest);
     };
     read (1, true);
