@@ -11,7 +11,6 @@
 #include "device/BootPictureDevice.h"
 #include "device/ModelDevice.h"
 #include "link/NotificationId.h"
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "panels/common/PanelServices.h"
 
 #include <cmath>

@@ -7,7 +7,6 @@
 #include "device/SettingsDevice.h"
 #include "panels/settings/SettingsPanelParts.h"
 #include "link/NotificationId.h"
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "panels/common/PanelServices.h"
 
 #include <cmath>

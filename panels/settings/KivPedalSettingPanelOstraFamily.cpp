@@ -5,7 +5,6 @@
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "panels/common/PanelServices.h"
 
 using namespace settingslogic;
