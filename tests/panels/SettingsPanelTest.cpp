@@ -382,19 +382,28 @@ TEST_P (BootPicture, AnswersWithoutStatusEndTheUploadOnlyOnceTheDeviceHoldsEvery
 {
     // Acknowledgements that carry no status name neither their chunk nor the end; a repeated
     // one may be taken for a later chunk's. The upload is done only when the device holds
-    // the whole picture, in every answer form, with or without repeats.
-    struct Case { lumen::sim::SimAnswerForm form; bool repeats; };
-    for (const auto c : { Case { lumen::sim::SimAnswerForm::minimal, true }, Case { lumen::sim::SimAnswerForm::minimal, false },
-                          Case { lumen::sim::SimAnswerForm::standard, true } })
+    // the whole picture, in every answer form, with or without repeats. A device that takes
+    // its last chunks slowly and repeats each answer a while later shows an early end: the
+    // repeat of one chunk's answer comes while the next chunk is still being worked on.
+    enum class Repeats { none, atOnce, slowLastChunks };
+    struct Case { lumen::sim::SimAnswerForm form; Repeats repeats; };
+    const int chunks = device->traits().bootPictureBytes / 128;
+    for (const auto c : { Case { lumen::sim::SimAnswerForm::minimal, Repeats::atOnce }, Case { lumen::sim::SimAnswerForm::minimal, Repeats::none },
+                          Case { lumen::sim::SimAnswerForm::standard, Repeats::atOnce },
+                          Case { lumen::sim::SimAnswerForm::minimal, Repeats::slowLastChunks },
+                          Case { lumen::sim::SimAnswerForm::standard, Repeats::slowLastChunks } })
     {
-        SCOPED_TRACE (lumen::sim::describe (c.form) + (c.repeats ? ", every answer repeated" : ""));
+        SCOPED_TRACE (lumen::sim::describe (c.form)
+                      + (c.repeats == Repeats::atOnce ? ", every answer repeated" : c.repeats == Repeats::slowLastChunks ? ", last chunks slow and repeated" : ""));
         auto behaviour = device->getBehaviour();
         behaviour.bootPictureAckStatus = false;
         device->setBehaviour (behaviour);
         device->setAnswerForm (c.form);
         device->clearFaults();
-        if (c.repeats)
+        if (c.repeats == Repeats::atOnce)
             device->setFault (SimRequest::bootPicture, SimFault::duplicate());
+        else if (c.repeats == Repeats::slowLastChunks)
+            device->setFault (SimRequest::bootPicture, SimFault::slow (200, 100, -1, chunks - 8));
         const int chunksBefore = device->getState().bootPictureChunks;
 
         KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));

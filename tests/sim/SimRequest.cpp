@@ -45,6 +45,7 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::refuse:    return "refuse";
         case SimFault::Type::choose:    return "choose";
         case SimFault::Type::stale:     return "stale";
+        case SimFault::Type::slow:      return "slow";
     }
     return "?";
 }

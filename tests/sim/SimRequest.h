@@ -57,10 +57,14 @@ struct SimFault
         stale,     ///< the request is lost (nothing applied), and the answer the device gave to
                    ///  the previous request of its kind arrives in its place, as a late answer to
                    ///  an earlier sending does; nothing when there was none
-        choose     ///< just before the request reaches it, the device's own user chooses preset
+        choose,    ///< just before the request reaches it, the device's own user chooses preset
                    ///  `length` (framing A): it becomes current and its program change goes out;
                    ///  then the request is handled as one arriving while the device loads it
                    ///  (SimBehaviour::whileLoading)
+        slow       ///< the device works on the request for `delayMs` (KivDeviceTime's scale) before
+                   ///  it takes it: only then is it applied and answered, from the device's own
+                   ///  timer thread; with `length` >= 0 the answer goes again `length` ms after
+                   ///  the first (a device that repeats its acknowledgement)
     };
 
     Type type = Type::none;
@@ -79,6 +83,10 @@ struct SimFault
     static SimFault refuse (int times = -1, int skip = 0) { return { Type::refuse, 0, -1, -1, skip, times }; }
     static SimFault stale (int times = 1, int skip = 0) { return { Type::stale, 0, -1, -1, skip, times }; }
     static SimFault choose (int slot, int skip = 0) { return { Type::choose, 0, -1, slot, skip, 1 }; }
+    static SimFault slow (int delayMs, int repeatAfterMs = -1, int times = -1, int skip = 0)
+    {
+        return { Type::slow, delayMs, -1, repeatAfterMs, skip, times };
+    }
 };
 
 std::string faultName (SimFault::Type type);

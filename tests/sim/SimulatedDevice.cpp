@@ -67,7 +67,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     // Late answers.
     std::mutex timerMutex;
     std::condition_variable timerWake;
-    std::multimap<double, Bytes> due;
+    /** A late answer, or a slow request the device takes when its time comes (`work`). */
+    struct Due
+    {
+        Bytes bytes;
+        std::function<void()> work;
+    };
+    std::multimap<double, Due> due;
     Bytes chatter;             ///< sent every chatterPeriodMs while not empty
     double chatterPeriodMs = 0, nextChatterMs = 0;
     int delivering = 0;   // late answers taken off `due` and not yet handed to the port (timerMutex)
@@ -107,13 +113,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         b->sendToInput (name, juce::MidiMessage (bytes.data(), (int) bytes.size()));
     }
 
-    void schedule (double atMs, Bytes bytes)
+    void schedule (double atMs, Bytes bytes, std::function<void()> work = {})
     {
         {
             std::lock_guard<std::mutex> l (timerMutex);
             if (stopping)
                 return;
-            due.emplace (atMs, std::move (bytes));
+            due.emplace (atMs, Due { std::move (bytes), std::move (work) });
         }
         timerWake.notify_all();
     }
@@ -154,11 +160,14 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 timerWake.wait_for (lock, std::chrono::microseconds ((int64_t) (wait * 1000.0) + 1));
                 continue;
             }
-            auto message = std::move (due.begin()->second);
+            auto item = std::move (due.begin()->second);
             due.erase (due.begin());
             ++delivering;
             lock.unlock();
-            deliver (message, "late");
+            if (item.work)
+                item.work();
+            else
+                deliver (item.bytes, "late");
             lock.lock();
             --delivering;
         }
@@ -269,7 +278,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             {
                 response.note = "ignored: loading the preset chosen on the device";
             }
-            else if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::unplug)
+            else if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::unplug && fault.type != SimFault::Type::slow)
             {
                 response = responder->respond (state, bytes, fault.type == SimFault::Type::refuse);
                 if (! response.replies.empty())
@@ -287,6 +296,16 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         if (fault.type == SimFault::Type::unplug)
         {
             unplugPorts();
+            return;
+        }
+        if (fault.type == SimFault::Type::slow)
+        {
+            std::weak_ptr<Impl> weak = shared_from_this();
+            const int repeatMs = fault.length;
+            schedule (now() + juce::KivDeviceTime::scaled (fault.delayMs), {}, [weak, bytes, repeatMs] {
+                if (auto self = weak.lock())
+                    self->takeSlowly (bytes, repeatMs);
+            });
             return;
         }
         if (response.replies.empty())
@@ -321,6 +340,22 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         }
         for (const auto& r : response.replies)
             deliver (r);
+    }
+
+    /** The device takes a request it was working on (SimFault::slow), on its timer thread. */
+    void takeSlowly (const Bytes& bytes, int repeatMs)
+    {
+        SimResponse response;
+        {
+            std::lock_guard<std::mutex> l (stateMutex);
+            response = responder->respond (state, bytes, false);
+            if (! response.replies.empty())
+                lastAnswers[(size_t) response.kind] = response.replies.front();
+        }
+        for (const auto& r : response.replies)
+            deliver (r, "slow");
+        if (repeatMs >= 0 && ! response.replies.empty())
+            schedule (now() + juce::KivDeviceTime::scaled (repeatMs), response.replies.front());
     }
 };
 

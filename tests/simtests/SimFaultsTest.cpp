@@ -81,6 +81,28 @@ TEST_P (Faults, ALateAnswerLeavesAfterTheOthers)
     EXPECT_EQ (device.getLog().back().note, "late");
 }
 
+TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
+{
+    // A preset write the device works on before it takes it: nothing changes at once, then
+    // the write is applied and answered, and the answer goes again a while later.
+    const auto before = state();
+    device.setFault (SimRequest::presetWrite, SimFault::slow (400, 200));
+    Bytes write { 3, 0 };
+    const auto packed = pairPack (Bytes ((size_t) t.sceneSize, 0x11));
+    write.insert (write.end(), packed.begin(), packed.end());
+    program->send (frameA (0x0B, 0x01, write));
+    backend->waitUntilInputIdle();
+    EXPECT_EQ (state().presets[3], before.presets[3]) << "not taken yet";
+    EXPECT_TRUE (program->take().empty());
+    ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+    const auto replies = program->take();
+    ASSERT_EQ (replies.size(), 2u);
+    EXPECT_EQ (replies[0], replies[1]);
+    EXPECT_EQ (replies[0][7], 1) << "accepted";
+    EXPECT_NE (state().presets[3], before.presets[3]);
+    EXPECT_FALSE (device.hasLateAnswersPending());
+}
+
 TEST_P (Faults, RefusedRequestsGetANegativeStatusAndChangeNothing)
 {
     device.refuseEditorVersion();
