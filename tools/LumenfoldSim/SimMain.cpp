@@ -36,7 +36,8 @@
 //                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
 //                      requests) after answering N of them, as when the cable is pulled mid-save
 //   In an interactive run (no --screenshot, no --soak) SIGUSR1 unplugs the device and SIGUSR2
-//   plugs it back in:  kill -USR1 <pid>  /  kill -USR2 <pid>  (the pid is printed at start)
+//   plugs it back in:  kill -USR1 <pid>  /  kill -USR2 <pid>  (the pid is printed at start);
+//   each pull and plug, and the pull of --unplug-on, reaches the program as a USB event
 //   --soak N           plugs nothing at start; runs N plug, connect, edit, unplug cycles over the
 //                      six models with faults drawn from --seed S (default 1), prints the
 //                      process's memory, open files and threads after each cycle and a summary,
@@ -117,12 +118,15 @@ lumen::sim::SimRequest requestNamed (const juce::String& name)
 }
 
 /** Unplugs and plugs back the simulated device when a plug signal asked for it: the handler
-    only leaves a flag, which this timer takes on the message thread. */
+    only leaves a flag, which this timer takes on the message thread. Every departure of the
+    device (a signal, or a fault that pulls the cable mid-transfer) and every return is reported
+    to the program as the USB watcher reports a real cable. */
 class PlugControl final : private juce::Timer
 {
 public:
-    PlugControl (lumen::sim::SimulatedDevice& d, std::shared_ptr<juce::VirtualMidiPortBackend> b)
-        : device (d), backend (std::move (b))
+    PlugControl (lumen::sim::SimulatedDevice& d, std::shared_ptr<juce::VirtualMidiPortBackend> b,
+                 std::shared_ptr<juce::FakeHotPlugSource> h)
+        : device (d), backend (std::move (b)), hotPlug (std::move (h)), wasPlugged (device.isPlugged())
     {
         std::signal (SIGUSR1, askPlug);
         std::signal (SIGUSR2, askPlug);
@@ -143,19 +147,22 @@ private:
         const int asked = plugAsked;
         plugAsked = 0;
         if (asked == 1 && device.isPlugged())
-        {
             device.unplug();
-            std::cout << "LumenfoldSim: device unplugged" << std::endl;
-        }
         else if (asked == 2 && ! device.isPlugged())
-        {
             device.plugInto (backend);
-            std::cout << "LumenfoldSim: device plugged in" << std::endl;
-        }
+
+        const bool plugged = device.isPlugged();
+        if (plugged == wasPlugged)
+            return;
+        wasPlugged = plugged;
+        hotPlug->fire (plugged ? juce::HotPlugSource::deviceArrived : juce::HotPlugSource::deviceLeft, 0x1234, 0x0001);
+        std::cout << (plugged ? "LumenfoldSim: device plugged in" : "LumenfoldSim: device unplugged") << std::endl;
     }
 
     lumen::sim::SimulatedDevice& device;
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
+    std::shared_ptr<juce::FakeHotPlugSource> hotPlug;
+    bool wasPlugged;
 };
 } // namespace
 
@@ -196,6 +203,12 @@ public:
                 return;
             }
             model = "none";
+        }
+
+        // The simulated device's cable is watched by a fake USB watcher: the soak and the plug
+        // signals of an interactive run report each plug and pull through it.
+        if (soakOptions.cycles > 0 || screenshotFolder.isEmpty())
+        {
             hotPlug = std::make_shared<juce::FakeHotPlugSource>();
             juce::HotPlugSource::setDefault (hotPlug);
         }
@@ -242,7 +255,7 @@ public:
         if (device != nullptr && screenshotFolder.isEmpty())
             device->plugInto (backend);
         if (device != nullptr && screenshotFolder.isEmpty() && soakOptions.cycles <= 0)
-            plugControl = std::make_unique<PlugControl> (*device, backend);
+            plugControl = std::make_unique<PlugControl> (*device, backend, hotPlug);
 
         if (screenshotFolder.isNotEmpty() || soakOptions.cycles > 0)
             startTimer (100);
