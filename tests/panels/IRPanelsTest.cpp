@@ -798,6 +798,40 @@ TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
     }
 }
 
+TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
+{
+    if (! GetParam().hasEditingPanel)
+        GTEST_SKIP() << "no editing panel for this model yet";
+    registerEditingPanels();
+    auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
+    auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());
+    ASSERT_NE (framingA, nullptr);
+
+    // The keys go where the window's peer sends them: the zoom holder is put on the desktop,
+    // with the window's own focus elsewhere (as after a click on a control of the panel).
+    env.magnifier.addAndMakeVisible (*editing);
+    env.magnifier.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    env.magnifier.setVisible (true);
+    auto* peer = env.magnifier.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& d = framingA->device();
+    for (const int cabinet : { d.libraryIRCabinet(), d.customIRCabinet(), 3 })
+    {
+        env.setSceneByte (MODULE_IR, (uint8_t) cabinet);
+        editing->grabKeyboardFocus();
+        framingA->showCabinetSubPanel();
+        juce::Component* open = nullptr;
+        for (auto* child : env.magnifier.getChildren())
+            if (child != editing.get() && child->isVisible())
+                open = child;
+        ASSERT_NE (open, nullptr) << cabinet;
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_FALSE (open->isVisible()) << cabinet;
+    }
+    env.magnifier.removeFromDesktop();
+    env.magnifier.removeChildComponent (editing.get());
+}
+
 INSTANTIATE_TEST_SUITE_P (Models, IRPanels, ::testing::ValuesIn (models), modelName);
 
 //==============================================================================

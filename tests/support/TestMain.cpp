@@ -6,6 +6,8 @@
 
 #include "support/TestSupport.h"
 
+#include <X11/Xlib.h>
+
 // The test thread is JUCE's message thread: tests post, then pump the loop with a cap.
 // Before anything else the process takes a folder of its own and points HOME and TMPDIR into it,
 // so test programs running in parallel never share a file or touch the user's folders.
@@ -26,8 +28,21 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        result = RUN_ALL_TESTS();
+        // A test display has no window manager, so the window-manager atoms a desktop window is
+        // given do not exist until a client names them, and the framework takes the protocols
+        // atom as it finds it when it opens its display: a window put on the desktop would end
+        // the process with an X error. They are named on a connection held for the whole run
+        // (the server forgets its atoms when its last client leaves).
+        Display* held = std::getenv ("DISPLAY") != nullptr ? XOpenDisplay (nullptr) : nullptr;
+        if (held != nullptr)
+            for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
+                XInternAtom (held, name, False);
+        {
+            juce::ScopedJuceInitialiser_GUI juceInit;
+            result = RUN_ALL_TESTS();
+        }
+        if (held != nullptr)
+            XCloseDisplay (held);
     }
     lumen::test::removeProcessFolder();
     return result;
