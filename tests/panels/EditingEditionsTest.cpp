@@ -8,6 +8,8 @@
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivWarbleLightComponent.h"
 
+#include <cstring>
+
 using namespace lumen::test;
 
 namespace
@@ -284,6 +286,65 @@ TEST (EditingEditions, TheCabinetRowsFollowTheConnectedModelsOrder)
         c.env.device.clearLog();
         Mouse::click (chooser, chooser.itemLabels[k.boldRowOf21 + 1]->getBounds().getCentre());
         EXPECT_EQ (c.env.sceneByte (MODULE_IR), 22);
+    }
+}
+
+TEST (EditingEditions, TheLibraryCabinetChoosesTheSlotHoldingThePresetsIRAndStoresIt)
+{
+    // The library cabinet chooses the slot that holds the preset's own IR (the same name, and an
+    // IR at all): sent and stored in the edit buffer. Without such a slot only the cabinet goes
+    // out and the preset's slot choice stays.
+    auto named = [] (const char* name, uint32_t crc)
+    {
+        _IRCrcAndName r;
+        r.crc = crc;
+        std::memcpy (r.name.data(), name, std::strlen (name));
+        return r;
+    };
+    struct Case { const char* what; _IRCrcAndName presetIR; std::vector<std::pair<int, _IRCrcAndName>> library; int chosen; };
+    const Case cases[] = {
+        { "no slot carries the name", named ("Nowhere", 1), { { 1, named ("Elsewhere", 1) } }, -1 },
+        { "the preset has no IR; an empty slot carries its empty name", {}, { { 0, {} } }, -1 },
+        { "an empty slot carries the name before the slot that holds it", named ("Hall", 1), { { 2, named ("Hall", 0) }, { 5, named ("Hall", 1) } }, 5 },
+        { "the last slot holds it", named ("Last", 1), { { -1, named ("Last", 1) } }, -1 },
+    };
+    for (const auto* edition : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
+    {
+        Connected c (*edition);
+        auto& m = edition->traits.mirror();
+        const int preset = editing::deviceStateByte (m, 0), library = m.traits.libraryIRCabinetIndex;
+        const int cc66 = m.getCCOfEntry (66), last = m.getCollectionIRCount() - 1;
+        ASSERT_GT (last, 5);
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE (juce::String (edition->name) + ": " + k.what);
+            for (int slot = 0; slot <= last; ++slot)
+                m.setCollectionIRRecord (slot, named ("Other", 1));
+            for (const auto& [slot, record] : k.library)
+                m.setCollectionIRRecord (slot < 0 ? last : slot, record);
+            const int chosen = k.library.front().first < 0 ? last : k.chosen;
+            m.setPresetIRRecord (preset, k.presetIR);
+            m.setCurrentPresetMidiCCValue ((uint8_t) cc66, 3);
+            c.env.setSceneByte (MODULE_IR, 3);
+            c.refresh();
+            c.rightClick (c.panel->cabinetImage->getPosition() + juce::Point<int> (5, 5));
+            auto& chooser = c.chooser();
+            const int row = chooser.itemValues.indexOf (library);
+            ASSERT_GE (row, 0);
+            c.env.device.clearLog();
+            Mouse::click (chooser, chooser.itemLabels[row]->getBounds().getCentre());
+            EXPECT_EQ (c.env.sceneByte (MODULE_IR), library);
+
+            // The cabinet goes out, then the slot (only when one holds the IR), nothing after it.
+            const auto sent = c.env.received();
+            const auto cabinet = std::find (sent.begin(), sent.end(), PanelEnvironment::controlChange (c.env.cc (MODULE_IR), library));
+            ASSERT_NE (cabinet, sent.end());
+            std::vector<lumen::sim::Bytes> after (cabinet + 1, sent.end()), expected;
+            if (chosen >= 0)
+                expected.push_back (PanelEnvironment::controlChange (cc66, chosen));
+            EXPECT_EQ (after, expected);
+            EXPECT_EQ (m.getCurrentPresetMidiCCValue ((uint8_t) cc66, false), chosen >= 0 ? chosen : 3) << "the edit buffer holds what was sent";
+        }
     }
 }
 

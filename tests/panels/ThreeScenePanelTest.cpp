@@ -3,7 +3,6 @@
 #include "panels/PanelWiring.h"
 #include "widgets/KivKnob.h"
 #include "device/Operations.h"
-#include <cstring>
 
 using namespace lumen::test;
 using lumen::sim::Bytes;
@@ -376,7 +375,7 @@ TEST_P (ThreeScenePanel, ADroppedIconSendsTheOrderWithoutARoutingByte)
         EXPECT_EQ (m.getEditBuffer()[(size_t) (s * m.traits.scene.size + m.traits.scene.chainOrder + 9)], 5) << "scene " << s;
 }
 
-TEST_P (ThreeScenePanel, ChooserKeepsASwappedSlotAndALibraryIRWithoutItsNameSendsNoSlot)
+TEST_P (ThreeScenePanel, ChooserKeepsASwappedSlot)
 {
     env.setSceneByte (MODULE_EFX, 0x23);
     auto panel = loadedPanel();
@@ -389,46 +388,6 @@ TEST_P (ThreeScenePanel, ChooserKeepsASwappedSlotAndALibraryIRWithoutItsNameSend
     Mouse::click (chooser, centreOf (*chooser.itemLabels[4]));
     EXPECT_EQ (env.sceneByte (MODULE_EFX), 0x24);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 2), ccOf (MODULE_EFX, 0x24) }));
-
-    // The library cabinet chooses the slot that holds the preset's own IR (the same name, and an
-    // IR at all): sent and stored in the edit buffer. Without such a slot only the cabinet goes
-    // out and the preset's slot choice stays.
-    const int preset = editing::deviceStateByte (m, 0);
-    const int cc66 = m.getCCOfEntry (66);
-    auto named = [] (const char* name, uint32_t crc)
-    {
-        _IRCrcAndName r;
-        r.crc = crc;
-        std::memcpy (r.name.data(), name, std::strlen (name));
-        return r;
-    };
-    struct Case { const char* what; _IRCrcAndName presetIR; std::vector<std::pair<int, _IRCrcAndName>> library; int chosen; };
-    const Case cases[] = {
-        { "no slot carries the name", named ("Nowhere", 1), { { 1, named ("Elsewhere", 1) } }, -1 },
-        { "the preset has no IR; an empty slot carries its empty name", {}, { { 0, {} } }, -1 },
-        { "an empty slot carries the name before the slot that holds it", named ("Hall", 1), { { 2, named ("Hall", 0) }, { 5, named ("Hall", 1) } }, 5 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        for (int slot = 0; slot < m.getCollectionIRCount(); ++slot)
-            m.setCollectionIRRecord (slot, named ("Other", 1));
-        for (const auto& [slot, record] : c.library)
-            m.setCollectionIRRecord (slot, record);
-        m.setPresetIRRecord (preset, c.presetIR);
-        m.setCurrentPresetMidiCCValue ((uint8_t) cc66, 9);
-        env.setSceneByte (MODULE_IR, 3);
-        env.device.clearLog();
-        Mouse::click (*panel, centreOf (*panel->irIcon), juce::ModifierKeys::rightButtonModifier);
-        ASSERT_TRUE (chooser.isVisible());
-        Mouse::click (chooser, centreOf (*chooser.itemLabels[m.traits.libraryIRCabinetIndex]));
-        EXPECT_EQ (env.sceneByte (MODULE_IR), m.traits.libraryIRCabinetIndex);
-        std::vector<Bytes> expected { ccOf (GetParam().selectedEntry, 4), ccOf (MODULE_IR, m.traits.libraryIRCabinetIndex) };
-        if (c.chosen >= 0)
-            expected.push_back (ccOf (66, c.chosen));
-        EXPECT_EQ (env.received(), expected);
-        EXPECT_EQ (m.getCurrentPresetMidiCCValue ((uint8_t) cc66, false), c.chosen >= 0 ? c.chosen : 9) << "the edit buffer holds what was sent";
-    }
 }
 
 TEST_P (ThreeScenePanel, ScenesUseTheModelsSceneEntryAndCopyWritesAllThree)
