@@ -331,6 +331,8 @@ juce::String NFileUtility::modelRefusalText (const juce::String& path, const nam
             return TRANS ("FILE is a larger model than this program can convert.").replace ("FILE", name);
         case nam::ModelError::Kind::damaged:
             return TRANS ("FILE is damaged: its description and its weights do not fit together.").replace ("FILE", name);
+        case nam::ModelError::Kind::sampleRate:
+            return TRANS ("FILE was made at a sample rate this program cannot convert.").replace ("FILE", name);
         case nam::ModelError::Kind::unsupported:
             break;
     }

@@ -678,7 +678,7 @@ std::unique_ptr<DSP> get_dsp (const json& doc)
             {
                 std::ostringstream text;
                 text << "sample rate " << rate << " Hz (from " << limits::lowestSampleRate << " to " << limits::highestSampleRate << " Hz)";
-                throw ModelError (text.str(), ModelError::Kind::tooLarge);
+                throw ModelError (text.str(), ModelError::Kind::sampleRate);
             }
         }
 

@@ -27,7 +27,8 @@ public:
         unreadable,   ///< no file, or not a JSON document (empty, cut short, another kind of file)
         unsupported,  ///< a model of an architecture, version or option this runner does not build
         damaged,      ///< a model whose description and weights do not fit together, or of values of the wrong kind
-        tooLarge      ///< a model beyond the limits below
+        tooLarge,     ///< a model beyond the limits below
+        sampleRate    ///< a model made at a sample rate outside the limits below (too low as well as too high)
     };
 
     explicit ModelError (const std::string& why, Kind k = Kind::unsupported) : std::runtime_error (why), kind (k) {}

@@ -128,6 +128,7 @@ TEST (NamConversion, RefusalsAreToldInTheUsersLanguage)
         { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::unsupported)), "\"a.nam\" ist eine Modellart, die dieses Programm nicht umwandeln kann." },
         { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::damaged)), "\"a.nam\" ist beschädigt: Beschreibung und Gewichte passen nicht zusammen." },
         { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::tooLarge)), "\"a.nam\" ist ein größeres Modell, als dieses Programm umwandeln kann." },
+        { NFileUtility::modelRefusalText ("/m/a.nam", nam::ModelError ("x", K::sampleRate)), "\"a.nam\" wurde mit einer Abtastrate erstellt, die dieses Programm nicht umwandeln kann." },
         { NFileUtility::conversionRefusalText ("/m/a.nam", F::silent), "\"a.nam\" gibt auf die Testtöne keinen Klang aus: Daraus lässt sich kein Capture erstellen." },
         { NFileUtility::conversionRefusalText ("/m/a.nam", F::notFinite), "Die Umwandlung ergab Filterwerte, die keine Zahlen sind." },
     };

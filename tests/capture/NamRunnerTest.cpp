@@ -262,7 +262,8 @@ TEST (NamRunner, ModelsBeyondTheLimitsAreRefusedBeforeTheyAreBuilt)
         {
             ASSERT_NE (c.refusal, nullptr) << e.what();
             EXPECT_NE (std::string (e.what()).find (c.refusal), std::string::npos) << e.what();
-            EXPECT_EQ (e.kind, nam::ModelError::Kind::tooLarge);
+            // A rate beyond the limits is not a larger model: its own cause is told.
+            EXPECT_EQ (e.kind, std::string (c.refusal).find ("sample rate") == 0 ? nam::ModelError::Kind::sampleRate : nam::ModelError::Kind::tooLarge);
             EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0) << "refused at once";
         }
     }
