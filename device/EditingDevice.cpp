@@ -34,10 +34,10 @@ namespace
 {
 /** Framing A: the data mirror UserDataFramingA and the protocol object KivMidiTransmissionFramingA,
     reached through the row's device id on every call (the singletons may be replaced). */
-class FramingADevice final : public EditingDevice
+class FramingAEditing final : public EditingDevice
 {
 public:
-    FramingADevice (const FramingATraits& r, device::Operations& o) : traits (r), operations (o) {}
+    FramingAEditing (const FramingATraits& r, device::Operations& o) : traits (r), operations (o) {}
 
     UserDataFramingA& m() const { return *device::framingAMirror (traits.deviceId); }
     KivMidiTransmissionFramingA& protocol() const { return *device::framingAProtocol (traits.deviceId); }
@@ -293,8 +293,8 @@ private:
 };
 } // namespace
 
-std::unique_ptr<EditingDevice> makeFramingADevice (const FramingATraits& row, device::Operations& operations)
+std::unique_ptr<EditingDevice> makeFramingAEditing (const FramingATraits& row, device::Operations& operations)
 {
-    return std::make_unique<FramingADevice> (row, operations);
+    return std::make_unique<FramingAEditing> (row, operations);
 }
 } // namespace editing

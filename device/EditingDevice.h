@@ -143,7 +143,7 @@ public:
 
 /** The framing-A edition of the model of protocol row `row`, over its data mirror and protocol
     object (reached through the row's device id each time) and its device's operations. */
-std::unique_ptr<EditingDevice> makeFramingADevice (const FramingATraits& row, device::Operations& operations);
+std::unique_ptr<EditingDevice> makeFramingAEditing (const FramingATraits& row, device::Operations& operations);
 /** Borel's edition, over its data mirror and protocol object. */
 std::unique_ptr<EditingDevice> makeBorelEditing();
 } // namespace editing

@@ -72,7 +72,7 @@ public:
     explicit FramingADevice (const Instances& i)
         : ModelDevice (i.row->deviceId, i.row->modelName), row (*i.row), instances (i),
           connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this),
-          sideListPart (*this), editingPart (editing::makeFramingADevice (row, operations())),
+          sideListPart (*this), editingPart (editing::makeFramingAEditing (row, operations())),
           settingsPart (makeFramingASettings (row.deviceId, operations())), drumLoopPart (makeFramingADrumLoop (row.deviceId)),
           bootPicturePart (row.hasBootPicture ? makeFramingABootPicture (row.deviceId, operations(), *settingsPart) : nullptr),
           irsPart (makeFramingAIRDevice (row, operations()))
