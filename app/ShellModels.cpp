@@ -2,7 +2,6 @@
 #include "catalogue/ModelCatalogueData.h"
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/codec/FramingATraits.h"
-#include "protocol/codec/FramingB.h"
 #include "device/ModelDevice.h"
 #include "device/PresetLibrary.h"
 #include "protocol/codec/BorelTraits.h"
@@ -29,13 +28,7 @@ ModelRow framingARow (const FramingATraits& t)
 {
     ModelRow row;
     row.deviceId = t.deviceId;
-    row.framing = Framing::A;
     row.framingA = &t;
-    row.tempoMin = t.bpmMin;
-    row.tempoMax = t.bpmMax;
-    row.tempo = { t.scene.tempoHigh, t.scene.tempoLow, 7 };
-    row.nameLength = t.presetNameLength;
-    row.nameByte = t.scene.name;
     row.panels.capture = t.hasCaptureSlots;
     row.importPattern = juce::String ("*") + t.patchFiles.extension;
     return row;
@@ -45,12 +38,6 @@ ModelRow borelRow()
 {
     ModelRow row;
     row.deviceId = traits::borel.deviceId;
-    row.framing = Framing::B;
-    row.tempoMin = traits::borel.bpmMin;
-    row.tempoMax = traits::borel.bpmMax;
-    row.tempo = { framingB::preset::tempoHigh, framingB::preset::tempoLow, 4 };
-    row.nameLength = traits::borel.presetNameLength;
-    row.nameByte = framingB::preset::nameLength;
     row.importPattern = juce::String ("*") + borelfile::extension;
     return row;
 }

@@ -10,19 +10,10 @@ struct FramingATraits;
 
 /** What the application shell needs to know of each model, looked up by device id or
     recognised from the port names. The shell holds no model facts of its own: each row is read
-    from the protocol's rows (counts, tempo and name layout, preset files) and the catalogue's
+    from the protocol's rows (preset files, capture slots) and the catalogue's
     (port text, toolbar facts) when it is first needed. Pure data and pure functions. */
 namespace shell
 {
-enum class Framing { A, B };
-
-/** How the toolbar reads the tempo of the current preset. */
-struct TempoLayout
-{
-    int highByte, lowByte;   ///< bytes of the current scene (Borel: of the 103-byte preset record)
-    int bitsPerHalf;         ///< 7 (framing A) or 4 (Borel)
-};
-
 /** Which toolbar panels a model has (false: the button only closes the open panel). */
 struct PanelSet
 {
@@ -34,12 +25,7 @@ struct ModelRow
     int deviceId = DEVICE_ID_NONE;
     const char* name = nullptr;          ///< "Ostra", ...
     const char* portText = nullptr;      ///< recognition text both port names must contain
-    Framing framing = Framing::A;
     const FramingATraits* framingA = nullptr;   ///< the protocol's row of a framing-A model, else null
-    int tempoMin = 0, tempoMax = 0;
-    TempoLayout tempo {};
-    int nameLength = 0;
-    int nameByte = 0;                    ///< first name byte of the current scene (Borel: record byte 68)
     const char* expPedalTip = nullptr;   ///< tip key of the EXP & Pedal button; null: unchanged
     bool hideVolume = false;             ///< master volume bar hidden while connected
     PanelSet panels {};

@@ -34,9 +34,8 @@ void DSP::prewarm()
         processBlock (zeros.data(), out.data(), maxBlock);
 }
 
-void DSP::Reset (double sampleRate, int maxBufferSize)
+void DSP::Reset (double, int maxBufferSize)
 {
-    hostSampleRate = sampleRate;
     applyMaxBlock (maxBufferSize);
     prewarm();
 }

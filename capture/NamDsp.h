@@ -64,8 +64,8 @@ class DSP
 public:
     virtual ~DSP() = default;
 
-    /** Records the host rate (nothing is resampled), sets the largest block a process call may
-        take and then prewarms: feeds blocks of silence until the model's settling length has
+    /** Sets the largest block a process call may take (the host rate is not used: nothing is
+        resampled) and then prewarms: feeds blocks of silence until the model's settling length has
         passed, so that silence leaves the state it leaves in steady use. Does not restore any
         stored initial state. */
     void Reset (double sampleRate, int maxBufferSize);
@@ -80,7 +80,6 @@ public:
     /** The three metadata values a host may use (absent when the file gives none or null). */
     std::optional<double> loudness, inputLevelDbu, outputLevelDbu;
 
-    double getHostSampleRate() const noexcept { return hostSampleRate; }
     int getMaxBufferSize() const noexcept { return maxBlock; }
 
     /** The samples of silence a prewarm must feed at least. */
@@ -100,7 +99,6 @@ protected:
 
 private:
     double expectedSampleRate = -1.0;
-    double hostSampleRate = -1.0;
     int maxBlock = 0;
 
     friend std::unique_ptr<DSP> get_dsp (const nlohmann::json&);

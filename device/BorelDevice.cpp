@@ -145,8 +145,6 @@ private:
     };
 
     //==============================================================================
-    /** Borel has no CC table: its control changes are fixed, entry n being CC n, and block b's
-        parameter k is CC 11 + 6 (b - 1) + k. */
     /** The 36 rows of the user or the factory bank: a press sends control change 60, an exchange
         is SYXB_SWITCH_PRESET and reaches the mirror with the device's echo. */
     struct SideList final : SideListSource

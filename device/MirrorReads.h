@@ -5,8 +5,9 @@
 #include <vector>
 
 /** Reads and writes of the data mirror that the editing functions and the panels make, each
-    under the mirror's lock and each checked against the mirror's table sizes (a device-state byte
-    or index from the device is never trusted to lie inside a table). */
+    through one of the mirror's own accessors (which hold its lock for their step) and each
+    checked against the mirror's table sizes (a device-state byte or index from the device is
+    never trusted to lie inside a table). */
 namespace editing
 {
 /** Byte `i` of the current scene; 0 outside the scene. */

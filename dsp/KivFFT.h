@@ -26,7 +26,6 @@ public:
     float* fft_spectrum (const float* values);
 
     int getSize() const noexcept { return fftSize; }
-    int getInputLength() const noexcept { return inputLength; }
 
     KivFFT (const KivFFT&) = delete;
     KivFFT& operator= (const KivFFT&) = delete;

@@ -25,7 +25,6 @@ public:
         });
     }
 
-    bool idle() const { return pool.getNumJobs() == 0; }
 
     JUCE_DECLARE_SINGLETON (BackgroundWorker, false)
 
@@ -40,19 +39,5 @@ void KivBackgroundWork::start (Work work)
 {
     if (work != nullptr)
         BackgroundWorker::getInstance()->add (std::move (work));
-}
-
-bool KivBackgroundWork::waitUntilIdle (int timeoutMs)
-{
-    const auto end = Time::getMillisecondCounter() + (uint32) jmax (0, timeoutMs);
-    for (;;)
-    {
-        auto* worker = BackgroundWorker::getInstanceWithoutCreating();
-        if (worker == nullptr || worker->idle())
-            return true;
-        if (Time::getMillisecondCounter() >= end)
-            return false;
-        Thread::sleep (2);
-    }
 }
 } // namespace juce

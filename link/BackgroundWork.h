@@ -20,9 +20,5 @@ struct KivBackgroundWork
 
     /** Queues `work` for the worker. Any thread. */
     static void start (Work work);
-
-    /** Waits until no work runs or waits (tests, benchmarks, the harness); false after
-        `timeoutMs`. Not on the worker. */
-    static bool waitUntilIdle (int timeoutMs);
 };
 } // namespace juce

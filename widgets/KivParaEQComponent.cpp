@@ -57,8 +57,6 @@ KivParaEQComponent::KivParaEQComponent (int mirrorDeviceId) : deviceId (mirrorDe
 
 KivParaEQComponent::~KivParaEQComponent() = default;
 
-float KivParaEQComponent::getBandFrequency (int band) const { return frequencies[(size_t) band]; }
-float KivParaEQComponent::getBandGain (int band) const { return gainForCC (bandCC[(size_t) band][GAIN]); }
 float KivParaEQComponent::getBandQ (int band) const { return qForCC (bandCC[(size_t) band][Q]); }
 
 float KivParaEQComponent::qForSide (float x, float c, bool leftSide)

@@ -29,14 +29,9 @@ public:
 
     /** The band's CC values: frequency (position in its span), gain, Q; each 0..100. */
     int getBandCC (int band, Param p) const { return bandCC[(size_t) band][(size_t) p]; }
-    float getBandFrequency (int band) const;
-    float getBandGain (int band) const;
     float getBandQ (int band) const;
 
     juce::ImageComponent& getPoint (int band) { return *points[(size_t) band]; }
-    juce::ImageComponent& getLeftQSide() { return leftQSide; }
-    juce::ImageComponent& getRightQSide() { return rightQSide; }
-    juce::ImageComponent& getQArea() { return qArea; }
     KivEQSpectrumAnalyzer& getSpectrum() { return spectrumAnalyzer; }
     /** Band whose bracket is shown, or -1. */
     int getBracketBand() const { return bracketBand; }

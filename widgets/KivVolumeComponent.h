@@ -33,7 +33,6 @@ public:
     /** The model whose volume the bar shows and sends; nothing: the bar sends nothing (and
         keeps the range it had). */
     void setModel (std::optional<Model> model);
-    const std::optional<Model>& getModel() const noexcept { return model; }
     /** Nearest whole volume for a thumb left edge. */
     static int volumeForThumbX (float thumbX, float travel, float minVolume, float maxVolume);
     /** The tip text of a volume ("-12.00dB" .. "12.00dB"). */

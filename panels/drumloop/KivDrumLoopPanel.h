@@ -70,7 +70,6 @@ public:
     juce::ImageButton& getDrumOnOffButton() const { return *drumOnOffButton; }
     KivKnob& getLevelKnob() const { return *levelKnob; }
     KivKnob& getBassKnob() const { return *bassKnob; }
-    KivKnob& getMiddleKnob() const { return *middleKnob; }
     KivKnob& getTrebleKnob() const { return *trebleKnob; }
     KivIRFaderComponent& getLoopLevelFader() const { return *loopLevelFader; }
     juce::ImageButton& getLoopMainButton() const { return *loopMainButton; }

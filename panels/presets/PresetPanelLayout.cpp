@@ -560,18 +560,13 @@ const DialogLayout& dialogLayout (int deviceId)
 }
 
 //==============================================================================
-juce::String filterPresetName (const juce::String& text, int maxLength)
-{
-    juce::String kept;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p >= 0x20 && *p <= 0x7e)
-            kept << juce::String::charToString (*p);
-    return kept.substring (0, juce::jmax (0, maxLength));
-}
-
 juce::String acceptedPresetName (const juce::String& typed, const juce::String& lastAccepted, int maxLength)
 {
-    const auto name = filterPresetName (typed, maxLength);
+    juce::String kept;
+    for (auto p = typed.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p >= 0x20 && *p <= 0x7e)
+            kept << juce::String::charToString (*p);
+    const auto name = kept.substring (0, juce::jmax (0, maxLength));
     return name.isEmpty() ? lastAccepted : name;
 }
 

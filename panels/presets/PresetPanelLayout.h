@@ -64,12 +64,9 @@ struct DialogLayout
 const DialogLayout& dialogLayout (int deviceId);
 
 //==============================================================================
-/** A preset name as the device can store it: characters outside printable ASCII (0x20 to 0x7E)
-    are dropped whole, then the name is cut to `maxLength` characters. */
-juce::String filterPresetName (const juce::String& text, int maxLength);
-
-/** The name the save dialog keeps after an edit: the filtered text, or `lastAccepted` when
-    nothing is left of it. */
+/** The name the save dialog keeps after an edit: the typed text as the device can store it
+    (characters outside printable ASCII, 0x20 to 0x7E, dropped whole, then cut to `maxLength`
+    characters), or `lastAccepted` when nothing is left of it. */
 juce::String acceptedPresetName (const juce::String& typed, const juce::String& lastAccepted, int maxLength);
 
 /** The dots of the factory-restore message after `tick` timer ticks: "", ".", "..", "...",

@@ -219,7 +219,8 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<bool> settingsNoticeOp03;    ///< the settings notice 14 also comes with op 03
     RowField<bool> followsPedalNotice;    ///< reacts to the device notice 13 00
     RowField<bool> factoryLabelsRepeat;   ///< factory slots are labelled like the user slots ("1A" again)
-    RowField<bool> sideListTabs;
+    RowField<bool> sideListTabs;          ///< the side list shows one bank at a time behind USER and FACTORY
+                                          ///  tabs, a row per user slot (else every slot at once)
     // The chain as the editing functions read and select it.
     RowField<bool> hasWahAndVolume;       ///< blocks 0 (wah) and 11 (volume) stand in the chain
     /** The chain is the fixed ten blocks 1..10 with the patch level (10) first or last, as the
@@ -231,8 +232,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<std::array<int, 10>> fixedChainLast, fixedChainFirst;
     RowField<int> patchLevelPositionByte;
     RowField<bool> selectsByChainPosition; ///< the device names the selected block by its place in the stored chain order
-    RowField<bool> hasRoutingPairs;       ///< the chain-order message carries the routing byte of the routable pairs          ///< the side list shows one bank at a time behind USER and FACTORY
-                                          ///  tabs, a row per user slot (else every slot at once)
+    RowField<bool> hasRoutingPairs;       ///< the chain-order message carries the routing byte of the routable pairs
     RowField<int> pedalNoticeEntry;       ///< CC-table entry whose device change posts NOTIFY_PEDAL_SETTINGS (-1: none)
     EqTipRule eqTips;                     ///< the value tips of the equaliser's controls
     RowField<int> tempoWriteExtra;        ///< byte 8 of the tempo write the toolbar sends (0..127); the scene's
