@@ -319,21 +319,3 @@ std::vector<Bytes> irUploadTrain (const uint8_t* ir, uint8_t slot)
     return train;
 }
 } // namespace framingB
-
-IR_DataList* IR_DataList::GetInstancePtr()
-{
-    static IR_DataList instance;
-    return &instance;
-}
-
-void IR_DataList::ChangeWaveData2Cabinet (_DataBuffer* out, const char* data, int slot) const
-{
-    constexpr int trainBytes = framingB::irTrainPackets * framingB::packetSize;
-    if (out == nullptr || data == nullptr || out->length < 0 || out->length > (int) sizeof (out->bytes) - trainBytes)
-        return;
-    for (const auto& p : framingB::irUploadTrain (reinterpret_cast<const uint8_t*> (data), (uint8_t) slot))
-    {
-        std::memcpy (out->bytes + out->length, p.data(), p.size());
-        out->length += (int32_t) p.size();
-    }
-}

@@ -211,22 +211,3 @@ std::string decodeIrName (uint8_t length, const uint8_t* codes);
     exactly `irBytes` bytes. Every sum and offset travels in 7-bit pieces, each masked. */
 std::vector<Bytes> irUploadTrain (const uint8_t* ir, uint8_t slot);
 } // namespace framingB
-
-/** The output buffer of the upload packer: the number of packet bytes in it and room for 128
-    packets. */
-struct _DataBuffer
-{
-    int32_t length = 0;
-    uint8_t bytes[framingB::irReceiveBufferSize] {};
-};
-
-/** The upload packer, stateless. */
-class IR_DataList
-{
-public:
-    static IR_DataList* GetInstancePtr();
-
-    /** Appends the 87 packets for `data` (8192 bytes) and `slot` at out->length and raises it by
-        87 * 128; nothing when the buffer has no room for them. */
-    void ChangeWaveData2Cabinet (_DataBuffer* out, const char* data, int slot) const;
-};

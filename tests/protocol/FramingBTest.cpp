@@ -229,24 +229,6 @@ TEST (FramingBIrTrain, PackingSumsAndTotals)
     EXPECT_EQ (pieces (train[1], 123, 2), 24990u & 0x3FFF);
 }
 
-TEST (FramingBIrTrain, ThePackerAppendsToItsBuffer)
-{
-    std::vector<char> ir (irBytes, 3);
-    auto buffer = std::make_unique<_DataBuffer>();
-    buffer->length = 5;
-    std::memset (buffer->bytes, 0xAA, 5);
-    IR_DataList::GetInstancePtr()->ChangeWaveData2Cabinet (buffer.get(), ir.data(), 9);
-    EXPECT_EQ (buffer->length, 5 + 87 * 128);
-    EXPECT_TRUE (std::all_of (buffer->bytes, buffer->bytes + 5, [] (uint8_t b) { return b == 0xAA; }));
-    const auto train = irUploadTrain (reinterpret_cast<const uint8_t*> (ir.data()), 9);
-    EXPECT_TRUE (std::equal (train[1].begin(), train[1].end(), buffer->bytes + 5 + 128));
-
-    // No room for a second train: nothing is appended.
-    buffer->length = 8000;
-    IR_DataList::GetInstancePtr()->ChangeWaveData2Cabinet (buffer.get(), ir.data(), 9);
-    EXPECT_EQ (buffer->length, 8000);
-}
-
 TEST (FramingBIrTrain, TheDeviceReadPacketDecodesAndChecksItsSum)
 {
     // A device packet carries the same packing as an upload packet.
