@@ -1,8 +1,6 @@
 #include "panels/PanelWiring.h"
 #include "app/ShellPanels.h"
-#include "panels/presets/PresetPanels.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/settings/SettingsWiring.h"
 #include "panels/Borel/KivInstrumentPanelBorel.h"
 #include "panels/Borel/KivSidePanelBorel.h"
 #include "panels/ir/KivIRPanelEditions.h"
@@ -63,10 +61,10 @@ void registerEditingPanels()
             if (maker)
                 CabinetSubPanels::registerCreator (kind, id, maker);
     }
-    presetpanels::registerPresetPanels();
-    registerSettingsPanels();
+}
 
-    // Every model's mirror, through its device.
+void connectWidgetMirrors()
+{
     auto& services = getWidgetServices();
     auto previous = services.getDataMirror;
     services.getDataMirror = [previous] (int deviceId) -> WidgetDataMirror*

@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/PanelWiring.h"
+#include "panels/PanelFamilies.h"
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "widgets/KivKnob.h"
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         // Each test registers them: a test before it may have emptied the factory.
-        registerEditingPanels();
+        registerPanelFamilies();
         addPatchLevelRecord (env.modules);
         env.setSceneByte (MODULE_AMP, 5);
         env.setSceneByte (MODULE_DLY, 3);

@@ -3,7 +3,7 @@
 
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/PanelWiring.h"
+#include "panels/PanelFamilies.h"
 #include "widgets/KivKnob.h"
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivWarbleLightComponent.h"
@@ -39,7 +39,7 @@ struct Connected
     explicit Connected (const Edition& e) : device (e.makeDevice()), env (*device, e.traits)
     {
         // Each test registers them: a test before it may have emptied the factory.
-        registerEditingPanels();
+        registerPanelFamilies();
         auto& m = e.traits.mirror();
         const uint8_t withWahAndVolume[12] = { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 };
         const uint8_t tenBlocks[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };

@@ -3,7 +3,7 @@
 #include "panels/ir/CabinetFilterTables.h"
 #include "device/EditingDevice.h"
 #include "device/Operations.h"
-#include "panels/PanelWiring.h"
+#include "panels/PanelFamilies.h"
 #include "app/KivHintPanel.h"
 #include "app/ShellFileChooser.h"
 #include "protocol/IRImport.h"
@@ -773,7 +773,7 @@ TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
     if (! GetParam().hasEditingPanel)
         GTEST_SKIP() << "no editing panel for this model yet";
     // Each test registers them: a test before it may have emptied the factory.
-    registerEditingPanels();
+    registerPanelFamilies();
     auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
     ASSERT_NE (editing, nullptr);
     auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());
@@ -802,7 +802,7 @@ TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
 {
     if (! GetParam().hasEditingPanel)
         GTEST_SKIP() << "no editing panel for this model yet";
-    registerEditingPanels();
+    registerPanelFamilies();
     auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
     auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());
     ASSERT_NE (framingA, nullptr);

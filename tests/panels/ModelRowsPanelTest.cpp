@@ -4,7 +4,7 @@
 
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/PanelWiring.h"
+#include "panels/PanelFamilies.h"
 #include "widgets/KivSendReturnComponent.h"
 #include "widgets/KivWahComponent.h"
 #include "widgets/KivFaderComponent.h"
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         // Each test registers them: a test before it may have emptied the factory.
-        registerEditingPanels();
+        registerPanelFamilies();
     }
 
     std::unique_ptr<KivEditingPanel> loadedPanel()

@@ -7,7 +7,7 @@
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
-#include "panels/PanelWiring.h"
+#include "panels/PanelFamilies.h"
 #include "widgets/WidgetServices.h"
 
 using namespace lumen::test;
@@ -45,7 +45,7 @@ TEST (PanelWalk, RendersEveryStateWithTheProgramsDocuments)
     if (dir.isEmpty())
         GTEST_SKIP() << "set LUMEN_PANEL_WALK_DIR to render the walk";
     connectWidgetServices();   // the widgets' own pictures, as in the program
-    registerEditingPanels();   // and the cabinet sub-panels
+    registerPanelFamilies();
     const juce::File folder (dir);
     auto* languages = LanguageManager::GetInstancePtr();
     for (auto [language, tag] : { std::pair { 1, "" }, std::pair { 5, "_de" } })

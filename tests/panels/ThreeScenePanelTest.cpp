@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/PanelWiring.h"
+#include "panels/PanelFamilies.h"
 #include "widgets/KivKnob.h"
 #include "device/Operations.h"
 
@@ -225,7 +225,7 @@ protected:
     void SetUp() override
     {
         // Each test registers them: a test before it may have emptied the factory.
-        registerEditingPanels();
+        registerPanelFamilies();
         setChain (chainOrder);
         env.setSceneByte (MODULE_AMP, 5);
         env.setSceneByte (MODULE_CMP, 0x01);
