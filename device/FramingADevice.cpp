@@ -294,16 +294,52 @@ private:
         uint8_t headerByte() const override { return d.mirror().getCaptureHeaderByte(); }
         int maxSlots() const override { return d.mirror().traits.captureSlotLimit; }
 
-        void upload (uint8_t slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,
+        bool beginImport() override
+        {
+            auto ticket = d.operations().start (Operations::Kind::captureUpload);
+            if (! ticket)
+                return false;
+            importTicket = std::move (ticket);
+            return true;
+        }
+
+        void abandonImport() override { std::exchange (importTicket, {}).finish(); }
+
+        bool upload (uint8_t slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,
                      std::function<void (bool)> done) override
         {
-            d.protocol().uploadCapture (headerByte(), slot, type, record, g1, g2, std::move (done));
+            auto ticket = std::exchange (importTicket, {});
+            if (! ticket)
+                ticket = d.operations().start (Operations::Kind::captureUpload);
+            if (! ticket)
+                return false;
+            // The transfer's end ends the operation; a transfer whose end never comes frees it
+            // when the protocol object lets go of `done`.
+            d.protocol().uploadCapture (headerByte(), slot, type, record, g1, g2,
+                                        [ticket, done = std::move (done)] (bool ok) mutable
+                                        {
+                                            ticket.finish();
+                                            if (done)
+                                                done (ok);
+                                        });
+            return true;
         }
-        void deleteCapture (uint8_t slot) override { d.protocol().deleteBlackBox (headerByte(), slot); }
+
+        bool deleteCapture (uint8_t slot) override
+        {
+            auto ticket = d.operations().start (Operations::Kind::captureDelete);
+            if (! ticket)
+                return false;
+            const RequestHold hold (ticket.hold());
+            d.protocol().deleteBlackBox (headerByte(), slot);
+            return true;
+        }
+
         void resetAllNames() override { d.protocol().resetAllBlackBoxName(); }
-        Operations& operations() const override { return d.operations(); }
 
         FramingADevice& d;
+        /** The import begun and not yet handed to upload. */
+        Operations::Ticket importTicket;
     };
 
     //==============================================================================

@@ -9,7 +9,6 @@
 #include "capture/NamDsp.h"
 #include "catalogue/SharedFonts.h"
 #include "link/NotificationId.h"
-#include "protocol/RequestHold.h"
 
 #include <cmath>
 #include <cstring>
@@ -139,6 +138,9 @@ KivImagePanel::~KivImagePanel()
     // The filters of a conversion this panel asked for must not reach another panel.
     if (awaitingConversion)
         NFileUtility::cancelConversion();
+    // An import that sent nothing yet ends with its panel.
+    if (importBegun)
+        access->abandonImport();
     importButton->removeListener (this);
     deleteButton->removeListener (this);
     LanguageManager::GetInstancePtr()->removeChildLabel (this);
@@ -297,9 +299,9 @@ void KivImagePanel::buttonClicked (juce::Button* button)
 
 void KivImagePanel::importFile (const juce::File& file)
 {
-    importTicket = access->operations().start (device::Operations::Kind::captureUpload);
-    if (! importTicket)
+    if (! access->beginImport())
         return;
+    importBegun = true;
     errorLabel->setText ({}, juce::dontSendNotification);
     disablePanel();
     CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
@@ -390,13 +392,18 @@ void KivImagePanel::upload (const uint8_t* record128, uint8_t type)
 {
     const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (record128),
                                               (int) strnlen (reinterpret_cast<const char*> (record128), blackboxinfo_t_image::nameBytes));
-    access->upload (targetSlot(), type, record128, captureG1.data(), captureG2.data(),
-                    [safe = juce::Component::SafePointer<KivImagePanel> (this), name, ticket = std::exchange (importTicket, {})] (bool ok) mutable
-                    {
-                        ticket.finish();
-                        if (safe != nullptr)
-                            safe->uploadEnded (name, ok);
-                    });
+    importBegun = false;
+    const bool queued = access->upload (targetSlot(), type, record128, captureG1.data(), captureG2.data(),
+                                        [safe = juce::Component::SafePointer<KivImagePanel> (this), name] (bool ok)
+                                        {
+                                            if (safe != nullptr)
+                                                safe->uploadEnded (name, ok);
+                                        });
+    if (! queued)
+    {
+        enablePanel();
+        return;
+    }
     // Queued behind the upload: the names show what the device holds, whatever its outcome.
     access->resetAllNames();
     enablePanel();
@@ -418,8 +425,8 @@ void KivImagePanel::showResult (const juce::String& text, bool failure)
 
 void KivImagePanel::importFailed (const juce::String& reason)
 {
-    importTicket.finish();
-    importTicket = {};
+    if (std::exchange (importBegun, false))
+        access->abandonImport();
     enablePanel();
     showImportNotice (false);
     showResult (reason, true);
@@ -427,14 +434,9 @@ void KivImagePanel::importFailed (const juce::String& reason)
 
 void KivImagePanel::deleteSelected()
 {
-    auto ticket = access->operations().start (device::Operations::Kind::captureDelete);
-    if (! ticket)
+    if (! access->deleteCapture (targetSlot()))
         return;
     errorLabel->setText ({}, juce::dontSendNotification);
-    {
-        const RequestHold hold (ticket.hold());
-        access->deleteCapture (targetSlot());
-    }
     access->resetAllNames();
     access->resetAllNames();
     disablePanel();

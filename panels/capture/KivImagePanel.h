@@ -2,7 +2,6 @@
 
 #include "app/ShellPanels.h"
 #include "device/CaptureSlotAccess.h"
-#include "device/Operations.h"
 #include "widgets/KivButtonLanguage.h"
 
 #include <array>
@@ -98,8 +97,9 @@ private:
     int shownSlots() const;
 
     CaptureSlotAccess* const access;
-    /** The import's operation, from the chosen file (through a conversion) to its upload. */
-    device::Operations::Ticket importTicket;
+    /** This panel began an import (the model's operation, from the chosen file through its
+        check or conversion) that has not been handed to the upload yet. */
+    bool importBegun = false;
 
     bool panelEnabled = true;
     bool awaitingConversion = false;

@@ -67,8 +67,6 @@ TEST (ModelDevice, EachModelOwnsItsOperationsApartFromTheOthers)
     {
         SCOPED_TRACE (d->name());
         EXPECT_EQ (&device::operationsFor (d->id()), &d->operations());
-        if (auto* captures = d->captures())
-            EXPECT_EQ (&captures->operations(), &d->operations());
 
         auto ticket = device::operationsFor (d->id()).tryStart (device::Operations::Kind::save);
         ASSERT_TRUE (ticket);

@@ -285,7 +285,7 @@ TEST_P (CapturePanel, AModelIsLoadedOffTheMessageThread)
     EXPECT_TRUE (p.getImportLabel().isVisible());
     EXPECT_TRUE (p.getErrorLabel().getText().isEmpty());
     ASSERT_TRUE (pumpUntil ([&p] { return ! p.isConverting() && p.isPanelEnabled(); }, 10000));
-    EXPECT_EQ (p.getErrorLabel().getText(), "\"later.nam\" is a larger model than this program can convert.");
+    EXPECT_EQ (p.getErrorLabel().getText(), "\"later.nam\" was made at a sample rate this program cannot convert.");
 }
 
 // A capture the device did not take whole is reported once, and the slot names are read again.
@@ -333,6 +333,45 @@ TEST_P (CapturePanel, AClosedPanelGetsNoConversionResultAndTheDeviceNothing)
     pumpFor (100);
     EXPECT_EQ (device->requestCount (SimRequest::captureSetInfo), 0);
     EXPECT_EQ (device->requestCount (SimRequest::captureLoad), 0);
+}
+
+// An import and a deletion are the model's one operation: refused while another runs (nothing
+// sent, the panel stays ready), held from the chosen file through the model's check or
+// conversion to the end of the upload, and ended when the panel closes before sending.
+TEST_P (CapturePanel, ImportAndDeletionAreTheModelsOneOperation)
+{
+    auto& ops = device::operationsFor (GetParam().traits.deviceId);
+    auto& p = open();
+    {
+        auto other = ops.tryStart (device::Operations::Kind::save);
+        ASSERT_TRUE (other);
+        p.importFile (write ("Busy.image", imageBytes()));
+        EXPECT_TRUE (p.isPanelEnabled());
+        p.deleteSelected();
+        EXPECT_TRUE (p.isPanelEnabled());
+        other.finish();
+    }
+    pumpFor (100);
+    EXPECT_TRUE (env.received().empty());
+
+    p.importFile (write ("Held.image", imageBytes()));
+    EXPECT_EQ (ops.running(), device::Operations::Kind::captureUpload);
+    EXPECT_FALSE (ops.tryStart (device::Operations::Kind::captureDelete));
+    EXPECT_TRUE (pumpUntil ([&ops] { return ! ops.busy(); }, 20000)) << "the upload's end ends the operation";
+    EXPECT_EQ (p.getErrorLabel().getText(), "The capture \"Held\" is loaded.");
+
+    device->setFault (SimRequest::captureDelete, lumen::sim::SimFault::late (300, 1));
+    p.deleteSelected();
+    EXPECT_EQ (ops.running(), device::Operations::Kind::captureDelete);
+    EXPECT_TRUE (pumpUntil ([&ops] { return ! ops.busy(); }, 20000)) << "the device's answer ends the deletion";
+    EXPECT_GE (device->requestCount (SimRequest::captureDelete), 1);
+    ASSERT_TRUE (pumpUntil ([&p] { return p.isPanelEnabled(); }, 3000));
+
+    p.importFile (write ("Walk Model.nam", capturepanel::smallWaveNetModelText().toStdString()));
+    ASSERT_TRUE (pumpUntil ([&p] { return p.isConverting(); }, 10000));
+    EXPECT_EQ (ops.running(), device::Operations::Kind::captureUpload);
+    panel.reset();
+    EXPECT_FALSE (ops.busy());
 }
 
 // The "Importing..." notice's bar fills from the conversion's progress: its blue part is as long
