@@ -39,16 +39,20 @@ SysexBytes pairPack (const uint8_t* data, size_t n)
     return out;
 }
 
-std::vector<uint8_t> pairUnpack (const uint8_t* packed, size_t groups)
+void pairUnpackInto (const uint8_t* packed, size_t groups, uint8_t* out)
 {
-    std::vector<uint8_t> out;
-    out.reserve (groups * 2);
     for (size_t g = 0; g < groups; ++g)
     {
         const uint8_t b0 = packed[3 * g], b1 = packed[3 * g + 1], b2 = packed[3 * g + 2];
-        out.push_back ((uint8_t) (((b0 << 6) | (b1 >> 1)) & 0xFF));
-        out.push_back ((uint8_t) ((((b1 & 1) << 7) | b2) & 0xFF));
+        out[2 * g] = (uint8_t) (((b0 << 6) | (b1 >> 1)) & 0xFF);
+        out[2 * g + 1] = (uint8_t) ((((b1 & 1) << 7) | b2) & 0xFF);
     }
+}
+
+std::vector<uint8_t> pairUnpack (const uint8_t* packed, size_t groups)
+{
+    std::vector<uint8_t> out (groups * 2);
+    pairUnpackInto (packed, groups, out.data());
     return out;
 }
 
@@ -61,7 +65,8 @@ std::array<uint8_t, 3> pairPack16 (uint16_t value)
 
 uint16_t pairUnpack16 (const uint8_t* packed)
 {
-    const auto b = pairUnpack (packed, 1);
+    uint8_t b[2];
+    pairUnpackInto (packed, 1, b);
     return (uint16_t) (b[0] | (b[1] << 8));
 }
 

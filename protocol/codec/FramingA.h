@@ -91,6 +91,8 @@ SysexBytes pairPack (const uint8_t* data, size_t n);
 inline SysexBytes pairPack (const std::vector<uint8_t>& v) { return pairPack (v.data(), v.size()); }
 /** Unpacks `groups` three-byte groups starting at `packed`; gives 2 * groups bytes. */
 std::vector<uint8_t> pairUnpack (const uint8_t* packed, size_t groups);
+/** The same into `out`, which holds 2 * groups bytes. */
+void pairUnpackInto (const uint8_t* packed, size_t groups, uint8_t* out);
 /** The three bytes of a little-endian 16-bit number in pair packing. */
 std::array<uint8_t, 3> pairPack16 (uint16_t value);
 uint16_t pairUnpack16 (const uint8_t* packed);

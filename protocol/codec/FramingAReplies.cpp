@@ -92,13 +92,22 @@ std::optional<Pedal> pedal (ByteView m, size_t n)
 std::optional<std::vector<uint8_t>> loop (ByteView m) { return rawBytes (m, SYX_CMD_LOOP, 4); }
 std::optional<std::vector<uint8_t>> drum (ByteView m) { return rawBytes (m, SYX_CMD_DRUM, 8); }
 
-std::optional<PresetPart> presetPart (ByteView m, uint8_t cmd, size_t sceneSize, bool withPart)
+std::optional<PresetPartKey> presetPartKey (ByteView m, uint8_t cmd, size_t sceneSize, bool withPart)
 {
     const size_t groups = (sceneSize + 1) / 2;
     const size_t dataAt = withPart ? 8 : 7;
     if (! isReply (m, cmd, SYX_OP_DATA, dataAt + 3 * groups))
         return std::nullopt;
-    PresetPart p { m[6], withPart ? m[7] : (uint8_t) 0, pairUnpack (m.data + dataAt, groups) };
+    return PresetPartKey { m[6], withPart ? m[7] : (uint8_t) 0 };
+}
+
+std::optional<PresetPart> presetPart (ByteView m, uint8_t cmd, size_t sceneSize, bool withPart)
+{
+    const auto key = presetPartKey (m, cmd, sceneSize, withPart);
+    if (! key)
+        return std::nullopt;
+    const size_t groups = (sceneSize + 1) / 2;
+    PresetPart p { key->slot, key->part, pairUnpack (m.data + (withPart ? 8 : 7), groups) };
     p.scene.resize (sceneSize);
     return p;
 }
@@ -119,26 +128,40 @@ std::optional<CpuLoad> cpuLoad (ByteView m)
     return CpuLoad { m[6], m[7] };
 }
 
-std::optional<IRCrcAndName> irCrcAndName (ByteView m, uint8_t cmd)
+std::optional<uint8_t> irCrcAndNameSlot (ByteView m, uint8_t cmd)
 {
     if (! isReply (m, cmd, SYX_OP_DATA, 7 + 54))
         return std::nullopt;
+    return m[6];
+}
+
+std::optional<IRCrcAndName> irCrcAndName (ByteView m, uint8_t cmd)
+{
+    const auto slot = irCrcAndNameSlot (m, cmd);
+    if (! slot)
+        return std::nullopt;
     IRCrcAndName r;
-    r.slot = m[6];
-    const auto rec = pairUnpack (m.data + 7, 18);
-    std::copy (rec.begin(), rec.end(), r.record.begin());
+    r.slot = *slot;
+    pairUnpackInto (m.data + 7, 18, r.record.data());
     return r;
+}
+
+std::optional<IRChunkKey> irChunkKey (ByteView m, uint8_t cmd)
+{
+    if (! isReply (m, cmd, SYX_OP_DATA, 6 + 198))
+        return std::nullopt;
+    return IRChunkKey { pairUnpack16 (m.data + 6), pairUnpack16 (m.data + 9) };
 }
 
 std::optional<IRChunk> irChunk (ByteView m, uint8_t cmd)
 {
-    if (! isReply (m, cmd, SYX_OP_DATA, 6 + 198))
+    const auto key = irChunkKey (m, cmd);
+    if (! key)
         return std::nullopt;
-    const auto block = pairUnpack (m.data + 6, 66);
     IRChunk c;
-    c.slot = readLE16 (block.data());
-    c.offset = readLE16 (block.data() + 2);
-    std::copy (block.begin() + 4, block.end(), c.data.begin());
+    c.slot = key->slot;
+    c.offset = key->offset;
+    pairUnpackInto (m.data + 12, 64, c.data.data());
     return c;
 }
 

@@ -56,6 +56,10 @@ std::optional<std::vector<uint8_t>> drum (ByteView m);
     scene starts at byte 7 and the part is 0. */
 struct PresetPart { uint8_t slot = 0, part = 0; std::vector<uint8_t> scene; };
 std::optional<PresetPart> presetPart (ByteView m, uint8_t cmd, size_t sceneSize, bool withPart = true);
+/** The slot and part of the reply presetPart takes, without the scene: what a check compares
+    with its request before it unpacks the scene. Nothing exactly when presetPart gives nothing. */
+struct PresetPartKey { uint8_t slot = 0, part = 0; };
+std::optional<PresetPartKey> presetPartKey (ByteView m, uint8_t cmd, size_t sceneSize, bool withPart = true);
 
 /** cmd 03 (or another reply op) with a status byte at `statusIndex`. */
 std::optional<uint8_t> ackStatus (ByteView m, uint8_t cmd, uint8_t op, size_t statusIndex);
@@ -65,10 +69,16 @@ bool ack (ByteView m, uint8_t cmd, uint8_t op);
 /** 09 02 / 6C 02: slot byte 6, the 36-byte record pair-packed from byte 7. */
 struct IRCrcAndName { uint8_t slot = 0; std::array<uint8_t, 36> record {}; };
 std::optional<IRCrcAndName> irCrcAndName (ByteView m, uint8_t cmd);
+/** The slot of the reply irCrcAndName takes. Nothing exactly when irCrcAndName gives nothing. */
+std::optional<uint8_t> irCrcAndNameSlot (ByteView m, uint8_t cmd);
 
 /** 10/11/6A/6B 02: pair-packed {u16 slot, u16 offset, 128 bytes} from byte 6. */
 struct IRChunk { uint16_t slot = 0, offset = 0; std::array<uint8_t, 128> data {}; };
 std::optional<IRChunk> irChunk (ByteView m, uint8_t cmd);
+/** The slot and offset of the reply irChunk takes, without its data. Nothing exactly when
+    irChunk gives nothing. */
+struct IRChunkKey { uint16_t slot = 0, offset = 0; };
+std::optional<IRChunkKey> irChunkKey (ByteView m, uint8_t cmd);
 
 /** The capture-slot count reply: any message of exactly 37 bytes; bytes 28 and 29. */
 struct BlackBoxGen { uint8_t slotCount = 0, extra = 0; };

@@ -89,14 +89,16 @@ KivMidiTransmissionFramingA::IRReadback& KivMidiTransmissionFramingA::readbackFo
 
 int KivMidiTransmissionFramingA::storeIRRecord (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library)
 {
-    const auto r = reply::irCrcAndName (view (m), cmd);
-    if (! r)
+    // The slot is compared before the record is unpacked (a connect queues a read per slot).
+    const auto slot = reply::irCrcAndNameSlot (view (m), cmd);
+    if (! slot)
         return SEND_CHECK_NOT_MINE;
     const int limit = library ? traits.collectionIRCount : traits.presetCount;
-    if (r->slot >= limit)
+    if (*slot >= limit)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    if (! asked (head, 6, r->slot))
+    if (! asked (head, 6, *slot))
         return SEND_CHECK_NOT_MINE;
+    const auto r = reply::irCrcAndName (view (m), cmd);
 
     const auto record = _IRCrcAndName::fromBytes (r->record.data());
     bool resetRead = false;
@@ -146,13 +148,16 @@ int KivMidiTransmissionFramingA::getCollectionIRCrcAndNameCheck (const juce::Mid
 
 int KivMidiTransmissionFramingA::storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd)
 {
-    const auto c = reply::irChunk (view (m), cmd);
-    if (! c)
+    // The slot and offset are compared before the samples are unpacked: a read-back queues a
+    // request per chunk, and an answer meets those before its own.
+    const auto chunk = reply::irChunkKey (view (m), cmd);
+    if (! chunk)
         return SEND_CHECK_NOT_MINE;
-    if (c->offset > irSampleCount - 32 || c->offset % 32 != 0)
+    if (chunk->offset > irSampleCount - 32 || chunk->offset % 32 != 0)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
+    if (! askedWord (head, 6, chunk->slot) || ! askedWord (head, 9, chunk->offset))
         return SEND_CHECK_NOT_MINE;
+    const auto c = reply::irChunk (view (m), cmd);
 
     const bool library = cmd == SYX_CMD_COLLECTION_IR_DATA;
     if (c->slot >= (library ? traits.collectionIRCount : traits.presetCount))
@@ -186,14 +191,15 @@ int KivMidiTransmissionFramingA::exportCollectionIR_Check (const juce::MidiMessa
 
 int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library)
 {
-    const auto c = reply::irChunk (view (m), cmd);
-    if (! c)
+    const auto chunk = reply::irChunkKey (view (m), cmd);
+    if (! chunk)
         return SEND_CHECK_NOT_MINE;
     const int points = traits.irCurvePointCount;
-    if (c->offset >= points || c->offset % 64 != 0)
+    if (chunk->offset >= points || chunk->offset % 64 != 0)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    if (! askedWord (head, 6, c->slot) || ! askedWord (head, 9, c->offset))
+    if (! askedWord (head, 6, chunk->slot) || ! askedWord (head, 9, chunk->offset))
         return SEND_CHECK_NOT_MINE;
+    const auto c = reply::irChunk (view (m), cmd);
 
     const int limit = library ? traits.collectionIRCount : traits.presetCount;
     if (c->slot >= limit)

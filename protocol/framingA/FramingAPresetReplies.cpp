@@ -37,13 +37,16 @@ bool KivMidiTransmissionFramingA::assemble (Assembly& a, int slot, int part, con
 
 int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
-    if (! p)
+    // The slot and part are compared before the scene is unpacked: a read of every slot queues
+    // a request per part, and an answer meets those before its own.
+    const auto key = reply::presetPartKey (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
+    if (! key)
         return SEND_CHECK_NOT_MINE;
-    if (p->slot >= traits.presetCount || p->part >= traits.sceneCount)
+    if (key->slot >= traits.presetCount || key->part >= traits.sceneCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    if (! asked (head, 6, p->slot) || (traits.presetPartByte && ! asked (head, 7, p->part)))
+    if (! asked (head, 6, key->slot) || (traits.presetPartByte && ! asked (head, 7, key->part)))
         return SEND_CHECK_NOT_MINE;
+    const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
 
     std::vector<uint8_t> group;
     {
@@ -58,13 +61,14 @@ int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, 
 
 int KivMidiTransmissionFramingA::getCurrentPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    const auto p = reply::presetPart (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
-    if (! p)
+    const auto key = reply::presetPartKey (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
+    if (! key)
         return SEND_CHECK_NOT_MINE;
-    if (p->part >= traits.sceneCount)
+    if (key->part >= traits.sceneCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
-    if (traits.presetPartByte && ! asked (head, 7, p->part))
+    if (traits.presetPartByte && ! asked (head, 7, key->part))
         return SEND_CHECK_NOT_MINE;
+    const auto p = reply::presetPart (view (m), SYX_CMD_CURRENT_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
 
     std::vector<uint8_t> group;
     {

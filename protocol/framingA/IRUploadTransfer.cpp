@@ -211,10 +211,12 @@ int KivMidiTransmissionFramingA::readIRChunkCheck (const juce::MidiMessage& m, c
     if (head == nullptr || head->message.getRawDataSize() < 12)
         return juce::SEND_CHECK_NOT_MINE;
     const auto* q = head->message.getRawData();
-    const auto c = reply::irChunk ({ m.getRawData(), (size_t) m.getRawDataSize() }, q[4]);
+    const ByteView answer { m.getRawData(), (size_t) m.getRawDataSize() };
+    const auto key = reply::irChunkKey (answer, q[4]);
     // Only the answer that names this read's slot and offset is its answer.
-    if (! c || c->slot != pairUnpack16 (q + 6) || c->offset != pairUnpack16 (q + 9))
+    if (! key || key->slot != pairUnpack16 (q + 6) || key->offset != pairUnpack16 (q + 9))
         return juce::SEND_CHECK_NOT_MINE;
+    const auto c = reply::irChunk (answer, q[4]);
     std::array<float, 32> samples;
     for (size_t i = 0; i < samples.size(); ++i)
     {

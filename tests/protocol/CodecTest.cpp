@@ -279,9 +279,17 @@ TEST (Replies, PresetPartsAndIRChunks)
     EXPECT_EQ (part->slot, 17);
     EXPECT_EQ (part->part, 2);
     EXPECT_EQ (part->scene, scene);
+    // The keys the checks compare before unpacking are taken from exactly the replies the
+    // parsers take.
+    const auto partKey = reply::presetPartKey (m, SYX_CMD_PRESET, 142);
+    ASSERT_TRUE (partKey);
+    EXPECT_EQ (partKey->slot, 17);
+    EXPECT_EQ (partKey->part, 2);
     EXPECT_FALSE (reply::presetPart (m, SYX_CMD_CURRENT_PRESET, 142));
+    EXPECT_FALSE (reply::presetPartKey (m, SYX_CMD_CURRENT_PRESET, 142));
     m.resize (220);
     EXPECT_FALSE (reply::presetPart (m, SYX_CMD_PRESET, 142));
+    EXPECT_FALSE (reply::presetPartKey (m, SYX_CMD_PRESET, 142));
 
     uint8_t data[128];
     for (int i = 0; i < 128; ++i)
@@ -294,8 +302,14 @@ TEST (Replies, PresetPartsAndIRChunks)
     EXPECT_EQ (chunk->offset, 576);
     EXPECT_EQ (chunk->data[0], 255);
     EXPECT_EQ (chunk->data[127], 128);
-    c.resize (100);
+    const auto chunkKey = reply::irChunkKey (c, SYX_CMD_COLLECTION_IR_CURVE);
+    ASSERT_TRUE (chunkKey);
+    EXPECT_EQ (chunkKey->slot, 23);
+    EXPECT_EQ (chunkKey->offset, 576);
+    EXPECT_FALSE (reply::irChunkKey (c, SYX_CMD_IR_CURVE));
+    c.resize (204);   // one byte short of the last group and the end
     EXPECT_FALSE (reply::irChunk (c, SYX_CMD_COLLECTION_IR_CURVE));
+    EXPECT_FALSE (reply::irChunkKey (c, SYX_CMD_COLLECTION_IR_CURVE));
 }
 
 TEST (Replies, DeviceNoticesAreExactlyFifteenBytes)
