@@ -9,6 +9,8 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -192,7 +194,16 @@ struct RequestsMadeOnce
 };
 
 /** A protocol object's queue as the harnesses keep it: the requests it submitted, in order,
-    each offered the messages as the port object offers them to its head. */
+    each offered the messages as the port object offers them to its head.
+
+    A message offered to every queued request (head `anyHead`) meets them in queue order until
+    one claims it. With an answer key (`answerKeyByte`), it meets only the requests whose byte
+    at that index equals its own, in the same order: the framing's answers repeat their request's
+    command there, but for the replies known by their length alone (`answersByLength`), which
+    still meet every request. Which request claims a message is then the same, as a request
+    that does not carry the answer's command turns it away; LUMEN_FUZZ_VERIFY_INDEX (and the
+    replaying test program, always) offers every message to every request and stops the process
+    when one the key would have passed over claims it. */
 struct QueuedRequests
 {
     using SendData = juce::KIV_MIDI_IO::SendData;
@@ -202,6 +213,12 @@ struct QueuedRequests
     // of a MidiMessage loses a longer message's storage).
     std::vector<std::unique_ptr<SendData>> own;
     static constexpr size_t maxItems = 4096;
+
+    int answerKeyByte = -1;             ///< no key: a message meets every request
+    std::vector<int> answersByLength;   ///< lengths of the replies that name no command
+
+    QueuedRequests() = default;
+    QueuedRequests (int keyByte, std::vector<int> byLength) : answerKeyByte (keyByte), answersByLength (std::move (byLength)) {}
 
     /** A member reply check of `proto` as the port object calls it (null stays null); while a
         kind is being made once, bound to whichever protocol object the input under way has. */
@@ -224,7 +241,7 @@ struct QueuedRequests
         request->check = std::move (check);
         request->completion = std::move (completion);
         request->sendCount = 1;   // a reply answers a request that has gone out
-        items.push_back (request.get());
+        push (request.get());
         (recording != nullptr ? recording->kinds.back() : own).push_back (std::move (request));
     }
     void add (const std::vector<uint8_t>& bytes, SendData::Check check) { add (bytes.data(), bytes.size(), std::move (check)); }
@@ -251,24 +268,23 @@ struct QueuedRequests
             items.reserve (items.size() + once->kinds[once->next].size());
             for (const auto& r : once->kinds[once->next])
                 if (items.size() < maxItems)
-                    items.push_back (r.get());
+                    push (r.get());
         }
         ++once->next;
     }
 
-    /** Offers `m` to request `i`: true when its check claimed it (answered and refused
-        requests leave, as they leave the port object's queue). */
-    bool offer (size_t i, const juce::MidiMessage& m)
+    /** Offers `m` to `head`: true when its check claimed it (answered and refused requests
+        leave, as they leave the port object's queue). */
+    bool offer (SendData* head, const juce::MidiMessage& m)
     {
-        if (i >= items.size() || items[i]->check == nullptr)
+        if (head->check == nullptr)
             return false;
-        SendData* head = items[i];
         const auto& check = head->check;   // a check may queue further requests; the request stays where it is
         const int r = check (m, head);
-        if ((r == juce::SEND_CHECK_DONE || r == juce::SEND_CHECK_REFUSED) && i < items.size() && items[i] == head)
-            items.erase (items.begin() + (long) i);
+        if (r == juce::SEND_CHECK_DONE || r == juce::SEND_CHECK_REFUSED)
+            remove (head);
         else if (r == juce::SEND_CHECK_CLEAR_QUEUE)
-            items.clear();
+            clear();
         return r != juce::SEND_CHECK_NOT_MINE;
     }
 
@@ -281,12 +297,9 @@ struct QueuedRequests
         {
             bool claimed = false;
             if (m.head == FuzzMessage::anyHead)
-            {
-                for (size_t i = 0; i < items.size() && ! claimed; ++i)
-                    claimed = offer (i, m.message);
-            }
-            else if (m.head != FuzzMessage::noHead)
-                claimed = offer ((size_t) m.head, m.message);
+                claimed = offerInTurn (m.message);
+            else if (m.head != FuzzMessage::noHead && (size_t) m.head < items.size())
+                claimed = offer (items[(size_t) m.head], m.message);
             if (! claimed)
                 proto.handleIncomingMidiMessage (nullptr, m.message);
         }
@@ -294,7 +307,86 @@ struct QueuedRequests
 
 private:
     RequestsMadeOnce* recording = nullptr;   // the kind being made once, while it is
+    std::array<std::vector<SendData*>, 256> byKey;   // the queue by the requests' key byte, in order
+
+    static const bool verifying;
+
+    std::vector<SendData*>* bucketOf (const SendData* r)
+    {
+        if (answerKeyByte < 0 || r->message.getRawDataSize() <= answerKeyByte)
+            return nullptr;
+        return &byKey[r->message.getRawData()[answerKeyByte]];
+    }
+
+    void push (SendData* r)
+    {
+        items.push_back (r);
+        if (auto* bucket = bucketOf (r))
+            bucket->push_back (r);
+    }
+
+    void remove (SendData* r)
+    {
+        if (auto it = std::find (items.begin(), items.end(), r); it != items.end())
+            items.erase (it);
+        if (auto* bucket = bucketOf (r))
+            if (auto it = std::find (bucket->begin(), bucket->end(), r); it != bucket->end())
+                bucket->erase (it);
+    }
+
+    void clear()
+    {
+        items.clear();
+        for (auto& bucket : byKey)
+            bucket.clear();
+    }
+
+    /** The requests a message offered to all may answer, when the key tells: those of its
+        key, else null (every request). */
+    const std::vector<SendData*>* candidatesFor (const juce::MidiMessage& m) const
+    {
+        const int n = m.getRawDataSize();
+        if (answerKeyByte < 0 || n <= answerKeyByte
+            || std::find (answersByLength.begin(), answersByLength.end(), n) != answersByLength.end())
+            return nullptr;
+        return &byKey[m.getRawData()[answerKeyByte]];
+    }
+
+    bool offerInTurn (const juce::MidiMessage& m)
+    {
+        const auto* candidates = candidatesFor (m);
+        if (candidates != nullptr && ! verifying)
+        {
+            // Indexed, as a check may queue requests of the same key meanwhile.
+            for (size_t k = 0; k < candidates->size(); ++k)
+                if (offer ((*candidates)[k], m))
+                    return true;
+            return false;
+        }
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            SendData* head = items[i];
+            const bool candidate = candidates == nullptr || std::find (candidates->begin(), candidates->end(), head) != candidates->end();
+            if (offer (head, m))
+            {
+                if (! candidate)
+                {
+                    std::fprintf (stderr, "fuzz harness: a request whose key byte %d is %02x claimed an answer whose byte is %02x\n",
+                                  answerKeyByte, head->message.getRawData()[answerKeyByte], m.getRawData()[answerKeyByte]);
+                    std::abort();
+                }
+                return true;
+            }
+        }
+        return false;
+    }
 };
+
+#ifdef LUMEN_FUZZ_REPLAY
+inline const bool QueuedRequests::verifying = true;
+#else
+inline const bool QueuedRequests::verifying = std::getenv ("LUMEN_FUZZ_VERIFY_INDEX") != nullptr;
+#endif
 
 /** Opens a pair of ports of the virtual MIDI service with the real port object, so that the
     transfers that first ask whether the device's ports are open start; what is written to them

@@ -17,7 +17,9 @@ namespace lumen::fuzz
 struct OfflineFramingA final : KivMidiTransmissionFramingA
 {
     using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
-    QueuedRequests queued;
+    // A framing-A answer repeats its request's command (byte 4); the version reply (45 bytes)
+    // and the capture-slot count reply (37 bytes) are known by their length alone.
+    QueuedRequests queued { 4, { 45, 37 } };
 
     bool portsOpen() const override { return true; }
     void submit (const SysexBytes& bytes, Check check, Completion completion) override
