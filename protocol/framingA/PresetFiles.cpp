@@ -225,8 +225,22 @@ std::optional<juce::MemoryBlock> readFileOfKind (const FramingATraits& t, const 
     const auto kind = kindOfSize (t, file.getSize());
     if (std::find (kinds.begin(), kinds.end(), kind) == kinds.end())
         return std::nullopt;
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || kindOfSize (t, (juce::int64) bytes.getSize()) != kind)
+    // Read at the size the kind was told from, in one piece: a file of all presets is a
+    // megabyte. A file that changed size meanwhile is not read.
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.getTotalLength() <= 0 || kindOfSize (t, in.getTotalLength()) != kind)
+        return std::nullopt;
+    const auto size = (size_t) in.getTotalLength();
+    juce::MemoryBlock bytes (size);
+    size_t got = 0;
+    while (got < size)
+    {
+        const int n = in.read (static_cast<char*> (bytes.getData()) + got, (int) (size - got));
+        if (n <= 0)
+            return std::nullopt;
+        got += (size_t) n;
+    }
+    if (! in.isExhausted())
         return std::nullopt;
     return bytes;
 }
