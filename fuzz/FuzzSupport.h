@@ -8,6 +8,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -73,11 +76,33 @@ inline void startJuce()
 /** The process's scratch folder (the one startJuce made). */
 inline juce::File scratchFolder() { return juce::File (juce::String (getenv ("HOME"))); }
 
+/** Writes `data` over the file at `f`, in place: the memory file system then keeps the pages
+    of the last input's file instead of freeing them and taking fresh ones (the framework's
+    replacing write goes through a temporary file and a rename, which cost more than the
+    parsing of a small input). */
+inline void writeInPlace (const juce::File& f, const uint8_t* data, size_t size)
+{
+    const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0)
+        std::abort();
+    size_t done = 0;
+    while (done < size)
+    {
+        const auto n = ::pwrite (fd, data + done, size - done, (off_t) done);
+        if (n <= 0)
+            std::abort();
+        done += (size_t) n;
+    }
+    if (::ftruncate (fd, (off_t) size) != 0)
+        std::abort();
+    ::close (fd);
+}
+
 /** A scratch file holding `data`, named `name` in the scratch folder. */
 inline juce::File writeScratch (const juce::String& name, const uint8_t* data, size_t size)
 {
     auto f = scratchFolder().getChildFile (name);
-    f.replaceWithData (data, size);
+    writeInPlace (f, data, size);
     return f;
 }
 

@@ -27,11 +27,17 @@ struct OfflineB final : KivMidiTransmissionBorel
     void submit (const framingB::Bytes&, Check, Completion, int, Failed, int) override {}
 };
 
-std::vector<uint8_t> fileBytes (const uint8_t* content, size_t n, uint8_t sizeChoice, const std::vector<size_t>& sizes)
+/** The file's bytes, in a buffer kept for the process: a file of all presets is a megabyte,
+    and a fresh one every input had the allocator map and fault in new pages each time. */
+const std::vector<uint8_t>& fileBytes (const uint8_t* content, size_t n, uint8_t sizeChoice, const std::vector<size_t>& sizes)
 {
+    static std::vector<uint8_t> b;
     if (sizeChoice >= sizes.size() || sizes[sizeChoice] == 0)
-        return { content, content + n };
-    std::vector<uint8_t> b (sizes[sizeChoice], 0);
+    {
+        b.assign (content, content + n);
+        return b;
+    }
+    b.assign (sizes[sizeChoice], 0);
     if (n == 0)
         return b;
     // The content repeated: one copy, then the bytes filled so far doubled until the size.
@@ -58,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (model < 5)
     {
         const auto& t = *models[model];
-        const auto bytes = fileBytes (data + 2, size - 2, sizeChoice,
+        const auto& bytes = fileBytes (data + 2, size - 2, sizeChoice,
                                       { presetfile::recordSizeOf (t), presetfile::oldRecordSizeOf (t),
                                         presetfile::allFileSizeOf (t), presetfile::oldAllFileSizeOf (t) });
         const auto file = lumen::fuzz::writeScratch ("preset" + presetfile::extension (t), bytes.data(), bytes.size());
@@ -73,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     else
     {
         // Borel's files are settings containers around the records.
-        const auto payload = fileBytes (data + 2, size - 2, sizeChoice,
+        const auto& payload = fileBytes (data + 2, size - 2, sizeChoice,
                                         { borelfile::recordSize, borelfile::oldRecordSize,
                                           borelfile::allFileSize, borelfile::oldAllFileSize });
         const auto file = lumen::fuzz::scratchFolder().getChildFile (juce::String ("preset") + borelfile::extension);
         if ((data[1] & 8) != 0)
-            file.replaceWithData (payload.data(), payload.size());
+            lumen::fuzz::writeInPlace (file, payload.data(), payload.size());
         else
             juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(),
                                                   file.getFullPathName());
