@@ -58,9 +58,8 @@ std::vector<uint8_t> pairUnpack (const uint8_t* packed, size_t groups)
 
 std::array<uint8_t, 3> pairPack16 (uint16_t value)
 {
-    const uint8_t bytes[2] = { (uint8_t) (value & 0xFF), (uint8_t) (value >> 8) };
-    const auto p = pairPack (bytes, 2);
-    return { p[0], p[1], p[2] };
+    const uint8_t x = (uint8_t) (value & 0xFF), y = (uint8_t) (value >> 8);
+    return { (uint8_t) (x >> 6), (uint8_t) (((x & 0x3F) << 1) | (y >> 7)), (uint8_t) (y & 0x7F) };
 }
 
 uint16_t pairUnpack16 (const uint8_t* packed)
@@ -79,10 +78,19 @@ SysexBytes sevenBitPack (const uint8_t* data, size_t n)
 {
     // Bit b of the data (low bit of each byte first) is bit b % 7 of packed byte b / 7.
     SysexBytes out (sevenBitPackedSize (n), 0);
+    // Seven whole bytes are eight packed bytes: those go a group at a time, the rest bit-wise.
+    size_t i = 0, o = 0;
+    for (; i + 7 <= n; i += 7, o += 8)
+    {
+        uint64_t group = 0;
+        for (int k = 0; k < 7; ++k)
+            group |= (uint64_t) data[i + (size_t) k] << (8 * k);
+        for (int k = 0; k < 8; ++k)
+            out[o + (size_t) k] = (uint8_t) ((group >> (7 * k)) & 0x7F);
+    }
     uint32_t pending = 0;
     int bits = 0;
-    size_t o = 0;
-    for (size_t i = 0; i < n; ++i)
+    for (; i < n; ++i)
     {
         pending |= (uint32_t) data[i] << bits;
         bits += 8;

@@ -32,6 +32,8 @@ TEST (PairPacking, KnownPairsAndRoundTrip)
     {
         EXPECT_EQ (pairPack (c.in), c.packed);
         EXPECT_EQ (pairUnpack (c.packed.data(), 1), c.in);
+        const auto word = pairPack16 ((uint16_t) (c.in[0] | (c.in[1] << 8)));
+        EXPECT_EQ (SysexBytes (word.begin(), word.end()), c.packed);
     }
 
     std::vector<uint8_t> all (256);
