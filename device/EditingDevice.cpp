@@ -1,4 +1,5 @@
 #include "device/EditingDevice.h"
+#include "device/FramingAInstances.h"
 #include "device/ChainOrder.h"
 #include "device/IRDevice.h"
 #include "device/MirrorReads.h"

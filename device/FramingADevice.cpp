@@ -1,4 +1,5 @@
 #include "device/ModelDeviceEditions.h"
+#include "device/FramingAInstances.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
 #include "device/DrumLoopDevice.h"

@@ -2,6 +2,7 @@
 // mirror and protocol object.
 
 #include "device/IRDevice.h"
+#include "device/FramingAInstances.h"
 #include "device/MirrorReads.h"
 #include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"

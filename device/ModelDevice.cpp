@@ -1,6 +1,7 @@
 #include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/PresetLibrary.h"
+#include "device/SettingsDevice.h"
 
 #include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
@@ -62,6 +63,12 @@ juce::KIV_MIDI_IO* port()
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
     return midi != nullptr ? midi->getMidiIO() : nullptr;
+}
+
+bool SettingsDevice::linkOpen() const
+{
+    auto* io = port();
+    return io != nullptr && io->isInputOpen() && io->isOutputOpen();
 }
 } // namespace device
 

@@ -5,7 +5,6 @@
 #include "device/ToolbarDevice.h"
 #include "device/ValueTips.h"
 #include "device/WidgetMirror.h"
-#include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -82,10 +81,6 @@ ModelDevice* forId (int deviceId);
 /** The device of the model recognised on the ports (ModelerConfig), or null. */
 ModelDevice* connected();
 
-/** The framing-A model's protocol object and data mirror (made on first use), or null for an id
-    of another framing. */
-KivMidiTransmissionFramingA* framingAProtocol (int deviceId);
-UserDataFramingA* framingAMirror (int deviceId);
 /** Destroys every model's protocol object, then every data mirror: the window's teardown. */
 void destroyInstances();
 } // namespace device

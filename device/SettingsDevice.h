@@ -27,6 +27,10 @@ class SettingsDevice
 public:
     virtual ~SettingsDevice() = default;
 
+    /** Whether the device link's input and output ports are both open, so that what is asked
+        or written now can reach the device. */
+    bool linkOpen() const;
+
     //==============================================================================
     /** The settings block's size (Borel: its global parameters). */
     virtual int blockSize() const = 0;

@@ -1,6 +1,7 @@
 // The framing-A editions of the settings, drum and looper, and boot picture facets: they reach
 // the model's protocol object and data mirror each time they are used.
 #include "device/ModelDeviceEditions.h"
+#include "device/FramingAInstances.h"
 #include "device/BootPictureDevice.h"
 #include "device/DrumLoopDevice.h"
 #include "device/MirrorReads.h"

@@ -1,7 +1,6 @@
 #include "panels/common/PanelServices.h"
 #include "app/CommonCode.h"
 #include "app/LanguageManager.h"
-#include "link/KivMidi.h"
 
 #include <map>
 
@@ -29,11 +28,6 @@ void PanelServices::reset()
     {
         auto* host = CommonCode::GetInstancePtr()->getOverlayHost();
         return host != nullptr ? host->getMagnifier() : nullptr;
-    };
-    port = []() -> juce::KIV_MIDI_IO*
-    {
-        auto* midi = KivMidi::getInstanceWithoutCreating();
-        return midi != nullptr ? midi->getMidiIO() : nullptr;
     };
     openPopupPanel = [] (std::unique_ptr<juce::Component> panel)
     {

@@ -6,10 +6,8 @@
 
 #include "app/DisplayConfig.h"
 
-namespace juce { class KIV_MIDI_IO; }
-
-/** What the editing panels use of the interface services and the device link, behind one seam.
-    Every entry starts wired to the real service (CommonCode, LanguageManager, KivMidi); tests
+/** What the editing panels use of the interface services, behind one seam.
+    Every entry starts wired to the real service (CommonCode, LanguageManager); tests
     replace single entries (display documents of their own, a magnifier of their own).
     Message thread only. */
 struct PanelServices
@@ -29,8 +27,6 @@ struct PanelServices
     std::function<int()> languageType;
     /** The window's zoom holder that receives the popups, or null. */
     std::function<juce::Component*()> magnifier;
-    /** The port object, or null while the device link does not exist. */
-    std::function<juce::KIV_MIDI_IO*()> port;
     /** Puts a panel into the single popup-panel slot over the magnifier (null only empties it),
         and closes the panel in the slot (deleted on the next turn of the message loop). */
     std::function<void (std::unique_ptr<juce::Component>)> openPopupPanel;

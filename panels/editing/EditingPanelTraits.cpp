@@ -1,6 +1,5 @@
 #include "EditingPanelTraits.h"
 #include "catalogue/DeviceId.h"
-#include "device/ModelDevice.h"
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivSendReturnComponent.h"
 
@@ -8,12 +7,6 @@
 
 namespace
 {
-/** The model's mirror and protocol object as its device reaches them. */
-template <int deviceId>
-UserDataFramingA& mirrorOf() { return *device::framingAMirror (deviceId); }
-template <int deviceId>
-KivMidiTransmissionFramingA& protocolOf() { return *device::framingAProtocol (deviceId); }
-
 using PatchLevel = KivMultiPatchLevelComponent;
 std::unique_ptr<PatchLevel> twoThumbPatchLevel (int id) { return std::make_unique<PatchLevel> (PatchLevel::twoThumbLayout (id)); }
 std::unique_ptr<PatchLevel> threeThumbPatchLevel (int id) { return std::make_unique<PatchLevel> (PatchLevel::threeThumbLayout (id, false)); }
@@ -92,8 +85,6 @@ EditingPanelTraits ostraRow()
     EditingPanelTraits t;
     t.modelName = "Ostra";
     t.deviceId = DEVICE_ID_OSTRA;
-    t.mirror = mirrorOf<DEVICE_ID_OSTRA>;
-    t.protocol = protocolOf<DEVICE_ID_OSTRA>;
     ostraFamily (t);
     t.ampModelCount = 39;
     t.chooserRows = 49;          // 39 amps + 10 capture rows
@@ -112,8 +103,6 @@ EditingPanelTraits ostraPlusRow()
     EditingPanelTraits t;
     t.modelName = "OstraPlus";
     t.deviceId = DEVICE_ID_OSTRAPLUS;
-    t.mirror = mirrorOf<DEVICE_ID_OSTRAPLUS>;
-    t.protocol = protocolOf<DEVICE_ID_OSTRAPLUS>;
     ostraFamily (t);
     t.ampModelCount = 45;
     t.chooserRows = 55;          // 45 amps + 10 capture rows
@@ -176,8 +165,6 @@ EditingPanelTraits cindraRow()
     t.changeTips.sideKnob = EditingPanelTraits::ChangeTip::byKind;
     t.comboAmpWithoutCabinet = true;   // a combo amp stands alone when the cabinet is off
     t.deviceId = DEVICE_ID_CINDRA;
-    t.mirror = mirrorOf<DEVICE_ID_CINDRA>;
-    t.protocol = protocolOf<DEVICE_ID_CINDRA>;
     blocksOneToTen (t);
     t.ampModelCount = 1000;      // no capture entries
     t.chooserRows = 39;
@@ -245,8 +232,6 @@ EditingPanelTraits borelPlusRow()
     t.compressorViewFollows = false;   // its pages place no compressor view
     t.comboAmpWithoutCabinet = false;
     t.deviceId = DEVICE_ID_BORELPLUS;
-    t.mirror = mirrorOf<DEVICE_ID_BORELPLUS>;
-    t.protocol = protocolOf<DEVICE_ID_BORELPLUS>;
     threeScenes (t, 31);
     t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inBlockByte,
                                       { { 1, &ModelerConfig::efxNameListForCmp },
@@ -269,8 +254,6 @@ EditingPanelTraits elvarRow()
     t.compressorViewFollows = true;
     t.comboAmpWithoutCabinet = false;
     t.deviceId = DEVICE_ID_ELVAR;
-    t.mirror = mirrorOf<DEVICE_ID_ELVAR>;
-    t.protocol = protocolOf<DEVICE_ID_ELVAR>;
     threeScenes (t, 33);
     t.swapRules = editing::SwapRules (editing::SwapRules::Flag::inBlockByte,
                                       { { 1, &ModelerConfig::efxNameListForCmp },

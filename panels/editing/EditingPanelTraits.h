@@ -24,7 +24,6 @@ struct ChainIconPlace
 } // namespace editing
 class KivMultiPatchLevelComponent;
 class KivSendReturnComponent;
-class KivMidiTransmissionFramingA;
 
 /** Everything in which the editing panels of the framing-A models differ, as data.
     The panel family (KivEditingPanel, its chooser, routing box and side list) takes
@@ -37,11 +36,6 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 
     RowField<const char*> modelName;       ///< "Ostra"
     RowField<int> deviceId;                ///< DEVICE_ID_*
-
-    /** The model's data mirror and protocol object (process-wide singletons), for the panels
-        that do not yet reach them through the model's device; the editing panel family does. */
-    RowField<UserDataFramingA& (*)()> mirror;
-    RowField<KivMidiTransmissionFramingA& (*)()> protocol;
 
     /** Amp models from this index on are the user amp captures, shown with the "NAM" record;
         the amp chooser lists this many amp entries before the capture rows. */
@@ -180,7 +174,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 
 /** Every field of an EditingPanelTraits row, for the completeness checks. */
 #define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
-    X (modelName) X (deviceId) X (mirror) X (protocol) X (ampModelCount) X (chooserRows)      \
+    X (modelName) X (deviceId) X (ampModelCount) X (chooserRows)      \
     X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth)   \
     X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
     X (reordersChain) X (chainLeft) X (chainLastCentre)      \

@@ -85,7 +85,7 @@ private:
     /** Borel: one of its USB controllers. */
     void sendUsb (device::SettingsDevice::Usb which, int value);
     /** The model's settings facet. */
-    device::SettingsDevice& settings() const;
+    device::SettingsDevice& settings() const override;
     /** The CC number of CC-table entry `entry` (the entry itself while the table is short). */
     int ccOfEntry (int entry) const;
     /** Makes the changes to the framing-A system settings block as one step (nothing when the

@@ -16,12 +16,6 @@ const juce::Colour disabledColour (0xffb4b4b4);  // Kiv_Label_Disabled_Colour
 const juce::Colour chosenColour (0xfff4cc10);    // Kiv_Label_Choose_Colour
 
 juce::Image artwork (const char* name) { return getPanelServices().getImage (juce::String (name) + "_png"); }
-
-bool portsOpen()
-{
-    auto* io = getPanelServices().port();
-    return io != nullptr && io->isInputOpen() && io->isOutputOpen();
-}
 } // namespace
 
 //==============================================================================
@@ -103,8 +97,8 @@ KivPedalSettingPanelOstraFamily::KivPedalSettingPanelOstraFamily (const OstraSet
     }
 
     refresh();
-    if (portsOpen())
-        settingsparts::settingsOf (traits.deviceId).readPedals();
+    if (auto& s = settingsparts::settingsOf (traits.deviceId); s.linkOpen())
+        s.readPedals();
 }
 
 KivPedalSettingPanelOstraFamily::~KivPedalSettingPanelOstraFamily()
@@ -127,7 +121,7 @@ void KivPedalSettingPanelOstraFamily::writePedalBytes (const std::vector<uint8_t
     if (sceneSize <= (size_t) pedal2MaxByte || newScene.size() < sceneSize
         || ! s.setSceneBytes (pedalModeByte, newScene.data() + pedalModeByte, (size_t) (pedal2MaxByte - pedalModeByte + 1)))
         return;
-    if (portsOpen())
+    if (s.linkOpen())
         s.writePedals();
     s.copyPedalsToAllScenes();
     if (announce)

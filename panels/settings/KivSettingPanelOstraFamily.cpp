@@ -126,6 +126,11 @@ KivSettingPanelOstraFamily::~KivSettingPanelOstraFamily()
 }
 
 //==============================================================================
+device::SettingsDevice& KivSettingPanelOstraFamily::settings() const
+{
+    return settingsparts::settingsOf (traits.deviceId);
+}
+
 void KivSettingPanelOstraFamily::editBlock (const std::vector<device::SettingsEdit>& edits)
 {
     auto& s = settingsparts::settingsOf (traits.deviceId);

@@ -55,6 +55,7 @@ public:
     std::unique_ptr<KivImageLanguage> routingPicture;
 
 private:
+    device::SettingsDevice& settings() const override;
     void timerCallback (int timerId) override;
     void overlayNotification (int id, void* data, int size) override;
     void volumeValueChanged (KivSettingVolumeComponent* fader) override;

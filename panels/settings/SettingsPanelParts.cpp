@@ -6,7 +6,6 @@
 #include "app/LanguageManager.h"
 #include "device/ModelDevice.h"
 #include "device/SettingsDevice.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
@@ -193,8 +192,7 @@ void KivSettingsPanelBase::flushPendingSend()
 
 bool KivSettingsPanelBase::canSend() const
 {
-    auto* io = getPanelServices().port();
-    return ! deviceGone && io != nullptr && io->isInputOpen() && io->isOutputOpen();
+    return ! deviceGone && settings().linkOpen();
 }
 
 void KivSettingsPanelBase::showKnobTip (KivKnob* k)

@@ -126,6 +126,8 @@ protected:
     /** Sends the settings gathered for the 100-ms step. */
     virtual void sendPending() = 0;
 
+    /** The settings facet of the panel's model. */
+    virtual device::SettingsDevice& settings() const = 0;
     /** True while the device is there and both ports are open. */
     bool canSend() const;
     void showKnobTip (KivKnob* knob);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "device/ModelDevice.h"
+#include "device/FramingAInstances.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
 #include "device/DrumLoopDevice.h"

@@ -85,7 +85,7 @@ class CapturePanel : public ::testing::TestWithParam<CaptureModel>
 protected:
     void SetUp() override
     {
-        auto& m = env.traits.mirror();
+        auto& m = mirrorOf (env.traits);
         slots = (int) device->getState().captures.size();
         m.setCaptureSlotCount (slots, 0);
         m.setSelectedCaptureSlot (0);
@@ -132,7 +132,7 @@ protected:
 
 TEST_P (CapturePanel, ListsTheSlotsAndKeepsTheChoiceInTheMirror)
 {
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     m.setCaptureSlotCount (4, 0);
     m.resetCaptureNames (4);
     m.setCaptureName (0, "Plexi");
@@ -175,7 +175,7 @@ TEST_P (CapturePanel, ImportsReachTheSelectedSlotOfTheDevice)
 {
     auto& p = open();
     Mouse::click (p, p.getSlotLabel (2)->getBounds().getCentre());
-    ASSERT_EQ (env.traits.mirror().getSelectedCaptureSlot(), 2);
+    ASSERT_EQ (mirrorOf (env.traits).getSelectedCaptureSlot(), 2);
 
     struct Case
     {

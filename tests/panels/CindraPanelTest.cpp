@@ -40,7 +40,7 @@ protected:
         env.setSceneByte (MODULE_DLY, 3);
         env.setSceneByte (MODULE_IR, 3);
         env.setSceneByte (patchLevelPositionByte, 0);
-        editing::setDeviceStateByte (env.traits.mirror(), 1, 3);   // chain position 3: the amp
+        editing::setDeviceStateByte (mirrorOf (env.traits), 1, 3);   // chain position 3: the amp
     }
 
     std::unique_ptr<KivInstrumentPanelCindra> loadedPanel()
@@ -110,7 +110,7 @@ TEST_F (CindraPanel, ClicksSelectBlocksByChainPosition)
     // The cabinet icon shows the amp page and selects the cabinet's position (4, patch level last).
     Mouse::click (*panel, centreOf (*panel->irIcon));
     expectSelections ({ 4 });
-    EXPECT_EQ (editing::deviceStateByte (env.traits.mirror(), 1), 4);
+    EXPECT_EQ (editing::deviceStateByte (mirrorOf (env.traits), 1), 4);
 
     // The delay's page opens; the shade beside it closes it and selects the amp (position 3).
     env.device.clearLog();
@@ -132,7 +132,7 @@ TEST_F (CindraPanel, ClicksSelectBlocksByChainPosition)
 TEST_F (CindraPanel, EditsReachTheSimulatedDevice)
 {
     auto panel = loadedPanel();
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
     ASSERT_NE (knob, nullptr);
     const int knobCC = m.getCurrentPresetMidiCC (MODULE_AMP, 0);
@@ -165,7 +165,7 @@ TEST_F (CindraPanel, EditsReachTheSimulatedDevice)
 TEST_F (CindraPanel, ControlsWithoutBindingAddressNoController)
 {
     auto panel = loadedPanel();
-    const int ampKnob = env.traits.mirror().getCurrentPresetMidiCC (MODULE_AMP, 0);
+    const int ampKnob = mirrorOf (env.traits).getCurrentPresetMidiCC (MODULE_AMP, 0);
     for (auto [id, expected] : { std::pair<const char*, int> { "3 0", ampKnob }, { "3 -1", -1 }, { "3 40", -1 },
                                  { "3 300", -1 }, { "99 0", -1 }, { "", -1 } })
         EXPECT_EQ (panel->resolveControlId (id), expected) << id;

@@ -77,13 +77,13 @@ class DeviceSettings : public ::testing::TestWithParam<Model>
 protected:
     DeviceSettings() : device (GetParam().device()), env (*device, GetParam().row())
     {
-        EXPECT_TRUE (env.traits.mirror().setSystemSettings (device->getState().systemSettings));
+        EXPECT_TRUE (mirrorOf (env.traits).setSystemSettings (device->getState().systemSettings));
     }
 
-    void setByte (int index, uint8_t value) { EXPECT_TRUE (env.traits.mirror().setSystemSettingsByte (index, value)); }
+    void setByte (int index, uint8_t value) { EXPECT_TRUE (mirrorOf (env.traits).setSystemSettingsByte (index, value)); }
     uint8_t byte (int index) const
     {
-        const int value = env.traits.mirror().getSystemSettingsByte (index);
+        const int value = mirrorOf (env.traits).getSystemSettingsByte (index);
         EXPECT_GE (value, 0) << "no settings byte " << index;
         return (uint8_t) value;
     }
@@ -236,7 +236,7 @@ TEST_P (RoutingModels, ABlockWriteWaitingBehindAnOperationCarriesTheLevelsOfWhen
     setByte (routing, 0x01);
     setByte (record, 50);
     auto panel = open();
-    auto& ops = device::operationsFor (env.traits.mirror().traits.deviceId);
+    auto& ops = device::operationsFor (mirrorOf (env.traits).traits.deviceId);
     auto ticket = ops.start (device::Operations::Kind::save);
     ASSERT_TRUE (ticket);
     panel->toggle (C::reampToggle)->triggerClick();
@@ -249,7 +249,7 @@ TEST_P (RoutingModels, ABlockWriteWaitingBehindAnOperationCarriesTheLevelsOfWhen
     ASSERT_FALSE (b.empty());
     EXPECT_EQ (b.back()[record], 80);
     EXPECT_EQ (b.back()[routing], 0x02);
-    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().getSystemSettings());
+    EXPECT_EQ (device->getState().systemSettings, mirrorOf (env.traits).getSystemSettings());
 }
 
 TEST_P (RoutingModels, ResetFromReampSendsEachStepThenTheLevels)
@@ -269,7 +269,7 @@ TEST_P (RoutingModels, ResetFromReampSendsEachStepThenTheLevels)
 TEST_P (InputModels, KnobsAndLevelsGoOutOnTheirTableEntries)
 {
     {
-        auto& m = env.traits.mirror();
+        auto& m = mirrorOf (env.traits);
         ASSERT_TRUE (m.setCCOfEntry (87, 40));   // threshold
         ASSERT_TRUE (m.setCCOfEntry (88, 41));   // decay
         ASSERT_TRUE (m.setCCOfEntry (90, 44));   // recording level
@@ -327,7 +327,7 @@ TEST_P (ElvarSettings, TheWholeBlockGoesOutPaddedToTwelvePairs)
     ASSERT_EQ (block.size(), 24u);
     EXPECT_EQ (block[22], 0x5A);
     EXPECT_EQ (block[23], 0);
-    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().getSystemSettings());
+    EXPECT_EQ (device->getState().systemSettings, mirrorOf (env.traits).getSystemSettings());
 
     // OK sends nothing but a level moved within the last tick.
     panel->fader (C::playbackFader)->setVolume (61, true);
@@ -539,7 +539,7 @@ TEST (SettingsRows, ARowThatLeavesAFactUnsetIsRefusedByName)
 
 TEST_P (DeviceSettings, MidiChartShowsEveryTableEntryWithItsControllerNumber)
 {
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     ASSERT_TRUE (m.setCCOfEntry (1, 20));
     ASSERT_TRUE (m.setCCOfEntry (m.getCCTableSize() - 1, 99));
     registerSettingsPanels();
@@ -644,7 +644,7 @@ TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
     const int functionByte = elvarModel ? 121 : 125;
     setScene (functionByte, 3);
     setScene (122, 7);   // Elvar's Ctrl2: DLY
-    ASSERT_TRUE (env.traits.mirror().setCCOfEntry (79, 30));
+    ASSERT_TRUE (mirrorOf (env.traits).setCCOfEntry (79, 30));
     auto panel = openPedal();
     EXPECT_EQ (panel->functionLabels[0]->getText(), elvarModel ? "NG" : "AMP");
 
@@ -675,7 +675,7 @@ TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
     // BorelPlus copies the EXP function into every scene and announces the edit afterwards.
     if (GetParam().name == std::string ("BorelPlus"))
     {
-        const auto editBuffer = env.traits.mirror().getEditBuffer();
+        const auto editBuffer = mirrorOf (env.traits).getEditBuffer();
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ (editBuffer[(size_t) (s * 126 + 125)], 5);
         EXPECT_NE (std::find (bus.ids.begin(), bus.ids.end(), NOTIFY_PRESET_EDITED), bus.ids.end());

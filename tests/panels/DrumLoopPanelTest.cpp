@@ -281,7 +281,7 @@ protected:
         EXPECT_TRUE (mirror().setLoopBlock ({ s.loop.begin(), s.loop.end() }));
     }
 
-    UserDataFramingA& mirror() const { return env.traits.mirror(); }
+    UserDataFramingA& mirror() const { return mirrorOf (env.traits); }
     const CCTableLayout& cc() const { return mirror().traits.cc; }
     int ccNumber (int entry) const { return env.cc (entry); }
 

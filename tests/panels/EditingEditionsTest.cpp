@@ -40,7 +40,7 @@ struct Connected
     {
         // Each test registers them: a test before it may have emptied the factory.
         registerPanelFamilies();
-        auto& m = e.traits.mirror();
+        auto& m = mirrorOf (e.traits);
         const uint8_t withWahAndVolume[12] = { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 };
         const uint8_t tenBlocks[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
         for (int k = 0; k < 12; ++k)
@@ -131,7 +131,7 @@ TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
         Connected c (k.edition);
         auto& panel = *c.panel;
         auto& chooser = c.chooser();
-        auto& m = k.edition.traits.mirror();
+        auto& m = mirrorOf (k.edition.traits);
         const int slotsBefore = m.getCaptureSlotCount();
         m.setCaptureSlotCount (m.traits.captureSlotLimit, 0);   // as the device's capture count reply leaves it
         if (m.traits.captureSlotLimit > 0)
@@ -311,7 +311,7 @@ TEST (EditingEditions, TheLibraryCabinetChoosesTheSlotHoldingThePresetsIRAndStor
     for (const auto* edition : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
     {
         Connected c (*edition);
-        auto& m = edition->traits.mirror();
+        auto& m = mirrorOf (edition->traits);
         const int preset = editing::deviceStateByte (m, 0), library = m.traits.libraryIRCabinetIndex;
         const int cc66 = m.getCCOfEntry (66), last = m.getCollectionIRCount() - 1;
         ASSERT_GT (last, 5);

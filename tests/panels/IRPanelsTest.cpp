@@ -218,7 +218,7 @@ protected:
     }
     void TearDown() override { ShellFileChooser::set (nullptr); }
 
-    UserDataFramingA& mirror() { return GetParam().panel.mirror(); }
+    UserDataFramingA& mirror() { return mirrorOf (GetParam().panel); }
     /** Waits until the device has answered everything queued; returns what it received. */
     std::vector<Bytes> settle()
     {
@@ -278,7 +278,7 @@ TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOn
         EXPECT_EQ (countOf (sent, 0x6A, 0x01), 64);
         EXPECT_EQ (countOf (sent, 0x6C, 0x01), 1);
         // Cindra and BorelPlus keep no library curve: their devices do not know the command.
-        EXPECT_EQ (countOf (sent, 0x6B, 0x01), GetParam().panel.protocol().traits.libraryIRCurve ? 10 : 0);
+        EXPECT_EQ (countOf (sent, 0x6B, 0x01), protocolOf (GetParam().panel).traits.libraryIRCurve ? 10 : 0);
         EXPECT_EQ (device->requestCount (lumen::sim::SimRequest::unknown), 0);
         EXPECT_EQ (sent.back(), PanelEnvironment::controlChange (env.cc (66), c.slot));
         EXPECT_EQ (after.crc(), 1u);

@@ -71,7 +71,7 @@ protected:
 
     std::unique_ptr<lumen::sim::SimulatedDevice> device { GetParam().makeDevice() };
     PanelEnvironment env { *device, GetParam().traits };
-    UserDataFramingA& m = GetParam().traits.mirror();
+    UserDataFramingA& m = mirrorOf (GetParam().traits);
 };
 } // namespace
 
@@ -249,7 +249,7 @@ TEST (MicrophoneStand, StandsBeforeEveryMikedCabinetInsideThePanel)
         auto panel = env.loaded (model.makePanel());
         env.magnifier.addAndMakeVisible (panel.get());
         const int positionByte = 76 + 1;   // CC-table entry 67
-        for (int cabinet = 1; cabinet < model.traits.mirror().traits.micCabinetLimit; ++cabinet)
+        for (int cabinet = 1; cabinet < mirrorOf (model.traits).traits.micCabinetLimit; ++cabinet)
         {
             const int position = cabinet % 3;   // each place on a third of the cabinets
             env.setSceneByte (MODULE_IR, (uint8_t) cabinet);

@@ -5,6 +5,7 @@
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 
 #include "app/DisplayConfig.h"
+#include "device/FramingAInstances.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/ConfigLoader.h"
 #include "link/KivMessageManager.h"
@@ -20,6 +21,10 @@
 
 namespace lumen::test
 {
+/** The data mirror and protocol object of the model of an editing row, as the device holds them. */
+inline UserDataFramingA& mirrorOf (const EditingPanelTraits& row) { return *device::framingAMirror (row.deviceId); }
+inline KivMidiTransmissionFramingA& protocolOf (const EditingPanelTraits& row) { return *device::framingAProtocol (row.deviceId); }
+
 /** Records bus notification ids in order. */
 struct PanelBusRecorder : juce::KivMessageManagerListener
 {
@@ -135,7 +140,7 @@ struct PanelEnvironment
     {
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
         io = openDeviceLink (device);
-        traits.protocol().registerListener();
+        protocolOf (traits).registerListener();
 
         ModelerConfig::GetInstancePtr()->initConfig (device.getPortName());
         fillMirrorFromDevice();
@@ -193,7 +198,7 @@ struct PanelEnvironment
     void fillMirrorFromDevice()
     {
         const auto s = device.getState();
-        auto& m = traits.mirror();
+        auto& m = mirrorOf (traits);
         {
             EXPECT_TRUE (m.setCCTable (s.ccTable));
             m.setDeviceState (s.deviceState);
@@ -217,7 +222,7 @@ struct PanelEnvironment
         preset counts as unedited). */
     void setSceneByte (int index, uint8_t value, bool alsoStored = true)
     {
-        auto& m = traits.mirror();
+        auto& m = mirrorOf (traits);
         m.setCurrentSceneByte (index, value);
         const int slot = m.getDeviceStateByte (0);
         const int offset = m.getCurrentSceneIndex() * m.traits.scene.size;
@@ -225,7 +230,7 @@ struct PanelEnvironment
             m.setStoredPresetByte (slot, offset + index, value);
     }
 
-    uint8_t sceneByte (int index) const { return editing::sceneByte (traits.mirror(), index); }
+    uint8_t sceneByte (int index) const { return editing::sceneByte (mirrorOf (traits), index); }
 
     /** Tells the panels the current preset was loaded and lets them show it. */
     void announcePresetLoaded()
@@ -244,7 +249,7 @@ struct PanelEnvironment
         tips.clear();
         return panel;
     }
-    int cc (int entry) const { return editing::ccEntry (traits.mirror(), entry); }
+    int cc (int entry) const { return editing::ccEntry (mirrorOf (traits), entry); }
 
     /** The link is quiet (lumen::test::settleLink). */
     bool settleLink (int timeoutMs = 10000) { return lumen::test::settleLink (*io, timeoutMs); }

@@ -14,7 +14,7 @@ namespace
 /** A chain with modulation, delay and reverb side by side, amp model 5, the amp block selected. */
 void prepareScene (PanelEnvironment& env)
 {
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     const uint8_t order[12] = { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 };
     for (int k = 0; k < 12; ++k)
         env.setSceneByte (m.traits.scene.chainOrder + k, order[k]);
@@ -147,13 +147,13 @@ TEST_F (OstraPanel, PresetLoadShowsTheChainInStoredOrderWithTheRoutingMarks)
     EXPECT_EQ (panel->ampPageImage->getBounds(), juce::Rectangle<int> (217, 204, 300, 230));
     EXPECT_EQ (panel->ampPageControls.size(), 3);
     EXPECT_TRUE (panel->blockPageControls.isEmpty());
-    EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (env.traits.mirror().getUserPresetIndexName (editing::deviceStateByte (env.traits.mirror(), 0))));
+    EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (mirrorOf (env.traits).getUserPresetIndexName (editing::deviceStateByte (mirrorOf (env.traits), 0))));
 }
 
 TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
     ASSERT_NE (knob, nullptr);
     EXPECT_EQ (knob->getComponentID(), "3 0");
@@ -184,7 +184,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     Mouse::click (*panel, centreOf (*panel->dlyIcon));
-    EXPECT_EQ (editing::deviceStateByte (env.traits.mirror(), 1), MODULE_DLY);
+    EXPECT_EQ (editing::deviceStateByte (mirrorOf (env.traits), 1), MODULE_DLY);
     EXPECT_TRUE (panel->pageShade->isVisible());
     EXPECT_EQ (panel->blockPageControls.size(), 3);
     EXPECT_FALSE (panel->ampPageControls[0]->isEnabled());
@@ -200,7 +200,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
     env.device.clearLog();
     fader->mouseDoubleClick (Mouse::event (*fader, { 1, 1 }, { 1, 1 }));
     EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (
-                                   env.traits.mirror().getCurrentPresetMidiCC (MODULE_DLY, 1), (int) fader->getDefaultValue()) }));
+                                   mirrorOf (env.traits).getCurrentPresetMidiCC (MODULE_DLY, 1), (int) fader->getDefaultValue()) }));
     EXPECT_TRUE (panel->blockPageControls[0]->isEnabled());
     env.device.clearLog();
 
@@ -221,7 +221,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
 
 TEST_F (OstraPanel, DraggingAnIconWritesTheNewOrderAndSplitRoutingPairsTurnSerial)
 {
-    env.setSceneByte (env.traits.mirror().traits.scene.routing, 0x03);
+    env.setSceneByte (mirrorOf (env.traits).traits.scene.routing, 0x03);
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
 
     // Reverb to the front: modulation and delay stay adjacent (bit 1 kept), reverb leaves them (bit 0 cleared).
@@ -232,7 +232,7 @@ TEST_F (OstraPanel, DraggingAnIconWritesTheNewOrderAndSplitRoutingPairsTurnSeria
     const Bytes expectedOrder { 8, 0, 1, 2, 5, 3, 9, 4, 6, 7, 10, 11 };
     EXPECT_EQ (Bytes (sent[0].begin() + 6, sent[0].begin() + 18), expectedOrder);
     EXPECT_EQ (sent[0][18], 0x02);
-    EXPECT_EQ (env.device.getState().editBuffer[(size_t) env.traits.mirror().traits.scene.chainOrder], 8);   // the device took it
+    EXPECT_EQ (env.device.getState().editBuffer[(size_t) mirrorOf (env.traits).traits.scene.chainOrder], 8);   // the device took it
 
     // Dragging the amp carries the cabinet along.
     env.device.clearLog();
@@ -286,7 +286,7 @@ TEST_F (OstraPanel, ChooserDoesNotEditTheCatalogueAmpList)
 TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     editing::setDeviceStateByte (m, 3, 0);
     m.setCurrentSceneIndex (0);
     panel->updateScene();
@@ -330,7 +330,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
 TEST_F (OstraPanel, UserFactoryToggleSendsTheOtherBank)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    editing::setDeviceStateByte (env.traits.mirror(), 4, 0);
+    editing::setDeviceStateByte (mirrorOf (env.traits), 4, 0);
     Mouse::click (*panel, centreOf (*panel->userFactoryToggle));
     EXPECT_TRUE (panel->userFactoryToggle->getToggleState());
     EXPECT_EQ (env.received(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x17, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
@@ -341,7 +341,7 @@ TEST_F (OstraPanel, DeviceEchoMovesTheBoundControlAndSendsNothingBack)
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
     ASSERT_NE (knob, nullptr);
-    const int knobCC = env.traits.mirror().getCurrentPresetMidiCC (MODULE_AMP, 0);
+    const int knobCC = mirrorOf (env.traits).getCurrentPresetMidiCC (MODULE_AMP, 0);
     int knobEntry = -1;
     for (int e = 0; e < (int) env.device.getState().ccTable.size(); ++e)
         if (env.device.getState().ccTable[(size_t) e] == knobCC)
@@ -407,7 +407,7 @@ TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
     EXPECT_EQ (box->noteLabel.getText(), juce::translate ("Parallel Note"));
 
     Mouse::click (*box, centreOf (box->parallelButton));
-    EXPECT_EQ (env.sceneByte (env.traits.mirror().traits.scene.routing) & 0x03, 0x01);
+    EXPECT_EQ (env.sceneByte (mirrorOf (env.traits).traits.scene.routing) & 0x03, 0x01);
     EXPECT_EQ (env.popup.get(), box);
     EXPECT_EQ (box->noteLabel.getText(), juce::translate ("Serial Note"));
     // First pair parallel: the three icons at (793, 298), (793, 353), (897, 298).
@@ -423,7 +423,7 @@ TEST_F (OstraPanel, RoutingBoxSetsThePairAndStaysOpenUntilAClickOutside)
     const Diagram diagrams[] = { { 1, { { 793, 298 }, { 793, 353 }, { 897, 298 } } },
                                  { 2, { { 776, 298 }, { 881, 298 }, { 881, 353 } } },
                                  { 3, { { 836, 272 }, { 836, 327 }, { 836, 382 } } } };
-    const int routingByte = env.traits.mirror().traits.scene.routing;
+    const int routingByte = mirrorOf (env.traits).traits.scene.routing;
     const auto keep = env.sceneByte (routingByte);
     const auto shift = box->card.getPosition() - juce::Point<int> (KivSerialAndParallelPanelOstra::cardX, KivSerialAndParallelPanelOstra::cardY);
     for (auto& diagram : diagrams)
@@ -480,7 +480,7 @@ TEST_F (OstraPanel, RoutingCardStaysInsideTheEditingPanel)
         EXPECT_TRUE (card.contains (c->getBounds())) << c->getBounds().toString();
     // The choices still answer where they are drawn.
     Mouse::click (*box, centreOf (box->parallelButton));
-    EXPECT_EQ (env.sceneByte (env.traits.mirror().traits.scene.routing) & 0x03, 0x01);
+    EXPECT_EQ (env.sceneByte (mirrorOf (env.traits).traits.scene.routing) & 0x03, 0x01);
     EXPECT_EQ (env.popup.get(), box);
     env.magnifier.removeChildComponent (panel.get());
 }
@@ -504,7 +504,7 @@ TEST_F (OstraPanel, HoldingASwapSlotMovesItToTheOtherCategory)
     ASSERT_TRUE (drainDeferred (1000));   // the hold has come due
     panel->mouseUp (Mouse::event (*panel, at, at, juce::ModifierKeys::leftButtonModifier));
     const int own = ModelerConfig::GetInstancePtr()->efxNameList.size();
-    EXPECT_EQ (env.sceneByte (env.traits.mirror().traits.scene.routing) & 0x10, 0x10);
+    EXPECT_EQ (env.sceneByte (mirrorOf (env.traits).traits.scene.routing) & 0x10, 0x10);
     EXPECT_EQ (env.sceneByte (MODULE_EFX), own);   // entry 1 of the modulation list
     const auto sent = env.received();
     ASSERT_FALSE (sent.empty());
@@ -514,7 +514,7 @@ TEST_F (OstraPanel, HoldingASwapSlotMovesItToTheOtherCategory)
 TEST_F (OstraPanel, AHoldTaskBelongsToThePressThatStartedIt)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    const int routing = env.traits.mirror().traits.scene.routing;
+    const int routing = mirrorOf (env.traits).traits.scene.routing;
     const auto before = env.sceneByte (routing);
     const auto efx = centreOf (*panel->efxIcon), cmp = centreOf (*panel->cmpIcon);
     const auto left = juce::ModifierKeys::leftButtonModifier;
@@ -567,7 +567,7 @@ TEST_F (OstraPanel, ADragTakesTheValueTipAwayAndTheNextTipShows)
 TEST_F (OstraPanel, DeviceStateIndexesOutsideTheTablesAreIgnored)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     editing::setDeviceStateByte (m, 1, 200);
     editing::setDeviceStateByte (m, 0, 250);
     editing::setDeviceStateByte (m, 3, 7);
@@ -587,7 +587,7 @@ TEST_F (OstraPlusPanel, FootswitchMenuStoresAndSendsTheFunction)
     ASSERT_TRUE (chooser.isVisible());
     EXPECT_EQ (chooser.itemLabels[1]->getText(), "TAP");
     Mouse::click (chooser, centreOf (*chooser.itemLabels[1]));
-    EXPECT_EQ (editing::ccEntryValue (env.traits.mirror(), 87), 1);
+    EXPECT_EQ (editing::ccEntryValue (mirrorOf (env.traits), 87), 1);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (87), 1) }));
 
     // After the two-column amp chooser the footswitch menu takes one row's width again.
@@ -605,7 +605,7 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     KivSidePanelOstra side;
     auto& root = *side.cellRoot;
-    auto& m = env.traits.mirror();
+    auto& m = mirrorOf (env.traits);
     editing::setDeviceStateByte (m, 0, 0);
     EXPECT_EQ (root.rows.size(), 128);
     EXPECT_EQ (root.getWidth(), 235);

@@ -76,10 +76,10 @@ class SettingsPanels : public ::testing::TestWithParam<ModelCase>
 protected:
     SettingsPanels() : device (GetParam().device()), env (*device, *GetParam().traits)
     {
-        EXPECT_TRUE (env.traits.mirror().setSystemSettings (device->getState().systemSettings));
+        EXPECT_TRUE (mirrorOf (env.traits).setSystemSettings (device->getState().systemSettings));
     }
 
-    void setSystemByte (int index, uint8_t value) { EXPECT_TRUE (env.traits.mirror().setSystemSettingsByte (index, value)); }
+    void setSystemByte (int index, uint8_t value) { EXPECT_TRUE (mirrorOf (env.traits).setSystemSettingsByte (index, value)); }
 
     std::unique_ptr<KivSettingPanelOstraFamily> openSettings()
     {
@@ -191,7 +191,7 @@ TEST_P (SettingsPanels, CancelRestoresTheSnapshotAndSendsIt)
     ASSERT_GE (blocks.size(), 2u);
     EXPECT_EQ (blocks.back()[(size_t) settingslogic::routingByte], 0x82);
     EXPECT_EQ (blocks.back()[(size_t) settingslogic::playbackLevelByte], 33);
-    EXPECT_EQ (device->getState().systemSettings, env.traits.mirror().getSystemSettings());
+    EXPECT_EQ (device->getState().systemSettings, mirrorOf (env.traits).getSystemSettings());
     EXPECT_TRUE (panel->isClosing());
 }
 
@@ -447,7 +447,7 @@ TEST_P (BootPicture, ASilentDeviceEndsTheUploadOnceWithTheButtonsBackAndTheFailu
     EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_DONE), 0);
     EXPECT_EQ (panel.uploadAcked, 10 * 128);
     EXPECT_TRUE (panel.importButton->isEnabled());
-    EXPECT_FALSE (env.traits.protocol().isBootPictureUploading());
+    EXPECT_FALSE (protocolOf (env.traits).isBootPictureUploading());
     EXPECT_EQ (device->requestCount (SimRequest::bootPicture), 10 + juce::KIV_MIDI_IO::SendData::defaultMaxSends);
     ASSERT_NE (common->getHintPanel(), nullptr);
     EXPECT_EQ (common->getHintPanel()->getTextLabel().getText(), juce::translate ("Picture Upload Failed"));
@@ -465,7 +465,7 @@ TEST_P (BootPicture, ClosedPortsRefuseTheUpload)
     EXPECT_TRUE (panel.importHintLabel->isVisible());
     EXPECT_EQ (bus.count (NOTIFY_BOOT_PICTURE_START), 0);
     EXPECT_EQ (bus.count (NOTIFY_DEVICE_NOT_ANSWERING), 1);
-    EXPECT_FALSE (env.traits.protocol().isBootPictureUploading());
+    EXPECT_FALSE (protocolOf (env.traits).isBootPictureUploading());
 }
 
 TEST_P (BootPicture, SwitchSitsOnTheCardAndSendsByteFive)
@@ -633,7 +633,7 @@ INSTANTIATE_TEST_SUITE_P (Models, MidiMap, ::testing::ValuesIn (models()), [] (c
 TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
 {
     KivMidiSettingPanelOstraFamily panel (settingsRow (env));
-    const int size = env.traits.mirror().traits.ccTableSize;
+    const int size = mirrorOf (env.traits).traits.ccTableSize;
     ASSERT_EQ ((int) panel.workingTable.size(), size);
     panel.defaultButton->triggerClick();
     ASSERT_TRUE (drainDeferred());
@@ -649,7 +649,7 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
     for (int i = 0; i < size; ++i)
         EXPECT_EQ (m[(size_t) (6 + i)], i);
     EXPECT_EQ (m.back(), 0xF7);
-    EXPECT_EQ (env.traits.mirror().getCCOfEntry (size - 1), size - 1);
+    EXPECT_EQ (mirrorOf (env.traits).getCCOfEntry (size - 1), size - 1);
     EXPECT_TRUE (env.closedPopup);
 }
 
@@ -657,7 +657,7 @@ TEST_P (MidiMap, ApplyWhileAnOperationRunsReachesTheDeviceBeforeTheNextControlCh
 {
     // Program and device change maps at the same point: the map write does not wait for the
     // running operation, and a knob moved after Apply reaches a device that uses the new map.
-    auto& ops = device::operationsFor (env.traits.mirror().traits.deviceId);
+    auto& ops = device::operationsFor (mirrorOf (env.traits).traits.deviceId);
     auto ticket = ops.start (device::Operations::Kind::save);
     ASSERT_TRUE (ticket);
     KivMidiSettingPanelOstraFamily panel (settingsRow (env));
@@ -672,21 +672,21 @@ TEST_P (MidiMap, ApplyWhileAnOperationRunsReachesTheDeviceBeforeTheNextControlCh
     ASSERT_EQ (received.size(), 2u);
     EXPECT_EQ (Bytes (received[0].begin(), received[0].begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x01 }));
     EXPECT_EQ (received[1], (Bytes { 0xB0, 40, 9 }));
-    EXPECT_EQ (device->getState().ccTable, env.traits.mirror().getCCTable());
+    EXPECT_EQ (device->getState().ccTable, mirrorOf (env.traits).getCCTable());
     EXPECT_TRUE (ops.busy());   // the operation still runs
     ticket.finish();
 }
 
 TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)
 {
-    const auto before = env.traits.mirror().getCCTable();
+    const auto before = mirrorOf (env.traits).getCCTable();
     KivMidiSettingPanelOstraFamily panel (settingsRow (env));
     panel.defaultButton->triggerClick();
     pumpFor (10);
     panel.cancelButton->triggerClick();
     pumpFor (10);
     EXPECT_TRUE (env.received().empty());
-    EXPECT_EQ (env.traits.mirror().getCCTable(), before);
+    EXPECT_EQ (mirrorOf (env.traits).getCCTable(), before);
 }
 
 TEST_P (MidiMap, PickerOffersOnlyUnusedNumbersAndWritesTheRow)
@@ -775,9 +775,9 @@ TEST_P (PedalPanels, AMenuChoiceWritesSendsAndCopiesIntoAllScenes)
     ASSERT_TRUE (drainDeferred());
     EXPECT_EQ (panel->pedalMenu, nullptr);
     EXPECT_EQ (moduleCell->getText(), "DLY");
-    const auto edit = env.traits.mirror().getEditBuffer();
-    const int size = env.traits.mirror().traits.scene.size;
-    for (int scene = 0; scene < env.traits.mirror().traits.sceneCount; ++scene)
+    const auto edit = mirrorOf (env.traits).getEditBuffer();
+    const int size = mirrorOf (env.traits).traits.scene.size;
+    for (int scene = 0; scene < mirrorOf (env.traits).traits.sceneCount; ++scene)
         EXPECT_EQ (edit[(size_t) (scene * size + settingslogic::pedal1Byte)], 5) << scene;
     const auto writes = env.received();
     ASSERT_EQ (writes.size(), 1u);

@@ -39,7 +39,7 @@ class ThreeSceneSideList : public ::testing::TestWithParam<ThreeSceneModel>
 protected:
     std::unique_ptr<lumen::sim::SimulatedDevice> device { GetParam().makeDevice() };
     PanelEnvironment env { *device, GetParam().traits };
-    UserDataFramingA& m = GetParam().traits.mirror();
+    UserDataFramingA& m = mirrorOf (GetParam().traits);
 };
 
 int bankFlag (UserDataFramingA& m)
@@ -253,7 +253,7 @@ protected:
 
     std::unique_ptr<lumen::sim::SimulatedDevice> device { GetParam().makeDevice() };
     PanelEnvironment env { *device, GetParam().traits };
-    UserDataFramingA& m = GetParam().traits.mirror();
+    UserDataFramingA& m = mirrorOf (GetParam().traits);
 };
 } // namespace
 
@@ -434,7 +434,7 @@ TEST_P (ThreeScenePanel, AScenePartReadBeforeACopyDoesNotUndoIt)
 
     // A read of the current preset is under way: its first part has arrived, the others come late.
     device->setFault (SimRequest::currentPresetRead, SimFault::late (250, -1, 1));
-    GetParam().traits.protocol().getCurrentPreset();
+    protocolOf (GetParam().traits).getCurrentPreset();
     ASSERT_TRUE (pumpUntil ([&]
     {
         for (auto& e : device->getLog())

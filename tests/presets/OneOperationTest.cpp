@@ -8,6 +8,7 @@
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "panels/presets/PresetPanels.h"
 #include "device/ModelDevice.h"
+#include "device/FramingAInstances.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "link/ConfigLoader.h"

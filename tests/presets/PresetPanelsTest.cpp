@@ -8,6 +8,7 @@
 #include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "device/ModelDevice.h"
+#include "device/FramingAInstances.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "support/LinkSettle.h"

@@ -3,6 +3,7 @@
 #include "MidiDevicePanel.h"
 #include "protocol/BusPost.h"
 #include "device/ModelDevice.h"
+#include "device/FramingAInstances.h"
 #include "protocol/framingA/UserDataOstra.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"

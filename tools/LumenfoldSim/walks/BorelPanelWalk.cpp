@@ -6,6 +6,7 @@
 #include "panels/common/PanelServices.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/KIV_MIDI_IO.h"
+#include "link/KivMidi.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/borel/UserDataBorel.h"
@@ -17,7 +18,8 @@ namespace
 /** Runs the loop until the port's queue is empty and echoes and repaints have settled. */
 void settleAll()
 {
-    auto* port = getPanelServices().port();
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    auto* port = midi != nullptr ? midi->getMidiIO() : nullptr;
     for (int waited = 0; waited < 3000 && port != nullptr && port->getNumPendingMessages() > 0; waited += 20)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);

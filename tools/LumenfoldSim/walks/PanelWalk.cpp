@@ -6,7 +6,9 @@
 #include "panels/ir/KivCustomCabinetExportPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "device/ModelDevice.h"
+#include "device/FramingAInstances.h"
 #include "link/KIV_MIDI_IO.h"
+#include "link/KivMidi.h"
 
 #include <map>
 
@@ -33,7 +35,8 @@ void settle (int ms)
 /** Runs the loop until the port's queue is empty (at most `limitMs`). */
 void settleQueue (int limitMs)
 {
-    auto* port = getPanelServices().port();
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    auto* port = midi != nullptr ? midi->getMidiIO() : nullptr;
     for (int waited = 0; waited < limitMs && port != nullptr && port->getNumPendingMessages() > 0; waited += 20)
         settle (20);
     settle (60);
@@ -195,7 +198,7 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
 
 void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot)
 {
-    walkIRSubPanels (panel.traits.mirror(), [&panel] (CabinetSubPanel kind) -> juce::Component*
+    walkIRSubPanels (*device::framingAMirror (panel.traits.deviceId), [&panel] (CabinetSubPanel kind) -> juce::Component*
     {
         panel.showCabinetSubPanel();
         return kind == CabinetSubPanel::irLibrary ? panel.irLibraryPanel.get()
