@@ -46,6 +46,7 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::choose:    return "choose";
         case SimFault::Type::stale:     return "stale";
         case SimFault::Type::slow:      return "slow";
+        case SimFault::Type::held:      return "held";
     }
     return "?";
 }

@@ -61,10 +61,13 @@ struct SimFault
                    ///  `length` (framing A): it becomes current and its program change goes out;
                    ///  then the request is handled as one arriving while the device loads it
                    ///  (SimBehaviour::whileLoading)
-        slow       ///< the device works on the request for `delayMs` (KivDeviceTime's scale) before
+        slow,      ///< the device works on the request for `delayMs` (KivDeviceTime's scale) before
                    ///  it takes it: only then is it applied and answered, from the device's own
                    ///  timer thread; with `length` >= 0 the answer goes again `length` ms after
                    ///  the first (a device that repeats its acknowledgement)
+        held       ///< the request is applied and its answer kept until the test lets it go
+                   ///  (SimulatedDevice::releaseHeldAnswers): an operation stays open for as long
+                   ///  as the test needs, as long as that is within the link's wait
     };
 
     Type type = Type::none;
@@ -87,6 +90,7 @@ struct SimFault
     {
         return { Type::slow, delayMs, -1, repeatAfterMs, skip, times };
     }
+    static SimFault held (int times = 1, int skip = 0) { return { Type::held, 0, -1, -1, skip, times }; }
 };
 
 std::string faultName (SimFault::Type type);

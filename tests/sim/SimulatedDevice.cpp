@@ -77,6 +77,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     Bytes chatter;             ///< sent every chatterPeriodMs while not empty
     double chatterPeriodMs = 0, nextChatterMs = 0;
     int delivering = 0;   // late answers taken off `due` and not yet handed to the port (timerMutex)
+    std::vector<Bytes> held;  // answers SimFault::held keeps until they are released (timerMutex)
     bool stopping = false;
     std::thread timer;
 
@@ -330,6 +331,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             response.replies.insert (response.replies.begin() + 1, answer);
         }
 
+        if (fault.type == SimFault::Type::held)
+        {
+            std::lock_guard<std::mutex> l (timerMutex);
+            for (auto& r : response.replies)
+                held.push_back (std::move (r));
+            return;
+        }
         if (fault.type == SimFault::Type::late)
         {
             // A device time, like the link's waits it is measured against.
@@ -364,6 +372,24 @@ bool SimulatedDevice::hasLateAnswersPending() const
 {
     std::lock_guard<std::mutex> l (impl->timerMutex);
     return ! impl->due.empty() || impl->delivering > 0;
+}
+
+int SimulatedDevice::heldAnswerCount() const
+{
+    std::lock_guard<std::mutex> l (impl->timerMutex);
+    return (int) impl->held.size();
+}
+
+void SimulatedDevice::releaseHeldAnswers()
+{
+    std::vector<Bytes> answers;
+    {
+        std::lock_guard<std::mutex> l (impl->timerMutex);
+        answers.swap (impl->held);
+    }
+    const double at = impl->now();
+    for (auto& a : answers)
+        impl->schedule (at, std::move (a)); // equal keys keep their order
 }
 
 SimulatedDevice::SimulatedDevice (const SimModelTraits& traits, uint32_t seed)

@@ -116,6 +116,11 @@ public:
     void setChatter (const Bytes& message, int periodMs);
     /** Whether a late answer (SimFault::late) is still to be sent. */
     bool hasLateAnswersPending() const;
+    /** How many answers SimFault::held keeps now. */
+    int heldAnswerCount() const;
+    /** Sends the answers SimFault::held kept, in their order, from the device's own timer
+        thread as a late answer goes; later held answers are kept again. */
+    void releaseHeldAnswers();
 
     /** How many messages of this kind the device has received (faulted ones included). */
     int requestCount (SimRequest kind) const;

@@ -103,6 +103,32 @@ TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
     EXPECT_FALSE (device.hasLateAnswersPending());
 }
 
+TEST_P (Faults, AHeldAnswerWaitsForItsReleaseAndTheWriteIsAppliedAtOnce)
+{
+    const auto before = state();
+    device.setFault (SimRequest::presetWrite, SimFault::held());
+    Bytes write { 3, 0 };
+    const auto packed = pairPack (Bytes ((size_t) t.sceneSize, 0x11));
+    write.insert (write.end(), packed.begin(), packed.end());
+    program->send (frameA (0x0B, 0x01, write));
+    program->send (shortGet (0x15));
+    backend->waitUntilInputIdle();
+    ASSERT_TRUE (program->waitFor (1)) << device.dumpLog (5);
+    EXPECT_EQ (device.heldAnswerCount(), 1);
+    EXPECT_NE (state().presets[3], before.presets[3]) << "applied while its answer is held";
+
+    device.releaseHeldAnswers();
+    ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+    const auto replies = program->take();
+    ASSERT_EQ (replies.size(), 2u);
+    EXPECT_EQ (replies[0][4], 0x15);
+    EXPECT_EQ (replies[1][4], 0x0B);
+    EXPECT_EQ (device.heldAnswerCount(), 0);
+    // Only the first write was held.
+    EXPECT_FALSE (ask (frameA (0x0B, 0x01, write)).empty());
+    EXPECT_EQ (device.heldAnswerCount(), 0);
+}
+
 TEST_P (Faults, RefusedRequestsGetANegativeStatusAndChangeNothing)
 {
     device.refuseEditorVersion();
