@@ -249,22 +249,32 @@ void KivMidiTransmissionFramingA::submitOnce (const SysexBytes& bytes, Check che
     sendOnce = {};
 }
 
-void KivMidiTransmissionFramingA::readBackUncertain (const std::vector<int>& slots)
+void KivMidiTransmissionFramingA::readBackUncertain (const std::vector<int>& slots, bool withIRs)
 {
-    // The device may or may not have done the write: the slots' caches no longer stand for
-    // them, and every slot, its IR record and the current preset are read again (the records'
-    // answers read back the IRs). The user is told once the reads are queued.
+    // The device may or may not have done the write. The user is told once the reads are queued.
+    readBackSlots (slots, withIRs);
+    later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+}
+
+void KivMidiTransmissionFramingA::readBackSlots (const std::vector<int>& slots, bool withIRs)
+{
+    // Every slot and the current preset are read again; with their IRs, the slots' caches no
+    // longer stand for them and their IR records are read too (the records' answers read back
+    // the IRs).
     for (int slot : slots)
     {
         if (slot < 0 || slot >= traits.presetCount)
             continue;
-        forgetReadback (false, slot);
-        mirror.removeLocalIRData ((uint8_t) slot);
+        if (withIRs)
+        {
+            forgetReadback (false, slot);
+            mirror.removeLocalIRData ((uint8_t) slot);
+        }
         getOnePreset ((uint8_t) slot);
-        getIRCrcAndName ((uint8_t) slot);
+        if (withIRs)
+            getIRCrcAndName ((uint8_t) slot);
     }
     readBackCurrentPreset();
-    later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
 }
 void KivMidiTransmissionFramingA::getBPM() { queue (request::getBPM(), &KivMidiTransmissionFramingA::getBPMCheck); }
 void KivMidiTransmissionFramingA::getModuleLink() { queue (request::getModuleLink(), &KivMidiTransmissionFramingA::getModuleLinkCheck); }

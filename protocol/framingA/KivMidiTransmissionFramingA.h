@@ -93,10 +93,13 @@ public:
         is written, whose answer makes the target current and refreshes the panels. */
     void swapPreset (uint8_t source, uint8_t target);
     /** After a write that the device answered late or not at all: it may or may not have
-        done it. Reads back the stored presets `slots`, their IR records (and through them
-        their IRs, whose caches are dropped first) and the current preset, and tells the user
-        (operationUncertain). The holds open on the calling thread ride on the reads. Any thread. */
-    void readBackUncertain (const std::vector<int>& slots);
+        done it. Reads back as readBackSlots does and tells the user (operationUncertain). */
+    void readBackUncertain (const std::vector<int>& slots, bool withIRs = true);
+    /** Reads back the stored presets `slots`, with `withIRs` their IR records (and through
+        them their IRs, whose caches are dropped first), and the current preset, so that the
+        program holds what the device holds after a write it may have done in part. The holds
+        open on the calling thread ride on the reads. Any thread. */
+    void readBackSlots (const std::vector<int>& slots, bool withIRs);
     /** Counts the presets the device's own user chose (program changes from the device), as
         they arrive: an operation that compares it with the count at its start knows whether
         the device's current preset changed under it. Any thread. */
@@ -269,9 +272,14 @@ public:
         keeps every edit made meanwhile and takes only the stored name, and those edits are
         sent again as control changes after the Program Change), are NOTIFY_PRESET_NAMES_CHANGED,
         NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED and NOTIFY_SIDE_LIST_SCROLL
-        posted and is `done (true)` called. A refused or unanswered message, or a port that
-        closes meanwhile, ends the transfer there: nothing more is sent, the mirror keeps what
-        the device has and `done (false)` is called. Returns false (nothing queued, `done` not
+        posted and is `done (true)` called. Each message goes out once: its answers name the
+        slot, not the part, so a late answer to a message sent again could pass for the next
+        one's. A refused or unanswered message, or a port that closes meanwhile, ends the
+        transfer there: nothing more is sent and `done (false)` is called; the target slot (with
+        its IR record after a save-as copy) and the current preset are read back where the
+        device may hold part of the save, and a message left unanswered (its answer may still
+        come: the device may have taken it) also tells the user (operationUncertain). The
+        holds open when the save started ride on those reads. Returns false (nothing queued, `done` not
         called) for a target outside the slots, a group of the wrong size, or while another save
         runs. */
     bool savePreset (PresetSave save, std::function<void (bool)> done);

@@ -1,6 +1,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "link/NotificationId.h"
@@ -10,7 +11,9 @@
 
 // Storing a preset from the editor: one transfer whose messages go out one after another, each
 // only once the device accepted the previous one, and whose result reaches the mirror only when
-// the device accepted all of them.
+// the device accepted all of them. Each message goes out once: the answers name the slot, not
+// the part, so an answer that comes after the link's wait, taken for a message sent again or
+// for the next part, would count one acceptance twice.
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -18,7 +21,7 @@ using juce::SEND_CHECK_NOT_MINE;
 
 namespace
 {
-enum StepAnswer { stepDropped = -1, stepRefused = 0, stepAccepted = 1 };
+enum StepAnswer { stepUnanswered = -1, stepRefused = 0, stepAccepted = 1 };
 
 int headByte (const juce::KIV_MIDI_IO::SendData* head, int i)
 {
@@ -54,12 +57,12 @@ public:
         // A message the device answered before its port closed is finished by that answer (a
         // next one then finds the port closed); the one still waiting can no longer be answered.
         if (answered.load() != next)
-            stepAnswered (next, false);
+            stepAnswered (next, stepRefused);
     }
 
 private:
-    void stepAnswered (int step, bool accepted);
-    void finish (bool accepted);
+    void stepAnswered (int step, StepAnswer answer);
+    void finish (StepAnswer answer);
     /** What an accepted save leaves to do once the device's state has been read back. */
     struct AfterSave
     {
@@ -110,63 +113,92 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::sendStep()
     if (midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isOutputOpen() || ! midi->getMidiIO()->isInputOpen())
     {
         // A closed port drops the message unsent; the save cannot go on.
-        later ([this, step] { stepAnswered (step, false); });
+        later ([this, step] { stepAnswered (step, stepRefused); });
         return;
     }
 
     const RequestHold keep (hold);
-    proto.queue (messages[(size_t) step], &KivMidiTransmissionFramingA::savePresetStepCheck,
-                 [this, self = shared_from_this(), step] (int answer, void*, unsigned long)
-                 {
-                     // MIDI input thread (answer) or send thread (dropped): continue on the message thread.
-                     answered = step;
-                     later ([this, step, answer] { stepAnswered (step, answer == stepAccepted); });
-                 });
+    auto self = shared_from_this();
+    proto.submitOnce (messages[(size_t) step], &KivMidiTransmissionFramingA::savePresetStepCheck,
+                      // Message thread, after the link's one wait.
+                      [this, self, step] {
+                          answered = step;
+                          stepAnswered (step, stepUnanswered);
+                      },
+                      [this, self, step] (int answer, void*, unsigned long) {
+                          // MIDI input thread: continue on the message thread.
+                          answered = step;
+                          later ([this, step, answer] { stepAnswered (step, answer == stepAccepted ? stepAccepted : stepRefused); });
+                      });
 
-    // The link drops an unanswered message after its sends and a closing port drops it unsent
-    // without a word; either way this step must not wait for ever.
-    afterDelay (saveStepLimitMs, [this, step] { stepAnswered (step, false); });
+    // A closing port drops the message unsent without a word, and the link drops it unanswered
+    // after its wait; either way this step must not wait for ever. Past this limit the message
+    // may still be waiting to go out: the device may yet take it.
+    afterDelay (saveStepLimitMs, [this, step] { stepAnswered (step, stepUnanswered); });
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, bool accepted)
+void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, StepAnswer answer)
 {
     // Late, duplicate and time-limit calls of a step that is already past change nothing.
     if (hasEnded() || next != step)
         return;
 
-    if (! accepted)
-        finish (false);
+    if (answer != stepAccepted)
+        finish (answer);
     else if (++next < (int) messages.size())
         sendStep();
     else
-        finish (true);
+        finish (stepAccepted);
 }
 
-void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (bool accepted)
+void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (StepAnswer answer)
 {
     if (! end())
         return;
+    const int taken = next;             // messages the device accepted
     next = (int) messages.size() + 1;   // no later answer counts
 
-    if (accepted)
+    if (answer != stepAccepted)
     {
-        auto after = commit();
-        if (save.selectAfter)
-            proto.submitProgramChange (save.target);
-        buspost::presetChanged();
+        // The device may hold part of the save: messages it accepted, and the one it did not
+        // answer (it may yet take it). Then the target, its IR record once the save-as copy
+        // may have gone in, and the current preset are read back; the result is told first,
+        // so that an uncertain end is what the user sees last.
+        const bool unanswered = answer == stepUnanswered;
+        const bool mayHold = unanswered || taken > 0;
+        const bool copied = save.copyFrom >= 0;
+        auto holdReads = std::move (hold);
+        if (done)
+            done (false);
+        if (mayHold && proto.portsOpen())
+        {
+            const RequestHold keep (holdReads);
+            if (unanswered)
+                proto.readBackUncertain ({ save.target }, copied);
+            else
+                proto.readBackSlots ({ save.target }, copied);
+        }
+        return;
+    }
 
-        // What the device does after a stored preset (and after the selection that ends a save
-        // as) is its own: it may keep its edit buffer, or reload the slot on its first scene or
-        // on the scene it was on, and an edit sent while the save ran may or may not survive
-        // that. The program takes the device's current preset, scene and values again, so that
-        // both end equal and such an edit is kept on both or on neither.
+    auto after = commit();
+    if (save.selectAfter)
+        proto.submitProgramChange (save.target);
+    buspost::presetChanged();
+
+    // What the device does after a stored preset (and after the selection that ends a save
+    // as) is its own: it may keep its edit buffer, or reload the slot on its first scene or
+    // on the scene it was on, and an edit sent while the save ran may or may not survive
+    // that. The program takes the device's current preset, scene and values again, so that
+    // both end equal and such an edit is kept on both or on neither.
+    {
         const RequestHold keep (hold);
         followDevice (std::move (after));
     }
     hold.reset();
 
     if (done)
-        done (accepted);
+        done (true);
 }
 
 KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFramingA::PresetSaveTransfer::commit()

@@ -142,11 +142,12 @@ struct FaultMatrix : ::testing::TestWithParam<Cell>
     }
 
     /** A write sent once whose answer the program cannot read (corrupt, cut short): it is not
-        sent again, so it ends unconfirmed, and the program reads back what the device holds. */
+        sent again, so it ends unconfirmed, and the program reads back what the device holds.
+        The save-as copy's acknowledgement, cut in half, still carries all the check reads. */
     bool unconfirmedOnce() const
     {
-        return (fault == Fault::corrupt || fault == Fault::truncate)
-            && transfer == Transfer::sceneCopy;
+        return (fault == Fault::corrupt && (transfer == Transfer::sceneCopy || transfer == Transfer::save || transfer == Transfer::saveAs))
+            || (fault == Fault::truncate && (transfer == Transfer::sceneCopy || transfer == Transfer::save));
     }
 
     /** Arms the fault, and for an unplug makes the USB watcher report the departure when the
@@ -1084,9 +1085,6 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
         GTEST_SKIP() << "no capture slots";
     if (road == Road::sceneCopy && (t.sceneCount < 2 || t.sceneStateByte < 0))
         GTEST_SKIP() << "no scenes";
-    if ((road == Road::save || road == Road::saveAs) && crossing == Crossing::lateAfterWait)
-        GTEST_SKIP() << "known, not mended yet: a preset part answered after the link's wait is sent again, and its two "
-                        "answers (which name the slot, not the part) can be taken for two parts";
     ASSERT_TRUE (c.connect()) << device.dumpLog();
     ASSERT_TRUE (lumen::test::settleLink (*c.io, 10000));
     c.bus.clear();
@@ -1122,6 +1120,15 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             settle ([&] { return result >= 0; });
             if (result == 1)
                 EXPECT_EQ (device.getState().presets[3], save.group) << "success where the device holds the save";
+            if (crossing == Crossing::lateAfterWait)
+            {
+                // The save ends at the late message: nothing went out twice or after it.
+                const auto target = crossingTargetOf (road, t);
+                EXPECT_EQ (result, 0);
+                EXPECT_EQ (device.requestCount (K::saveAs), road == Road::saveAs ? 1 : 0);
+                EXPECT_EQ (device.requestCount (K::presetWrite), road == Road::saveAs ? 0 : target.skip + 1);
+                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+            }
             break;
         }
         case Road::sceneCopy:

@@ -173,21 +173,23 @@ protected:
         editing::clickAt (*list, rowBounds (list->getLayout(), slot).getCentre());
     }
 
-    /** The save dialog for `target`, confirmed and waiting for the device, which misses the
-        first preset writes so that it waits a while. */
+    /** The save dialog for `target`, confirmed and waiting for the device, which holds its
+        answer to the first preset write until waitForTheEnd lets it go. */
     PresetSaveDialog* saveAsWaiting (int target)
     {
-        device->setFault (SimRequest::presetWrite, SimFault::silence (2));
+        device->setFault (SimRequest::presetWrite, SimFault::held());
         auto* dialog = presettest::openSaveDialog (*window, target);
         if (dialog == nullptr)
             return nullptr;
         dialog->getOkButton().triggerClick();
-        return pumpUntil ([dialog] { return dialog->isWaitingForDevice(); }, 2000) ? dialog : nullptr;
+        return pumpUntil ([this, dialog] { return dialog->isWaitingForDevice() && device->heldAnswerCount() > 0; }, 2000) ? dialog : nullptr;
     }
 
-    /** Waits for the running operation's end and for the link to settle. */
+    /** Lets the device answer what it holds, then waits for the running operation's end and
+        for the link to settle. */
     void waitForTheEnd()
     {
+        device->releaseHeldAnswers();
         ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << device->dumpLog();
         ASSERT_TRUE (settled()) << device->dumpLog();
     }
@@ -360,10 +362,11 @@ void OneOperation::systemQuitAsksTheCloseGuard()
     // An IR upload (a save on Borel) runs: neither the system's quit nor the close button quits.
     if (borel())
     {
-        device->setFault (SimRequest::presetWrite, SimFault::silence (2));
+        device->setFault (SimRequest::presetWrite, SimFault::held());
         auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
         ASSERT_NE (dropDown, nullptr);
         dropDown->saveInPlace();
+        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 2000)) << device->dumpLog();
     }
     else
     {

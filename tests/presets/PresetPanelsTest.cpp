@@ -302,10 +302,10 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        // The device misses the first write once, so the save is surely still running when
-        // the knob turns.
+        // The device holds its answer to the first write until the knob has turned, so the
+        // save is surely still running then.
         device->clearFaults();
-        device->setFault (SimRequest::presetWrite, SimFault::silence (1));
+        device->setFault (SimRequest::presetWrite, SimFault::held());
         const int current = mirror().getCurrentPresetSlot(), target = c.asNew ? current + 3 : current;
         const auto atClick = sceneByte (mirror().getEditBuffer());
         const auto turned = (uint8_t) ((atClick & 0x0F) == 7 ? 3 : 7);
@@ -324,10 +324,12 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
             ASSERT_NE (dropDown, nullptr);
             dropDown->saveInPlace();
         }
+        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 2000)) << device->dumpLog();
         ASSERT_TRUE (library().isSaving());
         // The knob, as the editing panel turns it: into the edit buffer, then to the device.
         mirror().setCurrentPresetMidiCCValue (cc, turned);
         KivMidi::GetInstancePtr()->getMidiIO()->addControllerEvent (cc, turned, 5);
+        device->releaseHeldAnswers();
 
         ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();
         ASSERT_TRUE (settled());
@@ -347,15 +349,17 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
 
 TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
 {
-    struct Case { const char* label; SimFault fault; int timeoutMs; };
+    // Refused, the save ends there; unanswered, the device may yet have taken the write, so
+    // the user is told so last, and the target is read back.
+    struct Case { const char* label; SimFault fault; const char* hint; int target; };
     const Case cases[] = {
-        { "refused", SimFault::refuse(), 10000 },
-        { "unanswered", SimFault::silence(), 20000 },
+        { "refused", SimFault::refuse(), "Preset Save Failed", 7 },
+        { "unanswered", SimFault::silence(), "Operation Uncertain", 8 },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const int target = 7;
+        const int target = c.target;
         const auto before = storedGroup (target);
         const int current = mirror().getCurrentPresetSlot();
         device->clearLog();
@@ -365,25 +369,34 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
         ASSERT_NE (dialog, nullptr);
         dialog->getNameField().setText ("Never Stored", juce::sendNotificationSync);
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, c.timeoutMs));
+        ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000));
+        ASSERT_TRUE (settled());
 
-        EXPECT_EQ (hintText(), juce::translate ("Preset Save Failed"));
-        EXPECT_EQ (storedGroup (target), before);
+        EXPECT_EQ (hintText(), juce::translate (c.hint));
+        // The save-as copy went in before the refused or unanswered write: the target holds it
+        // on the device, and in the program.
+        EXPECT_NE (device->getState().presets[(size_t) target], before);
+        EXPECT_EQ (storedGroup (target), device->getState().presets[(size_t) target]);
+        EXPECT_EQ (mirror().getPresetIRRecord (target).toBytes(),
+                   _IRCrcAndName::fromBytes (device->getState().presetIrs[(size_t) target].record.data()).toBytes());
         EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
         EXPECT_NE (library().presetName (target), "Never Stored");
-        // The transfer ended at the first write: no later part and no Program Change went out.
+        // The transfer ended at the first write, sent once: no later part and no Program
+        // Change went out; what was read is the target.
         for (int kind : sentKinds (*device))
         {
             EXPECT_NE (kind & 0xF000, 0xC000);
             if ((kind >> 8) == 0x0B)
-                EXPECT_EQ (kind, 0x0B01);
+                EXPECT_TRUE (kind == 0x0B01 || kind == 0x0B00) << std::hex << kind;
         }
-        std::set<int> partsSent;
+        std::vector<int> partsSent;
         for (auto& e : device->getLog())
             if (! e.fromDevice && e.bytes.size() > 7 && e.bytes[4] == 0x0B && e.bytes[5] == 0x01)
-                partsSent.insert (e.bytes[7]);
+                partsSent.push_back (e.bytes[7]);
         if (mirror().traits.presetPartByte)
-            EXPECT_EQ (partsSent, std::set<int> { 0 });
+            EXPECT_EQ (partsSent, std::vector<int> { 0 });
+        else
+            EXPECT_EQ (partsSent.size(), 1u);
         // The grid stays open for another try.
         EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
         device->clearFaults();
@@ -436,13 +449,14 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        // The device misses the first write a few times, so the second click comes while the
-        // save runs.
+        // The device holds its answer to the first write until the second click is done, so
+        // that click comes while the save runs.
         device->clearFaults();
-        device->setFault (SimRequest::presetWrite, SimFault::silence (3));
+        device->setFault (SimRequest::presetWrite, SimFault::held());
         auto* first = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
         ASSERT_NE (first, nullptr);
         first->saveInPlace();
+        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 2000)) << device->dumpLog();
         ASSERT_TRUE (library().isSaving());
         ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveSelect) == nullptr; }, 1000));
 
@@ -461,6 +475,7 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
         EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
         // The first save ends as it would have alone.
+        device->releaseHeldAnswers();
         ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();
         EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
         window->closePanel();
@@ -470,12 +485,12 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
 
 TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClosesWithTheGrid)
 {
-    device->setFault (SimRequest::presetWrite, SimFault::silence (3));
+    device->setFault (SimRequest::presetWrite, SimFault::held());
     auto* dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 2);
     ASSERT_NE (dialog, nullptr);
     juce::Component::SafePointer<juce::Component> alive (dialog);
     dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return dialog->isWaitingForDevice(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->isWaitingForDevice() && device->heldAnswerCount() > 0; }, 2000));
 
     // Escape and a click on the veil leave it where it is.
     static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -483,6 +498,7 @@ TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClo
     lumen::test::drainMessageThread();
     EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), dialog);
 
+    device->releaseHeldAnswers();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 10000)) << device->dumpLog();
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
