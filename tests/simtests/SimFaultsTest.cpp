@@ -1,4 +1,7 @@
 #include "SimFixture.h"
+#include "link/DeviceTime.h"
+
+#include <algorithm>
 
 namespace lumen::sim::test
 {
@@ -90,11 +93,22 @@ TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
     Bytes write { 3, 0 };
     const auto packed = pairPack (Bytes ((size_t) t.sceneSize, 0x11));
     write.insert (write.end(), packed.begin(), packed.end());
+    const double sentAt = juce::Time::getMillisecondCounterHiRes();
     program->send (frameA (0x0B, 0x01, write));
     backend->waitUntilInputIdle();
-    EXPECT_EQ (state().presets[3], before.presets[3]) << "not taken yet";
-    EXPECT_TRUE (program->take().empty());
+    // Looked at only while the device's time has surely not come (a loaded machine may take
+    // longer than that to hand the write over); the log below tells the time in every case.
+    if (juce::Time::getMillisecondCounterHiRes() - sentAt < juce::KivDeviceTime::scaled (400) / 2)
+    {
+        EXPECT_EQ (state().presets[3], before.presets[3]) << "not taken yet";
+        EXPECT_TRUE (program->take().empty());
+    }
     ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+    const auto log = device.getLog();
+    const auto request = std::find_if (log.begin(), log.end(), [] (const auto& e) { return ! e.fromDevice && e.kind == SimRequest::presetWrite; });
+    const auto answer = std::find_if (log.begin(), log.end(), [] (const auto& e) { return e.fromDevice; });
+    ASSERT_TRUE (request != log.end() && answer != log.end()) << device.dumpLog (5);
+    EXPECT_GE (answer->timeMs - request->timeMs, juce::KivDeviceTime::scaled (400) - 1.0) << "answered only when its time came";
     const auto replies = program->take();
     ASSERT_EQ (replies.size(), 2u);
     EXPECT_EQ (replies[0], replies[1]);
