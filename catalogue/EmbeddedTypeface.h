@@ -4,6 +4,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumen
 {
@@ -19,6 +21,11 @@ struct FaceMetrics
 /** Reads FaceMetrics from the tables of a TrueType or OpenType font file; nothing when the
     file is too short or lacks a table. Pure; any thread. */
 std::optional<FaceMetrics> readFaceMetrics (const void* data, size_t size);
+
+/** The characters a TrueType or OpenType font file draws (its Unicode character map, formats 4
+    and 12), as ranges of first and last character, in order; empty when the file has no such
+    map or it does not fit in the file. Pure; any thread. */
+std::vector<std::pair<juce::juce_wchar, juce::juce_wchar>> readCharacterRanges (const void* data, size_t size);
 
 /** A typeface made from an embedded font file that loads the file on first use.
 
@@ -57,6 +64,10 @@ public:
         is shared. */
     void setFallback (juce::Typeface::Ptr other, juce::juce_wchar first, juce::juce_wchar last);
 
+    /** True when this face (with its fallback) draws every character of `text` with a glyph of
+        its own, not the missing-glyph box. Any thread. */
+    bool covers (const juce::String& text) const;
+
 private:
     const char* data;
     int size;
@@ -68,6 +79,8 @@ private:
     /** The baseline's distance from the top, as a share of the height. */
     mutable float ascent = 0.8f;
     juce::Typeface::Ptr fallback;
+    mutable std::once_flag rangesOnce;
+    mutable std::vector<std::pair<juce::juce_wchar, juce::juce_wchar>> ranges;
     juce::juce_wchar fallbackFirst = 0, fallbackLast = 0;
 
     bool fromFallback (juce::juce_wchar c) const noexcept { return fallback != nullptr && c >= fallbackFirst && c <= fallbackLast; }

@@ -1,4 +1,5 @@
 #include "widgets/KivCustomMenu.h"
+#include "catalogue/EmbeddedTypeface.h"
 
 KivCustomMenu::LookAndFeelLocal::LookAndFeelLocal()
 {
@@ -36,7 +37,10 @@ void KivCustomMenu::LookAndFeelLocal::separatorLines (juce::Rectangle<int> area,
 juce::Font KivCustomMenu::LookAndFeelLocal::rowFont (const juce::String& text, bool ticked, bool hasIcon, int rowHeight) const
 {
     auto font = ticked && ! hasIcon ? tickedItemFont : itemFont;
-    if ((int) text.getNumBytesAsUTF8() != text.length())
+    // A text outside ASCII that the row's own face draws whole ("MÉTAL", "ÉLEC") keeps that
+    // face, so one menu shows one face; only a text it lacks letters for takes the fallback.
+    auto* own = dynamic_cast<const lumen::EmbeddedTypeface*> (font.getTypefacePtr().get());
+    if ((int) text.getNumBytesAsUTF8() != text.length() && (own == nullptr || ! own->covers (text)))
         font = juce::Font (juce::Font::getDefaultSansSerifFontName(), juce::jlimit (0.1f, 10000.0f, (float) fallbackFontHeight),
                            juce::Font::plain);
     const float maxHeight = (float) rowHeight / 1.3f;

@@ -81,9 +81,10 @@ bool wrap (const juce::String& text, const juce::Font& font, float width, juce::
     return true;
 }
 
-int linesHeld (float height, float lineHeight)
+int linesHeld (float height, float lineHeight, float gapShare)
 {
-    return juce::jmax (1, (int) std::floor (height / lineHeight + 0.05f));
+    // n lines take n heights and n - 1 gaps.
+    return juce::jmax (1, (int) std::floor ((height + lineHeight * gapShare) / (lineHeight * (1.0f + gapShare)) + 0.05f));
 }
 } // namespace
 
@@ -98,8 +99,13 @@ Layout fit (const juce::String& text, const juce::Font& font, float width, float
     for (float h = own;; h = juce::jmax (floor, h - 0.25f))
     {
         layout.font = font.withHeight (h);
-        if (wrap (text, layout.font, room, layout.lines) && layout.lines.size() <= linesHeld (height, h))
-            return layout;
+        if (wrap (text, layout.font, room, layout.lines))
+            for (const float gap : { lineGapShare, 0.0f })
+                if (layout.lines.size() <= linesHeld (height, h, gap))
+                {
+                    layout.lineGap = layout.lines.size() > 1 ? gap : 0.0f;
+                    return layout;
+                }
         if (h <= floor)
             break;
     }
@@ -119,7 +125,7 @@ Layout fit (const juce::String& text, const juce::Font& font, float width, float
 void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area, juce::Justification justification)
 {
     const float lineHeight = layout.font.getHeight();
-    const float total = lineHeight * (float) layout.lines.size();
+    const float total = layout.height();
     float y = area.getY();
     if (justification.testFlags (juce::Justification::bottom))
         y = area.getBottom() - total;
@@ -133,7 +139,7 @@ void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area,
         const int first = glyphs.getNumGlyphs();
         glyphs.addLineOfText (layout.font, line, 0.0f, 0.0f);
         glyphs.justifyGlyphs (first, glyphs.getNumGlyphs() - first, area.getX(), y, area.getWidth(), lineHeight, horizontal);
-        y += lineHeight;
+        y += lineHeight * (1.0f + layout.lineGap);
     }
     glyphs.draw (g);
 }

@@ -11,12 +11,28 @@ namespace textfit
     whose own font is smaller keeps its font). */
 inline constexpr float floorShare = 0.75f;
 inline constexpr float floorHeight = 10.0f;
+/** The space between two lines of one text, as a share of its font height: accents of one line
+    stay clear of the descenders of the line above, and the CJK and Hangul faces (whose glyphs
+    fill their height) do not touch. A box too low for it at some font height takes the lines
+    without it at that height rather than a smaller font. */
+inline constexpr float lineGapShare = 0.15f;
+
+/** The height of `lines` lines of a font of height `fontHeight`, with `gapShare` of it between
+    two lines. */
+inline float blockHeight (int lines, float fontHeight, float gapShare)
+{
+    return lines <= 0 ? 0.0f : fontHeight * ((float) lines + gapShare * (float) (lines - 1));
+}
 
 struct Layout
 {
     juce::Font font;          ///< the font the lines are drawn with
     juce::StringArray lines;  ///< the text's lines, top to bottom
     bool fits = true;         ///< false: even at the floor the text is wider or taller than the box
+    float lineGap = 0.0f;     ///< the space between two lines, as a share of the font height
+
+    /** The height its lines take, gaps included. */
+    float height() const { return blockHeight (lines.size(), font.getHeight(), lineGap); }
 };
 
 /** Lays `text` out in a box of `width` x `height`: the largest font height from the font's own

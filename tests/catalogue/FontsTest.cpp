@@ -1,5 +1,6 @@
 #include "catalogue/EmbeddedTypeface.h"
 #include "catalogue/SharedFonts.h"
+#include "catalogue/BinaryData.h"
 
 #include "support/TestSupport.h"
 
@@ -73,6 +74,38 @@ TEST (SharedFonts, EachTypefaceDrawsItsScripts)
             if (! juce::CharacterFunctions::isWhitespace (c))
                 EXPECT_TRUE (hasGlyph (*typeface, c)) << k.label << " lacks U+" << juce::String::toHexString ((int) c);
         EXPECT_GT (inkPixels (render (text, k.font)), 50) << k.label;
+    }
+}
+
+// What a face covers is read from its file's character map; the outline check (the missing-glyph
+// box against the glyph drawn) agrees on every script the faces meet.
+TEST (SharedFonts, EachFaceCoversWhatItsCharacterMapHolds)
+{
+    const auto probe = juce::String::fromUTF8 ("Aé\xc3\x89ŒЖж中設설ต\xe2\x80\x94");
+    for (auto& face : { plainTypeface, boldTypeface, plainTypefaceSY, boldTypefaceSY, plainTypefaceSY_Korean,
+                        plainTypefaceSY_Korean_Bold, plainTypefaceSY_Thai, plainTypefaceSY_Thai_Bold })
+    {
+        auto* embedded = dynamic_cast<lumen::EmbeddedTypeface*> (face.get());
+        ASSERT_NE (embedded, nullptr);
+        for (auto c : probe)
+            EXPECT_EQ (embedded->covers (juce::String::charToString (c)), hasGlyph (*face, c))
+                << face->getName() << " U+" << juce::String::toHexString ((int) c);
+        EXPECT_FALSE (embedded->covers (juce::String::charToString ((juce::juce_wchar) 0x10fffd)));
+    }
+    auto* latin = dynamic_cast<lumen::EmbeddedTypeface*> (plainTypeface.get());
+    EXPECT_TRUE (latin->covers (juce::String::fromUTF8 ("MÉTAL MÉTRO ÉLEC ÜBER МЕТАЛ ตั้งค่า")));   // Thai by its fallback
+    EXPECT_FALSE (latin->covers (juce::String::fromUTF8 ("MÉTAL 中")));
+
+    // A file cut inside its tables gives no ranges, and reads nothing beyond its end.
+    const char* data = BinaryData::Font_Plain_ttf;
+    const int size = BinaryData::Font_Plain_ttfSize;
+    EXPECT_FALSE (lumen::readCharacterRanges (data, (size_t) size).empty());
+    for (size_t cut : { (size_t) 0, (size_t) 11, (size_t) 200, (size_t) size / 2 })
+    {
+        const std::vector<char> part (data, data + cut);
+        const auto ranges = lumen::readCharacterRanges (part.data(), part.size());
+        for (auto& r : ranges)
+            EXPECT_LE (r.first, r.second);
     }
 }
 

@@ -56,7 +56,7 @@ juce::Rectangle<float> inkBounds (juce::Label& label)
     float width = 0.0f;
     for (auto& line : layout.lines)
         width = juce::jmax (width, layout.font.getStringWidthFloat (line));
-    const float height = layout.font.getHeight() * (float) layout.lines.size();
+    const float height = layout.height();
     const auto just = label.getJustificationType();
     const float x = just.testFlags (juce::Justification::left) ? area.getX()
                   : just.testFlags (juce::Justification::right) ? area.getRight() - width

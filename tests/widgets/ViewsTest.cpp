@@ -257,6 +257,15 @@ TEST (KivCustomMenu, FontsSeparatorsAndPerRowFallback)
     EXPECT_FALSE (laf.rowFont ("Ticked", true, true, 40).isBold());
     EXPECT_NEAR (laf.rowFont ("Row", false, false, 22).getHeight(), 22.0f / 1.3f, 1e-4);
 
+    // With the program's faces, a row the item face draws whole keeps it, accents and all: one
+    // face for the menu. Only a row it lacks letters for falls back.
+    laf.setFont (fontPlain, fontBold, 18);
+    for (const char* row : { "MÉTAL", "MÉTRO", "ÉLEC", "МЕТАЛ" })
+        EXPECT_EQ (laf.rowFont (juce::String::fromUTF8 (row), false, false, 40), laf.itemFont) << row;
+    EXPECT_EQ (laf.rowFont (juce::String::fromUTF8 ("ÉLEC"), true, false, 40), laf.tickedItemFont);
+    for (const char* row : { "中文", "설정" })
+        EXPECT_EQ (laf.rowFont (juce::String::fromUTF8 (row), false, false, 40).getTypefaceName(), juce::Font::getDefaultSansSerifFontName()) << row;
+
     struct Case { int height, corner, darkY, x, width; };
     const Case cases[] = { { 10, 0, 4, 0, 100 }, { 10, 5, 4, 5, 90 }, { 22, 0, 10, 0, 100 } };
     for (auto& c : cases)
