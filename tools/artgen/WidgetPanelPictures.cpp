@@ -41,10 +41,12 @@ void drawTrack (Canvas& c, float x0, float x1, float y, int ticks, const juce::S
         g.setColour (palette::silver.withAlpha (0.6f));
         g.fillRect (x - 0.5f, y - 15.0f, 1.0f, 6.0f);
     }
+    // The end figures stand on the track's line, beyond the thumb's reach (15 each side of an
+    // end): above the track they would meet the captions the widget lays over the panel.
     if (left.isNotEmpty())
     {
-        tickLabel (c, left, { x0 - 30.0f, y - 34.0f, 60.0f, 16.0f });
-        tickLabel (c, right, { x1 - 30.0f, y - 34.0f, 60.0f, 16.0f });
+        tickLabel (c, left, { x0 - 72.0f, y - 8.0f, 54.0f, 16.0f }, juce::Justification::centredRight);
+        tickLabel (c, right, { x1 + 18.0f, y - 8.0f, 54.0f, 16.0f }, juce::Justification::centredLeft);
     }
 }
 
