@@ -558,8 +558,9 @@ void KivInstrumentPanelBorel::updateLoudspeaker()
 
 void KivInstrumentPanelBorel::placeMicStage()
 {
+    // Borel's cabinets have one speaker: the microphone's centre place stands over its cone.
     micArea.setTopLeftPosition (editing::micStageX (cabinetViewCabinet, 0, micPicture.getWidth(), nearest (0.3924f * (float) getWidth()),
-                                                    getWidth()),
+                                                    getWidth(), 2),
                                 micArea.getY());
     micPicture.setTopLeftPosition (micArea.getX() + microphoneXOffset (micStandPosition), micArea.getY() + editing::micStandDrop);
 }

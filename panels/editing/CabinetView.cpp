@@ -24,12 +24,12 @@ void showMicTip (juce::Component& mic, const MicRow& row, int position)
         services.showTipText (&mic, juce::translate (row.tipKeys[(size_t) position]), row.tipPlacement);
 }
 
-int micStageX (const juce::Component& cabinet, int offsetsRow, int micWidth, int fallbackX, int panelWidth)
+int micStageX (const juce::Component& cabinet, int offsetsRow, int micWidth, int fallbackX, int panelWidth, int centredPlace)
 {
     if (! cabinet.isVisible() || cabinet.getWidth() <= 0)
         return fallbackX;
     const int halfMic = micWidth > 0 ? micWidth / 2 : 30;
-    const int x = cabinet.getBounds().getCentreX() - micStandOffsets[juce::jlimit (0, 1, offsetsRow)][1] - halfMic;
+    const int x = cabinet.getBounds().getCentreX() - micStandOffsets[juce::jlimit (0, 1, offsetsRow)][juce::jlimit (0, 2, centredPlace)] - halfMic;
     return juce::jlimit (0, juce::jmax (0, panelWidth - micStageWidth), x);
 }
 

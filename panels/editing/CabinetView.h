@@ -30,10 +30,12 @@ inline constexpr int micStandDrop = 41;
 inline constexpr int micStageWidth = 264, micStageHeight = 182;
 inline constexpr int micStageTop = 533;
 
-/** Left edge of the stand picture that puts the microphone at its middle place in front of the
-    middle of the cabinet shown at `cabinet` (row `offsetsRow` of micStandOffsets, a microphone
-    `micWidth` wide), kept inside a panel `panelWidth` wide; `fallbackX` while no cabinet shows. */
-int micStageX (const juce::Component& cabinet, int offsetsRow, int micWidth, int fallbackX, int panelWidth);
+/** Left edge of the stand picture that puts the microphone at its place `centredPlace` (0..2) in
+    front of the middle of the cabinet shown at `cabinet` (row `offsetsRow` of micStandOffsets, a
+    microphone `micWidth` wide), kept inside a panel `panelWidth` wide; `fallbackX` while no
+    cabinet shows. A cabinet of two speakers takes the middle place (1) between them; one of a
+    single speaker the centre place (2) over its cone. */
+int micStageX (const juce::Component& cabinet, int offsetsRow, int micWidth, int fallbackX, int panelWidth, int centredPlace = 1);
 
 /** Shows the tip of microphone position `position` (0..2; nothing for another) beside `mic`. */
 void showMicTip (juce::Component& mic, const MicRow& row, int position);

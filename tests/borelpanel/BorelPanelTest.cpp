@@ -731,7 +731,7 @@ TEST_F (BorelPanelTest, CabinetAndMicrophoneFollowThePreset)
         EXPECT_FALSE (v->isVisible());
 }
 
-TEST_F (BorelPanelTest, TheMicrophoneStandsBeforeEveryCabinetWithItsStandInsideThePanel)
+TEST_F (BorelPanelTest, TheMicrophonesCentrePlaceStandsOverEveryCabinetsConeWithItsStandInsideThePanel)
 {
     auto& p = loaded();
     for (int cabinet = 1; cabinet < traits::borel.cabinetModelCount; ++cabinet)
@@ -741,7 +741,10 @@ TEST_F (BorelPanelTest, TheMicrophoneStandsBeforeEveryCabinetWithItsStandInsideT
             const auto box = p.stage().cabinet.getBounds(), mic = p.stage().microphone.getBounds();
             const auto where = "cabinet " + std::to_string (cabinet) + ", position " + std::to_string (position);
             ASSERT_TRUE (p.stage().cabinet.isVisible() && p.stage().microphone.isVisible()) << where;
-            EXPECT_LE (std::abs (mic.getCentreX() - box.getCentreX()), position == 1 ? 1 : box.getWidth() / 4) << where;
+            // The centre place over the cone (the cabinet's middle), the middle and edge places
+            // towards its rim, all in front of the cabinet.
+            EXPECT_LE (std::abs (mic.getCentreX() - box.getCentreX()), position == 2 ? 1 : box.getWidth() / 2) << where;
+            EXPECT_EQ (mic.getCentreX() < box.getCentreX() - 1, position < 2) << where;
             EXPECT_GT (mic.getY(), box.getY()) << where;
             EXPECT_LT (mic.getY(), box.getBottom()) << where;
             EXPECT_TRUE (p.getLocalBounds().contains (p.stage().microphoneArea.getBounds())) << where;
