@@ -37,7 +37,7 @@ std::vector<Picture> namedPictures()
     variants ("PatchLevel_Toggle_Post", 120, 48);
     variants ("Setting_Image2", 648, 354);
     variants ("Setting_Image2_1", 648, 354);
-    variants ("UI_MIDI_Image_Title", 1290, 49);
+    variants ("UI_MIDI_Image_Title", 1290, 48);
     variants ("UI_MIDI_Image_Title_Cindra_Elvar", 934, 44);
     variants ("UI_MIDI_Image_Title_BorelPlus_Elvar", 934, 44);
 

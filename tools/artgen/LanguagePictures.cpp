@@ -201,7 +201,9 @@ void registerPanelPictures (Registry& r)
 
     // Custom MIDI map of Ostra and OstraPlus: rows of 645 with labels at 13/60, 89/135, 259/60,
     // 356/155 and 538/80 (left/width).
-    r.addLanguageVariants ("UI_MIDI_Image_Title", 1290, 49, [] (Canvas& c)
+    // Exactly twice the 645 x 24 the panel shows it at: a picture of another shape is fitted
+    // inside its box, narrower, and its column borders miss the rows' by a few pixels.
+    r.addLanguageVariants ("UI_MIDI_Image_Title", 1290, 48, [] (Canvas& c)
     {
         drawColumnHeadings (c, std::vector<float> (std::begin (midiMapColumnBorders), std::end (midiMapColumnBorders)),
                             { c.word ("ID"), c.word ("Function"), c.word ("DefaultCC"), c.word ("MidiCC"), c.word ("Range") });

@@ -246,27 +246,30 @@ const artgen::Registration settingsPictures ([] (artgen::Registry& r)
     });
     r.add ("Midi_Chart_Scroll_Track", 18, 1160, [] (Canvas& c) { c.g.fillAll (juce::Colour (0xffededed)); });
     r.add ("Midi_Scroll_Track", 18, 1160, [] (Canvas& c) { c.g.fillAll (juce::Colour (0xffe4e4e4)); });
-    r.add ("Midi_Grid", 1247, 962, [] (Canvas& c)
+    // The CC picker's grid and numbers are shown stretched over 623 x 481 at (179, 144); its
+    // free-CC tiles stand at (185 + 122 column, 151 + 18 row), 122 x 18: the cells are drawn
+    // where the tiles fall, inside a margin of the card's colour.
+    const auto pickerCell = [] (int n)
     {
-        const float cw = c.bounds.getWidth() / 5.0f, ch = c.bounds.getHeight() / 26.0f;
-        for (int col = 0; col < 5; ++col)
-            for (int row = 0; row < 26; ++row)
-            {
-                juce::Rectangle<float> cell ((float) col * cw, (float) row * ch, cw, ch);
-                c.g.setColour (row % 2 == 0 ? juce::Colours::white : juce::Colour (0xfff2f2f2));
-                c.g.fillRect (cell);
-                c.g.setColour (juce::Colour (0xffd0d0d0));
-                c.g.drawRect (cell, 0.5f);
-            }
+        return juce::Rectangle<float> (6.0f + 122.0f * (float) (n / 26), 7.0f + 18.0f * (float) (n % 26), 122.0f, 18.0f);
+    };
+    r.add ("Midi_Grid", 1247, 962, [pickerCell] (Canvas& c)
+    {
+        for (int n = 0; n < 130; ++n)
+        {
+            const auto cell = pickerCell (n);
+            c.g.setColour (n % 2 == 0 ? juce::Colours::white : juce::Colour (0xfff2f2f2));
+            c.g.fillRect (cell);
+            c.g.setColour (juce::Colour (0xffd0d0d0));
+            c.g.drawRect (cell, 0.5f);
+        }
     });
-    r.add ("Midi_Numbers", 1247, 962, [] (Canvas& c)
+    r.add ("Midi_Numbers", 1247, 962, [pickerCell] (Canvas& c)
     {
-        const float cw = c.bounds.getWidth() / 5.0f, ch = c.bounds.getHeight() / 26.0f;
         c.g.setColour (palette::textDark);
         c.g.setFont (c.plainFont (11.0f));
         for (int n = 0; n < 128; ++n)
-            c.g.drawText (juce::String::formatted ("0X%X=%d", n, n),
-                          juce::Rectangle<float> ((float) (n / 26) * cw, (float) (n % 26) * ch, cw, ch), juce::Justification::centred);
+            c.g.drawText (juce::String::formatted ("0X%X=%d", n, n), pickerCell (n), juce::Justification::centred);
     });
     r.add ("Midi_Item", 244, 37, [] (Canvas& c)
     {
