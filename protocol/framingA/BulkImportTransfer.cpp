@@ -39,30 +39,38 @@ bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file, s
     const auto bytes = presetfile::readFileOfKind (traits, file, { presetfile::FileKind::all, presetfile::FileKind::allOld });
     if (! bytes)
         return false;
-    const auto records = presetfile::readRecords (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    if (! records)
+    // The whole file is checked before its first record goes out; the user learns which
+    // record holds what the device cannot store (by the slot it was exported from). The records
+    // are taken one at a time: a file of them is a megabyte.
+    std::vector<uint8_t> bytesToSend;
+    bytesToSend.reserve (presetfile::allFileSizeOf (traits));
+    int index = 0, unfit = -1, unfitSlot = 0;
+    const bool read = presetfile::forEachRecord (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize(),
+                                                 [&] (const presetfile::PatchRecord& r) {
+        if (presetfile::isSentRecord (traits, (size_t) index, r) && ! presetfile::recordFits (traits, r))
+        {
+            unfit = index;
+            unfitSlot = r.slot;
+            return false;
+        }
+        const auto b = presetfile::recordBytes (traits, r.slot, r.group, r.ir);
+        bytesToSend.insert (bytesToSend.end(), b.begin(), b.end());
+        ++index;
+        return true;
+    });
+    if (! read)
     {
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetFileUnreadable);
         return false;
     }
-    // The whole file is checked before its first record goes out; the user learns which
-    // record holds what the device cannot store (by the slot it was exported from).
-    if (const int unfit = presetfile::firstUnfitRecord (traits, *records, false); unfit >= 0)
+    if (unfit >= 0)
     {
-        const int slot = (*records)[(size_t) unfit].slot;
-        ProtocolHost::get().showUnfitPresetRecord (unfit, juce::isPositiveAndBelow (slot, traits.presetCount)
-                                                              ? mirror.getUserPresetIndexName (slot) : juce::String (unfit + 1));
+        ProtocolHost::get().showUnfitPresetRecord (unfit, juce::isPositiveAndBelow (unfitSlot, traits.presetCount)
+                                                              ? mirror.getUserPresetIndexName (unfitSlot) : juce::String (unfit + 1));
         return false;
     }
 
     ProtocolHost::get().showPresetProgressPanel (traits.patchSlots(), 1);
-    std::vector<uint8_t> bytesToSend;
-    bytesToSend.reserve (presetfile::allFileSizeOf (traits));
-    for (const auto& r : *records)
-    {
-        const auto b = presetfile::recordBytes (traits, r.slot, r.group, r.ir);
-        bytesToSend.insert (bytesToSend.end(), b.begin(), b.end());
-    }
     runs.start (std::make_shared<BulkImportTransfer> (*this, std::move (bytesToSend), std::move (done)));
     setCMD (1);
     importAllPresetLogic();

@@ -150,21 +150,19 @@ std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* o
     return r;
 }
 
-std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size)
+bool forEachRecord (const FramingATraits& t, const uint8_t* data, size_t size, const std::function<bool (const PatchRecord&)>& each)
 {
     const auto kind = kindOfSize (t, (juce::int64) size);
     if (kind == FileKind::unknown)
-        return std::nullopt;
+        return false;
 
     const bool old = kind == FileKind::singleOld || kind == FileKind::allOld;
     const size_t step = old ? oldRecordSizeOf (t) : recordSizeOf (t);
     // The Ostra family's older presets come out of their migration already in the new form.
     const bool dropFlags = t.patchFiles.flagRangeCount > 0 && (! old || t.patchFiles.oldLayout != OldPatchLayout::migratedScene);
-    std::vector<PatchRecord> records;
-    records.reserve (size / step);
+    std::vector<uint8_t> r;
     for (size_t at = 0; at + step <= size; at += step)
     {
-        std::vector<uint8_t> r;
         if (old)
             r = migrateOldRecord (t, data + at);
         else
@@ -172,8 +170,22 @@ std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, co
         if (dropFlags)
             for (int s = 0; s < t.sceneCount; ++s)
                 dropFlagNibbles (t, r.data() + groupOffset + s * t.scene.size);
-        records.push_back (parseRecord (t, r.data()));
+        if (! each (parseRecord (t, r.data())))
+            break;
     }
+    return true;
+}
+
+std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size)
+{
+    std::vector<PatchRecord> records;
+    records.reserve (size / recordSizeOf (t) + 1);
+    const bool read = forEachRecord (t, data, size, [&records] (const PatchRecord& r) {
+        records.push_back (r);
+        return true;
+    });
+    if (! read)
+        return std::nullopt;
     return records;
 }
 

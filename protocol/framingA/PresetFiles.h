@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* o
     its flag ranges); nothing for any other size. A single-patch file gives one record, an
     all-patch file recordsPerAllFile. */
 std::optional<std::vector<PatchRecord>> readRecords (const FramingATraits& t, const uint8_t* data, size_t size);
+/** The records readRecords gives, handed to `each` one at a time, in order, while it returns
+    true (a file of all presets is a megabyte of records); false for a size readRecords refuses. */
+bool forEachRecord (const FramingATraits& t, const uint8_t* data, size_t size, const std::function<bool (const PatchRecord&)>& each);
 
 /** Whether a name byte is one of the device's own character codes: zero (padding) or a
     printable character of its 8-bit set (0x20..0x7E, 0xA0..0xFF). */
