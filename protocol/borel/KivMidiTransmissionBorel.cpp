@@ -66,6 +66,12 @@ void KivMidiTransmissionBorel::prepareConnect()
     mirror.prepareConnect();
 }
 
+namespace
+{
+/** What submitOnce hands to submit on the same thread: the request goes out once. */
+thread_local bool sendingOnce = false;
+} // namespace
+
 void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completion completion, int waitMs, Failed failed, int maxSends)
 {
     auto* midi = KivMidi::GetInstancePtr();
@@ -74,6 +80,18 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     SendData::Check bound;
     if (check != nullptr)
         bound = [this, check] (const juce::MidiMessage& m, const SendData* head) { return (this->*check) (m, head); };
+    if (sendingOnce)
+    {
+        auto request = std::make_unique<SendData>();
+        request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
+        request->check = std::move (bound);
+        request->completion = RequestHold::keeping (std::move (completion));
+        request->failed = std::move (failed);
+        request->waitMs = waitMs;
+        request->sendOnce = true;
+        midi->getMidiIO()->addOutputMessage (std::move (request));
+        return;
+    }
     // A stored preset's reply names its slot, which its check compares with the request's: the
     // next read may go out the moment one is answered.
     const bool namesRequest = check == &KivMidiTransmissionBorel::getOnePresetCheck;
@@ -84,6 +102,31 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
 void KivMidiTransmissionBorel::queue (const Bytes& bytes, Check check, Completion completion, Failed failed, int waitMs, int maxSends)
 {
     submit (bytes, check, std::move (completion), waitMs, std::move (failed), maxSends);
+}
+
+void KivMidiTransmissionBorel::submitOnce (const Bytes& bytes, Check check, std::function<void()> unanswered)
+{
+    // Through submit, which the tests' recording editions replace. The unanswered end runs
+    // with the holds open now, on the message thread.
+    Failed failed = [this, unanswered = std::move (unanswered), hold = RequestHold::current()] (const SendData&) {
+        later ([unanswered, hold] {
+            const RequestHold keep (hold);
+            if (unanswered)
+                unanswered();
+        });
+    };
+    sendingOnce = true;
+    submit (bytes, check, {}, requestWaitMs, std::move (failed), 1);
+    sendingOnce = false;
+}
+
+void KivMidiTransmissionBorel::readBackUncertain (const std::vector<int>& slots)
+{
+    for (int slot : slots)
+        getOnePreset (slot);
+    getGlobleParameter();
+    readBackCurrentPreset();
+    later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
 }
 
 KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingB::ConnectStep step)
@@ -223,7 +266,8 @@ void KivMidiTransmissionBorel::switchPreset (int a, int b)
 {
     if (a < 0 || b < 0 || a >= 128 || b >= 128)
         return;
-    queue (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck);
+    submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck,
+                [this, a, b] { readBackUncertain ({ a, b }); });
 }
 
 void KivMidiTransmissionBorel::setTempo (int bpm)
@@ -557,7 +601,12 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                     // device chose (or was dropped by it) while the mirror applied it to the one
                     // before, and a preset we chose may have gone over the device's choice: the
                     // device says where it stands.
-                    controlcrossing::followDeviceChoice (arrived, runs, [this] { readBackCurrentPreset(); });
+                    // The global parameters too: the device may have dropped a setting of ours
+                    // (a control change) while it loaded its choice.
+                    controlcrossing::followDeviceChoice (arrived, runs, [this] {
+                        getGlobleParameter();
+                        readBackCurrentPreset();
+                    });
                 });
             return;
         }

@@ -83,8 +83,15 @@ public:
     /** Writes the preset into the slot; once the device acknowledges it, the mirror stores it
         there and makes it current. */
     void sendLoadPreset (const framingB::Preset& preset, int slot);
-    /** Swaps two stored presets on the device (the side list's drag). */
+    /** Swaps two stored presets on the device (the side list's drag). It goes out once: a
+        swap taken twice exchanges the slots back. Unanswered within the link's wait it may
+        still have been done: readBackUncertain reads both slots back. */
     void switchPreset (int slotA, int slotB);
+    /** After a write that the device answered late or not at all: it may or may not have
+        done it. Reads back the stored presets `slots`, the global parameters (where the
+        device stands) and the current preset, and tells the user (operationUncertain). The
+        holds open on the calling thread ride on the reads. Any thread. */
+    void readBackUncertain (const std::vector<int>& slots);
     /** Sends the tempo (clamped to 40..240) and stores it in the edit buffer. */
     void setTempo (int bpm);
     /** Selects a stored preset in the mirror and on the device (control change 60); false (nothing
@@ -204,6 +211,9 @@ protected:
 private:
     void queue (const framingB::Bytes& bytes, Check check, Completion completion = {}, Failed failed = {},
                 int waitMs = requestWaitMs, int maxSends = SendData::defaultMaxSends);
+    /** Queues a write the device must not take twice (SendData::sendOnce): `unanswered` runs on
+        the message thread, with the holds open now, when it is left unanswered. */
+    void submitOnce (const framingB::Bytes& bytes, Check check, std::function<void()> unanswered);
     void queueUpload (const uint8_t* ir, int slot, Check check, bool partOfImport);
     /** Queues a preset write whose acknowledgement `check` takes; a write dropped unanswered
         leaves its sendings' acknowledgements owed (oweAcks) before `failed` runs. */

@@ -99,6 +99,16 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
     controlcrossing::followDeviceChoice (arrived, runs, [this] { readBackCurrentPreset(); });
 }
 
+int KivMidiTransmissionFramingA::deviceCurrentPreset() const
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (programApplyScheduled)
+            return latestProgram;
+    }
+    return mirror.getCurrentPresetSlot();
+}
+
 void KivMidiTransmissionFramingA::rereadIRRecord (uint8_t slot)
 {
     {
@@ -276,7 +286,8 @@ void KivMidiTransmissionFramingA::handleNotice (const uint8_t subject, const uin
                 break;   // no such library slot: nothing to copy
             // The device has put the library slot's IR into the current preset: a read-back of
             // that preset's IR under way would mix the old IR with this one.
-            const int preset = mirror.getCurrentPresetSlot();
+            // A preset the device chose just before may not have reached the mirror yet.
+            const int preset = deviceCurrentPreset();
             if (preset >= 0 && preset < traits.presetCount)
                 forgetReadback (false, preset);
             mirror.copyCollectionIRToPreset (library, preset);

@@ -7,6 +7,7 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -123,7 +124,9 @@ void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
     if (slot >= traits.presetCount)
         return;
     forgetReadback (false, slot);
-    queue (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck);
+    // Each of these IR writes goes out once: unanswered within the link's wait it may still
+    // have been done, and what it touched is read back.
+    submitOnce (request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck, [this, slot] { readBackIRsUncertain ({ slot }); });
 }
 
 void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
@@ -131,7 +134,8 @@ void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
     if (slot >= traits.collectionIRCount)
         return;
     forgetReadback (true, slot);
-    queue (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck);
+    submitOnce (request::deleteCollectionIR (slot), &KivMidiTransmissionFramingA::deleteCollectionIRCheck,
+                [this, slot] { readBackIRsUncertain ({}, slot); });
 }
 
 void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
@@ -141,15 +145,28 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     const bool toPreset = preset >= 0 && preset < traits.presetCount;
     if (toPreset)
         forgetReadback (false, preset);
+    // The device puts the library IR into whatever preset is current when the Apply reaches
+    // it. Unanswered, it may or may not have done so; answered after a preset chosen on the
+    // device, it may have gone into that one. Either way the preset named and the one the
+    // device holds now are read back, the operation's holds riding on the reads.
+    const auto choices = deviceChoices.load();
+    auto readBack = [this, toPreset, preset]
     {
-        // An Apply the device never answers may or may not have reached it: the preset's IR is
-        // read again rather than left under the library slot's name.
-        juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed (runs.whileAlive ([this, toPreset, preset] {
-            if (toPreset)
-                rereadIR (false, preset);
-        })));
-        queue (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck);
-    }
+        std::vector<int> presets { deviceCurrentPreset() };
+        if (toPreset && preset != presets.front())
+            presets.push_back (preset);
+        return presets;
+    };
+    submitOnce (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck,
+                [this, readBack] { readBackIRsUncertain (readBack()); },
+                [this, readBack, choices, hold = RequestHold::current()] (int, void*, unsigned long) {
+                    // MIDI input thread, the Apply's answer.
+                    if (deviceChoices.load() == choices)
+                        return;
+                    const RequestHold keep (hold);
+                    for (int p : readBack())
+                        rereadIR (false, p);
+                });
     if (toPreset)
         mirror.copyCollectionIRToPreset (slot, preset);
 }
@@ -177,7 +194,17 @@ void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
     if (source >= traits.presetCount || target >= traits.presetCount)
         return;
     forgetReadback (false, target);
-    queue (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck);
+    submitOnce (request::pasteIR (source, target), &KivMidiTransmissionFramingA::pasteToIRCheck,
+                [this, target] { readBackIRsUncertain ({ target }); });
+}
+
+void KivMidiTransmissionFramingA::readBackIRsUncertain (const std::vector<int>& presets, int librarySlot)
+{
+    for (int p : presets)
+        rereadIR (false, p);
+    if (librarySlot >= 0)
+        rereadIR (true, librarySlot);
+    later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
 }
 
 //==============================================================================
@@ -233,10 +260,14 @@ int KivMidiTransmissionFramingA::deleteCollectionIRCheck (const juce::MidiMessag
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::appleCollectionIRCheck (const juce::MidiMessage& m, const SendData* head)
 {
     // 6E 02 names nothing: any one answers the apply.
-    return acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA);
+    if (acknowledged (m, SYX_CMD_APPLY_COLLECTION_IR, SYX_OP_DATA) != SEND_CHECK_DONE)
+        return SEND_CHECK_NOT_MINE;
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
+    return SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionFramingA::pasteToIRCheck (const juce::MidiMessage& m, const SendData* head)

@@ -100,6 +100,10 @@ public:
         program holds what the device holds after a write it may have done in part. The holds
         open on the calling thread ride on the reads. Any thread. */
     void readBackSlots (const std::vector<int>& slots, bool withIRs);
+    /** As readBackUncertain for a write that touched only IRs: the IRs of the preset slots
+        `presets` and of library slot `librarySlot` (-1: none) are read again (their caches
+        dropped first), and the user is told (operationUncertain). Any thread. */
+    void readBackIRsUncertain (const std::vector<int>& presets, int librarySlot = -1);
     /** Counts the presets the device's own user chose (program changes from the device), as
         they arrive: an operation that compares it with the count at its start knows whether
         the device's current preset changed under it. Any thread. */
@@ -574,6 +578,9 @@ private:
         (a background read, which that request overtakes) must not mix the old IR's chunks
         with the new one's. Any thread. */
     void forgetReadback (bool library, int slot);
+    /** The preset the device holds current as far as its messages tell: the newest program
+        change it sent when one waits to be applied, else the mirror's. Any thread. */
+    int deviceCurrentPreset() const;
     /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
     IRReadback& readbackFor (int key, int sampleOffset);
     /** Writes the cache record of a finished read-back: its samples, and its curve or zeros

@@ -8,6 +8,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/IRImport.h"
+#include "protocol/codec/FramingARequests.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/KivMessageManager.h"
@@ -85,8 +86,10 @@ void KivMidiTransmissionFramingA::importPatchRecord (uint8_t slot, const presetf
     {
         // The preset comes without an IR: the slot's IR goes on the device and in the mirror
         // too, so that device, record and cache agree.
+        // A delete taken twice deletes nothing more: it may go again like the preset's parts.
         mirror.setPresetIRRecord (slot, {});
-        deleteIR (slot);
+        forgetReadback (false, slot);
+        queue (framingA::request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck);
     }
     sendPatchRecord (slot, record);
 }

@@ -992,11 +992,14 @@ enum class Crossing { lateAfterWait, choiceApplied, choiceDropped };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
 const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped" };
 
-enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite };
+enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
+                  irApply, irPaste, irDelete, libraryIrDelete };
 const Road roads[] = { Road::swap, Road::save, Road::saveAs, Road::sceneCopy, Road::presetImport, Road::bulkImport,
-                       Road::irUpload, Road::presetIRImport, Road::captureUpload, Road::settingsWrite };
+                       Road::irUpload, Road::presetIRImport, Road::captureUpload, Road::settingsWrite,
+                       Road::irApply, Road::irPaste, Road::irDelete, Road::libraryIrDelete };
 const char* const roadNames[] = { "swap", "save", "saveAs", "sceneCopy", "presetImport", "bulkImport",
-                                  "irUpload", "presetIRImport", "captureUpload", "settingsWrite" };
+                                  "irUpload", "presetIRImport", "captureUpload", "settingsWrite",
+                                  "irApply", "irPaste", "irDelete", "libraryIrDelete" };
 
 /** The message of a road the crossing hits (the first `skip` of its kind pass). */
 Target crossingTargetOf (Road r, const FramingATraits& t)
@@ -1014,6 +1017,10 @@ Target crossingTargetOf (Road r, const FramingATraits& t)
         case Road::presetIRImport: return { K::irSamplesWrite, 10, false };
         case Road::captureUpload:  return { K::captureLoad, 5, false };
         case Road::settingsWrite:  return { K::systemSettingsWrite, 0, false };
+        case Road::irApply:        return { K::libraryIrApply, 0, false };
+        case Road::irPaste:        return { K::irPaste, 0, false };
+        case Road::irDelete:       return { K::irDelete, 0, false };
+        case Road::libraryIrDelete: return { K::libraryIrDelete, 0, false };
     }
     return { K::unknown, 0, false };
 }
@@ -1076,6 +1083,25 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
     }
 
     int failures (ProtocolHost::Failure kind) const { return (int) std::count (host->failures.begin(), host->failures.end(), kind); }
+
+    /** The first slot from `from` on that holds a named IR and is none of `not` (-1: none). */
+    static int slotWithIR (const std::vector<lumen::sim::SimIr>& irs, std::initializer_list<int> except, size_t from = 0)
+    {
+        for (size_t i = from; i < irs.size(); ++i)
+            if (irs[i].crc() != 0 && ! irs[i].name().empty() && std::find (except.begin(), except.end(), (int) i) == except.end())
+                return (int) i;
+        return -1;
+    }
+
+    /** A write the device took once, answered after the link's wait: not sent again, and the
+        user told that it may not have completed. */
+    void expectSentOnceAndUncertain (K kind)
+    {
+        if (crossing != Crossing::lateAfterWait)
+            return;
+        EXPECT_EQ (device.requestCount (kind), 1) << "sent once";
+        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+    }
 };
 } // namespace
 
@@ -1085,6 +1111,8 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
         GTEST_SKIP() << "no capture slots";
     if (road == Road::sceneCopy && (t.sceneCount < 2 || t.sceneStateByte < 0))
         GTEST_SKIP() << "no scenes";
+    if ((road == Road::irApply || road == Road::libraryIrDelete) && t.collectionIRCount == 0)
+        GTEST_SKIP() << "no IR library";
     ASSERT_TRUE (c.connect()) << device.dumpLog();
     ASSERT_TRUE (lumen::test::settleLink (*c.io, 10000));
     c.bus.clear();
@@ -1245,6 +1273,51 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             settle ([&] { return c.io->getNumPendingMessages() == 0; });
             break;
         }
+        case Road::irApply:
+        {
+            // A library IR onto the current preset: the device puts it into whatever preset is
+            // current when the Apply reaches it.
+            const int library = slotWithIR (before.libraryIrs, {});
+            ASSERT_GE (library, 0);
+            c.proto.applyCollectionIR ((uint8_t) library, c.mirror.getCurrentPresetSlot());
+            settle ([&] { return c.io->getNumPendingMessages() == 0; });
+            expectSentOnceAndUncertain (K::libraryIrApply);
+            break;
+        }
+        case Road::irPaste:
+        {
+            const int source = slotWithIR (before.presetIrs, { choice, 4 });
+            ASSERT_GE (source, 0);
+            const int target = 4;
+            c.proto.pasteToIR ((uint8_t) source, (uint8_t) target);
+            settle ([&] { return c.io->getNumPendingMessages() == 0; });
+            expectSentOnceAndUncertain (K::irPaste);
+            const auto s = device.getState();
+            if (c.posts (NOTIFY_IR_PASTED) > 0)
+                EXPECT_EQ (s.presetIrs[(size_t) target].samples, s.presetIrs[(size_t) source].samples) << "success where the device holds the copy";
+            break;
+        }
+        case Road::irDelete:
+        case Road::libraryIrDelete:
+        {
+            const bool library = road == Road::libraryIrDelete;
+            const int slot = slotWithIR (library ? before.libraryIrs : before.presetIrs, { choice });
+            ASSERT_GE (slot, 0);
+            library ? c.proto.deleteCollectionIR ((uint8_t) slot) : c.proto.deleteIR ((uint8_t) slot);
+            settle ([&] { return c.io->getNumPendingMessages() == 0; });
+            expectSentOnceAndUncertain (library ? K::libraryIrDelete : K::irDelete);
+            const auto s = device.getState();
+            const auto& held = (library ? s.libraryIrs : s.presetIrs)[(size_t) slot];
+            if (c.posts (library ? NOTIFY_LIBRARY_IR_DELETED : NOTIFY_PRESET_IR_DELETED) > 0)
+                EXPECT_EQ (held.crc(), 0u) << "success where the device deleted it";
+            if (library)
+            {
+                const auto cache = c.mirror.loadCollectionLocalIRData ((uint8_t) slot);
+                if (cache.irValid != 0)
+                    EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), held.samples) << "the library cache is the device's";
+            }
+            break;
+        }
     }
     expectMirrorEqualsDevice (c);
     EXPECT_EQ (c.mirror.getCurrentPresetSlot(), device.getState().currentPreset()) << "the program follows the device" << device.dumpLog (60);
@@ -1255,6 +1328,189 @@ INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
                                      + "_" + roadNames[(int) std::get<2> (info.param)];
+                          });
+
+//==============================================================================
+// Borel's roads across the same crossings: an answer after the link's wait, and a preset chosen
+// on the device (its preset control 60) just before a message of the road reaches it, the
+// device then acting on the preset just chosen or dropping what it cannot take while loading.
+namespace
+{
+enum class BorelRoad { save, saveAs, swap, irImport, presetImport, bulkImport, settingsWrite };
+const BorelRoad borelRoads[] = { BorelRoad::save, BorelRoad::saveAs, BorelRoad::swap, BorelRoad::irImport,
+                                 BorelRoad::presetImport, BorelRoad::bulkImport, BorelRoad::settingsWrite };
+const char* const borelRoadNames[] = { "save", "saveAs", "swap", "irImport", "presetImport", "bulkImport", "settingsWrite" };
+
+Target borelCrossingTargetOf (BorelRoad r)
+{
+    switch (r)
+    {
+        case BorelRoad::save:
+        case BorelRoad::saveAs:
+        case BorelRoad::presetImport:  return { K::presetWrite, 0, false };
+        case BorelRoad::swap:          return { K::swap, 0, false };
+        // The IR's final packet, whose answer is the verdict: the start, 84 data packets and
+        // the sum go before it.
+        case BorelRoad::irImport:      return { K::irSamplesWrite, 86, true };
+        case BorelRoad::bulkImport:    return { K::presetWrite, 1, false };
+        case BorelRoad::settingsWrite: return { K::controlChange, 0, false };
+    }
+    return { K::unknown, 0, false };
+}
+
+using BorelCrossingCell = std::tuple<Crossing, BorelRoad>;
+
+struct BorelCrossingFaultMatrix : ::testing::TestWithParam<BorelCrossingCell>
+{
+    const Crossing crossing = std::get<0> (GetParam());
+    const BorelRoad road = std::get<1> (GetParam());
+    lumen::sim::SimulatedBorel device;
+    BorelLink link { device };
+    UserDataBorel& mirror = link.proto.mirror;
+    int choice = -1;
+
+    void armCrossing()
+    {
+        const auto target = borelCrossingTargetOf (road);
+        if (crossing == Crossing::lateAfterWait)
+        {
+            device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
+            return;
+        }
+        auto behaviour = device.getBehaviour();
+        behaviour.whileLoading = crossing == Crossing::choiceApplied ? lumen::sim::SimLateControl::applied : lumen::sim::SimLateControl::dropped;
+        device.setBehaviour (behaviour);
+        for (int slot : { 6, 7, 5 })
+            if (slot != mirror.getCurrentPresetSlot())
+            {
+                choice = slot;
+                break;
+            }
+        device.setFault (target.kind, SimFault::choose (choice, target.skip));
+    }
+
+    void settle (const std::function<bool()>& ended)
+    {
+        ASSERT_TRUE (::runUntil (device, link.io, ended, 30000)) << device.dumpLog();
+        ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
+        ASSERT_TRUE (lumen::test::settleLink (*link.io, 30000, juce::KIV_MIDI_IO::controlCrossingMs));
+        link.bus.settle();
+        ASSERT_TRUE (lumen::test::settleLink (*link.io, 30000, juce::KIV_MIDI_IO::controlCrossingMs));
+    }
+
+    int failures (ProtocolHost::Failure kind) const
+    {
+        const auto& f = link.host->failures;
+        return (int) std::count (f.begin(), f.end(), kind);
+    }
+
+    framingB::Preset renamed (int slot, const std::string& name)
+    {
+        return BorelFaultMatrix::changed (mirror.getStoredPreset (slot).value(), name);
+    }
+};
+} // namespace
+
+TEST_P (BorelCrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
+{
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    ASSERT_TRUE (lumen::test::settleLink (*link.io, 10000));
+    link.bus.clear();
+    const auto before = device.getState();
+    const int current = mirror.getCurrentPresetSlot();
+    armCrossing();
+
+    switch (road)
+    {
+        case BorelRoad::save:
+        case BorelRoad::saveAs:
+        {
+            const bool asNew = road == BorelRoad::saveAs;
+            const int target = asNew ? 3 : current;
+            ASSERT_NE (current, 3);
+            const auto preset = BorelFaultMatrix::changed (mirror.storedFormOfEditBuffer(), asNew ? "Crossing" : borel::presetName (before.editBuffer));
+            int result = -1;
+            ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
+            settle ([&] { return result >= 0; });
+            if (result == 1)
+                EXPECT_EQ (lumen::sim::Bytes (preset.begin(), preset.end()), device.getState().presets[(size_t) target])
+                    << "success where the device holds the save";
+            break;
+        }
+        case BorelRoad::swap:
+        {
+            link.proto.switchPreset (1, 4);
+            settle ([&] { return link.io->getNumPendingMessages() == 0; });
+            if (crossing == Crossing::lateAfterWait)
+            {
+                EXPECT_EQ (device.requestCount (K::swap), 1) << "a swap taken twice is undone";
+                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+            }
+            break;
+        }
+        case BorelRoad::irImport:
+        {
+            // The cabinet chooser's upload into the current preset.
+            const auto ir = BorelFaultMatrix::someIR();
+            link.proto.importIR (ir.data(), current);
+            settle ([&] { return link.io->getNumPendingMessages() == 0; });
+            if (link.posts (NOTIFY_PRESET_IR_UPLOADED) > 0)
+                EXPECT_EQ (borel::irBytes (device.getState().presetIrs[(size_t) current].samples), ir) << "success where the device holds the IR";
+            break;
+        }
+        case BorelRoad::presetImport:
+        {
+            const int slot = 4;
+            const auto preset = renamed (2, "Imported");
+            const auto record = borelfile::buildRecord (slot, preset, nullptr);
+            const auto file = link.appData.folder.dir.getChildFile ("import" + juce::String (borelfile::extension));
+            ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, record.data(), (int) record.size(), file.getFullPathName()));
+            ASSERT_EQ (link.proto.importPreset (slot, file), KivMidiTransmissionBorel::FileCheck::ok);
+            settle ([&] { return link.io->getNumPendingMessages() == 0; });
+            if (link.host->loadHints > 0)
+                EXPECT_EQ (lumen::sim::Bytes (preset.begin(), preset.end()), device.getState().presets[(size_t) slot]) << "success where the device holds it";
+            break;
+        }
+        case BorelRoad::bulkImport:
+        {
+            const std::vector<int> slots { 2, 3, 4, 6 };
+            std::vector<borelfile::Record> records ((size_t) borelfile::userSlots, borelfile::defaultRecord());
+            std::vector<framingB::Preset> presets;
+            for (int slot : slots)
+            {
+                presets.push_back (renamed (slot, "Bulk " + std::to_string (slot)));
+                records[(size_t) slot] = borelfile::buildRecord (slot, presets.back(), nullptr);
+            }
+            const auto payload = borelfile::allPayload (records);
+            const auto file = link.appData.folder.dir.getChildFile ("all" + juce::String (borelfile::extension));
+            ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), file.getFullPathName()));
+            int result = -1;
+            link.proto.importAllPresetList (file, [&] (bool ok) { result = ok ? 1 : 0; });
+            settle ([&] { return result >= 0; });
+            if (result == 1)
+                for (size_t i = 0; i < slots.size(); ++i)
+                    EXPECT_EQ (lumen::sim::Bytes (presets[i].begin(), presets[i].end()), device.getState().presets[(size_t) slots[i]]) << slots[i];
+            break;
+        }
+        case BorelRoad::settingsWrite:
+        {
+            // A USB setting, as the settings panel stores and sends it (control change 67).
+            const auto value = (uint8_t) ((mirror.getGlobalParameter (framingB::global::usbRouting) + 1) % 2);
+            mirror.setGlobalParameter (framingB::global::usbRouting, value);
+            link.io->addControllerEvent (67, value, 20);
+            settle ([&] { return link.io->getNumPendingMessages() == 0; });
+            break;
+        }
+    }
+    link.expectMirrorEqualsDevice();
+    EXPECT_EQ (mirror.getCurrentPresetSlot(), device.getState().systemSettings[0]) << "the program follows the device" << device.dumpLog (60);
+}
+
+INSTANTIATE_TEST_SUITE_P (CrossingCells, BorelCrossingFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (crossings), ::testing::ValuesIn (borelRoads)),
+                          [] (const ::testing::TestParamInfo<BorelCrossingCell>& info) {
+                              return std::string ("Borel_") + crossingNames[(int) std::get<0> (info.param)] + "_"
+                                     + borelRoadNames[(int) std::get<1> (info.param)];
                           });
 
 //==============================================================================

@@ -58,7 +58,8 @@ struct SimFault
                    ///  the previous request of its kind arrives in its place, as a late answer to
                    ///  an earlier sending does; nothing when there was none
         choose,    ///< just before the request reaches it, the device's own user chooses preset
-                   ///  `length` (framing A): it becomes current and its program change goes out;
+                   ///  `length`: it becomes current and its program change (Borel: its preset
+                   ///  control 60) goes out;
                    ///  then the request is handled as one arriving while the device loads it
                    ///  (SimBehaviour::whileLoading)
         slow,      ///< the device works on the request for `delayMs` (KivDeviceTime's scale) before

@@ -49,9 +49,9 @@ struct SimBehaviour
         device-state write; Borel's control change 60). Another preset is always selected on its
         first scene. */
     SimReload onSelectCurrent = SimReload::none;
-    /** A control or program change from the program, or a write of the edit buffer (framing A
-        0A 01), arriving while the device loads the preset its user chose (Borel: its preset
-        control 60 too). */
+    /** A control or program change from the program, or a write into the current preset (framing
+        A: its edit buffer 0C 01, a library IR applied 6E 01), arriving while the device loads the
+        preset its user chose (Borel: its preset control 60 too). */
     SimLateControl whileLoading = SimLateControl::applied;
     /** A pedal write of a model whose tables give it no answer (Elvar, 13 01): acknowledged
         with 13 03 as the Ostra family's is, or left unanswered. */

@@ -264,17 +264,24 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             ++counts[(size_t) response.kind];
             fault = takeFault (response.kind);
             const auto kind = response.kind;
-            if (fault.type == SimFault::Type::choose && selectPreset (state, traits, fault.length))
+            if (fault.type == SimFault::Type::choose)
             {
-                ownChoiceMs = now();
-                chosen = Bytes { 0xC0, (uint8_t) (fault.length & 0x7F) };
+                // Framing A's device announces its choice with a program change, Borel with its
+                // preset control 60.
+                const bool b = traits.framing == SimFraming::b;
+                if (b ? borel::selectPreset (state, fault.length) : selectPreset (state, traits, fault.length))
+                {
+                    ownChoiceMs = now();
+                    chosen = b ? Bytes { 0xB0, 60, (uint8_t) (fault.length & 0x7F) } : Bytes { 0xC0, (uint8_t) (fault.length & 0x7F) };
+                }
             }
             if (fault.type == SimFault::Type::stale)
             {
                 if (! lastAnswers[(size_t) kind].empty())
                     response.replies.push_back (lastAnswers[(size_t) kind]);
             }
-            else if ((kind == SimRequest::controlChange || kind == SimRequest::programChange || kind == SimRequest::currentPresetWrite)
+            else if ((kind == SimRequest::controlChange || kind == SimRequest::programChange || kind == SimRequest::currentPresetWrite
+                      || kind == SimRequest::libraryIrApply)
                      && behaviour.whileLoading == SimLateControl::dropped && now() - ownChoiceMs < juce::KivDeviceTime::scaled (SimBehaviour::loadingMs))
             {
                 response.note = "ignored: loading the preset chosen on the device";
