@@ -271,6 +271,43 @@ TEST_F (BorelPresetPanels, AClickInTheListSelectsThePresetByControlChange60)
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
 }
 
+TEST_F (BorelPresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
+{
+    // A row clicked in the very turn a save starts, and again while its write waits for the
+    // device, is refused: no control change 60 for it goes out then, when the save ends, or
+    // with the next selection.
+    const int current = mirror().getCurrentPresetSlot();
+    const int refused = current + 10, chosenAfter = current + 5;
+    device.setFault (SimRequest::presetWrite, SimFault::silence (2));
+    auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+    ASSERT_NE (dropDown, nullptr);
+    editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+    ASSERT_TRUE (library().isSaving());
+    EXPECT_FALSE (library().recall (refused));
+    EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
+
+    ASSERT_TRUE (pumpUntil ([this] { return device.requestCount (SimRequest::presetWrite) > 0; }, 10000));
+    window->closePanel();
+    auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
+    ASSERT_NE (list, nullptr);
+    editing::clickAt (*list, rowBounds (list->getLayout(), refused).getCentre());
+    EXPECT_TRUE (library().isSaving()) << "the click came while the save ran";
+
+    ASSERT_TRUE (pumpUntil ([] { return ! library().isSaving(); }, KivMidiTransmissionBorel::saveLimitMs + 5000)) << device.dumpLog();
+    window->closePanel();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
+    EXPECT_EQ (device.getState().currentPreset(), current);
+
+    ASSERT_TRUE (library().recall (chosenAfter));
+    ASSERT_TRUE (settled());
+    std::vector<std::string> selections;
+    for (auto& m : sentMessages (device))
+        if (m.rfind ("CC 60 ", 0) == 0)
+            selections.push_back (m);
+    EXPECT_EQ (selections, std::vector<std::string> { "CC 60 " + std::to_string (chosenAfter) });
+}
+
 TEST_F (BorelPresetPanels, ExportedPresetsCarryTheirIRsAndImportBackIntoTheDevice)
 {
     lumen::test::TempFolder out;

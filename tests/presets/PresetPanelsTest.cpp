@@ -483,6 +483,66 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
     }
 }
 
+TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
+{
+    // A row clicked as soon as a save has started, and again while its first write waits for
+    // the device, is refused; no program change for it goes out then, when the save ends, or
+    // with the next selection. Only a save as selects, and only its target.
+    struct Case { const char* label; bool asNew; };
+    for (const auto c : { Case { "save", false }, Case { "save as", true } })
+    {
+        SCOPED_TRACE (c.label);
+        const int current = mirror().getCurrentPresetSlot();
+        const int refused = current + 10, target = current + 7, chosenAfter = current + 5;
+        device->clearFaults();
+        device->setFault (SimRequest::presetWrite, SimFault::silence (2));
+        device->clearLog();
+        if (c.asNew)
+        {
+            auto* dialog = openSaveDialog (target);
+            ASSERT_NE (dialog, nullptr);
+            dialog->getNameField().setText ("Busy Click", juce::sendNotificationSync);
+            dialog->getOkButton().triggerClick();
+        }
+        else
+        {
+            auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+            ASSERT_NE (dropDown, nullptr);
+            dropDown->saveInPlace();
+        }
+        // The dialog's OK is a click delivered by the message loop.
+        ASSERT_TRUE (pumpUntil ([this] { return library().isSaving(); }, 2000));
+        EXPECT_FALSE (library().recall (refused));
+        EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
+
+        ASSERT_TRUE (pumpUntil ([this] { return device->requestCount (SimRequest::presetWrite) > 0; }, 10000));
+        window->closePanel();
+        CommonCode::GetInstancePtr()->closePopupPanel();
+        auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
+        ASSERT_NE (list, nullptr);
+        editing::clickAt (*list, rowBounds (list->getLayout(), refused).getCentre());
+        EXPECT_TRUE (library().isSaving()) << "the click came while the save ran";
+
+        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 20000)) << device->dumpLog();
+        window->closePanel();
+        CommonCode::GetInstancePtr()->closePopupPanel();
+        ASSERT_TRUE (settled());
+        const int selected = c.asNew ? target : current;
+        EXPECT_EQ (mirror().getCurrentPresetSlot(), selected);
+        EXPECT_EQ (device->getState().currentPreset(), selected);
+
+        ASSERT_TRUE (library().recall (chosenAfter));
+        ASSERT_TRUE (settled());
+        std::vector<int> programChanges;
+        for (int kind : sentKinds (*device))
+            if ((kind & 0xFF00) == 0xC000)
+                programChanges.push_back (kind & 0xFF);
+        EXPECT_EQ (programChanges, (c.asNew ? std::vector<int> { target, chosenAfter } : std::vector<int> { chosenAfter }));
+        ASSERT_TRUE (library().recall (current));
+        ASSERT_TRUE (settled());
+    }
+}
+
 TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClosesWithTheGrid)
 {
     device->setFault (SimRequest::presetWrite, SimFault::held());
