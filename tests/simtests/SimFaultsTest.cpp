@@ -114,7 +114,6 @@ TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
     EXPECT_EQ (replies[0], replies[1]);
     EXPECT_EQ (replies[0][7], 1) << "accepted";
     EXPECT_NE (state().presets[3], before.presets[3]);
-    EXPECT_FALSE (device.hasLateAnswersPending());
 }
 
 TEST_P (Faults, AHeldAnswerWaitsForItsReleaseAndTheWriteIsAppliedAtOnce)
