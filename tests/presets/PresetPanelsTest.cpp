@@ -495,7 +495,8 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         const int current = mirror().getCurrentPresetSlot();
         const int refused = current + 10, target = current + 7, chosenAfter = current + 5;
         device->clearFaults();
-        device->setFault (SimRequest::presetWrite, SimFault::silence (2));
+        // The first write is answered late, within the link's wait: the save runs a while.
+        device->setFault (SimRequest::presetWrite, SimFault::late (500, 1));
         device->clearLog();
         if (c.asNew)
         {
