@@ -22,6 +22,8 @@ namespace preset = framingB::preset;
     data mirror singletons when used (they may be made again). */
 class BorelEditing final : public EditingDevice
 {
+    static constexpr int patchLevelBlock = 20, patchLevelPanelBlock = 10;
+
 public:
     static UserDataBorel& m() { return *UserDataBorel::GetInstancePtr(); }
     static KivMidiTransmissionBorel& protocol() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
@@ -42,12 +44,18 @@ public:
     void setStateByte (int i, int value) override { m().setGlobalParameter (i, (uint8_t) value); }
     int userFactoryState() const override { return m().getBankFlag() == 1 ? 0 : 1; }
 
-    /** Blocks 0..10 and the patch level (20) are selected by their number. */
-    int selectedBlock() const override { return m().getGlobalParameter (global::selectedBlock); }
+    /** Blocks 0..8 are selected by their number; the panel's block 10, the patch level, is the
+        device's block 20. */
+    int selectedBlock() const override
+    {
+        const int block = m().getGlobalParameter (global::selectedBlock);
+        return block == patchLevelBlock ? patchLevelPanelBlock : block;
+    }
     void selectBlock (int block) override
     {
-        m().setGlobalParameter (global::selectedBlock, (uint8_t) block);
-        sendCC (selectedBlockCC(), block, 20);
+        const int number = block == patchLevelPanelBlock ? patchLevelBlock : block;
+        m().setGlobalParameter (global::selectedBlock, (uint8_t) number);
+        sendCC (selectedBlockCC(), number, 20);
     }
     int selectedBlockCC() const override { return 66; }
     int sceneCC() const override { return -1; }

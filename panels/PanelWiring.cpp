@@ -1,8 +1,7 @@
 #include "panels/PanelWiring.h"
 #include "app/ShellPanels.h"
 #include "panels/editing/KivEditingPanelEditions.h"
-#include "panels/Borel/KivInstrumentPanelBorel.h"
-#include "panels/Borel/KivSidePanelBorel.h"
+#include "panels/Borel/KivCabinetPopupMenu.h"
 #include "panels/ir/KivIRPanelEditions.h"
 #include "widgets/WidgetServices.h"
 #include "catalogue/ModelCatalogueData.h"
@@ -51,7 +50,7 @@ void registerEditingPanels()
             { CabinetSubPanel::presetIR,
               editionFor<KivCustomCabinetParameterPanelOstra, KivCustomCabinetParameterPanelOstraPlus,
                          KivCustomCabinetParameterPanelCindra, KivCustomCabinetParameterPanelBorelPlus,
-                         KivCustomCabinetParameterPanelElvar> (id) },
+                         KivCustomCabinetParameterPanelElvar, KivCabinetPopupMenu> (id) },
             { CabinetSubPanel::irLibrary,
               editionFor<KivCustomCabinetCollectionPanelOstra, KivCustomCabinetCollectionPanelOstraPlus,
                          KivCustomCabinetCollectionPanelCindra, KivCustomCabinetCollectionPanelBorelPlus,

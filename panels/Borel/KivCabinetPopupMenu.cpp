@@ -1,5 +1,5 @@
 #include "KivCabinetPopupMenu.h"
-#include "BorelPanelLogic.h"
+#include "panels/editing/ArrangedChain.h"
 
 #include "app/CommonCode.h"
 #include "app/KivHintPanel.h"
@@ -39,6 +39,8 @@ bool holdsUserIR()
     return d.presetHasIR (d.currentPreset());
 }
 } // namespace
+
+int KivCabinetPopupMenu::modelId() { return DEVICE_ID_BOREL; }
 
 KivCabinetPopupMenu::KivCabinetPopupMenu()
 {
@@ -206,7 +208,7 @@ void KivCabinetPopupMenu::buttonClicked (juce::Button* b)
 bool KivCabinetPopupMenu::importFile (const juce::File& file)
 {
     using Start = device::IRDevice::Start;
-    const auto name = borelpanel::importedIRName (file.getFileName());
+    const auto name = editing::arranged::importedIRName (file.getFileName());
     // The name the IR takes on the device: printable, at most the IR name length.
     const auto start = irs().importToPreset (file, CommonCode::censorStrWithOutSymbolIR (name), {});
     if (start != Start::started)

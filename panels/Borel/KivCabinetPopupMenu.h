@@ -16,7 +16,8 @@
     sent). Delete and the confirmation change the current preset, not its stored copy, which
     changes with a save as on the device.
 
-    The Borel editing panel owns it; its parent is the window's zoom holder. Message thread only. */
+    It is Borel's preset-IR sub-panel of the editing panel, which makes it on first use and owns
+    it; its parent is the window's zoom holder. Message thread only. */
 class KivCabinetPopupMenu : public juce::Component,
                             public juce::KivMessageManagerListener,
                             public KivIRFaderComponent::Listener,
@@ -25,6 +26,9 @@ class KivCabinetPopupMenu : public juce::Component,
 public:
     KivCabinetPopupMenu();
     ~KivCabinetPopupMenu() override;
+
+    /** The model it serves (Borel). */
+    static int modelId();
 
     void mouseUp (const juce::MouseEvent&) override;
     void setVisible (bool shouldBeVisible) override;

@@ -18,10 +18,6 @@ void PanelServices::reset()
     {
         CommonCode::GetInstancePtr()->showGlobalTips (c, (unsigned char) cc, placement);
     };
-    showTipBorelCC = [] (juce::Component* c, int cc, int placement)
-    {
-        CommonCode::GetInstancePtr()->showGlobalTips (c, (unsigned char) cc, placement);
-    };
     clearTips = [] { CommonCode::GetInstancePtr()->removeGlobalTips(); };
     languageType = [] { return (int) LanguageManager::GetInstancePtr()->getType(); };
     magnifier = []() -> juce::Component*

@@ -19,8 +19,6 @@ struct PanelServices
     /** A text bubble, and a bubble with the stored value of a control change. */
     std::function<void (juce::Component*, const juce::String&, int placement)> showTipText;
     std::function<void (juce::Component*, int cc, int placement)> showTipCC;
-    /** Borel's bubble with the value its data mirror holds for a control change. */
-    std::function<void (juce::Component*, int cc, int placement)> showTipBorelCC;
     /** Removes the bubble on screen, if any. */
     std::function<void()> clearTips;
     /** Interface language, 1 English. */

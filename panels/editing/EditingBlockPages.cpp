@@ -97,7 +97,7 @@ void KivEditingPanel::showElement (int module, const juce::String& modelName)
     scheduleElementEnabled();
 }
 
-PageBinding KivEditingPanel::pageBinding (int module)
+PageBinding KivEditingPanel::pageBindingFramingA (int module)
 {
     auto& d = device();
     PageBinding binding;
@@ -136,7 +136,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
 {
     auto widget = buildPageControl (e, origin, binding);
     if (widget == nullptr)
-        widget = buildOwnElement (e, module, ampPage, origin, stop);
+        widget = (this->*policy().ownElement) (e, module, ampPage, origin, stop);
     if (widget == nullptr)
         return;
     addAndMakeVisible (widget.get());
@@ -320,7 +320,7 @@ void KivEditingPanel::updateElementEnabled()
         return;
     // A fader of a block that is off is dimmed but keeps following the user: people set up a
     // bypassed effect before switching it on.
-    const bool on = (device().presetByte (block) & 0x40) == 0;
+    const bool on = blockOn (block);
     for (auto* c : blockPageControls)
     {
         if (auto* f = dynamic_cast<KivFaderComponent*> (c))
@@ -335,6 +335,6 @@ void KivEditingPanel::updateElementIcon (KivImage* icon, const juce::Image& pic,
     if (icon == nullptr)
         return;
     // Icons at their picture's size / 2.5.
-    setChainIcon (*icon, pic, modelName, 2.5, traits.chainIconBottom);
+    setChainIcon (*icon, pic, modelName, traits.layout.chainIconShrink, traits.chainIconBottom);
     updateElementIconLayout (nullptr, nullptr);
 }

@@ -36,7 +36,7 @@ void KivEditingPanel::updateLoudspeakerFront (const juce::String& cabinetName)
         placeCabinet (cabinetViewParts(), *r, getLocalBounds());
 }
 
-void KivEditingPanel::updateLoudspeaker()
+void KivEditingPanel::updateLoudspeakerFramingA()
 {
     auto& d = device();
     auto& services = getPanelServices();
@@ -82,7 +82,7 @@ void KivEditingPanel::updateLoudspeaker()
     cabinetViewOverlay->setVisible (c != 0 && a != 0);
 }
 
-void KivEditingPanel::updateMic()
+void KivEditingPanel::updateMicFramingA()
 {
     auto& d = device();
     const int c = d.presetByte (MODULE_IR) & 0xBF;
@@ -129,7 +129,7 @@ void KivEditingPanel::updateMic()
     }
 }
 
-void KivEditingPanel::updateMicPoint (bool showHint)
+void KivEditingPanel::updateMicPointFramingA (bool showHint)
 {
     if (micDisplayConfig == nullptr)
         return;
@@ -147,7 +147,7 @@ void KivEditingPanel::updateMicPoint (bool showHint)
 void KivEditingPanel::showCabinetSubPanel()
 {
     auto& d = device();
-    const int t = d.presetByte (MODULE_IR) & 0xBF;
+    const int t = (this->*policy().cabinet)();
     auto kind = CabinetSubPanel::cabinetParameters;
     auto* member = &cabinetParameterPanel;
     if (t == d.customIRCabinet())

@@ -33,7 +33,7 @@ std::vector<ChainIcon> KivEditingPanel::rowOf (const juce::Array<juce::Component
     return row;
 }
 
-void KivEditingPanel::updateIcon()
+void KivEditingPanel::refreshIconsFramingA()
 {
     auto& d = device();
     for (int block : { 0, 1, 2, 4, 5, 6, 7, 8, 3 })
@@ -53,7 +53,7 @@ void KivEditingPanel::updateIcon()
     }
 }
 
-void KivEditingPanel::updateIconLayout()
+void KivEditingPanel::chainFromDeviceFramingA()
 {
     chainIcons.clear();
     // Each block once, at its first place; entries naming no block of the model are skipped.
@@ -63,7 +63,7 @@ void KivEditingPanel::updateIconLayout()
     updateElementIconLayout (nullptr, ampIcon.get());
 }
 
-void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juce::Component* anchorIcon)
+void KivEditingPanel::layOutChainFramingA (juce::Component* draggedIcon, juce::Component* anchorIcon)
 {
     auto row = rowOf (chainIcons);
     const int dragged = blockOfIcon (draggedIcon);
@@ -107,11 +107,12 @@ void KivEditingPanel::updateElementIconLayout (juce::Component* draggedIcon, juc
         place (*routingMark1, pairs.second, pairs.third, (flags & 2) != 0);
 }
 
-void KivEditingPanel::updateTitle()
+void KivEditingPanel::updateTitleFramingA()
 {
     auto& d = device();
     const int slot = d.stateByte (0);
     presetNameLabel->setText (d.slotLabel (juce::jmax (0, slot)) + " " + d.presetName(), juce::dontSendNotification);
+    presetNameLabel->setColour (juce::Label::textColourId, presetNameColour);
 }
 
 void KivEditingPanel::updateCurrentPreset()
@@ -124,10 +125,9 @@ void KivEditingPanel::updateCurrentPreset()
     updateScene();
     updateStomp();
     updateTitle();
-    presetNameLabel->setColour (juce::Label::textColourId, presetNameColour);
 }
 
-void KivEditingPanel::updateCurrentPresetPanel()
+void KivEditingPanel::refreshPagesFramingA()
 {
     const auto ampName = modelNameOfBlock (MODULE_AMP);
     showElement (MODULE_AMP, ampName);
@@ -178,7 +178,7 @@ void KivEditingPanel::hidePanel()
 //==============================================================================
 // Mouse.
 
-void KivEditingPanel::mouseDown (const juce::MouseEvent& e)
+void KivEditingPanel::mouseDownFramingA (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
     mouseDownPosition = e.getMouseDownPosition().roundToInt();
@@ -247,7 +247,7 @@ void KivEditingPanel::holdTask (int block, int token)
     queueController (cc, held.blockByte);
 }
 
-void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
+void KivEditingPanel::mouseDragFramingA (const juce::MouseEvent& e)
 {
     const int d = nearest ((float) e.getPosition().getDistanceFrom (e.getMouseDownPosition()));
     if (dragThreshold > (float) d)
@@ -290,7 +290,7 @@ void KivEditingPanel::mouseDrag (const juce::MouseEvent& e)
     updateMicPoint (true);
 }
 
-void KivEditingPanel::dropChain()
+void KivEditingPanel::dropChainFramingA()
 {
     auto& d = device();
     const auto row = rowOf (chainIcons);
@@ -310,7 +310,7 @@ void KivEditingPanel::dropChain()
     d.applyChain (order, pairs.valid && pairs.pair0Adjacent ? (f & 1) : 0, pairs.valid && pairs.pair1Adjacent ? ((f >> 1) & 1) : 0);
 }
 
-void KivEditingPanel::mouseUp (const juce::MouseEvent& e)
+void KivEditingPanel::mouseUpFramingA (const juce::MouseEvent& e)
 {
     swapHoldArmed = false;
     const auto p = e.getPosition();

@@ -76,7 +76,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
         }
     }
     if (micImage->isVisible() && micImage->getBounds().contains (p))
-        showMicTip (*micImage, traits.mic, device().ccEntryValue (67));
+        showMicTip (*micImage, traits.mic, (this->*policy().micPosition)());
 }
 
 //==============================================================================
@@ -140,7 +140,7 @@ void KivEditingPanel::kivSideKnobValueChanged (KivSideKnob* knob)
 
 void KivEditingPanel::kivKnobMouseEnter (KivKnob* knob)
 {
-    const bool eq = device().selectedBlock() == MODULE_EQ;
+    const bool eq = traits.eqKnobTipsByKind && device().selectedBlock() == MODULE_EQ;
     showNamedTip (knob, knobValueText (knob->getValue()), resolveControlId (knob->getComponentID()), 2, ! eq);
 }
 
@@ -154,7 +154,20 @@ void KivEditingPanel::kivFaderMouseEnter (KivFaderComponent* fader)
     showNamedTip (fader, juce::String ((int) fader->getValue()), resolveControlId (fader->getComponentID()), 4, false);
 }
 
+void KivEditingPanel::kivPatchLevelChanged (KivPatchLevelComponent* level)
+{
+    sendValue (resolveControlId (level->getComponentID()), (int) level->getValue(), 20);
+}
+
 void KivEditingPanel::buttonClicked (juce::Button* button)
+{
+    if (button != nullptr && button == wahSwitch.get())
+        sendValue (traits.wahSwitchCC, wahSwitch->getToggleState() ? 1 : 0, 20);
+    else
+        (this->*policy().pageButton) (button);
+}
+
+void KivEditingPanel::pageButtonFramingA (juce::Button* button)
 {
     auto& d = device();
     auto blockOfSwitchCC = [&d] (int cc)
@@ -218,16 +231,20 @@ void KivEditingPanel::buttonClicked (juce::Button* button)
     scheduleElementEnabled();
 }
 
+juce::String KivEditingPanel::filterIRNameFramingA (const juce::String& typed) const
+{
+    auto name = CommonCode::censorStrWithOutSymbolIR (typed);
+    if (name.length() > device().irNameLength())
+        name = name.substring (0, device().irNameLength());
+    return name.isEmpty() ? irNameText : name;
+}
+
 void KivEditingPanel::labelTextChanged (juce::Label* label)
 {
     if (label != irNameLabel.get())
         return;
     auto& d = device();
-    auto name = CommonCode::censorStrWithOutSymbolIR (label->getText());
-    if (name.length() > d.irNameLength())
-        name = name.substring (0, d.irNameLength());
-    if (name.isEmpty())
-        name = irNameText;
+    const auto name = (this->*policy().filterIRName) (label->getText());
     irNameText = name;
     irNameLabel->setText (name, juce::dontSendNotification);
 

@@ -61,7 +61,11 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
             applyKnobMode();
             break;
         case NOTIFY_PRESET_NAME_EDITED:
-            updateTitle();
+            (this->*policy().nameEdited)();
+            break;
+        case NOTIFY_TEMPO_VOLUME_CHANGED:
+            if (wahSwitch != nullptr)
+                wahSwitch->setToggleState (device().stateByte (traits.wahSwitchStateByte) > 0, juce::dontSendNotification);
             break;
         case NOTIFY_PRESET_EDITED:
             updateIsEditPreset();
@@ -79,23 +83,8 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
             updateStomp();
             break;
         case NOTIFY_IR_NAME_CHANGED:
-        {
-            auto& d = device();
-            _IRCrcAndName record;
-            d.presetIR (record);
-            if (record.crc != 0 && (d.presetByte (MODULE_IR) & 0xBF) == d.customIRCabinet())
-            {
-                irNameLabel->setVisible (true);
-                const auto text = irNameOf (record);
-                irNameLabel->setText (text, juce::dontSendNotification);
-                irNameText = text;
-            }
-            else
-            {
-                irNameLabel->setVisible (false);
-            }
+            (this->*policy().irNameChanged)();
             break;
-        }
         case NOTIFY_DEVICE_CC:
             if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc))
                 handleDeviceCC (cc.controller, cc.value);
@@ -112,7 +101,25 @@ void KivEditingPanel::handleNotification (int id, void* data, int size)
     }
 }
 
-void KivEditingPanel::handleDeviceCC (int cc, int value)
+void KivEditingPanel::irNameChangedFramingA()
+{
+    auto& d = device();
+    _IRCrcAndName record;
+    d.presetIR (record);
+    if (record.crc != 0 && (d.presetByte (MODULE_IR) & 0xBF) == d.customIRCabinet())
+    {
+        irNameLabel->setVisible (true);
+        const auto text = irNameOf (record);
+        irNameLabel->setText (text, juce::dontSendNotification);
+        irNameText = text;
+    }
+    else
+    {
+        irNameLabel->setVisible (false);
+    }
+}
+
+void KivEditingPanel::deviceCCFramingA (int cc, int value)
 {
     auto& d = device();
     auto& services = getPanelServices();

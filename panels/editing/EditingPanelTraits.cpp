@@ -1,5 +1,6 @@
 #include "EditingPanelTraits.h"
 #include "catalogue/DeviceId.h"
+#include "KivEditingPanel.h"
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivSendReturnComponent.h"
 
@@ -16,10 +17,31 @@ std::unique_ptr<KivSendReturnComponent> plainSendReturn (int id) { return std::m
 
 constexpr int bit (int block) { return 1 << block; }
 
+/** What every framing-A panel shares: the policy of the device's chain order, a GATE block, the
+    wah as a block icon, and the places of the fixed pictures. */
+void framingA (EditingPanelTraits& t)
+{
+    t.policy = &KivEditingPanel::framingA;
+    t.gateLabel = "GATE";
+    t.wahSwitchCC = -1;
+    t.wahSwitchStateByte = -1;
+    t.layout.ampHeadY = 0.536f;
+    t.layout.ampPageX = 0.5014f;
+    t.layout.captionY = 0.2476f;
+    t.layout.cabinetHeadX = 0.7248f;
+    t.layout.presetNameWidth = 0.4496f;
+    t.layout.presetNameFont = 26.0f;
+    t.layout.chainIconShrink = 2.5;
+    t.layout.irNameCentre = juce::Point<float> (0.7207f, 0.7415f);
+    t.layout.irNameWidth = 200;
+    t.eqKnobTipsByKind = true;
+}
+
 /** What Ostra and OstraPlus share: twelve blocks with wah and volume, send/return as block 10,
     three scenes, category swaps in the routing byte, the microphone's centre at position 0. */
 void ostraFamily (EditingPanelTraits& t)
 {
+    framingA (t);
 
     t.block10Record = "SR";
     t.block10Label = "S/R";
@@ -122,6 +144,7 @@ EditingPanelTraits ostraPlusRow()
     its document position, the wah pedal bound like any other page control. */
 void blocksOneToTen (EditingPanelTraits& t)
 {
+    framingA (t);
     t.hasPedalLights = true;
     t.hasFootswitches = false;
     t.block10Record = "PL";
@@ -268,6 +291,91 @@ EditingPanelTraits elvarRow()
     t.chooser.clearsCardWidth = true;
     return EditingPanelTraits::checked (t);
 }
+/** Borel: ten fixed blocks (the wah a switch, the patch level last) in four arrangements that
+    the routing parameters of the modulation and delay blocks choose, no scenes, no USER/FACTORY
+    switch, no captures; every control bound to its fixed controller. */
+EditingPanelTraits borelRow()
+{
+    EditingPanelTraits t;
+    t.modelName = "Borel";
+    t.deviceId = DEVICE_ID_BOREL;
+    t.policy = &KivEditingPanel::framingB;
+    t.ampModelCount = 1000;   // no capture entries
+    t.chooserRows = 101;      // one column, one row wide at each opening
+    t.firstCaptureModel = 1000;
+    t.headerButtonY = 10;
+    t.hasFootswitches = false;
+    t.listMenuTakesRowWidth = true;
+    t.gateLabel = "NR";
+    t.wahSwitchCC = 62;
+    t.wahSwitchStateByte = 1;   // the global parameter of control change 62
+    t.block10Record = "PL";
+    t.block10Label = "P.L";
+    t.block10Hint = "ICON_PL";
+    t.block10List = &ModelerConfig::volNameList;
+    t.hasScenes = false;
+    t.hasUserFactory = false;
+    t.reordersChain = false;
+    t.chainLeft = 0.04f;
+    t.chainLastCentre = 0.96f;
+    t.swapRules = editing::SwapRules();
+    t.cabinetFirstAmps = std::array<int, 2> { -1, -1 };
+    t.blockAfterPageClose = 3;
+    t.sceneChangeRereadsPreset = false;
+    t.hasEditedMark = false;
+    t.patchLevelEntry = 74;
+    t.patchLevelEntryCount = 1;
+    t.footswitchFirstEntry = -1;
+    t.makePatchLevel = nullptr;
+    t.makePatchLevelPlus = nullptr;
+    t.makeSendReturn = nullptr;
+    t.parametricEqSends = false;
+    t.compressorViewFollows = false;
+    t.hasPedalLights = false;
+    t.tubeFollowsParameter = false;
+    t.keyPictures = KivHarmonyLEDComponent::KeyPictures::setB;
+    t.comboAmpWithoutCabinet = false;
+    t.changeTips.knob = EditingPanelTraits::ChangeTip::namedElseByKind;
+    t.changeTips.fader = EditingPanelTraits::ChangeTip::namedElseByKind;
+    t.changeTips.sideKnob = EditingPanelTraits::ChangeTip::namedElseByKind;
+    // The microphone stands on the window's lower edge: its tip goes above it, where the whole
+    // word is seen.
+    t.mic.tipKeys = std::array<const char*, 3> { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" };
+    t.mic.tipPlacement = juce::BubbleComponent::above;
+    t.wahPedalEntry = -1;
+    t.sendReturnRoutingEntry = -1;
+    t.sendReturnAt = juce::Point<int> (-1, -1);
+    t.layout.ampHeadY = 0.5347f;
+    t.layout.ampPageX = 0.5f;
+    t.layout.captionY = 0.2503f;
+    t.layout.cabinetHeadX = 0.7234f;
+    t.layout.presetNameWidth = 0.5995f;
+    t.layout.presetNameFont = 24.0f;
+    t.layout.chainIconShrink = 2.0;
+    t.layout.irNameCentre = juce::Point<float> (0.7194f, 0.7401f);
+    t.layout.irNameWidth = 150;
+    t.eqKnobTipsByKind = false;
+    t.chainIconBottom = 173;   // the wah switch's bottom edge
+    // Wah, CMP, EFX, AMP, EQ, NR, MOD, DLY, RVB, no IR icon, patch level, no volume block.
+    t.chainIconPlaces = std::array<editing::ChainIconPlace, 12> { {
+        { 29, 59, 49, 113, 28 },   { 84, 113, 34, 59, 76 },   { 123, 108, 56, 64, 126 }, { 184, 55, 133, 117, 225 },
+        { 323, 106, 38, 66, 317 }, { 366, 106, 39, 66, 361 }, { 408, 106, 95, 66, 430 }, { 506, 107, 42, 65, 502 },
+        { 551, 107, 54, 65, 553 }, {},                        { 657, 105, 54, 65, 659 }, {} } };
+    t.iconTipBlocks = 0x5FE;   // blocks 1 to 8 and the patch level
+    t.chooser.secondColumnFrom = 101;
+    t.chooser.ampColumnX = 0;
+    t.chooser.secondColumnWidth = 125;
+    t.chooser.secondColumnChars = 16;
+    t.chooser.ampCardWidth = 125;
+    t.chooser.wideCardWidth = 125;
+    t.chooser.wideCardHeight = 0;
+    t.chooser.cabinetRows = 0;
+    t.chooser.cabinetCardHeight = 0;
+    t.chooser.clearsCardWidth = false;
+    t.chooser.cabinetAnchorY = 0.3f;
+    t.chooser.irIconAnchorAtTop = false;
+    return EditingPanelTraits::checked (t);
+}
 } // namespace
 
 namespace panelTraits
@@ -277,6 +385,7 @@ const EditingPanelTraits ostraPlus = ostraPlusRow();
 const EditingPanelTraits cindra = cindraRow();
 const EditingPanelTraits borelPlus = borelPlusRow();
 const EditingPanelTraits elvar = elvarRow();
+const EditingPanelTraits borel = borelRow();
 
 std::vector<const EditingPanelTraits*> all() { return { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar }; }
 

@@ -24,9 +24,12 @@ struct ChainIconPlace
 } // namespace editing
 class KivMultiPatchLevelComponent;
 class KivSendReturnComponent;
+class KivEditingPanel;
+namespace editing { struct PanelPolicy; }
 
-/** Everything in which the editing panels of the framing-A models differ, as data.
-    The panel family (KivEditingPanel, its chooser, routing box and side list) takes
+/** Everything in which the models' editing panels differ, as data, and the policy of the
+    model's protocol family for what the panel does differently (KivEditingPanel::framingA,
+    framingB). The panel family (KivEditingPanel, its chooser, routing box and side list) takes
     every count and switch from one constant row; the per-model classes only name their row.
     Rows are written with named fields (panels/editing/EditingPanelTraits.cpp), none has a
     default. */
@@ -53,6 +56,11 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
         open; otherwise they keep the width of the card shown before. */
     RowField<bool> listMenuTakesRowWidth;
 
+    /** What the panel does where the protocol families differ (KivEditingPanel.h): the chain in
+        the device's order or in four fixed arrangements, the model chooser, the device's echoes,
+        the cabinet and microphone rules. */
+    RowField<const editing::PanelPolicy*> policy;
+
     //==============================================================================
     // Chain and header.
 
@@ -60,6 +68,11 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
         the catalogue list its chooser offers. */
     RowField<const char*> block10Record, block10Label, block10Hint;
     RowField<juce::StringArray ModelerConfig::*> block10List;
+    /** The caption of block 5 ("GATE", "NR"). */
+    RowField<const char*> gateLabel;
+    /** The controller of the wah switch that stands in the wah icon's place, and the device-state
+        byte that reports it (-1: the wah is a block icon). */
+    RowField<int> wahSwitchCC, wahSwitchStateByte;
     /** Scene toggles and scene copy; the USER <--> FACTORY switch. */
     RowField<bool> hasScenes, hasUserFactory;
     /** Chain icons can be dragged into another order and held to swap a slot's category; the
@@ -127,6 +140,22 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
     //==============================================================================
     // Chain row and chooser geometry.
 
+    /** Where the panel's fixed pictures stand, as fractions of its width (x) or height (y): the
+        amp head's centre y, the amp page's centre x, the captions' centre y, the cabinet head's
+        centre x, the preset name's width (height 26 or 24), and the IR name's centre and width. */
+    struct Layout
+    {
+        RowField<float> ampHeadY, ampPageX, captionY, cabinetHeadX, presetNameWidth;
+        RowField<float> presetNameFont;
+        /** Chain icons show their picture at 1/chainIconShrink of its size. */
+        RowField<double> chainIconShrink;
+        RowField<juce::Point<float>> irNameCentre;
+        RowField<int> irNameWidth;
+    };
+    Layout layout;
+    /** A knob's hover tip on the EQ page is its value as its controller formats it (else the number). */
+    RowField<bool> eqKnobTipsByKind;
+
     /** Bottom edge of every chain icon after it takes its picture. */
     RowField<int> chainIconBottom;
     /** Each block's chain icon and caption as construction places them, by block 0..11; an
@@ -174,7 +203,10 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 
 /** Every field of an EditingPanelTraits row, for the completeness checks. */
 #define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
-    X (modelName) X (deviceId) X (ampModelCount) X (chooserRows)      \
+    X (modelName) X (deviceId) X (policy) X (ampModelCount) X (chooserRows)      \
+    X (gateLabel) X (wahSwitchCC) X (wahSwitchStateByte) X (layout.ampHeadY) X (layout.ampPageX)             \
+    X (layout.captionY) X (layout.cabinetHeadX) X (layout.presetNameWidth) X (layout.presetNameFont) X (layout.chainIconShrink)        \
+    X (layout.irNameCentre) X (layout.irNameWidth) X (eqKnobTipsByKind)                                      \
     X (firstCaptureModel) X (headerButtonY) X (hasFootswitches) X (listMenuTakesRowWidth)   \
     X (block10Record) X (block10Label) X (block10Hint) X (block10List) X (hasScenes) X (hasUserFactory)      \
     X (reordersChain) X (chainLeft) X (chainLastCentre)      \
@@ -203,6 +235,8 @@ extern const EditingPanelTraits ostraPlus;
 extern const EditingPanelTraits borelPlus;
 extern const EditingPanelTraits elvar;
 extern const EditingPanelTraits cindra;
+/** Borel's row: the framing-B edition of the panel (not among all(), whose rows are framing A's). */
+extern const EditingPanelTraits borel;
 
 /** Every row, for the checks that hold them all. */
 std::vector<const EditingPanelTraits*> all();

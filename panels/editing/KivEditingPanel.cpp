@@ -56,7 +56,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     image (cmpIcon); image (efxIcon); image (gateIcon); image (ampIcon);
     image (eqIcon); image (modIcon); image (dlyIcon); image (rvbIcon);
     label (wahLabel, juce::translate ("WAH")); label (cmpLabel, juce::translate ("CMP"));
-    label (efxLabel, juce::translate ("EFX")); label (gateLabel, juce::translate ("GATE"));
+    label (efxLabel, juce::translate ("EFX")); label (gateLabel, juce::translate (traits.gateLabel));
     label (ampLabel, juce::translate ("AMP")); label (eqLabel, juce::translate ("EQ"));
     label (modLabel, juce::translate ("MOD")); label (dlyLabel, juce::translate ("DLY"));
     label (rvbLabel, juce::translate ("RVB"));
@@ -68,6 +68,8 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     pageShade->setBounds (0, 204, 734, 531);
     image (blockPageImage);
     image (wahIcon);
+    if (traits.wahSwitchCC >= 0)
+        wahSwitch.reset (add (new KivToggle ("ICON_WAH")));
     label (irNameLabel, juce::translate ("User1"), 25.0f);
     irNameLabel->setEditable (true, true, false);
     irNameLabel->addListener (this);
@@ -98,7 +100,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
                modLabel.get(), dlyLabel.get(), rvbLabel.get(), irLabel.get(), block10Label.get(), volLabel.get() };
 
     // Final fonts: this file's copies of the shared fonts.
-    presetNameLabel->setFont (fontBold.withHeight (26.0f));
+    presetNameLabel->setFont (fontBold.withHeight (traits.layout.presetNameFont));
     for (auto* l : labels)
         l->setFont (fontPlain.withHeight (13.0f));
     irLabel->setText ("IR", juce::dontSendNotification);
@@ -207,6 +209,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     editedMark->setVisible (traits.hasEditedMark);
     userFactoryToggle->setVisible (traits.hasUserFactory);
 
+    (this->*policy().finishConstruction)();
     updateElementIconLayout (nullptr, nullptr);
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
 }
@@ -237,14 +240,15 @@ void KivEditingPanel::resized()
 
     backgroundImage->setBounds (0, 0, W, H);
     ampImage->setBounds (fx (0.4496f) - 150, fy (0.8f) - 192, 300, 192);
-    ampHeadImage->setBounds (fx (0.3869f) - 100, fy (0.536f) - 50, 200, 50);
+    const auto& layout = traits.layout;
+    ampHeadImage->setBounds (fx (0.3869f) - 100, fy (layout.ampHeadY) - 50, 200, 50);
     cabinetViewOverlay->setBounds (fx (0.5f) - 367, H - 399, 734, 399);
-    ampPageImage->setBounds (fx (0.5014f) - 150, fy (0.615f) - 250, 300, 500);
+    ampPageImage->setBounds (fx (layout.ampPageX) - 150, fy (0.615f) - 250, 300, 500);
     cabinetImage->setBounds (fx (0.7194f) - 150, fy (0.8395f) - 192, 300, 192);
-    const int nameWidth = fx (0.4496f);
+    const int nameWidth = fx (layout.presetNameWidth);
     presetNameLabel->setBounds (fx (0.5f) - nameWidth / 2, 4, nameWidth, fy (0.0503f));
 
-    const int labelY = fy (0.2476f) - 10;
+    const int labelY = fy (layout.captionY) - 10;
     for (int b = 0; b < 12; ++b)
     {
         const auto& place = traits.chainIconPlaces.get()[(size_t) b];
@@ -252,14 +256,18 @@ void KivEditingPanel::resized()
         iconOfBlock (b)->setBounds (place.x, place.y, place.width, place.height);
         labelOfBlock (b)->setBounds (place.labelX, labelY, placed ? 50 : 0, placed ? 20 : 0);
     }
+    if (wahSwitch != nullptr)
+        wahSwitch->setBounds (iconOfBlock (MODULE_WAH)->getBounds());
 
     micStage->setBounds (fx (0.3924f), micStageTop, micStageWidth, micStageHeight);
-    cabinetHeadImage->setBounds (fx (0.7248f) - 100, fy (0.5796f) - 50, 200, 50);
+    cabinetHeadImage->setBounds (fx (layout.cabinetHeadX) - 100, fy (0.5796f) - 50, 200, 50);
     blockPageImage->setBounds (fx (0.5f) - 150, fy (0.6503f) - 250, 300, 500);
-    irNameLabel->setBounds (fx (0.7207f) - 100, fy (0.7415f) - 12, 200, 24);
+    const int irNameWidth = layout.irNameWidth;
+    irNameLabel->setBounds (fx (layout.irNameCentre.get().x) - irNameWidth / 2, fy (layout.irNameCentre.get().y) - 12, irNameWidth, 24);
     routingMark0->setBounds (76, 123, 12, 33);
     routingMark1->setBounds (137, 123, 12, 33);
     userFactoryToggle->setBounds (19, traits.headerButtonY, 44, 22);
+    (this->*policy().placeOwnParts)();
 }
 
 //==============================================================================
@@ -276,7 +284,7 @@ int KivEditingPanel::blockOfIcon (const juce::Component* icon) const
     return -1;
 }
 
-juce::String KivEditingPanel::modelNameOfBlock (int block) const
+juce::String KivEditingPanel::modelNameOfBlockFramingA (int block) const
 {
     auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
     if (catalogue == nullptr || block < 0 || block > 8)
@@ -286,7 +294,7 @@ juce::String KivEditingPanel::modelNameOfBlock (int block) const
     return traits.swapRules.get().modelName (*catalogue, block, byte, (uint8_t) d.routingFlags(), traits.ampModelCount);
 }
 
-int KivEditingPanel::resolveControlId (const juce::String& id) const
+int KivEditingPanel::resolveControlIdFramingA (const juce::String& id) const
 {
     if (id.isEmpty())
         return -1;

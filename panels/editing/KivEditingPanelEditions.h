@@ -5,8 +5,8 @@
 #include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
 #include "panels/editing/KivSidePanelShared.h"
 
-/** The editing panel and side preset list of one framing-A model: editions of the shared panels
-    on the model's row. */
+/** The editing panel and side preset list of one model: editions of the shared panels on the
+    model's row. */
 template <const EditingPanelTraits& row>
 struct EditingPanelEdition
 {
@@ -51,6 +51,9 @@ using KivSidePanelBorelPlus = EditingPanelEdition<panelTraits::borelPlus>::SideP
 using KivPopupMenuBorelPlus = KivEditingPopupMenu;
 using CellRootBorelPlus = CellRootShared;
 using KivSidePanelCellBorelPlus = KivSidePanelCellShared;
+
+using KivInstrumentPanelBorel = EditingPanelEdition<panelTraits::borel>::Panel;
+using KivSidePanelBorel = EditingPanelEdition<panelTraits::borel>::SidePanel;
 
 using KivInstrumentPanelElvar = EditingPanelEdition<panelTraits::elvar>::Panel;
 using KivSidePanelElvar = EditingPanelEdition<panelTraits::elvar>::SidePanel;

@@ -2,10 +2,11 @@
 // virtual MIDI service, with the program's own display documents and artwork; and the panel's
 // pure rules.
 
-#include "panels/Borel/BorelPanelLogic.h"
-#include "panels/Borel/KivInstrumentPanelBorel.h"
-#include "panels/Borel/KivSidePanelBorel.h"
+#include "panels/Borel/KivCabinetPopupMenu.h"
+#include "panels/editing/ArrangedChain.h"
 #include "panels/editing/CabinetView.h"
+#include "panels/editing/KivEditingPanelEditions.h"
+#include "panels/PanelFamilies.h"
 #include "panels/common/PanelServices.h"
 
 #include "app/KivHintPanel.h"
@@ -33,7 +34,7 @@
 #include <optional>
 
 using namespace lumen::test;
-using namespace borelpanel;
+using namespace editing::arranged;
 using Bytes = lumen::sim::Bytes;
 using K = lumen::sim::SimRequest;
 
@@ -100,20 +101,20 @@ TEST (BorelPanelLogic, ChooserShowsFilledEntriesOnlyAndTheUserCabinetBelowSlot40
     juce::StringArray list;
     for (int k = 0; k <= 100; ++k)
         list.add (k <= 25 || (k >= 60 && k <= 63) ? "M" + juce::String (k) : juce::String());
-    const auto shown = chooserEntries (list, dly, 0);
+    const auto shown = chooserEntries (list, false, 0);
     ASSERT_EQ (shown.size(), 30);
     EXPECT_EQ (shown[26], 60);
-    EXPECT_EQ (chooserValue (dly, shown[26]), 60);
+    EXPECT_EQ (chooserValue (false, shown[26]), 60);
 
     juce::StringArray cabinets;
     for (int k = 0; k <= 100; ++k)
         cabinets.add (k <= 30 || k == 100 ? "C" + juce::String (k) : juce::String());
-    EXPECT_EQ (chooserEntries (cabinets, cabinet, 39).getLast(), 100);
-    EXPECT_EQ (chooserEntries (cabinets, cabinet, 40).getLast(), 30);
-    EXPECT_EQ (chooserEntries (cabinets, amp, 40).getLast(), 100);
+    EXPECT_EQ (chooserEntries (cabinets, true, 39).getLast(), 100);
+    EXPECT_EQ (chooserEntries (cabinets, true, 40).getLast(), 30);
+    EXPECT_EQ (chooserEntries (cabinets, false, 40).getLast(), 100);
 
-    EXPECT_EQ (chooserValue (mic, 0), 1);
-    EXPECT_EQ (chooserCurrent (mic, 3), 2);
+    EXPECT_EQ (chooserValue (true, 0), 1);
+    EXPECT_EQ (chooserCurrent (true, 3), 2);
     EXPECT_EQ (chooserLeft (934, 984), 859);   // 50 pixels from the edge: 75 further left
     EXPECT_EQ (chooserLeft (100, 984), 100);
 }
@@ -124,7 +125,7 @@ TEST (BorelPanelLogic, IRNamesAreFilteredAndCut)
     const Case cases[] = { { "cab one", "OLD", "CAB ONE" }, { "a_b!c-d.e:f", "OLD", "ABC-D.E:F" },
                            { "Twelve Chars", "OLD", "TWELVE CHA" }, { "__!!", "OLD", "OLD" }, { "", "PREV", "PREV" } };
     for (auto& c : cases)
-        EXPECT_EQ (filterIRName (c.typed, c.previous), c.expected) << c.typed;
+        EXPECT_EQ (filterIRName (c.typed, c.previous, 10), c.expected) << c.typed;
 
     EXPECT_EQ (importedIRName ("Big Hall Reverb.wav"), "Big Hall Reverb");
     EXPECT_EQ (importedIRName ("room.ir.wav"), "room.ir");
@@ -148,6 +149,18 @@ std::shared_ptr<juce::VirtualMidiPortBackend> backend()
 }
 
 UserDataBorel& mirror() { return *UserDataBorel::GetInstancePtr(); }
+
+/** The device's number of the patch level block (the panel's block 10). */
+constexpr int devicePatchLevel = 20;
+
+/** The chain entry of a block: the wah switch, or the block's icon. */
+juce::Component* chainOf (KivEditingPanel& p, int block)
+{
+    return block == wah ? static_cast<juce::Component*> (p.wahSwitch.get()) : p.iconOfBlock (block);
+}
+
+/** Borel's IR popup, the panel's preset-IR sub-panel: null until first opened. */
+KivCabinetPopupMenu* cabinetPopup (KivEditingPanel& p) { return dynamic_cast<KivCabinetPopupMenu*> (p.customIRPanel.get()); }
 KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
 
 /** A 48 kHz mono WAV file of a decaying tone, or of silence. */
@@ -189,12 +202,14 @@ struct BorelPanelTest : ::testing::Test
         EXPECT_TRUE (pumpUntil ([&] { return connected && io->getNumPendingMessages() == 0; }, 20000)) << device.dumpLog();
         EXPECT_TRUE (lumen::test::settleLink (*io));
 
+        // The panels and the cabinet sub-panels (Borel's IR popup among them), as the program
+        // registers them.
+        registerPanelFamilies();
         auto& s = getPanelServices();
         s.reset();
         s.showTipText = [this] (juce::Component* c, const juce::String& text, int placement) { tips.push_back ({ c, text, placement, -1 }); };
-        s.showTipCC = [this] (juce::Component* c, int cc, int placement) { tips.push_back ({ c, {}, placement, cc }); };
-        // Borel's value bubble shows what the mirror holds for the control change at that moment.
-        s.showTipBorelCC = [this] (juce::Component* c, int cc, int placement)
+        // The value bubble shows what the mirror holds for the control change at that moment.
+        s.showTipCC = [this] (juce::Component* c, int cc, int placement)
         {
             auto* knob = dynamic_cast<KivKnob*> (c);
             tips.push_back ({ c, {}, placement, cc, mirror().getCurrentPresetMidiCCValue ((uint8_t) cc),
@@ -314,27 +329,27 @@ TEST_F (BorelPanelTest, ShowsTheCurrentPresetWithItsChainAndAmpPage)
     const auto& e = mirror().getEditBuffer();
     auto* c = ModelerConfig::GetInstancePtr();
 
-    EXPECT_EQ (p.getPresetNameLabel().getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " " + mirror().getCurrentPresetName());
-    EXPECT_EQ (p.chainComponent (amp)->getName(), c->ampNameList[e[3]]);
-    EXPECT_FALSE (p.getAmpPageControls().isEmpty());
-    for (auto* control : p.getAmpPageControls())
+    EXPECT_EQ ((*p.presetNameLabel).getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " " + mirror().getCurrentPresetName());
+    EXPECT_EQ (chainOf (p, amp)->getName(), c->ampNameList[e[3]]);
+    EXPECT_FALSE (p.ampPageControls.isEmpty());
+    for (auto* control : p.ampPageControls)
         if (auto* k = dynamic_cast<KivKnob*> (control))
             EXPECT_EQ ((int) k->getValue(), mirror().getCurrentPresetMidiCCValue ((uint8_t) k->getComponentID().getIntValue())) << k->getName();
 
     // The arrangement follows the routing parameters; the patch level always ends at the margin.
     const int modCC = 40 + (e[46] & 0x0F), dlyCC = 46 + (e[53] & 0x0F);
-    EXPECT_EQ (p.getIconLayoutType(), layoutFromRouting (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC),
+    EXPECT_EQ (p.iconLayoutType, layoutFromRouting (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC),
                                                     mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC), 1));
-    EXPECT_EQ (p.chainComponent (patchLevel)->getRight(), 705);
-    const auto order = chainOrder (p.getIconLayoutType());
+    EXPECT_EQ (chainOf (p, patchLevel)->getRight(), 705);
+    const auto order = chainOrder (p.iconLayoutType);
     for (size_t i = 1; i < order.size(); ++i)
-        EXPECT_LT (p.chainComponent (order[i - 1])->getX(), p.chainComponent (order[i])->getX()) << i;
+        EXPECT_LT (chainOf (p, order[i - 1])->getX(), chainOf (p, order[i])->getX()) << i;
 
     // A factory preset's name line turns grey.
     mirror().changeCurrentPreset (40);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    EXPECT_EQ (p.getPresetNameLabel().findColour (juce::Label::textColourId), juce::Colour (0xFF9E9E9E));
-    EXPECT_TRUE (p.getPresetNameLabel().getText().startsWith (mirror().getUserPresetIndexName (40)));
+    EXPECT_EQ ((*p.presetNameLabel).findColour (juce::Label::textColourId), juce::Colour (0xFF9E9E9E));
+    EXPECT_TRUE ((*p.presetNameLabel).getText().startsWith (mirror().getUserPresetIndexName (40)));
 
     // The rendering shows the chain and the stage, not an empty panel.
     const auto image = holder.createComponentSnapshot (holder.getLocalBounds());
@@ -350,7 +365,7 @@ TEST_F (BorelPanelTest, ControlEditsReachTheDeviceAndUnboundControlsSendNothing)
 {
     auto& p = loaded();
     auto* knob = [&]() -> KivKnob* {
-        for (auto* c : p.getAmpPageControls())
+        for (auto* c : p.ampPageControls)
             if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
                 return k;
         return nullptr;
@@ -379,7 +394,7 @@ TEST_F (BorelPanelTest, AKnobsTipShowsTheValueSentWhileDraggedAndWheeled)
 {
     auto& p = loaded();
     KivKnob* knob = nullptr;
-    for (auto* c : p.getAmpPageControls())
+    for (auto* c : p.ampPageControls)
         if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23 && k->isVisible())
             knob = k;
     ASSERT_NE (knob, nullptr);
@@ -430,25 +445,25 @@ TEST_F (BorelPanelTest, AModelChosenForAnEmptyBlockShowsOnceTheDeviceReportsIt)
     auto& p = loaded();
     setPresetBytes ({ { cmp, 0 } });
     device.withState ([] (lumen::sim::SimDeviceState& s) { s.editBuffer[cmp] = 0; });
-    ASSERT_TRUE (p.chainComponent (cmp)->getName().isEmpty() || p.chainComponent (cmp)->getName() == "BYPASS");
+    ASSERT_TRUE (chainOf (p, cmp)->getName().isEmpty() || chainOf (p, cmp)->getName() == "BYPASS");
 
-    click (p, p.chainComponent (cmp)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
-    ASSERT_NE (p.getModelChooser(), nullptr);
-    click (*p.getModelChooser(), p.getModelChooser()->itemLabels[1]->getBounds().getCentre());
+    click (p, chainOf (p, cmp)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (p.modelChooser.get(), nullptr);
+    click (*p.modelChooser.get(), p.modelChooser.get()->itemLabels[1]->getBounds().getCentre());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, cmp), cc (cmp, 1) }));
 
     // The device answers the choice with the block's bytes; the chain and the page follow.
     const auto name = ModelerConfig::GetInstancePtr()->cmpNameList[1];
-    ASSERT_TRUE (pumpUntil ([&] { return p.chainComponent (cmp)->getName() == name && p.stage().blockPage.isVisible(); }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return chainOf (p, cmp)->getName() == name && (*p.blockPageImage).isVisible(); }, 5000))
         << device.dumpLog (6);
-    EXPECT_FALSE (p.getPageControls().isEmpty());
+    EXPECT_FALSE (p.blockPageControls.isEmpty());
     EXPECT_EQ (mirror().getEditBuffer()[cmp], 1);
 }
 
 TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes)
 {
     auto& p = loaded();
-    auto* sw = control<KivToggle> (p.getAmpPageControls(), amp);
+    auto* sw = control<KivToggle> (p.ampPageControls, amp);
     ASSERT_NE (sw, nullptr);
     const int ampModel = mirror().getEditBuffer()[amp];
     ASSERT_NE (ampModel, 0);
@@ -465,13 +480,13 @@ TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes
     press();
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, 0) }));
     EXPECT_EQ (mirror().getBlockState (amp), 1);
-    EXPECT_FLOAT_EQ (p.chainIcon (amp)->imageAlpha, 0.3f);
+    EXPECT_FLOAT_EQ (p.iconOfBlock (amp)->imageAlpha, 0.3f);
 
     device.clearLog();
     press();
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (amp, ampModel) }));
     EXPECT_EQ (mirror().getBlockState (amp), 2);
-    EXPECT_FLOAT_EQ (p.chainIcon (amp)->imageAlpha, 1.0f);
+    EXPECT_FLOAT_EQ (p.iconOfBlock (amp)->imageAlpha, 1.0f);
 }
 
 TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
@@ -486,8 +501,8 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     const int ampModel = mirror().getEditBuffer()[amp];
     ASSERT_NE (ampModel, 0);
 
-    click (p, p.chainComponent (efx)->getBounds().getCentre());
-    auto* sw = control<KivToggle> (p.getPageControls(), efx);
+    click (p, chainOf (p, efx)->getBounds().getCentre());
+    auto* sw = control<KivToggle> (p.blockPageControls, efx);
     ASSERT_NE (sw, nullptr);
     sw->setToggleState (false, juce::dontSendNotification);
     p.buttonClicked (sw);
@@ -516,7 +531,7 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     EXPECT_EQ (mirror().getEditBuffer()[amp], ampModel);
     EXPECT_EQ (mirror().getBlockState (efx), 0);
     // The chain shows the block empty, not its former model switched on.
-    EXPECT_NE (p.chainComponent (efx)->getName(), effects[effect]);
+    EXPECT_NE (chainOf (p, efx)->getName(), effects[effect]);
 }
 
 TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
@@ -529,41 +544,41 @@ TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
     ASSERT_LT (reverb, reverbs.size());
     setPresetBytes ({ { rvb, reverb } });
 
-    click (p, p.chainComponent (rvb)->getBounds().getCentre());
-    EXPECT_TRUE (p.stage().pageCover.isVisible());
-    EXPECT_FALSE (p.getPageControls().isEmpty());
-    for (auto* c : p.getAmpPageControls())
+    click (p, chainOf (p, rvb)->getBounds().getCentre());
+    EXPECT_TRUE ((*p.pageShade).isVisible());
+    EXPECT_FALSE (p.blockPageControls.isEmpty());
+    for (auto* c : p.ampPageControls)
         EXPECT_FALSE (c->isEnabled());
     EXPECT_EQ (mirror().getGlobalParameters()[3], rvb);
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, rvb) }));
     device.clearLog();
 
     click (p, { 20, 700 });
-    EXPECT_FALSE (p.stage().pageCover.isVisible());
-    EXPECT_TRUE (p.getPageControls().isEmpty());
-    for (auto* c : p.getAmpPageControls())
+    EXPECT_FALSE ((*p.pageShade).isVisible());
+    EXPECT_TRUE (p.blockPageControls.isEmpty());
+    for (auto* c : p.ampPageControls)
         EXPECT_TRUE (c->isEnabled());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp) }));
     EXPECT_EQ (device.getState().systemSettings[3], amp);
 
     // A block holding "BYPASS" is selected but shows no page; the patch level shows its slider.
     setPresetBytes ({ { cmp, 0 } });
-    click (p, p.chainComponent (cmp)->getBounds().getCentre());
-    EXPECT_FALSE (p.stage().pageCover.isVisible());
+    click (p, chainOf (p, cmp)->getBounds().getCentre());
+    EXPECT_FALSE ((*p.pageShade).isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, cmp) }));
     device.clearLog();
-    click (p, p.chainComponent (patchLevel)->getBounds().getCentre());
-    auto* level = control<KivPatchLevelComponent> (p.getPageControls(), 74);
+    click (p, chainOf (p, patchLevel)->getBounds().getCentre());
+    auto* level = control<KivPatchLevelComponent> (p.blockPageControls, 74);
     ASSERT_NE (level, nullptr);
     EXPECT_EQ (level->getPosition(), juce::Point<int> (130, 295));
-    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, patchLevel) }));
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, devicePatchLevel) }));
 }
 
 TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
 {
     auto& p = loaded();
     KivKnob* knob = nullptr;
-    for (auto* c : p.getAmpPageControls())
+    for (auto* c : p.ampPageControls)
         if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
             knob = k;
     ASSERT_NE (knob, nullptr);
@@ -573,7 +588,7 @@ TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
 
     // The wah switch and a new amp model from the device.
     device.turnKnob (62, 1);
-    ASSERT_TRUE (pumpUntil ([&] { return p.getWahToggle().getToggleState(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return (*p.wahSwitch).getToggleState(); }));
     auto* c = ModelerConfig::GetInstancePtr();
     int other = 1;
     while (other < c->ampNameList.size()
@@ -581,14 +596,14 @@ TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
         ++other;
     ASSERT_LT (other, c->ampNameList.size());
     device.turnKnob (amp, (uint8_t) other);
-    ASSERT_TRUE (pumpUntil ([&] { return p.chainComponent (amp)->getName() == c->ampNameList[other]; }));
+    ASSERT_TRUE (pumpUntil ([&] { return chainOf (p, amp)->getName() == c->ampNameList[other]; }));
 
     // The device routes the delay before the amp: the chain follows.
     const int dlyCC = 46 + (mirror().getEditBuffer()[53] & 0x0F), modCC = 40 + (mirror().getEditBuffer()[46] & 0x0F);
     device.turnKnob ((uint8_t) modCC, 1);
     device.turnKnob ((uint8_t) dlyCC, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return p.getIconLayoutType() == 3; }));
-    EXPECT_LT (p.chainComponent (dly)->getX(), p.chainComponent (amp)->getX());
+    ASSERT_TRUE (pumpUntil ([&] { return p.iconLayoutType == 3; }));
+    EXPECT_LT (chainOf (p, dly)->getX(), chainOf (p, amp)->getX());
 }
 
 TEST_F (BorelPanelTest, TheHarmonyKeyFollowsTheDevice)
@@ -614,7 +629,7 @@ TEST_F (BorelPanelTest, TheHarmonyKeyFollowsTheDevice)
     services.getDisplayConfig = documents;
 
     KivHarmonyLEDComponent* led = nullptr;
-    for (auto* c : p.getPageControls())
+    for (auto* c : p.blockPageControls)
         if (auto* l = dynamic_cast<KivHarmonyLEDComponent*> (c))
             led = l;
     ASSERT_NE (led, nullptr);
@@ -634,37 +649,37 @@ TEST_F (BorelPanelTest, DraggingModulationBeforeTheAmpWritesBothRoutingFlags)
         return mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC) == 1 && mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC) == 1;
     }));
     ASSERT_TRUE (lumen::test::settleLink (*io));
-    ASSERT_EQ (p.getIconLayoutType(), 1);
+    ASSERT_EQ (p.iconLayoutType, 1);
     device.clearLog();
 
-    const auto from = p.chainComponent (mod)->getBounds().getCentre();
-    drag (p, from, { p.chainComponent (cmp)->getX() + 5, from.y });
-    EXPECT_EQ (p.getIconLayoutType(), 2);
-    EXPECT_TRUE (p.chainLabel (mod)->isVisible());
+    const auto from = chainOf (p, mod)->getBounds().getCentre();
+    drag (p, from, { chainOf (p, cmp)->getX() + 5, from.y });
+    EXPECT_EQ (p.iconLayoutType, 2);
+    EXPECT_TRUE (p.labelOfBlock (mod)->isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (modCC, 0), cc (dlyCC, 1) }));
     EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC), 0);
     EXPECT_EQ (deviceByte (modCC + 6), 0);
 
     // Released where it started: both flags again. A first drag event alone moves nothing.
     device.clearLog();
-    const auto at = p.chainComponent (mod)->getBounds().getCentre();
+    const auto at = chainOf (p, mod)->getBounds().getCentre();
     drag (p, at, at, 2);
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (modCC, 0), cc (dlyCC, 1) }));
     device.clearLog();
-    const int x = p.chainComponent (mod)->getX();
-    drag (p, p.chainComponent (mod)->getBounds().getCentre(), p.chainComponent (mod)->getBounds().getCentre() + juce::Point<int> (200, 0), 1);
-    EXPECT_EQ (p.chainComponent (mod)->getX(), x);
+    const int x = chainOf (p, mod)->getX();
+    drag (p, chainOf (p, mod)->getBounds().getCentre(), chainOf (p, mod)->getBounds().getCentre() + juce::Point<int> (200, 0), 1);
+    EXPECT_EQ (chainOf (p, mod)->getX(), x);
 }
 
 TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
 {
     auto& p = loaded();
     auto* c = ModelerConfig::GetInstancePtr();
-    click (p, p.chainComponent (dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
-    ASSERT_NE (p.getModelChooser(), nullptr);
-    auto& chooser = *p.getModelChooser();
+    click (p, chainOf (p, dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE (p.modelChooser.get(), nullptr);
+    auto& chooser = *p.modelChooser.get();
     ASSERT_TRUE (chooser.isVisible());
-    const auto entries = chooserEntries (c->dlyNameList, dly, 0);
+    const auto entries = chooserEntries (c->dlyNameList, false, 0);
     int visible = 0;
     for (auto* row : chooser.itemLabels)
         visible += row->isVisible() ? 1 : 0;
@@ -676,7 +691,7 @@ TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
     // Row 2 of the delay list: the block is selected, then its model sent; nothing is refreshed.
     const int chosen = entries[2];
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);   // closes it
-    click (p, p.chainComponent (dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, chainOf (p, dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     click (chooser, chooser.itemLabels[2]->getBounds().getCentre());
     EXPECT_FALSE (chooser.isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, dly), cc (dly, chosen) }));
@@ -685,17 +700,17 @@ TEST_F (BorelPanelTest, ModelChooserListsTheBlocksModelsAndSendsTheChoice)
 
     // "BYPASS" of the amp list takes the cabinet with it; the microphone list counts from 1.
     device.clearLog();
-    click (p, p.chainComponent (amp)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, chainOf (p, amp)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     click (chooser, chooser.itemLabels[0]->getBounds().getCentre());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp), cc (amp, 0) }));
     EXPECT_EQ (mirror().getEditBuffer()[9], 0);
     EXPECT_EQ (mirror().getBlockState (amp), 0);
-    EXPECT_FALSE (p.stage().ampPage.isVisible());
+    EXPECT_FALSE ((*p.ampPageImage).isVisible());
 
     // A right click on the wah pedal only hides the chooser.
-    click (p, p.chainComponent (rvb)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, chainOf (p, rvb)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (chooser.isVisible());
-    click (p, p.getWahToggle().getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    click (p, (*p.wahSwitch).getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_FALSE (chooser.isVisible());
 }
 
@@ -704,30 +719,30 @@ TEST_F (BorelPanelTest, CabinetAndMicrophoneFollowThePreset)
     auto& p = loaded();
     // A speaker cabinet takes the microphone; the user IR cabinet shows the IR's name instead.
     setPresetBytes ({ { amp, 3 }, { 9, 3 }, { 10, 1 }, { 67, 0 } });
-    EXPECT_TRUE (p.stage().microphoneArea.isVisible());
-    EXPECT_TRUE (p.stage().microphone.isVisible());
-    EXPECT_FALSE (p.getIRNameLabel().isVisible());
-    EXPECT_TRUE (p.stage().shading.isVisible());
-    const int edgeX = p.stage().microphone.getX();
+    EXPECT_TRUE ((*p.micStage).isVisible());
+    EXPECT_TRUE ((*p.micImage).isVisible());
+    EXPECT_FALSE ((*p.irNameLabel).isVisible());
+    EXPECT_TRUE ((*p.cabinetViewOverlay).isVisible());
+    const int edgeX = (*p.micImage).getX();
 
     // Dragging the microphone: 30 pixels is no step, 31 is one, stored and sent.
-    const auto at = p.stage().microphone.getBounds().getCentre();
+    const auto at = (*p.micImage).getBounds().getCentre();
     drag (p, at, at + juce::Point<int> (30, 0), 2);
     EXPECT_TRUE (received().empty());
     drag (p, at, at + juce::Point<int> (31, 0), 2);
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (59, 1) }));
-    EXPECT_EQ (p.stage().microphone.getX(), edgeX + 29);
+    EXPECT_EQ ((*p.micImage).getX(), edgeX + 29);
     EXPECT_EQ (deviceByte (67), 1);
 
     proto().setIRName ("ROOM", mirror().getCurrentPresetSlot(), false);
     setPresetBytes ({ { 9, 100 } });
-    EXPECT_FALSE (p.stage().microphoneArea.isVisible());
-    EXPECT_TRUE (p.getIRNameLabel().isVisible());
-    EXPECT_EQ (p.getIRNameLabel().getText(), "ROOM");
+    EXPECT_FALSE ((*p.micStage).isVisible());
+    EXPECT_TRUE ((*p.irNameLabel).isVisible());
+    EXPECT_EQ ((*p.irNameLabel).getText(), "ROOM");
 
     // Bypassed amp and cabinet: nothing stands on the stage.
     setPresetBytes ({ { amp, 0 }, { 9, 0 } });
-    for (auto* v : { &p.stage().amp, &p.stage().ampHead, &p.stage().cabinet, &p.stage().cabinetHead, &p.stage().shading })
+    for (auto* v : { &(*p.ampImage), &(*p.ampHeadImage), &(*p.cabinetImage), &(*p.cabinetHeadImage), &(*p.cabinetViewOverlay) })
         EXPECT_FALSE (v->isVisible());
 }
 
@@ -738,16 +753,16 @@ TEST_F (BorelPanelTest, TheMicrophonesCentrePlaceStandsOverEveryCabinetsConeWith
         for (int position = 0; position < 3; ++position)
         {
             setPresetBytes ({ { amp, 3 }, { 9, cabinet }, { 10, 1 }, { 67, position } });
-            const auto box = p.stage().cabinet.getBounds(), mic = p.stage().microphone.getBounds();
+            const auto box = (*p.cabinetImage).getBounds(), mic = (*p.micImage).getBounds();
             const auto where = "cabinet " + std::to_string (cabinet) + ", position " + std::to_string (position);
-            ASSERT_TRUE (p.stage().cabinet.isVisible() && p.stage().microphone.isVisible()) << where;
+            ASSERT_TRUE ((*p.cabinetImage).isVisible() && (*p.micImage).isVisible()) << where;
             // The centre place over the cone (the cabinet's middle), the middle and edge places
             // towards its rim, all in front of the cabinet.
             EXPECT_LE (std::abs (mic.getCentreX() - box.getCentreX()), position == 2 ? 1 : box.getWidth() / 2) << where;
             EXPECT_EQ (mic.getCentreX() < box.getCentreX() - 1, position < 2) << where;
             EXPECT_GT (mic.getY(), box.getY()) << where;
             EXPECT_LT (mic.getY(), box.getBottom()) << where;
-            EXPECT_TRUE (p.getLocalBounds().contains (p.stage().microphoneArea.getBounds())) << where;
+            EXPECT_TRUE (p.getLocalBounds().contains ((*p.micStage).getBounds())) << where;
         }
 }
 
@@ -755,8 +770,8 @@ TEST_F (BorelPanelTest, IRNameEditIsFilteredAndSentForTheCurrentSlot)
 {
     auto& p = loaded();
     setPresetBytes ({ { 9, 100 } });
-    p.getIRNameLabel().setText ("deep_room!12", juce::sendNotificationSync);
-    EXPECT_EQ (p.getIRNameLabel().getText(), "DEEPROOM12");
+    (*p.irNameLabel).setText ("deep_room!12", juce::sendNotificationSync);
+    EXPECT_EQ ((*p.irNameLabel).getText(), "DEEPROOM12");
     ASSERT_TRUE (pumpUntil ([&] { return lumen::sim::borel::irName (device.getState().editBuffer) == "DEEPROOM12"; })) << device.dumpLog();
     EXPECT_EQ (mirror().getCurrentPresetIRName(), "DEEPROOM12");
 }
@@ -766,9 +781,9 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     auto& p = loaded();
     const int slot = mirror().getCurrentPresetSlot();
     setPresetBytes ({ { 9, 100 } });
-    click (p, p.stage().cabinet.getBounds().getCentre());
-    ASSERT_NE (p.getCabinetPopup(), nullptr);
-    auto& popup = *p.getCabinetPopup();
+    click (p, (*p.cabinetImage).getBounds().getCentre());
+    ASSERT_NE (cabinetPopup (p), nullptr);
+    auto& popup = *cabinetPopup (p);
     ASSERT_TRUE (popup.isVisible());
     EXPECT_EQ (popup.getParentComponent(), &holder);
 
@@ -816,7 +831,7 @@ TEST_F (BorelPanelTest, CabinetPopupImportsLevelsAndDeletesTheCurrentPresetsIR)
     EXPECT_FALSE (popup.getDeleteButton().isEnabled());
     EXPECT_FALSE (popup.getLevelFader().isEnabled());
     EXPECT_EQ (popup.getLevelText(), "0dB");
-    EXPECT_FALSE (p.getIRNameLabel().isVisible());
+    EXPECT_FALSE ((*p.irNameLabel).isVisible());
     EXPECT_EQ (mirror().getUserPresetIRName (slot), "BIG HALL R");
     EXPECT_EQ (mirror().getEditBuffer()[87], 20);
     for (size_t byte : { (size_t) 87, (size_t) 98 })
@@ -835,9 +850,9 @@ TEST_F (BorelPanelTest, UploadConfirmedAfterAPresetChangeNamesTheUploadedSlotOnl
     const int slot = mirror().getCurrentPresetSlot();
     const int other = slot == 3 ? 4 : 3;
     setPresetBytes ({ { 9, 100 } });
-    click (p, p.stage().cabinet.getBounds().getCentre());
-    ASSERT_NE (p.getCabinetPopup(), nullptr);
-    auto& popup = *p.getCabinetPopup();
+    click (p, (*p.cabinetImage).getBounds().getCentre());
+    ASSERT_NE (cabinetPopup (p), nullptr);
+    auto& popup = *cabinetPopup (p);
 
     ASSERT_TRUE (popup.importFile (writeTone (files.dir.getChildFile ("Plate.wav"), false)));
     // Before the device confirms, another preset becomes current.
@@ -919,37 +934,37 @@ TEST_F (BorelPanelTest, NotificationsFollowTheNameTheWahAndTheConnection)
     auto post = [] (int id, uint8_t* data = nullptr, int size = 0) { juce::KivMessageManager::postNotification (id, data, size); };
 
     // The name line follows an edited name of a user preset only.
-    const auto before = p.getPresetNameLabel().getText();
+    const auto before = (*p.presetNameLabel).getText();
     mirror().setCurrentPresetSlot (traits::borel.userPresetCount);   // a factory slot: bank flag 2
     mirror().setEditBufferByte (framingB::preset::nameLength, 0);
     post (NOTIFY_PRESET_NAME_EDITED);
-    EXPECT_EQ (p.getPresetNameLabel().getText(), before);
+    EXPECT_EQ ((*p.presetNameLabel).getText(), before);
     mirror().setCurrentPresetSlot (0);
     ASSERT_EQ (mirror().getBankFlag(), 1);
     post (NOTIFY_PRESET_NAME_EDITED);
-    EXPECT_EQ (p.getPresetNameLabel().getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " ");
+    EXPECT_EQ ((*p.presetNameLabel).getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " ");
 
     mirror().setGlobalParameter (framingB::global::wahSwitch, 1);
     post (NOTIFY_TEMPO_VOLUME_CHANGED);
-    EXPECT_TRUE (p.getWahToggle().getToggleState());
+    EXPECT_TRUE ((*p.wahSwitch).getToggleState());
 
     // An IR name length above 10 hides the name.
     setPresetBytes ({ { 9, 100 }, { 87, 11 } });
     post (NOTIFY_IR_NAME_CHANGED);
-    EXPECT_FALSE (p.getIRNameLabel().isVisible());
+    EXPECT_FALSE ((*p.irNameLabel).isVisible());
 
     // Payload 1 leaves the chooser and the popup open; 0 (the device went away) hides both.
     setPresetBytes ({ { 87, 4 } });
-    click (p, p.chainComponent (dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
-    p.openCabinetPopup();
-    ASSERT_TRUE (p.getModelChooser()->isVisible() && p.getCabinetPopup()->isVisible());
+    click (p, chainOf (p, dly)->getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+    p.showCabinetSubPanel();
+    ASSERT_TRUE (p.modelChooser.get()->isVisible() && cabinetPopup (p)->isVisible());
     uint8_t state[1] = { 1 };
     post (NOTIFY_CONNECTION_STATE, state, 1);
-    EXPECT_TRUE (p.getModelChooser()->isVisible() && p.getCabinetPopup()->isVisible());
+    EXPECT_TRUE (p.modelChooser.get()->isVisible() && cabinetPopup (p)->isVisible());
     state[0] = 0;
     post (NOTIFY_CONNECTION_STATE, state, 1);
-    EXPECT_FALSE (p.getModelChooser()->isVisible());
-    EXPECT_FALSE (p.getCabinetPopup()->isVisible());
+    EXPECT_FALSE (p.modelChooser.get()->isVisible());
+    EXPECT_FALSE (cabinetPopup (p)->isVisible());
 }
 
 // The stage with records of its own: the cabinet of the amp's index stands in for a bypassed
@@ -1006,19 +1021,19 @@ TEST_F (BorelPanelTest, StagePlacesAmpCabinetAndHeadFromTheirRecords)
     {
         setPresetBytes ({ { amp, k.ampIndex }, { 9, k.cabinetIndex } });
         const auto where = juce::String (k.ampIndex) + "/" + juce::String (k.cabinetIndex);
-        EXPECT_EQ (p.stage().cabinet.isVisible(), k.ampIndex != 0) << where;
+        EXPECT_EQ ((*p.cabinetImage).isVisible(), k.ampIndex != 0) << where;
         if (k.ampIndex != 0)
-            EXPECT_EQ (p.stage().cabinet.getBounds(), R (388, 429, 280, 255)) << where;
-        EXPECT_EQ (p.stage().amp.isVisible(), k.amp) << where;
+            EXPECT_EQ ((*p.cabinetImage).getBounds(), R (388, 429, 280, 255)) << where;
+        EXPECT_EQ ((*p.ampImage).isVisible(), k.amp) << where;
         if (k.amp)
-            EXPECT_EQ (p.stage().amp.getBounds(), R (255, 424, 224, 204)) << where;
-        EXPECT_EQ (p.stage().ampHead.isVisible(), k.head) << where;
+            EXPECT_EQ ((*p.ampImage).getBounds(), R (255, 424, 224, 204)) << where;
+        EXPECT_EQ ((*p.ampHeadImage).isVisible(), k.head) << where;
         if (k.head)
-            EXPECT_EQ (p.stage().ampHead.getBounds(), R (317, 578, 100, 50)) << where;
-        EXPECT_EQ (p.stage().cabinetHead.isVisible(), k.headOn) << where;
+            EXPECT_EQ ((*p.ampHeadImage).getBounds(), R (317, 578, 100, 50)) << where;
+        EXPECT_EQ ((*p.cabinetHeadImage).isVisible(), k.headOn) << where;
         if (k.headOn)
-            EXPECT_EQ (p.stage().cabinetHead.getPosition(), juce::Point<int> (388, 429 - 70)) << where;
-        EXPECT_EQ (p.stage().shading.isVisible(), k.shading) << where;
+            EXPECT_EQ ((*p.cabinetHeadImage).getPosition(), juce::Point<int> (388, 429 - 70)) << where;
+        EXPECT_EQ ((*p.cabinetViewOverlay).isVisible(), k.shading) << where;
     }
 }
 
@@ -1045,8 +1060,10 @@ TEST_F (BorelPanelTest, ImportButtonUploadsTheChosenFileAndACancelChangesNothing
     getPanelServices().setLastChooserFolder = [&folder] (juce::String f) { folder = f; };
 
     auto& p = loaded();
-    p.openCabinetPopup();
-    auto& popup = *p.getCabinetPopup();
+    setPresetBytes ({ { 9, 100 } });
+    p.showCabinetSubPanel();
+    ASSERT_NE (cabinetPopup (p), nullptr);
+    auto& popup = *cabinetPopup (p);
 
     popup.buttonClicked (&popup.getImportButton());   // cancelled
     EXPECT_EQ (chooser->title, "Choose a wav file to load.");

@@ -1,6 +1,7 @@
 #include "tools/LumenfoldSim/walks/BorelPanelWalk.h"
-#include "panels/Borel/BorelPanelLogic.h"
-#include "panels/Borel/KivInstrumentPanelBorel.h"
+#include "panels/Borel/KivCabinetPopupMenu.h"
+#include "panels/editing/ArrangedChain.h"
+#include "panels/editing/KivEditingPanel.h"
 
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "panels/common/PanelServices.h"
@@ -15,6 +16,8 @@ namespace borelpanel
 {
 namespace
 {
+using namespace editing::arranged;
+
 /** Runs the loop until the port's queue is empty and echoes and repaints have settled. */
 void settleAll()
 {
@@ -59,11 +62,11 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
                                         const juce::String& prefix)
 {
     juce::Array<juce::File> written;
-    auto* panel = dynamic_cast<KivInstrumentPanelBorel*> (editingPanel);
-    if (panel == nullptr)
+    auto* panel = dynamic_cast<KivEditingPanel*> (editingPanel);
+    if (panel == nullptr || panel->traits.policy.get() != &KivEditingPanel::framingB)
         return written;
     folder.createDirectory();
-    const juce::Component::SafePointer<KivInstrumentPanelBorel> alive (panel);
+    const juce::Component::SafePointer<KivEditingPanel> alive (panel);
     auto shot = [&] (const juce::String& state)
     {
         settleAll();
@@ -72,25 +75,26 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     const auto right = juce::ModifierKeys::rightButtonModifier;
     auto chooseRow = [&] (int row)
     {
-        if (alive == nullptr || panel->getModelChooser() == nullptr || ! panel->getModelChooser()->isVisible())
+        if (alive == nullptr || panel->modelChooser == nullptr || ! panel->modelChooser->isVisible())
             return;
-        auto* label = panel->getModelChooser()->itemLabels[row];
+        auto* label = panel->modelChooser->itemLabels[row];
         if (label != nullptr && label->isVisible())
-            editing::clickAt (*panel->getModelChooser(), label->getBounds().getCentre());
+            editing::clickAt (*panel->modelChooser, label->getBounds().getCentre());
     };
 
     shot ("loaded");
 
-    struct Block { int number; const char* tag; };
-    const Block blocks[] = { { cmp, "CMP" }, { efx, "EFX" }, { amp, "AMP" }, { eq, "EQ" }, { nr, "NR" },
-                             { mod, "MOD" }, { dly, "DLY" }, { rvb, "RVB" }, { patchLevel, "PL" } };
+    // Shots are named by the device's block numbers (the patch level is its block 20).
+    struct Block { int number; const char* tag; int shotNumber; };
+    const Block blocks[] = { { cmp, "CMP", cmp }, { efx, "EFX", efx }, { amp, "AMP", amp }, { eq, "EQ", eq }, { nr, "NR", nr },
+                             { mod, "MOD", mod }, { dly, "DLY", dly }, { rvb, "RVB", rvb }, { patchLevel, "PL", 20 } };
     for (auto& b : blocks)
     {
         if (alive == nullptr)
             return written;
-        if (panel->stage().pageCover.isVisible())
+        if ((*panel->pageShade).isVisible())
             editing::clickAt (*panel, { 20, panel->getHeight() - 35 });
-        auto* icon = panel->chainComponent (b.number);
+        auto* icon = panel->iconOfBlock (b.number);
         if (b.number != patchLevel && ! hasPage (b.number))
         {
             // A bypassed block (or one whose model has no page) gets the first model of its list;
@@ -103,42 +107,42 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
         if (alive == nullptr)
             return written;
         editing::clickAt (*panel, icon->getBounds().getCentre());
-        shot ("block" + juce::String (b.number).paddedLeft ('0', 2) + "_" + b.tag);
+        shot ("block" + juce::String (b.shotNumber).paddedLeft ('0', 2) + "_" + b.tag);
     }
     if (alive == nullptr)
         return written;
-    if (panel->stage().pageCover.isVisible())
+    if ((*panel->pageShade).isVisible())
         editing::clickAt (*panel, { 20, panel->getHeight() - 35 });
 
-    editing::clickAt (*panel, panel->chainComponent (amp)->getBounds().getCentre(), right);
+    editing::clickAt (*panel, panel->iconOfBlock (amp)->getBounds().getCentre(), right);
     shot ("ampChooser");
-    if (alive != nullptr && panel->getModelChooser() != nullptr)
-        panel->getModelChooser()->setVisible (false);
+    if (alive != nullptr && panel->modelChooser != nullptr)
+        panel->modelChooser->setVisible (false);
 
     if (alive == nullptr)
         return written;
-    const auto modAt = panel->chainComponent (mod)->getBounds().getCentre();
-    borelpanel::dragAcross (*panel, modAt, { panel->chainComponent (efx)->getX() + 4, modAt.y });
+    const auto modAt = panel->iconOfBlock (mod)->getBounds().getCentre();
+    borelpanel::dragAcross (*panel, modAt, { panel->iconOfBlock (efx)->getX() + 4, modAt.y });
     shot ("chainDragged");
 
     // A speaker cabinet with its microphone, then the microphone moved one place.
     if (alive == nullptr)
         return written;
-    editing::clickAt (*panel, panel->stage().cabinet.getBounds().getCentre(), right);
+    editing::clickAt (*panel, (*panel->cabinetImage).getBounds().getCentre(), right);
     shot ("cabinetChooser");
     chooseRow (2);
     settleAll();
     if (alive == nullptr)
         return written;
-    if (editByte (10) == 0 && panel->stage().microphone.isVisible())
+    if (editByte (10) == 0 && (*panel->micImage).isVisible())
     {
-        editing::clickAt (*panel, panel->stage().microphone.getBounds().getCentre(), right);
+        editing::clickAt (*panel, (*panel->micImage).getBounds().getCentre(), right);
         chooseRow (0);
     }
     shot ("cabinet");
     if (alive == nullptr)
         return written;
-    const auto mic = panel->stage().microphone.getBounds().getCentre();
+    const auto mic = (*panel->micImage).getBounds().getCentre();
     borelpanel::dragAcross (*panel, mic, mic + juce::Point<int> (editByte (67) < 2 ? 40 : -40, 0));
     shot ("micDragged");
 
@@ -146,17 +150,17 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     if (alive == nullptr)
         return written;
     // Clicked at its top left corner: the microphone stands over the cabinet's middle.
-    const auto onCabinet = panel->stage().cabinet.getPosition() + juce::Point<int> (8, 8);
+    const auto onCabinet = (*panel->cabinetImage).getPosition() + juce::Point<int> (8, 8);
     editing::clickAt (*panel, onCabinet, right);
-    if (panel->getModelChooser() != nullptr && panel->getChooserRowCount() > 0)
-        chooseRow (panel->getChooserRowCount() - 1);
+    if (panel->modelChooser != nullptr && panel->chooserRowEntries.size() > 0)
+        chooseRow (panel->chooserRowEntries.size() - 1);
     settleAll();
     if (alive == nullptr)
         return written;
-    editing::clickAt (*panel, panel->stage().cabinet.getPosition() + juce::Point<int> (8, 8));
+    editing::clickAt (*panel, (*panel->cabinetImage).getPosition() + juce::Point<int> (8, 8));
     shot ("cabinetPopup");
-    if (alive != nullptr && panel->getCabinetPopup() != nullptr)
-        panel->getCabinetPopup()->setVisible (false);
+    if (alive != nullptr && panel->customIRPanel != nullptr)
+        panel->customIRPanel->setVisible (false);
     return written;
 }
 } // namespace borelpanel

@@ -248,7 +248,8 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
 {
     juce::Array<juce::File> written;
     auto* panel = dynamic_cast<KivEditingPanel*> (editingPanel);
-    if (panel == nullptr)
+    // The framing-B edition has a walk of its own (BorelPanelWalk).
+    if (panel == nullptr || panel->traits.policy.get() != &KivEditingPanel::framingA)
         return written;
     folder.createDirectory();
     const juce::Component::SafePointer<KivEditingPanel> alive (panel);

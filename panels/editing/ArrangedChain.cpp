@@ -1,6 +1,6 @@
-#include "BorelPanelLogic.h"
+#include "ArrangedChain.h"
 
-namespace borelpanel
+namespace editing::arranged
 {
 namespace
 {
@@ -61,18 +61,18 @@ std::optional<std::pair<int, int>> routingFlags (int layoutType)
     }
 }
 
-juce::Array<int> chooserEntries (const juce::StringArray& list, int block, int presetIndex)
+juce::Array<int> chooserEntries (const juce::StringArray& list, bool cabinetList, int presetIndex)
 {
     juce::Array<int> shown;
     for (int k = 0; k <= 100 && k < list.size(); ++k)
         if (list[k].isNotEmpty())
             shown.add (k);
-    if (block == cabinet && presetIndex >= 40 && ! shown.isEmpty())
+    if (cabinetList && presetIndex >= 40 && ! shown.isEmpty())
         shown.removeLast();
     return shown;
 }
 
-juce::String filterIRName (const juce::String& typed, const juce::String& previous)
+juce::String filterIRName (const juce::String& typed, const juce::String& previous, int length)
 {
     juce::String out;
     for (auto ch : typed)
@@ -83,7 +83,7 @@ juce::String filterIRName (const juce::String& typed, const juce::String& previo
         else if (c >= 'a' && c <= 'z')
             out << juce::String::charToString ((juce::juce_wchar) (c - 'a' + 'A'));
     }
-    out = out.substring (0, 10);
+    out = out.substring (0, length);
     return out.isEmpty() ? previous : out;
 }
 
@@ -92,4 +92,4 @@ juce::String importedIRName (const juce::String& fileName)
     const int dot = fileName.lastIndexOfChar ('.');
     return dot <= 0 ? juce::String() : fileName.substring (0, dot);
 }
-} // namespace borelpanel
+} // namespace editing::arranged
