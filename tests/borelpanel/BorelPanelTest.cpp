@@ -572,6 +572,12 @@ TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
     ASSERT_NE (level, nullptr);
     EXPECT_EQ (level->getPosition(), juce::Point<int> (130, 295));
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, devicePatchLevel) }));
+    EXPECT_EQ (mirror().getGlobalParameters()[3], devicePatchLevel);
+
+    // A refresh finds the patch level selected under the device's number and keeps its page.
+    juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+    EXPECT_TRUE ((*p.pageShade).isVisible());
+    EXPECT_NE (control<KivPatchLevelComponent> (p.blockPageControls, 74), nullptr);
 }
 
 TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
