@@ -25,8 +25,8 @@ namespace
 {
 const juce::Colour factoryPresetColour (0xFF9E9E9E);   // Kiv_Label_Normal_Preset_Factory_Colour
 
-/** The controllers of the microphone's place and of the selected block. */
-constexpr int micPositionCC = 59, selectedBlockCC = 66;
+/** The controller of the microphone's place. */
+constexpr int micPositionCC = 59;
 
 /** The catalogue list of a block (1..8, the cabinet, MODULE_MIC), or null. */
 const juce::StringArray* listOf (int block)
@@ -618,7 +618,7 @@ void KivEditingPanel::deviceCCFramingB (int cc, int value)
         }
     }
 
-    if (cc <= 10 || cc == selectedBlockCC)
+    if (cc <= 10 || cc == d.selectedBlockCC())
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     if (cc == cabinet)
     {

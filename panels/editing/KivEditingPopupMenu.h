@@ -5,9 +5,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
-/** The popup list of the shared editing panel (KivEditingPanel: every framing-A model): the model chooser (chooser mode: the rows are
-    the models of one block, the choice is stored and sent by the popup itself) and the list
-    mode of KivPopupList (scene copy, footswitch functions). Message thread only. */
+/** The popup list of the shared editing panel (KivEditingPanel): the framing-A model chooser
+    (chooser mode: the rows are the models of one block, the choice is stored and sent by the
+    popup itself) and the list mode of KivPopupList (scene copy, footswitch functions, the
+    framing-B model chooser, whose choice the panel sends). Message thread only. */
 class KivEditingPopupMenu : public KivPopupList
 {
 public:

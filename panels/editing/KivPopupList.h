@@ -4,8 +4,8 @@
 #include <functional>
 
 /** A popup list of short texts with a callback (list mode): the scene copy and footswitch
-    menus of the framing-A panels, and Borel's model chooser, which stores and sends the choice
-    itself through the callback.
+    menus of the framing-A panels, and the framing-B model chooser, whose callback has the panel
+    store and send the choice.
 
     It covers the whole zoom holder while shown, dims it and draws a white card behind its
     rows; the rows ignore the mouse, so every event reaches the popup, and any release hides it.
