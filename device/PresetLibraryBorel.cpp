@@ -50,9 +50,12 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save);
     if (! ticket)
         return false;
+    // The reads that settle the save (what the device holds afterwards) hold the operation: it
+    // ends when the last of them is answered, not with the result.
+    const RequestHold hold (ticket.hold());
     return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (bool ok) mutable
     {
-        ticket.finish();
+        ticket = {};
         if (done)
             done (ok);
     });

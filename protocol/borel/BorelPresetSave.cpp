@@ -6,6 +6,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/DeviceTime.h"
@@ -38,13 +39,20 @@ public:
     {
         // A save whose write the device acknowledged already is finished by that answer.
         if (! answered)
-            finish (false);
+            finish (End::failed);
     }
 
 private:
-    void finish (bool accepted);
+    enum class End { accepted, failed, unanswered };
+    void finish (End end);
+    /** Reads the global parameters (current slot), the target and the current preset again,
+        with the holds open on this thread (message thread). */
+    void readBack();
 
     KivMidiTransmissionBorel& proto;
+    /** The holds open when the save started (its operation's): they ride on the write and on
+        the reads that settle the result, and are let go when those are queued. */
+    std::shared_ptr<void> hold = RequestHold::current();
     Preset written {};
     int target = -1, copyFrom = -1;
     std::function<void (bool)> done;
@@ -72,31 +80,58 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::send()
     if (! proto.portsOpen())
     {
         // A closed port drops the write unsent; the save cannot happen.
-        later ([this] { finish (false); });
+        later ([this] { finish (End::failed); });
         return;
     }
 
+    // The acknowledgement names nothing: a write sent again after the link's wait could have
+    // its first sending's late answer taken for its own, and the device's save message would
+    // then go out before the device took the write again. The write goes out once; unanswered,
+    // its answer is owed (it may still come, and must not pass for a later write's).
+    const RequestHold keep (hold);
     auto self = shared_from_this();
-    proto.queueWrite ((uint8_t) target, written, &KivMidiTransmissionBorel::sendSavePresetCheck,
+    proto.submitOnce (request::writePreset ((uint8_t) target, written), &KivMidiTransmissionBorel::sendSavePresetCheck,
                       [this, self] (int answer, void*, unsigned long)
                       {
                           answered = true;
-                          later ([this, answer] { finish (answer == 1); });
+                          later ([this, answer] { finish (answer == 1 ? End::accepted : End::failed); });
                       },
-                      [this, self] (const SendData&) { later ([this] { finish (false); }); });
+                      [this, self] (const SendData& dropped)
+                      {
+                          proto.oweAcks (dropped.sendCount);
+                          later ([this] { finish (End::unanswered); });
+                      });
     // A closing port ends the save through portsClosed; this limit is the backstop for a write
     // that is neither answered nor dropped.
-    afterDelay (saveLimitMs, [this] { finish (false); });
+    afterDelay (saveLimitMs, [this] { finish (End::failed); });
 }
 
-void KivMidiTransmissionBorel::PresetSaveTransfer::finish (bool accepted)
+void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
 {
     // Late, duplicate and time-limit calls of a save that has ended change nothing.
     if (! end())
         return;
+    const bool accepted = how == End::accepted;
+
+    if (how == End::unanswered)
+    {
+        // The device may or may not hold the write: the result is told first, then what the
+        // device holds is read back under the save's holds, and the user is told so last.
+        auto holdReads = std::move (hold);
+        if (done)
+            done (false);
+        if (proto.portsOpen())
+        {
+            const RequestHold keep (holdReads);
+            readBack();
+            later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+        }
+        return;
+    }
 
     if (accepted)
     {
+        const RequestHold keep (hold);
         auto& mirror = proto.mirror;
         // The device holds the preset now: the mirror follows, the target being current.
         mirror.setCurrentPreset (written);
@@ -117,17 +152,21 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (bool accepted)
         // back the current slot, the target and the edit buffer, so that both end equal and an
         // edit made during the save is kept on both or on neither.
         if (proto.portsOpen())
-        {
-            proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
-            proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck);
-            proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this()] (int type, void*, unsigned long) {
-                if (type == 2)
-                    later ([] { buspost::presetChanged(); });
-            });
-        }
+            readBack();
     }
+    hold.reset();
     if (done)
         done (accepted);
+}
+
+void KivMidiTransmissionBorel::PresetSaveTransfer::readBack()
+{
+    proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
+    proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck);
+    proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this()] (int type, void*, unsigned long) {
+        if (type == 2)
+            later ([] { buspost::presetChanged(); });
+    });
 }
 
 //==============================================================================

@@ -129,6 +129,14 @@ void KivMidiTransmissionBorel::readBackUncertain (const std::vector<int>& slots)
     later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
 }
 
+void KivMidiTransmissionBorel::submitOnce (const Bytes& bytes, Check check, Completion completion, Failed failed)
+{
+    // Through submit, which the tests' recording editions replace.
+    sendingOnce = true;
+    submit (bytes, check, std::move (completion), requestWaitMs, std::move (failed), 1);
+    sendingOnce = false;
+}
+
 KivMidiTransmissionBorel::Check KivMidiTransmissionBorel::checkFor (framingB::ConnectStep step)
 {
     using S = framingB::ConnectStep;

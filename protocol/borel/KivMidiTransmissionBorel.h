@@ -140,9 +140,12 @@ public:
         the device's save message from the current slot (left out as sendSavePreset leaves it
         out; it has no answer). Only on the acknowledgement does the mirror change (the preset
         stored into the target, which becomes current) and `done (true)` follow, after the four
-        notifications. A write that the link drops, that a closed port cannot send, whose port
-        closes under it or that stays unanswered for saveLimitMs ends with `done (false)` and
-        the mirror as it was. False
+        notifications. The write goes out once: its acknowledgement names nothing. One that a
+        closed port cannot send, whose port closes under it or that stays unanswered for
+        saveLimitMs ends with `done (false)` and the mirror as it was; one left unanswered
+        after the link's wait (the device may have taken it) also reads back the global
+        parameters, the target and the current preset and tells the user (operationUncertain).
+        The holds open when the save started ride on every read that settles its result. False
         (nothing sent, `done` not called) for a slot outside the table or while a save runs. */
     bool savePreset (const framingB::Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done);
     bool isSavingPreset() const;
@@ -214,6 +217,10 @@ private:
     /** Queues a write the device must not take twice (SendData::sendOnce): `unanswered` runs on
         the message thread, with the holds open now, when it is left unanswered. */
     void submitOnce (const framingB::Bytes& bytes, Check check, std::function<void()> unanswered);
+    /** Queues a write the device must not take twice (SendData::sendOnce), through submit: one
+        sending, `failed` (send thread) when its wait ends unanswered, without the "not
+        answering" hint. */
+    void submitOnce (const framingB::Bytes& bytes, Check check, Completion completion, Failed failed);
     void queueUpload (const uint8_t* ir, int slot, Check check, bool partOfImport);
     /** Queues a preset write whose acknowledgement `check` takes; a write dropped unanswered
         leaves its sendings' acknowledgements owed (oweAcks) before `failed` runs. */

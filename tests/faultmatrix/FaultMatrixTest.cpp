@@ -599,7 +599,14 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     bool failing() const
     {
         return fault == Fault::silence || fault == Fault::unplug || (fault == Fault::refuse && borelTargetOf (transfer).hasStatus)
-               || (irRead() && (fault == Fault::corrupt || fault == Fault::truncate));
+               || (irRead() && (fault == Fault::corrupt || fault == Fault::truncate)) || unconfirmedOnce();
+    }
+
+    /** A save's write goes out once: an acknowledgement the program cannot read leaves it
+        unconfirmed although the device took it, and the program reads back what it holds. */
+    bool unconfirmedOnce() const
+    {
+        return (fault == Fault::corrupt || fault == Fault::truncate) && (transfer == Transfer::save || transfer == Transfer::saveAs);
     }
 
     void armFault()
@@ -638,7 +645,8 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
             EXPECT_FALSE (link.io->isOutputOpen());
         else
             EXPECT_TRUE (link.posts (NOTIFY_DEVICE_NOT_ANSWERING) > 0 || ! link.host->failures.empty()) << device.dumpLog();
-        if (fault == Fault::silence)
+        // A save's write sent once may yet be answered: the user is told that instead.
+        if (fault == Fault::silence && transfer != Transfer::save && transfer != Transfer::saveAs)
             EXPECT_GT (link.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0);
     }
 
@@ -758,8 +766,17 @@ TEST_P (BorelFaultMatrix, TransferEndsToldAndMirrorConfirmed)
             if (failing())
             {
                 expectTold();
-                EXPECT_EQ (s.presets[(size_t) target], deviceBefore.presets[(size_t) target]);
+                const auto held = mirrorPresets()[(size_t) target];
+                if (unconfirmedOnce())
+                    EXPECT_EQ (lumen::sim::Bytes (held.begin(), held.end()), s.presets[(size_t) target]) << "read back";
+                else
+                    EXPECT_EQ (s.presets[(size_t) target], deviceBefore.presets[(size_t) target]);
                 EXPECT_EQ (device.requestCount (K::saveAs), 0) << "no store after a lost write";
+                if (fault != Fault::unplug)
+                {
+                    EXPECT_EQ (device.requestCount (K::presetWrite), 1) << "the write went out once";
+                    EXPECT_EQ (failuresOf (ProtocolHost::Failure::operationUncertain), 1);
+                }
             }
             else
             {
@@ -978,6 +995,49 @@ TEST_P (BorelStaleAckFaultMatrix, ALateAcknowledgementAnswersOnlyItsOwnWrite)
 
 INSTANTIATE_TEST_SUITE_P (BorelCells, BorelStaleAckFaultMatrix, ::testing::Values (BorelCell { Fault::late, Transfer::bulkImport }),
                           [] (const ::testing::TestParamInfo<BorelCell>&) { return std::string ("Borel_staleAck_bulkImport"); });
+
+namespace
+{
+struct BorelLateSaveFaultMatrix : BorelFaultMatrix {};
+} // namespace
+
+// A save's write answered after the link's wait: it is not sent again, the save ends without
+// the device's save message, the user is told the device may hold it, and the program reads
+// back what the device holds (it took the write).
+TEST_P (BorelLateSaveFaultMatrix, ALateWriteIsSentOnceAndReadBack)
+{
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    link.bus.clear();
+    const int current = mirror.getCurrentPresetSlot();
+    const bool asNew = transfer == Transfer::saveAs;
+    const int target = asNew ? 3 : current;
+    ASSERT_NE (current, 3);
+    const auto preset = changed (mirror.storedFormOfEditBuffer(), "Late Save");
+    device.setFault (K::presetWrite, SimFault::late (1500, 1));
+
+    int result = -1;
+    ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
+    ASSERT_TRUE (runUntil ([&] { return result >= 0; }, 30000)) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
+    EXPECT_TRUE (queueEmpties());
+    link.bus.settle();
+
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (failuresOf (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+    EXPECT_EQ (link.posts (NOTIFY_DEVICE_NOT_ANSWERING), 0) << "a late answer is no silence";
+    EXPECT_EQ (device.requestCount (K::presetWrite), 1);
+    EXPECT_EQ (device.requestCount (K::saveAs), 0);
+    const auto s = device.getState();
+    EXPECT_EQ (s.presets[(size_t) target], lumen::sim::Bytes (preset.begin(), preset.end())) << "the device took the write";
+    link.expectMirrorEqualsDevice();
+    EXPECT_EQ (mirror.getCurrentPresetSlot(), s.currentPreset());
+}
+
+INSTANTIATE_TEST_SUITE_P (BorelCells, BorelLateSaveFaultMatrix,
+                          ::testing::Values (BorelCell { Fault::late, Transfer::save }, BorelCell { Fault::late, Transfer::saveAs }),
+                          [] (const ::testing::TestParamInfo<BorelCell>& info) {
+                              return std::string ("Borel_lateAfterWait_") + transferNames[(int) std::get<1> (info.param)];
+                          });
 
 //==============================================================================
 // The device acting on its own across an operation: an answer that comes after the link's wait

@@ -218,11 +218,12 @@ TEST_F (BorelPresetPanels, TheSaveButtonOfAFactoryPresetOpensTheSaveAsGrid)
 TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDeviceHasIt)
 {
     // Borel's acknowledgement carries no status, so a device cannot refuse a write; what fails
-    // is an answer that never comes and a port that goes.
-    struct Case { const char* label; SimFault fault; bool unplugs; };
+    // is an answer that never comes and a port that goes. Unanswered, the write (sent once)
+    // may still be answered: the user is told last that the device may hold it.
+    struct Case { const char* label; SimFault fault; bool unplugs; const char* hint; };
     const Case cases[] = {
-        { "unanswered", SimFault::silence(), false },
-        { "device unplugged under the write", SimFault::unplugAfter (0), true },
+        { "unanswered", SimFault::silence(), false, "Operation Uncertain" },
+        { "device unplugged under the write", SimFault::unplugAfter (0), true, "Preset Save Failed" },
     };
     for (auto& c : cases)
     {
@@ -232,13 +233,15 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
         const int current = mirror().getCurrentPresetSlot();
         device.clearLog();
         device.setFault (SimRequest::presetWrite, c.fault);
+        const int writesBefore = device.requestCount (SimRequest::presetWrite);
 
         auto* dialog = openSaveDialog (target);
         ASSERT_NE (dialog, nullptr);
         dialog->getNameField().setText ("Never Stored", juce::sendNotificationSync);
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Preset Save Failed"); },
+        ASSERT_TRUE (pumpUntil ([&] { return hintText() == juce::translate (c.hint); },
                                 KivMidiTransmissionBorel::saveLimitMs + 2000)) << device.dumpLog();
+        EXPECT_EQ (device.requestCount (SimRequest::presetWrite), writesBefore + 1) << "sent once";
 
         EXPECT_EQ (stored (target), before);
         EXPECT_EQ (mirror().getCurrentPresetSlot(), current);

@@ -92,6 +92,7 @@ public:
     void systemQuitAsksTheCloseGuard();
     void secondExportKeepsTheFirstProgress();
     void escapeWithTheSaveDialogOpen();
+    void saveHoldsUntilItsReadsAreAnswered();
 
 protected:
     lumen::test::TempFolder appData, files;
@@ -447,6 +448,29 @@ void OneOperation::escapeWithTheSaveDialogOpen()
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
 }
 
+void OneOperation::saveHoldsUntilItsReadsAreAnswered()
+{
+    // The save's result is told when the device took it; the operation goes on until the reads
+    // that settle what the device then holds are answered, so a choice meanwhile is refused
+    // rather than undone by their older answer.
+    const int current = library().currentSlot();
+    const int other = twoOtherUserSlots().first;
+    device->setFault (SimRequest::currentPresetRead, SimFault::held());
+    auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
+    ASSERT_NE (dropDown, nullptr);
+    dropDown->saveInPlace();
+    ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 10000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Saved Preset Successfully"); }, 2000));
+    EXPECT_TRUE (operations().busy()) << "the settle read is unanswered";
+
+    chooseInPresetList (other);
+    EXPECT_EQ (hintText(), busy());
+    waitForTheEnd();
+    EXPECT_FALSE (selectionSent (other));
+    EXPECT_EQ (library().currentSlot(), current);
+    EXPECT_EQ (device->getState().currentPreset(), current);
+}
+
 const Fault faults[] = {
     { "ListChoiceWhileSaveAsWaits", true, &OneOperation::listChoiceWhileSaveAsWaits },
     { "SaveDuringAllPresetsImport", true, &OneOperation::saveDuringAllPresetsImport },
@@ -455,6 +479,7 @@ const Fault faults[] = {
     { "SystemQuitAsksTheCloseGuard", true, &OneOperation::systemQuitAsksTheCloseGuard },
     { "SecondExportKeepsTheFirstProgress", true, &OneOperation::secondExportKeepsTheFirstProgress },
     { "EscapeWithTheSaveDialogOpen", true, &OneOperation::escapeWithTheSaveDialogOpen },
+    { "SaveHoldsUntilItsReadsAreAnswered", true, &OneOperation::saveHoldsUntilItsReadsAreAnswered },
 };
 
 TEST_P (OneOperation, IsTheOnlyOneThatChangesTheDevice)
