@@ -117,9 +117,9 @@ ImportAction importActionFor (int deviceId, juce::int64 fileSize)
         return ImportAction::ignore;
     switch (d->presets().fileKindOfSize (fileSize))
     {
-        case PresetLibrary::FileKind::onePreset:  return ImportAction::singlePreset;
-        case PresetLibrary::FileKind::allPresets: return ImportAction::allPresets;
-        case PresetLibrary::FileKind::none:       break;
+        case device::PresetLibrary::FileKind::onePreset:  return ImportAction::singlePreset;
+        case device::PresetLibrary::FileKind::allPresets: return ImportAction::allPresets;
+        case device::PresetLibrary::FileKind::none:       break;
     }
     return ImportAction::ignore;
 }

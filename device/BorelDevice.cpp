@@ -30,7 +30,7 @@ public:
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return nullptr; }
     SideListSource& sideList() override { return sideListPart; }
-    editing::EditingDevice* editing() override { return editingPart.get(); }
+    device::EditingDevice* editing() override { return editingPart.get(); }
     SettingsDevice* settings() override { return settingsPart.get(); }
     DrumLoopDevice* drumLoop() override { return nullptr; }
     BootPictureDevice* bootPicture() override { return nullptr; }
@@ -211,7 +211,7 @@ private:
     Tips tipsPart;
     SideList sideListPart { *this };
     const std::unique_ptr<SettingsDevice> settingsPart = makeBorelSettings();
-    std::unique_ptr<editing::EditingDevice> editingPart = editing::makeBorelEditing();
+    std::unique_ptr<device::EditingDevice> editingPart = device::makeBorelEditing();
     const std::unique_ptr<IRDevice> irsPart { makeBorelIRDevice (operations()) };
     std::unique_ptr<PresetLibraryBorel> library;
     int libraryTeardowns = -1;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace editing
+namespace device
 {
 namespace
 {
@@ -135,4 +135,4 @@ std::unique_ptr<EditingDevice> makeBorelEditing()
 {
     return std::make_unique<BorelEditing>();
 }
-} // namespace editing
+} // namespace device

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace device
+{
 /** The capture slots of a model as the capture-slot panel sees them: their count, names and
     selection, and the import and deletion that change them. Each model family gives one
     edition, owned by the model's device (ModelDevice::captures(), null where the model has no
@@ -49,3 +51,4 @@ public:
     /** Empties the names and requests every slot's name again (a read: no operation). */
     virtual void resetAllNames() = 0;
 };
+} // namespace device

@@ -1,6 +1,6 @@
 #include "device/ChainOrder.h"
 
-namespace editing
+namespace device
 {
 std::vector<int> blocksFromChainOrder (const uint8_t* order, int length)
 {
@@ -25,4 +25,4 @@ int chainPositionOf (const std::vector<int>& order, int block)
             return (int) j;
     return -1;
 }
-} // namespace editing
+} // namespace device

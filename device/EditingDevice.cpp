@@ -17,7 +17,7 @@
 
 #include <cstring>
 
-namespace editing
+namespace device
 {
 int EditingDevice::currentSlot() const
 {
@@ -165,9 +165,9 @@ public:
         return entry < 0 ? -1 : ccEntry (entry);
     }
 
-    int ccEntry (int i) const override { return editing::ccEntry (m(), i); }
+    int ccEntry (int i) const override { return device::ccEntry (m(), i); }
     std::vector<int> entriesOfCC (int cc) const override { return m().getEntriesOfCC (cc); }
-    int ccValue (int cc) const override { return editing::ccValue (m(), cc); }
+    int ccValue (int cc) const override { return device::ccValue (m(), cc); }
 
     void storeCC (int cc, int value) override
     {
@@ -259,7 +259,7 @@ public:
     bool presetIR (_IRCrcAndName& record) const override
     {
         auto& mm = m();
-        const int slot = editing::currentSlot (mm);
+        const int slot = device::currentSlot (mm);
         if (slot < 0 || slot >= mm.getPresetIRCount())
             return false;
         record = mm.getPresetIRRecord (slot);
@@ -298,4 +298,4 @@ std::unique_ptr<EditingDevice> makeFramingAEditing (const FramingATraits& row, d
 {
     return std::make_unique<FramingAEditing> (row, operations);
 }
-} // namespace editing
+} // namespace device

@@ -10,7 +10,7 @@
 struct FramingATraits;
 namespace device { class Operations; }
 
-namespace editing
+namespace device
 {
 /** What the editing panel reads from and sends to the connected model: the current preset's bytes
     and controller values, the device state, the chain order, the preset name, and the requests that
@@ -146,4 +146,4 @@ public:
 std::unique_ptr<EditingDevice> makeFramingAEditing (const FramingATraits& row, device::Operations& operations);
 /** Borel's edition, over its data mirror and protocol object. */
 std::unique_ptr<EditingDevice> makeBorelEditing();
-} // namespace editing
+} // namespace device

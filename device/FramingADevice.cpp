@@ -73,7 +73,7 @@ public:
     explicit FramingADevice (const Instances& i)
         : ModelDevice (i.row->deviceId, i.row->modelName), row (*i.row), instances (i),
           connectPart (*this), toolbarPart (*this), mirrorPart (*this), tipsPart (*this), capturePart (*this),
-          sideListPart (*this), editingPart (editing::makeFramingAEditing (row, operations())),
+          sideListPart (*this), editingPart (device::makeFramingAEditing (row, operations())),
           settingsPart (makeFramingASettings (row.deviceId, operations())), drumLoopPart (makeFramingADrumLoop (row.deviceId)),
           bootPicturePart (row.hasBootPicture ? makeFramingABootPicture (row.deviceId, operations(), *settingsPart) : nullptr),
           irsPart (makeFramingAIRDevice (row, operations()))
@@ -84,7 +84,7 @@ public:
     ToolbarDevice& toolbar() override { return toolbarPart; }
     CaptureSlotAccess* captures() override { return row.hasCaptureSlots ? &capturePart : nullptr; }
     SideListSource& sideList() override { return sideListPart; }
-    editing::EditingDevice* editing() override { return editingPart.get(); }
+    device::EditingDevice* editing() override { return editingPart.get(); }
     SettingsDevice* settings() override { return settingsPart.get(); }
     DrumLoopDevice* drumLoop() override { return drumLoopPart.get(); }
     BootPictureDevice* bootPicture() override { return bootPicturePart.get(); }
@@ -355,7 +355,7 @@ private:
         int rowCount() const override { return userPresetCount(); }
         bool hasTabs() const override { return d.row.sideListTabs; }
         int userPresetCount() const override { return d.row.sideListTabs ? d.mirror().traits.userPresetCount : d.mirror().traits.presetCount; }
-        int currentSlot() const override { return editing::deviceStateByte (d.mirror(), 0); }
+        int currentSlot() const override { return device::deviceStateByte (d.mirror(), 0); }
         int bankFlag() const override
         {
             if (! d.row.sideListTabs)
@@ -394,7 +394,7 @@ private:
     Tips tipsPart;
     Captures capturePart;
     SideList sideListPart;
-    const std::unique_ptr<editing::EditingDevice> editingPart;
+    const std::unique_ptr<device::EditingDevice> editingPart;
     const std::unique_ptr<SettingsDevice> settingsPart;
     const std::unique_ptr<DrumLoopDevice> drumLoopPart;
     const std::unique_ptr<BootPictureDevice> bootPicturePart;

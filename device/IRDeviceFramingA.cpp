@@ -53,7 +53,7 @@ public:
     int librarySlotCount() const override { return juce::jmax (0, (int) m().traits.collectionIRCount); }
     int irNameLength() const override { return m().traits.irNameLength; }
     int presetSlotCount (bool userOnly) const override { return userOnly ? m().traits.userPresetCount : m().traits.presetCount; }
-    int currentPreset() const override { return editing::currentSlot (m()); }
+    int currentPreset() const override { return device::currentSlot (m()); }
     juce::String presetLabel (int slot) const override { return m().getUserPresetIndexName (slot); }
     juce::String presetName (int slot) const override { return m().getUserPresetName (slot); }
 
@@ -74,7 +74,7 @@ public:
     {
         return slot >= 0 && slot < librarySlotCount() ? m().loadCollectionLocalIRData ((uint8_t) slot) : LocalIRRecord();
     }
-    int librarySlotCC() const override { return editing::ccEntry (m(), librarySlotEntry); }
+    int librarySlotCC() const override { return device::ccEntry (m(), librarySlotEntry); }
 
     bool chooseLibrarySlot (int slot, bool send) override
     {

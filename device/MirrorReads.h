@@ -8,7 +8,7 @@
     through one of the mirror's own accessors (which hold its lock for their step) and each
     checked against the mirror's table sizes (a device-state byte or index from the device is
     never trusted to lie inside a table). */
-namespace editing
+namespace device
 {
 /** Byte `i` of the current scene; 0 outside the scene. */
 inline uint8_t sceneByte (UserDataFramingA& m, int i) { return m.getCurrentSceneByte (i); }
@@ -55,4 +55,4 @@ inline int ccValue (UserDataFramingA& m, int cc)
 
 /** The value of the controller in CC-table entry `i`. */
 inline int ccEntryValue (UserDataFramingA& m, int i) { return ccValue (m, ccEntry (m, i)); }
-} // namespace editing
+} // namespace device

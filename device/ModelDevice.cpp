@@ -13,7 +13,7 @@
 #include <climits>
 #include <vector>
 
-bool PresetLibrary::recall (int slot)
+bool device::PresetLibrary::recall (int slot)
 {
     if (! choose (slot))
         return false;
@@ -70,7 +70,6 @@ bool SettingsDevice::linkOpen() const
     auto* io = port();
     return io != nullptr && io->isInputOpen() && io->isOutputOpen();
 }
-} // namespace device
 
 PresetLibrary* PresetLibrary::forDevice (int deviceId)
 {
@@ -84,8 +83,6 @@ bool PresetLibrary::writeFile (int slot, const juce::File& target) const
     return ! bytes.isEmpty() && presetfile::writeFileReplacing (target, bytes.getData(), bytes.getSize());
 }
 
-namespace device
-{
 Operations& operationsFor (int deviceId)
 {
     if (auto* d = forId (deviceId))

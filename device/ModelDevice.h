@@ -9,15 +9,17 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 
-class CaptureSlotAccess;
-namespace device { class BootPictureDevice; class DrumLoopDevice; class SettingsDevice; }
-class PresetLibrary;
-namespace device { class IRDevice; }
-class SideListSource;
-namespace editing { class EditingDevice; }
-
 namespace device
 {
+class BootPictureDevice;
+class CaptureSlotAccess;
+class DrumLoopDevice;
+class EditingDevice;
+class IRDevice;
+class PresetLibrary;
+class SettingsDevice;
+class SideListSource;
+
 /** One connected model as the rest of the program sees it: everything the shell, the panels,
     the tips and the widgets read from or ask of the device goes through its parts. There is
     one per model, made once from the model's rows (the framing-A edition from its protocol row
@@ -42,7 +44,7 @@ public:
         and data mirror. */
     virtual PresetLibrary& presets() = 0;
     /** What the editing panel reads of and sends to the current preset. */
-    virtual editing::EditingDevice* editing() = 0;
+    virtual EditingDevice* editing() = 0;
     /** The side preset list's slots, selection and exchanges. */
     virtual SideListSource& sideList() = 0;
     /** The preset IRs and the IR library, their imports, Apply, deletion, paste, rename and

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+namespace device
+{
 /** What the preset overlays need of a model's data mirror and protocol object: slot names,
     recalling, storing, and preset files. One interface, one edition per protocol family (the
     framing-A models share one, parameterised by their traits row); the overlays hold no model
@@ -118,3 +120,4 @@ public:
         names no model. */
     static PresetLibrary* forDevice (int deviceId);
 };
+} // namespace device

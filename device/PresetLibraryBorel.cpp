@@ -9,6 +9,8 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
+namespace device
+{
 PresetLibraryBorel::PresetLibraryBorel (UserDataBorel& m, KivMidiTransmissionBorel& p) : mirror (m), protocol (p) {}
 
 int PresetLibraryBorel::presetCount() const
@@ -176,3 +178,4 @@ bool PresetLibraryBorel::importAllPresets (const juce::File& file)
     protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
     return protocol.isBulkImportRunning();
 }
+} // namespace device

@@ -5,6 +5,8 @@
 
 namespace device { class Operations; }
 
+namespace device
+{
 /** The preset library of model Borel, over its data mirror and protocol object.
 
     Names travel in the device's own character codes, so the name filter keeps only the
@@ -60,3 +62,4 @@ private:
     KivMidiTransmissionBorel& protocol;
     KivMidiTransmissionBorel::IRsBySlot exportIRs;   ///< read by the last prepareExport
 };
+} // namespace device

@@ -9,6 +9,8 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
+namespace device
+{
 PresetLibraryFramingA::PresetLibraryFramingA (UserDataFramingA& m, KivMidiTransmissionFramingA& p, int users)
     : mirror (m), protocol (p), userPresets (users)
 {
@@ -199,3 +201,4 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
     // A file refused before its first record drops the ticket with the callback.
     return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
 }
+} // namespace device

@@ -5,6 +5,8 @@
 
 namespace device { class Operations; }
 
+namespace device
+{
 /** The preset library of a framing-A model, over its data mirror and protocol object.
 
     A save under a new name first has the device copy the current preset into the target
@@ -57,3 +59,4 @@ private:
     KivMidiTransmissionFramingA& protocol;
     int userPresets;
 };
+} // namespace device

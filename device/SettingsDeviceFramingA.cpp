@@ -153,7 +153,7 @@ public:
 
     void send (Control control, int value, int waitMs) override
     {
-        const int cc = editing::ccEntry (m(), entryOf (control));
+        const int cc = device::ccEntry (m(), entryOf (control));
         if (cc < 0)
             return;
         if (auto* io = port())
@@ -163,7 +163,7 @@ public:
     std::optional<Control> controlOf (int controller) const override
     {
         for (auto c : { Control::drumOn, Control::drumStyle, Control::drumLevel, Control::loopState, Control::loopLevel })
-            if (controller >= 0 && editing::ccEntry (m(), entryOf (c)) == controller)
+            if (controller >= 0 && device::ccEntry (m(), entryOf (c)) == controller)
                 return c;
         return std::nullopt;
     }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace device
+{
 /** What the side preset list reads and asks of the connected model: the slots it lists, their
     labels and names, the current slot and bank, making a slot current and exchanging two stored
     presets. Each model's device owns one (device::ModelDevice::sideList()), of its protocol family;
@@ -30,3 +32,4 @@ public:
     /** Exchanges two stored presets on the device (and in the mirror, when the model does so at once). */
     virtual void swap (int source, int target) = 0;
 };
+} // namespace device

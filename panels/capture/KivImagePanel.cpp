@@ -51,7 +51,7 @@ juce::Image noticePicture()
 
 KivImagePanel* KivImagePanel::s_instance = nullptr;
 
-KivImagePanel::KivImagePanel (CaptureSlotAccess& slots)
+KivImagePanel::KivImagePanel (device::CaptureSlotAccess& slots)
     : KivOverlayPanel (Ownership::toolbarSlot, { 265, 234, 450, 300 }), access (&slots)
 {
     s_instance = this;

@@ -32,7 +32,7 @@ class KivImagePanel : public shell::KivOverlayPanel,
 {
 public:
     /** `access`: the connected model's capture slots (its device keeps them). */
-    explicit KivImagePanel (CaptureSlotAccess& access);
+    explicit KivImagePanel (device::CaptureSlotAccess& access);
     ~KivImagePanel() override;
 
     /** Shows the received slot names (index for a slot not answered yet) and marks the selected slot. */
@@ -96,7 +96,7 @@ private:
     uint8_t targetSlot() const { return (uint8_t) (access->selectedSlot() & 0xFF); }
     int shownSlots() const;
 
-    CaptureSlotAccess* const access;
+    device::CaptureSlotAccess* const access;
     /** This panel began an import (the model's operation, from the chosen file through its
         check or conversion) that has not been handed to the upload yet. */
     bool importBegun = false;

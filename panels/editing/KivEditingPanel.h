@@ -55,13 +55,13 @@ public:
     ~KivEditingPanel() override;
 
 private:
-    editing::EditingDevice* const deviceLink;   // the model device's, which outlives the panel
+    device::EditingDevice* const deviceLink;   // the model device's, which outlives the panel
 
 public:
 
     const EditingPanelTraits& traits;
     /** The device data and protocol, whatever the model's framing. */
-    editing::EditingDevice& device() const { return *deviceLink; }
+    device::EditingDevice& device() const { return *deviceLink; }
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;

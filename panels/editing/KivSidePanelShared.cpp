@@ -19,7 +19,7 @@ const juce::Colour factoryLabelColour (0xFF9E9E9E); // Kiv_Label_Normal_Preset_F
 }
 
 //==============================================================================
-KivSidePanelCellShared::KivSidePanelCellShared (SideListSource& s) : source (s)
+KivSidePanelCellShared::KivSidePanelCellShared (device::SideListSource& s) : source (s)
 {
     for (auto* l : { &indexLabel, &nameLabel })
     {
@@ -79,7 +79,7 @@ void KivSidePanelCellShared::updateName (int16_t slot)
 }
 
 //==============================================================================
-CellRootShared::CellRootShared (SideListSource& s, juce::Viewport& v, KivSidePanelShared& side)
+CellRootShared::CellRootShared (device::SideListSource& s, juce::Viewport& v, KivSidePanelShared& side)
     : source (s), viewport (&v), sidePanel (&side)
 {
     juce::KivMessageManager::getInstance()->addListener (this);
@@ -294,7 +294,7 @@ void CellRootShared::handleNotification (int id, void*, int)
 //==============================================================================
 KivSidePanelShared::KivSidePanelShared (const EditingPanelTraits& t) : KivSidePanelShared (device::forId (t.deviceId)->sideList()) {}
 
-KivSidePanelShared::KivSidePanelShared (SideListSource& s) : source (&s)
+KivSidePanelShared::KivSidePanelShared (device::SideListSource& s) : source (&s)
 {
     setLookAndFeel (&lookAndFeel);
     juce::KivMessageManager::getInstance()->addListener (this);

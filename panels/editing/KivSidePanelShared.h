@@ -12,7 +12,7 @@
 class KivSidePanelCellShared : public juce::Component
 {
 public:
-    explicit KivSidePanelCellShared (SideListSource& source);
+    explicit KivSidePanelCellShared (device::SideListSource& source);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -23,7 +23,7 @@ public:
     void updateID (int16_t slot);
     void updateName (int16_t slot);
 
-    SideListSource& source;
+    device::SideListSource& source;
     bool dragCopy = false;
     bool selected = false;
     int16_t presetIndex = 0;
@@ -42,7 +42,7 @@ class CellRootShared : public juce::Component,
                        public juce::KivMessageManagerListener
 {
 public:
-    CellRootShared (SideListSource& source, juce::Viewport& viewport, KivSidePanelShared& sidePanel);
+    CellRootShared (device::SideListSource& source, juce::Viewport& viewport, KivSidePanelShared& sidePanel);
     ~CellRootShared() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -52,7 +52,7 @@ public:
     void handleNotification (int id, void* data, int size) override;
     using juce::KivMessageManagerListener::handleNotification;
 
-    SideListSource& source;
+    device::SideListSource& source;
     int scrollInterval = 50;
     juce::Viewport* viewport;
     int lastPointerY = 0;
@@ -82,7 +82,7 @@ class KivSidePanelShared : public juce::Component,
 public:
     explicit KivSidePanelShared (const EditingPanelTraits& traits);
     /** Over `source`, which outlives the panel (a device's side list). */
-    explicit KivSidePanelShared (SideListSource& source);
+    explicit KivSidePanelShared (device::SideListSource& source);
     ~KivSidePanelShared() override;
 
     void paint (juce::Graphics&) override;
@@ -93,7 +93,7 @@ public:
     /** 1 the user presets, 2 the factory presets: the tabs' pictures follow; nothing is posted. */
     void setButtonType (int type);
 
-    SideListSource* const source;
+    device::SideListSource* const source;
     /** Which presets the rows show: 1 user, 2 factory. */
     int presetType = 1;
     CellRootShared* cellRoot = nullptr;

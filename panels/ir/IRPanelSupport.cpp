@@ -242,7 +242,7 @@ device::IRDevice& IROverlayPanel::irs() const
     return *d->irs();
 }
 
-editing::EditingDevice& IROverlayPanel::editingDevice() const
+device::EditingDevice& IROverlayPanel::editingDevice() const
 {
     auto* d = device::forId (traits.deviceId);
     jassert (d != nullptr && d->editing() != nullptr);
@@ -307,7 +307,7 @@ void CabinetFaders::updateLabel (int i)
     values[(size_t) i]->setText (text, juce::dontSendNotification);
 }
 
-void CabinetFaders::loadFromEditBuffer (const editing::EditingDevice& d)
+void CabinetFaders::loadFromEditBuffer (const device::EditingDevice& d)
 {
     const int bytes[] = { levelByte, lowCutByte, highCutByte };
     for (int i = 0; i < 3; ++i)
@@ -317,7 +317,7 @@ void CabinetFaders::loadFromEditBuffer (const editing::EditingDevice& d)
     }
 }
 
-int CabinetFaders::followDeviceCC (const editing::EditingDevice& d, const ControlChangePayload& change)
+int CabinetFaders::followDeviceCC (const device::EditingDevice& d, const ControlChangePayload& change)
 {
     const int cc = change.controller, v = change.value;
     const int entries[] = { levelEntry, lowCutEntry, highCutEntry };
@@ -331,7 +331,7 @@ int CabinetFaders::followDeviceCC (const editing::EditingDevice& d, const Contro
     return -1;
 }
 
-void CabinetFaders::userMoved (editing::EditingDevice& d, int i)
+void CabinetFaders::userMoved (device::EditingDevice& d, int i)
 {
     updateLabel (i);
     const int entries[] = { levelEntry, lowCutEntry, highCutEntry };

@@ -63,7 +63,7 @@ extern const IRLibraryLayout shortLibrary;
 extern const IRExportLayout shortExport;
 } // namespace irPanelLayouts
 
-namespace editing { class EditingDevice; }
+namespace device { class EditingDevice; }
 
 /** What the IR panels of one model need to know: its device id and the places and texts in
     which its panels differ. Counts (library slots, presets, name length) come from the model's
@@ -164,7 +164,7 @@ public:
     const IRPanelTraits& traits;
     /** The model's IRs, and what the cabinet faders read of and send to the current preset. */
     device::IRDevice& irs() const;
-    editing::EditingDevice& editingDevice() const;
+    device::EditingDevice& editingDevice() const;
 
     /** The current preset slot, or -1 outside the preset tables. */
     int currentPreset() const;
@@ -195,13 +195,13 @@ public:
     void updateLabel (int index);
     /** Sets the faders from the current scene's cabinet bytes (without notification) and
         writes their labels. */
-    void loadFromEditBuffer (const editing::EditingDevice& device);
+    void loadFromEditBuffer (const device::EditingDevice& device);
     /** A device control change: when its number is one of the three CC-table entries (first
         match in the order Level, Low Cut, High Cut) the fader takes the value (clamped to
         0..100) and its label follows. Returns the fader's index or -1. Stores and sends nothing. */
-    int followDeviceCC (const editing::EditingDevice& device, const ControlChangePayload& change);
+    int followDeviceCC (const device::EditingDevice& device, const ControlChangePayload& change);
     /** A user's drag step: label, store into the edit buffer, then queue the control change. */
-    void userMoved (editing::EditingDevice& device, int index);
+    void userMoved (device::EditingDevice& device, int index);
     void setActive (bool active);
 };
 } // namespace irpanel

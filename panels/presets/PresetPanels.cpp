@@ -62,7 +62,7 @@ const GridLayout& layoutOrEmpty (GridKind kind, int deviceId)
 
 //==============================================================================
 PresetGridPanel::PresetGridPanel (GridKind kind, int deviceId, Ownership owner)
-    : KivOverlayPanel (owner), layout (layoutOrEmpty (kind, deviceId)), library (PresetLibrary::forDevice (deviceId))
+    : KivOverlayPanel (owner), layout (layoutOrEmpty (kind, deviceId)), library (device::PresetLibrary::forDevice (deviceId))
 {
     setCardBounds (layout.card);
     // The rows follow what the model has; the layout never shows more than it has places for.
@@ -533,7 +533,7 @@ void PresetSaveDropDown::mouseUp (const juce::MouseEvent& e)
 
 void PresetSaveDropDown::saveInPlace()
 {
-    auto* library = PresetLibrary::forDevice (deviceId);
+    auto* library = device::PresetLibrary::forDevice (deviceId);
     if (library == nullptr)
     {
         closeOverlay();
@@ -564,7 +564,7 @@ void PresetSaveDropDown::saveInPlace()
 
 bool PresetSaveDropDown::opensSaveAsGridInstead (int deviceId)
 {
-    auto* library = PresetLibrary::forDevice (deviceId);
+    auto* library = device::PresetLibrary::forDevice (deviceId);
     if (library == nullptr || library->isUserSlot (library->currentSlot()))
         return false;
     juce::MessageManager::callAsync ([]
@@ -596,7 +596,7 @@ PresetSaveDialog::PresetSaveDialog (int id, int targetSlot)
     question.setColour (juce::Label::textColourId, juce::Colour (0xffcc0a0a));
 
     // The field opens with a stored name: the current preset's or the target slot's, by model.
-    auto* library = PresetLibrary::forDevice (deviceId);
+    auto* library = device::PresetLibrary::forDevice (deviceId);
     if (library != nullptr)
         lastAccepted = library->presetName (dialogLayout (deviceId).saveDialogOpensWith == SaveDialogName::targetSlot
                                                 ? target : library->currentSlot());
@@ -671,7 +671,7 @@ void PresetSaveDialog::paintCard (juce::Graphics& g, juce::Rectangle<float> card
 
 juce::String PresetSaveDialog::storableName (const juce::String& typed) const
 {
-    auto* library = PresetLibrary::forDevice (deviceId);
+    auto* library = device::PresetLibrary::forDevice (deviceId);
     return library != nullptr ? library->filterName (typed) : juce::String();
 }
 
@@ -704,7 +704,7 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
     if (button != &okButton || waiting)
         return;
 
-    auto* library = PresetLibrary::forDevice (deviceId);
+    auto* library = device::PresetLibrary::forDevice (deviceId);
     const auto name = storableName (nameField.getText());
     if (name.isEmpty())
     {

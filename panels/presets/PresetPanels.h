@@ -49,7 +49,7 @@ protected:
     virtual bool marksCurrent() const { return false; }
 
     GridLayout layout;
-    PresetLibrary* library = nullptr;
+    device::PresetLibrary* library = nullptr;
     juce::OwnedArray<juce::Label> rows;
     int pressedRow = -1;
 };

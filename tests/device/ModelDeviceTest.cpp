@@ -120,11 +120,11 @@ TEST (ModelDevice, PresetLibraryAndToolbarKeepNamesAlike)
     for (auto* d : everyDevice())
     {
         SCOPED_TRACE (d->name());
-        EXPECT_EQ (PresetLibrary::forDevice (d->id()), &d->presets());
+        EXPECT_EQ (device::PresetLibrary::forDevice (d->id()), &d->presets());
         EXPECT_EQ (d->presets().filterName (typed), d->toolbar().filterName (typed));
         EXPECT_EQ (d->presets().filterName (typed).length(), d->presets().nameLength());
     }
-    EXPECT_EQ (PresetLibrary::forDevice (DEVICE_ID_NONE), nullptr);
+    EXPECT_EQ (device::PresetLibrary::forDevice (DEVICE_ID_NONE), nullptr);
 }
 
 TEST (ModelDevice, TempoIsParsedLimitedAndEncodedPerModel)

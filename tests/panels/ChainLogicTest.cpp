@@ -109,7 +109,7 @@ TEST (ChainLayout, RoutingPairsFollowPositionsNotBlocks)
 TEST (ChainLayout, StoredOrderBytesAreCheckedAndTheWrittenOrderIsComplete)
 {
     const uint8_t stored[12] = { 0, 1, 1, 200, 3, 9, 12, 4, 5, 6, 7, 8 };
-    EXPECT_EQ (blocksFromChainOrder (stored, 12), (std::vector<int> { 0, 1, 3, 9, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ (device::blocksFromChainOrder (stored, 12), (std::vector<int> { 0, 1, 3, 9, 4, 5, 6, 7, 8 }));
 
     // A row that lost blocks still writes each of the twelve once.
     const auto order = chainOrderForRow (rowOfBlocks ({ 3, 9, 0 }), 12);
@@ -121,8 +121,8 @@ TEST (ChainLayout, ChainOrdersWithoutRoutingPairsArePaddedWithZerosAndPositionsF
     EXPECT_EQ (zeroPaddedOrder ({ 5, 1, 2, 3, 9, 4, 6, 7, 8, 10 }, 12),
                (std::vector<uint8_t> { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 }));
     EXPECT_EQ (zeroPaddedOrder ({ 3 }, 12).size(), 12u);
-    EXPECT_EQ (chainPositionOf ({ 5, 1, 3, 3, 9 }, 3), 2);
-    EXPECT_EQ (chainPositionOf ({ 5, 1, 3 }, 9), -1);
+    EXPECT_EQ (device::chainPositionOf ({ 5, 1, 3, 3, 9 }, 3), 2);
+    EXPECT_EQ (device::chainPositionOf ({ 5, 1, 3 }, 9), -1);
 }
 
 TEST (ModelNames, AmpChooserRowsLeaveTheCatalogueAlone)

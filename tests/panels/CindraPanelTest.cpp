@@ -40,7 +40,7 @@ protected:
         env.setSceneByte (MODULE_DLY, 3);
         env.setSceneByte (MODULE_IR, 3);
         env.setSceneByte (patchLevelPositionByte, 0);
-        editing::setDeviceStateByte (mirrorOf (env.traits), 1, 3);   // chain position 3: the amp
+        device::setDeviceStateByte (mirrorOf (env.traits), 1, 3);   // chain position 3: the amp
     }
 
     std::unique_ptr<KivInstrumentPanelCindra> loadedPanel()
@@ -110,7 +110,7 @@ TEST_F (CindraPanel, ClicksSelectBlocksByChainPosition)
     // The cabinet icon shows the amp page and selects the cabinet's position (4, patch level last).
     Mouse::click (*panel, centreOf (*panel->irIcon));
     expectSelections ({ 4 });
-    EXPECT_EQ (editing::deviceStateByte (mirrorOf (env.traits), 1), 4);
+    EXPECT_EQ (device::deviceStateByte (mirrorOf (env.traits), 1), 4);
 
     // The delay's page opens; the shade beside it closes it and selects the amp (position 3).
     env.device.clearLog();

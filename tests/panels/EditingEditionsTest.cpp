@@ -50,7 +50,7 @@ struct Connected
         env.setSceneByte (MODULE_DLY, 3);
         if (e.traits.protocolRow().fixedChainWithPatchLevel)
             env.setSceneByte (89, 0);   // the patch level last
-        editing::setDeviceStateByte (m, 1, 3);   // the amp: block 3, or chain position 3
+        device::setDeviceStateByte (m, 1, 3);   // the amp: block 3, or chain position 3
         panel = env.loaded (e.makePanel());
     }
 
@@ -312,7 +312,7 @@ TEST (EditingEditions, TheLibraryCabinetChoosesTheSlotHoldingThePresetsIRAndStor
     {
         Connected c (*edition);
         auto& m = mirrorOf (edition->traits);
-        const int preset = editing::deviceStateByte (m, 0), library = m.traits.libraryIRCabinetIndex;
+        const int preset = device::deviceStateByte (m, 0), library = m.traits.libraryIRCabinetIndex;
         const int cc66 = m.getCCOfEntry (66), last = m.getCollectionIRCount() - 1;
         ASSERT_GT (last, 5);
         for (const auto& k : cases)

@@ -349,7 +349,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     EXPECT_EQ (hints.size(), drops ? 3u : 1u);
 
     // Apply copies the slot's record and cache into the current preset at once.
-    const int preset = editing::currentSlot (mirror());
+    const int preset = device::currentSlot (mirror());
     env.device.clearLog();
     panel.applyButtons[2]->triggerClick();
     drainMessageThread();
@@ -407,7 +407,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
 
 TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothing)
 {
-    const int preset = editing::currentSlot (mirror());
+    const int preset = device::currentSlot (mirror());
     const int cc66 = env.cc (66);
     mirror().setCollectionIRName (9, "Matching");
     mirror().setCollectionIRName (11, "Matching");
@@ -527,7 +527,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     KivCustomCabinetParameterPanel panel (GetParam().ir());
     panel.setVisible (true);
     settle();
-    const int preset = editing::currentSlot (mirror());
+    const int preset = device::currentSlot (mirror());
     const int other = preset == 0 ? 1 : 0;
 
     mirror().setIRName ((uint8_t) preset, "Before");
@@ -539,7 +539,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_TRUE (hints.empty());
     EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Before");
     // The user moves to another preset, and opens the panel there, before the acknowledgement.
-    editing::setDeviceStateByte (mirror(), 0, other);
+    device::setDeviceStateByte (mirror(), 0, other);
     panel.setVisible (true);
     EXPECT_TRUE (hints.empty());
     EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Before");
@@ -562,7 +562,7 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     EXPECT_EQ (std::vector<float> (record.irData.begin(), record.irData.end()), device->getState().presetIrs[(size_t) preset].samples);
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) other).irValid, 0u) << "not under the preset current at the acknowledgement";
     EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Room 1");
-    editing::setDeviceStateByte (mirror(), 0, preset);
+    device::setDeviceStateByte (mirror(), 0, preset);
 
     // The model's title survives a language refresh.
     const juce::String word = GetParam().ir().presetIRTitleTranslated ? juce::translate (GetParam().ir().presetIRTitleWord)
@@ -618,7 +618,7 @@ TEST_P (IRPanels, AnUploadWithALostMessageSendsNoMoreAndChangesNothingLocal)
     KivCustomCabinetParameterPanel panel (GetParam().ir());
     panel.setVisible (true);
     settle();
-    const int preset = editing::currentSlot (mirror());
+    const int preset = device::currentSlot (mirror());
     mirror().removeLocalIRData ((uint8_t) preset);
     const auto nameBefore = mirror().getIRName ((uint8_t) preset);
     const auto deviceBefore = device->getState().presetIrs[(size_t) preset];
@@ -642,7 +642,7 @@ TEST_P (IRPanels, ExportEndsWithTheButtonBackWhenTheReadBackIsLost)
 {
     if (std::string (GetParam().name) != "Cindra")
         GTEST_SKIP() << "one model is enough: the road is the same (and takes the link's five waits)";
-    const int preset = editing::currentSlot (mirror());
+    const int preset = device::currentSlot (mirror());
     mirror().setIRName ((uint8_t) preset, "Held");
     KivCustomCabinetParameterPanel panel (GetParam().ir());
     panel.setVisible (true);
@@ -687,7 +687,7 @@ TEST_P (IRPanels, ModelRowsPlaceThePasteToGridTitlesAndButtons)
     EXPECT_EQ (panel.importButton->getBounds(), juce::Rectangle<int> (row->importX, 619, 111, 30));
     EXPECT_EQ (panel.pasteToButton->getX(), row->importX + 397);
     settle();
-    const int current = editing::currentSlot (mirror());
+    const int current = device::currentSlot (mirror());
     ASSERT_LT (current, row->rows);
 
     panel.openPasteTo();

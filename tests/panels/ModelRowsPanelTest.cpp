@@ -222,7 +222,7 @@ TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)
             _IRCrcAndName record;
             record.crc = 1;
             std::memcpy (record.name.data(), c.bytes, std::strlen (c.bytes));
-            ASSERT_TRUE (m.setPresetIRRecord (editing::currentSlot (m), record));
+            ASSERT_TRUE (m.setPresetIRRecord (device::currentSlot (m), record));
         }
         env.announcePresetLoaded();
         ASSERT_TRUE (panel->irNameLabel->isVisible());
@@ -353,7 +353,7 @@ TEST_P (EmptyChainPlace, ShowsTheAmpPageAloneAndKeepsItsControlsEnabled)
     for (int k = 0; k < 12; ++k)
         env.setSceneByte (m.traits.scene.chainOrder + k, order[k]);
     env.setSceneByte (MODULE_AMP, 5);
-    editing::setDeviceStateByte (m, 1, 3);
+    device::setDeviceStateByte (m, 1, 3);
     auto panel = loadedPanel();
     ASSERT_FALSE (panel->ampPageControls.isEmpty());
 
@@ -362,7 +362,7 @@ TEST_P (EmptyChainPlace, ShowsTheAmpPageAloneAndKeepsItsControlsEnabled)
     for (auto [position, held] : { std::pair<int, int> { 10, 0 }, { 11, 0 }, { 9, 11 }, { 9, 12 }, { 9, 0x7F }, { 9, 9 }, { 9, 0 } })
     {
         env.setSceneByte (m.traits.scene.chainOrder + 9, (uint8_t) (position == 9 ? held : 10));
-        editing::setDeviceStateByte (m, 1, position);
+        device::setDeviceStateByte (m, 1, position);
         env.announcePresetLoaded();
         EXPECT_FALSE (panel->pageShade->isVisible()) << position << " holding " << held;
         EXPECT_FALSE (panel->blockPageImage->isVisible()) << position << " holding " << held;

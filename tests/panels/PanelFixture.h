@@ -230,7 +230,7 @@ struct PanelEnvironment
             m.setStoredPresetByte (slot, offset + index, value);
     }
 
-    uint8_t sceneByte (int index) const { return editing::sceneByte (mirrorOf (traits), index); }
+    uint8_t sceneByte (int index) const { return device::sceneByte (mirrorOf (traits), index); }
 
     /** Tells the panels the current preset was loaded and lets them show it. */
     void announcePresetLoaded()
@@ -249,7 +249,7 @@ struct PanelEnvironment
         tips.clear();
         return panel;
     }
-    int cc (int entry) const { return editing::ccEntry (mirrorOf (traits), entry); }
+    int cc (int entry) const { return device::ccEntry (mirrorOf (traits), entry); }
 
     /** The link is quiet (lumen::test::settleLink). */
     bool settleLink (int timeoutMs = 10000) { return lumen::test::settleLink (*io, timeoutMs); }

@@ -23,7 +23,7 @@ void prepareScene (PanelEnvironment& env)
     env.setSceneByte (MODULE_CMP, 1);
     env.setSceneByte (MODULE_EFX, 2);
     env.setSceneByte (m.traits.scene.routing, 0);
-    editing::setDeviceStateByte (m, 1, MODULE_AMP);
+    device::setDeviceStateByte (m, 1, MODULE_AMP);
 }
 
 template <typename Panel>
@@ -147,7 +147,7 @@ TEST_F (OstraPanel, PresetLoadShowsTheChainInStoredOrderWithTheRoutingMarks)
     EXPECT_EQ (panel->ampPageImage->getBounds(), juce::Rectangle<int> (217, 204, 300, 230));
     EXPECT_EQ (panel->ampPageControls.size(), 3);
     EXPECT_TRUE (panel->blockPageControls.isEmpty());
-    EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (mirrorOf (env.traits).getUserPresetIndexName (editing::deviceStateByte (mirrorOf (env.traits), 0))));
+    EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (mirrorOf (env.traits).getUserPresetIndexName (device::deviceStateByte (mirrorOf (env.traits), 0))));
 }
 
 TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
@@ -160,7 +160,7 @@ TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
     const int knobCC = m.getCurrentPresetMidiCC (MODULE_AMP, 0);
 
     knob->setValue (63.0f, true);
-    EXPECT_EQ (editing::ccValue (m, knobCC), 63);
+    EXPECT_EQ (device::ccValue (m, knobCC), 63);
     ASSERT_FALSE (env.tips.empty());
     EXPECT_EQ (env.tips.back().cc, knobCC);   // English: the value formatted by kind
     ASSERT_TRUE (drainDeferred());
@@ -184,7 +184,7 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     Mouse::click (*panel, centreOf (*panel->dlyIcon));
-    EXPECT_EQ (editing::deviceStateByte (mirrorOf (env.traits), 1), MODULE_DLY);
+    EXPECT_EQ (device::deviceStateByte (mirrorOf (env.traits), 1), MODULE_DLY);
     EXPECT_TRUE (panel->pageShade->isVisible());
     EXPECT_EQ (panel->blockPageControls.size(), 3);
     EXPECT_FALSE (panel->ampPageControls[0]->isEnabled());
@@ -287,7 +287,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     auto& m = mirrorOf (env.traits);
-    editing::setDeviceStateByte (m, 3, 0);
+    device::setDeviceStateByte (m, 3, 0);
     m.setCurrentSceneIndex (0);
     panel->updateScene();
 
@@ -295,7 +295,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
     EXPECT_TRUE (env.received().empty());
 
     Mouse::click (*panel, centreOf (*panel->scene3Toggle));
-    EXPECT_EQ (editing::deviceStateByte (m, 3), 2);
+    EXPECT_EQ (device::deviceStateByte (m, 3), 2);
     auto sent = env.received();
     ASSERT_GE (sent.size(), 4u);
     EXPECT_EQ (sent[0], PanelEnvironment::controlChange (env.cc (80), 2));
@@ -313,7 +313,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
     Mouse::click (chooser, centreOf (*chooser.itemLabels[0]));
     sent = env.received();
     // The copy becomes current once the device has taken all three writes.
-    EXPECT_EQ (editing::deviceStateByte (m, 3), 0);
+    EXPECT_EQ (device::deviceStateByte (m, 3), 0);
     EXPECT_EQ (m.getCurrentSceneBytes(), scene3);
     ASSERT_EQ (sent.size(), 4u);
     for (int part = 0; part < 3; ++part)
@@ -330,7 +330,7 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
 TEST_F (OstraPanel, UserFactoryToggleSendsTheOtherBank)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    editing::setDeviceStateByte (mirrorOf (env.traits), 4, 0);
+    device::setDeviceStateByte (mirrorOf (env.traits), 4, 0);
     Mouse::click (*panel, centreOf (*panel->userFactoryToggle));
     EXPECT_TRUE (panel->userFactoryToggle->getToggleState());
     EXPECT_EQ (env.received(), (std::vector<Bytes> { { 0xF0, 0x43, 0x58, 0x70, 0x17, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xF7 } }));
@@ -568,9 +568,9 @@ TEST_F (OstraPanel, DeviceStateIndexesOutsideTheTablesAreIgnored)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     auto& m = mirrorOf (env.traits);
-    editing::setDeviceStateByte (m, 1, 200);
-    editing::setDeviceStateByte (m, 0, 250);
-    editing::setDeviceStateByte (m, 3, 7);
+    device::setDeviceStateByte (m, 1, 200);
+    device::setDeviceStateByte (m, 0, 250);
+    device::setDeviceStateByte (m, 3, 7);
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
     panel->updateElementEnabled();
@@ -587,7 +587,7 @@ TEST_F (OstraPlusPanel, FootswitchMenuStoresAndSendsTheFunction)
     ASSERT_TRUE (chooser.isVisible());
     EXPECT_EQ (chooser.itemLabels[1]->getText(), "TAP");
     Mouse::click (chooser, centreOf (*chooser.itemLabels[1]));
-    EXPECT_EQ (editing::ccEntryValue (mirrorOf (env.traits), 87), 1);
+    EXPECT_EQ (device::ccEntryValue (mirrorOf (env.traits), 87), 1);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (87), 1) }));
 
     // After the two-column amp chooser the footswitch menu takes one row's width again.
@@ -606,13 +606,13 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     KivSidePanelOstra side;
     auto& root = *side.cellRoot;
     auto& m = mirrorOf (env.traits);
-    editing::setDeviceStateByte (m, 0, 0);
+    device::setDeviceStateByte (m, 0, 0);
     EXPECT_EQ (root.rows.size(), 128);
     EXPECT_EQ (root.getWidth(), 235);
 
     PanelBusRecorder bus;
     Mouse::click (root, centreOf (*root.rows[5]));
-    EXPECT_EQ (editing::deviceStateByte (m, 0), 5);
+    EXPECT_EQ (device::deviceStateByte (m, 0), 5);
     EXPECT_EQ (m.getEditBuffer(), m.getStoredPreset (5));
     EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED }));
     EXPECT_TRUE (root.rows[5]->selected);
@@ -626,7 +626,7 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     const auto sent = env.received();
     EXPECT_EQ (m.getStoredPreset (7), group2);
     EXPECT_EQ (m.getStoredPreset (2), group7);
-    EXPECT_EQ (editing::deviceStateByte (m, 0), 7);
+    EXPECT_EQ (device::deviceStateByte (m, 0), 7);
     ASSERT_GE (sent.size(), 2u);
     EXPECT_EQ (sent[0], (Bytes { 0xC0, 0x02 }));
     EXPECT_EQ (sent[1], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x06, 0x01, 0x02, 0x07, 0, 0, 0, 0, 0, 0, 0xF7 }));

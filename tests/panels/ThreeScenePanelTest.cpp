@@ -53,7 +53,7 @@ TEST_P (ThreeSceneSideList, ShowsOneBankBehindItsTabsAndRecallsFromEither)
     auto side = GetParam().makeSideList();
     auto& root = *side->cellRoot;
     const int users = m.traits.userPresetCount;
-    editing::setDeviceStateByte (m, 0, 0);
+    device::setDeviceStateByte (m, 0, 0);
 
     EXPECT_EQ (root.rows.size(), users);
     EXPECT_EQ (root.getBounds(), juce::Rectangle<int> (0, 0, 235, users * 28));
@@ -73,7 +73,7 @@ TEST_P (ThreeSceneSideList, ShowsOneBankBehindItsTabsAndRecallsFromEither)
     // A press there recalls the factory preset and picks nothing up.
     bus.ids.clear();
     Mouse::click (root, centreOf (*root.rows[2]));
-    EXPECT_EQ (editing::deviceStateByte (m, 0), users + 2);
+    EXPECT_EQ (device::deviceStateByte (m, 0), users + 2);
     EXPECT_EQ (bankFlag (m), 2);
     EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED }));
     EXPECT_TRUE (root.rows[2]->selected);
@@ -85,7 +85,7 @@ TEST_P (ThreeSceneSideList, ShowsOneBankBehindItsTabsAndRecallsFromEither)
     env.device.clearLog();
     Mouse::click (*side->userTab, { 5, 5 });
     Mouse::click (root, centreOf (*root.rows[4]));
-    EXPECT_EQ (editing::deviceStateByte (m, 0), 4);
+    EXPECT_EQ (device::deviceStateByte (m, 0), 4);
     EXPECT_EQ (bankFlag (m), 1);
     juce::KivMessageManager::postNotification (NOTIFY_PRESET_LIST_CHANGED, nullptr, 0);
     EXPECT_EQ (side->presetType, 1);
@@ -98,7 +98,7 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
 {
     auto side = GetParam().makeSideList();
     auto& root = *side->cellRoot;
-    editing::setDeviceStateByte (m, 0, 3);
+    device::setDeviceStateByte (m, 0, 3);
 
     // Slot 3 has a cached IR, slot 10 none.
     LocalIRRecord record;
@@ -125,7 +125,7 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     device->clearLog();
 
     // Answered, the swap moves the mirror and the cache.
-    editing::setDeviceStateByte (m, 0, 3);
+    device::setDeviceStateByte (m, 0, 3);
     ASSERT_TRUE (m.saveLocalIRData (record));
     Mouse::drag (root, centreOf (*root.rows[3]), centreOf (*root.rows[10]), 10);
     ASSERT_TRUE (pumpUntil ([&] { return m.getStoredPreset (10) == group3; }, 10000)) << device->dumpLog();
@@ -136,7 +136,7 @@ TEST_P (ThreeSceneSideList, ADropSwapsTheSlotsOnlyWhenTheDeviceAcknowledges)
     EXPECT_EQ (m.getStoredPreset (3), group10);
     EXPECT_EQ (m.getPresetIRRecord (10).crc, ir3);
     EXPECT_EQ (m.getPresetIRRecord (3).crc, ir10);
-    EXPECT_EQ (editing::deviceStateByte (m, 0), 10);
+    EXPECT_EQ (device::deviceStateByte (m, 0), 10);
     EXPECT_EQ (bankFlag (m), 1);
     EXPECT_FALSE (juce::File (m.getLocalIRDataFullPath (3)).exists());
     const auto moved = m.loadLocalIRData (10);
@@ -150,7 +150,7 @@ TEST_P (ThreeSceneSideList, AnUnansweredSwapIsSentOnceAndReadBack)
 {
     auto side = GetParam().makeSideList();
     auto& root = *side->cellRoot;
-    editing::setDeviceStateByte (m, 0, 1);
+    device::setDeviceStateByte (m, 0, 1);
     device->setFault (SimRequest::swap, SimFault::silence());
     Mouse::drag (root, centreOf (*root.rows[1]), centreOf (*root.rows[2]), 6);
     ASSERT_TRUE (pumpUntil ([&] { return device->requestCount (SimRequest::presetRead) > 0; }, 10000)) << "read back";
@@ -159,7 +159,7 @@ TEST_P (ThreeSceneSideList, AnUnansweredSwapIsSentOnceAndReadBack)
     EXPECT_EQ (device->requestCount (SimRequest::swap), 1) << "never sent again";
     EXPECT_EQ (m.getStoredPreset (1), s.presets[1]);
     EXPECT_EQ (m.getStoredPreset (2), s.presets[2]);
-    EXPECT_EQ (editing::deviceStateByte (m, 0), s.currentPreset()) << "the program follows the device";
+    EXPECT_EQ (device::deviceStateByte (m, 0), s.currentPreset()) << "the program follows the device";
     // No row keeps the label the drag showed on it.
     for (int row : { 1, 2 })
         EXPECT_EQ (root.rows[row]->indexLabel.getText(), m.getUserPresetIndexName (row)) << row;
@@ -169,7 +169,7 @@ TEST_P (ThreeSceneSideList, WhileAnOperationRunsAPressMarksNothingAndADropLeaves
 {
     auto side = GetParam().makeSideList();
     auto& root = *side->cellRoot;
-    editing::setDeviceStateByte (m, 0, 1);
+    device::setDeviceStateByte (m, 0, 1);
     Mouse::click (root, centreOf (*root.rows[1]));
     ASSERT_TRUE (root.rows[1]->selected);
     env.device.clearLog();
@@ -185,7 +185,7 @@ TEST_P (ThreeSceneSideList, WhileAnOperationRunsAPressMarksNothingAndADropLeaves
     Mouse::drag (root, centreOf (*root.rows[1]), centreOf (*root.rows[3]), 6);
     for (int row : { 1, 3, 4, 6 })
         EXPECT_EQ (root.rows[row]->indexLabel.getText(), m.getUserPresetIndexName (row)) << row;
-    EXPECT_EQ (editing::deviceStateByte (m, 0), 1);
+    EXPECT_EQ (device::deviceStateByte (m, 0), 1);
     EXPECT_TRUE (env.received().empty());
     ticket.finish();
 }
@@ -233,7 +233,7 @@ protected:
         env.setSceneByte (MODULE_MOD, 0x02);
         env.setSceneByte (MODULE_DLY, 0x03);
         env.setSceneByte (MODULE_IR, 0x03);
-        editing::setDeviceStateByte (m, 1, 3);   // position 3: the amp
+        device::setDeviceStateByte (m, 1, 3);   // position 3: the amp
     }
 
     void setChain (const uint8_t* order)
@@ -294,14 +294,14 @@ TEST_P (ThreeScenePanel, ClicksSelectByChainPositionAndTheShadeSelectsTheModelsB
     auto panel = loadedPanel();
     Mouse::click (*panel, centreOf (*panel->dlyIcon));
     EXPECT_TRUE (panel->blockPageImage->isVisible());
-    EXPECT_EQ (editing::deviceStateByte (m, 1), 7);
+    EXPECT_EQ (device::deviceStateByte (m, 1), 7);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, 7) }));
 
     env.device.clearLog();
     Mouse::click (*panel, { 20, panel->getHeight() - 35 });
     EXPECT_FALSE (panel->blockPageImage->isVisible());
     const int position = GetParam().blockAfterClose == 1 ? 1 : 3;   // chain positions of blocks 1 and 3
-    EXPECT_EQ (editing::deviceStateByte (m, 1), position);
+    EXPECT_EQ (device::deviceStateByte (m, 1), position);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { ccOf (GetParam().selectedEntry, position) }));
 }
 

@@ -86,7 +86,7 @@ protected:
     static bool settledAfterLoad() { return settled (loadFollowUpMs); }
     static KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
     static UserDataBorel& mirror() { return proto().mirror; }
-    static PresetLibrary& library() { return *PresetLibrary::forDevice (DEVICE_ID_BOREL); }
+    static device::PresetLibrary& library() { return *device::PresetLibrary::forDevice (DEVICE_ID_BOREL); }
     static std::vector<uint8_t> stored (int slot)
     {
         const auto p = mirror().getStoredPreset (slot);

@@ -125,7 +125,7 @@ protected:
 
     static bool settled (int deferMs = 300) { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs); }
     device::Operations& operations() const { return device::operationsFor (model().deviceId); }
-    PresetLibrary& library() const { return *PresetLibrary::forDevice (model().deviceId); }
+    device::PresetLibrary& library() const { return *device::PresetLibrary::forDevice (model().deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (model().deviceId); }
     static juce::String hintText() { return presettest::hintText(); }
     static juce::String busy() { return juce::translate ("Transfer Busy"); }

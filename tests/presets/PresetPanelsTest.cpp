@@ -106,7 +106,7 @@ protected:
         reads.insert (reads.end(), (size_t) (t.presetPartByte ? t.sceneCount : 1), 0x0C00);
         return reads;
     }
-    PresetLibrary& library() { return *PresetLibrary::forDevice (GetParam().deviceId); }
+    device::PresetLibrary& library() { return *device::PresetLibrary::forDevice (GetParam().deviceId); }
     UserDataFramingA& mirror() { return *GetParam().mirror(); }
     int id() const { return GetParam().deviceId; }
 

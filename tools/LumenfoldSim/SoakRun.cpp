@@ -216,7 +216,7 @@ private:
     {
         auto* main = window.getMainWindow();
         auto* model = main != nullptr ? main->getConnectedModel() : nullptr;
-        auto* library = model != nullptr ? PresetLibrary::forDevice (model->deviceId) : nullptr;
+        auto* library = model != nullptr ? device::PresetLibrary::forDevice (model->deviceId) : nullptr;
         if (library == nullptr)
             return {};
 

@@ -137,7 +137,7 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
                       const std::function<void (const juce::String&)>& shot)
 {
     auto setCabinet = [&m] (int type) { m.setCurrentSceneByte (MODULE_IR, (uint8_t) type); };
-    const int savedCabinet = sceneByte (m, MODULE_IR);
+    const int savedCabinet = device::sceneByte (m, MODULE_IR);
     // The IR file gets a name of its own, in a folder of its own.
     juce::TemporaryFile demoFolder;
     demoFolder.getFile().createDirectory();

@@ -11,7 +11,7 @@ juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const 
 {
     juce::Array<juce::File> written;
     const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
-    if (PresetLibrary::forDevice (deviceId) == nullptr)
+    if (device::PresetLibrary::forDevice (deviceId) == nullptr)
         return written;
     folder.createDirectory();
     const juce::Component::SafePointer<StandaloneFilterWindow> alive (&window);
@@ -41,7 +41,7 @@ juce::Array<juce::File> walkPresetPanels (StandaloneFilterWindow& window, const 
 
     // Save As into another user slot, through to the device's answer; the list then shows the
     // target as the current preset.
-    auto* library = PresetLibrary::forDevice (deviceId);
+    auto* library = device::PresetLibrary::forDevice (deviceId);
     const int target = library->currentSlot() == 1 ? 2 : 1;
     window.showPresetSaveAsPanel();
     shot ("saveAs");
