@@ -47,7 +47,7 @@ public:
         }
         return *library;
     }
-    WidgetMirror& widgetMirror() override { return mirrorPart; }
+    WidgetDataMirror& widgetMirror() override { return mirrorPart; }
     ValueTips& valueTips() override { return tipsPart; }
 
 private:
@@ -176,16 +176,16 @@ private:
     };
 
     //==============================================================================
-    struct Mirror final : WidgetMirror
+    struct Mirror final : WidgetDataMirror
     {
-        int ccTableEntry (int index) const override { return juce::jlimit (0, 127, index); }
-        int controlCC (int block, uint8_t parameter) const override
+        int getCCTableEntry (int index) const override { return juce::jlimit (0, 127, index); }
+        int getCurrentPresetMidiCC (int block, uint8_t parameter) const override
         {
             return block >= 1 && block <= 8 && parameter < 6 ? 11 + 6 * (block - 1) + parameter : 0;
         }
-        int ccValue (uint8_t cc) const override { return mirror().getCurrentPresetMidiCCValue (cc); }
-        void storeCC (uint8_t cc, uint8_t value) override { mirror().setCurrentPresetMidiCCValue (cc, value); }
-        void storeMasterVolume (uint8_t value) override { mirror().setCurrentPresetMasterVolume (value); }
+        int getCurrentPresetMidiCCValue (uint8_t cc) const override { return mirror().getCurrentPresetMidiCCValue (cc); }
+        void setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value) override { mirror().setCurrentPresetMidiCCValue (cc, value); }
+        void setCurrentPresetMasterVolume (uint8_t value) override { mirror().setCurrentPresetMasterVolume (value); }
     };
 
     //==============================================================================

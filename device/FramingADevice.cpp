@@ -104,7 +104,7 @@ public:
         }
         return *library;
     }
-    WidgetMirror& widgetMirror() override { return mirrorPart; }
+    WidgetDataMirror& widgetMirror() override { return mirrorPart; }
     ValueTips& valueTips() override { return tipsPart; }
 
     KivMidiTransmissionFramingA& protocol() const { return *instances.object(); }
@@ -249,15 +249,15 @@ private:
     };
 
     //==============================================================================
-    struct Mirror final : WidgetMirror
+    struct Mirror final : WidgetDataMirror
     {
         explicit Mirror (FramingADevice& device) : d (device) {}
 
-        int ccTableEntry (int index) const override { return juce::jmax (0, d.mirror().getCCOfEntry (index)); }
-        int controlCC (int block, uint8_t parameter) const override { return d.mirror().getCurrentPresetMidiCC ((iMODULE) block, parameter); }
-        int ccValue (uint8_t cc) const override { return d.mirror().getCurrentPresetMidiCCValue (cc, false); }
-        void storeCC (uint8_t cc, uint8_t value) override { d.mirror().setCurrentPresetMidiCCValue (cc, value); }
-        void storeMasterVolume (uint8_t value) override { d.mirror().setCurrentPresetMasterVolume (value); }
+        int getCCTableEntry (int index) const override { return juce::jmax (0, d.mirror().getCCOfEntry (index)); }
+        int getCurrentPresetMidiCC (int block, uint8_t parameter) const override { return d.mirror().getCurrentPresetMidiCC ((iMODULE) block, parameter); }
+        int getCurrentPresetMidiCCValue (uint8_t cc) const override { return d.mirror().getCurrentPresetMidiCCValue (cc, false); }
+        void setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value) override { d.mirror().setCurrentPresetMidiCCValue (cc, value); }
+        void setCurrentPresetMasterVolume (uint8_t value) override { d.mirror().setCurrentPresetMasterVolume (value); }
 
         FramingADevice& d;
     };

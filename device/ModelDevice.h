@@ -4,7 +4,7 @@
 #include "device/Operations.h"
 #include "device/ToolbarDevice.h"
 #include "device/ValueTips.h"
-#include "device/WidgetMirror.h"
+#include "widgets/WidgetDataMirror.h"
 
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -59,7 +59,7 @@ public:
     /** The boot picture, or null where the model has none. */
     virtual BootPictureDevice* bootPicture() = 0;
     /** The data mirror as the device-aware widgets use it. */
-    virtual WidgetMirror& widgetMirror() = 0;
+    virtual WidgetDataMirror& widgetMirror() = 0;
     /** The value bubble's texts. */
     virtual ValueTips& valueTips() = 0;
     /** The one device-changing operation in progress: every save, import, upload, restore and

@@ -8,27 +8,6 @@
 #include "panels/common/PanelEdition.h"
 #include "device/ModelDevice.h"
 
-#include <map>
-
-namespace
-{
-/** A model's data mirror seen through the widgets' seam: its device's widget mirror. */
-class DeviceWidgetMirror final : public WidgetDataMirror
-{
-public:
-    explicit DeviceWidgetMirror (device::ModelDevice& d) : mirror (d.widgetMirror()) {}
-
-    int getCCTableEntry (int index) const override { return mirror.ccTableEntry (index); }
-    int getCurrentPresetMidiCC (int block, juce::uint8 parameter) const override { return mirror.controlCC (block, parameter); }
-    int getCurrentPresetMidiCCValue (juce::uint8 cc) const override { return mirror.ccValue (cc); }
-    void setCurrentPresetMidiCCValue (juce::uint8 cc, juce::uint8 value) override { mirror.storeCC (cc, value); }
-    void setCurrentPresetMasterVolume (juce::uint8 value) override { mirror.storeMasterVolume (value); }
-
-private:
-    device::WidgetMirror& mirror;
-};
-} // namespace
-
 void registerEditingPanels()
 {
     using panelfamily::editionFor;
@@ -68,9 +47,8 @@ void connectWidgetMirrors()
     auto previous = services.getDataMirror;
     services.getDataMirror = [previous] (int deviceId) -> WidgetDataMirror*
     {
-        static std::map<int, DeviceWidgetMirror> mirrors;
         if (auto* d = device::forId (deviceId))
-            return &mirrors.try_emplace (deviceId, *d).first->second;
+            return &d->widgetMirror();
         return previous ? previous (deviceId) : nullptr;
     };
 }

@@ -3,29 +3,12 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/WidgetDataMirror.h"
+
 /** Notification ids of the bus that widgets handle. */
 struct WidgetNotifications
 {
     static constexpr int parameterCC = 32;   // payload int (cc << 8) | value
-};
-
-/** What a device-aware widget uses of one model's data mirror. Message thread only. */
-class WidgetDataMirror
-{
-public:
-    virtual ~WidgetDataMirror() = default;
-
-    /** CC number (0..127) held in entry `index` of the model's CC table. */
-    virtual int getCCTableEntry (int index) const = 0;
-    /** CC number of parameter `parameter` of block `block`; 0 when the pair is unknown. */
-    virtual int getCurrentPresetMidiCC (int block, juce::uint8 parameter) const = 0;
-    /** Current preset value of the field the CC table assigns to `cc`; 0 when none. */
-    virtual int getCurrentPresetMidiCCValue (juce::uint8 cc) const = 0;
-    /** Stores the value into every current-preset field assigned to `cc`. */
-    virtual void setCurrentPresetMidiCCValue (juce::uint8 cc, juce::uint8 value) = 0;
-    /** Stores the master volume (Ostra models: byte 89 of the current scene;
-        Borel: byte 2 of the global-parameter record). */
-    virtual void setCurrentPresetMasterVolume (juce::uint8 value) = 0;
 };
 
 /** A widget that takes notifications from the program-wide bus (message thread). */
