@@ -57,8 +57,14 @@ public:
         m().setGlobalParameter (global::selectedBlock, (uint8_t) number);
         sendCC (selectedBlockCC(), number, 20);
     }
-    int selectedBlockCC() const override { return 66; }
+    int selectedBlockCC() const override { return framingB::controller::selectedBlock; }
     int sceneCC() const override { return -1; }
+    /** Borel's microphone position is a controller of its own; it has no microphone choice, no
+        library and no send/return loop. */
+    int micOrLibrarySlotCC() const override { return -1; }
+    int micPositionCC() const override { return framingB::controller::microphonePosition; }
+    int sendLevelCC() const override { return -1; }
+    int returnLevelCC() const override { return -1; }
     int sceneIndex() const override { return -1; }
     int presetCount() const override { return traits::borel.totalPresetCount; }
 

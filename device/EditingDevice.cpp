@@ -108,6 +108,10 @@ public:
 
     int selectedBlockCC() const override { return ccEntry (m().traits.cc.selectedBlockEntry); }
     int sceneCC() const override { return ccEntry (m().traits.cc.sceneEntry); }
+    int micOrLibrarySlotCC() const override { return ccEntry (m().traits.cc.micOrLibrarySlotEntry); }
+    int micPositionCC() const override { return ccEntry (m().traits.cc.micPositionEntry); }
+    int sendLevelCC() const override { return ccEntry (m().traits.cc.sendLevelEntry); }
+    int returnLevelCC() const override { return ccEntry (m().traits.cc.returnLevelEntry); }
     int sceneIndex() const override
     {
         const int s = stateByte (m().traits.sceneStateByte);

@@ -62,6 +62,12 @@ public:
         and the current scene 0..2 (-1: the model has no scenes). */
     virtual int selectedBlockCC() const = 0;
     virtual int sceneCC() const = 0;
+    /** The CCs of the cabinet's microphone (the IR library slot under the library cabinet) and
+        its position, and of the send/return loop's levels (-1: the model has none). */
+    virtual int micOrLibrarySlotCC() const = 0;
+    virtual int micPositionCC() const = 0;
+    virtual int sendLevelCC() const = 0;
+    virtual int returnLevelCC() const = 0;
     virtual int sceneIndex() const = 0;
     virtual int presetCount() const = 0;
 

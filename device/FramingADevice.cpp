@@ -275,8 +275,8 @@ private:
             state.selectedBlock = juce::jmax (0, m.getDeviceStateByte (1));
             if (MODULE_EQ < m.traits.scene.blockCount)
                 state.equaliserModel = m.getCurrentSceneByte (MODULE_EQ) & ~0x40;
-            state.firstEqCC = m.getCCOfEntry (32);
-            state.lastEqCC = m.getCCOfEntry (43);
+            state.firstEqCC = m.getCCOfEntry (d.row.cc.eqFirstEntry);
+            state.lastEqCC = m.getCCOfEntry (d.row.cc.eqLastEntry);
             return tips::controlText (d.row.eqTips, cc, state);
         }
 

@@ -119,6 +119,8 @@ public:
     virtual int presetIRLevel() const { return -1; }
     /** Stores the current preset's IR level and sends its control change. */
     virtual void setPresetIRLevel (int level) { juce::ignoreUnused (level); }
+    /** The control change of the current preset's IR level, both directions (-1: none). */
+    virtual int presetIRLevelCC() const { return -1; }
     /** The device confirmed the upload started by importToPreset: the preset it was made for
         takes the IR's name, and while it is still current the user-IR cabinet at its default
         level. Nothing without an upload under way. */

@@ -21,10 +21,10 @@ namespace device
 namespace
 {
 /** Borel's controllers of the preset IR. */
-constexpr int irLevelCC = 71;        ///< the IR level, 0..40 for -20 dB .. +20 dB
-constexpr int deleteIRCC = 70;       ///< value 0 removes the current preset's IR
-constexpr int selectedBlockCC = 66;  ///< the selected block
-constexpr int cabinetCC = 9;         ///< the cabinet block's model
+constexpr int irLevelCC = framingB::controller::irLevel;
+constexpr int deleteIRCC = framingB::controller::deleteIR;
+constexpr int selectedBlockCC = framingB::controller::selectedBlock;
+constexpr int cabinetCC = framingB::preset::cabinet;   ///< the cabinet block's model: block byte 9's controller
 /** The cabinet's block number. */
 constexpr int cabinetBlock = 9;
 
@@ -118,6 +118,7 @@ public:
     }
 
     int presetIRLevel() const override { return m().getEditBufferByte (framingB::preset::irLevel); }
+    int presetIRLevelCC() const override { return irLevelCC; }
     void setPresetIRLevel (int level) override
     {
         const int v = juce::jlimit (0, 40, level);

@@ -42,9 +42,6 @@ IRDevice::Start importStart (const juce::String& error)
 
 namespace
 {
-/** The CC-table entry that chooses the current preset's library slot. */
-constexpr int librarySlotEntry = 66;
-
 class FramingAIRs final : public IRDevice
 {
 public:
@@ -74,7 +71,7 @@ public:
     {
         return slot >= 0 && slot < librarySlotCount() ? m().loadCollectionLocalIRData ((uint8_t) slot) : LocalIRRecord();
     }
-    int librarySlotCC() const override { return device::ccEntry (m(), librarySlotEntry); }
+    int librarySlotCC() const override { return device::ccEntry (m(), m().traits.cc.micOrLibrarySlotEntry); }
 
     bool chooseLibrarySlot (int slot, bool send) override
     {

@@ -13,9 +13,9 @@ namespace
 /** The USB controllers, each with its global parameter byte. */
 struct UsbRow { SettingsDevice::Usb which; int controller; int byte; };
 constexpr UsbRow usbRows[] = {
-    { SettingsDevice::Usb::routing, 67, framingB::global::usbRouting },
-    { SettingsDevice::Usb::record, 68, framingB::global::usbRecord },
-    { SettingsDevice::Usb::playback, 69, framingB::global::usbPlayback },
+    { SettingsDevice::Usb::routing, framingB::controller::usbRouting, framingB::global::usbRouting },
+    { SettingsDevice::Usb::record, framingB::controller::usbRecord, framingB::global::usbRecord },
+    { SettingsDevice::Usb::playback, framingB::controller::usbPlayback, framingB::global::usbPlayback },
 };
 /** The pause after each USB controller, ms. */
 constexpr int usbWaitMs = 20;

@@ -24,8 +24,8 @@ struct ControlState
     int value = 0;            ///< the stored value of the control change, 0..255
     int selectedBlock = 0;    ///< byte 1 of the device state block (4: the equaliser)
     int equaliserModel = 0;   ///< block byte of the equaliser with bit 0x40 cleared
-    int firstEqCC = -1;       ///< CC of CC-table entry 32: the equaliser's first parameter
-    int lastEqCC = -1;        ///< CC of CC-table entry 43: the equaliser's last parameter
+    int firstEqCC = -1;       ///< CC of the equaliser's first parameter (the row's cc.eqFirstEntry)
+    int lastEqCC = -1;        ///< CC of the equaliser's last parameter (the row's cc.eqLastEntry)
 };
 
 /** The tip of a framing-A control change under the model's equaliser rule. */

@@ -168,7 +168,7 @@ void KivCabinetPopupMenu::handleNotification (int id, void* data, int size)
             uploadConfirmed();
             break;
         case NOTIFY_DEVICE_CC:
-            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc) && cc.controller == 71)
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc) && cc.controller == irs().presetIRLevelCC())
             {
                 levelFader.setValue (cc.value);
                 showLevel (cc.value);

@@ -226,8 +226,8 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
                 return nullptr;
             const juce::Point<int> at = traits.sendReturnAt;
             s->setTopLeftPosition (at.x >= 0 ? at : juce::Point<int> (e.elementX, e.elementY));
-            s->updateSendValue (d.ccEntryValue (72));
-            s->updateReturnValue (d.ccEntryValue (73));
+            s->updateSendValue (d.ccValue (d.sendLevelCC()));
+            s->updateReturnValue (d.ccValue (d.returnLevelCC()));
             if (auto* sw = s->getRoutingSwitch(); sw != nullptr && traits.sendReturnRoutingEntry >= 0)
                 sw->setToggleState (d.ccEntryValue (traits.sendReturnRoutingEntry) != 0, juce::dontSendNotification);
             widget = std::move (s);

@@ -86,7 +86,7 @@ void KivEditingPanel::updateMicFramingA()
 {
     auto& d = device();
     const int c = d.presetByte (MODULE_IR) & 0xBF;
-    const int model = d.ccEntryValue (66), position = d.ccEntryValue (67);
+    const int model = d.ccValue (d.micOrLibrarySlotCC()), position = d.ccValue (d.micPositionCC());
     juce::String micName;
     if (auto* catalogue = ModelerConfig::getInstanceWithoutCreating())
         micName = model < catalogue->micNameList.size() ? catalogue->micNameList[model] : juce::String();
@@ -134,7 +134,7 @@ void KivEditingPanel::updateMicPointFramingA (bool showHint)
     if (micDisplayConfig == nullptr)
         return;
     auto& d = device();
-    const int position = d.ccEntryValue (67);
+    const int position = d.ccValue (d.micPositionCC());
     if (position < 0 || position > 2)
         return;
     const bool cab2 = (d.presetByte (MODULE_IR) & 0xBF) == 2;

@@ -195,7 +195,7 @@ void KivEditingPanel::mouseDownFramingA (const juce::MouseEvent& e)
     if (micStage->getBounds().contains (p) || micImage->getBounds().contains (p))
     {
         getProperties().set ("xDragStart_mic", p.x);
-        micDragStartPosition = (uint8_t) device().ccEntryValue (67);
+        micDragStartPosition = (uint8_t) device().ccValue (device().micPositionCC());
         micDragTarget = micStage.get();
     }
 
@@ -284,7 +284,7 @@ void KivEditingPanel::mouseDragFramingA (const juce::MouseEvent& e)
         getProperties().set ("xDragStart_mic", e.getPosition().x);
 
     auto& link = device();
-    const int cc = link.ccEntry (67);
+    const int cc = link.micPositionCC();
     if (cc >= 0 && link.ccValue (cc) != micDragStartPosition)
         sendValue (cc, micDragStartPosition);
     updateMicPoint (true);
@@ -433,7 +433,7 @@ void KivEditingPanel::openModelChooser (juce::Point<int> p)
     if (block == MODULE_MIC)
     {
         rows = catalogue->micNameList;
-        current = d.ccEntryValue (66);
+        current = d.ccValue (d.micOrLibrarySlotCC());
     }
     else if (block == MODULE_IR)
     {

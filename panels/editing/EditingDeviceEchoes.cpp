@@ -131,12 +131,12 @@ void KivEditingPanel::deviceCCFramingA (int cc, int value)
 
     if (cc == d.selectedBlockCC())
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-    else if (cc == d.ccEntry (66))
+    else if (cc == d.micOrLibrarySlotCC())
     {
         updateMic();
         hideSubPanels();
     }
-    else if (cc == d.ccEntry (67))
+    else if (cc == d.micPositionCC())
     {
         updateMicPoint (true);
         hidePanel();
@@ -179,9 +179,9 @@ void KivEditingPanel::deviceCCFramingA (int cc, int value)
         }
         else if (auto* sr = dynamic_cast<KivSendReturnComponent*> (c))
         {
-            if (cc == d.ccEntry (72))
+            if (cc == d.sendLevelCC())
                 sr->updateSendValue (value);
-            else if (cc == d.ccEntry (73))
+            else if (cc == d.returnLevelCC())
                 sr->updateReturnValue (value);
             else if (traits.sendReturnRoutingEntry >= 0 && cc == d.ccEntry (traits.sendReturnRoutingEntry))
                 if (auto* sw = sr->getRoutingSwitch())

@@ -25,9 +25,6 @@ namespace
 {
 const juce::Colour factoryPresetColour (0xFF9E9E9E);   // Kiv_Label_Normal_Preset_Factory_Colour
 
-/** The controller of the microphone's place. */
-constexpr int micPositionCC = 59;
-
 /** The catalogue list of a block (1..8, the cabinet, MODULE_MIC), or null. */
 const juce::StringArray* listOf (int block)
 {
@@ -436,7 +433,7 @@ void KivEditingPanel::mouseDragFramingB (const juce::MouseEvent& e)
         if (step.restart)
             getProperties().set ("xDragStart_mic", e.x);
         if (micPositionFramingB() != micDragStartPosition)
-            sendValue (micPositionCC, micDragStartPosition, 20);
+            sendValue (device().micPositionCC(), micDragStartPosition, 20);
         updateMicPoint (true);
     }
 }
@@ -627,7 +624,7 @@ void KivEditingPanel::deviceCCFramingB (int cc, int value)
     }
     else if (cc == micByte)
         updateMic();
-    else if (cc == micPositionCC)
+    else if (cc == d.micPositionCC())
         updateMicPoint (true);
     else if (cc == traits.wahSwitchCC)
         wahSwitch->setToggleState (value != 0, juce::dontSendNotification);

@@ -91,7 +91,7 @@ void KivEditingPopupMenu::chosenWithoutCallback (int row)
 
     if (currentModule == MODULE_MIC)
     {
-        const int cc = d.ccEntry (66);
+        const int cc = d.micOrLibrarySlotCC();
         if (cc < 0)
             return;
         d.storeCC (cc, u);

@@ -290,7 +290,7 @@ bool KivMidiTransmissionBorel::selectPreset (int slot)
     if (! mirror.changeCurrentPreset (slot))
         return false;
     if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-        midi->getMidiIO()->addControllerEvent (60, slot, 20);
+        midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, slot, 20);
     return true;
 }
 
@@ -582,7 +582,7 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
     if (v.size == 3 && (v[0] & 0xF0) == 0xB0)
     {
         const int cc = v[1] & 0x7F, value = v[2] & 0x7F;
-        if (cc == 60)
+        if (cc == framingB::controller::presetSelect)
         {
             // Presets chosen on the device are applied together: only the newest one refills
             // the panels.
@@ -604,7 +604,7 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
                         arrived = presetChoiceArrived;
                         presetChoiceScheduled = false;
                     }
-                    applyControlChange (60, chosen);
+                    applyControlChange (framingB::controller::presetSelect, chosen);
                     // An edit of ours that crossed the device's choice landed on the preset the
                     // device chose (or was dropped by it) while the mirror applied it to the one
                     // before, and a preset we chose may have gone over the device's choice: the
@@ -689,13 +689,12 @@ void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
 {
     bool presetChanged = false;
     mirror.applyControlChange (cc, (uint8_t) value);
-    if (cc == 72)
+    if (cc == framingB::controller::factoryRestore)
         mirror.factoryRestore();
-    if (cc == 60)
+    if (cc == framingB::controller::presetSelect)
         presetChanged = mirror.changeCurrentPreset (value);
     if (presetChanged)
-        buspost::nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
-                   NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
+        buspost::presetRecalled (PresetRecallOrigin::device);
     buspost::nowInt (NOTIFY_DEVICE_CC, cc << 8 | value);
 }
 

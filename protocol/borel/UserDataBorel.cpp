@@ -287,15 +287,17 @@ void UserDataBorel::applyControlChange (int cc, uint8_t value)
 {
     namespace preset = framingB::preset;
     namespace global = framingB::global;
+    namespace controller = framingB::controller;
     if (cc >= 0 && cc <= 10)
         setBlockByte (cc, value);
     else if (cc > 10 && cc <= 58)
         setCurrentPresetMidiCCValue ((uint8_t) cc, value);
-    else if (cc == 59) setEditBufferByte (preset::microphonePosition, value);
-    else if (cc == 62) setGlobalParameter (global::wahSwitch, value);
-    else if (cc == 66) setGlobalParameter (global::selectedBlock, value);
-    else if (cc >= 67 && cc <= 69) setGlobalParameter (global::usbRouting + cc - 67, value);
-    else if (cc == 71) setEditBufferByte (preset::irLevel, value);
+    else if (cc == controller::microphonePosition) setEditBufferByte (preset::microphonePosition, value);
+    else if (cc == controller::wahSwitch) setGlobalParameter (global::wahSwitch, value);
+    else if (cc == controller::selectedBlock) setGlobalParameter (global::selectedBlock, value);
+    else if (cc >= controller::usbRouting && cc <= controller::usbPlayback)
+        setGlobalParameter (global::usbRouting + cc - controller::usbRouting, value);
+    else if (cc == controller::irLevel) setEditBufferByte (preset::irLevel, value);
     else if (cc == 73) setEditBufferByte (preset::cc73, value);
     else if (cc == 74) setEditBufferByte (preset::cc74, value);
 }

@@ -8,6 +8,19 @@ namespace traits
 {
 namespace
 {
+/** The named entries of the parameter groups that every framing-A CC table places alike: the
+    equaliser's twelve parameters from entry 32, the cabinet's microphone (or library slot) and
+    its position at 66 and 67, the send/return levels at 72 and 73. */
+constexpr void sharedGroupEntries (FramingATraits& t)
+{
+    t.cc.eqFirstEntry = 32;
+    t.cc.eqLastEntry = 43;
+    t.cc.micOrLibrarySlotEntry = 66;
+    t.cc.micPositionEntry = 67;
+    t.cc.sendLevelEntry = 72;
+    t.cc.returnLevelEntry = 73;
+}
+
 // Blocks, CC-table entries and scene bytes of the Ostra family's parameters.
 constexpr ParamArea ostraAreas[] = {
     { MODULE_WAH, 12, 2, 13 },  { MODULE_CMP, 14, 4, 16 }, { MODULE_EFX, 18, 6, 21 },
@@ -110,6 +123,7 @@ constexpr void ostraFamily (FramingATraits& t)
 
     t.cc.areas = ostraAreas;
     t.cc.areaCount = std::size (ostraAreas);
+    sharedGroupEntries (t);
     t.cc.masterVolumeEntry = 77;
     t.cc.selectedBlockEntry = 78;
     t.cc.wahPositionEntry = 79;
@@ -245,6 +259,7 @@ constexpr ByteRange elvarFlagRanges[] = { { 12, 36 }, { 49, 87 } };
     not editable. */
 constexpr void blocksOneToTen (FramingATraits& t)
 {
+    sharedGroupEntries (t);
     t.presetNameLength = 16;
     t.irNameLength = 20;
     t.bpmMin = 40;

@@ -116,7 +116,7 @@ struct PatchFileLayout
 struct EqTipRule
 {
     /** Which control changes count as the equaliser's: every one while the equaliser block is
-        selected (device state byte 1), or those from CC-table entry 32 to entry 43. */
+        selected (device state byte 1), or those of CC-table entries cc.eqFirstEntry to cc.eqLastEntry. */
     enum class Scope { selectedBlock, ccRange };
     /** The tip of an equaliser control under one equaliser model. */
     enum class Gain
@@ -144,6 +144,12 @@ struct CCTableLayout
     RowField<int> loopLevelEntry, loopStateEntry;               ///< loop block bytes 0, 1
     RowField<int> footswitchFirstEntry;
     RowField<int> footswitchCount;
+    RowField<int> eqFirstEntry, eqLastEntry;   ///< the equaliser's first and last parameter
+    /** The cabinet's parameter 0: the microphone of a stock cabinet, the IR library slot under the
+        library cabinet. */
+    RowField<int> micOrLibrarySlotEntry;
+    RowField<int> micPositionEntry;            ///< the cabinet's parameter 1: the microphone's position 0..2
+    RowField<int> sendLevelEntry, returnLevelEntry;   ///< the send/return loop's levels
 };
 
 /** Everything in which the framing-A models differ, as data. One constant row per model.
@@ -267,7 +273,9 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (cc.areas) X (cc.areaCount) X (cc.masterVolumeEntry) X (cc.selectedBlockEntry)                       \
     X (cc.wahPositionEntry) X (cc.sceneEntry) X (cc.drumOnEntry) X (cc.drumStyleEntry)                     \
     X (cc.drumLevelEntry) X (cc.loopLevelEntry) X (cc.loopStateEntry) X (cc.footswitchFirstEntry)          \
-    X (cc.footswitchCount) X (flaggedParams) X (flaggedParamCount) X (presetTemplate)                      \
+    X (cc.footswitchCount) X (cc.eqFirstEntry) X (cc.eqLastEntry) X (cc.micOrLibrarySlotEntry)              \
+    X (cc.micPositionEntry) X (cc.sendLevelEntry) X (cc.returnLevelEntry) X (flaggedParams)                 \
+    X (flaggedParamCount) X (presetTemplate)                                                               \
     X (patchFiles.extension) X (patchFiles.allFileName) X (patchFiles.recordsPerAllFile)                   \
     X (patchFiles.userSlotsOnly) X (patchFiles.carriesCurve) X (patchFiles.oldLayout)                      \
     X (patchFiles.flagRanges) X (patchFiles.flagRangeCount)                                                \

@@ -79,14 +79,29 @@ constexpr int cc74 = 102;
 namespace global
 {
 constexpr int currentSlot = 0;
-constexpr int wahSwitch = 1;        ///< control change 62
+constexpr int wahSwitch = 1;        ///< controller::wahSwitch
 constexpr int masterVolume = 2;     ///< follows control change masterVolumeController
-constexpr int selectedBlock = 3;    ///< control change 66
-constexpr int usbRouting = 4, usbRecord = 5, usbPlayback = 6;   ///< control changes 67, 68, 69
+constexpr int selectedBlock = 3;    ///< controller::selectedBlock
+constexpr int usbRouting = 4, usbRecord = 5, usbPlayback = 6;   ///< controller::usbRouting .. usbPlayback
 } // namespace global
 
 /** The control change of the master volume, both directions (the device's value 0..99). */
 constexpr int masterVolumeController = 64;
+
+/** Borel's fixed controllers with a meaning of their own, both directions unless said (block
+    bytes are controllers 0..10, block parameters 11..58). */
+namespace controller
+{
+constexpr int microphonePosition = 59;   ///< preset::microphonePosition
+constexpr int presetSelect = 60;         ///< chooses a stored preset (Borel has no program change)
+constexpr int wahSwitch = 62;
+constexpr int selectedBlock = 66;
+/** The USB routing and levels: three controllers in a row, in the order of their global bytes. */
+constexpr int usbRouting = 67, usbRecord = 68, usbPlayback = 69;
+constexpr int deleteIR = 70;             ///< value 0 removes the current preset's IR
+constexpr int irLevel = 71;              ///< preset::irLevel, 0..40 for -20 dB .. +20 dB
+constexpr int factoryRestore = 72;       ///< the device restores its factory presets
+} // namespace controller
 
 //==============================================================================
 // Requests.

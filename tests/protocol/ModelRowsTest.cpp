@@ -471,6 +471,31 @@ TEST (FramingARows, DeviceStatePlacesLieInTheBlockAndNeverShareAByte)
     }
 }
 
+TEST (FramingARows, NamedEntriesAreTheParametersOfTheirGroups)
+{
+    // Each named entry is checked against the row's own parameter groups, so that a name that
+    // points into the wrong group (or past the table) shows here, not as a panel that follows
+    // another control.
+    for (const auto* row : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    {
+        SCOPED_TRACE (row->modelName.get());
+        const auto& cc = row->cc;
+        EXPECT_EQ (cc.eqFirstEntry.get(), traits::ccEntryFor (*row, MODULE_EQ, 0));
+        const auto* eq = traits::areaOfEntry (*row, cc.eqFirstEntry);
+        ASSERT_NE (eq, nullptr);
+        EXPECT_EQ (cc.eqLastEntry.get(), eq->firstEntry + eq->count - 1);
+        EXPECT_EQ (cc.micOrLibrarySlotEntry.get(), traits::ccEntryFor (*row, MODULE_IR, 0));
+        EXPECT_EQ (cc.micPositionEntry.get(), traits::ccEntryFor (*row, MODULE_IR, 1));
+        // The send/return group: a block of its own on Ostra and OstraPlus, none on the others.
+        const auto* loop = traits::areaOfEntry (*row, cc.sendLevelEntry);
+        ASSERT_NE (loop, nullptr);
+        EXPECT_EQ (loop->firstEntry, cc.sendLevelEntry.get());
+        EXPECT_EQ (traits::areaOfEntry (*row, cc.returnLevelEntry), loop);
+        EXPECT_EQ (cc.returnLevelEntry.get(), cc.sendLevelEntry + 1);
+        EXPECT_LT (cc.returnLevelEntry.get(), row->ccTableSize.get());
+    }
+}
+
 TEST_F (Rows, TheLoopStateIsStoredBeforeItsNoticeGoesOut)
 {
     // A listener that reads the loop block on NOTIFY_DRUM_LOOP_STATE must see the new state.
