@@ -138,15 +138,7 @@ public:
 
     int chainLength() const override { return m().traits.chainLength; }
 
-    juce::String presetName() const override
-    {
-        auto& mm = m();
-        juce::String name;
-        for (int i = 0; i < mm.traits.presetNameLength; ++i)
-            if (auto c = sceneByte (mm, mm.traits.scene.name + i))
-                name += juce::String::charToString ((juce::juce_wchar) c);
-        return name;
-    }
+    juce::String presetName() const override { return m().getCurrentPresetName(); }
 
     juce::String slotLabel (int slot) const override { return m().getUserPresetIndexName (slot); }
 

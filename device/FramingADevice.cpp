@@ -149,13 +149,7 @@ private:
             Values v;
             v.tempo = (at (t.scene.tempoHigh) << 7) | at (t.scene.tempoLow);
             if (presetLoaded)
-            {
-                juce::String name;
-                for (int i = 0; i < t.presetNameLength; ++i)
-                    if (auto c = at (t.scene.name + i))
-                        name += juce::String::charToString ((juce::juce_wchar) (uint8_t) c);
-                v.name = name;
-            }
+                v.name = m.getCurrentPresetName();
             // Where the row says so, a factory preset's name cannot be edited (bank flag 2).
             if (t.nameEditFollowsBankFlag)
                 v.nameEditable = m.getBankFlag() == 1;

@@ -22,16 +22,7 @@ juce::String PresetLibraryFramingA::indexName (int slot) const { return mirror.g
 juce::String PresetLibraryFramingA::presetName (int slot) const { return mirror.getUserPresetName (slot); }
 int PresetLibraryFramingA::currentSlot() const { return mirror.getCurrentPresetSlot(); }
 
-juce::String PresetLibraryFramingA::currentName() const
-{
-    const auto scene = mirror.getCurrentSceneBytes();
-    juce::String name;
-    const int first = mirror.traits.scene.name;
-    for (int i = first; i < first + mirror.traits.presetNameLength && i < (int) scene.size(); ++i)
-        if (scene[(size_t) i] != 0)
-            name << juce::String::charToString ((juce::juce_wchar) scene[(size_t) i]);
-    return name;
-}
+juce::String PresetLibraryFramingA::currentName() const { return mirror.getCurrentPresetName(); }
 
 juce::String PresetLibraryFramingA::filterName (const juce::String& typed) const
 {

@@ -487,17 +487,32 @@ void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool firs
     presetEditedLater();
 }
 
-juce::String UserDataFramingA::getUserPresetName (int slot) const
+juce::String UserDataFramingA::nameOfScene (const uint8_t* sceneBytes) const
 {
+    // One byte a character (Latin-1); the unused places hold zeros, and a zero is skipped
+    // wherever it stands.
     juce::String result;
-    const juce::ScopedLock sl (lock);
-    if (slot < 0 || (size_t) slot >= presetGroups.size())
-        return result;
-    const auto& g = presetGroups[(size_t) slot];
     for (int i = 0; i < traits.presetNameLength; ++i)
-        if (auto c = g[(size_t) (traits.scene.name + i)])
+        if (auto c = sceneBytes[traits.scene.name + i])
             result += juce::String::charToString ((juce::juce_wchar) c);
     return result;
+}
+
+juce::String UserDataFramingA::getUserPresetName (int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    if (slot < 0 || (size_t) slot >= presetGroups.size()
+        || presetGroups[(size_t) slot].size() < (size_t) (traits.scene.name + traits.presetNameLength))
+        return {};
+    return nameOfScene (presetGroups[(size_t) slot].data());
+}
+
+juce::String UserDataFramingA::getCurrentPresetName() const
+{
+    const juce::ScopedLock sl (lock);
+    if (! inScene (traits.scene.name, (size_t) traits.presetNameLength))
+        return {};
+    return nameOfScene (scene());
 }
 
 juce::String UserDataFramingA::getUserPresetIndexName (int slot) const

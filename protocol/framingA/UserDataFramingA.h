@@ -98,6 +98,9 @@ public:
     std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group) const;
     /** The name of a stored preset (zero bytes skipped); empty for no slot. */
     juce::String getUserPresetName (int slot) const;
+    /** The name of the current preset, from the current scene of the edit buffer, decoded as
+        getUserPresetName decodes a stored one. */
+    juce::String getCurrentPresetName() const;
     /** "1A", "2B", ... by the model's presets per bank. */
     juce::String getUserPresetIndexName (int slot) const;
 
@@ -397,6 +400,8 @@ private:
     const uint8_t* scene() const { return editBuffer.data() + currentScene * traits.scene.size; }
     /** Whether bytes [first, first + count) of the current scene lie inside the edit buffer. */
     bool inScene (int first, size_t count = 1) const;
+    /** The preset name held in a scene's bytes (a whole scene; lock held). */
+    juce::String nameOfScene (const uint8_t* sceneBytes) const;
     /** Whether the stored preset table has a slot `slot` (lock held). */
     bool isStoredSlot (int slot) const { return slot >= 0 && (size_t) slot < presetGroups.size(); }
     void refreshSceneMasks();             // lock held

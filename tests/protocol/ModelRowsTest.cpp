@@ -236,6 +236,32 @@ TEST_F (Rows, LabelsBankFlagAndPresetChanges)
     }
 }
 
+TEST_F (Rows, TheCurrentPresetsNameIsReadLikeAStoredOne)
+{
+    // A name with a zero inside and a byte above 127, a full-length one, and none: the current
+    // preset reads as its stored copy does, from the current scene only.
+    const std::vector<std::vector<uint8_t>> names { { 'A', 'b', 0, 'C', 0xE9 }, std::vector<uint8_t> (16, 'Z'), {} };
+    const char* const expected[] = { "AbC\xC3\xA9", "ZZZZZZZZZZZZZZZZ", "" };
+    for (const auto* t : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+        for (size_t k = 0; k < names.size(); ++k)
+        {
+            SCOPED_TRACE (std::string (t->modelName.get()) + " name " + std::to_string (k));
+            UserDataFramingA m (*t);
+            std::vector<uint8_t> group ((size_t) t->groupSize(), 0);
+            for (size_t i = 0; i < names[k].size(); ++i)
+                group[(size_t) t->scene.name + i] = names[k][i];
+            ASSERT_TRUE (m.setStoredPreset (3, group));
+            ASSERT_TRUE (m.changeCurrentPreset (3));
+            EXPECT_EQ (m.getUserPresetName (3), juce::String::fromUTF8 (expected[k]));
+            EXPECT_EQ (m.getCurrentPresetName(), m.getUserPresetName (3));
+            if (t->sceneCount > 1)
+            {
+                ASSERT_TRUE (m.setCurrentScene (1));
+                EXPECT_EQ (m.getCurrentPresetName(), "");
+            }
+        }
+}
+
 TEST_F (Rows, ControlChangesFromTheDevice)
 {
     UserDataFramingA mirror (traits::borelPlus);
