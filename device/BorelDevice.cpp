@@ -159,7 +159,7 @@ private:
         juce::String slotLabel (int slot) const override { return mirror().getUserPresetIndexName (slot); }
         juce::String presetName (int slot) const override { return mirror().getUserPresetName (slot); }
 
-        bool select (int slot) override { return d.presets().choose (slot); }
+        bool select (int slot) override { return d.presets().recall (slot, PresetRecallOrigin::sideList); }
 
         bool busy() const override { return d.operations().busy(); }
 

@@ -359,7 +359,7 @@ private:
         juce::String slotLabel (int slot) const override { return d.mirror().getUserPresetIndexName (slot); }
         juce::String presetName (int slot) const override { return d.mirror().getUserPresetName (slot); }
 
-        bool select (int i) override { return d.presets().choose (i); }
+        bool select (int i) override { return d.presets().recall (i, PresetRecallOrigin::sideList); }
 
         bool busy() const override { return d.operations().busy(); }
 

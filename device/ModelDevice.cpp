@@ -13,11 +13,11 @@
 #include <climits>
 #include <vector>
 
-bool device::PresetLibrary::recall (int slot)
+bool device::PresetLibrary::recall (int slot, PresetRecallOrigin from)
 {
     if (! choose (slot))
         return false;
-    buspost::presetChanged();
+    buspost::presetRecalled (from);
     return true;
 }
 

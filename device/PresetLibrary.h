@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/NotificationId.h"
+
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <memory>
@@ -40,8 +42,9 @@ public:
         "Transfer Busy" hint, while a device-changing operation runs. */
     virtual bool choose (int slot) = 0;
 
-    /** choose (slot), then the preset views hear of it (the toolbar's list). */
-    bool recall (int slot);
+    /** choose (slot), then the preset views hear of it as a recall from `from`
+        (buspost::presetRecalled): what every list that offers a preset calls. */
+    bool recall (int slot, PresetRecallOrigin from);
 
     /** Stores the edit buffer, named `name`, into user slot `target`: in place (`asNew` false,
         the target being the current slot) or under a new name. `done (true)` only once the

@@ -24,8 +24,9 @@ public:
     virtual int bankFlag() const = 0;
     virtual juce::String slotLabel (int slot) const = 0;
     virtual juce::String presetName (int slot) const = 0;
-    /** Makes `slot` current in the mirror and on the device; false when nothing changed (with
-        the "Transfer Busy" hint while a device-changing operation runs). */
+    /** Recalls `slot` (PresetLibrary::recall, as the side list's recall): current in the mirror
+        and on the device, and announced; false when nothing changed (with the "Transfer Busy"
+        hint while a device-changing operation runs). */
     virtual bool select (int slot) = 0;
     /** Whether a device-changing operation runs (a selection or a swap is then refused). */
     virtual bool busy() const = 0;

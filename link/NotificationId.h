@@ -27,8 +27,10 @@ enum NotificationId : int
     NOTIFY_SIDE_LIST_REFRESH = 13,
     /** No payload. The preset list or the current preset changed. */
     NOTIFY_PRESET_LIST_CHANGED = 14,
-    /** No payload. Scroll the side preset list so that the current preset's row is at the top;
-        posted right after NOTIFY_PRESET_LIST_CHANGED by the same posters. */
+    /** No payload, or u8 (1): a PresetRecallOrigin. Scroll the side preset list so that the
+        current preset's row is at the top, unless the side list itself recalled the preset (the
+        row clicked stays where it is); posted right after NOTIFY_PRESET_LIST_CHANGED by the same
+        posters. */
     NOTIFY_SIDE_LIST_SCROLL = 15,
     /** No payload. The current preset's name was edited in the toolbar, stored and sent. */
     NOTIFY_PRESET_NAME_EDITED = 16,
@@ -118,6 +120,25 @@ enum NotificationId : int
     Payload: two u8 (2): first 1 = a port was opened, 0 = closed; second 1 = the input port,
     0 = the output port. {1, 1} after automatic connection opened both ports. */
 constexpr const char* NOTIFY_NAME_MIDI_DEVICE_CHANGE = "MIDI Device Change";
+
+/** Who chose the preset that a recall made current: every road of a recall posts the same
+    notices, and the scroll notice names the road, so that the list that was clicked is not
+    moved under the pointer. */
+enum class PresetRecallOrigin : unsigned char
+{
+    device = 0,       ///< a program change (Borel: control change 60) from the device
+    toolbarList = 1,  ///< the toolbar's preset list
+    sideList = 2      ///< the side preset list
+};
+
+/** The recall origin carried by NOTIFY_SIDE_LIST_SCROLL; none when the notice has no payload. */
+inline bool readRecallOrigin (const void* data, int size, PresetRecallOrigin& out) noexcept
+{
+    if (data == nullptr || size != 1)
+        return false;
+    out = (PresetRecallOrigin) *static_cast<const unsigned char*> (data);
+    return true;
+}
 
 /** A control change as NOTIFY_DEVICE_CC and NOTIFY_PARAMETER_CC carry it. */
 struct ControlChangePayload

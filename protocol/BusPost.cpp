@@ -25,6 +25,12 @@ void presetChanged()
     nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
 }
 
+void presetRecalled (PresetRecallOrigin from)
+{
+    nowIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED });
+    nowByte (NOTIFY_SIDE_LIST_SCROLL, (unsigned char) from);
+}
+
 void later (std::function<void()> fn)
 {
     juce::MessageManager::callAsync (std::move (fn));

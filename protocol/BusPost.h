@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <memory>
 
+enum class PresetRecallOrigin : unsigned char;
+
 /** How the protocol objects and data mirrors reach the message thread and the bus. */
 namespace buspost
 {
@@ -17,6 +19,10 @@ void nowIds (std::initializer_list<int> ids);
     posted now on the calling thread: preset names, current preset loaded, preset list, side-list
     scroll. */
 void presetChanged();
+/** The notices of a recall of a preset, the same for every road that recalls one: preset
+    names, current preset loaded, preset list, and the side-list scroll carrying `from`. Posted
+    now on the calling thread. */
+void presetRecalled (PresetRecallOrigin from);
 
 /** Runs `fn` on the message thread after everything handed over before it (FIFO). Any thread.
     This is the "one millisecond later" of the device messages: what one caller hands over runs

@@ -131,12 +131,7 @@ void CellRootShared::mouseDown (const juce::MouseEvent& e)
     const int index = (sidePanel->presetType == 2 ? source.userPresetCount() : 0) + i;
     if (i < rows.size() && index != source.currentSlot())
     {
-        if (source.select (index))
-        {
-            juce::KivMessageManager::postNotification (NOTIFY_PRESET_NAMES_CHANGED, nullptr, 0);
-            juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
-        }
-        else if (source.busy())
+        if (! source.select (index) && source.busy())
         {
             // Refused while an operation runs: the list keeps its marks and nothing is dragged.
             pressedRow = nullptr;
@@ -268,7 +263,7 @@ void CellRootShared::relabel (int base, int bank)
     }
 }
 
-void CellRootShared::handleNotification (int id, void*, int)
+void CellRootShared::handleNotification (int id, void* data, int size)
 {
     const int userCount = source.userPresetCount();
     if (id == NOTIFY_SIDE_LIST_REFRESH)
@@ -286,6 +281,9 @@ void CellRootShared::handleNotification (int id, void*, int)
     }
     else if (id == NOTIFY_SIDE_LIST_SCROLL)
     {
+        // A row clicked here stays under the pointer.
+        if (PresetRecallOrigin from; readRecallOrigin (data, size, from) && from == PresetRecallOrigin::sideList)
+            return;
         const int a = source.currentSlot() - (source.bankFlag() == 2 ? userCount : 0);
         viewport->setViewPosition (0, juce::jmax (0, a) * rowHeight);
     }

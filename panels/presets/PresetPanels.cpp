@@ -148,7 +148,7 @@ bool PresetListPanel::rowReleased (int pressed, int released)
     if (pressed < 0 || released < 0 || library == nullptr)
         return false;
     rows[released]->setColour (juce::Label::textColourId, juce::Colour (rowColour));
-    if (! library->recall (released))
+    if (! library->recall (released, PresetRecallOrigin::toolbarList))
         return false;
     closeOverlay();
     return true;

@@ -134,9 +134,7 @@ bool KivMidiTransmissionFramingA::followPresetChoice (int slot, bool evenIfCurre
 void KivMidiTransmissionFramingA::applyProgramChange (int p, bool evenIfCurrent)
 {
     if (followPresetChoice (p, evenIfCurrent))
-        for (int id : { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
-                        NOTIFY_SIDE_LIST_SCROLL, NOTIFY_CURRENT_PRESET_LOADED })
-            buspost::now (id);
+        buspost::presetRecalled (PresetRecallOrigin::device);
 }
 
 void KivMidiTransmissionFramingA::applyControlChange (int c, int x)

@@ -614,7 +614,9 @@ TEST_F (OstraPanel, SideListRecallsAPresetAndSwapsTwoByDragging)
     Mouse::click (root, centreOf (*root.rows[5]));
     EXPECT_EQ (device::deviceStateByte (m, 0), 5);
     EXPECT_EQ (m.getEditBuffer(), m.getStoredPreset (5));
-    EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED }));
+    // The recall's notices, with the list's own relabel on the preset list change.
+    EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+                                            NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
     EXPECT_TRUE (root.rows[5]->selected);
     EXPECT_EQ (root.rows[5]->indexLabel.getText(), m.getUserPresetIndexName (5));
     EXPECT_EQ (env.received(), (std::vector<Bytes> { { 0xC0, 0x05 } }));

@@ -75,7 +75,9 @@ TEST_P (ThreeSceneSideList, ShowsOneBankBehindItsTabsAndRecallsFromEither)
     Mouse::click (root, centreOf (*root.rows[2]));
     EXPECT_EQ (device::deviceStateByte (m, 0), users + 2);
     EXPECT_EQ (bankFlag (m), 2);
-    EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED }));
+    // The recall's notices, with the list's own relabel on the preset list change.
+    EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH,
+                                            NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
     EXPECT_TRUE (root.rows[2]->selected);
     EXPECT_EQ (root.dragRow, nullptr);
     Mouse::drag (root, centreOf (*root.rows[2]), centreOf (*root.rows[6]), 6);

@@ -198,9 +198,17 @@ TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
     EXPECT_EQ (onDevice (current), stored (current));
 }
 
+// Borel's device chooses a preset with control change 60, not a program change; the three roads
+// still post one recall.
+TEST_F (BorelPresetPanels, EveryRoadOfARecallPostsTheSameNoticesAndTheClickedListStaysPut)
+{
+    presettest::expectOneRecall (*window, DEVICE_ID_BOREL, [] { return mirror().getCurrentPresetSlot(); },
+                                 [this] (int slot) { device.choosePresetByControl (slot); }, [] { return settled(); });
+}
+
 TEST_F (BorelPresetPanels, TheSaveButtonOfAFactoryPresetOpensTheSaveAsGrid)
 {
-    ASSERT_TRUE (library().recall (40));   // factory "2A"
+    ASSERT_TRUE (library().recall (40, PresetRecallOrigin::toolbarList));   // factory "2A"
     window->buttonClicked (toolbar().save);
     ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr; }, 2000));
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
@@ -208,7 +216,7 @@ TEST_F (BorelPresetPanels, TheSaveButtonOfAFactoryPresetOpensTheSaveAsGrid)
 
     // A user preset gets the drop-down.
     window->closePanel();
-    ASSERT_TRUE (library().recall (3));
+    ASSERT_TRUE (library().recall (3, PresetRecallOrigin::toolbarList));
     window->buttonClicked (toolbar().save);
     ASSERT_TRUE (lumen::test::drainDeferred());
     EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
@@ -286,7 +294,7 @@ TEST_F (BorelPresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
     ASSERT_NE (dropDown, nullptr);
     editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
     ASSERT_TRUE (library().isSaving());
-    EXPECT_FALSE (library().recall (refused));
+    EXPECT_FALSE (library().recall (refused, PresetRecallOrigin::toolbarList));
     EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
     ASSERT_TRUE (pumpUntil ([this] { return device.requestCount (SimRequest::presetWrite) > 0; }, 10000));
@@ -302,7 +310,7 @@ TEST_F (BorelPresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
     EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
     EXPECT_EQ (device.getState().currentPreset(), current);
 
-    ASSERT_TRUE (library().recall (chosenAfter));
+    ASSERT_TRUE (library().recall (chosenAfter, PresetRecallOrigin::toolbarList));
     ASSERT_TRUE (settled());
     std::vector<std::string> selections;
     for (auto& m : sentMessages (device))
@@ -353,7 +361,7 @@ TEST_F (BorelPresetPanels, ASingleImportLeavesProgramAndDeviceOnTheSameCurrentPr
     for (const Case c : { Case { "into another slot", false }, Case { "into the current slot", true } })
     {
         SCOPED_TRACE (c.label);
-        ASSERT_TRUE (library().recall (c.intoCurrent ? 4 : 2));
+        ASSERT_TRUE (library().recall (c.intoCurrent ? 4 : 2, PresetRecallOrigin::toolbarList));
         ASSERT_TRUE (settled());
         const int current = mirror().getCurrentPresetSlot();
         const int target = c.intoCurrent ? current : 11;

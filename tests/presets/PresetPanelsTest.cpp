@@ -213,7 +213,7 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     const int userFactoryByte = mirror().traits.userFactoryStateByte;
     if (factoryBank)
     {
-        ASSERT_TRUE (library().recall (library().userPresetCount() + 2));
+        ASSERT_TRUE (library().recall (library().userPresetCount() + 2, PresetRecallOrigin::toolbarList));
         ASSERT_TRUE (settled());
         EXPECT_EQ (mirror().getBankFlag(), 2);
         // The Save button of a factory preset opens the save-as grid at once.
@@ -513,7 +513,7 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         }
         // The dialog's OK is a click delivered by the message loop.
         ASSERT_TRUE (pumpUntil ([this] { return library().isSaving(); }, 2000));
-        EXPECT_FALSE (library().recall (refused));
+        EXPECT_FALSE (library().recall (refused, PresetRecallOrigin::toolbarList));
         EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
         ASSERT_TRUE (pumpUntil ([this] { return device->requestCount (SimRequest::presetWrite) > 0; }, 10000));
@@ -532,14 +532,14 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         EXPECT_EQ (mirror().getCurrentPresetSlot(), selected);
         EXPECT_EQ (device->getState().currentPreset(), selected);
 
-        ASSERT_TRUE (library().recall (chosenAfter));
+        ASSERT_TRUE (library().recall (chosenAfter, PresetRecallOrigin::toolbarList));
         ASSERT_TRUE (settled());
         std::vector<int> programChanges;
         for (int kind : sentKinds (*device))
             if ((kind & 0xFF00) == 0xC000)
                 programChanges.push_back (kind & 0xFF);
         EXPECT_EQ (programChanges, (c.asNew ? std::vector<int> { target, chosenAfter } : std::vector<int> { chosenAfter }));
-        ASSERT_TRUE (library().recall (current));
+        ASSERT_TRUE (library().recall (current, PresetRecallOrigin::toolbarList));
         ASSERT_TRUE (settled());
     }
 }
@@ -616,6 +616,14 @@ TEST_P (PresetPanels, AClickInTheListRecallsThatPresetAndClosesTheList)
     EXPECT_EQ (mirror().getCurrentPresetSlot(), slot);
     EXPECT_EQ (device->getState().currentPreset(), slot);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
+}
+
+// The toolbar's list, the side list and the device's own program change are three roads to one
+// recall (presettest::expectOneRecall).
+TEST_P (PresetPanels, EveryRoadOfARecallPostsTheSameNoticesAndTheClickedListStaysPut)
+{
+    presettest::expectOneRecall (*window, id(), [this] { return mirror().getCurrentPresetSlot(); },
+                                 [this] (int slot) { device->choosePreset (slot); }, [] { return settled(); });
 }
 
 TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)

@@ -3,6 +3,12 @@
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
+#include "panels/editing/KivSidePanelShared.h"
+#include "device/ModelDevice.h"
+#include "link/NotificationId.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 /** What the preset overlay tests of every model do through the window. */
 namespace presettest
@@ -35,5 +41,74 @@ inline juce::String hintText()
 {
     auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
     return hint != nullptr ? hint->getTextLabel().getText() : juce::String();
+}
+/** Recalls three presets of the connected model, one by each road: a click in the toolbar's list,
+    a click in a side list, and the device's own choice (`chooseOnDevice`). Every road must post the
+    same notices first (preset names, current preset loaded, preset list, side-list scroll) with the
+    scroll naming its road, and only the list that was clicked keeps its place: the side list
+    scrolls the current row to its top after the other two. Slots 7, 4 and 9 lie in the first bank and
+    within the side list's scroll range on every model. */
+inline void expectOneRecall (StandaloneFilterWindow& window, int deviceId, std::function<int()> currentSlot,
+                             std::function<void (int)> chooseOnDevice, std::function<bool()> settled)
+{
+    KivSidePanelShared side (device::forId (deviceId)->sideList());
+    auto& root = *side.cellRoot;
+    const int rowHeight = root.rows[1]->getY() - root.rows[0]->getY();
+    ASSERT_GT (rowHeight, 0);
+
+    struct Heard final : juce::KivMessageManagerListener
+    {
+        Heard() { juce::KivMessageManager::getInstance()->addListener (this); }
+        ~Heard() override { juce::KivMessageManager::getInstance()->removeListener (this); }
+        void handleNotification (int id, void* data, int size) override
+        {
+            if (id == NOTIFY_SIDE_LIST_REFRESH)
+                return;   // the side list's own follow-up of the preset list change
+            ids.push_back (id);
+            PresetRecallOrigin origin {};
+            if (id == NOTIFY_SIDE_LIST_SCROLL)
+                origins.push_back (readRecallOrigin (data, size, origin) ? (int) origin : -1);
+        }
+        using juce::KivMessageManagerListener::handleNotification;
+        std::vector<int> ids, origins;
+    };
+
+    struct Road
+    {
+        const char* name;
+        int slot;
+        PresetRecallOrigin origin;
+        std::function<void (int)> recall;
+    };
+    const Road roads[] = {
+        { "the toolbar's list", 7, PresetRecallOrigin::toolbarList, [&window] (int slot) {
+              if (auto* list = openToolbarPanel<presetpanels::PresetListPanel> (window, shell::ToolbarPanel::presetList))
+                  editing::clickAt (*list, presetpanels::rowBounds (list->getLayout(), slot).getCentre());
+          } },
+        { "the side list", 4, PresetRecallOrigin::sideList, [&root] (int slot) { editing::clickAt (root, root.rows[slot]->getBounds().getCentre()); } },
+        { "the device", 9, PresetRecallOrigin::device, chooseOnDevice },
+    };
+
+    const std::vector<int> recallNotices { NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_PRESET_LIST_CHANGED,
+                                           NOTIFY_SIDE_LIST_SCROLL };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE (road.name);
+        ASSERT_NE (currentSlot(), road.slot);
+        side.viewport.setViewPosition (0, 0);
+        Heard heard;
+        road.recall (road.slot);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return currentSlot() == road.slot; }, 10000));
+        ASSERT_TRUE (settled());
+
+        // The recall's own notices come first; what the model does next (an edited mark, a read
+        // of what the device now holds) may follow on any road.
+        ASSERT_GE (heard.ids.size(), recallNotices.size());
+        EXPECT_EQ (std::vector<int> (heard.ids.begin(), heard.ids.begin() + (long) recallNotices.size()), recallNotices);
+        ASSERT_FALSE (heard.origins.empty());
+        EXPECT_EQ (heard.origins.front(), (int) road.origin);
+        EXPECT_TRUE (root.rows[road.slot]->selected);
+        EXPECT_EQ (side.viewport.getViewPositionY(), road.origin == PresetRecallOrigin::sideList ? 0 : road.slot * rowHeight);
+    }
 }
 } // namespace presettest

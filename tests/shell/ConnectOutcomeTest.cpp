@@ -157,7 +157,7 @@ TEST_P (ConnectOutcome, EveryRecallOfAResetPresetReadsItsIRAgain)
 
     struct Recall { const char* name; std::function<bool (int)> recall; };
     const Recall recalls[] = {
-        { "the toolbar's list", [&] (int slot) { return modelDevice->presets().recall (slot); } },
+        { "the toolbar's list", [&] (int slot) { return modelDevice->presets().recall (slot, PresetRecallOrigin::toolbarList); } },
         { "the side list", [&] (int slot) { return modelDevice->sideList().select (slot); } },
     };
     int slot = (device->withState ([] (auto& s) { return s.currentPreset(); }) + 3) % 10;

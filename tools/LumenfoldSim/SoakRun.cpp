@@ -228,7 +228,7 @@ private:
             if (slot == library->currentSlot())
                 slot = (slot + 1) % users;
             note << " recall=" << slot;
-            library->recall (slot);
+            library->recall (slot, PresetRecallOrigin::toolbarList);
             if (! settleLink())
                 return "recall";
         }
