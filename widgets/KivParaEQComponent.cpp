@@ -4,11 +4,11 @@
 
 namespace
 {
-constexpr int firstTableEntry = 32;   // band b uses entries 32 + 3b .. 34 + 3b
 
 } // namespace
 
-KivParaEQComponent::KivParaEQComponent (int mirrorDeviceId) : deviceId (mirrorDeviceId)
+KivParaEQComponent::KivParaEQComponent (int mirrorDeviceId, int firstEntry)
+    : deviceId (firstEntry >= 0 ? mirrorDeviceId : -1), firstTableEntry (firstEntry)
 {
     addAndMakeVisible (spectrumAnalyzer);
     const std::array<juce::Rectangle<int>, 3> pointBounds { juce::Rectangle<int> (112, 136, 10, 10), { 264, 128, 10, 10 }, { 448, 144, 10, 10 } };

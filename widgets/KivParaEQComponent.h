@@ -7,8 +7,8 @@
 /** The parametric EQ page control (580 x 300): three band points (low shelf, peaking, high
     shelf) set frequency and gain, a Q bracket (its sides or the wheel) sets the selected
     band's Q. On a model whose parametric EQ drives the device (its panel row says so) each
-    change is queued to the device and stored in the edit buffer (CC-table entries 32..40); on
-    other models only the view follows.
+    change is queued to the device and stored in the edit buffer (nine CC-table entries from the
+    first one the model's row names for the equaliser); on other models only the view follows.
 
     The band's three CC values (0..100) are the truth: the Hz, dB and Q shown derive from them,
     and a change sends only the values that changed. Message thread only. */
@@ -18,8 +18,9 @@ public:
     enum Param { FREQUENCY = 0, GAIN = 1, Q = 2 };
 
     /** `mirrorDeviceId`: the model whose data mirror the bands read and write, or -1 where the
-        EQ only shows (reads and sends nothing). */
-    explicit KivParaEQComponent (int mirrorDeviceId);
+        EQ only shows (reads and sends nothing); `firstEntry`: the CC-table entry of the first
+        band's frequency (band b uses firstEntry + 3b .. firstEntry + 3b + 2). */
+    KivParaEQComponent (int mirrorDeviceId, int firstEntry);
     ~KivParaEQComponent() override;
 
     /** Reads all three bands from the current preset (Ostra models) and hides the bracket. */
@@ -70,6 +71,7 @@ private:
     float pointCentre (int band) const;
 
     const int deviceId;
+    const int firstTableEntry;
     std::array<juce::Image, 3> qSideImages, qAreaImages, pointNormalImages, pointOverImages;
     juce::Component* draggedComponent = nullptr;
     /** Pointer minus the dragged point's exact position at the press, so a drag moves the

@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr int levelEntries[2] = { 72, 73 };
-constexpr int routingEntry = 74;
 
 
 void addLabel (juce::Component& parent, std::vector<std::unique_ptr<juce::Label>>& labels, const char* name,
@@ -103,8 +101,9 @@ void KivSendReturnComponent::applyHandle (int handle)
 {
     const float p = track.proportionOf (handle);
     const int level = levelForProportion (p);
-    if (auto* m = mirror())
-        widgetServices::storeAndSendEntry (*m, levelEntries[handle], level);
+    const int entry = handle == SEND ? entries.send : entries.ret;
+    if (auto* m = mirror(); m != nullptr && entry >= 0)
+        widgetServices::storeAndSendEntry (*m, entry, level);
     widgetServices::showTips (handles[(size_t) handle].get(), tipText (p), 4);
 }
 
@@ -112,8 +111,8 @@ void KivSendReturnComponent::buttonClicked (juce::Button* button)
 {
     if (routingSwitch == nullptr || button != routingSwitch.get())
         return;
-    if (auto* m = mirror())
-        widgetServices::storeAndSendEntry (*m, routingEntry, routingSwitch->getToggleState() ? 1 : 0);
+    if (auto* m = mirror(); m != nullptr && entries.routing >= 0)
+        widgetServices::storeAndSendEntry (*m, entries.routing, routingSwitch->getToggleState() ? 1 : 0);
 }
 
 void KivSendReturnComponent::mouseMove (const juce::MouseEvent& e) { track.hover (e.getPosition()); }

@@ -8,9 +8,10 @@
 
 /** The send/return editor: two vertical faders (send, return; +15 dB at the top, -15 dB at the
     bottom) over a panel picture, and on the Ostra models a serial/branch lever switch. Each
-    drag step stores the level (0..100; CC-table entries 72, 73) in the data mirror and queues
-    it; the switch sends entry 74. The panel row chooses the layout (with or without the switch)
-    and names the model whose data mirror it writes. Message thread only. */
+    drag step stores the level (0..100) in the data mirror under the CC-table entry the model's
+    row names for it and queues it; the switch sends the routing entry. The panel row chooses
+    the layout (with or without the switch), names the model whose data mirror it writes and
+    gives the entries. Message thread only. */
 class KivSendReturnComponent : public juce::Component,
                                public juce::Button::Listener
 {
@@ -27,7 +28,15 @@ public:
         const char* panel;
     };
 
+    /** The CC-table entries it writes, as the model's row names them; -1: none. */
+    struct Entries
+    {
+        int send = -1, ret = -1, routing = -1;
+    };
+
     explicit KivSendReturnComponent (const Layout& layout);
+    /** Until given its entries the editor only shows. */
+    void setEntries (Entries e) { entries = e; }
     /** The two faders alone. */
     static Layout plainLayout (int deviceId);
     /** A wider panel with the serial/branch switch. */
@@ -62,6 +71,7 @@ private:
     void applyHandle (int handle);
 
     const Layout layout;
+    Entries entries;
     const float defaultLevel = 50.0f;
     ThumbTrack track { false, 33.0f, 245.0f };
     juce::ImageComponent background;

@@ -10,6 +10,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/codec/FramingARequests.h"
+#include "protocol/codec/FramingATraits.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivParaEQComponent.h"
@@ -228,6 +229,8 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
             s->setTopLeftPosition (at.x >= 0 ? at : juce::Point<int> (e.elementX, e.elementY));
             s->updateSendValue (d.ccValue (d.sendLevelCC()));
             s->updateReturnValue (d.ccValue (d.returnLevelCC()));
+            if (const auto* row = ::traits::forDeviceId (traits.deviceId))
+                s->setEntries ({ row->cc.sendLevelEntry, row->cc.returnLevelEntry, traits.sendReturnRoutingEntry });
             if (auto* sw = s->getRoutingSwitch(); sw != nullptr && traits.sendReturnRoutingEntry >= 0)
                 sw->setToggleState (d.ccEntryValue (traits.sendReturnRoutingEntry) != 0, juce::dontSendNotification);
             widget = std::move (s);
@@ -235,7 +238,9 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
         }
         case ELEMENT_TYPE_PARA_EQ:
         {
-            auto* q = new KivParaEQComponent (traits.parametricEqSends ? traits.deviceId : (int) DEVICE_ID_NONE);
+            const auto* row = ::traits::forDeviceId (traits.deviceId);
+            auto* q = new KivParaEQComponent (traits.parametricEqSends ? traits.deviceId : (int) DEVICE_ID_NONE,
+                                              row != nullptr ? (int) row->cc.eqFirstEntry : -1);
             q->setTopLeftPosition (e.elementX, e.elementY);
             q->updateAllMidiCCValue();
             widget.reset (q);

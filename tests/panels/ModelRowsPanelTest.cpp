@@ -206,6 +206,19 @@ TEST_P (ModelRowPanel, TheWahPedalAndTheSendReturnSwitchFollowTheModelsEntries)
         env.device.sendControlChange ((uint8_t) env.cc (routingEntry), state ? 1 : 0);
         EXPECT_TRUE (pumpUntil ([&] { return sr->getRoutingSwitch()->getToggleState() == state; }, 2000)) << state;
     }
+
+    // The page gives the editor its model's entries: a fader and the switch moved in the
+    // program go out on the controllers of the row's send level and routing entries.
+    auto& services = getWidgetServices();
+    const auto previous = services.addControllerEvent;
+    std::vector<std::pair<int, int>> sentByWidget;
+    services.addControllerEvent = [&] (int cc, int value, int) { sentByWidget.emplace_back (cc, value); };
+    sr->updateSendValue (30);
+    sr->changeCurrentSend();
+    sr->getRoutingSwitch()->setToggleState (! before, juce::sendNotificationSync);
+    services.addControllerEvent = previous;
+    const std::vector<std::pair<int, int>> expected { { env.cc (m.traits.cc.sendLevelEntry), 30 }, { env.cc (routingEntry), before ? 0 : 1 } };
+    EXPECT_EQ (sentByWidget, expected);
 }
 
 TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)

@@ -360,6 +360,7 @@ TEST (SendReturn, LevelsTipsAndRoutingSwitch)
 {
     FakeServices services (DEVICE_ID_OSTRA);
     KivSendReturnComponent editor (KivSendReturnComponent::switchLayout (DEVICE_ID_OSTRA));
+    editor.setEntries ({ 72, 73, 74 });
     const std::pair<int, int> positions[] = { { 100, 33 }, { 0, 245 }, { 50, 139 }, { 1, 242 }, { 127, 33 }, { -5, 245 } };
     for (auto [level, y] : positions)
     {
@@ -389,12 +390,18 @@ TEST (SendReturn, LevelsTipsAndRoutingSwitch)
 
     // The plain editor writes its own model's mirror; one bound to no model sends nothing.
     KivSendReturnComponent plain (KivSendReturnComponent::plainLayout (DEVICE_ID_ELVAR));
+    plain.setEntries ({ 72, 73, -1 });
     EXPECT_EQ (plain.getRoutingSwitch(), nullptr);
     plain.updateReturnValue (30);
     plain.changeCurrentReturn();
     EXPECT_EQ (services.mirror (DEVICE_ID_ELVAR).stored.back(), std::make_pair (74, 30));
     KivSendReturnComponent unbound (KivSendReturnComponent::plainLayout (DEVICE_ID_NONE));
+    unbound.setEntries ({ 72, 73, -1 });
     const auto count = services.sent.size();
     unbound.changeCurrentReturn();
+    EXPECT_EQ (services.sent.size(), count);
+    // Nor does one that was given no entries by its model's row.
+    KivSendReturnComponent unnamed (KivSendReturnComponent::plainLayout (DEVICE_ID_ELVAR));
+    unnamed.changeCurrentReturn();
     EXPECT_EQ (services.sent.size(), count);
 }

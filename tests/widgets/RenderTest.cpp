@@ -282,7 +282,7 @@ TEST (Render, GalleryOfEveryWidget)
     led->updatePlistIndex (3);
     place (led, 800, 20);
 
-    auto* eq = new KivParaEQComponent (DEVICE_ID_OSTRA);
+    auto* eq = new KivParaEQComponent (DEVICE_ID_OSTRA, 32);
     place (eq, 20, 220);
     eq->updateAllMidiCCValue();
     eq->updateMidiCCValue (38);

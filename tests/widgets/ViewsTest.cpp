@@ -91,7 +91,7 @@ struct EqFixture
     }
     FakeServices services;
     FakeMirror& mirror;
-    KivParaEQComponent editor { DEVICE_ID_OSTRA };
+    KivParaEQComponent editor { DEVICE_ID_OSTRA, 32 };
 };
 } // namespace
 
@@ -107,7 +107,7 @@ TEST (KivParaEQComponent, DeviceCCsSelectTheirBandExactly)
     EXPECT_TRUE (f.services.sent.empty());
 
     // A CC number between two of a band's numbers but none of them selects nothing.
-    KivParaEQComponent other (DEVICE_ID_OSTRA);
+    KivParaEQComponent other (DEVICE_ID_OSTRA, 32);
     f.mirror.values[36] = 7;
     other.updateMidiCCValue (20);
     EXPECT_EQ (other.getBracketBand(), -1);
@@ -166,7 +166,7 @@ TEST (KivParaEQComponent, EveryBandValueSurvivesAStillDrag)
 TEST (KivParaEQComponent, PointsStartOnTheFlatCurve)
 {
     FakeServices services (DEVICE_ID_CINDRA);
-    KivParaEQComponent editor (DEVICE_ID_NONE);
+    KivParaEQComponent editor (DEVICE_ID_NONE, -1);
     for (int band = 0; band < 3; ++band)
     {
         EXPECT_EQ (editor.getBandCC (band, KivParaEQComponent::GAIN), 50);
@@ -187,7 +187,7 @@ TEST (KivParaEQComponent, QSidesAndBracketGeometry)
 
     // An EQ that drives no model: points move, nothing is read or sent.
     FakeServices services (DEVICE_ID_CINDRA);
-    KivParaEQComponent editor (DEVICE_ID_NONE);
+    KivParaEQComponent editor (DEVICE_ID_NONE, -1);
     editor.updateAllMidiCCValue();
     editor.mouseDown (mouseAt (editor, (float) editor.getPoint (EQ_HIGH).getX() + 5, (float) editor.getPoint (EQ_HIGH).getY() + 5));
     editor.mouseDrag (mouseAt (editor, 400, 100));
