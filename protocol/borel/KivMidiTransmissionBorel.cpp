@@ -106,8 +106,7 @@ void KivMidiTransmissionBorel::queue (const Bytes& bytes, Check check, Completio
 
 void KivMidiTransmissionBorel::submitOnce (const Bytes& bytes, Check check, std::function<void()> unanswered)
 {
-    // Through submit, which the tests' recording editions replace. The unanswered end runs
-    // with the holds open now, on the message thread.
+    // The unanswered end runs with the holds open now, on the message thread.
     Failed failed = [this, unanswered = std::move (unanswered), hold = RequestHold::current()] (const SendData&) {
         later ([unanswered, hold] {
             const RequestHold keep (hold);
@@ -115,9 +114,7 @@ void KivMidiTransmissionBorel::submitOnce (const Bytes& bytes, Check check, std:
                 unanswered();
         });
     };
-    sendingOnce = true;
-    submit (bytes, check, {}, requestWaitMs, std::move (failed), 1);
-    sendingOnce = false;
+    submitOnce (bytes, check, {}, std::move (failed));
 }
 
 void KivMidiTransmissionBorel::readBackUncertain (const std::vector<int>& slots)
