@@ -14,7 +14,7 @@ packages=(
   fonttools fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   fonts-noto-cjk-extra fonts-crosextra-carlito fonts-nanum fonts-thai-tlwg
   xvfb xauth x11-apps imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev linux-perf
 )
 
 missing=()

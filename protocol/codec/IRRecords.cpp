@@ -6,6 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+/** The record's samples and curve points are the host's own when it is little-endian: they
+    are copied whole (a record of all presets' file is read and written 128 times). */
+constexpr bool hostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+} // namespace
+
 std::array<uint8_t, _IRCrcAndName::byteSize> _IRCrcAndName::toBytes() const
 {
     std::array<uint8_t, byteSize> b {};
@@ -41,6 +48,12 @@ std::vector<uint8_t> LocalIRRecord::toBytes() const
     framingA::writeLE32 (b.data() + 4, irValid);
     std::copy (irName.begin(), irName.end(), b.begin() + 8);
     std::copy (wavHeader.begin(), wavHeader.end(), b.begin() + 40);
+    if constexpr (hostIsLittleEndian)
+    {
+        std::memcpy (b.data() + 84, irData.data(), 4 * (size_t) irSampleCount);
+        std::memcpy (b.data() + 8276, irCurve.data(), 2 * (size_t) irCurvePoints);
+        return b;
+    }
     for (int i = 0; i < irSampleCount; ++i)
     {
         uint32_t bits;
@@ -54,7 +67,7 @@ std::vector<uint8_t> LocalIRRecord::toBytes() const
 
 LocalIRRecord LocalIRRecord::fromBytes (const uint8_t* p, size_t n)
 {
-    std::vector<uint8_t> b (byteSize, 0);
+    std::array<uint8_t, byteSize> b {};
     std::memcpy (b.data(), p, std::min (n, byteSize));
 
     LocalIRRecord r;
@@ -62,6 +75,12 @@ LocalIRRecord LocalIRRecord::fromBytes (const uint8_t* p, size_t n)
     r.irValid = framingA::readLE32 (b.data() + 4);
     std::copy (b.begin() + 8, b.begin() + 40, r.irName.begin());
     std::copy (b.begin() + 40, b.begin() + 84, r.wavHeader.begin());
+    if constexpr (hostIsLittleEndian)
+    {
+        std::memcpy (r.irData.data(), b.data() + 84, 4 * (size_t) irSampleCount);
+        std::memcpy (r.irCurve.data(), b.data() + 8276, 2 * (size_t) irCurvePoints);
+        return r;
+    }
     for (int i = 0; i < irSampleCount; ++i)
     {
         const uint32_t bits = framingA::readLE32 (b.data() + 84 + 4 * i);

@@ -12,7 +12,7 @@
 class KivMidiTransmissionFramingA::BulkImportTransfer final : public TransferRun
 {
 public:
-    BulkImportTransfer (KivMidiTransmissionFramingA& owner, std::vector<uint8_t> recordBytes, std::function<void (bool)> whenDone)
+    BulkImportTransfer (KivMidiTransmissionFramingA& owner, std::vector<std::vector<uint8_t>> recordBytes, std::function<void (bool)> whenDone)
         : TransferRun (owner.runs), proto (owner), records (std::move (recordBytes)), done (std::move (whenDone))
     {
     }
@@ -24,7 +24,7 @@ public:
 
 private:
     KivMidiTransmissionFramingA& proto;
-    std::vector<uint8_t> records;   ///< the records, migrated, one record size each
+    std::vector<std::vector<uint8_t>> records;   ///< the records' bytes, migrated
     std::function<void (bool)> done;
     int index = 0;                  ///< the next record
 };
@@ -36,33 +36,26 @@ bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file, s
         ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
         return false;
     }
-    const auto bytes = presetfile::readFileOfKind (traits, file, { presetfile::FileKind::all, presetfile::FileKind::allOld });
-    if (! bytes)
-        return false;
     // The whole file is checked before its first record goes out; the user learns which
     // record holds what the device cannot store (by the slot it was exported from). The records
-    // are taken one at a time: a file of them is a megabyte.
-    std::vector<uint8_t> bytesToSend;
-    bytesToSend.reserve (presetfile::allFileSizeOf (traits));
+    // are read and kept one at a time: a file of them is a megabyte.
+    std::vector<std::vector<uint8_t>> bytesToSend;
+    bytesToSend.reserve ((size_t) traits.patchFiles.recordsPerAllFile);
     int index = 0, unfit = -1, unfitSlot = 0;
-    const bool read = presetfile::forEachRecord (traits, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize(),
-                                                 [&] (const presetfile::PatchRecord& r) {
+    const bool read = presetfile::forEachRecordOfFile (traits, file, { presetfile::FileKind::all, presetfile::FileKind::allOld },
+                                                       [&] (const presetfile::PatchRecord& r) {
         if (presetfile::isSentRecord (traits, (size_t) index, r) && ! presetfile::recordFits (traits, r))
         {
             unfit = index;
             unfitSlot = r.slot;
             return false;
         }
-        const auto b = presetfile::recordBytes (traits, r.slot, r.group, r.ir);
-        bytesToSend.insert (bytesToSend.end(), b.begin(), b.end());
+        bytesToSend.push_back (presetfile::recordBytes (traits, r.slot, r.group, r.ir));
         ++index;
         return true;
     });
     if (! read)
-    {
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::presetFileUnreadable);
-        return false;
-    }
+        return false;   // not a file of all presets, or unreadable
     if (unfit >= 0)
     {
         ProtocolHost::get().showUnfitPresetRecord (unfit, juce::isPositiveAndBelow (unfitSlot, traits.presetCount)
@@ -96,11 +89,10 @@ void KivMidiTransmissionFramingA::BulkImportTransfer::next()
     auto& owner = proto;
     proto.importSteps.beginStep ([&owner] { owner.importAllPresetLogic(); });
     const auto& t = proto.traits;
-    const auto recordSize = presetfile::recordSizeOf (t);
-    const int available = (int) (records.size() / recordSize);
+    const int available = (int) records.size();
     while (index < t.patchSlots() && index < available)
     {
-        const auto record = presetfile::parseRecord (t, records.data() + recordSize * (size_t) index);
+        const auto record = presetfile::parseRecord (t, records[(size_t) index].data());
         ++index;
         const int slot = record.slot & 0xFF;
         if (slot >= t.presetCount)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace presetfile
 {
@@ -150,29 +151,49 @@ std::vector<uint8_t> migrateOldRecord (const FramingATraits& t, const uint8_t* o
     return r;
 }
 
+namespace
+{
+/** How a file of the given kind is read: the size of its records and what they go through. */
+struct RecordReading
+{
+    bool old = false;
+    size_t step = 0;
+    bool dropFlags = false;
+
+    RecordReading (const FramingATraits& t, FileKind kind)
+        : old (kind == FileKind::singleOld || kind == FileKind::allOld),
+          step (old ? oldRecordSizeOf (t) : recordSizeOf (t)),
+          // The Ostra family's older presets come out of their migration already in the new form.
+          dropFlags (t.patchFiles.flagRangeCount > 0 && (! old || t.patchFiles.oldLayout != OldPatchLayout::migratedScene))
+    {
+    }
+
+    /** The record at `raw` (step bytes) in the current layout, migrated; `r` is a buffer the
+        caller keeps across records. */
+    PatchRecord record (const FramingATraits& t, const uint8_t* raw, std::vector<uint8_t>& r) const
+    {
+        if (old)
+            r = migrateOldRecord (t, raw);
+        else
+            r.assign (raw, raw + step);
+        if (dropFlags)
+            for (int s = 0; s < t.sceneCount; ++s)
+                dropFlagNibbles (t, r.data() + groupOffset + s * t.scene.size);
+        return parseRecord (t, r.data());
+    }
+};
+} // namespace
+
 bool forEachRecord (const FramingATraits& t, const uint8_t* data, size_t size, const std::function<bool (const PatchRecord&)>& each)
 {
     const auto kind = kindOfSize (t, (juce::int64) size);
     if (kind == FileKind::unknown)
         return false;
-
-    const bool old = kind == FileKind::singleOld || kind == FileKind::allOld;
-    const size_t step = old ? oldRecordSizeOf (t) : recordSizeOf (t);
-    // The Ostra family's older presets come out of their migration already in the new form.
-    const bool dropFlags = t.patchFiles.flagRangeCount > 0 && (! old || t.patchFiles.oldLayout != OldPatchLayout::migratedScene);
+    const RecordReading reading (t, kind);
     std::vector<uint8_t> r;
-    for (size_t at = 0; at + step <= size; at += step)
-    {
-        if (old)
-            r = migrateOldRecord (t, data + at);
-        else
-            r.assign (data + at, data + at + step);
-        if (dropFlags)
-            for (int s = 0; s < t.sceneCount; ++s)
-                dropFlagNibbles (t, r.data() + groupOffset + s * t.scene.size);
-        if (! each (parseRecord (t, r.data())))
+    for (size_t at = 0; at + reading.step <= size; at += reading.step)
+        if (! each (reading.record (t, data + at, r)))
             break;
-    }
     return true;
 }
 
@@ -230,31 +251,72 @@ int firstUnfitRecord (const FramingATraits& t, const std::vector<PatchRecord>& r
     return -1;
 }
 
-std::optional<juce::MemoryBlock> readFileOfKind (const FramingATraits& t, const juce::File& file, std::initializer_list<FileKind> kinds)
+namespace
+{
+/** The file opened for reading when it is a readable file of one of the accepted kinds, with
+    the kind its size tells. */
+std::unique_ptr<juce::FileInputStream> openFileOfKind (const FramingATraits& t, const juce::File& file,
+                                                       std::initializer_list<FileKind> kinds, FileKind& kind)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return std::nullopt;
-    const auto kind = kindOfSize (t, file.getSize());
+        return nullptr;
+    kind = kindOfSize (t, file.getSize());
     if (std::find (kinds.begin(), kinds.end(), kind) == kinds.end())
-        return std::nullopt;
-    // Read at the size the kind was told from, in one piece: a file of all presets is a
-    // megabyte. A file that changed size meanwhile is not read.
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() <= 0 || kindOfSize (t, in.getTotalLength()) != kind)
-        return std::nullopt;
-    const auto size = (size_t) in.getTotalLength();
-    juce::MemoryBlock bytes (size);
+        return nullptr;
+    // A file that changed size meanwhile is not read.
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    if (! in->openedOk() || in->getTotalLength() <= 0 || kindOfSize (t, in->getTotalLength()) != kind)
+        return nullptr;
+    return in;
+}
+
+/** Reads `n` bytes of `in` into `to`; false when the file ends or fails first. */
+bool readFully (juce::FileInputStream& in, uint8_t* to, size_t n)
+{
     size_t got = 0;
-    while (got < size)
+    while (got < n)
     {
-        const int n = in.read (static_cast<char*> (bytes.getData()) + got, (int) (size - got));
-        if (n <= 0)
-            return std::nullopt;
-        got += (size_t) n;
+        const int r = in.read (to + got, (int) (n - got));
+        if (r <= 0)
+            return false;
+        got += (size_t) r;
     }
-    if (! in.isExhausted())
+    return true;
+}
+} // namespace
+
+std::optional<juce::MemoryBlock> readFileOfKind (const FramingATraits& t, const juce::File& file, std::initializer_list<FileKind> kinds)
+{
+    FileKind kind = FileKind::unknown;
+    const auto in = openFileOfKind (t, file, kinds, kind);
+    if (in == nullptr)
+        return std::nullopt;
+    // Read at the size the kind was told from, in one piece.
+    juce::MemoryBlock bytes ((size_t) in->getTotalLength());
+    if (! readFully (*in, static_cast<uint8_t*> (bytes.getData()), bytes.getSize()) || ! in->isExhausted())
         return std::nullopt;
     return bytes;
+}
+
+bool forEachRecordOfFile (const FramingATraits& t, const juce::File& file, std::initializer_list<FileKind> kinds,
+                          const std::function<bool (const PatchRecord&)>& each)
+{
+    FileKind kind = FileKind::unknown;
+    const auto in = openFileOfKind (t, file, kinds, kind);
+    if (in == nullptr)
+        return false;
+    // One record at a time, through one buffer: a file of all presets is a megabyte.
+    const RecordReading reading (t, kind);
+    const auto size = (size_t) in->getTotalLength();
+    std::vector<uint8_t> raw (reading.step), r;
+    for (size_t at = 0; at + reading.step <= size; at += reading.step)
+    {
+        if (! readFully (*in, raw.data(), reading.step))
+            return false;
+        if (! each (reading.record (t, raw.data(), r)))
+            return true;
+    }
+    return in->isExhausted();
 }
 
 juce::String extension (const FramingATraits& t) { return t.patchFiles.extension.get(); }

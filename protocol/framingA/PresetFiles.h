@@ -118,6 +118,11 @@ bool isSentRecord (const FramingATraits& t, size_t index, const PatchRecord& rec
 int firstUnfitRecord (const FramingATraits& t, const std::vector<PatchRecord>& records, bool single);
 /** The bytes of `file` when it is a readable file of one of the accepted kinds. */
 std::optional<juce::MemoryBlock> readFileOfKind (const FramingATraits& t, const juce::File& file, std::initializer_list<FileKind> kinds);
+/** forEachRecord over `file` when it is a readable file of one of the accepted kinds, read one
+    record at a time; false when it is not, or when it ends or fails before its size was read
+    (the records before that have been handed to `each`). */
+bool forEachRecordOfFile (const FramingATraits& t, const juce::File& file, std::initializer_list<FileKind> kinds,
+                          const std::function<bool (const PatchRecord&)>& each);
 
 //==============================================================================
 // Names.

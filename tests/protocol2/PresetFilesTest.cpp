@@ -207,6 +207,62 @@ TEST (PresetFileRead, EveryAcceptedSizeGivesMigratedRecords)
     EXPECT_FALSE (readRecords (t, single.data(), single.size() - 1));
 }
 
+TEST (PresetFileRead, AFileIsReadRecordByRecordAsItsBytesAre)
+{
+    // The file road gives what the bytes' road gives, for every accepted layout; a size of
+    // another kind, or of a kind not asked for, is refused without a record.
+    const auto& t = traits::ostraPlus;
+    const auto group = patternGroup (t, 3);
+    std::vector<uint8_t> all, oldAll;
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto r = recordBytes (t, 127 - i, group, i == 5 ? irWithName ("Five") : LocalIRRecord {});
+        all.insert (all.end(), r.begin(), r.end());
+        const auto o = oldRecord (i, 24);
+        oldAll.insert (oldAll.end(), o.begin(), o.end());
+    }
+    all[28] = 0xA3;   // a flag nibble the read drops
+    const auto single = oldRecord (9, 26);
+
+    const std::initializer_list<FileKind> allKinds { FileKind::all, FileKind::allOld };
+    const std::initializer_list<FileKind> singleKinds { FileKind::single, FileKind::singleOld };
+    const struct { const char* what; std::vector<uint8_t> bytes; std::initializer_list<FileKind> kinds; bool read; } cases[] = {
+        { "all", all, allKinds, true },
+        { "all, older layout", oldAll, allKinds, true },
+        { "single, older layout", single, singleKinds, true },
+        { "single asked as all", single, allKinds, false },
+        { "one byte short", std::vector<uint8_t> (all.begin(), all.end() - 1), allKinds, false },
+    };
+    juce::TemporaryFile temp (".ostrapluspatch");
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (temp.getFile().replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
+        std::vector<std::vector<uint8_t>> got;
+        const bool read = forEachRecordOfFile (t, temp.getFile(), c.kinds, [&] (const PatchRecord& r) {
+            got.push_back (recordBytes (t, r.slot, r.group, r.ir));
+            return true;
+        });
+        EXPECT_EQ (read, c.read) << c.what;
+        if (! c.read)
+        {
+            EXPECT_TRUE (got.empty()) << c.what;
+            continue;
+        }
+        const auto expected = readRecords (t, c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE (expected) << c.what;
+        ASSERT_EQ (got.size(), expected->size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ (got[i], recordBytes (t, (*expected)[i].slot, (*expected)[i].group, (*expected)[i].ir)) << c.what << " record " << i;
+    }
+
+    // A reader that stops takes no record more.
+    ASSERT_TRUE (temp.getFile().replaceWithData (all.data(), all.size()));
+    int seen = 0;
+    EXPECT_TRUE (forEachRecordOfFile (t, temp.getFile(), allKinds, [&] (const PatchRecord&) { return ++seen < 3; }));
+    EXPECT_EQ (seen, 3);
+    EXPECT_FALSE (forEachRecordOfFile (t, juce::File(), allKinds, [] (const PatchRecord&) { return true; }));
+}
+
 TEST (PresetFileNames, HostileNamesStayInsideTheFolder)
 {
     EXPECT_EQ (singlePatchFileName (traits::ostra, "1A", "Clean"), "1A Clean.ostrapatch");
