@@ -205,7 +205,13 @@ inline std::vector<FuzzMessage> splitMessages (const uint8_t* data, size_t size,
 struct RequestsMadeOnce
 {
     using SendData = juce::KIV_MIDI_IO::SendData;
-    std::vector<std::vector<std::unique_ptr<SendData>>> kinds;
+    /** A request made once and the key of the answers it may take (see QueuedRequests). */
+    struct Made
+    {
+        std::unique_ptr<SendData> request;
+        int key;
+    };
+    std::vector<std::vector<Made>> kinds;
     bool made = false;
     void* boundTo = nullptr;   ///< the protocol object of the input under way
     size_t next = 0;           ///< the next kind an input queues
@@ -222,28 +228,42 @@ struct RequestsMadeOnce
     each offered the messages as the port object offers them to its head.
 
     A message offered to every queued request (head `anyHead`) meets them in queue order until
-    one claims it. With an answer key (`answerKeyByte`), it meets only the requests whose byte
-    at that index equals its own, in the same order: the framing's answers repeat their request's
-    command there, but for the replies known by their length alone (`answersByLength`), which
-    still meet every request. Which request claims a message is then the same, as a request
-    that does not carry the answer's command turns it away; LUMEN_FUZZ_VERIFY_INDEX (and the
-    replaying test program, always) offers every message to every request and stops the process
-    when one the key would have passed over claims it. */
+    one claims it. With an answer key it meets only the requests of its key (and those that
+    have none), in the same order. Framing A's answers repeat their request's command at a byte
+    of their own (`answerKeyByte`), but for the replies known by their length alone
+    (`answersByLength`), which still meet every request. Framing B's replies carry no command
+    of their request and are told apart by their length (`keyedByLength`): a request's key is
+    the length of the answer its check takes, given when it is queued. Which request claims a
+    message is then the same, as a request of another key turns it away;
+    LUMEN_FUZZ_VERIFY_INDEX (and the replaying test program, always) offers every message to
+    every request and stops the process when one the key would have passed over claims it. */
 struct QueuedRequests
 {
     using SendData = juce::KIV_MIDI_IO::SendData;
     /** The queue, in order: this input's requests and those made once. */
     std::vector<SendData*> items;
+    /** The key of each queued request's answers, beside `items`; anyKey: it may take any. */
+    std::vector<int> keys;
     // Each request is made once and stays where it was made (the framework's move assignment
     // of a MidiMessage loses a longer message's storage).
     std::vector<std::unique_ptr<SendData>> own;
     static constexpr size_t maxItems = 4096;
+    static constexpr int anyKey = -1;
+    static constexpr int keyFromBytes = -2;   ///< add: the key is the request's answerKeyByte
 
     int answerKeyByte = -1;             ///< no key: a message meets every request
     std::vector<int> answersByLength;   ///< lengths of the replies that name no command
+    bool keyedByLength = false;         ///< a message's key is its length
 
     QueuedRequests() = default;
     QueuedRequests (int keyByte, std::vector<int> byLength) : answerKeyByte (keyByte), answersByLength (std::move (byLength)) {}
+    /** Framing B's: requests keyed by the length of their answers, given to add. */
+    static QueuedRequests byAnswerLength()
+    {
+        QueuedRequests q;
+        q.keyedByLength = true;
+        return q;
+    }
 
     /** A member reply check of `proto` as the port object calls it (null stays null); while a
         kind is being made once, bound to whichever protocol object the input under way has. */
@@ -257,7 +277,7 @@ struct QueuedRequests
         return [proto, check] (const juce::MidiMessage& m, const SendData* head) { return (proto->*check) (m, head); };
     }
 
-    void add (const uint8_t* bytes, size_t n, SendData::Check check, SendData::Completion completion = {})
+    void add (const uint8_t* bytes, size_t n, SendData::Check check, SendData::Completion completion = {}, int key = keyFromBytes)
     {
         if (items.size() >= maxItems || n == 0)
             return;
@@ -266,8 +286,13 @@ struct QueuedRequests
         request->check = std::move (check);
         request->completion = std::move (completion);
         request->sendCount = 1;   // a reply answers a request that has gone out
-        push (request.get());
-        (recording != nullptr ? recording->kinds.back() : own).push_back (std::move (request));
+        if (key == keyFromBytes)
+            key = answerKeyByte >= 0 && (int) n > answerKeyByte ? bytes[answerKeyByte] : anyKey;
+        push (request.get(), key);
+        if (recording != nullptr)
+            recording->kinds.back().push_back ({ std::move (request), key });
+        else
+            own.push_back (std::move (request));
     }
     void add (const std::vector<uint8_t>& bytes, SendData::Check check) { add (bytes.data(), bytes.size(), std::move (check)); }
 
@@ -290,10 +315,9 @@ struct QueuedRequests
         }
         else
         {
-            items.reserve (items.size() + once->kinds[once->next].size());
             for (const auto& r : once->kinds[once->next])
                 if (items.size() < maxItems)
-                    push (r.get());
+                    push (r.request.get(), r.key);
         }
         ++once->next;
     }
@@ -332,72 +356,62 @@ struct QueuedRequests
 
 private:
     RequestsMadeOnce* recording = nullptr;   // the kind being made once, while it is
-    std::array<std::vector<SendData*>, 256> byKey;   // the queue by the requests' key byte, in order
 
     static const bool verifying;
 
-    std::vector<SendData*>* bucketOf (const SendData* r)
+    void push (SendData* r, int key)
     {
-        if (answerKeyByte < 0 || r->message.getRawDataSize() <= answerKeyByte)
-            return nullptr;
-        return &byKey[r->message.getRawData()[answerKeyByte]];
-    }
-
-    void push (SendData* r)
-    {
+        if (items.capacity() == 0)
+        {
+            items.reserve (1024);
+            keys.reserve (1024);
+        }
         items.push_back (r);
-        if (auto* bucket = bucketOf (r))
-            bucket->push_back (r);
+        keys.push_back (key);
     }
 
     void remove (SendData* r)
     {
         if (auto it = std::find (items.begin(), items.end(), r); it != items.end())
+        {
+            keys.erase (keys.begin() + (it - items.begin()));
             items.erase (it);
-        if (auto* bucket = bucketOf (r))
-            if (auto it = std::find (bucket->begin(), bucket->end(), r); it != bucket->end())
-                bucket->erase (it);
+        }
     }
 
     void clear()
     {
         items.clear();
-        for (auto& bucket : byKey)
-            bucket.clear();
+        keys.clear();
     }
 
-    /** The requests a message offered to all may answer, when the key tells: those of its
-        key, else null (every request). */
-    const std::vector<SendData*>* candidatesFor (const juce::MidiMessage& m) const
+    /** The key of the requests a message offered to all may answer; anyKey: every request. */
+    int keyOf (const juce::MidiMessage& m) const
     {
         const int n = m.getRawDataSize();
+        if (keyedByLength)
+            return n;
         if (answerKeyByte < 0 || n <= answerKeyByte
             || std::find (answersByLength.begin(), answersByLength.end(), n) != answersByLength.end())
-            return nullptr;
-        return &byKey[m.getRawData()[answerKeyByte]];
+            return anyKey;
+        return m.getRawData()[answerKeyByte];
     }
 
     bool offerInTurn (const juce::MidiMessage& m)
     {
-        const auto* candidates = candidatesFor (m);
-        if (candidates != nullptr && ! verifying)
-        {
-            // Indexed, as a check may queue requests of the same key meanwhile.
-            for (size_t k = 0; k < candidates->size(); ++k)
-                if (offer ((*candidates)[k], m))
-                    return true;
-            return false;
-        }
+        const int key = keyOf (m);
+        // Indexed, as a check may queue requests meanwhile.
         for (size_t i = 0; i < items.size(); ++i)
         {
+            const bool candidate = key == anyKey || keys[i] == anyKey || keys[i] == key;
+            if (! candidate && ! verifying)
+                continue;
             SendData* head = items[i];
-            const bool candidate = candidates == nullptr || std::find (candidates->begin(), candidates->end(), head) != candidates->end();
             if (offer (head, m))
             {
                 if (! candidate)
                 {
-                    std::fprintf (stderr, "fuzz harness: a request whose key byte %d is %02x claimed an answer whose byte is %02x\n",
-                                  answerKeyByte, head->message.getRawData()[answerKeyByte], m.getRawData()[answerKeyByte]);
+                    std::fprintf (stderr, "fuzz harness: a request of answer key %d claimed a message of key %d\n", keys[i], key);
                     std::abort();
                 }
                 return true;

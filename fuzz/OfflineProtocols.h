@@ -8,6 +8,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include <array>
+#include <utility>
 
 /** The protocol objects of both framings with their port replaced by a list of queued requests,
     and a request of every kind queued: what the reply harnesses feed and what the seed corpus
@@ -109,11 +110,32 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
 
 struct OfflineBorel final : KivMidiTransmissionBorel
 {
-    QueuedRequests queued;
+    // Framing B's replies are told apart by their length: a request meets the messages of the
+    // length its check takes.
+    QueuedRequests queued = QueuedRequests::byAnswerLength();
 
     void submit (const framingB::Bytes& bytes, Check check, Completion completion, int, Failed, int) override
     {
-        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion));
+        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion), answerLength (check));
+    }
+
+    /** The length of the answers a reply check takes, as the framing's replies are laid out
+        (version 48 bytes, global parameters 17, preset data 113, switch echo 11, write
+        acknowledgement 10, IR upload answer 13, IR read end 128); any length for a check not
+        listed. */
+    static int answerLength (Check check)
+    {
+        using P = KivMidiTransmissionBorel;
+        static const std::pair<Check, int> lengths[] = {
+            { &P::getVersionCheck, 48 },       { &P::getGlobleParameterCheck, 17 }, { &P::getOnePresetCheck, 113 },
+            { &P::getCurrentPresetCheck, 113 }, { &P::switchPresetCheck, 11 },      { &P::sendSavePresetCheck, 10 },
+            { &P::sendLoadPresetCheck, 10 },   { &P::importIRSilent_Check, 13 },    { &P::importIR_Check, 13 },
+            { &P::exportIR_Check, 128 },
+        };
+        for (const auto& [c, n] : lengths)
+            if (c == check)
+                return n;
+        return QueuedRequests::anyKey;
     }
 
     /** The connect burst, then one request of every other kind. The IR read at the end is the
