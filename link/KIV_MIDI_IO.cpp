@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "link/DeviceTime.h"
 #include "link/KivMessageManager.h"
@@ -26,7 +27,26 @@ namespace
 thread_local std::shared_ptr<KIV_MIDI_IO::Transfer> openTransfer;
 /** Requests queued on this thread are background reads (ScopedBackground). */
 thread_local bool queuingBackground = false;
+/** The holds that requests queued on this thread keep (ScopedHold), innermost last. */
+thread_local std::vector<std::shared_ptr<void>> openHolds;
 } // namespace
+
+KIV_MIDI_IO::ScopedHold::ScopedHold (std::shared_ptr<void> hold) { openHolds.push_back (std::move (hold)); }
+KIV_MIDI_IO::ScopedHold::~ScopedHold() { openHolds.pop_back(); }
+
+std::shared_ptr<void> KIV_MIDI_IO::ScopedHold::current()
+{
+    // One share for all of them; most of the time there is one, kept as it is.
+    std::vector<std::shared_ptr<void>> open;
+    for (const auto& h : openHolds)
+        if (h != nullptr)
+            open.push_back (h);
+    if (open.empty())
+        return nullptr;
+    if (open.size() == 1)
+        return open.front();
+    return std::make_shared<std::vector<std::shared_ptr<void>>> (std::move (open));
+}
 
 KIV_MIDI_IO::ScopedBackground::ScopedBackground() : outer (queuingBackground) { queuingBackground = true; }
 KIV_MIDI_IO::ScopedBackground::~ScopedBackground() { queuingBackground = outer; }
@@ -187,6 +207,8 @@ void KIV_MIDI_IO::addOutputMessage (std::unique_ptr<SendData> request)
     if (request->transfer == nullptr)
         request->transfer = openTransfer;
     request->background = request->background || queuingBackground;
+    if (request->holds == nullptr)
+        request->holds = ScopedHold::current();
 
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
     if (! inputAccepting || midiOutput == nullptr)
@@ -407,10 +429,14 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
         const bool quiet = (dropped->transfer != nullptr && dropped->transfer->quiet) || dropped->sendOnce;
         const bool hint = ! quiet && ! std::exchange (silentStretch, true);
         lock.unlock();
-        if (dropped->failed)
-            dropped->failed (*dropped);
-        if (transferFailed)
-            transferFailed (Transfer::Failure::notAnswered);
+        {
+            // What the failure queues (a read-back of what the request touched) keeps its holds.
+            const ScopedHold open (dropped->holds);
+            if (dropped->failed)
+                dropped->failed (*dropped);
+            if (transferFailed)
+                transferFailed (Transfer::Failure::notAnswered);
+        }
         dropped.reset();
         if (hint)
             MessageManager::callAsync ([] { KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0); });
@@ -422,6 +448,7 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
 void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessage& message)
 {
     std::function<void (Transfer::Failure)> transferFailed;
+    std::shared_ptr<void> refusedHolds;
     bool consumed = false, wakeSendThread = false;
     {
         std::lock_guard<std::recursive_mutex> lock (msgListLock);
@@ -434,8 +461,13 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
             // previous request's reply must not be taken for its answer.
             if (head->check && head->sendCount > 0)
             {
-                // The check may queue follow-up requests; the lock is recursive.
-                const int result = head->check (message, head);
+                // The check may queue follow-up requests (the lock is recursive); they keep the
+                // head's holds. A copy: a check that empties the queue deletes the head.
+                int result = SEND_CHECK_NOT_MINE;
+                {
+                    const ScopedHold open (head->holds);
+                    result = head->check (message, head);
+                }
                 if (result != SEND_CHECK_NOT_MINE)
                 {
                     silentStretch = false; // the device answers again
@@ -449,7 +481,10 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
                     else if (result == SEND_CHECK_REFUSED)
                     {
                         if (auto refused = takeLocked (sequence))
+                        {
                             transferFailed = endTransferLocked (refused->transfer);
+                            refusedHolds = refused->holds;
+                        }
                         wakeSendThread = true;
                     }
                     else if (result == SEND_CHECK_RESEND)
@@ -474,7 +509,10 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
     if (wakeSendThread)
         queueChanged.notify_all();
     if (transferFailed)
+    {
+        const ScopedHold open (std::move (refusedHolds));
         transferFailed (Transfer::Failure::refused);
+    }
     if (consumed)
         return;
 

@@ -124,6 +124,33 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedBackground)
     };
 
+    /** While it lives, every request queued on the constructing thread keeps `hold` (a share
+        of whatever must last while the request is on its way, such as the ticket of the
+        operation it belongs to) until the request has left the queue: answered, dropped
+        unanswered or refused, or emptied with a closing port. Holds nest: a request keeps every
+        hold open on its thread.
+
+        A request's holds are open again on the thread that runs its reply check (with the
+        completion the check calls) and its `failed` handler, and on the thread that calls its
+        transfer's `failed` handler for it: so every request queued by its answer, or by its
+        failure, keeps them in turn, and what the first request was for lasts until the last
+        step it led to is answered. A request queued with no hold open (a background read of
+        its own, a notice's follow-up) keeps none and passes none on.
+
+        Steps handed to another thread (the message thread) carry current() themselves. Any
+        thread; keep it on the stack. */
+    class ScopedHold
+    {
+    public:
+        explicit ScopedHold (std::shared_ptr<void> hold);
+        ~ScopedHold();
+        /** The holds open on the calling thread as one share (null when none is). */
+        static std::shared_ptr<void> current();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (ScopedHold)
+    };
+
     /** One queued outgoing request; the queue owns it. */
     struct SendData
     {
@@ -172,6 +199,9 @@ public:
         std::shared_ptr<Transfer> transfer;
         /** A background read (see ScopedBackground; set from it when queued). */
         bool background = false;
+        /** What the request keeps while it is queued (see ScopedHold; set from the holds open
+            on the queuing thread when queued without one). */
+        std::shared_ptr<void> holds;
 
         /** Only a request with a reply check waits for an answer; every other one is sent once
             and dropped after its wait. */

@@ -85,7 +85,7 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
         auto request = std::make_unique<SendData>();
         request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
         request->check = std::move (bound);
-        request->completion = RequestHold::keeping (std::move (completion));
+        request->completion = std::move (completion);
         request->failed = std::move (failed);
         request->waitMs = waitMs;
         request->sendOnce = true;
@@ -95,7 +95,7 @@ void KivMidiTransmissionBorel::submit (const Bytes& bytes, Check check, Completi
     // A stored preset's reply names its slot, which its check compares with the request's: the
     // next read may go out the moment one is answered.
     const bool namesRequest = check == &KivMidiTransmissionBorel::getOnePresetCheck;
-    midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), RequestHold::keeping (std::move (completion)),
+    midi->getMidiIO()->addOutputMessageFromData (bytes.data(), (int) bytes.size(), std::move (bound), std::move (completion),
                                             waitMs, std::move (failed), maxSends, namesRequest);
 }
 
@@ -106,9 +106,9 @@ void KivMidiTransmissionBorel::queue (const Bytes& bytes, Check check, Completio
 
 void KivMidiTransmissionBorel::submitOnce (const Bytes& bytes, Check check, std::function<void()> unanswered)
 {
-    // The unanswered end runs with the holds open now, on the message thread.
-    Failed failed = [this, unanswered = std::move (unanswered), hold = RequestHold::current()] (const SendData&) {
-        later ([unanswered, hold] {
+    // The unanswered end runs on the message thread with the holds the request kept.
+    Failed failed = [this, unanswered = std::move (unanswered)] (const SendData&) {
+        later ([unanswered, hold = RequestHold::current()] {
             const RequestHold keep (hold);
             if (unanswered)
                 unanswered();

@@ -7,7 +7,6 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -148,7 +147,7 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     // The device puts the library IR into whatever preset is current when the Apply reaches
     // it. Unanswered, it may or may not have done so; answered after a preset chosen on the
     // device, it may have gone into that one. Either way the preset named and the one the
-    // device holds now are read back, the operation's holds riding on the reads.
+    // device holds now are read back; the reads keep the Apply's holds.
     const auto choices = deviceChoices.load();
     auto readBack = [this, toPreset, preset]
     {
@@ -159,11 +158,10 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     };
     submitOnce (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck,
                 [this, readBack] { readBackIRsUncertain (readBack()); },
-                [this, readBack, choices, hold = RequestHold::current()] (int, void*, unsigned long) {
+                [this, readBack, choices] (int, void*, unsigned long) {
                     // MIDI input thread, the Apply's answer.
                     if (deviceChoices.load() == choices)
                         return;
-                    const RequestHold keep (hold);
                     for (int p : readBack())
                         rereadIR (false, p);
                 });

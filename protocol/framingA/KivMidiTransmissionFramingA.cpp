@@ -66,13 +66,13 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
     if (sendOnce.active)
     {
         // A write the device must not take twice (SendData::sendOnce). Its unanswered end runs
-        // with the holds open now, on the message thread.
+        // on the message thread with the holds the request kept.
         auto request = std::make_unique<SendData>();
         request->message = juce::MidiMessage (bytes.data(), (int) bytes.size());
         request->check = std::move (bound);
-        request->completion = RequestHold::keeping (std::move (completion));
-        request->failed = [this, unanswered = std::move (sendOnce.unanswered), hold = RequestHold::current()] (const SendData&) {
-            later ([unanswered, hold] {
+        request->completion = std::move (completion);
+        request->failed = [this, unanswered = std::move (sendOnce.unanswered)] (const SendData&) {
+            later ([unanswered, hold = RequestHold::current()] {
                 const RequestHold keep (hold);
                 if (unanswered)
                     unanswered();
@@ -83,9 +83,7 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
         midi->getMidiIO()->addOutputMessage (std::move (request));
         return;
     }
-    // An operation's hold rides on the request; a request that carries a completion learns when
-    // it is dropped unanswered (send thread).
-    completion = RequestHold::keeping (std::move (completion));
+    // A request that carries a completion learns when it is dropped unanswered (send thread).
     SendData::Failed failed;
     if (completion)
         failed = [this] (const SendData& dropped) { requestDropped (dropped); };

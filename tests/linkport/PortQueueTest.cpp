@@ -478,3 +478,58 @@ TEST (PortQueue, ASilentStretchPostsOneNotAnsweringHint)
     ASSERT_TRUE (lumen::test::pumpUntil ([&] { return bus.ids.size() == 2; }));
     EXPECT_EQ (bus.ids, (std::vector<int> { NOTIFY_DEVICE_NOT_ANSWERING, NOTIFY_DEVICE_NOT_ANSWERING }));
 }
+
+TEST (PortQueue, AHoldLastsUntilEveryRequestItsAnswersAndFailuresQueuedHasLeft)
+{
+    PortHarness h;
+    h.connect();
+    const Bytes second { 0xF0, 0x43, 0x58, 0x02, 0xF7 }, secondReply { 0xF0, 0x43, 0x58, 0x03, 0xF7 };
+    const Bytes lost { 0xF0, 0x43, 0x58, 0x04, 0xF7 };
+
+    // `first`'s check, and `lost`'s failure, each queue `second`; the holds open there are noted.
+    std::atomic<int> heldInFollowUp { -1 };
+    auto queueSecond = [&] {
+        queue (*h.io, second, [&] (const juce::MidiMessage& m, const KIV_MIDI_IO::SendData*) {
+            if (lumen::test::bytesOf (m) != secondReply)
+                return juce::SEND_CHECK_NOT_MINE;
+            heldInFollowUp = KIV_MIDI_IO::ScopedHold::current() != nullptr ? 1 : 0;
+            return juce::SEND_CHECK_DONE;
+        });
+    };
+    auto first = [&] (const juce::MidiMessage& m, const KIV_MIDI_IO::SendData*) {
+        if (lumen::test::bytesOf (m) != reply)
+            return juce::SEND_CHECK_NOT_MINE;
+        queueSecond();
+        return juce::SEND_CHECK_DONE;
+    };
+    struct Case { const char* name; bool held; bool answered; };
+    const Case cases[] = { { "answered", true, true }, { "dropped", true, false }, { "queued with no hold", false, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto sentBefore = h.output.count (request), secondBefore = h.output.count (second);
+        heldInFollowUp = -1;
+        auto hold = std::make_shared<int> (0);
+        std::weak_ptr<int> weak = hold;
+        {
+            const KIV_MIDI_IO::ScopedHold open (c.held ? hold : nullptr);
+            if (c.answered)
+                queue (*h.io, request, first);
+            else
+                queue (*h.io, lost, answeredBy (reply, juce::SEND_CHECK_DONE), 2, [&] (const KIV_MIDI_IO::SendData&) { queueSecond(); }, 1);
+        }
+        hold.reset();
+        if (c.answered)
+        {
+            ASSERT_TRUE (lumen::test::pumpUntil ([&] { return h.output.count (request) > sentBefore; }, 3000));
+            h.deviceSends (reply);
+        }
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return h.output.count (second) > secondBefore; }, 3000));
+        // The step the answer (or the failure) queued keeps the hold until it is answered.
+        EXPECT_EQ (weak.expired(), ! c.held);
+        h.deviceSends (secondReply);
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return heldInFollowUp >= 0 && h.io->getNumPendingMessages() == 0; }, 3000));
+        EXPECT_EQ (heldInFollowUp.load(), c.held ? 1 : 0);
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return weak.expired(); }, 3000));
+    }
+}

@@ -7,13 +7,17 @@
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "panels/presets/PresetPanels.h"
+#include "device/IRDevice.h"
 #include "device/ModelDevice.h"
+#include "device/SideListSource.h"
 #include "device/FramingAInstances.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "support/LinkSettle.h"
+
+#include <optional>
 
 // One device-changing operation at a time, through the whole program against each simulated
 // device: a row per way two operations (or an operation and a preset selection) used to run at
@@ -93,6 +97,8 @@ public:
     void secondExportKeepsTheFirstProgress();
     void escapeWithTheSaveDialogOpen();
     void saveHoldsUntilItsReadsAreAnswered();
+    void irReadBacksHoldTheirOperation();
+    void backgroundIRReadHoldsNothing();
 
 protected:
     lumen::test::TempFolder appData, files;
@@ -127,6 +133,7 @@ protected:
     device::Operations& operations() const { return device::operationsFor (model().deviceId); }
     device::PresetLibrary& library() const { return *device::PresetLibrary::forDevice (model().deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (model().deviceId); }
+    device::IRDevice& irs() const { return *device::forId (model().deviceId)->irs(); }
     static juce::String hintText() { return presettest::hintText(); }
     static juce::String busy() { return juce::translate ("Transfer Busy"); }
     static juce::Component* popup() { return CommonCode::GetInstancePtr()->getCurrentPopupPanel(); }
@@ -471,6 +478,158 @@ void OneOperation::saveHoldsUntilItsReadsAreAnswered()
     EXPECT_EQ (device->getState().currentPreset(), current);
 }
 
+namespace
+{
+/** A slot of `irs` that holds an IR, other than those in `besides`; -1 when none does. */
+int slotWithIR (const std::vector<lumen::sim::SimIr>& irs, int count, std::initializer_list<int> besides = {})
+{
+    for (int slot = 0; slot < std::min (count, (int) irs.size()); ++slot)
+        if (irs[(size_t) slot].crc() != 0 && std::find (besides.begin(), besides.end(), slot) == besides.end())
+            return slot;
+    return -1;
+}
+
+/** Hears the end of an operation. */
+struct FinishWatch final : device::Operations::Listener
+{
+    std::function<void()> onFinish;
+    void operationFinished (device::Operations::Kind) override { onFinish(); }
+};
+} // namespace
+
+void OneOperation::irReadBacksHoldTheirOperation()
+{
+    // Each IR write whose answer the device keeps past the link's wait (or never gives) reads
+    // back what it touched: the IR record, and then, from that record's answer, the samples
+    // (and curve). The operation runs until those are answered: while the device holds the
+    // samples read back it is still busy, and when it ends the cache holds the device's IR.
+    using K = SimRequest;
+    struct Touched { bool library; int slot; };
+    struct Road
+    {
+        const char* name;
+        K write;
+        SimFault fault;   ///< late: the device did the write; silence: it did not
+        bool library;     ///< a road of the IR library (models without one have none)
+        /** Starts the road on the device's state; the slots it reads back. Empty: not this model's. */
+        std::function<std::vector<Touched> (OneOperation&, const lumen::sim::SimDeviceState&)> start;
+    };
+    const auto late = SimFault::late (3000, 1);   // three times the link's wait
+    const auto userSlots = library().userPresetCount();
+    const Road roads[] = {
+        { "apply", K::libraryIrApply, late, true, [&] (OneOperation& t, const lumen::sim::SimDeviceState& s) -> std::vector<Touched> {
+              const int slot = slotWithIR (s.libraryIrs, t.irs().librarySlotCount());
+              if (slot < 0 || ! t.irs().apply (slot))
+                  return {};
+              return { { false, s.currentPreset() } };
+          } },
+        { "paste", K::irPaste, late, false, [&] (OneOperation& t, const lumen::sim::SimDeviceState& s) -> std::vector<Touched> {
+              const int source = slotWithIR (s.presetIrs, userSlots);
+              const int target = (source + 1) % userSlots;
+              if (source < 0 || ! t.irs().paste (source, target))
+                  return {};
+              return { { false, target } };
+          } },
+        { "preset IR delete", K::irDelete, SimFault::silence (1), false, [&] (OneOperation& t, const lumen::sim::SimDeviceState& s) -> std::vector<Touched> {
+              const int slot = slotWithIR (s.presetIrs, userSlots);
+              if (slot < 0 || ! t.irs().deletePresetIR (slot))
+                  return {};
+              return { { false, slot } };
+          } },
+        { "library delete", K::libraryIrDelete, SimFault::silence (1), true, [&] (OneOperation& t, const lumen::sim::SimDeviceState& s) -> std::vector<Touched> {
+              const int slot = slotWithIR (s.libraryIrs, t.irs().librarySlotCount());
+              if (slot < 0 || ! t.irs().deleteLibraryIR (slot))
+                  return {};
+              return { { true, slot } };
+          } },
+        { "swap", K::swap, late, false, [&] (OneOperation& t, const lumen::sim::SimDeviceState& s) -> std::vector<Touched> {
+              const int source = slotWithIR (s.presetIrs, userSlots, { s.currentPreset() });
+              const int target = (source + 2) % userSlots;
+              if (source < 0 || target == s.currentPreset())
+                  return {};
+              device::forId (t.model().deviceId)->sideList().swap (source, target);
+              return { { false, source }, { false, target } };
+          } },
+    };
+
+    const auto cachedAsTheDevice = [this] (const std::vector<Touched>& touched) {
+        const auto s = device->getState();
+        for (const auto& t : touched)
+        {
+            const auto& held = (t.library ? s.libraryIrs : s.presetIrs)[(size_t) t.slot];
+            const auto cache = t.library ? irs().libraryCache (t.slot) : irs().presetIRCache (t.slot);
+            if (held.crc() != 0 && (cache.irValid == 0 || std::vector<float> (cache.irData.begin(), cache.irData.end()) != held.samples))
+                return false;
+        }
+        return true;
+    };
+
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE (road.name);
+        if (road.library && irs().librarySlotCount() == 0)
+            continue;
+        ASSERT_TRUE (settled()) << device->dumpLog();
+        device->clearFaults();
+        device->clearLog();
+        device->setFault (road.write, road.fault);
+        device->setFault (K::irSamplesRead, SimFault::held (-1));
+        device->setFault (K::librarySamplesRead, SimFault::held (-1));
+
+        std::vector<Touched> touched;
+        std::optional<bool> cachedAtTheEnd;
+        FinishWatch watch;
+        watch.onFinish = [&] { cachedAtTheEnd = cachedAsTheDevice (touched); };
+        operations().addListener (&watch);
+        touched = road.start (*this, device->getState());
+        if (touched.empty())
+        {
+            operations().removeListener (&watch);
+            ADD_FAILURE() << "the road found no slot to work on";
+            continue;
+        }
+
+        // The samples read back are held: the operation is not over.
+        EXPECT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();
+        EXPECT_TRUE (operations().busy()) << "ended while the device's IR was still being read";
+
+        device->clearFaults();
+        device->releaseHeldAnswers();
+        // The listeners hear the end on the message thread.
+        EXPECT_TRUE (pumpUntil ([&] { return cachedAtTheEnd.has_value(); }, 60000)) << device->dumpLog();
+        operations().removeListener (&watch);
+        ASSERT_TRUE (settled()) << device->dumpLog();
+        ASSERT_TRUE (cachedAtTheEnd.has_value());
+        EXPECT_TRUE (*cachedAtTheEnd) << "ended before the cache held what the device holds\n" << device->dumpLog();
+        EXPECT_TRUE (cachedAsTheDevice (touched));
+    }
+}
+
+void OneOperation::backgroundIRReadHoldsNothing()
+{
+    // A read-back that no operation started (the cache found out of step) holds no ticket: a
+    // preset chosen meanwhile goes ahead of it.
+    const auto s = device->getState();
+    const int slot = slotWithIR (s.presetIrs, library().userPresetCount());
+    ASSERT_GE (slot, 0);
+    const int other = twoOtherUserSlots().first;
+    device->setFault (SimRequest::irSamplesRead, SimFault::held (-1));
+    device::framingAProtocol (model().deviceId)->rereadIR (false, slot);
+    ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();
+    EXPECT_FALSE (operations().busy());
+    chooseInPresetList (other);
+    EXPECT_NE (hintText(), busy());
+    EXPECT_EQ (library().currentSlot(), other);
+
+    device->clearFaults();
+    device->releaseHeldAnswers();
+    ASSERT_TRUE (settled()) << device->dumpLog();
+    EXPECT_TRUE (selectionSent (other));
+    EXPECT_EQ (device->getState().currentPreset(), other);
+    const auto cache = irs().presetIRCache (slot);
+    EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), device->getState().presetIrs[(size_t) slot].samples);
+}
+
 const Fault faults[] = {
     { "ListChoiceWhileSaveAsWaits", true, &OneOperation::listChoiceWhileSaveAsWaits },
     { "SaveDuringAllPresetsImport", true, &OneOperation::saveDuringAllPresetsImport },
@@ -480,6 +639,8 @@ const Fault faults[] = {
     { "SecondExportKeepsTheFirstProgress", true, &OneOperation::secondExportKeepsTheFirstProgress },
     { "EscapeWithTheSaveDialogOpen", true, &OneOperation::escapeWithTheSaveDialogOpen },
     { "SaveHoldsUntilItsReadsAreAnswered", true, &OneOperation::saveHoldsUntilItsReadsAreAnswered },
+    { "IRReadBacksHoldTheirOperation", false, &OneOperation::irReadBacksHoldTheirOperation },
+    { "BackgroundIRReadHoldsNothing", false, &OneOperation::backgroundIRReadHoldsNothing },
 };
 
 TEST_P (OneOperation, IsTheOnlyOneThatChangesTheDevice)
