@@ -31,7 +31,8 @@ enum class SettingsLink
 };
 
 /** A control of an edition at its place; `key` and `bold` replace the control's usual text key
-    and weight where a model words or weighs it otherwise. */
+    and weight where a model words or weighs it otherwise (a label weighed otherwise takes the
+    size of that weight: plain 16, bold 17). */
 struct SettingsPlacement
 {
     SettingsControl control;

@@ -148,8 +148,11 @@ void KivDeviceSettingPanel::build()
         {
             case Kind::label:
             {
+                // A caption a model weighs otherwise takes that weight's size too (plain 16,
+                // bold 17), so that it matches the captions beside it.
                 const bool bold = place.bold < 0 ? info.bold : place.bold == 1;
-                auto l = settingsparts::makeLabel (*this, place.key != nullptr ? place.key : info.key, place.bounds, info.height, bold, info.just);
+                const float height = place.bold < 0 ? info.height : bold ? 17.0f : 16.0f;
+                auto l = settingsparts::makeLabel (*this, place.key != nullptr ? place.key : info.key, place.bounds, height, bold, info.just);
                 slot = std::move (l);
                 break;
             }
