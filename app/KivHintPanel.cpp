@@ -6,6 +6,9 @@
 namespace
 {
 int at (int size, double fraction, int offset) { return juce::roundToInt (size * fraction) + offset; }
+
+/** The space between the card's top and the text box. */
+constexpr int textMargin = 6;
 }
 
 const char* hintKey (HintType kind)
@@ -87,6 +90,10 @@ void KivHintPanel::resized()
 {
     auto w = getWidth(), h = getHeight();
     cardArea.setBounds (at (w, 0.5, -175), at (h, 0.3997, -90), 350, 180);
-    textLabel.setBounds (at (w, 0.5, -150), at (h, 0.3503, -25), 300, 50);
-    icon.setBounds (at (w, 0.5, -31), at (h, 0.4303, -22), 62, 45);
+    // The text box takes the card's room above the icon (the 50-px band at 0.3503 of the height
+    // is its middle, give or take a few pixels), so that a message of up to four lines keeps the
+    // hint's size rather than shrinking.
+    const int textTop = at (h, 0.4, -90) + textMargin, iconTop = at (h, 0.4303, -22);
+    textLabel.setBounds (at (w, 0.5, -150), textTop, 300, iconTop - 1 - textTop);
+    icon.setBounds (at (w, 0.5, -31), iconTop, 62, 45);
 }

@@ -19,6 +19,7 @@
 #include "protocol/LocalUserConfig.h"
 #include "widgets/KivCustomMenu.h"
 #include "widgets/WidgetServices.h"
+#include "widgets/TextFit.h"
 
 using shell::ToolbarPanel;
 
@@ -203,6 +204,7 @@ void StandaloneFilterWindow::buildToolbar()
     makeLabel (titleLabel, "Lumenfold", 15.0f, juce::Justification::centred, false, juce::Colours::black, { 0, 1, 80, 33 }, false);
     makeLabel (zoomLabel, "100%", 15.0f, juce::Justification::centred, false, juce::Colours::black, { 76, 1, 50, 33 }, false);
     makeLabel (presetNameLabel, "Preset Name", 15.0f, juce::Justification::centred, true, std::nullopt, { 248, 1, 175, 33 }, true);
+    textfit::markAsName (*presetNameLabel);
 
     midiDeviceIcon = std::make_unique<juce::ImageComponent>();
     add (*midiDeviceIcon, { 132, 7, 20, 19 });

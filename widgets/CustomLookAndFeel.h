@@ -18,7 +18,7 @@ public:
                         bool isMouseOver, bool isMouseDown) override;
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                      const juce::Rectangle<float>& body) override;
-    /** A text that does not fit its label is set smaller or on more lines (textfit), never cut. */
+    /** A text keeps its label's font: too long, it takes more lines or is cut with an ellipsis (textfit). */
     void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getPopupMenuFont() override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;

@@ -11,7 +11,44 @@ bool breaksAnywhere (juce::juce_wchar c)
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-/** The pieces no line is broken inside: words with the spaces after them, single ideographs. */
+/** Marks drawn on the character before them (combining accents, Thai vowel and tone marks): a
+    line is never broken or cut between a character and its marks. */
+bool marksPrevious (juce::juce_wchar c)
+{
+    return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
+}
+
+/** Thai vowels written before the consonant they follow in speech: never the last of a line. */
+bool leansOnNext (juce::juce_wchar c)
+{
+    return c >= 0x0E40 && c <= 0x0E44;
+}
+
+/** The text split where a line may be broken inside a word: each piece a character with its
+    marks (and a Thai leading vowel with the consonant after it). */
+juce::StringArray clustersOf (const juce::String& text)
+{
+    juce::StringArray clusters;
+    juce::String current;
+    bool joinNext = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (current.isNotEmpty() && ! marksPrevious (c) && ! joinNext)
+        {
+            clusters.add (current);
+            current.clear();
+        }
+        current += juce::String::charToString (c);
+        joinNext = leansOnNext (c);
+    }
+    if (current.isNotEmpty())
+        clusters.add (current);
+    return clusters;
+}
+
+/** The pieces no line is broken inside (unless one alone is wider than the line): words with
+    the spaces after them, single ideographs. */
 juce::StringArray piecesOf (const juce::String& paragraph)
 {
     juce::StringArray pieces;
@@ -21,7 +58,7 @@ juce::StringArray piecesOf (const juce::String& paragraph)
     {
         const auto c = p.getAndAdvance();
         const bool space = juce::CharacterFunctions::isWhitespace (c);
-        if ((afterSpace && ! space) || breaksAnywhere (c))
+        if ((afterSpace && ! space) || (breaksAnywhere (c) && ! marksPrevious (c)))
         {
             if (current.isNotEmpty())
                 pieces.add (current);
@@ -46,39 +83,47 @@ float widthOf (const juce::Font& font, const juce::String& line)
     return font.getStringWidthFloat (line.trimEnd());
 }
 
-/** Breaks `text` into lines no wider than `width` (greedy, at the break opportunities); false
-    when a piece alone is wider. A text that has line breaks of its own keeps its lines as they
-    are: false when one of them is wider. */
-bool wrap (const juce::String& text, const juce::Font& font, float width, juce::StringArray& lines)
+/** Breaks one paragraph into lines no wider than `width` (greedy, at the break opportunities);
+    a piece wider than a whole line is broken between its characters. */
+void wrapParagraph (const juce::String& paragraph, const juce::Font& font, float width, juce::StringArray& lines)
 {
-    lines = juce::StringArray::fromLines (text);
-    if (lines.size() > 1)
+    juce::String line;
+    for (auto& piece : piecesOf (paragraph))
     {
-        for (auto& line : lines)
-            if (widthOf (font, line) > width)
-                return false;
-        return true;
-    }
-    lines.clear();
-    for (auto& paragraph : juce::StringArray::fromLines (text))
-    {
-        juce::String line;
-        for (auto& piece : piecesOf (paragraph))
+        if (widthOf (font, line + piece) <= width)
         {
-            if (widthOf (font, line + piece) <= width)
-            {
-                line += piece;
-                continue;
-            }
-            if (line.trim().isNotEmpty())
-                lines.add (line.trimEnd());
-            line = piece.trimStart();
-            if (widthOf (font, line) > width)
-                return false;
+            line += piece;
+            continue;
         }
-        lines.add (line.trimEnd());
+        if (line.trim().isNotEmpty())
+            lines.add (line.trimEnd());
+        line = piece.trimStart();
+        if (widthOf (font, line) <= width)
+            continue;
+        // A word longer than the line: as many of its characters on each line as it holds.
+        juce::String part;
+        for (auto& cluster : clustersOf (line))
+        {
+            if (part.isNotEmpty() && widthOf (font, part + cluster) > width)
+            {
+                lines.add (part);
+                part.clear();
+            }
+            part += cluster;
+        }
+        line = part;
     }
-    return true;
+    lines.add (line.trimEnd());
+}
+
+/** `line` shortened from its end, whole characters at a time, until it with the ellipsis after
+    it is no wider than `width`. */
+juce::String withEllipsis (const juce::String& line, const juce::Font& font, float width)
+{
+    auto clusters = clustersOf (line.trimEnd());
+    while (! clusters.isEmpty() && widthOf (font, clusters.joinIntoString ({}).trimEnd() + ellipsis) > width)
+        clusters.remove (clusters.size() - 1);
+    return clusters.joinIntoString ({}).trimEnd() + ellipsis;
 }
 
 int linesHeld (float height, float lineHeight, float gapShare)
@@ -86,39 +131,34 @@ int linesHeld (float height, float lineHeight, float gapShare)
     // n lines take n heights and n - 1 gaps.
     return juce::jmax (1, (int) std::floor ((height + lineHeight * gapShare) / (lineHeight * (1.0f + gapShare)) + 0.05f));
 }
+
+const juce::Identifier namesProperty ("textfitShowsNames");
 } // namespace
 
 Layout fit (const juce::String& text, const juce::Font& font, float width, float height)
 {
-    const float own = font.getHeight();
-    const float floor = juce::jmin (own, juce::jmax (own * floorShare, floorHeight));
     // A hair of slack, so that a text measured exactly as wide as its box counts as fitting.
     const float room = width + 0.01f;
+    const float h = font.getHeight();
 
     Layout layout;
-    for (float h = own;; h = juce::jmax (floor, h - 0.25f))
-    {
-        layout.font = font.withHeight (h);
-        if (wrap (text, layout.font, room, layout.lines))
-            for (const float gap : { lineGapShare, 0.0f })
-                if (layout.lines.size() <= linesHeld (height, h, gap))
-                {
-                    layout.lineGap = layout.lines.size() > 1 ? gap : 0.0f;
-                    return layout;
-                }
-        if (h <= floor)
-            break;
-    }
+    layout.font = font;
+    for (auto& paragraph : juce::StringArray::fromLines (text))
+        wrapParagraph (paragraph, font, room, layout.lines);
 
-    // Nothing fits: the text at the floor on as few lines as its own breaks give, narrowed so
-    // that it stays inside the box rather than running into its neighbours.
+    for (const float gap : { lineGapShare, 0.0f })
+        if (layout.lines.size() <= linesHeld (height, h, gap))
+        {
+            layout.lineGap = layout.lines.size() > 1 ? gap : 0.0f;
+            return layout;
+        }
+
+    // More lines than the box holds: the ones it holds, the last one marked as cut.
+    const int held = linesHeld (height, h, 0.0f);
+    layout.lines.removeRange (held, layout.lines.size() - held);
+    layout.lines.set (held - 1, withEllipsis (layout.lines[held - 1], font, room));
     layout.fits = false;
-    layout.lines = juce::StringArray::fromLines (text);
-    float widest = 0.0f;
-    for (auto& line : layout.lines)
-        widest = juce::jmax (widest, widthOf (layout.font, line));
-    if (widest > width && width > 0.0f)
-        layout.font = layout.font.withHorizontalScale (layout.font.getHorizontalScale() * width / widest);
+    layout.cut = true;
     return layout;
 }
 
@@ -146,13 +186,40 @@ void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area,
 
 juce::Rectangle<int> labelTextArea (juce::Label& label)
 {
-    return label.getLookAndFeel().getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const auto bounds = label.getLocalBounds();
+    const auto padded = label.getLookAndFeel().getLabelBorderSize (label).subtractedFrom (bounds);
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    if (fit (label.getText(), font, (float) padded.getWidth(), (float) padded.getHeight()).fits)
+        return padded;
+
+    // The border beside the text is padding: a text too wide for the padded area takes it
+    // before it is cut, first on the side the text grows towards (a left-aligned text keeps its
+    // left edge), then on both.
+    const auto just = label.getJustificationType();
+    auto wider = padded;
+    if (! just.testFlags (juce::Justification::right))
+        wider.setRight (bounds.getRight());
+    if (! just.testFlags (juce::Justification::left))
+        wider.setLeft (bounds.getX());
+    if (fit (label.getText(), font, (float) wider.getWidth(), (float) wider.getHeight()).fits)
+        return wider;
+    return wider.withLeft (bounds.getX()).withRight (bounds.getRight());
 }
 
 Layout fitLabel (juce::Label& label)
 {
     const auto area = labelTextArea (label).toFloat();
     return fit (label.getText(), label.getLookAndFeel().getLabelFont (label), area.getWidth(), area.getHeight());
+}
+
+void markAsName (juce::Label& label)
+{
+    label.getProperties().set (namesProperty, true);
+}
+
+bool isName (const juce::Label& label)
+{
+    return (bool) label.getProperties().getWithDefault (namesProperty, false);
 }
 
 void drawLabel (juce::Graphics& g, juce::Label& label)

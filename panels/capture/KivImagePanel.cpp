@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include "widgets/TextFit.h"
 
 namespace
 {
@@ -73,6 +74,7 @@ KivImagePanel::KivImagePanel (device::CaptureSlotAccess& slots)
     {
         slotLabelsOwned[(size_t) i] = makeLabel ({}, TRANS ("----"), juce::Justification::centredLeft, Kiv_Label_UnChoose_Colour);
         slotLabelsOwned[(size_t) i]->setBounds (i < 5 ? 300 : 500, 310 + 30 * (i % 5), 180, 20);
+        textfit::markAsName (*slotLabelsOwned[(size_t) i]);
     }
     importButton = std::make_unique<KivButtonLanguage> (juce::String());
     addAndMakeVisible (*importButton);

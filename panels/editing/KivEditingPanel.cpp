@@ -18,6 +18,7 @@
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
+#include "widgets/TextFit.h"
 
 using namespace editing;
 using namespace editing::detail;
@@ -106,6 +107,8 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     irLabel->setText ("IR", juce::dontSendNotification);
     volLabel->setText ("VOL", juce::dontSendNotification);
     irNameLabel->setFont (fontBold.withHeight (22.0f));
+    textfit::markAsName (*presetNameLabel);
+    textfit::markAsName (*irNameLabel);
 
     pageShade->setVisible (false);
     pageShade->setImage (picture (panelart::shade), juce::RectanglePlacement::stretchToFit);

@@ -112,7 +112,8 @@ void KivSerialAndParallelPanelOstraFamily::mouseUp (const juce::MouseEvent& e)
 
 void KivSerialAndParallelPanelOstraFamily::handleNotification (int id, void*, int)
 {
-    if (id == NOTIFY_CURRENT_PRESET_LOADED)
+    // A language switch while the box is open gives the note its new text and face.
+    if (id == NOTIFY_CURRENT_PRESET_LOADED || id == NOTIFY_LANGUAGE_REFRESH)
         refresh();
 }
 
@@ -185,8 +186,7 @@ void KivSerialAndParallelPanelOstraFamily::refresh()
     parallelButton.setImage (own ? parallelSelectedImage : parallelNormalImage, juce::RectanglePlacement::stretchToFit);
     // The two keys hold crossed texts in every translation: "Serial Note" explains the split.
     const char* key = own ? "Serial Note" : "Parallel Note";
-    if (services.languageType() != 1)
-        noteLabel.setFont (fontPlainSY.withHeight (juce::jlimit (0.1f, 10000.0f, noteLabel.getFont().getHeight())));
+    noteLabel.setFont ((services.languageType() != 1 ? fontPlainSY : fontPlain).withHeight (juce::jlimit (0.1f, 10000.0f, noteLabel.getFont().getHeight())));
     noteLabel.setText (juce::translate (key), juce::dontSendNotification);
 }
 

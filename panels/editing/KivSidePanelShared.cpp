@@ -9,6 +9,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "widgets/WidgetServices.h"
+#include "widgets/TextFit.h"
 
 using namespace editing;
 
@@ -30,6 +31,7 @@ KivSidePanelCellShared::KivSidePanelCellShared (device::SideListSource& s) : sou
     indexLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    textfit::markAsName (nameLabel);
     setInterceptsMouseClicks (false, false);
     setSize (254, 28);
 }

@@ -8,6 +8,7 @@
 #include "link/NotificationId.h"
 #include "device/IRDevice.h"
 #include "widgets/WidgetServices.h"
+#include "widgets/TextFit.h"
 
 using namespace irpanel;
 
@@ -34,6 +35,7 @@ KivCustomCabinetPasteToPanel::KivCustomCabinetPasteToPanel (const IRPanelTraits&
                             juce::Justification::centredLeft, plain);
         l->setBounds (layout.columnX[(size_t) (i / layout.rowsPerColumn)], layout.firstRowY + layout.rowPitch * (i % layout.rowsPerColumn), 140, 18);
         l->setInterceptsMouseClicks (false, false);
+        textfit::markAsName (*l);
         addAndMakeVisible (l.get());
         presetLabels.push_back (std::move (l));
     }

@@ -9,6 +9,7 @@
 #include "link/NotificationId.h"
 
 #include <set>
+#include "widgets/TextFit.h"
 
 namespace presetpanels
 {
@@ -26,6 +27,7 @@ void styleRow (juce::Label& row)
     row.setEditable (false, false, false);
     row.setInterceptsMouseClicks (false, false);
     row.setFont (fontPlain.withHeight (14.0f));
+    textfit::markAsName (row);
     row.setColour (juce::Label::textColourId, juce::Colour (rowColour));
 }
 

@@ -6,6 +6,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
+#include "widgets/TextFit.h"
 
 using namespace settingslogic;
 
@@ -65,8 +66,6 @@ KivPedalSettingPanelOstraFamily::KivPedalSettingPanelOstraFamily (const OstraSet
         l->setEditable (false, false, false);
         l->setColour (juce::Label::textColourId, normalColour);
         l->setFont (juce::Font (16.0f));
-        // Long model names ("BLOOM TRACKER") are narrowed to fit the 86-px cell, not cut.
-        l->setMinimumHorizontalScale (0.5f);
         l->setBounds (b);
         if (clickable)
             l->setInterceptsMouseClicks (false, false);
@@ -75,10 +74,13 @@ KivPedalSettingPanelOstraFamily::KivPedalSettingPanelOstraFamily (const OstraSet
     };
     auto* p1Module = cell ({ 664, 16, 86, 26 }, "----", true);
     model1Cell.reset (cell ({ 768, 16, 86, 26 }, "----", false));
+    // Long model names ("BLOOM TRACKER") keep the cells' size and are cut with an ellipsis.
+    textfit::markAsName (*model1Cell);
     owned.removeObject (model1Cell.get(), false);
     auto* p1Param = cell ({ 872, 16, 86, 26 }, "----", true);
     auto* p2Module = cell ({ 664, 56, 86, 26 }, "----", true);
     model2Cell.reset (cell ({ 768, 56, 86, 26 }, "----", false));
+    textfit::markAsName (*model2Cell);
     owned.removeObject (model2Cell.get(), false);
     auto* p2Param = cell ({ 872, 56, 86, 26 }, "----", true);
     auto* tip = cell ({ 664, 96, 86, 26 }, "T:----", true);

@@ -1,8 +1,9 @@
 // Every label of every panel in every language, with the program's documents, pictures and
 // translations: drawn in a face that has the glyphs of its text, laid out in its box without
-// being cut or running out of it, clear of the words beside it and, on a panel with a card, on
-// the card. Each language is checked on panels built in it and on the same
-// panels after a switch to the next language at run time.
+// being cut or running out of it (a name may be cut, with its ellipsis), never drawn smaller
+// than its font or than its neighbours in its grid column or panel row, clear of the words
+// beside it and, on a panel with a card, on the card. Each language is checked on panels built
+// in it and on the same panels after a switch to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
@@ -10,11 +11,14 @@
 #include "catalogue/DeviceId.h"
 #include "catalogue/SharedFonts.h"
 #include "panels/PanelFamilies.h"
+#include "panels/editing/KivEditingPanel.h"
+#include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
 #include "panels/presets/PresetPanels.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/OstraSettingsRow.h"
 #include "widgets/TextFit.h"
 #include "widgets/WidgetServices.h"
+
 
 using namespace lumen::test;
 
@@ -85,8 +89,13 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
                 faults.add (what + ": " + face->getName() + " " + face->getStyle() + " has no glyph U+" + juce::String::toHexString ((int) ch));
                 break;
             }
-        if (text.isNotEmpty() && ! textfit::fitLabel (*label).fits)
+        // The program's own texts fit their boxes; a name may be cut, visibly.
+        const auto layout = textfit::fitLabel (*label);
+        if (text.isNotEmpty() && ! layout.fits && ! (textfit::isName (*label) && layout.cut))
             faults.add (what + ": does not fit " + textfit::labelTextArea (*label).toString() + " at "
+                        + juce::String (font.getHeight()) + ", needs " + juce::String (font.getStringWidthFloat (text), 1));
+        if (text.isNotEmpty() && layout.font.getHeight() < font.getHeight())
+            faults.add (what + ": drawn at " + juce::String (layout.font.getHeight()) + ", smaller than its font's "
                         + juce::String (font.getHeight()));
     }
     // A toggle's or a text button's word is drawn in the default face.
@@ -104,6 +113,31 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
                 break;
             }
     }
+    // Labels of one grid column or one panel row keep one size: two labels of one parent that
+    // stand in one column (one left edge) or one row (one top), with boxes of one height and
+    // text of one face, are drawn at one height.
+    struct Shown { juce::Label* label; juce::String face; float drawn; };
+    std::vector<Shown> shown;
+    for (auto* child : c.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().isNotEmpty() && shownWithin (*label, root))
+        {
+            const auto font = label->getLookAndFeel().getLabelFont (*label);
+            auto face = lumen::fonts::typefaceForFont (font);
+            if (face == nullptr)
+                face = font.getTypefacePtr();
+            shown.push_back ({ label, face->getName() + " " + face->getStyle(), textfit::fitLabel (*label).font.getHeight() });
+        }
+    for (auto& a : shown)
+        for (auto& b : shown)
+            if (a.drawn < b.drawn && a.face == b.face && a.label->getHeight() == b.label->getHeight()
+                && (a.label->getX() == b.label->getX() || a.label->getY() == b.label->getY()))
+            {
+                faults.add (where + " label \"" + a.label->getText().replace ("\n", "|") + "\" (" + a.label->getName() + ") drawn at "
+                            + juce::String (a.drawn) + ", smaller than its neighbour \"" + b.label->getText().replace ("\n", "|")
+                            + "\" at " + juce::String (b.drawn));
+                break;
+            }
+
     // Two words side by side must not run into each other.
     std::vector<std::pair<juce::Label*, juce::Rectangle<float>>> words;
     for (auto* child : c.getChildren())
@@ -144,11 +178,13 @@ void switchLanguage (int type)
 
 const char* const languageNames[] = { "", "English", "Simplified Chinese", "Traditional Chinese", "French", "German",
                                       "Italian", "Korean", "Spanish", "Thai", "Russian" };
-/** Opens every panel the model has (its toolbar panels, the save dialog and, with `withEditing`,
-    its editing panel and side list) in each language and again after a switch to the next one,
-    and reports every label fault. */
-void checkEveryLanguage (const char* model, int deviceId, juce::Component& holder, bool withEditing)
+/** Opens every panel the model has (its toolbar panels, the save dialog and, with `editing`,
+    its editing panel, side list and, where the chain has routing pairs, the routing box with
+    each of its two notes) in each language and again after a switch to the next one, and
+    reports every label fault. */
+void checkEveryLanguage (const char* model, int deviceId, juce::Component& holder, const EditingPanelTraits* editing)
 {
+    const bool withEditing = editing != nullptr;
     using shell::ToolbarPanel;
     struct Open { juce::String name; std::unique_ptr<juce::Component> panel; juce::Rectangle<int> card {}; };
     auto openAll = [&]
@@ -167,6 +203,9 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
         {
             open.push_back ({ "editing", shell::PanelFactory::createEditingPanel (deviceId) });
             open.push_back ({ "side list", shell::PanelFactory::createSidePanel (deviceId) });
+            if (editing->reordersChain)
+                open.push_back ({ "routing box", std::make_unique<KivSerialAndParallelPanelOstraFamily> (
+                                                     *editing, true, dynamic_cast<KivEditingPanel*> (open[open.size() - 2].panel.get())) });
         }
         open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
         if (auto* row = ostraSettingsRows::forDevice (deviceId))
@@ -189,6 +228,13 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
         for (auto& o : open)
             if (o.panel != nullptr)
             {
+                // The routing box shows one of two notes by the pair's routing: both are checked.
+                if (auto* box = dynamic_cast<KivSerialAndParallelPanelOstraFamily*> (o.panel.get()))
+                    for (auto* key : { "Serial Note", "Parallel Note" })
+                    {
+                        box->noteLabel.setText (juce::translate (key), juce::dontSendNotification);
+                        findFaults (*box, *box, o.name + " (" + key + ")", faults);
+                    }
                 findFaults (*o.panel, *o.panel, o.name, faults);
                 if (! o.card.isEmpty())
                     findWordsOffTheCard (*o.panel, *o.panel, o.card, o.name, faults);
@@ -254,7 +300,7 @@ TEST_P (LanguageLayout, EveryLabelHasItsGlyphsAndFitsItsBoxInEveryLanguage)
     connectWidgetServices();
     registerPanelFamilies();
     getPanelServices().languageType = [] { return (int) LanguageManager::GetInstancePtr()->getType(); };
-    checkEveryLanguage (GetParam().name, env.traits.deviceId, env.magnifier, true);
+    checkEveryLanguage (GetParam().name, env.traits.deviceId, env.magnifier, &GetParam().row());
     shell::PanelFactory::reset();
     getWidgetServices().reset();
 }
@@ -269,7 +315,7 @@ TEST (LanguageLayoutBorel, EveryLabelOfBorelsOverlaysHasItsGlyphsAndFitsItsBoxIn
     registerPanelFamilies();
     juce::Component holder;
     holder.setSize (980, 768);
-    checkEveryLanguage ("Borel", DEVICE_ID_BOREL, holder, false);
+    checkEveryLanguage ("Borel", DEVICE_ID_BOREL, holder, nullptr);
     shell::PanelFactory::reset();
     getWidgetServices().reset();
     juce::ConfigLoader::setApplicationDataRoot ({});

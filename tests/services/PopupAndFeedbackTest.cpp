@@ -131,8 +131,11 @@ TEST_F (ServicesTest, HintCardGeometryAt980By768)
     EXPECT_EQ (hint->getBounds(), juce::Rectangle<int> (0, 0, 980, 768));
     EXPECT_EQ (hint->getCardBounds(), juce::Rectangle<int> (315, 217, 350, 180));
     EXPECT_EQ (hint->getCardArea().getBounds(), juce::Rectangle<int> (315, 217, 350, 180));
-    EXPECT_EQ (hint->getTextLabel().getBounds(), juce::Rectangle<int> (340, 244, 300, 50));
+    // The text box takes the card's room above the icon (around the band 340, 244, 300, 50), so
+    // that four lines of a message keep the hint's size.
+    EXPECT_EQ (hint->getTextLabel().getBounds(), juce::Rectangle<int> (340, 223, 300, 84));
     EXPECT_EQ (hint->getIcon().getBounds(), juce::Rectangle<int> (459, 308, 62, 45));
+    EXPECT_LT (hint->getTextLabel().getBottom(), hint->getIcon().getY());
     EXPECT_EQ (window.magnifier.getChildren().getLast(), hint);
     EXPECT_EQ (hint->getTextLabel().getText(), "Preset Saved Successfully!");
     EXPECT_FLOAT_EQ (hint->getTextLabel().getFont().getHeight(), 20.0f);
@@ -186,8 +189,8 @@ TEST_F (ServicesTest, HintTextsFollowTheirTables)
 }
 
 // Every hint, success or error, in every language: drawn in a face that has its letters, and set
-// into the card's text box without being cut (a text too long for two lines at the smallest size,
-// or a word longer than the box, does not fit).
+// into the card's text box at the hint's size without being cut (a text that needs more lines
+// than the box holds does not fit).
 TEST_F (ServicesTest, EveryHintHasItsLettersAndFitsItsCardInEveryLanguage)
 {
     const char* files[] = { "lang_en.txt", "lang_chs.txt", "lang_cht.txt", "lang_french.txt", "lang_german.txt",

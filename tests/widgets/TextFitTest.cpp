@@ -50,3 +50,97 @@ TEST (TextFit, LinesStandApartWhereTheBoxHasRoom)
     ASSERT_GT (secondLineTop (tight), 0);
     EXPECT_NEAR (secondLineTop (spaced) - secondLineTop (tight), 20.0f * textfit::lineGapShare, 1.0f);
 }
+
+// A text keeps its font whatever its box: it takes the lines the box holds, and what does not fit
+// is cut, the last shown line ending in the ellipsis and no wider than the box.
+TEST (TextFit, KeepsItsFontWrapsWhereTheBoxHoldsLinesAndElseCutsVisibly)
+{
+    const auto font = fontPlain.withHeight (18.0f);
+    const float w = font.getStringWidthFloat ("Parallel setup. Split");   // a box of about three words
+    const juce::String note ("Parallel setup. Split your signal into 2 or 3 paths.\nThis can increase the clarity of your signal.");
+    struct Case { const char* what; juce::String text; float width, height; int lines; bool cut; };
+    const Case cases[] = {
+        { "fits on one line", "Save", 100.0f, 18.0f, 1, false },
+        { "one line box, too long", "Speichern unter", 60.0f, 18.0f, 1, true },
+        { "own line breaks wrap within the box", note, w, 10 * 18.0f, 6, false },
+        { "more lines than the box holds", note, w, 3 * 18.0f, 3, true },
+        { "a word longer than the line breaks between its letters", "Aufnahmepegelregler", font.getStringWidthFloat ("Aufnahme"), 60.0f, 3, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto layout = textfit::fit (c.text, font, c.width, c.height);
+        EXPECT_FLOAT_EQ (layout.font.getHeight(), 18.0f);
+        EXPECT_FLOAT_EQ (layout.font.getHorizontalScale(), 1.0f);
+        EXPECT_EQ (layout.lines.size(), c.lines) << layout.lines.joinIntoString ("|");
+        EXPECT_EQ (layout.cut, c.cut);
+        EXPECT_EQ (layout.fits, ! c.cut);
+        EXPECT_EQ (layout.lines[layout.lines.size() - 1].endsWith (textfit::ellipsis), c.cut);
+        EXPECT_LE (layout.height(), juce::jmax (c.height, 18.0f));
+        for (auto& line : layout.lines)
+            EXPECT_LE (font.getStringWidthFloat (line), c.width + 0.01f) << line;
+        // Nothing is lost but what the ellipsis stands for: the shown words are the text's own, in order.
+        auto shown = layout.lines.joinIntoString ("").removeCharacters (" \n").upToFirstOccurrenceOf (textfit::ellipsis, false, false);
+        EXPECT_TRUE (c.text.removeCharacters (" \n").startsWith (shown)) << shown;
+    }
+}
+
+// Thai vowel and tone marks sit on the letter before them, and a leading vowel belongs to the
+// letter after it: no line is broken or cut between them.
+TEST (TextFit, NeverPartsAThaiLetterFromItsMarks)
+{
+    const auto font = fontPlainSY_Thai.withHeight (18.0f);
+    const juce::String word = juce::CharPointer_UTF8 ("\xe0\xb9\x80\xe0\xb8\xaa\xe0\xb8\xb5\xe0\xb8\xa2\xe0\xb8\x87\xe0\xb9\x81\xe0\xb8\xab\xe0\xb9\x89\xe0\xb8\x87");   // "เสียงแห้ง"
+    auto startsCleanly = [] (const juce::String& line)
+    {
+        const auto c = line[0];
+        return ! (c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E));
+    };
+    auto endsCleanly = [] (const juce::String& line)
+    {
+        const auto c = line.trimCharactersAtEnd (textfit::ellipsis).getLastCharacter();
+        return ! (c >= 0x0E40 && c <= 0x0E44);
+    };
+    for (float width = 10.0f; width < font.getStringWidthFloat (word); width += 3.0f)
+        for (const float height : { 18.0f, 200.0f })
+        {
+            const auto layout = textfit::fit (word, font, width, height);
+            for (auto& line : layout.lines)
+            {
+                EXPECT_TRUE (startsCleanly (line)) << width << " " << height;
+                EXPECT_TRUE (endsCleanly (line)) << width << " " << height;
+            }
+        }
+}
+
+// A label's border is padding: a text too wide for the padded area takes the border on the side it
+// grows towards (a left-aligned text keeps its left edge), then on both, before it is cut.
+TEST (TextFit, ALabelsTextTakesItsBorderBeforeItIsCut)
+{
+    juce::Label label;
+    label.setFont (fontPlain.withHeight (16.0f));
+    label.setBorderSize ({ 1, 5, 1, 5 });
+    const float textWidth = label.getFont().getStringWidthFloat ("Input 1/2 - Output 1/2");
+    struct Case { const char* what; juce::Justification just; int width; int left, right; bool fits; };
+    const int snug = (int) std::ceil (textWidth) + 5;   // fits with one side's border
+    const Case cases[] = {
+        { "fits padded", juce::Justification::centredLeft, snug + 10, 5, snug + 5, true },
+        { "left-aligned grows right", juce::Justification::centredLeft, snug, 5, snug, true },
+        { "right-aligned grows left", juce::Justification::centredRight, snug, 0, snug - 5, true },
+        { "centred takes both", juce::Justification::centred, snug, 0, snug, true },
+        { "left-aligned, wider than one side", juce::Justification::centredLeft, snug - 3, 0, snug - 3, true },
+        { "wider than the label", juce::Justification::centredLeft, snug - 12, 0, snug - 12, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        label.setJustificationType (c.just);
+        label.setText ("Input 1/2 - Output 1/2", juce::dontSendNotification);
+        label.setSize (c.width, 20);
+        const auto area = textfit::labelTextArea (label);
+        EXPECT_EQ (area.getX(), c.left);
+        EXPECT_EQ (area.getRight(), c.right);
+        EXPECT_EQ (textfit::fitLabel (label).fits, c.fits);
+        EXPECT_FLOAT_EQ (textfit::fitLabel (label).font.getHeight(), 16.0f);
+    }
+}
