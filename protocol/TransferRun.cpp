@@ -1,6 +1,7 @@
 #include "protocol/TransferRun.h"
 
 #include "protocol/BusPost.h"
+#include "protocol/RequestHold.h"
 #include "link/DeviceTime.h"
 #include "link/KivMidi.h"
 
@@ -61,7 +62,17 @@ void TransferRuns::portsClosed()
             run->portsClosed();
 }
 
-void TransferRuns::later (std::function<void()> fn) { buspost::later (whileAlive (std::move (fn))); }
+void TransferRuns::later (std::function<void()> fn)
+{
+    // A step handed over from an answer or a failure keeps the holds of the request that led to
+    // it, and so does every request it queues.
+    if (auto hold = RequestHold::current())
+        fn = [hold = std::move (hold), fn = std::move (fn)] {
+            const RequestHold keep (hold);
+            fn();
+        };
+    buspost::later (whileAlive (std::move (fn)));
+}
 
 void TransferRuns::afterDelay (int ms, std::function<void()> fn)
 {

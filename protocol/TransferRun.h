@@ -44,7 +44,8 @@ protected:
     bool end();
 
     /** Runs `fn` on the message thread after everything handed over before it, unless the
-        protocol object is gone by then; the run is kept until then. Any thread. */
+        protocol object is gone by then; the run is kept until then, and the holds open on the
+        calling thread too (TransferRuns::later). Any thread. */
     void later (std::function<void()> fn);
     /** Runs `fn` on the message thread after `ms` of device time (at KivDeviceTime's scale),
         unless the protocol object is gone by then; the run is kept until then. Any thread. */
@@ -109,7 +110,8 @@ public:
     void portsClosed();
 
     /** `fn` on the message thread after everything handed over before it (FIFO), unless the
-        owner is gone by then. */
+        owner is gone by then; with the holds open on the calling thread (RequestHold) open
+        again while it runs, so that what it queues keeps them. */
     void later (std::function<void()> fn);
     /** `fn` on the message thread after `ms` of device time (at KivDeviceTime's scale), unless
         the owner is gone by then. */

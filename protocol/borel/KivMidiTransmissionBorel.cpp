@@ -3,7 +3,6 @@
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/DeviceTime.h"
 #include "link/NotificationId.h"
@@ -108,11 +107,8 @@ void KivMidiTransmissionBorel::submitOnce (const Bytes& bytes, Check check, std:
 {
     // The unanswered end runs on the message thread with the holds the request kept.
     Failed failed = [this, unanswered = std::move (unanswered)] (const SendData&) {
-        later ([unanswered, hold = RequestHold::current()] {
-            const RequestHold keep (hold);
-            if (unanswered)
-                unanswered();
-        });
+        if (unanswered)
+            later (unanswered);
     };
     submitOnce (bytes, check, {}, std::move (failed));
 }

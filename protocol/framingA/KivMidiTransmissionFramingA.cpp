@@ -6,7 +6,6 @@
 #include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
@@ -72,11 +71,8 @@ void KivMidiTransmissionFramingA::submit (const SysexBytes& bytes, Check check, 
         request->check = std::move (bound);
         request->completion = std::move (completion);
         request->failed = [this, unanswered = std::move (sendOnce.unanswered)] (const SendData&) {
-            later ([unanswered, hold = RequestHold::current()] {
-                const RequestHold keep (hold);
-                if (unanswered)
-                    unanswered();
-            });
+            if (unanswered)
+                later (unanswered);
         };
         request->waitMs = requestWaitMs;
         request->sendOnce = true;

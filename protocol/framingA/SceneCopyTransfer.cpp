@@ -7,7 +7,6 @@
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 
 #include <algorithm>
@@ -75,13 +74,12 @@ void KivMidiTransmissionFramingA::SceneCopyTransfer::send (const std::vector<uin
     // for the next part's. Each goes out once. A refused or unanswered part, or a preset chosen
     // on the device meanwhile (the parts after it would land in that preset), drops the rest:
     // the device state and edit buffer are read again so that the program shows what the
-    // device holds. The operation's holds ride on those reads.
-    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, self, hold = RequestHold::current()] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
-        later ([this, hold, failure] {
+    // device holds. Those reads keep the holds of the part that failed.
+    juce::KIV_MIDI_IO::ScopedTransfer transfer ([this, self] (juce::KIV_MIDI_IO::Transfer::Failure failure) {
+        later ([this, failure] {
             if (hasEnded())
                 return;
             finish (false);
-            const RequestHold keep (hold);
             if (crossed())
                 proto.readBackCurrentPreset();
             else if (failure == juce::KIV_MIDI_IO::Transfer::Failure::notAnswered)

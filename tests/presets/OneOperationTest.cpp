@@ -99,6 +99,7 @@ public:
     void saveHoldsUntilItsReadsAreAnswered();
     void irReadBacksHoldTheirOperation();
     void backgroundIRReadHoldsNothing();
+    void presetImportHoldsUntilItsReadsAreAnswered();
 
 protected:
     lumen::test::TempFolder appData, files;
@@ -630,6 +631,46 @@ void OneOperation::backgroundIRReadHoldsNothing()
     EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), device->getState().presetIrs[(size_t) slot].samples);
 }
 
+void OneOperation::presetImportHoldsUntilItsReadsAreAnswered()
+{
+    // The reads that settle a preset import are queued on the message thread from its last
+    // answer (Borel: the current preset, which the device may or may not have reloaded) or from
+    // its failure (an IR the device never acknowledged: the slot's record and then its IR read
+    // back). The import runs until those are answered.
+    const auto s = device->getState();
+    int source = borel() ? 1 : slotWithIR (s.presetIrs, library().userPresetCount());
+    ASSERT_GE (source, 0);
+    const int target = (source + 1) % library().userPresetCount();
+    bool ready = false;
+    ASSERT_TRUE (library().prepareExport ({ source }, [&ready] (bool ok) { ready = ok; }));
+    ASSERT_TRUE (pumpUntil ([&ready] { return ready; }, 30000)) << device->dumpLog();
+    const auto file = files.dir.getChildFile (library().presetFileName (source));
+    const auto bytes = library().presetFileBytes (source);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE (settled());
+
+    const auto settleRead = borel() ? SimRequest::currentPresetRead : SimRequest::irSamplesRead;
+    if (! borel())
+        device->setFault (SimRequest::irSamplesWrite, SimFault::silence());
+    device->setFault (settleRead, SimFault::held (-1));
+    ASSERT_TRUE (library().importPresetFile (target, file));
+    ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();
+    EXPECT_TRUE (operations().busy()) << "ended before its settling read was answered";
+
+    device->clearFaults();
+    device->releaseHeldAnswers();
+    ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << device->dumpLog();
+    ASSERT_TRUE (settled()) << device->dumpLog();
+    const auto after = device->getState();
+    EXPECT_EQ (programStored (target), after.presets[(size_t) target]);
+    EXPECT_EQ (library().currentSlot(), after.currentPreset());
+    if (! borel() && after.presetIrs[(size_t) target].crc() != 0)
+    {
+        const auto cache = irs().presetIRCache (target);
+        EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), after.presetIrs[(size_t) target].samples);
+    }
+}
+
 const Fault faults[] = {
     { "ListChoiceWhileSaveAsWaits", true, &OneOperation::listChoiceWhileSaveAsWaits },
     { "SaveDuringAllPresetsImport", true, &OneOperation::saveDuringAllPresetsImport },
@@ -641,6 +682,7 @@ const Fault faults[] = {
     { "SaveHoldsUntilItsReadsAreAnswered", true, &OneOperation::saveHoldsUntilItsReadsAreAnswered },
     { "IRReadBacksHoldTheirOperation", false, &OneOperation::irReadBacksHoldTheirOperation },
     { "BackgroundIRReadHoldsNothing", false, &OneOperation::backgroundIRReadHoldsNothing },
+    { "PresetImportHoldsUntilItsReadsAreAnswered", true, &OneOperation::presetImportHoldsUntilItsReadsAreAnswered },
 };
 
 TEST_P (OneOperation, IsTheOnlyOneThatChangesTheDevice)
