@@ -272,9 +272,25 @@ struct QueuedRequests
     {
         if (check == nullptr)
             return {};
+        // Two pointers: the call fits in the function object itself, without an allocation of
+        // its own for every request.
+        const auto* c = storedCheck<Proto> (check);
         if (recording != nullptr)
-            return [once = recording, check] (const juce::MidiMessage& m, const SendData* head) { return (static_cast<Proto*> (once->boundTo)->*check) (m, head); };
-        return [proto, check] (const juce::MidiMessage& m, const SendData* head) { return (proto->*check) (m, head); };
+            return [once = recording, c] (const juce::MidiMessage& m, const SendData* head) { return (static_cast<Proto*> (once->boundTo)->*(*c)) (m, head); };
+        return [proto, c] (const juce::MidiMessage& m, const SendData* head) { return (proto->*(*c)) (m, head); };
+    }
+
+    /** The check, kept for the process at an address of its own (a member function pointer is
+        twice a pointer's size). */
+    template <typename Proto>
+    static const typename Proto::Check* storedCheck (typename Proto::Check check)
+    {
+        static std::vector<std::unique_ptr<typename Proto::Check>> checks;
+        for (const auto& kept : checks)
+            if (*kept == check)
+                return kept.get();
+        checks.push_back (std::make_unique<typename Proto::Check> (check));
+        return checks.back().get();
     }
 
     void add (const uint8_t* bytes, size_t n, SendData::Check check, SendData::Completion completion = {}, int key = keyFromBytes)
@@ -365,6 +381,7 @@ private:
         {
             items.reserve (1024);
             keys.reserve (1024);
+            own.reserve (256);
         }
         items.push_back (r);
         keys.push_back (key);
