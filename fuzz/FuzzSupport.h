@@ -216,11 +216,25 @@ struct RequestsMadeOnce
     void* boundTo = nullptr;   ///< the protocol object of the input under way
     size_t next = 0;           ///< the next kind an input queues
 
+    /** A kind made only by the inputs that may reach it (QueuedRequests::madeWhenReached): where
+        it stands in the queue and the keys of its requests, as the first input made it. */
+    struct Reached
+    {
+        bool known = false;
+        size_t start = 0;
+        std::vector<int> keys;
+    };
+    std::vector<Reached> reached;
+    size_t nextReached = 0;
+    /** The messages of the input under way (null: every kind is made). */
+    const std::vector<FuzzMessage>* input = nullptr;
+
     /** An input starts with `proto`. */
     void begin (void* proto)
     {
         boundTo = proto;
         next = 0;
+        nextReached = 0;
     }
 };
 
@@ -338,12 +352,62 @@ struct QueuedRequests
         ++once->next;
     }
 
+    /** Queues the requests `make` queues when a message of the input may reach one of them: one
+        offered to all whose key one of them takes, or one whose head index may name one of them
+        (a message's index falls by at most one for every message before it, as each removes at
+        most the request it is offered to). Else as many stand-ins that claim nothing keep the
+        places of the requests after them. The first input makes them, and learns their places
+        and keys. For a kind whose making changes nothing an unanswered request of it does not
+        (a transfer nothing else asks after): the input then goes as it would with it made.
+        The verifying mode (and the replaying test program) makes them always and stops the
+        process when one an input would not have made claims a message. */
+    template <typename Make>
+    void madeWhenReached (RequestsMadeOnce* once, Make&& make)
+    {
+        if (once == nullptr || once->input == nullptr)
+        {
+            make();
+            return;
+        }
+        if (once->reached.size() <= once->nextReached)
+            once->reached.emplace_back();
+        auto& kind = once->reached[once->nextReached++];
+        const size_t start = items.size();
+        const bool reachable = ! kind.known || start != kind.start || reaches (*once->input, kind);
+        if (! reachable && ! verifying)
+        {
+            static SendData standIn;   // no check: claims nothing
+            for (size_t i = 0; i < kind.keys.size() && items.size() < maxItems; ++i)
+                push (&standIn, kind.keys[i]);
+            return;
+        }
+        make();
+        if (! kind.known)
+        {
+            kind.known = true;
+            kind.start = start;
+            kind.keys.assign (keys.begin() + (std::ptrdiff_t) start, keys.end());
+        }
+        else if (! reachable)
+            unreached.insert (unreached.end(), items.begin() + (std::ptrdiff_t) start, items.end());
+    }
+
     /** Offers `m` to `head`: true when its check claimed it (answered and refused requests
         leave, as they leave the port object's queue). */
     bool offer (SendData* head, const juce::MidiMessage& m)
     {
         if (head->check == nullptr)
             return false;
+        if (! unreached.empty() && std::find (unreached.begin(), unreached.end(), head) != unreached.end())
+        {
+            const int r = head->check (m, head);
+            if (r != juce::SEND_CHECK_NOT_MINE)
+            {
+                std::fprintf (stderr, "fuzz harness: a request of a kind the input would not have made claimed a message\n");
+                std::abort();
+            }
+            return false;
+        }
         const auto& check = head->check;   // a check may queue further requests; the request stays where it is
         const int r = check (m, head);
         if (r == juce::SEND_CHECK_DONE || r == juce::SEND_CHECK_REFUSED)
@@ -358,7 +422,12 @@ struct QueuedRequests
     template <typename Proto>
     void feed (Proto& proto, const uint8_t* data, size_t size)
     {
-        for (auto& m : splitMessages (data, size))
+        feed (proto, splitMessages (data, size));
+    }
+    template <typename Proto>
+    void feed (Proto& proto, const std::vector<FuzzMessage>& messages)
+    {
+        for (auto& m : messages)
         {
             bool claimed = false;
             if (m.head == FuzzMessage::anyHead)
@@ -372,6 +441,28 @@ struct QueuedRequests
 
 private:
     RequestsMadeOnce* recording = nullptr;   // the kind being made once, while it is
+    std::vector<const SendData*> unreached;  // verifying: requests made that the input would not have made
+
+    /** Whether a message of `input` may reach a request of `kind`. */
+    bool reaches (const std::vector<FuzzMessage>& input, const RequestsMadeOnce::Reached& kind) const
+    {
+        for (size_t j = 0; j < input.size(); ++j)
+        {
+            const auto& m = input[j];
+            if (m.head == FuzzMessage::anyHead)
+            {
+                const int key = keyOf (m.message);
+                if (key == anyKey)
+                    return true;
+                for (int k : kind.keys)
+                    if (k == anyKey || k == key)
+                        return true;
+            }
+            else if (m.head != FuzzMessage::noHead && (size_t) m.head + j >= kind.start && (size_t) m.head < kind.start + kind.keys.size())
+                return true;
+        }
+        return false;
+    }
 
     static const bool verifying;
 

@@ -38,7 +38,9 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
         corpora's meaning: a message's head byte indexes this queue). With `once`, the kinds that
         depend on nothing an input changes are made by the first input only (see
         RequestsMadeOnce); every kind that starts a transfer or changes this object or the
-        mirror is queued by this object itself every time. */
+        mirror is queued by this object itself every time, but for the WAV export's and the
+        capture upload's chunk trains, which only the inputs that may answer one make (see
+        QueuedRequests::madeWhenReached): nothing else asks whether they run. */
     void queueEveryKind (RequestsMadeOnce* once = nullptr)
     {
         if (once != nullptr)
@@ -55,7 +57,7 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
         sendSavePreset (group.data(), 1);
         sendLoadPreset (group.data(), 2);
         queued.madeOnce (once, [this] { exportIR (0, false); });
-        exportIR (1, true);
+        queued.madeWhenReached (once, [this] { exportIR (1, true); });
         std::array<float, irSampleCount> block {};
         block[0] = 1.0f;
         std::array<int16_t, irCurvePoints> curve {};
@@ -72,8 +74,10 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
         {
             std::array<uint8_t, 128> info {};
             setBlackBoxInfo (0, 0, info.data());
-            std::vector<float> filter (1024, 0.0f);
-            loadBlackBox (0, 0, 1, filter.data(), filter.data());
+            queued.madeWhenReached (once, [this] {
+                std::vector<float> filter (1024, 0.0f);
+                loadBlackBox (0, 0, 1, filter.data(), filter.data());
+            });
             deleteBlackBox (0, 1);
             resetAllBlackBoxName();
         }
