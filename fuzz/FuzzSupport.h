@@ -24,6 +24,15 @@
 /** What every fuzz harness shares: JUCE started once on the fuzzing thread (which becomes the
     message thread), a scratch folder of the process's own, the application-data root inside it,
     and the splitting of an input into MIDI messages. */
+/** The harness's own bookkeeping (splitting an input, walking the queue) is not the code under
+    test: its branches would count as coverage the fuzzer steers by, and cost a trace call each
+    (a queue of a thousand requests is walked for every message). */
+#if defined(__clang__)
+ #define LUMEN_FUZZ_UNTRACED __attribute__ ((no_sanitize ("coverage")))
+#else
+ #define LUMEN_FUZZ_UNTRACED
+#endif
+
 namespace lumen::fuzz
 {
 /** The framework's initialiser, held for the life of the process by a global the leak checker
@@ -161,7 +170,7 @@ struct FuzzMessage
 /** Splits an input into messages: pieces end at 0xF7. A piece's first byte picks the head, the
     rest is the message: a control change (B0..BF and two bytes), a program change (C0..CF and
     one byte) or else a system-exclusive message (F0 added when missing, F7 appended). */
-inline std::vector<FuzzMessage> splitMessages (const uint8_t* data, size_t size, size_t maxMessages = 512)
+LUMEN_FUZZ_UNTRACED inline std::vector<FuzzMessage> splitMessages (const uint8_t* data, size_t size, size_t maxMessages = 512)
 {
     std::vector<FuzzMessage> out;
     size_t i = 0;
@@ -444,7 +453,7 @@ private:
     std::vector<const SendData*> unreached;  // verifying: requests made that the input would not have made
 
     /** Whether a message of `input` may reach a request of `kind`. */
-    bool reaches (const std::vector<FuzzMessage>& input, const RequestsMadeOnce::Reached& kind) const
+    LUMEN_FUZZ_UNTRACED bool reaches (const std::vector<FuzzMessage>& input, const RequestsMadeOnce::Reached& kind) const
     {
         for (size_t j = 0; j < input.size(); ++j)
         {
@@ -478,7 +487,7 @@ private:
         keys.push_back (key);
     }
 
-    void remove (SendData* r)
+    LUMEN_FUZZ_UNTRACED void remove (SendData* r)
     {
         if (auto it = std::find (items.begin(), items.end(), r); it != items.end())
         {
@@ -494,7 +503,7 @@ private:
     }
 
     /** The key of the requests a message offered to all may answer; anyKey: every request. */
-    int keyOf (const juce::MidiMessage& m) const
+    LUMEN_FUZZ_UNTRACED int keyOf (const juce::MidiMessage& m) const
     {
         const int n = m.getRawDataSize();
         if (keyedByLength)
@@ -505,7 +514,7 @@ private:
         return m.getRawData()[answerKeyByte];
     }
 
-    bool offerInTurn (const juce::MidiMessage& m)
+    LUMEN_FUZZ_UNTRACED bool offerInTurn (const juce::MidiMessage& m)
     {
         const int key = keyOf (m);
         // Indexed, as a check may queue requests meanwhile.
