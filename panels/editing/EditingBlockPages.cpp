@@ -1,6 +1,7 @@
 #include "KivEditingPanel.h"
 #include "catalogue/DeviceId.h"
 #include "PanelPictures.h"
+#include "PilotLamp.h"
 #include "panels/common/PanelServices.h"
 
 #include "app/CommonCode.h"
@@ -93,9 +94,11 @@ void KivEditingPanel::showElement (int module, const juce::String& modelName)
         if (element != nullptr)
             buildElement (*element, module, ampPage, page->getPosition(), binding, stop);
         if (stop)
-            return;
+            break;
     }
-    scheduleElementEnabled();
+    followBlockSwitch (ampPage ? ampPageControls : blockPageControls);
+    if (! stop)
+        scheduleElementEnabled();
 }
 
 PageBinding KivEditingPanel::pageBindingFramingA (int module)

@@ -1,5 +1,6 @@
 #include "PageBuilder.h"
 #include "ChainLogic.h"
+#include "PilotLamp.h"
 #include "panels/common/PanelServices.h"
 
 #include "widgets/KivHarmonyLEDComponent.h"
@@ -47,6 +48,13 @@ std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e
         {
             if (! im1.isValid())
                 return nullptr;
+            // A second picture makes it a pilot lamp, lit or dark with the page's block switch.
+            if (im2.isValid())
+            {
+                auto lamp = std::make_unique<PilotLamp> (im1, im2);
+                lamp->setBounds (bounds);
+                return lamp;
+            }
             auto w = std::make_unique<KivImage>();
             w->setImage (im1);
             w->setBounds (bounds);

@@ -58,8 +58,9 @@ struct PageBinding
 
 /** The control of page element `e` on a page whose top-left corner is `origin` (panel
     coordinates), bound as `binding` says; null for an element of another kind or one whose
-    pictures are missing. Handles the element kinds every editing panel has: picture, knob,
-    fader, image button, picture-list button, switch and toggle, LED display. */
+    pictures are missing. Handles the element kinds every editing panel has: picture (a pilot
+    lamp when it has a second picture, see PilotLamp), knob, fader, image button, picture-list
+    button, switch and toggle, LED display. */
 std::unique_ptr<juce::Component> buildPageControl (const ElementDisplayConfig& e, juce::Point<int> origin,
                                                    const PageBinding& binding);
 

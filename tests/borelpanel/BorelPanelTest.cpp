@@ -25,6 +25,7 @@
 #include "support/TestSupport.h"
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "tests/support/PilotLampProbe.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -1085,4 +1086,74 @@ TEST_F (BorelPanelTest, ImportButtonUploadsTheChosenFileAndACancelChangesNothing
     EXPECT_EQ (device.requestCount (K::irSamplesWrite), 87);
     EXPECT_EQ (lumen::sim::borel::irName (device.getState().editBuffer), "ROOM.IR");
     ShellFileChooser::set (nullptr);
+}
+
+// The pilot lamp of every pedal page of Borel, from the program's own documents and artwork: lit
+// while the block is on, dark while it is off, following the device and the footswitch.
+TEST_F (BorelPanelTest, EveryPedalPagesLampShowsItsBlocksStateAndFollowsTheDeviceAndTheFootswitch)
+{
+    auto& p = loaded();
+    int pagesSeen = 0;
+    for (int block : { cmp, efx, eq, nr, mod, dly, rvb })
+    {
+        std::vector<std::pair<int, juce::String>> pages;
+        for (int v = 1; v < 64; ++v)
+        {
+            mirror().setEditBufferByte (block, (uint8_t) v);
+            const auto name = p.modelNameOfBlock (block);
+            if (getPanelServices().getDisplayConfig (name) == nullptr)
+                continue;
+            if (std::none_of (pages.begin(), pages.end(), [&] (auto& page) { return page.second == name; }))
+                pages.push_back ({ v, name });
+        }
+        ASSERT_FALSE (pages.empty()) << "block " << block;
+
+        for (size_t i = 0; i < pages.size(); ++i)
+        {
+            const auto [model, name] = pages[i];
+            SCOPED_TRACE (name.toStdString());
+            auto show = [&, model = model] (bool on)
+            {
+                mirror().setEditBufferByte (block, (uint8_t) model);
+                mirror().setBlockState (block, on ? 2 : 1);
+                juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
+                click (p, chainOf (p, block)->getBounds().getCentre());   // selects the block
+            };
+            auto becomes = [&] (Lamp expected)
+            {
+                pumpUntil ([&] { return lampShown (p) == expected; }, 2000);
+                return lampText (lampShown (p));
+            };
+            show (true);
+            ASSERT_NE (pageFootswitch (p), nullptr);
+            EXPECT_EQ (becomes (Lamp::lit), lampText (Lamp::lit));
+            ++pagesSeen;
+
+            if (i != 0 && i + 1 != pages.size())
+            {
+                show (false);
+                EXPECT_EQ (becomes (Lamp::dark), lampText (Lamp::dark));
+                continue;
+            }
+            // The first and the last page of the block are switched from the footswitch and
+            // from the device. The device's block byte holds a model or 0, which empties the
+            // block and closes its page: the device turns a block switched off here on again.
+            auto clickFootswitch = [&] (bool on)
+            {
+                auto* footswitch = pageFootswitch (p);
+                ASSERT_NE (footswitch, nullptr);
+                footswitch->triggerClick();
+                ASSERT_TRUE (pumpUntil ([&] { return mirror().getBlockState (block) == (on ? 2 : 1); }, 2000));
+                EXPECT_EQ (becomes (on ? Lamp::lit : Lamp::dark), lampText (on ? Lamp::lit : Lamp::dark))
+                    << "footswitch clicked " << (on ? "on" : "off");
+            };
+            clickFootswitch (false);
+            device.turnKnob ((uint8_t) block, (uint8_t) model);
+            EXPECT_EQ (becomes (Lamp::lit), lampText (Lamp::lit)) << "device switched the block on";
+            clickFootswitch (false);
+            clickFootswitch (true);
+            ASSERT_TRUE (lumen::test::settleLink (*io, 20000));
+        }
+    }
+    EXPECT_GT (pagesSeen, 20);
 }

@@ -1,5 +1,5 @@
 // The controls of the block pages: knob filmstrips, footswitches, mini toggles,
-// tube frames, the pilot lamp and the maker's badge.
+// tube frames, the pilot lamp (lit and dark) and the maker's badge.
 #include "BlockDrawing.h"
 
 namespace artgen::blocks
@@ -60,6 +60,23 @@ void drawKnobStrip (Canvas& c, const docgen::PictureSpec& p)
 void drawFootSwitch (Canvas& c, const docgen::PictureSpec& p)
 {
     auto& g = c.g;
+    if (p.style == 2)
+    {
+        // The stomp switch with its pilot lamp above it, as a page draws the two apart: the lamp
+        // a third of the switch's width across, centred, then a quarter of the width free, then
+        // the switch; both lit, or both dark, with the block.
+        const float w = c.bounds.getWidth(), lampSize = w / 3.0f;
+        Canvas lamp { g, juce::Rectangle<float> (lampSize, lampSize).withCentre ({ c.bounds.getCentreX(), c.bounds.getY() + lampSize / 2.0f }),
+                      c.language, c.context };
+        auto lampSpec = p;
+        lampSpec.style = 0;
+        drawLamp (lamp, lampSpec);
+        Canvas foot { g, c.bounds.withTop (c.bounds.getBottom() - w), c.language, c.context };
+        auto footSpec = p;
+        footSpec.style = 0;
+        drawFootSwitch (foot, footSpec);
+        return;
+    }
     auto r = c.bounds.reduced (2.0f);
     if (p.style == 1)
     {
@@ -148,9 +165,21 @@ void drawLamp (Canvas& c, const docgen::PictureSpec& p)
         return;
     }
     const auto red = juce::Colour (0xffff3b30);
+    auto led = r.reduced (r.getWidth() * 0.22f);
+    if (! p.on)
+    {
+        // Dark: the red lens in its bezel, no glow.
+        g.setColour (palette::ink.withAlpha (0.8f));
+        g.fillEllipse (led.expanded (1.0f));
+        g.setGradientFill (juce::ColourGradient (red.darker (1.2f), led.getCentreX(), led.getCentreY() - 1.0f, red.darker (2.2f),
+                                                 led.getRight(), led.getBottom(), true));
+        g.fillEllipse (led.reduced (0.5f));
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        g.fillEllipse (led.getX() + led.getWidth() * 0.28f, led.getY() + led.getHeight() * 0.2f, led.getWidth() * 0.24f, led.getHeight() * 0.18f);
+        return;
+    }
     g.setColour (red.withAlpha (0.35f));
     g.fillEllipse (r);
-    auto led = r.reduced (r.getWidth() * 0.22f);
     g.setGradientFill (juce::ColourGradient (red.brighter (0.9f), led.getCentreX(), led.getCentreY() - 1.0f, red, led.getRight(), led.getBottom(), true));
     g.fillEllipse (led);
 }

@@ -141,10 +141,14 @@ PictureSpec picture (juce::String name, int w, int h, PictureKind kind)
 
 // ---- Shared control pictures ----------------------------------------------------------------
 
+constexpr int footSize = 48, lampSize = 16, lampGap = 12;
+/** A footswitch that carries its pilot lamp: the lamp, the gap, then the switch. */
+constexpr int footLampHeight = lampSize + lampGap + footSize;
+
 struct ControlPictures
 {
-    juce::String pedalKnob, ampKnob, footOn, footOff, jewelOn, jewelOff, toggleOn, toggleOff, fader, faderDisabled,
-        tubePattern, lamp, badge;
+    juce::String pedalKnob, ampKnob, footOn, footOff, footLampOn, footLampOff, jewelOn, jewelOff, toggleOn, toggleOff,
+        fader, faderDisabled, tubePattern, lamp, lampOff, badge;
     int tubeFrames = 8;
 
     explicit ControlPictures (Pictures& pics)
@@ -167,6 +171,9 @@ struct ControlPictures
         };
         footOn = twoState ("Switch_Foot_On", 96, 96, PictureKind::footSwitch, 0, true);
         footOff = twoState ("Switch_Foot_Off", 96, 96, PictureKind::footSwitch, 0, false);
+        // The footswitch with its pilot lamp above it, for pedal pages without a lamp of their own.
+        footLampOn = twoState ("Switch_Foot_Lamp_On", 96, 2 * footLampHeight, PictureKind::footSwitch, 2, true);
+        footLampOff = twoState ("Switch_Foot_Lamp_Off", 96, 2 * footLampHeight, PictureKind::footSwitch, 2, false);
         jewelOn = twoState ("Switch_Jewel_On", 96, 96, PictureKind::footSwitch, 1, true);
         jewelOff = twoState ("Switch_Jewel_Off", 96, 96, PictureKind::footSwitch, 1, false);
         toggleOn = twoState ("Toggle_Mini_On", 48, 80, PictureKind::miniToggle, 0, true);
@@ -175,6 +182,7 @@ struct ControlPictures
         fader = WidgetArtwork::faderThumb;
         faderDisabled = WidgetArtwork::faderThumbDisabled;
         lamp = twoState ("Lamp_Pilot", 32, 32, PictureKind::pilotLamp, 0, true);
+        lampOff = twoState ("Lamp_Pilot_Off", 32, 32, PictureKind::pilotLamp, 0, false);
         badge = twoState ("Badge_Maker", 48, 24, PictureKind::pilotLamp, 1, true);
 
         for (int i = 0; i < tubeFrames; ++i)
@@ -189,8 +197,8 @@ struct ControlPictures
 
 // ---- Page layout ----------------------------------------------------------------------------
 
-constexpr int knobSize = 52, ampKnobSize = 48, toggleW = 24, toggleH = 40, footSize = 48, faderHeight = 150;
-constexpr int harmonyW = 51, harmonyH = 79, tubeW = 24, tubeH = 48, lampSize = 16;
+constexpr int knobSize = 52, ampKnobSize = 48, toggleW = 24, toggleH = 40, faderHeight = 150;
+constexpr int harmonyW = 51, harmonyH = 79, tubeW = 24, tubeH = 48;
 
 /** Size and place of a control on its page, before binding. */
 struct Placed
@@ -248,7 +256,7 @@ PageLayout pedalLayout (const std::vector<ControlSpec>& controls)
         l.plate = { 22, 30 + rows * cellH + 10, l.width - 44, 44 };
     }
     l.lamp = { l.width / 2 - lampSize / 2, l.plate.getBottom() + 10, lampSize, lampSize };
-    l.blockSwitch = { l.width / 2 - footSize / 2, l.lamp.getBottom() + 12, footSize, footSize };
+    l.blockSwitch = { l.width / 2 - footSize / 2, l.lamp.getBottom() + lampGap, footSize, footSize };
     l.height = l.blockSwitch.getBottom() + 26;
     return l;
 }
@@ -272,7 +280,7 @@ PageLayout ampLayout (const std::vector<ControlSpec>& controls, bool tube)
         l.controls.push_back ({ controls[(size_t) i], { cx - size.x / 2, 66 - size.y / 2, size.x, size.y } });
     }
     l.blockSwitch = { l.width - 62, 42, footSize, footSize };
-    l.lamp = { l.width - 46, 14, lampSize, lampSize };
+    l.lamp = { l.width - 46, l.blockSwitch.getY() - lampGap - lampSize, lampSize, lampSize };
     return l;
 }
 
@@ -295,6 +303,7 @@ public:
         addBlockPages();
         addSpecialPages();
         padElements();
+        putLampsInSwitches();
         addMicrophones();
         addAmpsAndCabinets();
         return docs;
@@ -464,6 +473,7 @@ private:
                 entry.elements.push_back (controlElement (c, block, false));
             entry.elements.push_back (blockSwitch (block, layout.blockSwitch, false));
             lamps[entry.name] = layout.lamp;
+            pedalPages.insert (entry.name);
             // Below the plate's right end, clear of the name (centred, so a long one reaches
             // the plate's edges) and of the pilot lamp in the middle.
             badges[entry.name] = { layout.plate.getRight() - 24, layout.plate.getBottom() + 8, 24, 12 };
@@ -580,12 +590,37 @@ private:
                 e.type = kindImage;
                 e.x = area.getX(), e.y = area.getY(), e.width = area.getWidth(), e.height = area.getHeight();
                 e.image1 = pass == 2 ? controls.badge : controls.lamp;
+                if (pass != 2)
+                    e.image2 = controls.lampOff;   // a lamp shows its block's state: lit, else dark
                 m.elements.insert (m.elements.begin(), e);   // under the controls
                 places.erase (m.name);
                 ++total;
             }
         }
         jassert (total == traits.elements && (int) docs.modules.size() == traits.moduleEntries);
+    }
+
+    /** A pedal page the element count leaves without a lamp of its own carries it in its
+        footswitch: the switch element reaches up over the lamp's place and shows the lamp with
+        the ring, lit or dark with the block. The count stays, and no two elements overlap. */
+    void putLampsInSwitches()
+    {
+        for (auto& m : docs.modules)
+        {
+            if (pedalPages.count (m.name) == 0 || lamps.count (m.name) == 0)
+                continue;
+            const auto lamp = lamps[m.name];
+            for (auto& e : m.elements)
+            {
+                if (e.type != kindSwitch)
+                    continue;
+                jassert (e.y == lamp.getBottom() + lampGap && e.height == footSize);
+                e.y = lamp.getY();
+                e.height = footLampHeight;
+                e.image1 = controls.footLampOn;
+                e.image2 = controls.footLampOff;
+            }
+        }
     }
 
     void addMicrophones()
@@ -775,7 +810,7 @@ private:
     const ControlPictures& controls;
     ModelLists lists;
     ModelDocuments docs;
-    std::set<juce::String> seen;
+    std::set<juce::String> seen, pedalPages;
     std::map<juce::String, juce::Rectangle<int>> lamps, badges;
     juce::String extraAmp;
 };
