@@ -83,9 +83,19 @@ float widthOf (const juce::Font& font, const juce::String& line)
     return font.getStringWidthFloat (line.trimEnd());
 }
 
+/** Thai is written without spaces between words: a Thai line is broken between its letters. */
+bool isThai (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c >= 0x0E00 && c <= 0x0E7F)
+            return true;
+    return false;
+}
+
 /** Breaks one paragraph into lines no wider than `width` (greedy, at the break opportunities);
-    a piece wider than a whole line is broken between its characters. */
-void wrapParagraph (const juce::String& paragraph, const juce::Font& font, float width, juce::StringArray& lines)
+    a piece wider than a whole line is broken between its characters, and `brokenWord` is set
+    where that piece is a word of a script that spaces its words. */
+void wrapParagraph (const juce::String& paragraph, const juce::Font& font, float width, juce::StringArray& lines, bool& brokenWord)
 {
     juce::String line;
     for (auto& piece : piecesOf (paragraph))
@@ -101,6 +111,7 @@ void wrapParagraph (const juce::String& paragraph, const juce::Font& font, float
         if (widthOf (font, line) <= width)
             continue;
         // A word longer than the line: as many of its characters on each line as it holds.
+        brokenWord = brokenWord || ! isThai (line);
         juce::String part;
         for (auto& cluster : clustersOf (line))
         {
@@ -144,7 +155,7 @@ Layout fit (const juce::String& text, const juce::Font& font, float width, float
     Layout layout;
     layout.font = font;
     for (auto& paragraph : juce::StringArray::fromLines (text))
-        wrapParagraph (paragraph, font, room, layout.lines);
+        wrapParagraph (paragraph, font, room, layout.lines, layout.brokenWord);
 
     for (const float gap : { lineGapShare, 0.0f })
         if (layout.lines.size() <= linesHeld (height, h, gap))
@@ -189,19 +200,24 @@ juce::Rectangle<int> labelTextArea (juce::Label& label)
     const auto bounds = label.getLocalBounds();
     const auto padded = label.getLookAndFeel().getLabelBorderSize (label).subtractedFrom (bounds);
     const auto font = label.getLookAndFeel().getLabelFont (label);
-    if (fit (label.getText(), font, (float) padded.getWidth(), (float) padded.getHeight()).fits)
+    auto whole = [&] (juce::Rectangle<int> area)
+    {
+        const auto layout = fit (label.getText(), font, (float) area.getWidth(), (float) area.getHeight());
+        return layout.fits && ! layout.brokenWord;
+    };
+    if (whole (padded))
         return padded;
 
-    // The border beside the text is padding: a text too wide for the padded area takes it
-    // before it is cut, first on the side the text grows towards (a left-aligned text keeps its
-    // left edge), then on both.
+    // The border beside the text is padding: a text too wide for the padded area (or that would
+    // break a word there) takes it before it is broken or cut, first on the side the text grows
+    // towards (a left-aligned text keeps its left edge), then on both.
     const auto just = label.getJustificationType();
     auto wider = padded;
     if (! just.testFlags (juce::Justification::right))
         wider.setRight (bounds.getRight());
     if (! just.testFlags (juce::Justification::left))
         wider.setLeft (bounds.getX());
-    if (fit (label.getText(), font, (float) wider.getWidth(), (float) wider.getHeight()).fits)
+    if (whole (wider))
         return wider;
     return wider.withLeft (bounds.getX()).withRight (bounds.getRight());
 }

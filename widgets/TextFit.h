@@ -31,6 +31,7 @@ struct Layout
     juce::StringArray lines;  ///< the text's lines, top to bottom
     bool fits = true;         ///< false: the text was cut (or one line is taller than the box)
     bool cut = false;         ///< true: the last line ends in the ellipsis for what is not shown
+    bool brokenWord = false;  ///< true: a word (of a script that spaces its words) was broken between its letters
     float lineGap = 0.0f;     ///< the space between two lines, as a share of the font height
 
     /** The height its lines take, gaps included. */
@@ -47,9 +48,9 @@ Layout fit (const juce::String& text, const juce::Font& font, float width, float
 /** Draws a layout in `area`, its lines placed as `justification` says. */
 void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Justification);
 
-/** The text area of a label (its bounds less its border; a text too wide for that also takes
-    the border on the side or sides it grows towards) and the layout of its text there with the
-    font its look-and-feel gives it. */
+/** The text area of a label (its bounds less its border; a text too wide for that, or whose
+    words would be broken there, also takes the border on the side or sides it grows towards)
+    and the layout of its text there with the font its look-and-feel gives it. */
 juce::Rectangle<int> labelTextArea (juce::Label&);
 Layout fitLabel (juce::Label&);
 

@@ -94,6 +94,8 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
         if (text.isNotEmpty() && ! layout.fits && ! (textfit::isName (*label) && layout.cut))
             faults.add (what + ": does not fit " + textfit::labelTextArea (*label).toString() + " at "
                         + juce::String (font.getHeight()) + ", needs " + juce::String (font.getStringWidthFloat (text), 1));
+        if (text.isNotEmpty() && layout.brokenWord && ! textfit::isName (*label))
+            faults.add (what + ": a word is broken between its letters in " + textfit::labelTextArea (*label).toString());
         if (text.isNotEmpty() && layout.font.getHeight() < font.getHeight())
             faults.add (what + ": drawn at " + juce::String (layout.font.getHeight()) + ", smaller than its font's "
                         + juce::String (font.getHeight()));

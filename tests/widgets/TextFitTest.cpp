@@ -58,13 +58,13 @@ TEST (TextFit, KeepsItsFontWrapsWhereTheBoxHoldsLinesAndElseCutsVisibly)
     const auto font = fontPlain.withHeight (18.0f);
     const float w = font.getStringWidthFloat ("Parallel setup. Split");   // a box of about three words
     const juce::String note ("Parallel setup. Split your signal into 2 or 3 paths.\nThis can increase the clarity of your signal.");
-    struct Case { const char* what; juce::String text; float width, height; int lines; bool cut; };
+    struct Case { const char* what; juce::String text; float width, height; int lines; bool cut, broken = false; };
     const Case cases[] = {
         { "fits on one line", "Save", 100.0f, 18.0f, 1, false },
-        { "one line box, too long", "Speichern unter", 60.0f, 18.0f, 1, true },
+        { "one line box, too long", "Speichern unter", 60.0f, 18.0f, 1, true, true },
         { "own line breaks wrap within the box", note, w, 10 * 18.0f, 6, false },
         { "more lines than the box holds", note, w, 3 * 18.0f, 3, true },
-        { "a word longer than the line breaks between its letters", "Aufnahmepegelregler", font.getStringWidthFloat ("Aufnahme"), 60.0f, 3, false },
+        { "a word longer than the line breaks between its letters", "Aufnahmepegelregler", font.getStringWidthFloat ("Aufnahme"), 60.0f, 3, false, true },
     };
     for (const auto& c : cases)
     {
@@ -75,6 +75,7 @@ TEST (TextFit, KeepsItsFontWrapsWhereTheBoxHoldsLinesAndElseCutsVisibly)
         EXPECT_EQ (layout.lines.size(), c.lines) << layout.lines.joinIntoString ("|");
         EXPECT_EQ (layout.cut, c.cut);
         EXPECT_EQ (layout.fits, ! c.cut);
+        EXPECT_EQ (layout.brokenWord, c.broken);
         EXPECT_EQ (layout.lines[layout.lines.size() - 1].endsWith (textfit::ellipsis), c.cut);
         EXPECT_LE (layout.height(), juce::jmax (c.height, 18.0f));
         for (auto& line : layout.lines)
@@ -121,26 +122,31 @@ TEST (TextFit, ALabelsTextTakesItsBorderBeforeItIsCut)
     label.setFont (fontPlain.withHeight (16.0f));
     label.setBorderSize ({ 1, 5, 1, 5 });
     const float textWidth = label.getFont().getStringWidthFloat ("Input 1/2 - Output 1/2");
-    struct Case { const char* what; juce::Justification just; int width; int left, right; bool fits; };
+    struct Case { const char* what; juce::String text; juce::Justification just; int width, height; int left, right; bool fits; };
+    const juce::String caption ("Input 1/2 - Output 1/2");
     const int snug = (int) std::ceil (textWidth) + 5;   // fits with one side's border
+    const int word = (int) std::ceil (label.getFont().getStringWidthFloat ("BPM")) + 5;
     const Case cases[] = {
-        { "fits padded", juce::Justification::centredLeft, snug + 10, 5, snug + 5, true },
-        { "left-aligned grows right", juce::Justification::centredLeft, snug, 5, snug, true },
-        { "right-aligned grows left", juce::Justification::centredRight, snug, 0, snug - 5, true },
-        { "centred takes both", juce::Justification::centred, snug, 0, snug, true },
-        { "left-aligned, wider than one side", juce::Justification::centredLeft, snug - 3, 0, snug - 3, true },
-        { "wider than the label", juce::Justification::centredLeft, snug - 12, 0, snug - 12, false },
+        { "fits padded", caption, juce::Justification::centredLeft, snug + 10, 20, 5, snug + 5, true },
+        { "left-aligned grows right", caption, juce::Justification::centredLeft, snug, 20, 5, snug, true },
+        { "right-aligned grows left", caption, juce::Justification::centredRight, snug, 20, 0, snug - 5, true },
+        { "centred takes both", caption, juce::Justification::centred, snug, 20, 0, snug, true },
+        { "left-aligned, wider than one side", caption, juce::Justification::centredLeft, snug - 3, 20, 0, snug - 3, true },
+        { "wider than the label", caption, juce::Justification::centredLeft, snug - 12, 20, 0, snug - 12, false },
+        // A box of two lines would hold the word broken in two: the border keeps it whole.
+        { "a word takes the border before it breaks", "BPM", juce::Justification::centredLeft, word, 40, 5, word, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         label.setJustificationType (c.just);
-        label.setText ("Input 1/2 - Output 1/2", juce::dontSendNotification);
-        label.setSize (c.width, 20);
+        label.setText (c.text, juce::dontSendNotification);
+        label.setSize (c.width, c.height);
         const auto area = textfit::labelTextArea (label);
         EXPECT_EQ (area.getX(), c.left);
         EXPECT_EQ (area.getRight(), c.right);
         EXPECT_EQ (textfit::fitLabel (label).fits, c.fits);
+        EXPECT_FALSE (textfit::fitLabel (label).brokenWord);
         EXPECT_FLOAT_EQ (textfit::fitLabel (label).font.getHeight(), 16.0f);
     }
 }
