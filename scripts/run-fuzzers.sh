@@ -14,8 +14,11 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 if [ $# -gt 0 ]; then targets=("$@"); else read -r -a targets <<< "$(tr ';' ' ' < "$build/fuzz/targets.txt")"; fi
 # A quarantine of 64 MiB still holds every block an input frees many inputs over (an input of the
 # largest harnesses frees a few MiB), while the default 256 MiB makes the allocator hand out fresh
-# pages for most of a run: a harness then spends more on page faults than on its input.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=64}"
+# pages for most of a run: a harness then spends more on page faults than on its input. For the
+# same reason the allocator keeps the pages it has (allocator_release_to_os_interval_ms=-1): handed
+# back to the system every few seconds, they are faulted in again by the next inputs (a fifth more
+# inputs a second on the reply harnesses).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # One harness: its whole log in findings/<harness>/run.log, its exit status in .../status.
