@@ -173,6 +173,7 @@ struct FuzzMessage
 LUMEN_FUZZ_UNTRACED inline std::vector<FuzzMessage> splitMessages (const uint8_t* data, size_t size, size_t maxMessages = 512)
 {
     std::vector<FuzzMessage> out;
+    out.reserve (std::min (maxMessages, size / 2 + 1));
     size_t i = 0;
     while (i < size && out.size() < maxMessages)
     {
@@ -191,7 +192,9 @@ LUMEN_FUZZ_UNTRACED inline std::vector<FuzzMessage> splitMessages (const uint8_t
                 m.message = juce::MidiMessage (body[0], body[1] & 0x7F);
             else
             {
-                std::vector<uint8_t> sysex;
+                // Built in a buffer kept for the process: the message copies it.
+                static std::vector<uint8_t> sysex;
+                sysex.clear();
                 if (body[0] != 0xF0)
                     sysex.push_back (0xF0);
                 sysex.insert (sysex.end(), body, body + n);
