@@ -14,6 +14,7 @@
 #include "panels/common/PanelServices.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace settingslogic;
 
@@ -41,6 +42,18 @@ std::unique_ptr<juce::Label> makeLabel (const char* key, const char* text, float
 }
 
 const juce::Colour darkText (0xff4a4a4a), greyText (0xff999999);
+
+/** Lets go of a picture on the background worker. Freeing the memory of a large one holds the
+    thread that does it for tens of milliseconds (256 MiB for 8192 x 8192), so a picture the
+    message thread no longer needs goes there; the caller keeps no other hold on it. The worker
+    empties the holder itself: copies of the work are let go on either thread. */
+void releaseOnWorker (juce::Image&& picture)
+{
+    if (! picture.isValid())
+        return;
+    auto held = std::make_shared<juce::Image> (std::move (picture));
+    juce::KivBackgroundWork::start ([held] (const juce::KivBackgroundWork::ShouldStop&) { *held = {}; });
+}
 } // namespace
 
 KivCustomBootUpPicturePanelOstraFamily::KivCustomBootUpPicturePanelOstraFamily (const OstraSettingsRow& modelTraits)
@@ -95,8 +108,10 @@ KivCustomBootUpPicturePanelOstraFamily::~KivCustomBootUpPicturePanelOstraFamily(
 {
     if (readStop != nullptr)
         readStop->store (true);
-    // An editor still open when the panel is deleted from outside goes with it.
+    // An editor still open when the panel is deleted from outside goes with it, and with it
+    // its hold on the picture, so that the last one goes to the worker.
     delete cropEditor.getComponent();
+    releaseOnWorker (std::move (picture));
     if (auto* bus = juce::KivMessageManager::manager)
         bus->removeListener (this);
     if (auto* lm = LanguageManager::getInstanceWithoutCreating())
@@ -299,10 +314,12 @@ void KivCustomBootUpPicturePanelOstraFamily::readPicture (const juce::File& file
         auto read = readPictureFile (file, { bootWidth, bootHeight }, [&] { return stop->load() || shouldStop(); });
         if (read.problem == PictureProblem::stopped)
             return;
-        juce::MessageManager::callAsync ([safe, read]
+        juce::MessageManager::callAsync ([safe, read = std::move (read)]() mutable
         {
             if (safe != nullptr)
                 safe->pictureRead (read);
+            else
+                releaseOnWorker (std::move (read.picture));
         });
     });
 }
@@ -329,7 +346,10 @@ void KivCustomBootUpPicturePanelOstraFamily::pictureRead (const PictureRead& rea
 
 void KivCustomBootUpPicturePanelOstraFamily::takePicture (const juce::Image& newPicture)
 {
-    picture = newPicture;
+    // The editor showing the picture before goes first, so that this panel holds it last; it is
+    // let go once the new one is shown.
+    delete cropEditor.getComponent();
+    auto before = std::exchange (picture, newPicture);
     const int w = picture.isValid() ? picture.getWidth() : 0, h = picture.isValid() ? picture.getHeight() : 0;
     switch (classifyPicture (w, h))
     {
@@ -341,7 +361,6 @@ void KivCustomBootUpPicturePanelOstraFamily::takePicture (const juce::Image& new
             break;
         case PictureFit::crop:
         {
-            delete cropEditor.getComponent();
             auto* editor = new KivCustomBootUpPictureEditorPanelOstraFamily();   // deletes itself, or goes with this panel
             cropEditor = editor;
             editor->setSize (getWidth(), getHeight());
@@ -350,6 +369,7 @@ void KivCustomBootUpPicturePanelOstraFamily::takePicture (const juce::Image& new
             break;
         }
     }
+    releaseOnWorker (std::move (before));
 }
 
 void KivCustomBootUpPicturePanelOstraFamily::loadCutImageToDevice (int x, int y)

@@ -14,6 +14,7 @@
 #include "app/KivHintPanel.h"
 #include "app/CommonCode.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include <optional>
@@ -303,15 +304,24 @@ Bytes expectedPicture (const juce::Image& im, int x0, int y0)
 }
 } // namespace
 
+// The window the user drags to in the crop editor is the one the device receives, pixel for
+// pixel, from the whole picture read.
 TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
 {
     KivCustomBootUpPicturePanelOstraFamily panel (settingsRow (env));
     panel.setSize (980, 768);
     PayloadRecorder bus;
     const auto source = patternPicture (1000, 600);
-    panel.picture = source;
+    panel.takePicture (source);
+    auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (panel.cropEditor.getComponent());
+    ASSERT_NE (editor, nullptr);
+    Mouse::drag (*editor->imageRoot, { 400, 200 }, { 520, 240 });
+    ASSERT_EQ (editor->cropViewport->getViewPosition(), juce::Point<int> (120, 40));
     device->clearLog();
-    panel.loadCutImageToDevice (120, 40);
+    ASSERT_TRUE (drainDeferred());   // what the connect left to post goes before the recording
+    bus.events.clear();
+    editor->cropOkButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_START) == 1; }, 5000));
     EXPECT_TRUE (panel.uploading);
     EXPECT_FALSE (panel.cancelButton->isEnabled());
     ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) == 1; }, 120000)) << device->dumpLog();
@@ -580,6 +590,56 @@ TEST_P (BootPicture, PictureFilesAreReadOffTheMessageThreadAndRefusedWithTheirCa
         EXPECT_LT (left.getBlue(), 30);
         delete editor;
     }
+}
+
+// A picture the panel lets go, replaced by the next one read or gone with the panel, is freed
+// on the worker: freeing a large one holds the thread that does it for tens of milliseconds.
+TEST_P (BootPicture, PicturesLetGoAreFreedOffTheMessageThread)
+{
+    /** Where the pixels of a picture were freed; lives on if they are not, so nothing dangles. */
+    struct FreedOn : juce::ImagePixelData::Listener
+    {
+        enum { notYet, messageThread, otherThread };
+        std::atomic<int> where { notYet };
+        void imageDataChanged (juce::ImagePixelData*) override {}
+        void imageDataBeingDeleted (juce::ImagePixelData*) override
+        {
+            where = juce::MessageManager::existsAndIsCurrentThread() ? messageThread : otherThread;
+        }
+    };
+    auto watch = [] (const juce::Image& picture)
+    {
+        auto* freed = new FreedOn();
+        picture.getPixelData()->listeners.add (freed);
+        return freed;
+    };
+    auto freedOffTheMessageThread = [] (FreedOn* freed)
+    {
+        if (! pumpUntil ([freed] { return freed->where != FreedOn::notYet; }, 10000))
+            return false;   // still held: the watcher stays
+        const bool off = freed->where == FreedOn::otherThread;
+        delete freed;
+        return off;
+    };
+
+    auto panel = std::make_unique<KivCustomBootUpPicturePanelOstraFamily> (settingsRow (env));
+    panel->setSize (980, 768);
+    auto picture = patternPicture (1000, 600);
+    auto* first = watch (picture);
+    panel->takePicture (std::exchange (picture, {}));
+    ASSERT_NE (panel->cropEditor, nullptr);
+
+    picture = patternPicture (900, 500);
+    auto* second = watch (picture);
+    panel->takePicture (picture);
+    EXPECT_TRUE (freedOffTheMessageThread (first)) << "replaced by the next picture";
+    auto* editor = dynamic_cast<KivCustomBootUpPictureEditorPanelOstraFamily*> (panel->cropEditor.getComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->imageRoot->pictureComponent.getImage(), picture);
+
+    picture = {};
+    panel.reset();
+    EXPECT_TRUE (freedOffTheMessageThread (second)) << "gone with the panel and its open crop editor";
 }
 
 // The shell deletes a panel from outside (another toolbar button, a disconnection) while its
