@@ -546,6 +546,9 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
 
 TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClosesWithTheGrid)
 {
+    // The answer is held while the test works the dialog; the link's full wait leaves a loaded
+    // machine the time to do that before the answer counts as late.
+    const lumen::test::ScopedFullDeviceTime fullWait;
     device->setFault (SimRequest::presetWrite, SimFault::held());
     auto* dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 2);
     ASSERT_NE (dialog, nullptr);

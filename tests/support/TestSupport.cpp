@@ -75,6 +75,16 @@ void applyDeviceTimeScale()
     juce::KivDeviceTime::setScale (scale);
 }
 
+ScopedFullDeviceTime::ScopedFullDeviceTime() : outer (juce::KivDeviceTime::getScale())
+{
+    juce::KivDeviceTime::setScale (1.0);
+}
+
+ScopedFullDeviceTime::~ScopedFullDeviceTime()
+{
+    juce::KivDeviceTime::setScale (outer);
+}
+
 int deviceMs (int ms)
 {
     return juce::KivDeviceTime::scaled (ms);

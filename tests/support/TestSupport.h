@@ -57,6 +57,22 @@ bool isolateProcess();
     else to the test programs' scale (TestSupport.cpp). */
 void applyDeviceTimeScale();
 
+/** While it lives, device times run as in the program (scale 1), restoring the test programs'
+    scale when it goes. For a test that holds an answer while it works the window: the link's
+    wait then has the margin a loaded machine needs. Make one while no request is queued and no
+    transfer runs. */
+class ScopedFullDeviceTime
+{
+public:
+    ScopedFullDeviceTime();
+    ~ScopedFullDeviceTime();
+
+private:
+    double outer;
+    ScopedFullDeviceTime (const ScopedFullDeviceTime&) = delete;
+    ScopedFullDeviceTime& operator= (const ScopedFullDeviceTime&) = delete;
+};
+
 /** `ms` of device time at the scale in force (KivDeviceTime::scaled), for a test's own waits
     on a step the program takes after a device time. */
 int deviceMs (int ms);
