@@ -1089,13 +1089,48 @@ Target crossingTargetOf (Road r, const FramingATraits& t)
     resend's answer would. */
 constexpr int lateAfterWaitMs = 1500;
 
-using CrossingCell = std::tuple<Model, Crossing, Road>;
+/** How the device answers where its tables leave it open: the form of its acknowledgements,
+    and whether it repeats its acknowledgement of a write (by then the road's next message has
+    gone out, and a repeat that passes for that message's answer counts an acceptance twice).
+    The first is the device the cells were first written for; its cells keep their names. */
+struct Answers
+{
+    lumen::sim::SimAnswerForm form;
+    bool repeated;
+    const char* name;
+};
+const Answers answerOptions[] = {
+    { lumen::sim::SimAnswerForm::standard, false, "" },
+    { lumen::sim::SimAnswerForm::minimal, false, "_minimalAnswers" },
+    { lumen::sim::SimAnswerForm::longest, false, "_longestAnswers" },
+    { lumen::sim::SimAnswerForm::standard, true, "_repeatedAnswers" },
+    { lumen::sim::SimAnswerForm::minimal, true, "_minimalRepeatedAnswers" },
+    { lumen::sim::SimAnswerForm::longest, true, "_longestRepeatedAnswers" },
+};
+
+/** A repeated acknowledgement comes this long after the first: within the link's wait, behind
+    the next message of the road. */
+constexpr int repeatAfterMs = 150;
+
+/** Gives the device the answers of `a` (before it is connected, so that the whole session
+    runs with them). */
+template <class Device>
+void answerWith (Device& device, const Answers& a)
+{
+    device.setAnswerForm (a.form);
+    auto behaviour = device.getBehaviour();
+    behaviour.repeatsWriteAnswersMs = a.repeated ? repeatAfterMs : -1;
+    device.setBehaviour (behaviour);
+}
+
+using CrossingCell = std::tuple<Model, Crossing, Road, Answers>;
 
 struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
 {
     const Model& model = std::get<0> (GetParam());
     const Crossing crossing = std::get<1> (GetParam());
     const Road road = std::get<2> (GetParam());
+    const Answers& answers = std::get<3> (GetParam());
     lumen::sim::SimulatedDevice device { model.sim() };
     ScopedHost host;
     Connection c { device, model.traits };
@@ -1173,6 +1208,7 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
         GTEST_SKIP() << "no scenes";
     if ((road == Road::irApply || road == Road::libraryIrDelete) && t.collectionIRCount == 0)
         GTEST_SKIP() << "no IR library";
+    answerWith (device, answers);
     ASSERT_TRUE (c.connect()) << device.dumpLog();
     ASSERT_TRUE (lumen::test::settleLink (*c.io, 10000));
     c.bus.clear();
@@ -1195,9 +1231,14 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
         case Road::save:
         case Road::saveAs:
         {
+            // The edit buffer under a new name, as the program stores it: the control changes
+            // that follow the save are then only edits made while it ran.
             KivMidiTransmissionFramingA::PresetSave save;
             save.target = 3;
-            save.group = renamed (3);
+            save.group = c.mirror.getEditBuffer();
+            for (int scene = 0; scene < t.sceneCount; ++scene)
+                for (int i = 0; i < t.presetNameLength; ++i)
+                    save.group[(size_t) (scene * t.scene.size + t.scene.name + i)] = (uint8_t) ('K' + i % 8);
             if (road == Road::saveAs)
             {
                 save.copyFrom = c.mirror.getCurrentPresetSlot();
@@ -1210,12 +1251,21 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 EXPECT_EQ (device.getState().presets[3], save.group) << "success where the device holds the save";
             if (crossing == Crossing::lateAfterWait)
             {
-                // The save ends at the late message: nothing went out twice or after it.
+                // The save ends at the late message: nothing went out twice or after it. A device
+                // that repeats its answers may have its repeat taken for the late one (the
+                // answers name no part); the save then goes on, each message once, and ends with
+                // what the device holds.
                 const auto target = crossingTargetOf (road, t);
-                EXPECT_EQ (result, 0);
+                const int parts = t.presetPartByte ? t.sceneCount : 1;
                 EXPECT_EQ (device.requestCount (K::saveAs), road == Road::saveAs ? 1 : 0);
-                EXPECT_EQ (device.requestCount (K::presetWrite), road == Road::saveAs ? 0 : target.skip + 1);
-                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+                if (answers.repeated && result == 1)
+                    EXPECT_EQ (device.requestCount (K::presetWrite), parts);
+                else
+                {
+                    EXPECT_EQ (result, 0);
+                    EXPECT_EQ (device.requestCount (K::presetWrite), road == Road::saveAs ? 0 : target.skip + 1);
+                    EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+                }
             }
             break;
         }
@@ -1227,7 +1277,14 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             const auto sent = c.mirror.getEditBuffer();
             const std::vector<uint8_t> copied (sent.begin() + (long) (sceneSize * (size_t) from), sent.begin() + (long) (sceneSize * (size_t) (from + 1)));
             std::vector<int> results;
-            ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { results.push_back (ok ? 1 : 0); }));
+            // On success the device switches to the copy with the scene control, as the editing
+            // facet does it.
+            const int sceneCC = c.mirror.getCCOfEntry (t.cc.sceneEntry);
+            ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) {
+                results.push_back (ok ? 1 : 0);
+                if (ok)
+                    c.io->addControllerEvent (sceneCC, target, 5);
+            }));
             settle ([&] { return ! results.empty(); });
             ASSERT_EQ (results.size(), 1u);
             if (results[0] == 1)
@@ -1384,10 +1441,11 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
 }
 
 INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
-                          ::testing::Combine (::testing::ValuesIn (models), ::testing::ValuesIn (crossings), ::testing::ValuesIn (roads)),
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::ValuesIn (crossings), ::testing::ValuesIn (roads),
+                                              ::testing::ValuesIn (answerOptions)),
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
-                                     + "_" + roadNames[(int) std::get<2> (info.param)];
+                                     + "_" + roadNames[(int) std::get<2> (info.param)] + std::get<3> (info.param).name;
                           });
 
 //==============================================================================
@@ -1418,12 +1476,13 @@ Target borelCrossingTargetOf (BorelRoad r)
     return { K::unknown, 0, false };
 }
 
-using BorelCrossingCell = std::tuple<Crossing, BorelRoad>;
+using BorelCrossingCell = std::tuple<Crossing, BorelRoad, Answers>;
 
 struct BorelCrossingFaultMatrix : ::testing::TestWithParam<BorelCrossingCell>
 {
     const Crossing crossing = std::get<0> (GetParam());
     const BorelRoad road = std::get<1> (GetParam());
+    const Answers& answers = std::get<2> (GetParam());
     lumen::sim::SimulatedBorel device;
     BorelLink link { device };
     UserDataBorel& mirror = link.proto.mirror;
@@ -1473,6 +1532,7 @@ struct BorelCrossingFaultMatrix : ::testing::TestWithParam<BorelCrossingCell>
 
 TEST_P (BorelCrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
 {
+    answerWith (device, answers);
     ASSERT_TRUE (link.connect()) << device.dumpLog();
     ASSERT_TRUE (lumen::test::settleLink (*link.io, 10000));
     link.bus.clear();
@@ -1567,10 +1627,10 @@ TEST_P (BorelCrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
 }
 
 INSTANTIATE_TEST_SUITE_P (CrossingCells, BorelCrossingFaultMatrix,
-                          ::testing::Combine (::testing::ValuesIn (crossings), ::testing::ValuesIn (borelRoads)),
+                          ::testing::Combine (::testing::ValuesIn (crossings), ::testing::ValuesIn (borelRoads), ::testing::ValuesIn (answerOptions)),
                           [] (const ::testing::TestParamInfo<BorelCrossingCell>& info) {
                               return std::string ("Borel_") + crossingNames[(int) std::get<0> (info.param)] + "_"
-                                     + borelRoadNames[(int) std::get<1> (info.param)];
+                                     + borelRoadNames[(int) std::get<1> (info.param)] + std::get<2> (info.param).name;
                           });
 
 //==============================================================================

@@ -31,6 +31,26 @@ const char* requestName (SimRequest kind)
     return i < (size_t) SimRequest::count_ ? names[i] : "?";
 }
 
+bool isWrite (SimRequest kind)
+{
+    switch (kind)
+    {
+        case SimRequest::systemSettingsWrite: case SimRequest::deviceStateWrite: case SimRequest::tempoWrite:
+        case SimRequest::chainWrite: case SimRequest::ccTableWrite: case SimRequest::pedalWrite:
+        case SimRequest::loopWrite: case SimRequest::drumWrite: case SimRequest::presetWrite:
+        case SimRequest::currentPresetWrite: case SimRequest::saveAs: case SimRequest::swap:
+        case SimRequest::rename: case SimRequest::userFactory: case SimRequest::irRecordWrite:
+        case SimRequest::irSamplesWrite: case SimRequest::irCurveWrite: case SimRequest::libraryRecordWrite:
+        case SimRequest::librarySamplesWrite: case SimRequest::libraryCurveWrite: case SimRequest::irDelete:
+        case SimRequest::libraryIrDelete: case SimRequest::libraryIrApply: case SimRequest::irPaste:
+        case SimRequest::bootPicture: case SimRequest::captureLoad: case SimRequest::captureSetInfo:
+        case SimRequest::captureDelete:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string faultName (SimFault::Type type)
 {
     switch (type)

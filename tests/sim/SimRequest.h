@@ -34,6 +34,10 @@ enum class SimRequest
 /** "presetRead" and so on; for logs and failure messages. */
 const char* requestName (SimRequest kind);
 
+/** Whether the request changes what the device holds (a write, a save, a swap, a delete, an
+    Apply, a paste, a chunk of an upload); control and program changes are not counted. */
+bool isWrite (SimRequest kind);
+
 /** A fault the device injects into its answer to a request.
 
     Which requests it hits: the first `skip` matching requests are answered normally, then the

@@ -59,11 +59,16 @@ struct SimBehaviour
     /** A boot picture chunk's acknowledgement carries its status (2 more to come, 3 the picture
         is complete), or none (byte 6 left out in the least form, 0 in the others). */
     bool bootPictureAckStatus = true;
+    /** Whether the device repeats its acknowledgement of a write (isWrite): -1 never, else the
+        acknowledgement goes again this long after it first went (ms at KivDeviceTime's scale),
+        by then possibly behind the program's next message. */
+    int repeatsWriteAnswersMs = -1;
 
     bool operator== (const SimBehaviour& o) const
     {
         return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading
-            && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus;
+            && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus
+            && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs;
     }
 };
 

@@ -258,12 +258,15 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         SimResponse response;
         SimFault fault;
         Bytes chosen;   // the program change of a preset the device's user chose just now
+        int repeatMs = -1;  // the acknowledgement goes again this long after it (SimBehaviour)
         {
             std::lock_guard<std::mutex> l (stateMutex);
             response.kind = responder->classify (bytes);
             ++counts[(size_t) response.kind];
             fault = takeFault (response.kind);
             const auto kind = response.kind;
+            if (isWrite (kind))
+                repeatMs = behaviour.repeatsWriteAnswersMs;
             if (fault.type == SimFault::Type::choose)
             {
                 // Framing A's device announces its choice with a program change, Borel with its
@@ -345,10 +348,12 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 held.push_back (std::move (r));
             return;
         }
+        // A device time, like the link's waits it is measured against.
+        const double at = fault.type == SimFault::Type::late ? now() + juce::KivDeviceTime::scaled (fault.delayMs) : now();
+        if (repeatMs >= 0 && fault.type != SimFault::Type::stale)
+            schedule (at + juce::KivDeviceTime::scaled (repeatMs), response.replies.front());
         if (fault.type == SimFault::Type::late)
         {
-            // A device time, like the link's waits it is measured against.
-            const double at = now() + juce::KivDeviceTime::scaled (fault.delayMs);
             for (auto& r : response.replies)
                 schedule (at, std::move (r)); // equal keys keep their order
             return;
