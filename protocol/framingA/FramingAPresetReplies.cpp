@@ -55,7 +55,11 @@ int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, 
             group = storedRead.group;
     }
     if (! group.empty())
+    {
         mirror.setStoredPreset (p->slot, group);
+        if (head != nullptr && head->completion)
+            head->completion (2, nullptr, 0);
+    }
     return SEND_CHECK_DONE;
 }
 

@@ -309,8 +309,14 @@ void KivMidiTransmissionFramingA::setDrum()
 
 void KivMidiTransmissionFramingA::getOnePreset (uint8_t slot)
 {
+    getOnePreset (slot, {});
+}
+
+void KivMidiTransmissionFramingA::getOnePreset (uint8_t slot, Completion whenRead)
+{
     for (int part = 0; part < traits.sceneCount; ++part)
-        queue (request::getOnePresetPart (slot, (uint8_t) part), &KivMidiTransmissionFramingA::getOnePresetCheck);
+        queue (request::getOnePresetPart (slot, (uint8_t) part), &KivMidiTransmissionFramingA::getOnePresetCheck,
+               part + 1 == traits.sceneCount ? std::move (whenRead) : Completion {});
 }
 
 void KivMidiTransmissionFramingA::getAllPreset()

@@ -122,6 +122,9 @@ public:
     void getDrum();
     void setDrum();
     void getOnePreset (uint8_t slot);
+    /** Reads stored preset `slot` into the mirror; `whenRead` runs (MIDI input thread) once the
+        device's whole copy of it has come. */
+    void getOnePreset (uint8_t slot, Completion whenRead);
     void getAllPreset();
     void getCurrentPreset (const Completion& completion);
     void getCurrentPreset();

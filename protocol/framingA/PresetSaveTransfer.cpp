@@ -13,7 +13,10 @@
 // only once the device accepted the previous one, and whose result reaches the mirror only when
 // the device accepted all of them. Each message goes out once: the answers name the slot, not
 // the part, so an answer that comes after the link's wait, taken for a message sent again or
-// for the next part, would count one acceptance twice.
+// for the next part, would count one acceptance twice. For the same reason a device that repeats
+// an acknowledgement can have the repeat taken for the next part's answer, while that part was
+// lost or is still to be answered: a save of several parts is therefore made sure of by reading
+// the slot back, and succeeds only where the device holds what was sent.
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -62,6 +65,12 @@ public:
 
 private:
     void stepAnswered (int step, StepAnswer answer);
+    /** Every part was answered: reads the target back and ends with what the device holds. */
+    void verify();
+    /** The read-back of the target came (true) or did not (message thread). */
+    void verified (bool read);
+    /** Whether the parts' answers are alike (they name the slot, not the part). */
+    bool partsAnsweredAlike() const;
     void finish (StepAnswer answer);
     /** What an accepted save leaves to do once the device's state has been read back. */
     struct AfterSave
@@ -147,8 +156,51 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, St
         finish (answer);
     else if (++next < (int) messages.size())
         sendStep();
+    else if (partsAnsweredAlike())
+        verify();
     else
         finish (stepAccepted);
+}
+
+bool KivMidiTransmissionFramingA::PresetSaveTransfer::partsAnsweredAlike() const
+{
+    return proto.traits.presetPartByte && proto.traits.sceneCount > 1;
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::verify()
+{
+    // `next` now stands past the last part: the time limits of the parts change nothing.
+    const int step = next;
+    if (! proto.portsOpen())
+    {
+        later ([this] { verified (false); });
+        return;
+    }
+    const RequestHold keep (hold);
+    proto.getOnePreset ((uint8_t) save.target, [this, self = shared_from_this()] (int, void*, unsigned long) {
+        // MIDI input thread: the mirror holds the device's copy of the target now.
+        later ([this] { verified (true); });
+    });
+    afterDelay (saveStepLimitMs, [this, step] {
+        if (next == step)
+            verified (false);
+    });
+}
+
+void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
+{
+    if (hasEnded() || next != (int) messages.size())
+        return;
+    if (! read)
+    {
+        finish (stepUnanswered);
+        return;
+    }
+    const auto held = proto.mirror.getStoredPreset (save.target);
+    if (held == save.group)
+        finish (stepAccepted);
+    else
+        finish (stepUnanswered);
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (StepAnswer answer)

@@ -1,12 +1,16 @@
 // Copying the current scene over another scene of the device's current preset: the edit buffer
 // with the copy goes out as one transfer, and the mirror takes the copy only when the device has
-// accepted every message of it.
+// accepted every message of it. The answers name no part, so a device that repeats an
+// acknowledgement can have the repeat taken for a later part's answer while that part was lost:
+// the copy is made sure of by reading the edit buffer back, and succeeds only where the device
+// holds it.
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 
 #include <algorithm>
@@ -31,11 +35,16 @@ public:
     bool crossed() const { return proto.deviceChoiceCount() != choices; }
 
 private:
-    /** The device took the last message (message thread). */
+    /** The device took the last message: reads the edit buffer back (message thread). */
     void accepted();
+    /** The edit buffer came back (true) or did not (message thread). */
+    void verified (bool read);
     void finish (bool ok)
     {
-        if (end() && done)
+        if (! end())
+            return;
+        hold.reset();
+        if (done)
             done (ok);
     }
 
@@ -45,6 +54,9 @@ private:
     int target = 0;
     std::vector<uint8_t> copied;
     std::function<void (bool)> done;
+    /** The holds open when the copy started (its operation's): they ride on the read-back. */
+    std::shared_ptr<void> hold = RequestHold::current();
+    bool verifying = false;   ///< message thread
 };
 
 bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<void (bool)> done)
@@ -109,11 +121,40 @@ bool KivMidiTransmissionFramingA::sceneCopyCrossed() const
 
 void KivMidiTransmissionFramingA::SceneCopyTransfer::accepted()
 {
+    if (hasEnded() || std::exchange (verifying, true))
+        return;
+    if (! proto.portsOpen())
+    {
+        verified (false);
+        return;
+    }
+    const RequestHold keep (hold);
+    proto.getCurrentPreset ([this, self = shared_from_this()] (int type, void*, unsigned long) {
+        // MIDI input thread: the mirror's edit buffer is the device's now.
+        if (type == 2)
+            later ([this] { verified (true); });
+    });
+    afterDelay (saveStepLimitMs, [this] { verified (false); });
+}
+
+void KivMidiTransmissionFramingA::SceneCopyTransfer::verified (bool read)
+{
     if (hasEnded())
         return;
     auto& mirror = proto.mirror;
-    // The copy as it was sent, into the scene the device now holds it in.
-    mirror.setEditBufferBytes (copied.size() * (size_t) target, copied.data(), copied.size());
+    const auto buffer = mirror.getEditBuffer();
+    const auto at = copied.size() * (size_t) target;
+    const bool holds = read && ! crossed() && buffer.size() >= at + copied.size()
+                    && std::equal (copied.begin(), copied.end(), buffer.begin() + (long) at);
+    if (! holds)
+    {
+        // The device may lack a part whose answer was a repeat: the program takes what it holds.
+        const RequestHold keep (hold);
+        finish (false);
+        proto.readBackUncertain ({});
+        return;
+    }
+    // The copy, into the scene the device now holds it in.
     mirror.setCurrentSceneIndex ((uint8_t) target);
     finish (true);
 }

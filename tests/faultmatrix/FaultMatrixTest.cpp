@@ -1449,6 +1449,75 @@ INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
                           });
 
 //==============================================================================
+// A device that repeats its acknowledgements, and a message of a train lost on its way: the
+// repeat of the answer before it comes while the lost message is out, and the answers of a
+// preset's parts (and of the edit buffer's) name no part. The repeat must not stand for the
+// lost message: the operation ends without success, tells the user, and the program holds what
+// the device holds.
+namespace
+{
+using RepeatCell = std::tuple<Model, Road>;
+const Road repeatRoads[] = { Road::save, Road::sceneCopy };
+
+struct RepeatedAnswerFaultMatrix : ::testing::TestWithParam<RepeatCell>
+{
+    const Model& model = std::get<0> (GetParam());
+    const Road road = std::get<1> (GetParam());
+    lumen::sim::SimulatedDevice device { model.sim() };
+    ScopedHost host;
+    Connection c { device, model.traits };
+    const FramingATraits& t = model.traits;
+};
+} // namespace
+
+TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
+{
+    if (! t.presetPartByte || t.sceneCount < 2)
+        GTEST_SKIP() << "a preset goes in one message";
+    if (road == Road::sceneCopy && t.sceneStateByte < 0)
+        GTEST_SKIP() << "no scenes";
+    answerWith (device, answerOptions[3]);
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    ASSERT_TRUE (lumen::test::settleLink (*c.io, 10000));
+    c.bus.clear();
+
+    int result = -1;
+    if (road == Road::save)
+    {
+        // The second part is lost.
+        device.setFault (K::presetWrite, SimFault::silence (1, 1));
+        KivMidiTransmissionFramingA::PresetSave save;
+        save.target = 3;
+        save.group = device.getState().presets[3];
+        for (size_t i = 0; i < save.group.size(); i += 7)
+            save.group[i] = (uint8_t) ((save.group[i] + 1) & 0x7F);
+        ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+    }
+    else
+    {
+        // The part of the scene copied into is lost.
+        const int target = (c.mirror.getCurrentSceneIndex() + 1) % t.sceneCount;
+        device.setFault (K::currentPresetWrite, SimFault::silence (1, target));
+        ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { result = ok ? 1 : 0; }));
+    }
+    ASSERT_TRUE (::runUntil (device, c.io, [&] { return result >= 0; }, 30000)) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
+    ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
+    c.bus.settle();
+    ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
+
+    EXPECT_EQ (result, 0) << device.dumpLog (60);
+    EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+    EXPECT_EQ (device.requestCount (road == Road::save ? K::presetWrite : K::currentPresetWrite), t.sceneCount) << "each message once";
+    expectMirrorEqualsDevice (c);
+}
+
+INSTANTIATE_TEST_SUITE_P (RepeatCells, RepeatedAnswerFaultMatrix, ::testing::Combine (::testing::ValuesIn (models), ::testing::ValuesIn (repeatRoads)),
+                          [] (const ::testing::TestParamInfo<RepeatCell>& info) {
+                              return std::string (std::get<0> (info.param).name) + "_" + roadNames[(int) std::get<1> (info.param)];
+                          });
+
+//==============================================================================
 // Borel's roads across the same crossings: an answer after the link's wait, and a preset chosen
 // on the device (its preset control 60) just before a message of the road reaches it, the
 // device then acting on the preset just chosen or dropping what it cannot take while loading.

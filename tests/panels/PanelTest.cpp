@@ -301,7 +301,8 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
     EXPECT_EQ (sent[0], PanelEnvironment::controlChange (env.cc (80), 2));
     EXPECT_EQ (env.device.requestCount (SimRequest::currentPresetRead), 3);
 
-    // Copy scene 3 over scene 1: three 222-byte writes of parts 0, 1, 2, then the scene CC 0.
+    // Copy scene 3 over scene 1: three 222-byte writes of parts 0, 1, 2, the edit buffer read
+    // back (the writes' answers name no part), then the scene CC 0.
     env.device.clearLog();
     const auto scene3 = m.getCurrentSceneBytes();
     Mouse::click (*panel, centreOf (*panel->copySceneButton));
@@ -315,15 +316,18 @@ TEST_F (OstraPanel, ScenesSwitchAndCopyWithTheirMessages)
     // The copy becomes current once the device has taken all three writes.
     EXPECT_EQ (device::deviceStateByte (m, 3), 0);
     EXPECT_EQ (m.getCurrentSceneBytes(), scene3);
-    ASSERT_EQ (sent.size(), 4u);
+    ASSERT_EQ (sent.size(), 7u);
     for (int part = 0; part < 3; ++part)
     {
         EXPECT_EQ (sent[(size_t) part].size(), 222u);
         EXPECT_EQ (sent[(size_t) part][4], 0x0C);
         EXPECT_EQ (sent[(size_t) part][5], 0x01);
         EXPECT_EQ (sent[(size_t) part][7], part);
+        EXPECT_EQ (sent[(size_t) part + 3][4], 0x0C);
+        EXPECT_EQ (sent[(size_t) part + 3][5], 0x00);
+        EXPECT_EQ (sent[(size_t) part + 3][7], part);
     }
-    EXPECT_EQ (sent[3], PanelEnvironment::controlChange (env.cc (80), 0));
+    EXPECT_EQ (sent[6], PanelEnvironment::controlChange (env.cc (80), 0));
     EXPECT_EQ (env.device.getState().editBuffer, m.getEditBuffer());
 }
 

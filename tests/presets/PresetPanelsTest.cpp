@@ -98,6 +98,13 @@ protected:
     static bool settledAfterLoad() { return settled (loadFollowUpMs); }
     /** The preset writes of one stored preset: one per scene, or one in all. */
     std::vector<int> presetWrites() { return std::vector<int> ((size_t) (mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1), 0x0B01); }
+    /** A preset written in parts, whose answers name no part, is read back before the save
+        counts. */
+    std::vector<int> verifyReads()
+    {
+        const auto& t = mirror().traits;
+        return std::vector<int> ((size_t) (t.presetPartByte && t.sceneCount > 1 ? t.sceneCount : 0), 0x0B00);
+    }
     /** After a save the program reads the device's state and current preset back. */
     std::vector<int> readBack()
     {
@@ -172,6 +179,8 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         std::vector<int> expected { 0x0701 };
         for (int w : presetWrites())
             expected.push_back (w);
+        for (int r : verifyReads())
+            expected.push_back (r);
         expected.push_back (0xC000 | target);
         for (int r : readBack())
             expected.push_back (r);
@@ -432,6 +441,8 @@ TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
     ASSERT_TRUE (settled());
 
     auto expected = presetWrites();
+    for (int r : verifyReads())
+        expected.push_back (r);
     for (int r : readBack())
         expected.push_back (r);
     EXPECT_EQ (sentKinds (*device), expected);
