@@ -1092,7 +1092,9 @@ constexpr int lateAfterWaitMs = 1500;
 /** How the device answers where its tables leave it open: the form of its acknowledgements,
     and whether it repeats its acknowledgement of a write (by then the road's next message has
     gone out, and a repeat that passes for that message's answer counts an acceptance twice).
-    The first is the device the cells were first written for; its cells keep their names. */
+    The first is the device the cells were first written for; its cells keep their names. A
+    repeating device runs in the standard and the least form (where an answer carries least to
+    tell it from another); the longest form's bytes that no check may read are covered once. */
 struct Answers
 {
     lumen::sim::SimAnswerForm form;
@@ -1105,8 +1107,13 @@ const Answers answerOptions[] = {
     { lumen::sim::SimAnswerForm::longest, false, "_longestAnswers" },
     { lumen::sim::SimAnswerForm::standard, true, "_repeatedAnswers" },
     { lumen::sim::SimAnswerForm::minimal, true, "_minimalRepeatedAnswers" },
-    { lumen::sim::SimAnswerForm::longest, true, "_longestRepeatedAnswers" },
 };
+
+/** The cell's name of the answers `a`. */
+void PrintTo (const Answers& a, std::ostream* os)
+{
+    *os << (*a.name != 0 ? a.name + 1 : "standardAnswers");
+}
 
 /** A repeated acknowledgement comes this long after the first: within the link's wait, behind
     the next message of the road. */

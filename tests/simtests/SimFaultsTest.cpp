@@ -116,6 +116,23 @@ TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
     EXPECT_NE (state().presets[3], before.presets[3]);
 }
 
+TEST_P (Faults, ADeviceThatRepeatsSendsAWritesAnswerAgainButNotARead)
+{
+    // A write's acknowledgement goes again after the repeat time; a read is answered once.
+    auto behaviour = device.getBehaviour();
+    behaviour.repeatsWriteAnswersMs = 100;
+    device.setBehaviour (behaviour);
+    Bytes write { 3, 0 };
+    const auto packed = pairPack (Bytes ((size_t) t.sceneSize, 0x11));
+    write.insert (write.end(), packed.begin(), packed.end());
+    const auto answered = program->exchange (frameA (0x0B, 0x01, write));
+    ASSERT_EQ (answered.size(), 1u);
+    ASSERT_TRUE (program->waitFor (1)) << device.dumpLog (5);
+    EXPECT_EQ (program->take(), answered) << "the same acknowledgement again";
+    EXPECT_EQ (program->exchange (shortGet (0x15)).size(), 1u);
+    EXPECT_FALSE (program->waitFor (1, juce::KivDeviceTime::scaled (300))) << "a read's answer is not repeated";
+}
+
 TEST_P (Faults, AHeldAnswerWaitsForItsReleaseAndTheWriteIsAppliedAtOnce)
 {
     const auto before = state();
