@@ -110,8 +110,9 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     // A refused part ends its transfer: the link drops the parts after it and reports it.
     if (*status != 1)
         return juce::SEND_CHECK_REFUSED;
-    // One write is one message per scene; only the acknowledgement of the last part reacts.
-    if (! isLastPart (head))
+    // One write is one message per scene; only the acknowledgement of the last part reacts,
+    // and of a loaded preset whose parts are answered alike only its read-back.
+    if (! isLastPart (head) || (load && presetPartsAnsweredAlike()))
         return SEND_CHECK_DONE;
 
     if (! load)
@@ -125,6 +126,44 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     const int slot = view (m)[6];
     if (slot >= traits.presetCount)
         return SEND_CHECK_NOT_MINE;   // outside the tables: not the answer of the head
+    presetLoaded (slot);
+    return SEND_CHECK_DONE;
+}
+
+int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto key = reply::presetPartKey (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
+    if (! key || key->slot >= traits.presetCount || key->part >= traits.sceneCount)
+        return SEND_CHECK_NOT_MINE;
+    if (! asked (head, 6, key->slot) || ! asked (head, 7, key->part))
+        return SEND_CHECK_NOT_MINE;
+    const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
+
+    std::vector<uint8_t> group;
+    bool sent = false;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (assemble (loadedRead, p->slot, p->part, p->scene))
+        {
+            group = loadedRead.group;
+            const auto it = pendingLoads.find (p->slot);
+            sent = it != pendingLoads.end() && it->second == group;
+        }
+    }
+    if (group.empty())
+        return SEND_CHECK_DONE;
+    if (! sent)
+    {
+        // A part the device lacks was answered, by a repeat of another part's answer.
+        loadUnconfirmed = true;
+        return juce::SEND_CHECK_REFUSED;
+    }
+    presetLoaded (p->slot);
+    return SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionFramingA::presetLoaded (int slot)
+{
     {
         // The whole preset is on the device now: the mirror takes it.
         std::vector<uint8_t> group;
@@ -157,7 +196,6 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
         buspost::nowIds ({ NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL });
         importSteps.continueAfterAcknowledgement ([] { buspost::now (NOTIFY_CURRENT_PRESET_LOADED); });
     });
-    return SEND_CHECK_DONE;
 }
 
 int KivMidiTransmissionFramingA::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head) { return presetWriteAck (m, head, false); }

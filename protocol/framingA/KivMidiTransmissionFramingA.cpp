@@ -40,6 +40,7 @@ KivMidiTransmissionFramingA::KivMidiTransmissionFramingA (const FramingATraits& 
 {
     storedRead.group.assign ((size_t) t.groupSize(), 0);
     currentRead.group.assign ((size_t) t.groupSize(), 0);
+    loadedRead.group.assign ((size_t) t.groupSize(), 0);
     juce::KivMessageManager::getInstance()->addListener (this);
 }
 
@@ -395,12 +396,18 @@ void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t 
 
 void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t slot)
 {
-    // The mirror takes the preset when the device has acknowledged its last part.
+    // The mirror takes the preset when the device has acknowledged its last part, or, where the
+    // parts' answers are alike, when the slot read back holds what was sent: the read is part of
+    // the write's transfer.
     {
         const juce::ScopedLock sl (stateLock);
         pendingLoads[slot].assign (group, group + traits.groupSize());
     }
+    juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
     queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
+    if (presetPartsAnsweredAlike())
+        for (int part = 0; part < traits.sceneCount; ++part)
+            queue (request::getOnePresetPart (slot, (uint8_t) part), &KivMidiTransmissionFramingA::loadedPresetReadCheck);
 }
 
 void KivMidiTransmissionFramingA::getIRCrcAndName (uint8_t slot, Completion done)

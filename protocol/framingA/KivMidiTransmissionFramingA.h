@@ -398,6 +398,10 @@ public:
     int copySceneCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** One part of the read-back of a preset written by sendLoadPreset (presetPartsAnsweredAlike):
+        once the whole preset is back, the device took the write when it holds what was sent;
+        otherwise the write's transfer is refused and ends unconfirmed. */
+    int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
     int swapPresetCheck (const juce::MidiMessage&, const SendData*);
     /** Whether a scene copy runs across a preset chosen on the device. Any thread. */
@@ -509,6 +513,13 @@ private:
     int storeIRSamples (const juce::MidiMessage& m, const SendData* head, uint8_t cmd);
     int storeIRCurve (const juce::MidiMessage& m, const SendData* head, uint8_t cmd, bool library);
     int presetWriteAck (const juce::MidiMessage& m, const SendData* head, bool load);
+    /** Whether a preset goes out in parts whose answers are alike (they name the slot, not the
+        part): a repeated answer may then stand for a later part's, so what was written is read
+        back before it counts. */
+    bool presetPartsAnsweredAlike() const noexcept { return traits.presetPartByte && traits.sceneCount > 1; }
+    /** The device holds the preset sendLoadPreset wrote into `slot`: the mirror takes it and the
+        import goes on (MIDI input thread). */
+    void presetLoaded (int slot);
     void queueTrain (const std::vector<SysexBytes>& train, Check check);
 
     /** The wait after each sending of a chunk, and how long the end of an unclear train waits
@@ -605,6 +616,11 @@ private:
     /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
     std::map<int, std::vector<uint8_t>> pendingLoads;
     Assembly storedRead, currentRead;
+    /** The read-back of a written preset (loadedPresetReadCheck); stateLock. */
+    Assembly loadedRead;
+    /** A written preset's read-back found the device without it (its transfer's failure then
+        tells the user the import is uncertain, not refused). */
+    std::atomic<bool> loadUnconfirmed { false };
     std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
     /** Device messages that a newer one of their kind makes stale (stateLock): program
         changes not yet applied (each slot once, in arrival order, and the newest), the slots

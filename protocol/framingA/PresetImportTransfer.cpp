@@ -161,9 +161,14 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
         getIRCrcAndName (slot);
         buspost::now (NOTIFY_IR_NAME_CHANGED);
     }
-    importSteps.recordFailed (isBulkImportRunning(), refused);
+    // A read-back that found the device without the preset refused the transfer: the device
+    // may hold part of it, which is no refusal of the device's.
+    const bool unconfirmed = loadUnconfirmed.exchange (false);
+    importSteps.recordFailed (isBulkImportRunning(), refused && ! unconfirmed);
     if (isBulkImportRunning())
         stopBulkImport();   // reports the stopped import
+    else if (unconfirmed)
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
     // Parts of the preset may have reached the device: the slot, where the device stands and
     // what it plays are read again.
     getOnePreset (slot);

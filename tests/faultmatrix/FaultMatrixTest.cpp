@@ -1464,7 +1464,7 @@ INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
 namespace
 {
 using RepeatCell = std::tuple<Model, Road>;
-const Road repeatRoads[] = { Road::save, Road::sceneCopy };
+const Road repeatRoads[] = { Road::save, Road::sceneCopy, Road::presetImport, Road::bulkImport };
 
 struct RepeatedAnswerFaultMatrix : ::testing::TestWithParam<RepeatCell>
 {
@@ -1489,15 +1489,46 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     c.bus.clear();
 
     int result = -1;
-    if (road == Road::save)
+    // A preset renamed in every scene, so that each part differs from what the device holds.
+    const auto renamed = [this] (int slot) {
+        auto g = device.getState().presets[(size_t) slot];
+        for (int scene = 0; scene < t.sceneCount; ++scene)
+            for (int i = 0; i < t.presetNameLength; ++i)
+                g[(size_t) (scene * t.scene.size + t.scene.name + i)] = (uint8_t) ('K' + (i + scene) % 8);
+        return g;
+    };
+    if (road == Road::presetImport || road == Road::bulkImport)
+    {
+        // The second part of the first preset written is lost.
+        device.setFault (K::presetWrite, SimFault::silence (1, 1));
+        const bool bulk = road == Road::bulkImport;
+        std::vector<uint8_t> bytes;
+        if (bulk)
+        {
+            bytes.assign (presetfile::allFileSizeOf (t), 0);
+            for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
+            {
+                const int slot = i < 2 ? 2 + i : 200;
+                const auto r = presetfile::recordBytes (t, slot, i < 2 ? renamed (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
+                std::copy (r.begin(), r.end(), bytes.begin() + (long) (r.size() * (size_t) i));
+            }
+        }
+        else
+            bytes = presetfile::recordBytes (t, 2, renamed (2), LocalIRRecord {});
+        const auto file = c.appData.folder.dir.getChildFile ((bulk ? "all" : "import") + presetfile::extension (t));
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        if (bulk)
+            ASSERT_TRUE (c.proto.importAllPresetList (file, [&] (bool ok) { result = ok ? 1 : 0; }));
+        else
+            ASSERT_TRUE (c.proto.importPreset (4, file));
+    }
+    else if (road == Road::save)
     {
         // The second part is lost.
         device.setFault (K::presetWrite, SimFault::silence (1, 1));
         KivMidiTransmissionFramingA::PresetSave save;
         save.target = 3;
-        save.group = device.getState().presets[3];
-        for (size_t i = 0; i < save.group.size(); i += 7)
-            save.group[i] = (uint8_t) ((save.group[i] + 1) & 0x7F);
+        save.group = renamed (3);
         ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
     }
     else
@@ -1507,15 +1538,25 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         device.setFault (K::currentPresetWrite, SimFault::silence (1, target));
         ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { result = ok ? 1 : 0; }));
     }
-    ASSERT_TRUE (::runUntil (device, c.io, [&] { return result >= 0; }, 30000)) << device.dumpLog();
+    const bool import = road == Road::presetImport || road == Road::bulkImport;
+    ASSERT_TRUE (::runUntil (device, c.io, [&] { return road == Road::presetImport ? c.io->getNumPendingMessages() == 0 : result >= 0; }, 30000))
+        << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
     ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
     c.bus.settle();
     ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
 
-    EXPECT_EQ (result, 0) << device.dumpLog (60);
-    EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
-    EXPECT_EQ (device.requestCount (road == Road::save ? K::presetWrite : K::currentPresetWrite), t.sceneCount) << "each message once";
+    if (road == Road::presetImport)
+        EXPECT_EQ (host->loadHints, 0) << "no success" << device.dumpLog (60);
+    else
+        EXPECT_EQ (result, 0) << device.dumpLog (60);
+    if (import)
+        EXPECT_FALSE (host->failures.empty()) << "the user is told";
+    else
+    {
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+        EXPECT_EQ (device.requestCount (road == Road::save ? K::presetWrite : K::currentPresetWrite), t.sceneCount) << "each message once";
+    }
     expectMirrorEqualsDevice (c);
 }
 

@@ -310,11 +310,20 @@ TEST_F (Rows, LoadAcknowledgementReactsOnceAndEndsASingleImport)
         std::vector<uint8_t> group ((size_t) t.groupSize(), 1);
         proto.importSteps.beginSingle();
         proto.sendLoadPreset (group.data(), 40);
-        const auto writes = proto.sent;
+        const auto requests = proto.sent;
         proto.sent.clear();
-        for (const auto& w : writes)
-            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 40, 1, w.bytes.size() > 7 && t.presetPartByte ? w.bytes[7] : (uint8_t) 0 }), &w),
-                       SEND_CHECK_DONE);
+        for (const auto& w : requests)
+            if (w.bytes[5] == 0x01)
+                EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 40, 1, w.bytes.size() > 7 && t.presetPartByte ? w.bytes[7] : (uint8_t) 0 }), &w),
+                           SEND_CHECK_DONE);
+        // Parts whose answers name no part are read back; the read holds what was sent.
+        for (size_t i = 0; i < requests.size(); ++i)
+            if (requests[i].bytes[5] == 0x00)
+            {
+                auto reply = requests[i - (size_t) t.sceneCount].bytes;
+                reply[5] = 0x02;
+                EXPECT_EQ (proto.offer (&T::loadedPresetReadCheck, reply, &requests[i]), SEND_CHECK_DONE);
+            }
         // Only the last (or only) part selects the slot on the device; then where the device
         // stands and what it plays are read back.
         ASSERT_GE (proto.sent.size(), 3u);

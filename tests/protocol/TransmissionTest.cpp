@@ -163,17 +163,40 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
 {
     mirror.setDeviceStateByte (1, 4);
     const auto group = mirror.getStoredPreset (0);
+    // A read-back whose preset is not the one sent refuses the write's transfer: a part the
+    // device lacks had its answer stood in for by another part's (they name no part).
+    proto.sendLoadPreset (group.data(), 126);
+    ASSERT_EQ (proto.sent.size(), 6u);
+    for (size_t part = 0; part < 3; ++part)
+    {
+        EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 126, 1 }), &proto.sent[part]), SEND_CHECK_DONE);
+        auto reply = proto.sent[part].bytes;
+        reply[5] = 0x02;
+        if (part == 1)
+            reply[10] = (uint8_t) ((reply[10] + 1) & 0x7F);
+        EXPECT_EQ (proto.offer (&T::loadedPresetReadCheck, reply, &proto.sent[3 + part]), part < 2 ? SEND_CHECK_DONE : juce::SEND_CHECK_REFUSED);
+    }
+    ASSERT_EQ (proto.sent.size(), 6u) << "nothing selected";
+    proto.sent.clear();
+
     proto.sendLoadPreset (group.data(), 127);
-    ASSERT_EQ (proto.sent.size(), 3u);
+    ASSERT_EQ (proto.sent.size(), 6u);   // three parts, then their read-back
     const auto requests = proto.sent;
     int nexts = 0;
     proto.importSteps.beginStep ([&] { ++nexts; });
 
     for (int part = 0; part < 3; ++part)
         EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 127, 1 }), &requests[(size_t) part]), SEND_CHECK_DONE);
-    // Only the last part queued the device-state write that selects the last slot.
-    ASSERT_EQ (proto.sent.size(), 4u);
-    EXPECT_EQ (proto.sent[3].bytes, framingA::request::setDeviceState (127, 4));
+    ASSERT_EQ (proto.sent.size(), 6u) << "the acknowledgements alone do not count";
+    for (size_t part = 0; part < 3; ++part)
+    {
+        auto reply = requests[part].bytes;
+        reply[5] = 0x02;
+        EXPECT_EQ (proto.offer (&T::loadedPresetReadCheck, reply, &requests[3 + part]), SEND_CHECK_DONE);
+    }
+    // Only the read-back's last part queued the device-state write that selects the last slot.
+    ASSERT_EQ (proto.sent.size(), 7u);
+    EXPECT_EQ (proto.sent[6].bytes, framingA::request::setDeviceState (127, 4));
     ASSERT_TRUE (pumpUntil ([&] { return nexts > 0; }, 2000));
     bus.settle();
     EXPECT_EQ (nexts, 1);

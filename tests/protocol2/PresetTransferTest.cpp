@@ -82,6 +82,7 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
     expected.insert (expected.end(), 64, 0x1001);
     expected.insert (expected.end(), 10, 0x1101);
     expected.insert (expected.end(), 3, 0x0B01);
+    expected.insert (expected.end(), 3, 0x0B00);   // the parts' answers name no part: read back
     EXPECT_EQ (proto.kinds(), expected);
     EXPECT_EQ (proto.sent[0].bytes[6], 9);
     EXPECT_EQ (proto.sent[65].check, &T::loadIRCurve_Check_Silent);
@@ -107,7 +108,7 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
     ASSERT_TRUE (bare.replaceWithData (bareRecord.data(), bareRecord.size()));
     proto.sent.clear();
     EXPECT_TRUE (proto.importPreset (9, bare));
-    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x1601, 0x0B01, 0x0B01, 0x0B01 }));
+    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x1601, 0x0B01, 0x0B01, 0x0B01, 0x0B00, 0x0B00, 0x0B00 }));
     EXPECT_EQ (proto.sent[0].bytes[6], 9);
     EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (9)).exists());
     EXPECT_EQ (mirror.getIRName (9), "");
@@ -152,39 +153,47 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         proto.importAllPresetList (file);
         EXPECT_EQ (host->progressPanels, (std::vector<std::pair<int, int>> { { 128, 1 } }));
         // A record without an IR deletes the slot's IR before its preset goes.
-        EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x7501, 0x1601, 0x0B01, 0x0B01, 0x0B01 }));
+        // The parts' answers name no part: the slot is read back after them.
+        EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x7501, 0x1601, 0x0B01, 0x0B01, 0x0B01, 0x0B00, 0x0B00, 0x0B00 }));
         EXPECT_EQ (proto.sent[0].bytes[6], 1);
         EXPECT_EQ (proto.sent[1].bytes[6], 0);   // the first record's slot
 
-        // The first record is accepted: 300 ms later the second one goes and progress moves.
+        // The first record is accepted and read back as it was sent: 300 ms later the second
+        // one goes and progress moves.
         proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 1, 2 }), proto.sent[4].bytes);
-        ASSERT_TRUE (pumpUntil ([&] { return proto.sent.size() == 9; }));
-        EXPECT_EQ (proto.kinds()[5], 0x1601);
-        EXPECT_EQ (proto.sent[6].bytes[6], 1);
+        for (size_t part = 0; part < 3; ++part)
+        {
+            auto reply = proto.sent[2 + part].bytes;
+            reply[5] = 0x02;
+            EXPECT_EQ (proto.offer (&T::loadedPresetReadCheck, reply, proto.sent[5 + part].bytes), juce::SEND_CHECK_DONE);
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return proto.sent.size() == 15; }));
+        EXPECT_EQ (proto.kinds()[8], 0x1601);
+        EXPECT_EQ (proto.sent[9].bytes[6], 1);
 
         if (e.failure == Failure::refused)
-            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[6].bytes), juce::SEND_CHECK_REFUSED);
-        ASSERT_TRUE (proto.sent[6].transfer != nullptr && proto.sent[6].transfer->failed);
-        proto.sent[6].transfer->failed (e.failure);
+            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[9].bytes), juce::SEND_CHECK_REFUSED);
+        ASSERT_TRUE (proto.sent[9].transfer != nullptr && proto.sent[9].transfer->failed);
+        proto.sent[9].transfer->failed (e.failure);
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
         EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
         EXPECT_EQ (host->popupCloses, 1);
         // Part of the record may have reached the device: the failed slot, where the device
         // stands and its edit buffer are read back.
-        ASSERT_EQ (proto.sent.size(), 17u);
-        EXPECT_EQ (proto.sent[9].bytes, framingA::request::setBulkMode (0));
+        ASSERT_EQ (proto.sent.size(), 23u);
+        EXPECT_EQ (proto.sent[15].bytes, framingA::request::setBulkMode (0));
         const auto kinds = proto.kinds();
-        EXPECT_EQ (std::vector<int> (kinds.begin() + 10, kinds.end()),
+        EXPECT_EQ (std::vector<int> (kinds.begin() + 16, kinds.end()),
                    (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x1500, 0x0C00, 0x0C00, 0x0C00 }));
-        EXPECT_EQ (proto.sent[10].bytes[6], proto.sent[6].bytes[6]);   // the failed record's slot
+        EXPECT_EQ (proto.sent[16].bytes[6], proto.sent[9].bytes[6]);   // the failed record's slot
         EXPECT_FALSE (proto.isBulkImportRunning());
         EXPECT_FALSE (proto.hasPendingImportStep());
 
         // Late answers of the stopped import send nothing more.
-        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[8].bytes);
+        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[11].bytes);
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
         pumpFor (400);
-        EXPECT_EQ (proto.sent.size(), 17u);
+        EXPECT_EQ (proto.sent.size(), 23u);
         EXPECT_EQ (host->failures.size(), 1u);
     }
 }
