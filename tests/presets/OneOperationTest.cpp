@@ -104,6 +104,9 @@ public:
 protected:
     lumen::test::TempFolder appData, files;
     std::unique_ptr<lumen::sim::SimulatedDevice> device;
+    /** Set where the device holds an answer while the test works the window: the link's full
+        wait keeps a held answer in time on a loaded machine. */
+    std::optional<lumen::test::ScopedFullDeviceTime> fullWait;
 
     const Model& model() const { return std::get<0> (GetParam()); }
     bool borel() const { return model().deviceId == DEVICE_ID_BOREL; }
@@ -186,6 +189,7 @@ protected:
         answer to the first preset write until waitForTheEnd lets it go. */
     PresetSaveDialog* saveAsWaiting (int target)
     {
+        fullWait.emplace();
         device->setFault (SimRequest::presetWrite, SimFault::held());
         auto* dialog = presettest::openSaveDialog (*window, target);
         if (dialog == nullptr)
@@ -371,6 +375,7 @@ void OneOperation::systemQuitAsksTheCloseGuard()
     // An IR upload (a save on Borel) runs: neither the system's quit nor the close button quits.
     if (borel())
     {
+        fullWait.emplace();
         device->setFault (SimRequest::presetWrite, SimFault::held());
         auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
         ASSERT_NE (dropDown, nullptr);
@@ -463,6 +468,7 @@ void OneOperation::saveHoldsUntilItsReadsAreAnswered()
     // rather than undone by their older answer.
     const int current = library().currentSlot();
     const int other = twoOtherUserSlots().first;
+    fullWait.emplace();
     device->setFault (SimRequest::currentPresetRead, SimFault::held());
     auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
     ASSERT_NE (dropDown, nullptr);
@@ -574,7 +580,9 @@ void OneOperation::irReadBacksHoldTheirOperation()
         device->clearFaults();
         device->clearLog();
         device->setFault (road.write, road.fault);
+        fullWait.emplace();
         device->setFault (K::irSamplesRead, SimFault::held (-1));
+        fullWait.emplace();
         device->setFault (K::librarySamplesRead, SimFault::held (-1));
 
         std::vector<Touched> touched;
@@ -614,6 +622,7 @@ void OneOperation::backgroundIRReadHoldsNothing()
     const int slot = slotWithIR (s.presetIrs, library().userPresetCount());
     ASSERT_GE (slot, 0);
     const int other = twoOtherUserSlots().first;
+    fullWait.emplace();
     device->setFault (SimRequest::irSamplesRead, SimFault::held (-1));
     device::framingAProtocol (model().deviceId)->rereadIR (false, slot);
     ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();
@@ -652,6 +661,7 @@ void OneOperation::presetImportHoldsUntilItsReadsAreAnswered()
     const auto settleRead = borel() ? SimRequest::currentPresetRead : SimRequest::irSamplesRead;
     if (! borel())
         device->setFault (SimRequest::irSamplesWrite, SimFault::silence());
+    fullWait.emplace();
     device->setFault (settleRead, SimFault::held (-1));
     ASSERT_TRUE (library().importPresetFile (target, file));
     ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();

@@ -314,6 +314,9 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
         // The device holds its answer to the first write until the knob has turned, so the
         // save is surely still running then.
         device->clearFaults();
+        // The answer is held while the test works the window; the link's full wait keeps it in
+        // time on a loaded machine.
+        const lumen::test::ScopedFullDeviceTime fullWait;
         device->setFault (SimRequest::presetWrite, SimFault::held());
         const int current = mirror().getCurrentPresetSlot(), target = c.asNew ? current + 3 : current;
         const auto atClick = sceneByte (mirror().getEditBuffer());
@@ -463,6 +466,9 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
         // The device holds its answer to the first write until the second click is done, so
         // that click comes while the save runs.
         device->clearFaults();
+        // The answer is held while the test works the window; the link's full wait keeps it in
+        // time on a loaded machine.
+        const lumen::test::ScopedFullDeviceTime fullWait;
         device->setFault (SimRequest::presetWrite, SimFault::held());
         auto* first = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
         ASSERT_NE (first, nullptr);
