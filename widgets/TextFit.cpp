@@ -164,10 +164,17 @@ Layout fit (const juce::String& text, const juce::Font& font, float width, float
             return layout;
         }
 
-    // More lines than the box holds: the ones it holds, the last one marked as cut.
+    // More lines than the box holds: the ones it holds, the last one filled with as much of the
+    // rest as fits before the ellipsis.
     const int held = linesHeld (height, h, 0.0f);
+    juce::String rest = layout.lines[held - 1];
+    for (int i = held; i < layout.lines.size(); ++i)
+    {
+        const bool joined = breaksAnywhere (rest.getLastCharacter()) || breaksAnywhere (layout.lines[i][0]) || rest.isEmpty();
+        rest += (joined ? "" : " ") + layout.lines[i];
+    }
     layout.lines.removeRange (held, layout.lines.size() - held);
-    layout.lines.set (held - 1, withEllipsis (layout.lines[held - 1], font, room));
+    layout.lines.set (held - 1, withEllipsis (rest, font, room));
     layout.fits = false;
     layout.cut = true;
     return layout;
@@ -219,7 +226,10 @@ juce::Rectangle<int> labelTextArea (juce::Label& label)
         wider.setLeft (bounds.getX());
     if (whole (wider))
         return wider;
-    return wider.withLeft (bounds.getX()).withRight (bounds.getRight());
+    // The border on the other side too, only where that keeps the text whole: a text that is
+    // cut anyway keeps its edge in line with its neighbours'.
+    const auto full = wider.withLeft (bounds.getX()).withRight (bounds.getRight());
+    return whole (full) ? full : wider;
 }
 
 Layout fitLabel (juce::Label& label)

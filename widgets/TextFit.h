@@ -41,16 +41,17 @@ struct Layout
 /** Lays `text` out in a box of `width` x `height` at `font`. Each of the text's own lines is
     broken at spaces and between ideographs into lines no wider than the box (a word wider than
     the box alone is broken between its characters). When the box holds fewer lines than that
-    gives, the lines it holds are kept and the last of them ends in an ellipsis, with `fits` and
-    `cut` set. The font is never made smaller or narrower. */
+    gives, the lines it holds are kept, the last of them filled with as much of the rest as fits
+    before an ellipsis, with `fits` and `cut` set. The font is never made smaller or narrower. */
 Layout fit (const juce::String& text, const juce::Font& font, float width, float height);
 
 /** Draws a layout in `area`, its lines placed as `justification` says. */
 void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Justification);
 
 /** The text area of a label (its bounds less its border; a text too wide for that, or whose
-    words would be broken there, also takes the border on the side or sides it grows towards)
-    and the layout of its text there with the font its look-and-feel gives it. */
+    words would be broken there, also takes the border on the side it grows towards, and on the
+    other side only where that keeps it whole) and the layout of its text there with the font
+    its look-and-feel gives it. */
 juce::Rectangle<int> labelTextArea (juce::Label&);
 Layout fitLabel (juce::Label&);
 

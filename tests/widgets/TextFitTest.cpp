@@ -86,6 +86,17 @@ TEST (TextFit, KeepsItsFontWrapsWhereTheBoxHoldsLinesAndElseCutsVisibly)
     }
 }
 
+// A cut line takes as much of the rest of the text as fits before the ellipsis, not only the
+// words that fit whole.
+TEST (TextFit, ACutLineIsFilledUpToTheEllipsis)
+{
+    const auto font = fontPlain.withHeight (14.0f);
+    const auto shown = "2C Vintage Amb" + textfit::ellipsis;
+    const auto layout = textfit::fit ("2C Vintage Ambient", font, font.getStringWidthFloat (shown) + 0.5f, 16.0f);
+    EXPECT_TRUE (layout.cut);
+    EXPECT_EQ (layout.lines, juce::StringArray (shown));
+}
+
 // Thai vowel and tone marks sit on the letter before them, and a leading vowel belongs to the
 // letter after it: no line is broken or cut between them.
 TEST (TextFit, NeverPartsAThaiLetterFromItsMarks)
@@ -132,7 +143,8 @@ TEST (TextFit, ALabelsTextTakesItsBorderBeforeItIsCut)
         { "right-aligned grows left", caption, juce::Justification::centredRight, snug, 20, 0, snug - 5, true },
         { "centred takes both", caption, juce::Justification::centred, snug, 20, 0, snug, true },
         { "left-aligned, wider than one side", caption, juce::Justification::centredLeft, snug - 3, 20, 0, snug - 3, true },
-        { "wider than the label", caption, juce::Justification::centredLeft, snug - 12, 20, 0, snug - 12, false },
+        // Cut anyway, it keeps its left edge in line with its neighbours'.
+        { "wider than the label", caption, juce::Justification::centredLeft, snug - 12, 20, 5, snug - 12, false },
         // A box of two lines would hold the word broken in two: the border keeps it whole.
         { "a word takes the border before it breaks", "BPM", juce::Justification::centredLeft, word, 40, 5, word, true },
     };
