@@ -206,9 +206,24 @@ void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
 {
     if (slot < 0 || slot >= 128)
         return;
-    // The preset reaches the mirror with the device's acknowledgement (sendLoadPresetCheck).
-    queueWrite ((uint8_t) slot, preset, &KivMidiTransmissionBorel::sendLoadPresetCheck, {},
-                [this] (const SendData&) { importStepFailed(); });
+    // The write's acknowledgement names nothing, so a repeat of an earlier one may stand for it:
+    // the preset reaches the mirror, and the import goes on, when the slot read back after the
+    // write holds it (loadedPresetReadCheck). Write and read are one transfer: a write dropped
+    // unanswered drops its read.
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingLoads[slot] = preset;
+    }
+    juce::KIV_MIDI_IO::ScopedTransfer transfer;
+    const auto failed = [this, slot] (const SendData&) {
+        {
+            const juce::ScopedLock sl (stateLock);
+            pendingLoads.erase (slot);
+        }
+        importStepFailed();
+    };
+    queueWrite ((uint8_t) slot, preset, &KivMidiTransmissionBorel::sendLoadPresetCheck, {}, failed);
+    queue (request::getPreset ((uint8_t) slot), &KivMidiTransmissionBorel::loadedPresetReadCheck, {}, failed);
 }
 
 void KivMidiTransmissionBorel::queueWrite (uint8_t slot, const Preset& preset, Check check, Completion completion, Failed failed)
@@ -469,15 +484,35 @@ int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, c
 
 int KivMidiTransmissionBorel::sendLoadPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    if (! ownWriteAck (m, head))
+    // The read-back that follows says whether the device took the write.
+    return ownWriteAck (m, head) ? SEND_CHECK_DONE : SEND_CHECK_NOT_MINE;
+}
+
+int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto d = reply::presetData (view (m), { SYXB_PRESET_DATA });
+    if (! d || (requestByte (head, 8) >= 0 && requestByte (head, 8) != d->slot))
         return SEND_CHECK_NOT_MINE;
-    // The device holds the written preset now: it is stored into its slot. Whether the write
-    // made that slot current on the device (and whether a rewritten current slot is reloaded) is
-    // the device's: after a single import the program reads the current preset back instead of
-    // taking the written one for it, so that it never shows one slot with another's preset.
-    if (head != nullptr)
-        if (const auto written = reply::presetData (view (head->message), { SYXB_WRITE_PRESET }))
-            mirror.setStoredPreset (written->slot, written->preset);
+    mirror.setStoredPreset (d->slot, d->preset);   // what the device holds, either way
+    bool sent = false;
+    {
+        const juce::ScopedLock sl (stateLock);
+        const auto it = pendingLoads.find (d->slot);
+        if (it != pendingLoads.end())
+        {
+            sent = it->second == d->preset;
+            pendingLoads.erase (it);
+        }
+    }
+    if (! sent)
+    {
+        later ([this] { loadUnconfirmed(); });
+        return SEND_CHECK_DONE;
+    }
+    // The device holds the written preset. Whether the write made that slot current on the
+    // device (and whether a rewritten current slot is reloaded) is the device's: after a single
+    // import the program reads the current preset back instead of taking the written one for
+    // it, so that it never shows one slot with another's preset.
     if (importSteps.isSingle())
         later ([this] { readBackCurrentPreset(); });
     afterDelay (ImportSteps::settleMs, [this] {
@@ -733,4 +768,16 @@ void KivMidiTransmissionBorel::readBackCurrentPreset()
 void KivMidiTransmissionBorel::importStepFailed()
 {
     endBulkImport();
+}
+
+void KivMidiTransmissionBorel::loadUnconfirmed()
+{
+    // A write whose acknowledgement was another's: the device may lack it or hold part of it.
+    const bool single = importSteps.isSingle();
+    importSteps.recordFailed (! single, false);
+    if (single)
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+    else
+        importStepFailed();
+    readBackCurrentPreset();
 }

@@ -174,6 +174,9 @@ public:
     int switchPresetCheck (const juce::MidiMessage&, const SendData*);
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** The read-back of a preset sendLoadPreset wrote: the mirror takes what the device holds,
+        and the import goes on only where that is what was sent. */
+    int loadedPresetReadCheck (const juce::MidiMessage&, const SendData*);
     int importIRSilent_Check (const juce::MidiMessage&, const SendData*);
     int importIR_Check (const juce::MidiMessage&, const SendData*);
     /** Takes the device's end of an IR read and runs the pending step. */
@@ -285,6 +288,11 @@ private:
     void portsClosed();
 
     mutable juce::CriticalSection stateLock;
+    /** Presets written by sendLoadPreset, by slot, until their read-back came (stateLock). */
+    std::map<int, framingB::Preset> pendingLoads;
+    /** A written preset's read-back found the device without it (message thread): the import
+        ends and the user is told it may not have completed. */
+    void loadUnconfirmed();
     /** The newest preset chosen on the device (control change 60) not yet applied, and whether
         its application is on its way to the message thread (stateLock). */
     int latestChosenPreset = 0;

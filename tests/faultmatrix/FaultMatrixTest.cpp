@@ -1565,6 +1565,43 @@ INSTANTIATE_TEST_SUITE_P (RepeatCells, RepeatedAnswerFaultMatrix, ::testing::Com
                               return std::string (std::get<0> (info.param).name) + "_" + roadNames[(int) std::get<1> (info.param)];
                           });
 
+namespace
+{
+struct BorelRepeatedAnswerFaultMatrix : BorelFaultMatrix {};
+} // namespace
+
+// Borel's write acknowledgement names nothing: with a device that repeats it and the second
+// write of a bulk import lost, the repeat must not stand for that write. The next write goes
+// out a while after an acknowledgement: the repeat comes after that.
+TEST_P (BorelRepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
+{
+    answerWith (device, answerOptions[3]);
+    auto behaviour = device.getBehaviour();
+    behaviour.repeatsWriteAnswersMs = ImportSteps::settleMs + 150;
+    device.setBehaviour (behaviour);
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    const std::vector<int> slots { 2, 3, 4, 6 };
+    const auto file = link.appData.folder.dir.getChildFile ("all" + juce::String (borelfile::extension));
+    const auto presets = writeAllPresetFile (file, slots);
+    device.setFault (K::presetWrite, SimFault::silence (1, 1));
+
+    link.proto.importAllPresetList (file);
+    ASSERT_TRUE (runUntil ([&] { return link.host->progress == borelfile::userSlots || ! link.host->failures.empty(); }, 30000))
+        << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
+    EXPECT_TRUE (queueEmpties());
+    link.bus.settle();
+
+    const auto s = device.getState();
+    if (link.host->failures.empty())
+        for (size_t i = 0; i < slots.size(); ++i)
+            EXPECT_EQ (lumen::sim::Bytes (presets[i].begin(), presets[i].end()), s.presets[(size_t) slots[i]]) << "success where the device holds " << slots[i];
+    link.expectMirrorEqualsDevice();
+}
+
+INSTANTIATE_TEST_SUITE_P (RepeatCells, BorelRepeatedAnswerFaultMatrix, ::testing::Values (BorelCell { Fault::duplicate, Transfer::bulkImport }),
+                          [] (const ::testing::TestParamInfo<BorelCell>&) { return std::string ("Borel_bulkImport"); });
+
 //==============================================================================
 // Borel's roads across the same crossings: an answer after the link's wait, and a preset chosen
 // on the device (its preset control 60) just before a message of the road reaches it, the

@@ -574,22 +574,27 @@ TEST_F (BorelMirror, AnUploadPacketTakesAnyThirteenByteAnswerAndTheFinalPacketsV
 
 TEST_F (BorelMirror, DelayedWorkOfAGoneProtocolObjectDoesNothing)
 {
-    // A write acknowledgement leaves work for 300 ms later and a control change for the message
-    // thread. With the object alive both happen; once it is gone, neither may touch it.
+    // A written preset's read-back leaves work for 300 ms later and a control change for the
+    // message thread. With the object alive both happen; once it is gone, neither may touch it.
     const auto ack = fromHex ("F0 00 11 22 66 00 70 0E 00 F7");
     const auto volume = fromHex ("B0 0B 33");
+    const auto written = m.getStoredPreset (5).value();
+    const auto readBack = presetMessage (SYXB_PRESET_DATA, 5, written);
     lumen::test::BusRecorder bus;
     {
         OfflineBorel proto;
         proto.prepareConnect();
+        proto.sendLoadPreset (written, 5);
         EXPECT_EQ (proto.offer (&OfflineBorel::sendLoadPresetCheck, ack), juce::SEND_CHECK_DONE);
+        EXPECT_EQ (proto.offer (&OfflineBorel::loadedPresetReadCheck, readBack), juce::SEND_CHECK_DONE);
         EXPECT_TRUE (lumen::test::pumpUntil ([&] { return bus.count (NOTIFY_PRESET_NAMES_CHANGED) > 0; }));
     }
     bus.clear();
     const auto edit = m.getEditBuffer();
     {
         OfflineBorel proto;
-        EXPECT_EQ (proto.offer (&OfflineBorel::sendLoadPresetCheck, ack), juce::SEND_CHECK_DONE);
+        proto.sendLoadPreset (written, 5);
+        EXPECT_EQ (proto.offer (&OfflineBorel::loadedPresetReadCheck, readBack), juce::SEND_CHECK_DONE);
         proto.deliver (volume);
     }
     lumen::test::pumpFor (600);
