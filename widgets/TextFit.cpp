@@ -226,10 +226,11 @@ juce::Rectangle<int> labelTextArea (juce::Label& label)
         wider.setLeft (bounds.getX());
     if (whole (wider))
         return wider;
-    // The border on the other side too, only where that keeps the text whole: a text that is
-    // cut anyway keeps its edge in line with its neighbours'.
+    // The border on the other side too, only where that keeps a text of the program's whole: a
+    // name (a row of a grid) and a text that is cut anyway keep their edge in line with their
+    // neighbours'.
     const auto full = wider.withLeft (bounds.getX()).withRight (bounds.getRight());
-    return whole (full) ? full : wider;
+    return ! isName (label) && whole (full) ? full : wider;
 }
 
 Layout fitLabel (juce::Label& label)

@@ -151,6 +151,7 @@ TEST (TextFit, ALabelsTextTakesItsBorderBeforeItIsCut)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        label.getProperties().clear();
         label.setJustificationType (c.just);
         label.setText (c.text, juce::dontSendNotification);
         label.setSize (c.width, c.height);
@@ -160,5 +161,10 @@ TEST (TextFit, ALabelsTextTakesItsBorderBeforeItIsCut)
         EXPECT_EQ (textfit::fitLabel (label).fits, c.fits);
         EXPECT_FALSE (textfit::fitLabel (label).brokenWord);
         EXPECT_FLOAT_EQ (textfit::fitLabel (label).font.getHeight(), 16.0f);
+
+        // A name (a grid's row) keeps the left edge of its column whatever its length.
+        textfit::markAsName (label);
+        if (c.just == juce::Justification::centredLeft)
+            EXPECT_EQ (textfit::labelTextArea (label).getX(), 5);
     }
 }
