@@ -821,6 +821,8 @@ TEST_P (PedalPanels, OpeningReadsTheDevicesPedalSettings)
 
 TEST_P (PedalPanels, AMenuChoiceWritesSendsAndCopiesIntoAllScenes)
 {
+    // The write is counted: with the link's full wait a loaded machine answers it before a resend.
+    const lumen::test::ScopedFullDeviceTime fullWait;
     setPedalByte (settingslogic::pedal1Byte, 0);
     setPedalByte (settingslogic::pedal2Byte, 3);
     auto panel = openPedals();
