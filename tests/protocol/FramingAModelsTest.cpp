@@ -113,7 +113,9 @@ TEST_P (FramingAModels, FollowsTheDeviceAndSendsEdits)
         auto s = c.mirror.getCurrentSceneBytes();
         return s[(size_t) t.scene.tempoHigh] * 128 + s[(size_t) t.scene.tempoLow] == 133;
     }));
-    EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
+    // Every message of the device's changes has arrived once the link is quiet.
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && c.mirror.getEditBuffer() == device.getState().editBuffer; }))
+        << device.dumpLog();
 
     // A preset stored on the device lands in the mirror's table.
     device.storePreset (5);
