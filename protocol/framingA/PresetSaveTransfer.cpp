@@ -69,8 +69,6 @@ private:
     void verify();
     /** The read-back of the target came (true) or did not (message thread). */
     void verified (bool read);
-    /** Whether the parts' answers are alike (they name the slot, not the part). */
-    bool partsAnsweredAlike() const;
     void finish (StepAnswer answer);
     /** What an accepted save leaves to do once the device's state has been read back. */
     struct AfterSave
@@ -156,15 +154,10 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, St
         finish (answer);
     else if (++next < (int) messages.size())
         sendStep();
-    else if (partsAnsweredAlike())
+    else if (proto.presetPartsAnsweredAlike())
         verify();
     else
         finish (stepAccepted);
-}
-
-bool KivMidiTransmissionFramingA::PresetSaveTransfer::partsAnsweredAlike() const
-{
-    return proto.traits.presetPartByte && proto.traits.sceneCount > 1;
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::verify()
