@@ -208,6 +208,15 @@ LUMEN_FUZZ_UNTRACED inline std::vector<FuzzMessage> splitMessages (const uint8_t
     return out;
 }
 
+/** A queued request of QueuedRequests: made, or kept as its pending bytes, check and completion
+    (`pendingIndex`) until a message is first offered to it. */
+struct QueuedEntry
+{
+    juce::KIV_MIDI_IO::SendData* request;
+    int key;            ///< the key of its answers; QueuedRequests::anyKey: it may take any
+    int pendingIndex;
+};
+
 /** Requests of the kinds that depend on nothing an input changes (the connect burst, the IR
     trains), made by the first input of a process and queued again by every later one without
     being made again: building them cost far more than most inputs' parsing. Their checks call
@@ -224,6 +233,7 @@ struct RequestsMadeOnce
         int key;
     };
     std::vector<std::vector<Made>> kinds;
+    std::vector<std::vector<QueuedEntry>> entries;   ///< each kind's requests as queued, beside `kinds`
     bool made = false;
     void* boundTo = nullptr;   ///< the protocol object of the input under way
     size_t next = 0;           ///< the next kind an input queues
@@ -262,17 +272,79 @@ struct RequestsMadeOnce
     the length of the answer its check takes, given when it is queued. Which request claims a
     message is then the same, as a request of another key turns it away;
     LUMEN_FUZZ_VERIFY_INDEX (and the replaying test program, always) offers every message to
-    every request and stops the process when one the key would have passed over claims it. */
+    every request and stops the process when one the key would have passed over claims it.
+
+    An input's own requests are kept as their bytes, check and completion, and made into the
+    port object's request only when a message is first offered to them: most are never offered
+    one (a read-back queues a hundred at once), and making them would cost more than parsing the
+    input. A request made is never reused. */
 struct QueuedRequests
 {
     using SendData = juce::KIV_MIDI_IO::SendData;
-    /** The queue, in order: this input's requests and those made once. */
-    std::vector<SendData*> items;
-    /** The key of each queued request's answers, beside `items`; anyKey: it may take any. */
-    std::vector<int> keys;
-    // Each request is made once and stays where it was made (the framework's move assignment
-    // of a MidiMessage loses a longer message's storage).
-    std::vector<std::unique_ptr<SendData>> own;
+    using Entry = QueuedEntry;
+
+private:
+    /** An input's request not made yet: its bytes (in `bytes`), check and completion. */
+    struct Pending
+    {
+        size_t offset, size;
+        SendData::Check check;
+        SendData::Completion completion;
+    };
+    /** What a queue holds. Kept for the process and handed from one input's queue to the next
+        emptied, so that an input reuses the room the inputs before it made. */
+    struct Storage
+    {
+        std::vector<Entry> items;
+        std::vector<Pending> pending;
+        std::vector<uint8_t> bytes;
+        // Each request is made once and stays where it was made (the framework's move
+        // assignment of a MidiMessage loses a longer message's storage).
+        std::vector<std::unique_ptr<SendData>> own;
+        Storage()
+        {
+            items.reserve (2048);
+            pending.reserve (1024);
+            bytes.reserve (1024 * 16);
+            own.reserve (256);
+        }
+    };
+    static std::unique_ptr<Storage>& spare()
+    {
+        static std::unique_ptr<Storage> kept;
+        return kept;
+    }
+    struct PooledStorage
+    {
+        std::unique_ptr<Storage> storage { spare() != nullptr ? std::move (spare()) : std::make_unique<Storage>() };
+        PooledStorage() = default;
+        PooledStorage (PooledStorage&&) = default;
+        ~PooledStorage()
+        {
+            if (storage == nullptr)
+                return;
+            storage->own.clear();
+            storage->pending.clear();
+            storage->bytes.clear();
+            storage->items.clear();
+            if (spare() == nullptr)
+                spare() = std::move (storage);
+        }
+    };
+    PooledStorage pooled;
+    std::vector<Pending>& pending = pooled.storage->pending;
+    std::vector<uint8_t>& bytes = pooled.storage->bytes;
+    std::vector<std::unique_ptr<SendData>>& own = pooled.storage->own;
+
+    /** The queue, in order: this input's requests and those made once. An answered request
+        stays as a gap (`removed`) instead of moving every request behind it. */
+    std::vector<Entry>& items = pooled.storage->items;
+    size_t live = 0;        ///< requests in `items` that are not gaps
+    size_t frontGaps = 0;   ///< gaps before the first request (requests are mostly answered in order)
+    static constexpr int removed = -2;   ///< pendingIndex of a gap
+    static bool isGap (const Entry& e) { return e.request == nullptr && e.pendingIndex == removed; }
+
+public:
     static constexpr size_t maxItems = 4096;
     static constexpr int anyKey = -1;
     static constexpr int keyFromBytes = -2;   ///< add: the key is the request's answerKeyByte
@@ -291,10 +363,48 @@ struct QueuedRequests
         return q;
     }
 
+    /** The requests queued. */
+    size_t size() const { return live; }
+
+    /** The `index`th queued request, made if it was not yet. */
+    LUMEN_FUZZ_UNTRACED SendData* requestAt (size_t index) { return made (placeOf (index)); }
+
+private:
+    /** Where in `items` the `index`th queued request is. */
+    LUMEN_FUZZ_UNTRACED size_t placeOf (size_t index) const
+    {
+        if (live + frontGaps == items.size())
+            return frontGaps + index;
+        size_t i = frontGaps;
+        for (;; ++i)
+            if (! isGap (items[i]) && index-- == 0)
+                return i;
+    }
+
+    /** The request at `items[place]`, made if it was not yet. */
+    LUMEN_FUZZ_UNTRACED SendData* made (size_t place)
+    {
+        auto& e = items[place];
+        if (e.request == nullptr)
+        {
+            auto& p = pending[(size_t) e.pendingIndex];
+            auto request = std::make_unique<SendData>();
+            request->message = juce::MidiMessage (bytes.data() + p.offset, (int) p.size);
+            request->check = std::move (p.check);
+            request->completion = std::move (p.completion);
+            request->sendCount = 1;   // a reply answers a request that has gone out
+            e.request = request.get();
+            own.push_back (std::move (request));
+        }
+        return e.request;
+    }
+
+public:
+
     /** A member reply check of `proto` as the port object calls it (null stays null); while a
         kind is being made once, bound to whichever protocol object the input under way has. */
     template <typename Proto>
-    SendData::Check bind (Proto* proto, typename Proto::Check check) const
+    LUMEN_FUZZ_UNTRACED SendData::Check bind (Proto* proto, typename Proto::Check check) const
     {
         if (check == nullptr)
             return {};
@@ -302,46 +412,53 @@ struct QueuedRequests
         // its own for every request.
         const auto* c = storedCheck<Proto> (check);
         if (recording != nullptr)
-            return [once = recording, c] (const juce::MidiMessage& m, const SendData* head) { return (static_cast<Proto*> (once->boundTo)->*(*c)) (m, head); };
-        return [proto, c] (const juce::MidiMessage& m, const SendData* head) { return (proto->*(*c)) (m, head); };
+            return [once = recording, c] (const juce::MidiMessage& m, const SendData* head) LUMEN_FUZZ_UNTRACED { return (static_cast<Proto*> (once->boundTo)->*(*c)) (m, head); };
+        return [proto, c] (const juce::MidiMessage& m, const SendData* head) LUMEN_FUZZ_UNTRACED { return (proto->*(*c)) (m, head); };
     }
 
     /** The check, kept for the process at an address of its own (a member function pointer is
         twice a pointer's size). */
     template <typename Proto>
-    static const typename Proto::Check* storedCheck (typename Proto::Check check)
+    LUMEN_FUZZ_UNTRACED static const typename Proto::Check* storedCheck (typename Proto::Check check)
     {
         static std::vector<std::unique_ptr<typename Proto::Check>> checks;
+        static const typename Proto::Check* last = nullptr;   // a train queues one check many times
+        if (last != nullptr && *last == check)
+            return last;
         for (const auto& kept : checks)
             if (*kept == check)
-                return kept.get();
+                return last = kept.get();
         checks.push_back (std::make_unique<typename Proto::Check> (check));
-        return checks.back().get();
+        return last = checks.back().get();
     }
 
-    void add (const uint8_t* bytes, size_t n, SendData::Check check, SendData::Completion completion = {}, int key = keyFromBytes)
+    LUMEN_FUZZ_UNTRACED void add (const uint8_t* data, size_t n, SendData::Check check, SendData::Completion completion = {}, int key = keyFromBytes)
     {
-        if (items.size() >= maxItems || n == 0)
+        if (live >= maxItems || n == 0)
             return;
+        if (key == keyFromBytes)
+            key = answerKeyByte >= 0 && (int) n > answerKeyByte ? data[answerKeyByte] : anyKey;
+        if (recording == nullptr)
+        {
+            pending.push_back ({ bytes.size(), n, std::move (check), std::move (completion) });
+            bytes.insert (bytes.end(), data, data + n);
+            push (nullptr, key, (int) pending.size() - 1);
+            return;
+        }
         auto request = std::make_unique<SendData>();
-        request->message = juce::MidiMessage (bytes, (int) n);
+        request->message = juce::MidiMessage (data, (int) n);
         request->check = std::move (check);
         request->completion = std::move (completion);
         request->sendCount = 1;   // a reply answers a request that has gone out
-        if (key == keyFromBytes)
-            key = answerKeyByte >= 0 && (int) n > answerKeyByte ? bytes[answerKeyByte] : anyKey;
         push (request.get(), key);
-        if (recording != nullptr)
-            recording->kinds.back().push_back ({ std::move (request), key });
-        else
-            own.push_back (std::move (request));
+        recording->kinds.back().push_back ({ std::move (request), key });
     }
-    void add (const std::vector<uint8_t>& bytes, SendData::Check check) { add (bytes.data(), bytes.size(), std::move (check)); }
+    void add (const std::vector<uint8_t>& data, SendData::Check check) { add (data.data(), data.size(), std::move (check)); }
 
     /** Queues the requests `make` queues: made by `make` and kept in `once` the first time,
         then queued from there. Without `once`, `make` runs every time. */
     template <typename Make>
-    void madeOnce (RequestsMadeOnce* once, Make&& make)
+    LUMEN_FUZZ_UNTRACED void madeOnce (RequestsMadeOnce* once, Make&& make)
     {
         if (once == nullptr)
         {
@@ -352,14 +469,17 @@ struct QueuedRequests
         {
             once->kinds.emplace_back();
             recording = once;
+            const size_t start = items.size();
             make();
             recording = nullptr;
+            once->entries.emplace_back (items.begin() + (std::ptrdiff_t) start, items.end());
         }
         else
         {
-            for (const auto& r : once->kinds[once->next])
-                if (items.size() < maxItems)
-                    push (r.request.get(), r.key);
+            const auto& kind = once->entries[once->next];
+            const size_t count = std::min (maxItems - std::min (maxItems, live), kind.size());
+            items.insert (items.end(), kind.begin(), kind.begin() + (std::ptrdiff_t) count);
+            live += count;
         }
         ++once->next;
     }
@@ -374,7 +494,7 @@ struct QueuedRequests
         The verifying mode (and the replaying test program) makes them always and stops the
         process when one an input would not have made claims a message. */
     template <typename Make>
-    void madeWhenReached (RequestsMadeOnce* once, Make&& make)
+    LUMEN_FUZZ_UNTRACED void madeWhenReached (RequestsMadeOnce* once, Make&& make)
     {
         if (once == nullptr || once->input == nullptr)
         {
@@ -384,12 +504,13 @@ struct QueuedRequests
         if (once->reached.size() <= once->nextReached)
             once->reached.emplace_back();
         auto& kind = once->reached[once->nextReached++];
+        // Kinds are queued before any message is offered: there is no gap yet.
         const size_t start = items.size();
         const bool reachable = ! kind.known || start != kind.start || reaches (*once->input, kind);
         if (! reachable && ! verifying)
         {
             static SendData standIn;   // no check: claims nothing
-            for (size_t i = 0; i < kind.keys.size() && items.size() < maxItems; ++i)
+            for (size_t i = 0; i < kind.keys.size() && live < maxItems; ++i)
                 push (&standIn, kind.keys[i]);
             return;
         }
@@ -398,19 +519,23 @@ struct QueuedRequests
         {
             kind.known = true;
             kind.start = start;
-            kind.keys.assign (keys.begin() + (std::ptrdiff_t) start, keys.end());
+            kind.keys.clear();
+            for (size_t i = start; i < items.size(); ++i)
+                kind.keys.push_back (items[i].key);
         }
         else if (! reachable)
-            unreached.insert (unreached.end(), items.begin() + (std::ptrdiff_t) start, items.end());
+            for (size_t i = start; i < items.size(); ++i)
+                unreached.push_back (made (i));
     }
 
-    /** Offers `m` to `head`: true when its check claimed it (answered and refused requests
-        leave, as they leave the port object's queue). */
-    bool offer (SendData* head, const juce::MidiMessage& m)
+    /** Offers `m` to the request at `items[place]`: true when its check claimed it (answered
+        and refused requests leave, as they leave the port object's queue). */
+    LUMEN_FUZZ_UNTRACED bool offer (size_t place, const juce::MidiMessage& m)
     {
-        if (head->check == nullptr)
+        if (const auto& e = items[place]; e.request == nullptr ? pending[(size_t) e.pendingIndex].check == nullptr : e.request->check == nullptr)
             return false;
-        if (! unreached.empty() && std::find (unreached.begin(), unreached.end(), head) != unreached.end())
+        SendData* const head = made (place);
+        if (isUnreached (head))
         {
             const int r = head->check (m, head);
             if (r != juce::SEND_CHECK_NOT_MINE)
@@ -423,7 +548,7 @@ struct QueuedRequests
         const auto& check = head->check;   // a check may queue further requests; the request stays where it is
         const int r = check (m, head);
         if (r == juce::SEND_CHECK_DONE || r == juce::SEND_CHECK_REFUSED)
-            remove (head);
+            removeAt (place);
         else if (r == juce::SEND_CHECK_CLEAR_QUEUE)
             clear();
         return r != juce::SEND_CHECK_NOT_MINE;
@@ -437,15 +562,15 @@ struct QueuedRequests
         feed (proto, splitMessages (data, size));
     }
     template <typename Proto>
-    void feed (Proto& proto, const std::vector<FuzzMessage>& messages)
+    LUMEN_FUZZ_UNTRACED void feed (Proto& proto, const std::vector<FuzzMessage>& messages)
     {
         for (auto& m : messages)
         {
             bool claimed = false;
             if (m.head == FuzzMessage::anyHead)
                 claimed = offerInTurn (m.message);
-            else if (m.head != FuzzMessage::noHead && (size_t) m.head < items.size())
-                claimed = offer (items[(size_t) m.head], m.message);
+            else if (m.head != FuzzMessage::noHead && (size_t) m.head < live)
+                claimed = offer (placeOf ((size_t) m.head), m.message);
             if (! claimed)
                 proto.handleIncomingMidiMessage (nullptr, m.message);
         }
@@ -478,31 +603,38 @@ private:
 
     static const bool verifying;
 
-    void push (SendData* r, int key)
+    LUMEN_FUZZ_UNTRACED void push (SendData* r, int key, int pendingIndex = -1)
     {
-        if (items.capacity() == 0)
-        {
-            items.reserve (1024);
-            keys.reserve (1024);
-            own.reserve (256);
-        }
-        items.push_back (r);
-        keys.push_back (key);
+        items.push_back ({ r, key, pendingIndex });
+        ++live;
     }
 
-    LUMEN_FUZZ_UNTRACED void remove (SendData* r)
+    LUMEN_FUZZ_UNTRACED void removeAt (size_t place)
     {
-        if (auto it = std::find (items.begin(), items.end(), r); it != items.end())
+        items[place] = { nullptr, items[place].key, removed };
+        --live;
+        while (frontGaps < items.size() && isGap (items[frontGaps]))
+            ++frontGaps;
+        if (frontGaps == items.size())
         {
-            keys.erase (keys.begin() + (it - items.begin()));
-            items.erase (it);
+            items.clear();
+            frontGaps = 0;
         }
+    }
+
+    LUMEN_FUZZ_UNTRACED bool isUnreached (const SendData* r) const
+    {
+        for (const auto* u : unreached)
+            if (u == r)
+                return true;
+        return false;
     }
 
     void clear()
     {
         items.clear();
-        keys.clear();
+        live = 0;
+        frontGaps = 0;
     }
 
     /** The key of the requests a message offered to all may answer; anyKey: every request. */
@@ -521,17 +653,19 @@ private:
     {
         const int key = keyOf (m);
         // Indexed, as a check may queue requests meanwhile.
-        for (size_t i = 0; i < items.size(); ++i)
+        for (size_t i = frontGaps; i < items.size(); ++i)
         {
-            const bool candidate = key == anyKey || keys[i] == anyKey || keys[i] == key;
+            if (isGap (items[i]))
+                continue;
+            const int k = items[i].key;
+            const bool candidate = key == anyKey || k == anyKey || k == key;
             if (! candidate && ! verifying)
                 continue;
-            SendData* head = items[i];
-            if (offer (head, m))
+            if (offer (i, m))
             {
                 if (! candidate)
                 {
-                    std::fprintf (stderr, "fuzz harness: a request of answer key %d claimed a message of key %d\n", keys[i], key);
+                    std::fprintf (stderr, "fuzz harness: a request of answer key %d claimed a message of key %d\n", k, key);
                     std::abort();
                 }
                 return true;

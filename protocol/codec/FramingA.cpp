@@ -8,9 +8,17 @@ namespace
 {
 constexpr uint8_t kHeader[] = { 0xF0, 0x43, 0x58, 0x70 };
 
-SysexBytes startMessage (uint8_t cmd, uint8_t op)
+/** The head of a message whose whole length is `length`: a request is made in one allocation
+    (a read-back queues a hundred of them at once). */
+SysexBytes startMessage (uint8_t cmd, uint8_t op, size_t length)
 {
-    return { kHeader[0], kHeader[1], kHeader[2], kHeader[3], cmd, op };
+    SysexBytes m;
+    m.reserve (std::max<size_t> (length, 6));
+    m.resize (6);
+    std::copy (std::begin (kHeader), std::end (kHeader), m.begin());
+    m[4] = cmd;
+    m[5] = op;
+    return m;
 }
 } // namespace
 
@@ -122,14 +130,14 @@ std::vector<uint8_t> sevenBitUnpack (const uint8_t* packed, size_t packedLen, si
 
 SysexBytes shortGet (uint8_t cmd)
 {
-    auto m = startMessage (cmd, SYX_OP_GET);
+    auto m = startMessage (cmd, SYX_OP_GET, 7);
     m.push_back (0xF7);
     return m;
 }
 
 SysexBytes fixedForm (uint8_t cmd, uint8_t op, std::initializer_list<uint8_t> args)
 {
-    auto m = startMessage (cmd, op);
+    auto m = startMessage (cmd, op, fixedFormLength);
     m.resize (fixedFormLength, 0);
     size_t i = 6;
     for (auto a : args)
@@ -141,8 +149,7 @@ SysexBytes fixedForm (uint8_t cmd, uint8_t op, std::initializer_list<uint8_t> ar
 
 SysexBytes packedForm (uint8_t cmd, uint8_t op, const std::vector<uint8_t>& raw, const uint8_t* block, size_t n)
 {
-    auto m = startMessage (cmd, op);
-    m.reserve (m.size() + raw.size() + pairPackedSize (n) + 1);
+    auto m = startMessage (cmd, op, 6 + raw.size() + pairPackedSize (n) + 1);
     for (auto r : raw)
         m.push_back ((uint8_t) (r & 0x7F));
     appendPairPacked (m, block, n);
@@ -152,7 +159,7 @@ SysexBytes packedForm (uint8_t cmd, uint8_t op, const std::vector<uint8_t>& raw,
 
 SysexBytes rawForm (uint8_t cmd, uint8_t op, const uint8_t* data, size_t n)
 {
-    auto m = startMessage (cmd, op);
+    auto m = startMessage (cmd, op, 6 + n + 1);
     for (size_t i = 0; i < n; ++i)
         m.push_back ((uint8_t) (data[i] & 0x7F));
     m.push_back (0xF7);

@@ -10,24 +10,39 @@
 
 // The local IR cache and the IR record tables of the framing-A data mirror.
 
+// The cache's names are plain (no separator, no dots to resolve), so its paths are joined as
+// text: a connect asks for every slot's file, twice.
+namespace
+{
+juce::String joined (const juce::String& folder, const juce::String& name)
+{
+    return folder + juce::File::getSeparatorString() + name;
+}
+
+juce::String presetCachePath (const char* modelName)
+{
+    return joined (juce::ConfigLoader::getApplicationDataRoot().getFullPathName(), modelName);
+}
+} // namespace
+
 juce::File UserDataFramingA::presetCacheFolder() const
 {
-    return juce::ConfigLoader::getApplicationDataRoot().getChildFile (traits.modelName.get());
+    return juce::File (presetCachePath (traits.modelName.get()));
 }
 
 juce::File UserDataFramingA::collectionCacheFolder() const
 {
-    return presetCacheFolder().getChildFile ("IRCollection");
+    return juce::File (joined (presetCachePath (traits.modelName.get()), "IRCollection"));
 }
 
 juce::String UserDataFramingA::getLocalIRDataFullPath (uint8_t slot) const
 {
-    return presetCacheFolder().getChildFile ("IR" + juce::String (slot) + ".bin").getFullPathName();
+    return joined (presetCachePath (traits.modelName.get()), "IR" + juce::String (slot) + ".bin");
 }
 
 juce::String UserDataFramingA::getCollectionLocalIRDataFullPath (uint8_t slot) const
 {
-    return collectionCacheFolder().getChildFile ("IR" + juce::String (slot) + ".bin").getFullPathName();
+    return joined (joined (presetCachePath (traits.modelName.get()), "IRCollection"), "IR" + juce::String (slot) + ".bin");
 }
 
 LocalIRRecord UserDataFramingA::loadRecord (const juce::File& file, size_t size)

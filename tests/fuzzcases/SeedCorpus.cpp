@@ -38,13 +38,14 @@ void write (const juce::File& folder, const juce::String& name, const std::vecto
     request (its first `keyBytes` bytes: the framing's head and command), one input: `prefix` then each answer as a piece offered to
     every queued request (head 0xFE). */
 void answerAll (const juce::File& folder, const juce::String& name, uint8_t prefix, size_t keyBytes,
-                const fuzz::QueuedRequests& queued, const sim::SimModelTraits& simTraits)
+                fuzz::QueuedRequests& queued, const sim::SimModelTraits& simTraits)
 {
     auto state = sim::seedState (simTraits, 7);
     auto responder = sim::makeResponder (simTraits);
     std::vector<std::pair<sim::Bytes, std::vector<uint8_t>>> groups;   // kind, input
-    for (const auto& r : queued.items)
+    for (size_t i = 0; i < queued.size(); ++i)
     {
+        const auto* r = queued.requestAt (i);
         const auto* raw = r->message.getRawData();
         const sim::Bytes bytes (raw, raw + r->message.getRawDataSize());
         const sim::Bytes key (bytes.begin(), bytes.begin() + (long) std::min (keyBytes, bytes.size()));
