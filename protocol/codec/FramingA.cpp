@@ -112,8 +112,14 @@ SysexBytes sevenBitPack (const uint8_t* data, size_t n)
 
 std::vector<uint8_t> sevenBitUnpack (const uint8_t* packed, size_t packedLen, size_t maxOut)
 {
+    std::vector<uint8_t> out (std::min (maxOut, packedLen * 7 / 8), 0);
+    sevenBitUnpackInto (packed, packedLen, out.data(), out.size());
+    return out;
+}
+
+size_t sevenBitUnpackInto (const uint8_t* packed, size_t packedLen, uint8_t* out, size_t maxOut)
+{
     const size_t whole = std::min (maxOut, packedLen * 7 / 8);
-    std::vector<uint8_t> out (whole, 0);
     uint32_t pending = 0;
     int bits = 0;
     size_t p = 0;
@@ -125,7 +131,7 @@ std::vector<uint8_t> sevenBitUnpack (const uint8_t* packed, size_t packedLen, si
         pending >>= 8;
         bits -= 8;
     }
-    return out;
+    return whole;
 }
 
 SysexBytes shortGet (uint8_t cmd)

@@ -105,6 +105,8 @@ size_t sevenBitPackedSize (size_t n);
 SysexBytes sevenBitPack (const uint8_t* data, size_t n);
 /** Unpacks as many whole bytes as `packedLen` packed bytes hold, at most `maxOut`. */
 std::vector<uint8_t> sevenBitUnpack (const uint8_t* packed, size_t packedLen, size_t maxOut);
+/** The same into `out` (room for `maxOut` bytes); returns how many bytes were unpacked. */
+size_t sevenBitUnpackInto (const uint8_t* packed, size_t packedLen, uint8_t* out, size_t maxOut);
 
 //==============================================================================
 // Message forms.

@@ -1,6 +1,7 @@
 #include "protocol/codec/FramingAReplies.h"
 
 #include <algorithm>
+#include <array>
 
 namespace framingA::reply
 {
@@ -197,7 +198,9 @@ std::optional<request::PacketHeader> blackBoxAck (ByteView m)
     const size_t packedBytes = sevenBitPackedSize (12);   // 14
     if (! isReply (m, SYX_CMD_BLACKBOX, SYX_OP_ACK, 6 + packedBytes))
         return std::nullopt;
-    const auto header = sevenBitUnpack (m.data + 6, packedBytes, 12);
+    // Unpacked in place: the capture upload's reply check meets every message while it runs.
+    std::array<uint8_t, 12> header {};
+    sevenBitUnpackInto (m.data + 6, packedBytes, header.data(), header.size());
     return request::PacketHeader::fromBytes (header.data());
 }
 

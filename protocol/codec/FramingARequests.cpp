@@ -126,6 +126,13 @@ SysexBytes getIRChunk (uint8_t cmd, uint16_t slot, uint16_t offset)
     return fixedForm (cmd, SYX_OP_GET, { s[0], s[1], s[2], o[0], o[1], o[2] });
 }
 
+void setIRChunkOffset (SysexBytes& request, uint16_t offset)
+{
+    const auto o = pairPack16 (offset);
+    for (size_t i = 0; i < 3 && 9 + i < request.size(); ++i)
+        request[9 + i] = (uint8_t) (o[i] & 0x7F);
+}
+
 SysexBytes setIRChunk (uint8_t cmd, uint16_t slot, uint16_t offset, const uint8_t* data128)
 {
     uint8_t block[132];

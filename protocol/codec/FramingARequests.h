@@ -59,6 +59,8 @@ SysexBytes getIRCrcAndName (uint8_t cmd, uint8_t slot);
 SysexBytes setIRCrcAndName (uint8_t cmd, uint8_t slot, const uint8_t* record36);
 /** 10/11/6A/6B 00 pair(slot) pair(offset) 00 00. */
 SysexBytes getIRChunk (uint8_t cmd, uint16_t slot, uint16_t offset);
+/** Rewrites the offset of a getIRChunk request in place. */
+void setIRChunkOffset (SysexBytes& request, uint16_t offset);
 /** 10/11/6A/6B 01 + pair-packed {u16 slot, u16 offset, 128 bytes} (205 bytes). */
 SysexBytes setIRChunk (uint8_t cmd, uint16_t slot, uint16_t offset, const uint8_t* data128);
 SysexBytes deleteIR (uint8_t slot);

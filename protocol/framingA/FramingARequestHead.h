@@ -3,6 +3,7 @@
 #include "protocol/codec/FramingARequests.h"
 #include "link/KIV_MIDI_IO.h"
 
+#include <array>
 #include <optional>
 
 /** What the framing-A reply checks read of an answer and of the request at the head of the
@@ -51,8 +52,8 @@ inline std::optional<request::PacketHeader> capturePacketOf (const juce::KIV_MID
     const auto packed = sevenBitPackedSize (12);
     if (head == nullptr || (size_t) head->message.getRawDataSize() < 6 + packed)
         return std::nullopt;
-    const auto header = sevenBitUnpack (head->message.getRawData() + 6, packed, 12);
-    if (header.size() < 12)
+    std::array<uint8_t, 12> header {};
+    if (sevenBitUnpackInto (head->message.getRawData() + 6, packed, header.data(), header.size()) < header.size())
         return std::nullopt;
     return request::PacketHeader::fromBytes (header.data());
 }

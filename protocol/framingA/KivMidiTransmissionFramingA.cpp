@@ -430,8 +430,13 @@ void KivMidiTransmissionFramingA::getCollectionAllIRCrcAndName()
 
 void KivMidiTransmissionFramingA::queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check)
 {
+    // One request whose offset is rewritten for each chunk: a read-back queues a hundred.
+    auto bytes = request::getIRChunk (cmd, slot, 0);
     for (int i = 0; i < count; ++i)
-        queue (request::getIRChunk (cmd, slot, (uint16_t) (i * step)), check);
+    {
+        request::setIRChunkOffset (bytes, (uint16_t) (i * step));
+        queue (bytes, check);
+    }
 }
 
 void KivMidiTransmissionFramingA::getBlackBoxGen() { queue (request::blackBoxGenQuery(), &KivMidiTransmissionFramingA::getBlackBoxGen_Check); }

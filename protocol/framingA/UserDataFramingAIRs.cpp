@@ -10,13 +10,20 @@
 
 // The local IR cache and the IR record tables of the framing-A data mirror.
 
-// The cache's names are plain (no separator, no dots to resolve), so its paths are joined as
-// text: a connect asks for every slot's file, twice.
+// The cache's names are plain (no separator, no dots to resolve) and the application-data root's
+// path is whole, so the cache's paths are joined as text and need no parsing: a connect asks for
+// every slot's file, twice.
 namespace
 {
 juce::String joined (const juce::String& folder, const juce::String& name)
 {
     return folder + juce::File::getSeparatorString() + name;
+}
+
+/** A file of the cache: its path is whole and needs no parsing. */
+juce::File cacheFile (const juce::String& path)
+{
+    return juce::File::createFileWithoutCheckingPath (path);
 }
 
 juce::String presetCachePath (const char* modelName)
@@ -27,12 +34,12 @@ juce::String presetCachePath (const char* modelName)
 
 juce::File UserDataFramingA::presetCacheFolder() const
 {
-    return juce::File (presetCachePath (traits.modelName.get()));
+    return cacheFile (presetCachePath (traits.modelName.get()));
 }
 
 juce::File UserDataFramingA::collectionCacheFolder() const
 {
-    return juce::File (joined (presetCachePath (traits.modelName.get()), "IRCollection"));
+    return cacheFile (joined (presetCachePath (traits.modelName.get()), "IRCollection"));
 }
 
 juce::String UserDataFramingA::getLocalIRDataFullPath (uint8_t slot) const
@@ -79,12 +86,12 @@ bool UserDataFramingA::saveRecord (const juce::File& file, const LocalIRRecord& 
 
 LocalIRRecord UserDataFramingA::loadLocalIRData (uint8_t slot) const
 {
-    return slot < traits.presetCount ? loadRecord (getLocalIRDataFullPath (slot)) : LocalIRRecord {};
+    return slot < traits.presetCount ? loadRecord (cacheFile (getLocalIRDataFullPath (slot))) : LocalIRRecord {};
 }
 
 LocalIRRecord UserDataFramingA::loadCollectionLocalIRData (uint8_t slot) const
 {
-    return slot < traits.collectionIRCount ? loadRecord (getCollectionLocalIRDataFullPath (slot)) : LocalIRRecord {};
+    return slot < traits.collectionIRCount ? loadRecord (cacheFile (getCollectionLocalIRDataFullPath (slot))) : LocalIRRecord {};
 }
 
 namespace
@@ -103,38 +110,38 @@ std::optional<std::string> UserDataFramingA::cachedName (const juce::File& file)
 
 std::optional<std::string> UserDataFramingA::loadLocalIRName (uint8_t slot) const
 {
-    return slot < traits.presetCount ? cachedName (getLocalIRDataFullPath (slot)) : std::nullopt;
+    return slot < traits.presetCount ? cachedName (cacheFile (getLocalIRDataFullPath (slot))) : std::nullopt;
 }
 
 std::optional<std::string> UserDataFramingA::loadCollectionLocalIRName (uint8_t slot) const
 {
-    return slot < traits.collectionIRCount ? cachedName (getCollectionLocalIRDataFullPath (slot)) : std::nullopt;
+    return slot < traits.collectionIRCount ? cachedName (cacheFile (getCollectionLocalIRDataFullPath (slot))) : std::nullopt;
 }
 
 bool UserDataFramingA::saveLocalIRData (const LocalIRRecord& record) const
 {
     if (record.irIndex < 0 || record.irIndex >= traits.presetCount)
         return false;
-    return saveRecord (getLocalIRDataFullPath ((uint8_t) record.irIndex), record);
+    return saveRecord (cacheFile (getLocalIRDataFullPath ((uint8_t) record.irIndex)), record);
 }
 
 bool UserDataFramingA::saveCollectionLocalIRData (const LocalIRRecord& record) const
 {
     if (record.irIndex < 0 || record.irIndex >= traits.collectionIRCount)
         return false;
-    return saveRecord (getCollectionLocalIRDataFullPath ((uint8_t) record.irIndex), record);
+    return saveRecord (cacheFile (getCollectionLocalIRDataFullPath ((uint8_t) record.irIndex)), record);
 }
 
 void UserDataFramingA::removeLocalIRData (uint8_t slot) const
 {
     // Every connect removes the records of the device's empty slots: most are gone already.
-    if (juce::File file (getLocalIRDataFullPath (slot)); slot < traits.presetCount && file.exists())
+    if (const auto file = cacheFile (getLocalIRDataFullPath (slot)); slot < traits.presetCount && file.exists())
         file.deleteFile();
 }
 
 void UserDataFramingA::removeCollectionLocalIRData (uint8_t slot) const
 {
-    if (juce::File file (getCollectionLocalIRDataFullPath (slot)); slot < traits.collectionIRCount && file.exists())
+    if (const auto file = cacheFile (getCollectionLocalIRDataFullPath (slot)); slot < traits.collectionIRCount && file.exists())
         file.deleteFile();
 }
 
