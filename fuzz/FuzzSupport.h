@@ -588,7 +588,9 @@ private:
             const auto& m = input[j];
             if (m.head == FuzzMessage::anyHead)
             {
-                const int key = keyOf (m.message);
+                // A reply known by its length alone still names a command where the others do,
+                // and only a request of that command, or of none, takes it.
+                const int key = reachKeyOf (m.message);
                 if (key == anyKey)
                     return true;
                 for (int k : kind.keys)
@@ -636,6 +638,21 @@ private:
         live = 0;
         frontGaps = 0;
     }
+
+    /** The key of the requests of a kind made when reached that a message offered to all may
+        answer: those checks take only the replies of their own command (the verifying mode
+        stops the process where one takes another). A message too short to name one answers
+        none but a request that takes any. */
+    LUMEN_FUZZ_UNTRACED int reachKeyOf (const juce::MidiMessage& m) const
+    {
+        const int n = m.getRawDataSize();
+        if (keyedByLength)
+            return n;
+        if (answerKeyByte < 0)
+            return anyKey;
+        return n > answerKeyByte ? m.getRawData()[answerKeyByte] : tooShort;
+    }
+    static constexpr int tooShort = -3;
 
     /** The key of the requests a message offered to all may answer; anyKey: every request. */
     LUMEN_FUZZ_UNTRACED int keyOf (const juce::MidiMessage& m) const

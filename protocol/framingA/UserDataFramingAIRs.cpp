@@ -15,9 +15,19 @@
 // every slot's file, twice.
 namespace
 {
-juce::String joined (const juce::String& folder, const juce::String& name)
+/** "<root>/<model>[/IRCollection][/IR<slot>.bin]", built in one string. */
+juce::String cachePath (const char* modelName, bool library, int slot = -1)
 {
-    return folder + juce::File::getSeparatorString() + name;
+    const auto root = juce::ConfigLoader::getApplicationDataRoot().getFullPathName();
+    const auto separator = juce::File::getSeparatorChar();
+    juce::String path;
+    path.preallocateBytes ((size_t) root.getNumBytesAsUTF8() + std::strlen (modelName) + 32);
+    path << root << separator << modelName;
+    if (library)
+        path << separator << "IRCollection";
+    if (slot >= 0)
+        path << separator << "IR" << slot << ".bin";
+    return path;
 }
 
 /** A file of the cache: its path is whole and needs no parsing. */
@@ -25,31 +35,26 @@ juce::File cacheFile (const juce::String& path)
 {
     return juce::File::createFileWithoutCheckingPath (path);
 }
-
-juce::String presetCachePath (const char* modelName)
-{
-    return joined (juce::ConfigLoader::getApplicationDataRoot().getFullPathName(), modelName);
-}
 } // namespace
 
 juce::File UserDataFramingA::presetCacheFolder() const
 {
-    return cacheFile (presetCachePath (traits.modelName.get()));
+    return cacheFile (cachePath (traits.modelName.get(), false));
 }
 
 juce::File UserDataFramingA::collectionCacheFolder() const
 {
-    return cacheFile (joined (presetCachePath (traits.modelName.get()), "IRCollection"));
+    return cacheFile (cachePath (traits.modelName.get(), true));
 }
 
 juce::String UserDataFramingA::getLocalIRDataFullPath (uint8_t slot) const
 {
-    return joined (presetCachePath (traits.modelName.get()), "IR" + juce::String (slot) + ".bin");
+    return cachePath (traits.modelName.get(), false, slot);
 }
 
 juce::String UserDataFramingA::getCollectionLocalIRDataFullPath (uint8_t slot) const
 {
-    return joined (joined (presetCachePath (traits.modelName.get()), "IRCollection"), "IR" + juce::String (slot) + ".bin");
+    return cachePath (traits.modelName.get(), true, slot);
 }
 
 LocalIRRecord UserDataFramingA::loadRecord (const juce::File& file, size_t size)
