@@ -74,7 +74,10 @@ void UserDataFramingA::initEffectorParameter (juce::String)
 {
     const auto blank = blankGroup();
     const juce::ScopedLock sl (lock);
-    presetGroups.assign ((size_t) traits.presetCount, blank);
+    storedCount = traits.presetCount;
+    storedGroups.resize ((size_t) storedCount * blank.size());
+    for (int slot = 0; slot < storedCount; ++slot)
+        std::copy (blank.begin(), blank.end(), storedGroup (slot));
     presetIRs.assign ((size_t) traits.presetCount, {});
     collectionIRs.assign ((size_t) traits.collectionIRCount, {});
 }
@@ -148,11 +151,11 @@ bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (slot < 0 || (slot == deviceState[0] && ! evenIfCurrent) || (size_t) slot >= presetGroups.size())
+        if (slot < 0 || (slot == deviceState[0] && ! evenIfCurrent) || ! isStoredSlot (slot))
             return false;
         deviceState[0] = (uint8_t) slot;
         bankFlag = slot < traits.userPresetCount ? 1 : 2;
-        editBuffer = presetGroups[(size_t) slot];
+        editBuffer.assign (storedGroup (slot), storedGroup (slot) + traits.groupSize());
         if (traits.sceneStateByte >= 0)
             deviceState[(size_t) traits.sceneStateByte] = 0;
         currentScene = 0;
@@ -168,10 +171,10 @@ bool UserDataFramingA::swapPresetSlots (int source, int target)
 {
     {
         const juce::ScopedLock sl (lock);
-        if (source == target || source < 0 || target < 0 || (size_t) source >= presetGroups.size()
-            || (size_t) target >= presetGroups.size() || ! inTable (presetIRs, source) || ! inTable (presetIRs, target))
+        if (source == target || ! isStoredSlot (source) || ! isStoredSlot (target) || ! inTable (presetIRs, source)
+            || ! inTable (presetIRs, target))
             return false;
-        std::swap (presetGroups[(size_t) source], presetGroups[(size_t) target]);
+        std::swap_ranges (storedGroup (source), storedGroup (source) + traits.groupSize(), storedGroup (target));
         std::swap (presetIRs[(size_t) source], presetIRs[(size_t) target]);
         deviceState[0] = (uint8_t) target;
         bankFlag = target < traits.userPresetCount ? 1 : 2;
@@ -501,10 +504,9 @@ juce::String UserDataFramingA::nameOfScene (const uint8_t* sceneBytes) const
 juce::String UserDataFramingA::getUserPresetName (int slot) const
 {
     const juce::ScopedLock sl (lock);
-    if (slot < 0 || (size_t) slot >= presetGroups.size()
-        || presetGroups[(size_t) slot].size() < (size_t) (traits.scene.name + traits.presetNameLength))
+    if (! isStoredSlot (slot) || traits.groupSize() < traits.scene.name + traits.presetNameLength)
         return {};
-    return nameOfScene (presetGroups[(size_t) slot].data());
+    return nameOfScene (storedGroup (slot));
 }
 
 juce::String UserDataFramingA::getCurrentPresetName() const
@@ -598,31 +600,39 @@ std::vector<uint8_t> UserDataFramingA::getCurrentSceneBytes() const
 }
 
 //==============================================================================
-int UserDataFramingA::getStoredPresetCount() const { const juce::ScopedLock sl (lock); return (int) presetGroups.size(); }
+int UserDataFramingA::getStoredPresetCount() const { const juce::ScopedLock sl (lock); return storedCount; }
 
 std::vector<uint8_t> UserDataFramingA::getStoredPreset (int slot) const
 {
     const juce::ScopedLock sl (lock);
-    return isStoredSlot (slot) ? presetGroups[(size_t) slot] : std::vector<uint8_t> {};
+    return isStoredSlot (slot) ? std::vector<uint8_t> (storedGroup (slot), storedGroup (slot) + traits.groupSize()) : std::vector<uint8_t> {};
 }
 
-std::vector<std::vector<uint8_t>> UserDataFramingA::getStoredPresets() const { const juce::ScopedLock sl (lock); return presetGroups; }
+std::vector<std::vector<uint8_t>> UserDataFramingA::getStoredPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<std::vector<uint8_t>> all;
+    all.reserve ((size_t) storedCount);
+    for (int slot = 0; slot < storedCount; ++slot)
+        all.emplace_back (storedGroup (slot), storedGroup (slot) + traits.groupSize());
+    return all;
+}
 
 bool UserDataFramingA::setStoredPreset (int slot, const std::vector<uint8_t>& group)
 {
     const juce::ScopedLock sl (lock);
     if (! isStoredSlot (slot) || group.size() != (size_t) traits.groupSize())
         return false;
-    presetGroups[(size_t) slot] = group;
+    std::copy (group.begin(), group.end(), storedGroup (slot));
     return true;
 }
 
 bool UserDataFramingA::setStoredPresetByte (int slot, int index, uint8_t value)
 {
     const juce::ScopedLock sl (lock);
-    if (! isStoredSlot (slot) || index < 0 || (size_t) index >= presetGroups[(size_t) slot].size())
+    if (! isStoredSlot (slot) || index < 0 || index >= traits.groupSize())
         return false;
-    presetGroups[(size_t) slot][(size_t) index] = value;
+    storedGroup (slot)[index] = value;
     return true;
 }
 
@@ -631,15 +641,15 @@ bool UserDataFramingA::setStoredPresetName (int slot, const uint8_t* newName, si
     const juce::ScopedLock sl (lock);
     if (! isStoredSlot (slot))
         return false;
-    auto& group = presetGroups[(size_t) slot];
+    auto* group = storedGroup (slot);
     const auto field = (size_t) traits.presetNameLength;
     for (int s = 0; s < traits.sceneCount; ++s)
     {
         const auto at = (size_t) (s * traits.scene.size + traits.scene.name);
-        if (at + field > group.size())
+        if (at + field > (size_t) traits.groupSize())
             continue;
-        std::fill_n (group.begin() + (std::ptrdiff_t) at, field, (uint8_t) 0);
-        std::copy_n (newName, std::min (length, field), group.begin() + (std::ptrdiff_t) at);
+        std::fill_n (group + at, field, (uint8_t) 0);
+        std::copy_n (newName, std::min (length, field), group + at);
     }
     return true;
 }
@@ -649,7 +659,7 @@ bool UserDataFramingA::storeEditBuffer (int slot)
     const juce::ScopedLock sl (lock);
     if (! isStoredSlot (slot))
         return false;
-    presetGroups[(size_t) slot] = editBuffer;
+    std::copy (editBuffer.begin(), editBuffer.end(), storedGroup (slot));
     return true;
 }
 
@@ -658,7 +668,7 @@ bool UserDataFramingA::storeLoadedPreset (int slot, const std::vector<uint8_t>& 
     const juce::ScopedLock sl (lock);
     if (! isStoredSlot (slot) || group.size() != (size_t) traits.groupSize())
         return false;
-    presetGroups[(size_t) slot] = group;
+    std::copy (group.begin(), group.end(), storedGroup (slot));
     editBuffer = group;
     currentScene = getDeviceStateScene();
     return true;
@@ -670,7 +680,7 @@ std::optional<UserDataFramingA::StoredSave> UserDataFramingA::storeSavedPreset (
     if (! isStoredSlot (slot) || group.size() != (size_t) traits.groupSize())
         return std::nullopt;
     const bool isCurrent = deviceState[0] == slot;
-    presetGroups[(size_t) slot] = group;
+    std::copy (group.begin(), group.end(), storedGroup (slot));
     if (isCurrent || select)
     {
         // The edit buffer keeps what was edited while the save ran; only the name it was saved
@@ -692,7 +702,8 @@ bool UserDataFramingA::isCurrentPresetEdited() const
 {
     const juce::ScopedLock sl (lock);
     const int slot = deviceState.empty() ? -1 : deviceState[0];
-    return slot < traits.presetCount && isStoredSlot (slot) && presetGroups[(size_t) slot] != editBuffer;
+    return slot < traits.presetCount && isStoredSlot (slot)
+        && ! std::equal (editBuffer.begin(), editBuffer.end(), storedGroup (slot), storedGroup (slot) + traits.groupSize());
 }
 
 //==============================================================================

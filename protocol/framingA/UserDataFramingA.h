@@ -403,7 +403,10 @@ private:
     /** The preset name held in a scene's bytes (a whole scene; lock held). */
     juce::String nameOfScene (const uint8_t* sceneBytes) const;
     /** Whether the stored preset table has a slot `slot` (lock held). */
-    bool isStoredSlot (int slot) const { return slot >= 0 && (size_t) slot < presetGroups.size(); }
+    bool isStoredSlot (int slot) const { return slot >= 0 && slot < storedCount; }
+    /** The stored group of a slot (isStoredSlot): groupSize() bytes of `storedGroups`. */
+    uint8_t* storedGroup (int slot) { return storedGroups.data() + (size_t) slot * (size_t) traits.groupSize(); }
+    const uint8_t* storedGroup (int slot) const { return storedGroups.data() + (size_t) slot * (size_t) traits.groupSize(); }
     void refreshSceneMasks();             // lock held
     /** Whether CC-table entry `entry` exists and carries CC number `cc` (lock held). */
     bool entryCarries (int entry, int cc) const;
@@ -442,7 +445,10 @@ private:
 
     std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
     std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
-    std::vector<std::vector<uint8_t>> presetGroups;  ///< the stored presets, one group per slot
+    /** The stored presets, one group per slot back to back (one block: a mirror is made at
+        every connect and by every file import). */
+    std::vector<uint8_t> storedGroups;
+    int storedCount = 0;   ///< slots in storedGroups
 
     mutable juce::CriticalSection lock;
 
