@@ -400,7 +400,6 @@ private:
     }
 
 public:
-
     /** A member reply check of `proto` as the port object calls it (null stays null); while a
         kind is being made once, bound to whichever protocol object the input under way has. */
     template <typename Proto>
