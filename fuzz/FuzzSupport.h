@@ -226,14 +226,8 @@ struct QueuedEntry
 struct RequestsMadeOnce
 {
     using SendData = juce::KIV_MIDI_IO::SendData;
-    /** A request made once and the key of the answers it may take (see QueuedRequests). */
-    struct Made
-    {
-        std::unique_ptr<SendData> request;
-        int key;
-    };
-    std::vector<std::vector<Made>> kinds;
-    std::vector<std::vector<QueuedEntry>> entries;   ///< each kind's requests as queued, beside `kinds`
+    std::vector<std::unique_ptr<SendData>> owned;    ///< every request made once
+    std::vector<std::vector<QueuedEntry>> entries;   ///< each kind's requests as queued, with their keys
     bool made = false;
     void* boundTo = nullptr;   ///< the protocol object of the input under way
     size_t next = 0;           ///< the next kind an input queues
@@ -450,7 +444,7 @@ public:
         request->completion = std::move (completion);
         request->sendCount = 1;   // a reply answers a request that has gone out
         push (request.get(), key);
-        recording->kinds.back().push_back ({ std::move (request), key });
+        recording->owned.push_back (std::move (request));
     }
     void add (const std::vector<uint8_t>& data, SendData::Check check) { add (data.data(), data.size(), std::move (check)); }
 
@@ -466,7 +460,6 @@ public:
         }
         if (! once->made)
         {
-            once->kinds.emplace_back();
             recording = once;
             const size_t start = items.size();
             make();

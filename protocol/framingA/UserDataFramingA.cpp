@@ -657,7 +657,7 @@ bool UserDataFramingA::setStoredPresetName (int slot, const uint8_t* newName, si
 bool UserDataFramingA::storeEditBuffer (int slot)
 {
     const juce::ScopedLock sl (lock);
-    if (! isStoredSlot (slot))
+    if (! isStoredSlot (slot) || editBuffer.size() != (size_t) traits.groupSize())
         return false;
     std::copy (editBuffer.begin(), editBuffer.end(), storedGroup (slot));
     return true;
