@@ -208,6 +208,19 @@ LUMEN_FUZZ_UNTRACED inline std::vector<FuzzMessage> splitMessages (const uint8_t
     return out;
 }
 
+/** What the answer of a request of a read series names of it (its slot, part or chunk offset),
+    as its reply check compares it with the request's bytes: a request takes only an answer of its
+    kind that names what it asked for (`values`, one per thing named; `any`: not compared). */
+struct ReplyNaming
+{
+    static constexpr int none = -1;    ///< the request's check compares nothing the harness knows
+    static constexpr int64_t any = -1;
+    static constexpr int kinds = 8;    ///< kinds are 0..kinds-1
+    using Values = std::array<int64_t, 3>;
+    int kind = none;
+    Values values { any, any, any };
+};
+
 /** A queued request of QueuedRequests: made, or kept as its pending bytes, check and completion
     (`pendingIndex`) until a message is first offered to it. */
 struct QueuedEntry
@@ -215,6 +228,7 @@ struct QueuedEntry
     juce::KIV_MIDI_IO::SendData* request;
     int key;            ///< the key of its answers; QueuedRequests::anyKey: it may take any
     int pendingIndex;
+    ReplyNaming naming;
 };
 
 /** Requests of the kinds that depend on nothing an input changes (the connect burst, the IR
@@ -233,12 +247,13 @@ struct RequestsMadeOnce
     size_t next = 0;           ///< the next kind an input queues
 
     /** A kind made only by the inputs that may reach it (QueuedRequests::madeWhenReached): where
-        it stands in the queue and the keys of its requests, as the first input made it. */
+        it stands in the queue and the keys and namings of its requests, as the first input made
+        it. */
     struct Reached
     {
         bool known = false;
         size_t start = 0;
-        std::vector<int> keys;
+        std::vector<QueuedEntry> requests;
     };
     std::vector<Reached> reached;
     size_t nextReached = 0;
@@ -278,6 +293,11 @@ struct QueuedRequests
     using Entry = QueuedEntry;
 
 private:
+    /** Requests of keys below this are listed by key, so that a message meets only those of its
+        key (and those that take any) without walking the rest of the queue. Every request's key
+        is below it: a command byte, or the length of a framing-B answer. */
+    static constexpr int indexedKeys = 512;
+
     /** An input's request not made yet: its bytes (in `bytes`), check and completion. */
     struct Pending
     {
@@ -295,12 +315,27 @@ private:
         // Each request is made once and stays where it was made (the framework's move
         // assignment of a MidiMessage loses a longer message's storage).
         std::vector<std::unique_ptr<SendData>> own;
+        /** The places in `items` of the requests of each indexed key (`anyKey` first), in queue
+            order, and where the first that may still be queued stands in each; the keys listed. */
+        std::array<std::vector<uint32_t>, indexedKeys + 1> byKey;
+        std::array<size_t, indexedKeys + 1> byKeyFront {};
+        std::vector<int> keysListed;
         Storage()
         {
             items.reserve (2048);
             pending.reserve (1024);
             bytes.reserve (1024 * 16);
             own.reserve (256);
+            keysListed.reserve (indexedKeys + 1);
+        }
+        void clearLists()
+        {
+            for (int k : keysListed)
+            {
+                byKey[(size_t) k].clear();
+                byKeyFront[(size_t) k] = 0;
+            }
+            keysListed.clear();
         }
     };
     static std::unique_ptr<Storage>& spare()
@@ -318,6 +353,7 @@ private:
             if (storage == nullptr)
                 return;
             storage->own.clear();
+            storage->clearLists();
             storage->pending.clear();
             storage->bytes.clear();
             storage->items.clear();
@@ -329,6 +365,7 @@ private:
     std::vector<Pending>& pending = pooled.storage->pending;
     std::vector<uint8_t>& bytes = pooled.storage->bytes;
     std::vector<std::unique_ptr<SendData>>& own = pooled.storage->own;
+    Storage& lists = *pooled.storage;
 
     /** The queue, in order: this input's requests and those made once. An answered request
         stays as a gap (`removed`) instead of moving every request behind it. */
@@ -338,6 +375,7 @@ private:
     static constexpr int removed = -2;   ///< pendingIndex of a gap
     static bool isGap (const Entry& e) { return e.request == nullptr && e.pendingIndex == removed; }
 
+
 public:
     static constexpr size_t maxItems = 4096;
     static constexpr int anyKey = -1;
@@ -346,6 +384,13 @@ public:
     int answerKeyByte = -1;             ///< no key: a message meets every request
     std::vector<int> answersByLength;   ///< lengths of the replies that name no command
     bool keyedByLength = false;         ///< a message's key is its length
+
+    /** What a message names as an answer of requests of naming `kind` (ReplyNaming): false when
+        it is no such answer, which a request of that kind's check then turns away. Set by a
+        protocol object whose requests are queued with a naming. */
+    using NamedBy = bool (*) (const void* proto, int kind, const juce::MidiMessage&, ReplyNaming::Values&);
+    NamedBy namedBy = nullptr;
+    const void* namingProto = nullptr;
 
     QueuedRequests() = default;
     QueuedRequests (int keyByte, std::vector<int> byLength) : answerKeyByte (keyByte), answersByLength (std::move (byLength)) {}
@@ -425,7 +470,8 @@ public:
         return last = checks.back().get();
     }
 
-    LUMEN_FUZZ_UNTRACED void add (const uint8_t* data, size_t n, SendData::Check check, SendData::Completion completion = {}, int key = keyFromBytes)
+    LUMEN_FUZZ_UNTRACED void add (const uint8_t* data, size_t n, SendData::Check check, SendData::Completion completion = {},
+                                  int key = keyFromBytes, ReplyNaming naming = {})
     {
         if (live >= maxItems || n == 0)
             return;
@@ -435,7 +481,7 @@ public:
         {
             pending.push_back ({ bytes.size(), n, std::move (check), std::move (completion) });
             bytes.insert (bytes.end(), data, data + n);
-            push (nullptr, key, (int) pending.size() - 1);
+            push (nullptr, key, (int) pending.size() - 1, naming);
             return;
         }
         auto request = std::make_unique<SendData>();
@@ -443,7 +489,7 @@ public:
         request->check = std::move (check);
         request->completion = std::move (completion);
         request->sendCount = 1;   // a reply answers a request that has gone out
-        push (request.get(), key);
+        push (request.get(), key, -1, naming);
         recording->owned.push_back (std::move (request));
     }
     void add (const std::vector<uint8_t>& data, SendData::Check check) { add (data.data(), data.size(), std::move (check)); }
@@ -470,8 +516,11 @@ public:
         {
             const auto& kind = once->entries[once->next];
             const size_t count = std::min (maxItems - std::min (maxItems, live), kind.size());
+            const size_t start = items.size();
             items.insert (items.end(), kind.begin(), kind.begin() + (std::ptrdiff_t) count);
             live += count;
+            for (size_t i = start; i < items.size(); ++i)
+                list (i);
         }
         ++once->next;
     }
@@ -502,8 +551,8 @@ public:
         if (! reachable && ! verifying)
         {
             static SendData standIn;   // no check: claims nothing
-            for (size_t i = 0; i < kind.keys.size() && live < maxItems; ++i)
-                push (&standIn, kind.keys[i]);
+            for (size_t i = 0; i < kind.requests.size() && live < maxItems; ++i)
+                push (&standIn, kind.requests[i].key);
             return;
         }
         make();
@@ -511,9 +560,7 @@ public:
         {
             kind.known = true;
             kind.start = start;
-            kind.keys.clear();
-            for (size_t i = start; i < items.size(); ++i)
-                kind.keys.push_back (items[i].key);
+            kind.requests.assign (items.begin() + (std::ptrdiff_t) start, items.end());
         }
         else if (! reachable)
             for (size_t i = start; i < items.size(); ++i)
@@ -581,15 +628,15 @@ private:
             if (m.head == FuzzMessage::anyHead)
             {
                 // A reply known by its length alone still names a command where the others do,
-                // and only a request of that command, or of none, takes it.
+                // and only a request of that command, or of none, takes it; of a request whose
+                // answer names what it asked, only the answer that names that.
                 const int key = reachKeyOf (m.message);
-                if (key == anyKey)
-                    return true;
-                for (int k : kind.keys)
-                    if (k == anyKey || k == key)
+                NamesOfMessage names { m.message };
+                for (const auto& r : kind.requests)
+                    if (mayTake (r, key, names))
                         return true;
             }
-            else if (m.head != FuzzMessage::noHead && (size_t) m.head + j >= kind.start && (size_t) m.head < kind.start + kind.keys.size())
+            else if (m.head != FuzzMessage::noHead && (size_t) m.head + j >= kind.start && (size_t) m.head < kind.start + kind.requests.size())
                 return true;
         }
         return false;
@@ -597,21 +644,39 @@ private:
 
     static const bool verifying;
 
-    LUMEN_FUZZ_UNTRACED void push (SendData* r, int key, int pendingIndex = -1)
+    LUMEN_FUZZ_UNTRACED void push (SendData* r, int key, int pendingIndex = -1, ReplyNaming naming = {})
     {
-        items.push_back ({ r, key, pendingIndex });
+        items.push_back ({ r, key, pendingIndex, naming });
         ++live;
+        list (items.size() - 1);
+    }
+
+    /** The list of the requests of `key` (anyKey first), or null for a key not listed. */
+    LUMEN_FUZZ_UNTRACED static int listOf (int key) { return key >= anyKey && key < indexedKeys ? key + 1 : -1; }
+
+    /** Lists the request at `items[place]` under its key. */
+    LUMEN_FUZZ_UNTRACED void list (size_t place)
+    {
+        const int l = listOf (items[place].key);
+        if (l < 0)
+            return;
+        auto& places = lists.byKey[(size_t) l];
+        if (places.empty())
+            lists.keysListed.push_back (l);
+        places.push_back ((uint32_t) place);
     }
 
     LUMEN_FUZZ_UNTRACED void removeAt (size_t place)
     {
-        items[place] = { nullptr, items[place].key, removed };
+        items[place].request = nullptr;
+        items[place].pendingIndex = removed;
         --live;
         while (frontGaps < items.size() && isGap (items[frontGaps]))
             ++frontGaps;
         if (frontGaps == items.size())
         {
             items.clear();
+            lists.clearLists();
             frontGaps = 0;
         }
     }
@@ -627,6 +692,7 @@ private:
     void clear()
     {
         items.clear();
+        lists.clearLists();
         live = 0;
         frontGaps = 0;
     }
@@ -658,29 +724,89 @@ private:
         return m.getRawData()[answerKeyByte];
     }
 
+    /** What a message names as an answer of each naming kind, worked out when a request of
+        that kind first meets it. */
+    struct NamesOfMessage
+    {
+        const juce::MidiMessage& message;
+        std::array<int8_t, ReplyNaming::kinds> state {};   // 0 not worked out, 1 names nothing, 2 `values`
+        std::array<ReplyNaming::Values, ReplyNaming::kinds> values {};
+    };
+
+    /** Whether the request `e` may take a message of `key`: its key takes it, and when its
+        answers name what it asked for, the message names just that. */
+    LUMEN_FUZZ_UNTRACED bool mayTake (const Entry& e, int key, NamesOfMessage& names) const
+    {
+        if (! (key == anyKey || e.key == anyKey || e.key == key))
+            return false;
+        const int kind = e.naming.kind;
+        if (kind < 0 || kind >= ReplyNaming::kinds || namedBy == nullptr)
+            return true;
+        auto& state = names.state[(size_t) kind];
+        if (state == 0)
+            state = namedBy (namingProto, kind, names.message, names.values[(size_t) kind]) ? 2 : 1;
+        if (state == 1)
+            return false;
+        const auto& named = names.values[(size_t) kind];
+        for (size_t i = 0; i < named.size(); ++i)
+            if (e.naming.values[i] != ReplyNaming::any && e.naming.values[i] != named[i])
+                return false;
+        return true;
+    }
+
+    /** Offers `m` to the request at `items[place]` when it may take it; in the verifying mode
+        to every request, stopping the process when one that may not claims it. */
+    LUMEN_FUZZ_UNTRACED bool offerIfTaken (size_t place, const juce::MidiMessage& m, int key, NamesOfMessage& names)
+    {
+        const bool candidate = mayTake (items[place], key, names);
+        if (! candidate && ! verifying)
+            return false;
+        const int k = items[place].key;
+        if (! offer (place, m))
+            return false;
+        if (! candidate)
+        {
+            std::fprintf (stderr, "fuzz harness: a request of answer key %d claimed a message of key %d it was not to meet\n", k, key);
+            std::abort();
+        }
+        return true;
+    }
+
     LUMEN_FUZZ_UNTRACED bool offerInTurn (const juce::MidiMessage& m)
     {
         const int key = keyOf (m);
-        // Indexed, as a check may queue requests meanwhile.
-        for (size_t i = frontGaps; i < items.size(); ++i)
+        NamesOfMessage names { m };
+        const int l = listOf (key);
+        if (key == anyKey || l < 0 || verifying)
         {
-            if (isGap (items[i]))
-                continue;
-            const int k = items[i].key;
-            const bool candidate = key == anyKey || k == anyKey || k == key;
-            if (! candidate && ! verifying)
-                continue;
-            if (offer (i, m))
-            {
-                if (! candidate)
-                {
-                    std::fprintf (stderr, "fuzz harness: a request of answer key %d claimed a message of key %d\n", k, key);
-                    std::abort();
-                }
-                return true;
-            }
+            // Indexed, as a check may queue requests meanwhile.
+            for (size_t i = frontGaps; i < items.size(); ++i)
+                if (! isGap (items[i]) && offerIfTaken (i, m, key, names))
+                    return true;
+            return false;
         }
-        return false;
+        // The requests of its key and those that take any, merged in queue order (the lists only
+        // grow while they are walked, and a claim ends the walk).
+        const auto& own = lists.byKey[(size_t) l];
+        const auto& open = lists.byKey[0];
+        auto& ownFront = lists.byKeyFront[(size_t) l];
+        auto& openFront = lists.byKeyFront[0];
+        while (ownFront < own.size() && isGap (items[own[ownFront]]))
+            ++ownFront;
+        while (openFront < open.size() && isGap (items[open[openFront]]))
+            ++openFront;
+        constexpr size_t end = ~size_t { 0 };
+        for (size_t a = ownFront, b = openFront;;)
+        {
+            const size_t pa = a < own.size() ? own[a] : end;
+            const size_t pb = b < open.size() ? open[b] : end;
+            if (pa == end && pb == end)
+                return false;
+            const size_t place = pa < pb ? pa : pb;
+            (pa < pb ? a : b)++;
+            if (! isGap (items[place]) && offerIfTaken (place, m, key, names))
+                return true;
+        }
     }
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FuzzSupport.h"
+#include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/IRImport.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include <array>
@@ -17,7 +19,11 @@ namespace lumen::fuzz
 {
 struct OfflineFramingA final : KivMidiTransmissionFramingA
 {
-    using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
+    OfflineFramingA (const FramingATraits& t, UserDataFramingA& m) : KivMidiTransmissionFramingA (t, m)
+    {
+        queued.namedBy = &namedBy;
+        queued.namingProto = this;
+    }
     // A framing-A answer repeats its request's command (byte 4); the version reply (45 bytes)
     // and the capture-slot count reply (37 bytes) are known by their length alone.
     QueuedRequests queued { 4, { 45, 37 } };
@@ -25,7 +31,99 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     bool portsOpen() const override { return true; }
     void submit (const SysexBytes& bytes, Check check, Completion completion) override
     {
-        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion));
+        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion), QueuedRequests::keyFromBytes,
+                    namingOf (check, bytes.data(), bytes.size()));
+    }
+
+    /** The kinds of answers of a read series whose checks take only the answer that names what
+        their request asked for: a preset part (slot and part), an IR record (slot), an IR chunk
+        of each command (slot and offset) and a capture packet's acknowledgement (its header). */
+    enum NamingKind { presetPart, irRecord, libraryIRRecord, irSamples, irCurve, libraryIRSamples, libraryIRCurve, capturePacket };
+
+    /** What the answer of a request of `check` must name: what the check compares with the
+        request's bytes. A byte or pair-packed number the request lacks is not compared (the
+        checks take any then). */
+    LUMEN_FUZZ_UNTRACED ReplyNaming namingOf (Check check, const uint8_t* q, size_t n) const
+    {
+        using P = KivMidiTransmissionFramingA;
+        const auto byte = [&] (size_t i) { return i < n ? (int64_t) q[i] : ReplyNaming::any; };
+        const auto word = [&] (size_t i) { return i + 3 <= n ? (int64_t) framingA::pairUnpack16 (q + i) : ReplyNaming::any; };
+        const auto chunkKind = [&]() -> int {
+            switch (n > 4 ? q[4] : 0)
+            {
+                case SYX_CMD_IR_DATA: return irSamples;
+                case SYX_CMD_IR_CURVE: return irCurve;
+                case SYX_CMD_COLLECTION_IR_DATA: return libraryIRSamples;
+                case SYX_CMD_COLLECTION_IR_CURVE: return libraryIRCurve;
+                default: return ReplyNaming::none;
+            }
+        };
+        if (check == &P::getOnePresetCheck)
+            return { presetPart, { byte (6), traits.presetPartByte ? byte (7) : ReplyNaming::any, ReplyNaming::any } };
+        if (check == &P::loadedPresetReadCheck)
+            return { presetPart, { byte (6), byte (7), ReplyNaming::any } };
+        if (check == &P::getIRCrcAndNameCheck)
+            return { irRecord, { byte (6), ReplyNaming::any, ReplyNaming::any } };
+        if (check == &P::getCollectionIRCrcAndNameCheck)
+            return { libraryIRRecord, { byte (6), ReplyNaming::any, ReplyNaming::any } };
+        if (check == &P::exportIR_Check || check == &P::exportIRCurve_Check || check == &P::exportCollectionIR_Check
+            || check == &P::exportCollectionIRCurve_Check || (check == &P::readIRChunkCheck && n >= 12))
+            return { chunkKind(), { word (6), word (9), ReplyNaming::any } };
+        if (check == &P::loadBlackBox_Check)
+        {
+            // A packet of the data takes only the acknowledgement of its own header; the others
+            // any acknowledgement.
+            ReplyNaming naming { capturePacket, {} };
+            if (const auto asked = framingA::head::capturePacketOf (q, n); asked && asked->op == BLACKBOX_OP_LOAD)
+                naming.values = { asked->op, asked->offset, asked->slot };
+            return naming;
+        }
+        return {};
+    }
+
+    /** What `m` names as an answer of `kind`, read by the reply tables' own key readers. */
+    LUMEN_FUZZ_UNTRACED static bool namedBy (const void* p, int kind, const juce::MidiMessage& m, ReplyNaming::Values& out)
+    {
+        const auto& proto = *static_cast<const OfflineFramingA*> (p);
+        const framingA::ByteView v { m.getRawData(), (size_t) m.getRawDataSize() };
+        const auto chunk = [&] (uint8_t cmd) {
+            const auto key = framingA::reply::irChunkKey (v, cmd);
+            if (key)
+                out = { key->slot, key->offset, ReplyNaming::any };
+            return key.has_value();
+        };
+        switch (kind)
+        {
+            case presetPart:
+            {
+                const auto key = framingA::reply::presetPartKey (v, SYX_CMD_PRESET, (size_t) proto.traits.scene.size,
+                                                                 proto.traits.presetPartByte);
+                if (key)
+                    out = { key->slot, key->part, ReplyNaming::any };
+                return key.has_value();
+            }
+            case irRecord:
+            case libraryIRRecord:
+            {
+                const auto slot = framingA::reply::irCrcAndNameSlot (v, kind == irRecord ? SYX_CMD_IR_CRC_NAME
+                                                                                         : SYX_CMD_COLLECTION_IR_CRC_NAME);
+                if (slot)
+                    out = { *slot, ReplyNaming::any, ReplyNaming::any };
+                return slot.has_value();
+            }
+            case irSamples: return chunk (SYX_CMD_IR_DATA);
+            case irCurve: return chunk (SYX_CMD_IR_CURVE);
+            case libraryIRSamples: return chunk (SYX_CMD_COLLECTION_IR_DATA);
+            case libraryIRCurve: return chunk (SYX_CMD_COLLECTION_IR_CURVE);
+            case capturePacket:
+            {
+                const auto h = framingA::reply::blackBoxAck (v);
+                if (h)
+                    out = { h->op, h->offset, h->slot };
+                return h.has_value();
+            }
+            default: return true;
+        }
     }
     void submitChunk (const SysexBytes& bytes, SendData::Check check, SendData::Failed,
                       std::shared_ptr<juce::KIV_MIDI_IO::Transfer>) override

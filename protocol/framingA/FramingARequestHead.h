@@ -46,15 +46,23 @@ inline bool askedWord (const juce::KIV_MIDI_IO::SendData* head, int i, int value
     return pairUnpack16 (head->message.getRawData() + i) == value;
 }
 
+/** The packet header of a request's `n` bytes when it is a capture packet. */
+inline std::optional<request::PacketHeader> capturePacketOf (const uint8_t* q, size_t n)
+{
+    const auto packed = sevenBitPackedSize (12);
+    if (n < 6 + packed)
+        return std::nullopt;
+    std::array<uint8_t, 12> header {};
+    if (sevenBitUnpackInto (q + 6, packed, header.data(), header.size()) < header.size())
+        return std::nullopt;
+    return request::PacketHeader::fromBytes (header.data());
+}
+
 /** The packet header of the head when it is a capture packet. */
 inline std::optional<request::PacketHeader> capturePacketOf (const juce::KIV_MIDI_IO::SendData* head)
 {
-    const auto packed = sevenBitPackedSize (12);
-    if (head == nullptr || (size_t) head->message.getRawDataSize() < 6 + packed)
+    if (head == nullptr)
         return std::nullopt;
-    std::array<uint8_t, 12> header {};
-    if (sevenBitUnpackInto (head->message.getRawData() + 6, packed, header.data(), header.size()) < header.size())
-        return std::nullopt;
-    return request::PacketHeader::fromBytes (header.data());
+    return capturePacketOf (head->message.getRawData(), (size_t) head->message.getRawDataSize());
 }
 } // namespace framingA::head
