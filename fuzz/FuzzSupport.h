@@ -115,16 +115,25 @@ inline juce::File writeScratch (const juce::String& name, const uint8_t* data, s
     return f;
 }
 
+} // namespace lumen::fuzz
+
+namespace juce
+{
+/** One step of the framework's message loop on this system (the loop of the message manager's
+    runDispatchLoopUntil): dispatches what is ready, or returns false at once when nothing is. */
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace lumen::fuzz
+{
 /** Runs what was posted to the message thread, so that no work of one input leaks into the
-    next. A message of its own makes sure there is something to dispatch, so the loop never
-    sleeps waiting for one; a dispatch goes on until the queue is empty, what the messages post
-    meanwhile included. */
+    next: the loop's steps until none finds anything ready, what the messages post meanwhile
+    included. (The message manager's own loop, run for no time, sleeps a millisecond when nothing
+    is ready, and a message posted to wake it costs a write and a read of the loop's socket.) */
 inline void drainMessages()
 {
-    for (int i = 0; i < 2; ++i)
+    while (juce::dispatchNextMessageOnSystemQueue (true))
     {
-        juce::MessageManager::callAsync ([] {});
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
     }
 }
 
@@ -254,6 +263,7 @@ struct RequestsMadeOnce
         bool known = false;
         size_t start = 0;
         std::vector<QueuedEntry> requests;
+        std::vector<int> keys;   ///< the keys of `requests`, sorted, each once
     };
     std::vector<Reached> reached;
     size_t nextReached = 0;
@@ -561,6 +571,11 @@ public:
             kind.known = true;
             kind.start = start;
             kind.requests.assign (items.begin() + (std::ptrdiff_t) start, items.end());
+            kind.keys.clear();
+            for (const auto& r : kind.requests)
+                kind.keys.push_back (r.key);
+            std::sort (kind.keys.begin(), kind.keys.end());
+            kind.keys.erase (std::unique (kind.keys.begin(), kind.keys.end()), kind.keys.end());
         }
         else if (! reachable)
             for (size_t i = start; i < items.size(); ++i)
@@ -631,6 +646,9 @@ private:
                 // and only a request of that command, or of none, takes it; of a request whose
                 // answer names what it asked, only the answer that names that.
                 const int key = reachKeyOf (m.message);
+                if (key != anyKey && ! std::binary_search (kind.keys.begin(), kind.keys.end(), key)
+                    && ! std::binary_search (kind.keys.begin(), kind.keys.end(), anyKey))
+                    continue;
                 NamesOfMessage names { m.message };
                 for (const auto& r : kind.requests)
                     if (mayTake (r, key, names))
