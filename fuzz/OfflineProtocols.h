@@ -46,9 +46,9 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     LUMEN_FUZZ_UNTRACED ReplyNaming namingOf (Check check, const uint8_t* q, size_t n) const
     {
         using P = KivMidiTransmissionFramingA;
-        const auto byte = [&] (size_t i) { return i < n ? (int64_t) q[i] : ReplyNaming::any; };
-        const auto word = [&] (size_t i) { return i + 3 <= n ? (int64_t) framingA::pairUnpack16 (q + i) : ReplyNaming::any; };
-        const auto chunkKind = [&]() -> int {
+        const auto byte = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i < n ? (int64_t) q[i] : ReplyNaming::any; };
+        const auto word = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i + 3 <= n ? (int64_t) framingA::pairUnpack16 (q + i) : ReplyNaming::any; };
+        const auto chunkKind = [&]() LUMEN_FUZZ_UNTRACED -> int {
             switch (n > 4 ? q[4] : 0)
             {
                 case SYX_CMD_IR_DATA: return irSamples;
@@ -86,7 +86,7 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     {
         const auto& proto = *static_cast<const OfflineFramingA*> (p);
         const framingA::ByteView v { m.getRawData(), (size_t) m.getRawDataSize() };
-        const auto chunk = [&] (uint8_t cmd) {
+        const auto chunk = [&] (uint8_t cmd) LUMEN_FUZZ_UNTRACED {
             const auto key = framingA::reply::irChunkKey (v, cmd);
             if (key)
                 out = { key->slot, key->offset, ReplyNaming::any };

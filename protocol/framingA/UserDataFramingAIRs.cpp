@@ -6,6 +6,7 @@
 #include "link/NotificationId.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 // The local IR cache and the IR record tables of the framing-A data mirror.
@@ -15,18 +16,25 @@
 // every slot's file, twice.
 namespace
 {
-/** "<root>/<model>[/IRCollection][/IR<slot>.bin]", built in one string. */
+/** "<root>/<model>[/IRCollection][/IR<slot>.bin]", built in one string with one allocation. */
 juce::String cachePath (const char* modelName, bool library, int slot = -1)
 {
     const auto root = juce::ConfigLoader::getApplicationDataRoot().getFullPathName();
     const auto separator = juce::File::getSeparatorChar();
     juce::String path;
-    path.preallocateBytes ((size_t) root.getNumBytesAsUTF8() + std::strlen (modelName) + 32);
-    path << root << separator << modelName;
+    path.preallocateBytes ((size_t) root.getNumBytesAsUTF8() + std::strlen (modelName) + 40);
+    // Appended, not assigned: an empty string given another takes that one's text and drops
+    // the room made for the rest.
+    path.appendCharPointer (root.getCharPointer());
+    path << separator << modelName;
     if (library)
         path << separator << "IRCollection";
     if (slot >= 0)
-        path << separator << "IR" << slot << ".bin";
+    {
+        char number[16];
+        std::snprintf (number, sizeof (number), "%d", slot);
+        path << separator << "IR" << number << ".bin";
+    }
     return path;
 }
 
