@@ -32,6 +32,13 @@
 #else
  #define LUMEN_FUZZ_UNTRACED
 #endif
+/** A step of the queue's walk, made part of the walk itself (it runs for every request a
+    message passes). */
+#if defined(__GNUC__)
+ #define LUMEN_FUZZ_INLINE inline __attribute__ ((always_inline))
+#else
+ #define LUMEN_FUZZ_INLINE inline
+#endif
 
 namespace lumen::fuzz
 {
@@ -753,7 +760,7 @@ private:
 
     /** Whether the request `e` may take a message of `key`: its key takes it, and when its
         answers name what it asked for, the message names just that. */
-    LUMEN_FUZZ_UNTRACED bool mayTake (const Entry& e, int key, NamesOfMessage& names) const
+    LUMEN_FUZZ_UNTRACED LUMEN_FUZZ_INLINE bool mayTake (const Entry& e, int key, NamesOfMessage& names) const
     {
         if (! (key == anyKey || e.key == anyKey || e.key == key))
             return false;
@@ -774,7 +781,7 @@ private:
 
     /** Offers `m` to the request at `items[place]` when it may take it; in the verifying mode
         to every request, stopping the process when one that may not claims it. */
-    LUMEN_FUZZ_UNTRACED bool offerIfTaken (size_t place, const juce::MidiMessage& m, int key, NamesOfMessage& names)
+    LUMEN_FUZZ_UNTRACED LUMEN_FUZZ_INLINE bool offerIfTaken (size_t place, const juce::MidiMessage& m, int key, NamesOfMessage& names)
     {
         const bool candidate = mayTake (items[place], key, names);
         if (! candidate && ! verifying)

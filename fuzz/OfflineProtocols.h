@@ -40,12 +40,37 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
         of each command (slot and offset) and a capture packet's acknowledgement (its header). */
     enum NamingKind { presetPart, irRecord, libraryIRRecord, irSamples, irCurve, libraryIRSamples, libraryIRCurve, capturePacket };
 
+    /** How the answer of a request of a check names what it asked for. */
+    enum class Rule { none, presetPart, loadedPresetPart, irRecord, libraryIRRecord, irChunk, irChunkRead, capturePacket };
+
+    /** The rule of a check's requests (a train queues one check many times: the last is kept). */
+    LUMEN_FUZZ_UNTRACED Rule ruleOf (Check check)
+    {
+        if (check == lastCheck)
+            return lastRule;
+        using P = KivMidiTransmissionFramingA;
+        static const std::pair<Check, Rule> rules[] = {
+            { &P::getOnePresetCheck, Rule::presetPart },           { &P::loadedPresetReadCheck, Rule::loadedPresetPart },
+            { &P::getIRCrcAndNameCheck, Rule::irRecord },          { &P::getCollectionIRCrcAndNameCheck, Rule::libraryIRRecord },
+            { &P::exportIR_Check, Rule::irChunk },                 { &P::exportIRCurve_Check, Rule::irChunk },
+            { &P::exportCollectionIR_Check, Rule::irChunk },       { &P::exportCollectionIRCurve_Check, Rule::irChunk },
+            { &P::readIRChunkCheck, Rule::irChunkRead },           { &P::loadBlackBox_Check, Rule::capturePacket },
+        };
+        lastCheck = check;
+        lastRule = Rule::none;
+        for (const auto& [c, r] : rules)
+            if (c == check)
+                lastRule = r;
+        return lastRule;
+    }
+    Check lastCheck = nullptr;
+    Rule lastRule = Rule::none;
+
     /** What the answer of a request of `check` must name: what the check compares with the
         request's bytes. A byte or pair-packed number the request lacks is not compared (the
         checks take any then). */
-    LUMEN_FUZZ_UNTRACED ReplyNaming namingOf (Check check, const uint8_t* q, size_t n) const
+    LUMEN_FUZZ_UNTRACED ReplyNaming namingOf (Check check, const uint8_t* q, size_t n)
     {
-        using P = KivMidiTransmissionFramingA;
         const auto byte = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i < n ? (int64_t) q[i] : ReplyNaming::any; };
         const auto word = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i + 3 <= n ? (int64_t) framingA::pairUnpack16 (q + i) : ReplyNaming::any; };
         const auto chunkKind = [&]() LUMEN_FUZZ_UNTRACED -> int {
@@ -58,25 +83,28 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
                 default: return ReplyNaming::none;
             }
         };
-        if (check == &P::getOnePresetCheck)
-            return { presetPart, { byte (6), traits.presetPartByte ? byte (7) : ReplyNaming::any, ReplyNaming::any } };
-        if (check == &P::loadedPresetReadCheck)
-            return { presetPart, { byte (6), byte (7), ReplyNaming::any } };
-        if (check == &P::getIRCrcAndNameCheck)
-            return { irRecord, { byte (6), ReplyNaming::any, ReplyNaming::any } };
-        if (check == &P::getCollectionIRCrcAndNameCheck)
-            return { libraryIRRecord, { byte (6), ReplyNaming::any, ReplyNaming::any } };
-        if (check == &P::exportIR_Check || check == &P::exportIRCurve_Check || check == &P::exportCollectionIR_Check
-            || check == &P::exportCollectionIRCurve_Check || (check == &P::readIRChunkCheck && n >= 12))
-            return { chunkKind(), { word (6), word (9), ReplyNaming::any } };
-        if (check == &P::loadBlackBox_Check)
+        constexpr auto any = ReplyNaming::any;
+        switch (ruleOf (check))
         {
-            // A packet of the data takes only the acknowledgement of its own header; the others
-            // any acknowledgement.
-            ReplyNaming naming { capturePacket, {} };
-            if (const auto asked = framingA::head::capturePacketOf (q, n); asked && asked->op == BLACKBOX_OP_LOAD)
-                naming.values = { asked->op, asked->offset, asked->slot };
-            return naming;
+            case Rule::presetPart: return { presetPart, { byte (6), traits.presetPartByte ? byte (7) : any, any } };
+            case Rule::loadedPresetPart: return { presetPart, { byte (6), byte (7), any } };
+            case Rule::irRecord: return { irRecord, { byte (6), any, any } };
+            case Rule::libraryIRRecord: return { libraryIRRecord, { byte (6), any, any } };
+            case Rule::irChunkRead:
+                if (n < 12)
+                    return {};
+                [[fallthrough]];
+            case Rule::irChunk: return { chunkKind(), { word (6), word (9), any } };
+            case Rule::capturePacket:
+            {
+                // A packet of the data takes only the acknowledgement of its own header; the
+                // others any acknowledgement.
+                ReplyNaming naming { capturePacket, {} };
+                if (const auto asked = framingA::head::capturePacketOf (q, n); asked && asked->op == BLACKBOX_OP_LOAD)
+                    naming.values = { asked->op, asked->offset, asked->slot };
+                return naming;
+            }
+            case Rule::none: break;
         }
         return {};
     }

@@ -17,19 +17,47 @@ void presetEditedLater() { buspost::laterIds ({ NOTIFY_PRESET_EDITED }); }
 bool blockOn (uint8_t blockByte) { return (blockByte & 0x40) == 0; }
 } // namespace
 
-UserDataFramingA::UserDataFramingA (const FramingATraits& t)
-    : traits (t)
+FramingAMirrorFields::FramingAMirrorFields (const FramingATraits& t)
 {
     systemSettings.assign ((size_t) t.systemSettingsSize, 0);
     deviceState.assign ((size_t) t.deviceStateSize, 0);
     ccTable.resize ((size_t) t.ccTableSize);
     for (size_t i = 0; i < ccTable.size(); ++i)
         ccTable[i] = (uint8_t) i;
-    editBuffer = blankGroup();
+    editBuffer = blankGroupOf (t);
+    makeTables (t);
+}
 
+std::vector<uint8_t> FramingAMirrorFields::blankGroupOf (const FramingATraits& t)
+{
+    std::vector<uint8_t> g ((size_t) t.groupSize(), 0);
+    if (t.presetTemplate != nullptr)
+        for (int s = 0; s < t.sceneCount; ++s)
+            std::memcpy (g.data() + s * t.scene.size, t.presetTemplate, (size_t) t.scene.size);
+    return g;
+}
+
+void FramingAMirrorFields::makeTables (const FramingATraits& t)
+{
+    const auto blank = blankGroupOf (t);
+    storedCount = t.presetCount;
+    storedGroups.resize ((size_t) storedCount * blank.size());
+    for (int slot = 0; slot < storedCount; ++slot)
+        std::copy (blank.begin(), blank.end(), storedGroups.begin() + (std::ptrdiff_t) ((size_t) slot * blank.size()));
+    presetIRs.assign ((size_t) t.presetCount, {});
+    collectionIRs.assign ((size_t) t.collectionIRCount, {});
+}
+
+UserDataFramingA::UserDataFramingA (const FramingATraits& t)
+    : FramingAMirrorFields (t), traits (t)
+{
     LocalUserConfig::loadAndRewrite();
+}
 
-    initEffectorParameter ({});
+void UserDataFramingA::reset (const FramingAMirrorFields& asMade)
+{
+    const juce::ScopedLock sl (lock);
+    static_cast<FramingAMirrorFields&> (*this) = asMade;
 }
 
 UserDataFramingA::~UserDataFramingA() = default;
@@ -63,23 +91,13 @@ void UserDataFramingA::clearResets()
 
 std::vector<uint8_t> UserDataFramingA::blankGroup() const
 {
-    std::vector<uint8_t> g ((size_t) traits.groupSize(), 0);
-    if (traits.presetTemplate != nullptr)
-        for (int s = 0; s < traits.sceneCount; ++s)
-            std::memcpy (g.data() + s * traits.scene.size, traits.presetTemplate, (size_t) traits.scene.size);
-    return g;
+    return blankGroupOf (traits);
 }
 
 void UserDataFramingA::initEffectorParameter (juce::String)
 {
-    const auto blank = blankGroup();
     const juce::ScopedLock sl (lock);
-    storedCount = traits.presetCount;
-    storedGroups.resize ((size_t) storedCount * blank.size());
-    for (int slot = 0; slot < storedCount; ++slot)
-        std::copy (blank.begin(), blank.end(), storedGroup (slot));
-    presetIRs.assign ((size_t) traits.presetCount, {});
-    collectionIRs.assign ((size_t) traits.collectionIRCount, {});
+    makeTables (traits);
 }
 
 //==============================================================================

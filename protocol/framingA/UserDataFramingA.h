@@ -16,17 +16,66 @@
     per-model classes (UserDataOstra, UserDataOstraPlus, ...) are thin editions.
 
     Threads: the protocol object writes the mirror on the MIDI input thread, the panels read
-    and write it on the message thread. Every field is private and guarded by `lock`
-    (recursive), which only this class takes: each accessor and operation takes it itself, so
+    and write it on the message thread. Every field (FramingAMirrorFields, a private base) is
+    guarded by `lock` (recursive), which only this class takes: each accessor and operation takes it itself, so
     a step that must read or change several fields together is one operation here. No request
     is queued on the port object with the lock held (the reply checks take it with the queue
     lock held); notifications are posted with the lock released.
 */
-class UserDataFramingA
+/** What a framing-A data mirror holds of the device, kept apart from its traits and its lock:
+    made as a new mirror holds it, for a model's traits. UserDataFramingA::reset puts a mirror
+    back to such a copy. */
+struct FramingAMirrorFields
+{
+    explicit FramingAMirrorFields (const FramingATraits& traits);
+
+    static constexpr int drumBlockSize = 8;
+    static constexpr int loopBlockSize = 4;
+
+    /** A fresh preset group: the model's template in every scene, or all zero. */
+    static std::vector<uint8_t> blankGroupOf (const FramingATraits& traits);
+    /** The stored presets (every slot a fresh group) and the two IR record tables, all empty,
+        for the traits' slot counts. */
+    void makeTables (const FramingATraits& traits);
+
+    juce::String name, version;
+    int32_t cpu1 = 0, cpu2 = 0;
+    uint8_t tempResetPresetID = 0xFF;
+    std::set<uint8_t> resetPresetIRs;   ///< slots reset with their IR whose record was not read since
+
+    uint8_t captureHeaderByte = 0;
+    int32_t selectedCaptureSlot = 0;
+    int32_t captureSlotCount = 0;
+    int32_t captureGenExtra = 0;        ///< kept as the device sent it; nothing reads it
+    juce::StringArray captureNames;     ///< index = capture slot
+
+    std::vector<uint8_t> deviceState;
+    int32_t bankFlag = 1;
+    std::vector<uint8_t> ccTable;      ///< entry -> CC number, always traits.ccTableSize entries
+    std::vector<uint8_t> editBuffer;   ///< the current preset, all scenes back to back
+    int currentScene = 0;              ///< index of the scene being edited, 0 .. sceneCount - 1
+    std::vector<uint8_t> drumBlock = std::vector<uint8_t> (drumBlockSize, 0);
+    std::vector<uint8_t> loopBlock = std::vector<uint8_t> (loopBlockSize, 0);
+    std::vector<uint8_t> systemSettings;
+
+    std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
+    std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
+    /** The stored presets, one group per slot back to back (one block: a mirror is made at
+        every connect and by every file import). */
+    std::vector<uint8_t> storedGroups;
+    int storedCount = 0;   ///< slots in storedGroups
+
+};
+
+class UserDataFramingA : private FramingAMirrorFields
 {
 public:
     explicit UserDataFramingA (const FramingATraits& modelTraits);
     virtual ~UserDataFramingA();
+
+    /** Puts the mirror back to `asMade`, a copy of what a mirror of its traits holds when it is
+        made: as a new mirror, but for the editor's settings, which it does not read again. */
+    void reset (const FramingAMirrorFields& asMade);
 
     const FramingATraits& traits;
 
@@ -316,8 +365,8 @@ public:
     // low) and the looper block (level, state, record mode, mono/stereo), as the device sent
     // them. Their writes post nothing.
 
-    static constexpr int drumBlockSize = 8;
-    static constexpr int loopBlockSize = 4;
+    static constexpr int drumBlockSize = FramingAMirrorFields::drumBlockSize;
+    static constexpr int loopBlockSize = FramingAMirrorFields::loopBlockSize;
 
     std::vector<uint8_t> getDrumBlock() const;
     /** Byte `index` of the drum block; -1 outside it. */
@@ -422,33 +471,6 @@ private:
     static LocalIRRecord loadRecord (const juce::File& file, size_t bytes = LocalIRRecord::byteSize);
     static std::optional<std::string> cachedName (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
-
-    juce::String name, version;
-    int32_t cpu1 = 0, cpu2 = 0;
-    uint8_t tempResetPresetID = 0xFF;
-    std::set<uint8_t> resetPresetIRs;   ///< slots reset with their IR whose record was not read since
-
-    uint8_t captureHeaderByte = 0;
-    int32_t selectedCaptureSlot = 0;
-    int32_t captureSlotCount = 0;
-    int32_t captureGenExtra = 0;        ///< kept as the device sent it; nothing reads it
-    juce::StringArray captureNames;     ///< index = capture slot
-
-    std::vector<uint8_t> deviceState;
-    int32_t bankFlag = 1;
-    std::vector<uint8_t> ccTable;      ///< entry -> CC number, always traits.ccTableSize entries
-    std::vector<uint8_t> editBuffer;   ///< the current preset, all scenes back to back
-    int currentScene = 0;              ///< index of the scene being edited, 0 .. sceneCount - 1
-    std::vector<uint8_t> drumBlock = std::vector<uint8_t> (drumBlockSize, 0);
-    std::vector<uint8_t> loopBlock = std::vector<uint8_t> (loopBlockSize, 0);
-    std::vector<uint8_t> systemSettings;
-
-    std::vector<_IRCrcAndName> presetIRs;       ///< one IR record per preset slot
-    std::vector<_IRCrcAndName> collectionIRs;   ///< one IR record per IR library slot
-    /** The stored presets, one group per slot back to back (one block: a mirror is made at
-        every connect and by every file import). */
-    std::vector<uint8_t> storedGroups;
-    int storedCount = 0;   ///< slots in storedGroups
 
     mutable juce::CriticalSection lock;
 

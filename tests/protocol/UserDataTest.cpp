@@ -527,3 +527,66 @@ TEST (UserData, BlockWritesStayInsideTheirBlocks)
     for (int outside : { -1, 26 })
         EXPECT_EQ (m.getSystemSettingsByte (outside), -1) << outside;
 }
+
+TEST (UserData, ResetPutsEveryFieldBackAsANewMirrorHoldsIt)
+{
+    TempAppData appData;
+    for (const auto* t : { &traits::ostra, &traits::ostraPlus, &traits::elvar })
+    {
+        SCOPED_TRACE (t->modelName.get());
+        // Everything the mirror tells of itself, in one comparable text.
+        const auto everything = [] (const UserDataFramingA& m) {
+            juce::String s;
+            const auto bytes = [&s] (const std::vector<uint8_t>& v) { s << juce::String::toHexString (v.data(), (int) v.size()) << "|"; };
+            s << m.getName() << "|" << m.getVersion() << "|" << m.getCPU1() << "|" << m.getCPU2() << "|"
+              << (int) m.getTempResetPresetID() << "|" << (int) m.getTempResetPresetIR() << "|" << (int) m.isResetPresetIR (3) << "|"
+              << m.getCaptureSlotCount() << "|" << m.getSelectedCaptureSlot() << "|" << m.getCaptureNames().joinIntoString (",") << "|"
+              << m.getBankFlag() << "|" << m.getCurrentSceneIndex() << "|" << m.getStoredPresetCount() << "|";
+            bytes (m.getDeviceState());
+            bytes (m.getCCTable());
+            bytes (m.getEditBuffer());
+            bytes (m.getDrumBlock());
+            bytes (m.getLoopBlock());
+            bytes (m.getSystemSettings());
+            for (const auto& g : m.getStoredPresets())
+                bytes (g);
+            for (int slot = 0; slot < m.getPresetIRCount(); ++slot)
+                s << (int) m.getPresetIRRecord (slot).crc << m.getPresetIRRecord (slot).nameText() << ",";
+            for (const auto& r : m.getCollectionIRRecords())
+                s << (int) r.crc << r.nameText() << ",";
+            return s;
+        };
+
+        const FramingAMirrorFields asMade (*t);
+        UserDataFramingA fresh (*t), used (*t);
+        ASSERT_EQ (everything (used), everything (fresh));
+
+        used.setName ("Device");
+        used.setVersion ("9.9");
+        used.setCPU1 (50);
+        used.setCPU2 (60);
+        used.setTempResetPresetID (4);
+        used.addResetPresetIR (3);
+        used.setCaptureSlotCount (4, 1);
+        used.resetCaptureNames (4);
+        used.setCaptureName (1, "Amp");
+        used.setSelectedCaptureSlot (2);
+        used.setDeviceState (std::vector<uint8_t> (used.getDeviceState().size(), 7));
+        used.setCCOfEntry (2, 0x55);
+        used.setCurrentScene (t->sceneCount - 1);
+        used.setCurrentSceneByte (1, 0x33);
+        used.setDrumByte (0, 1);
+        used.setLoopByte (1, 2);
+        used.setSystemSettingsByte (0, 9);
+        used.setStoredPresetByte (5, 0, 0x44);
+        _IRCrcAndName record;
+        record.crc = 77;
+        record.name[0] = 'X';
+        used.setPresetIRRecord (6, record);
+        used.setCollectionIRRecord (1, record);
+        ASSERT_NE (everything (used), everything (fresh));
+
+        used.reset (asMade);
+        EXPECT_EQ (everything (used), everything (fresh));
+    }
+}
