@@ -34,7 +34,7 @@ bool AudioFormatHelper::hasReadableHeader (const AudioFormatReader& reader)
 {
     return reader.numChannels >= 1 && reader.numChannels <= maxChannels
         && reader.sampleRate >= minSampleRate && reader.sampleRate <= maxSampleRate
-        && reader.bitsPerSample >= 1 && reader.bitsPerSample <= 64
+        && reader.bitsPerSample >= 8 && reader.bitsPerSample <= 64
         && reader.lengthInSamples >= 0;
 }
 

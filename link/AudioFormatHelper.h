@@ -53,10 +53,11 @@ public:
     static constexpr unsigned int maxChannels = 64;
     static constexpr double minSampleRate = 1000.0, maxSampleRate = 768000.0;
     /** Whether a reader's header describes audio that can be read at all: 1 to maxChannels
-        channels, a sample rate from minSampleRate to maxSampleRate, a sample size of 1 to 64
+        channels, a sample rate from minSampleRate to maxSampleRate, a sample size of 8 to 64
         bits and a length that is not negative. The framework's readers take a damaged header as
-        it stands: a channel count read as negative makes reading write outside the buffers, and
-        a rate of a billion samples a second makes the resampler fill gigabytes. */
+        it stands: a channel count read as negative makes reading write outside the buffers, a
+        rate of a billion samples a second makes the resampler fill gigabytes, and a sample of
+        fewer than 8 bits makes a frame of no bytes, by which the AIFF reader divides. */
     static bool hasReadableHeader (const AudioFormatReader& reader);
 
     /** Whether the chunks of a WAV or AIFF file hold what they claim (any other stream passes).

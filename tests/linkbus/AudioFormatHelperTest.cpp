@@ -216,6 +216,30 @@ TEST_F (WavConversion, AHeaderWithAnImpossibleRateOrChannelCountIsRefused)
     }
 }
 
+TEST_F (WavConversion, AnAiffOfSamplesUnderEightBitsIsRefused)
+{
+    // Samples of under 8 bits make frames of no bytes, by which the AIFF reader divides. The
+    // sample size is the "COMM" chunk's big-endian word at +14.
+    for (const uint16_t bits : { 1, 4, 7 })
+    {
+        SCOPED_TRACE (bits);
+        const auto file = in ("damaged.aif");
+        juce::AiffAudioFormat aiff;
+        writeAudio (aiff, file, 48000.0, 1, 16, 86);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        auto* b = static_cast<uint8_t*> (bytes.getData());
+        const auto* found = std::search (b, b + bytes.getSize(), "COMM", "COMM" + 4);
+        ASSERT_LT (found + 16, b + bytes.getSize());
+        b[(size_t) (found - b) + 14] = (uint8_t) (bits >> 8);
+        b[(size_t) (found - b) + 15] = (uint8_t) bits;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        EXPECT_FALSE (convert (file));
+        EXPECT_FALSE (out().exists());
+    }
+}
+
 // A caller that needs only the start of a file gets only that much.
 TEST_F (WavConversion, TheOutputLimitBoundsWhatIsReadAndWritten)
 {
