@@ -315,6 +315,39 @@ private:
         is below it: a command byte, or the length of a framing-B answer. */
     static constexpr int indexedKeys = 512;
 
+    /** A request as its key's list holds it: its place in `items`, and a fingerprint of what its
+        answer must name (ReplyNaming; 0: nothing), so that a walk passes the requests of other
+        slots and offsets without reading them. Equal namings have equal fingerprints. */
+    struct Listed
+    {
+        uint32_t place;
+        uint32_t fingerprint;
+    };
+
+    /** The fingerprint of the values `named` keeps where `mask` has a bit, for a naming `kind`:
+        the kind and mask in its top bits, a hash of the values below. 0 for no naming, or one
+        that compares nothing. */
+    LUMEN_FUZZ_UNTRACED LUMEN_FUZZ_INLINE static uint32_t fingerprint (int kind, uint32_t mask, const ReplyNaming::Values& named)
+    {
+        if (kind < 0 || kind >= ReplyNaming::kinds || mask == 0)
+            return 0;
+        uint64_t h = 0x9E3779B97F4A7C15ull * (uint64_t) (kind + 1);
+        for (size_t i = 0; i < named.size(); ++i)
+            if ((mask >> i) & 1u)
+                h = (h ^ (uint64_t) named[i]) * 0x100000001B3ull;
+        return 0x80000000u | ((uint32_t) kind << 28) | (mask << 25) | (uint32_t) ((h ^ (h >> 29)) & 0x1FFFFFFu);
+    }
+
+    /** The fingerprint of a request's naming: over the values it compares. */
+    LUMEN_FUZZ_UNTRACED LUMEN_FUZZ_INLINE static uint32_t fingerprintOf (const ReplyNaming& n)
+    {
+        uint32_t mask = 0;
+        for (size_t i = 0; i < n.values.size(); ++i)
+            if (n.values[i] != ReplyNaming::any)
+                mask |= 1u << i;
+        return fingerprint (n.kind, mask, n.values);
+    }
+
     /** An input's request not made yet: its bytes (in `bytes`), check and completion. */
     struct Pending
     {
@@ -332,9 +365,9 @@ private:
         // Each request is made once and stays where it was made (the framework's move
         // assignment of a MidiMessage loses a longer message's storage).
         std::vector<std::unique_ptr<SendData>> own;
-        /** The places in `items` of the requests of each indexed key (`anyKey` first), in queue
-            order, and where the first that may still be queued stands in each; the keys listed. */
-        std::array<std::vector<uint32_t>, indexedKeys + 1> byKey;
+        /** The requests of each indexed key (`anyKey` first), in queue order, and where the
+            first that may still be queued stands in each; the keys listed. */
+        std::array<std::vector<Listed>, indexedKeys + 1> byKey;
         std::array<size_t, indexedKeys + 1> byKeyFront {};
         std::vector<int> keysListed;
         Storage()
@@ -685,10 +718,10 @@ private:
         const int l = listOf (items[place].key);
         if (l < 0)
             return;
-        auto& places = lists.byKey[(size_t) l];
-        if (places.empty())
+        auto& listed = lists.byKey[(size_t) l];
+        if (listed.empty())
             lists.keysListed.push_back (l);
-        places.push_back ((uint32_t) place);
+        listed.push_back ({ (uint32_t) place, fingerprintOf (items[place].naming) });
     }
 
     LUMEN_FUZZ_UNTRACED void removeAt (size_t place)
@@ -756,7 +789,33 @@ private:
         const juce::MidiMessage& message;
         std::array<int8_t, ReplyNaming::kinds> state {};   // 0 not worked out, 1 names nothing, 2 `values`
         std::array<ReplyNaming::Values, ReplyNaming::kinds> values {};
+        std::array<uint32_t, ReplyNaming::kinds * 8> fingerprints {};   // by kind and mask; 0: not worked out
     };
+
+    /** Whether `names`' message names anything of `kind` (working it out the first time). */
+    LUMEN_FUZZ_UNTRACED LUMEN_FUZZ_INLINE bool namesAny (int kind, NamesOfMessage& names) const
+    {
+        auto& state = names.state[(size_t) kind];
+        if (state == 0)
+            state = namedBy (namingProto, kind, names.message, names.values[(size_t) kind]) ? 2 : 1;
+        return state == 2;
+    }
+
+    /** Whether a listed request may take the message by its fingerprint: false only when it
+        names other values than the message does, or the message names nothing of its kind. */
+    LUMEN_FUZZ_UNTRACED LUMEN_FUZZ_INLINE bool fingerprintMatches (uint32_t listed, NamesOfMessage& names) const
+    {
+        if (listed == 0 || namedBy == nullptr)
+            return true;
+        const int kind = (int) ((listed >> 28) & 7u);
+        const uint32_t mask = (listed >> 25) & 7u;
+        if (! namesAny (kind, names))
+            return false;
+        auto& own = names.fingerprints[(size_t) (kind * 8) + mask];
+        if (own == 0)
+            own = fingerprint (kind, mask, names.values[(size_t) kind]);
+        return own == listed;
+    }
 
     /** Whether the request `e` may take a message of `key`: its key takes it, and when its
         answers name what it asked for, the message names just that. */
@@ -767,10 +826,7 @@ private:
         const int kind = e.naming.kind;
         if (kind < 0 || kind >= ReplyNaming::kinds || namedBy == nullptr)
             return true;
-        auto& state = names.state[(size_t) kind];
-        if (state == 0)
-            state = namedBy (namingProto, kind, names.message, names.values[(size_t) kind]) ? 2 : 1;
-        if (state == 1)
+        if (! namesAny (kind, names))
             return false;
         const auto& named = names.values[(size_t) kind];
         for (size_t i = 0; i < named.size(); ++i)
@@ -816,20 +872,21 @@ private:
         const auto& open = lists.byKey[0];
         auto& ownFront = lists.byKeyFront[(size_t) l];
         auto& openFront = lists.byKeyFront[0];
-        while (ownFront < own.size() && isGap (items[own[ownFront]]))
+        while (ownFront < own.size() && isGap (items[own[ownFront].place]))
             ++ownFront;
-        while (openFront < open.size() && isGap (items[open[openFront]]))
+        while (openFront < open.size() && isGap (items[open[openFront].place]))
             ++openFront;
         constexpr size_t end = ~size_t { 0 };
         for (size_t a = ownFront, b = openFront;;)
         {
-            const size_t pa = a < own.size() ? own[a] : end;
-            const size_t pb = b < open.size() ? open[b] : end;
+            const size_t pa = a < own.size() ? own[a].place : end;
+            const size_t pb = b < open.size() ? open[b].place : end;
             if (pa == end && pb == end)
                 return false;
-            const size_t place = pa < pb ? pa : pb;
-            (pa < pb ? a : b)++;
-            if (! isGap (items[place]) && offerIfTaken (place, m, key, names))
+            const bool fromOwn = pa < pb;
+            const uint32_t listed = fromOwn ? own[a++].fingerprint : open[b++].fingerprint;
+            const size_t place = fromOwn ? pa : pb;
+            if (fingerprintMatches (listed, names) && ! isGap (items[place]) && offerIfTaken (place, m, key, names))
                 return true;
         }
     }
