@@ -354,6 +354,12 @@ private:
         size_t offset, size;
         SendData::Check check;
         SendData::Completion completion;
+        /** Or a member check of a protocol object, bound when the request is made (a train
+            queues one check many times, and most of its requests are never offered a message). */
+        void* proto = nullptr;
+        const void* member = nullptr;
+        SendData::Check (*bindMember) (void* proto, const void* member) = nullptr;
+        bool hasCheck() const { return check != nullptr || bindMember != nullptr; }
     };
     /** What a queue holds. Kept for the process and handed from one input's queue to the next
         emptied, so that an input reuses the room the inputs before it made. */
@@ -479,7 +485,7 @@ private:
             auto& p = pending[(size_t) e.pendingIndex];
             auto request = std::make_unique<SendData>();
             request->message = juce::MidiMessage (bytes.data() + p.offset, (int) p.size);
-            request->check = std::move (p.check);
+            request->check = p.bindMember != nullptr ? p.bindMember (p.proto, p.member) : std::move (p.check);
             request->completion = std::move (p.completion);
             request->sendCount = 1;   // a reply answers a request that has gone out
             e.request = request.get();
@@ -502,6 +508,15 @@ public:
         if (recording != nullptr)
             return [once = recording, c] (const juce::MidiMessage& m, const SendData* head) LUMEN_FUZZ_UNTRACED { return (static_cast<Proto*> (once->boundTo)->*(*c)) (m, head); };
         return [proto, c] (const juce::MidiMessage& m, const SendData* head) LUMEN_FUZZ_UNTRACED { return (proto->*(*c)) (m, head); };
+    }
+
+    /** The stored member check `member` of `proto`, as the port object calls it. */
+    template <typename Proto>
+    LUMEN_FUZZ_UNTRACED static SendData::Check bindStored (void* proto, const void* member)
+    {
+        auto* p = static_cast<Proto*> (proto);
+        const auto* c = static_cast<const typename Proto::Check*> (member);
+        return [p, c] (const juce::MidiMessage& m, const SendData* head) LUMEN_FUZZ_UNTRACED { return (p->*(*c)) (m, head); };
     }
 
     /** The check, kept for the process at an address of its own (a member function pointer is
@@ -543,6 +558,33 @@ public:
         recording->owned.push_back (std::move (request));
     }
     void add (const std::vector<uint8_t>& data, SendData::Check check) { add (data.data(), data.size(), std::move (check)); }
+
+    /** add, for a member reply check of `proto` (null: none): bound only when the request is
+        made. */
+    template <typename Proto>
+    LUMEN_FUZZ_UNTRACED void addMember (Proto* proto, typename Proto::Check check, const uint8_t* data, size_t n,
+                                        SendData::Completion completion, int key = keyFromBytes, ReplyNaming naming = {})
+    {
+        if (recording != nullptr || check == nullptr)
+        {
+            add (data, n, bind (proto, check), std::move (completion), key, naming);
+            return;
+        }
+        if (live >= maxItems || n == 0)
+            return;
+        if (key == keyFromBytes)
+            key = answerKeyByte >= 0 && (int) n > answerKeyByte ? data[answerKeyByte] : anyKey;
+        auto& p = pending.emplace_back();
+        p.offset = bytes.size();
+        p.size = n;
+        if (completion)
+            p.completion = std::move (completion);
+        p.proto = proto;
+        p.member = storedCheck<Proto> (check);
+        p.bindMember = &bindStored<Proto>;
+        bytes.insert (bytes.end(), data, data + n);
+        push (nullptr, key, (int) pending.size() - 1, naming);
+    }
 
     /** Queues the requests `make` queues: made by `make` and kept in `once` the first time,
         then queued from there. Without `once`, `make` runs every time. */
@@ -626,7 +668,7 @@ public:
         and refused requests leave, as they leave the port object's queue). */
     LUMEN_FUZZ_UNTRACED bool offer (size_t place, const juce::MidiMessage& m)
     {
-        if (const auto& e = items[place]; e.request == nullptr ? pending[(size_t) e.pendingIndex].check == nullptr : e.request->check == nullptr)
+        if (const auto& e = items[place]; e.request == nullptr ? ! pending[(size_t) e.pendingIndex].hasCheck() : e.request->check == nullptr)
             return false;
         SendData* const head = made (place);
         if (isUnreached (head))

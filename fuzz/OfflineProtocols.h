@@ -31,8 +31,8 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     bool portsOpen() const override { return true; }
     void submit (const SysexBytes& bytes, Check check, Completion completion) override
     {
-        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion), QueuedRequests::keyFromBytes,
-                    namingOf (check, bytes.data(), bytes.size()));
+        queued.addMember (this, check, bytes.data(), bytes.size(), std::move (completion), QueuedRequests::keyFromBytes,
+                          namingOf (check, bytes.data(), bytes.size()));
     }
 
     /** The kinds of answers of a read series whose checks take only the answer that names what
@@ -72,7 +72,14 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     LUMEN_FUZZ_UNTRACED ReplyNaming namingOf (Check check, const uint8_t* q, size_t n)
     {
         const auto byte = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i < n ? (int64_t) q[i] : ReplyNaming::any; };
-        const auto word = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i + 3 <= n ? (int64_t) framingA::pairUnpack16 (q + i) : ReplyNaming::any; };
+        // A pair-packed 16-bit number, read as the codec's pairUnpack16 reads it (three bytes
+        // of 6, 7 and 7 bits, low byte first).
+        const auto word = [&] (size_t i) LUMEN_FUZZ_UNTRACED {
+            if (i + 3 > n)
+                return ReplyNaming::any;
+            const int lo = ((q[i] << 6) | (q[i + 1] >> 1)) & 0xFF, hi = (((q[i + 1] & 1) << 7) | q[i + 2]) & 0xFF;
+            return (int64_t) (lo | (hi << 8));
+        };
         const auto chunkKind = [&]() LUMEN_FUZZ_UNTRACED -> int {
             switch (n > 4 ? q[4] : 0)
             {
@@ -246,7 +253,7 @@ struct OfflineBorel final : KivMidiTransmissionBorel
 
     void submit (const framingB::Bytes& bytes, Check check, Completion completion, int, Failed, int) override
     {
-        queued.add (bytes.data(), bytes.size(), queued.bind (this, check), std::move (completion), answerLength (check));
+        queued.addMember (this, check, bytes.data(), bytes.size(), std::move (completion), answerLength (check));
     }
 
     /** The length of the answers a reply check takes, as the framing's replies are laid out
