@@ -431,7 +431,6 @@ private:
     static constexpr int removed = -2;   ///< pendingIndex of a gap
     static bool isGap (const Entry& e) { return e.request == nullptr && e.pendingIndex == removed; }
 
-
 public:
     static constexpr size_t maxItems = 4096;
     static constexpr int anyKey = -1;
@@ -540,8 +539,7 @@ public:
     {
         if (live >= maxItems || n == 0)
             return;
-        if (key == keyFromBytes)
-            key = answerKeyByte >= 0 && (int) n > answerKeyByte ? data[answerKeyByte] : anyKey;
+        key = keyFor (data, n, key);
         if (recording == nullptr)
         {
             pending.push_back ({ bytes.size(), n, std::move (check), std::move (completion) });
@@ -572,8 +570,7 @@ public:
         }
         if (live >= maxItems || n == 0)
             return;
-        if (key == keyFromBytes)
-            key = answerKeyByte >= 0 && (int) n > answerKeyByte ? data[answerKeyByte] : anyKey;
+        key = keyFor (data, n, key);
         auto& p = pending.emplace_back();
         p.offset = bytes.size();
         p.size = n;
@@ -743,6 +740,14 @@ private:
     }
 
     static const bool verifying;
+
+    /** The key a request of `n` bytes is queued under: `key`, or its answerKeyByte. */
+    LUMEN_FUZZ_UNTRACED int keyFor (const uint8_t* data, size_t n, int key) const
+    {
+        if (key != keyFromBytes)
+            return key;
+        return answerKeyByte >= 0 && (int) n > answerKeyByte ? data[answerKeyByte] : anyKey;
+    }
 
     LUMEN_FUZZ_UNTRACED void push (SendData* r, int key, int pendingIndex = -1, ReplyNaming naming = {})
     {

@@ -72,14 +72,7 @@ struct OfflineFramingA final : KivMidiTransmissionFramingA
     LUMEN_FUZZ_UNTRACED ReplyNaming namingOf (Check check, const uint8_t* q, size_t n)
     {
         const auto byte = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i < n ? (int64_t) q[i] : ReplyNaming::any; };
-        // A pair-packed 16-bit number, read as the codec's pairUnpack16 reads it (three bytes
-        // of 6, 7 and 7 bits, low byte first).
-        const auto word = [&] (size_t i) LUMEN_FUZZ_UNTRACED {
-            if (i + 3 > n)
-                return ReplyNaming::any;
-            const int lo = ((q[i] << 6) | (q[i + 1] >> 1)) & 0xFF, hi = (((q[i + 1] & 1) << 7) | q[i + 2]) & 0xFF;
-            return (int64_t) (lo | (hi << 8));
-        };
+        const auto word = [&] (size_t i) LUMEN_FUZZ_UNTRACED { return i + 3 <= n ? (int64_t) framingA::pairUnpack16 (q + i) : ReplyNaming::any; };
         const auto chunkKind = [&]() LUMEN_FUZZ_UNTRACED -> int {
             switch (n > 4 ? q[4] : 0)
             {

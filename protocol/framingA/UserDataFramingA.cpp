@@ -89,11 +89,6 @@ void UserDataFramingA::clearResets()
     tempResetPresetID = 0xFF;
 }
 
-std::vector<uint8_t> UserDataFramingA::blankGroup() const
-{
-    return blankGroupOf (traits);
-}
-
 void UserDataFramingA::initEffectorParameter (juce::String)
 {
     const juce::ScopedLock sl (lock);

@@ -11,17 +11,6 @@
 #include <utility>
 #include <vector>
 
-/** The data mirror of a framing-A model: everything the program knows about the connected
-    device. One implementation for every framing-A model, driven by its traits row; the
-    per-model classes (UserDataOstra, UserDataOstraPlus, ...) are thin editions.
-
-    Threads: the protocol object writes the mirror on the MIDI input thread, the panels read
-    and write it on the message thread. Every field (FramingAMirrorFields, a private base) is
-    guarded by `lock` (recursive), which only this class takes: each accessor and operation takes it itself, so
-    a step that must read or change several fields together is one operation here. No request
-    is queued on the port object with the lock held (the reply checks take it with the queue
-    lock held); notifications are posted with the lock released.
-*/
 /** What a framing-A data mirror holds of the device, kept apart from its traits and its lock:
     made as a new mirror holds it, for a model's traits. UserDataFramingA::reset puts a mirror
     back to such a copy. */
@@ -64,9 +53,19 @@ struct FramingAMirrorFields
         every connect and by every file import). */
     std::vector<uint8_t> storedGroups;
     int storedCount = 0;   ///< slots in storedGroups
-
 };
 
+/** The data mirror of a framing-A model: everything the program knows about the connected
+    device. One implementation for every framing-A model, driven by its traits row; the
+    per-model classes (UserDataOstra, UserDataOstraPlus, ...) are thin editions.
+
+    Threads: the protocol object writes the mirror on the MIDI input thread, the panels read
+    and write it on the message thread. Every field (FramingAMirrorFields, a private base) is
+    guarded by `lock` (recursive), which only this class takes: each accessor and operation
+    takes it itself, so a step that must read or change several fields together is one
+    operation here. No request is queued on the port object with the lock held (the reply
+    checks take it with the queue lock held); notifications are posted with the lock released.
+*/
 class UserDataFramingA : private FramingAMirrorFields
 {
 public:
@@ -438,8 +437,6 @@ public:
     std::vector<std::pair<uint8_t, uint8_t>> controlChangesFromIfCurrent (int slot, int scene, const std::vector<uint8_t>& group) const;
 
 protected:
-    /** A fresh preset group: the model's template in every scene, or all zero. */
-    std::vector<uint8_t> blankGroup() const;
     juce::File presetCacheFolder() const;
     juce::File collectionCacheFolder() const;
 
