@@ -14,6 +14,7 @@
 #include "protocol/codec/IRRecords.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/FramingBResponder.h"
+#include <set>
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -1555,7 +1556,20 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     else
     {
         EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
-        EXPECT_EQ (device.requestCount (road == Road::save ? K::presetWrite : K::currentPresetWrite), t.sceneCount) << "each message once";
+        // No part goes out twice. Whether the parts after the lost one go out at all depends on
+        // when the repeat arrives: before the link's wait ends it stands in for the lost answer
+        // and the train goes on; after it, the lost part ends the train.
+        const auto kind = road == Road::save ? K::presetWrite : K::currentPresetWrite;
+        std::set<lumen::sim::Bytes> sent;
+        int writes = 0;
+        for (const auto& e : device.getLog())
+            if (! e.fromDevice && e.kind == kind)
+            {
+                ++writes;
+                EXPECT_TRUE (sent.insert (e.bytes).second) << "each message once" << device.dumpLog (60);
+            }
+        EXPECT_GE (writes, 2) << "the lost part went out";
+        EXPECT_LE (writes, t.sceneCount);
     }
     expectMirrorEqualsDevice (c);
 }
