@@ -468,7 +468,9 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
         const auto* sent = head->message.getRawData();
         mirror.exchangeStoredPresets (sent[8], sent[9]);
     }
-    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED });
+    // The exchange made the target slot current: the list and the editing panel's header both
+    // name it, so that neither shows a slot the next save would not write.
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     return SEND_CHECK_DONE;
 }
 

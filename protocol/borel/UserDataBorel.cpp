@@ -260,8 +260,14 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
     editBuffer[10] = a.byte10;
     std::copy (a.group.begin(), a.group.end(), editBuffer.begin() + framingB::preset::firstGroup + 7 * (amp - 1));
     editBuffer[framingB::preset::microphonePosition] = a.byte67;
+    // A block the notice brings (a byte not 0) is in use on the device, as after a control
+    // change of its byte: a save stores it.
     if (a.ampBlock != 0)
         blockState[amp] = 2;
+    if (a.cabinet != 0)
+        blockState[framingB::preset::cabinet] = 2;
+    if (a.byte10 != 0)
+        blockState[10] = 2;
 }
 
 int UserDataBorel::getBlockState (int block) const { const juce::ScopedLock sl (lock); return entryOf (blockState, block); }

@@ -86,7 +86,8 @@ public:
         block byte other than 0 is in use. */
     void applyBlockNotice (const framingB::reply::BlockNotice& notice);
     /** The amp's page as the device reports it: amp, cabinet, byte 10, the amp's group and the
-        microphone position; the amp becomes the selected block and is in use unless its byte is 0. */
+        microphone position; the amp becomes the selected block; the amp, the cabinet and byte 10
+        are each in use when the notice gives them a byte other than 0. */
     void applyAmpNotice (const framingB::reply::AmpNotice& notice);
 
     /** `blockState` of an edit buffer block byte 0..10: 0 the byte is 0, 1 switched off in the

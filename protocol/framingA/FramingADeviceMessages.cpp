@@ -86,9 +86,12 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
         return;
     // A batch that went through another preset than the current one left it: its newest choice
     // loads the stored preset again even where it names the slot that was current (the device
-    // threw the edit away on the way).
+    // threw the edit away on the way). A number that is no preset slot changes nothing on the
+    // device, one at a time or in a batch, so it leaves nothing.
     const int before = mirror.getCurrentPresetSlot();
-    const bool leftCurrent = std::any_of (programs.begin(), programs.end(), [before] (int p) { return p != before; });
+    const int stored = mirror.getStoredPresetCount();
+    const bool leftCurrent = std::any_of (programs.begin(), programs.end(),
+                                          [before, stored] (int p) { return p != before && p >= 0 && p < stored; });
     // A device-state answer taken since the program change arrived is newer than it (a
     // selection of ours the device made after its own choice): the mirror keeps that answer.
     if (! overtaken)

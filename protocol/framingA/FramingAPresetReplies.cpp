@@ -226,14 +226,16 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
 
 int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    // Byte 7 names the preset the device selects afterwards.
+    // Byte 7 names the preset the device selects afterwards: the swap's target. An answer that
+    // names another target belongs to an earlier swap (sent again late, or repeated) and says
+    // nothing of this one.
     const auto target = reply::ackStatus (view (m), SYX_CMD_SWAP_PRESET, SYX_OP_ACK, 7);
-    if (! target)
+    const int first = requestByte (head, 6), second = requestByte (head, 7);
+    if (! target || (second >= 0 && *target != second))
         return SEND_CHECK_NOT_MINE;
     {
         // Only now, with the device's word, do the mirror and the cache follow: the two slots
         // the request named are exchanged.
-        const int first = requestByte (head, 6), second = requestByte (head, 7);
         if (first >= 0 && second >= 0 && first < traits.presetCount && second < traits.presetCount)
             mirror.swapPresetSlots (first, second);
     }

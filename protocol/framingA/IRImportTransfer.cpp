@@ -158,12 +158,22 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     };
     submitOnce (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck,
                 [this, readBack] { readBackIRsUncertain (readBack()); },
-                [this, readBack, choices] (int, void*, unsigned long) {
+                [this, readBack, choices, slot, toPreset, preset] (int, void*, unsigned long) {
                     // MIDI input thread, the Apply's answer.
-                    if (deviceChoices.load() == choices)
+                    if (deviceChoices.load() != choices)
+                    {
+                        for (int p : readBack())
+                            rereadIR (false, p);
                         return;
-                    for (int p : readBack())
-                        rereadIR (false, p);
+                    }
+                    // The device holds the library IR in the preset now, whether or not it says
+                    // so with a notice of its own. A read of that preset's record answered
+                    // since the click gave the record from before the Apply: the Apply wins,
+                    // and a read-back that answer started gives way to the library's copy.
+                    const int target = toPreset ? preset : deviceCurrentPreset();
+                    forgetReadback (false, target);
+                    if (mirror.copyCollectionIRToPreset (slot, target))
+                        runs.later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
                 });
     if (toPreset)
         mirror.copyCollectionIRToPreset (slot, preset);

@@ -878,6 +878,7 @@ TEST_F (BorelPanelTest, UploadConfirmedAfterAPresetChangeNamesTheUploadedSlotOnl
 
 TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevicesEcho)
 {
+    auto& p = loaded();
     KivSidePanelBorel side;
     auto& root = *side.cellRoot;
     ASSERT_EQ (root.rows.size(), 36);
@@ -933,6 +934,8 @@ TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevic
     ASSERT_TRUE (drainDeferred());
     EXPECT_EQ (root.rows[7]->nameLabel.getText(), mirror().getUserPresetName (7));
     EXPECT_TRUE (root.rows[7]->selected);
+    // The editing panel's header names the slot the next save writes.
+    EXPECT_EQ ((*p.presetNameLabel).getText(), mirror().getUserPresetIndexName (7) + " " + mirror().getCurrentPresetName());
 }
 
 TEST_F (BorelPanelTest, NotificationsFollowTheNameTheWahAndTheConnection)

@@ -1049,9 +1049,13 @@ INSTANTIATE_TEST_SUITE_P (BorelCells, BorelLateSaveFaultMatrix,
 // equal the device's, and success was reported only where the device did the work.
 namespace
 {
-enum class Crossing { lateAfterWait, choiceApplied, choiceDropped };
+// staleAnswer, on the swap road only: an earlier swap was answered, this one is lost, and the
+// answer to the earlier one comes again in its place. nameReadPending, on the Apply road only: a
+// read of the current preset's IR record is out when the Apply is clicked, and its answer (the
+// record before the Apply) comes after the click.
+enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
-const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped" };
+const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending" };
 
 enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
                   irApply, irPaste, irDelete, libraryIrDelete };
@@ -1101,6 +1105,8 @@ struct Answers
     lumen::sim::SimAnswerForm form;
     bool repeated;
     const char* name;
+    /** Whether an Apply of a library IR is followed by the device's notice naming the slot. */
+    bool appliedNotice = true;
 };
 const Answers answerOptions[] = {
     { lumen::sim::SimAnswerForm::standard, false, "" },
@@ -1109,6 +1115,8 @@ const Answers answerOptions[] = {
     { lumen::sim::SimAnswerForm::standard, true, "_repeatedAnswers" },
     { lumen::sim::SimAnswerForm::minimal, true, "_minimalRepeatedAnswers" },
 };
+/** A device that tells nothing after an Apply but its acknowledgement. */
+const Answers noAppliedNotice { lumen::sim::SimAnswerForm::standard, false, "_noAppliedNotice", false };
 
 /** The cell's name of the answers `a`. */
 void PrintTo (const Answers& a, std::ostream* os)
@@ -1128,6 +1136,7 @@ void answerWith (Device& device, const Answers& a)
     device.setAnswerForm (a.form);
     auto behaviour = device.getBehaviour();
     behaviour.repeatsWriteAnswersMs = a.repeated ? repeatAfterMs : -1;
+    behaviour.noticesLibraryApplied = a.appliedNotice;
     device.setBehaviour (behaviour);
 }
 
@@ -1152,6 +1161,16 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
         if (crossing == Crossing::lateAfterWait)
         {
             device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
+            return;
+        }
+        if (crossing == Crossing::staleAnswer)
+        {
+            device.setFault (target.kind, SimFault::stale (1, target.skip + 1));
+            return;
+        }
+        if (crossing == Crossing::nameReadPending)
+        {
+            device.setFault (K::irRecordRead, SimFault::held (1));
             return;
         }
         auto behaviour = device.getBehaviour();
@@ -1227,11 +1246,23 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
     {
         case Road::swap:
         {
+            if (crossing == Crossing::staleAnswer)
+            {
+                c.proto.swapPreset (2, 7);
+                settle ([&] { return c.io->getNumPendingMessages() == 0; });
+                ASSERT_EQ (device.getState().currentPreset(), 7);
+            }
             c.proto.swapPreset (1, 4);
             settle ([&] { return c.io->getNumPendingMessages() == 0; });
             if (crossing == Crossing::lateAfterWait)
             {
                 EXPECT_EQ (device.requestCount (K::swap), 1) << "a swap taken twice is undone";
+                EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+            }
+            if (crossing == Crossing::staleAnswer)
+            {
+                EXPECT_EQ (device.getState().presets[1], before.presets[1]) << "the device lost the swap";
+                EXPECT_EQ (device.requestCount (K::swap), 2) << "sent once";
                 EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
             }
             break;
@@ -1404,9 +1435,21 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             // current when the Apply reaches it.
             const int library = slotWithIR (before.libraryIrs, {});
             ASSERT_GE (library, 0);
-            c.proto.applyCollectionIR ((uint8_t) library, c.mirror.getCurrentPresetSlot());
+            const int current = c.mirror.getCurrentPresetSlot();
+            if (crossing == Crossing::nameReadPending)
+            {
+                ASSERT_NE (before.presetIrs[(size_t) current].name(), before.libraryIrs[(size_t) library].name());
+                c.proto.getIRCrcAndName ((uint8_t) current);
+                ASSERT_TRUE (pumpUntil ([&] { return device.heldAnswerCount() == 1; }, 5000)) << device.dumpLog();
+                c.proto.applyCollectionIR ((uint8_t) library, current);
+                device.releaseHeldAnswers();
+            }
+            else
+                c.proto.applyCollectionIR ((uint8_t) library, current);
             settle ([&] { return c.io->getNumPendingMessages() == 0; });
             expectSentOnceAndUncertain (K::libraryIrApply);
+            if (crossing == Crossing::nameReadPending)
+                EXPECT_EQ (c.mirror.getPresetIRRecord (current).nameText(), before.libraryIrs[(size_t) library].name()) << "the Apply wins";
             break;
         }
         case Road::irPaste:
@@ -1454,6 +1497,29 @@ INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
                                      + "_" + roadNames[(int) std::get<2> (info.param)] + std::get<3> (info.param).name;
+                          });
+
+// A device that sends no notice after an Apply: the name read crossing the Apply on every model
+// with an IR library, and each of the other crossings once.
+INSTANTIATE_TEST_SUITE_P (NoAppliedNoticeCells, CrossingFaultMatrix,
+                          ::testing::Values (CrossingCell { models[0], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
+                                             CrossingCell { models[1], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
+                                             CrossingCell { models[2], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
+                                             CrossingCell { models[3], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
+                                             CrossingCell { models[4], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
+                                             CrossingCell { models[0], Crossing::lateAfterWait, Road::irApply, noAppliedNotice },
+                                             CrossingCell { models[2], Crossing::choiceApplied, Road::irApply, noAppliedNotice },
+                                             CrossingCell { models[4], Crossing::choiceDropped, Road::irApply, noAppliedNotice }),
+                          [] (const ::testing::TestParamInfo<CrossingCell>& info) {
+                              return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
+                                     + "_irApply" + std::get<3> (info.param).name;
+                          });
+
+INSTANTIATE_TEST_SUITE_P (StaleCells, CrossingFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::Values (Crossing::staleAnswer),
+                                              ::testing::Values (Road::swap), ::testing::Values (answerOptions[0])),
+                          [] (const ::testing::TestParamInfo<CrossingCell>& info) {
+                              return std::string (std::get<0> (info.param).name) + "_staleAnswer_swap";
                           });
 
 //==============================================================================

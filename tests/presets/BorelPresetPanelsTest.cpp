@@ -198,6 +198,40 @@ TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
     EXPECT_EQ (onDevice (current), stored (current));
 }
 
+// The amp turned on the device brings a cabinet and a microphone into a preset whose cabinet
+// and microphone were empty: the amp notice switches both on, and a Save in place stores them
+// as the device plays them.
+TEST_F (BorelPresetPanels, ACabinetAndMicrophoneBroughtByTheAmpNoticeAreSaved)
+{
+    const int current = mirror().getCurrentPresetSlot();
+    device.turnKnob (9, 0);
+    device.turnKnob (10, 0);
+    ASSERT_TRUE (settled());
+    ASSERT_EQ (mirror().getBlockState (9), 0);
+    ASSERT_EQ (mirror().getBlockState (10), 0);
+
+    const auto amp = (uint8_t) juce::jmax (1, (int) device.getState().editBuffer[3]);
+    device.changeAmp (amp, 5, 2, { 10, 20, 30, 40, 50, 60, 70 }, 1);
+    ASSERT_TRUE (settled());
+    const auto plays = device.getState().editBuffer;
+    ASSERT_EQ (mirror().getEditBufferByte (9), 5);
+
+    auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+    ASSERT_NE (dropDown, nullptr);
+    editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000));
+    ASSERT_TRUE (settled());
+
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    const auto saved = onDevice (current);
+    ASSERT_EQ (saved.size(), plays.size());
+    EXPECT_EQ (saved[9], 5);
+    EXPECT_EQ (saved[10], 2);
+    EXPECT_EQ (saved[67], 1);
+    EXPECT_TRUE (std::equal (saved.begin() + 25, saved.begin() + 32, plays.begin() + 25));
+    EXPECT_EQ (stored (current), saved);
+}
+
 // Borel's device chooses a preset with control change 60, not a program change; the three roads
 // still post one recall.
 TEST_F (BorelPresetPanels, EveryRoadOfARecallPostsTheSameNoticesAndTheClickedListStaysPut)

@@ -2,6 +2,7 @@
 // the connect burst, following the device, live edits, preset files, IRs and capture slots.
 
 #include "SimConnection.h"
+#include "support/LinkSettle.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
@@ -339,6 +340,29 @@ TEST_P (DeviceProgramBatch, AReturnThroughAnotherPresetThrowsTheEditAway)
     ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }));
     EXPECT_EQ (c.mirror.getCurrentPresetSlot(), current);
     EXPECT_EQ (c.mirror.getEditBuffer(), device.getState().editBuffer);
+}
+
+// A program number that names no preset slot changes nothing on the device; taken in a batch
+// with the current slot's number it must not count as leaving the edited preset.
+TEST_P (DeviceProgramBatch, ANumberWithoutASlotInTheBatchKeepsTheEdit)
+{
+    if (t.presetCount >= 128)
+        GTEST_SKIP() << "every program number is a preset slot";
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const int current = c.mirror.getCurrentPresetSlot();
+
+    device.turnControl (24, 77);
+    ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getEditBuffer() == device.getState().editBuffer; })) << device.dumpLog();
+    const auto edited = device.getState().editBuffer;
+    ASSERT_NE (edited, c.mirror.getStoredPreset (current)) << "the edit is not stored";
+
+    device.sendProgramChange ((uint8_t) t.presetCount);
+    device.sendProgramChange ((uint8_t) current);
+    ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (5000));   // both arrived before the thread gets to them
+    ASSERT_TRUE (settleLink (*c.io));
+    EXPECT_EQ (c.mirror.getCurrentPresetSlot(), current);
+    EXPECT_EQ (device.getState().editBuffer, edited);
+    EXPECT_EQ (c.mirror.getEditBuffer(), edited) << device.dumpLog();
 }
 
 const Model allFramingAModels[] = {

@@ -633,7 +633,8 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("IR library slot " + std::to_string (m[6]));
             s.presetIrs[(size_t) s.currentPreset()] = irs[m[6]];
             reply (ackOf (form, cmd, syx::opData, {}));
-            reply (noticeA (0x6C, 0x00, { m[6] }));
+            if (behaviour.noticesLibraryApplied)
+                reply (noticeA (0x6C, 0x00, { m[6] }));
             break;
 
         case SimRequest::bootPicture:

@@ -63,12 +63,15 @@ struct SimBehaviour
         acknowledgement goes again this long after it first went (ms at KivDeviceTime's scale),
         by then possibly behind the program's next message. */
     int repeatsWriteAnswersMs = -1;
+    /** After a library IR applied to the current preset (framing A 6E 01): the notice 6C 00 with
+        the library slot follows the acknowledgement, or nothing does. */
+    bool noticesLibraryApplied = true;
 
     bool operator== (const SimBehaviour& o) const
     {
         return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading
             && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus
-            && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs;
+            && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs && noticesLibraryApplied == o.noticesLibraryApplied;
     }
 };
 

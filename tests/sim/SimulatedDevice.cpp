@@ -840,4 +840,21 @@ void SimulatedBorel::changeBlock (int block, uint8_t blockByte, const Bytes& gro
     data.insert (data.end(), group.begin(), group.begin() + 7);
     send (borel::frame (0x2B, data));
 }
+
+void SimulatedBorel::changeAmp (uint8_t ampByte, uint8_t cabinet, uint8_t microphone, const Bytes& group, uint8_t micPosition)
+{
+    constexpr int amp = 3;
+    withState ([&] (SimDeviceState& s) {
+        s.editBuffer[amp] = ampByte;
+        s.editBuffer[9] = cabinet;
+        s.editBuffer[10] = microphone;
+        std::copy (group.begin(), group.begin() + 7, s.editBuffer.begin() + 11 + 7 * (amp - 1));
+        s.editBuffer[67] = micPosition;
+        s.systemSettings[3] = (uint8_t) amp;
+    });
+    Bytes data { 0x00, ampByte, cabinet, microphone };
+    data.insert (data.end(), group.begin(), group.begin() + 7);
+    data.push_back (micPosition);
+    send (borel::frame (0x2B, data));
+}
 } // namespace lumen::sim

@@ -233,6 +233,10 @@ public:
     void changeBorelTempo (int bpm);
     /** Sets block `block`'s byte and group; the 19-byte block notice follows. */
     void changeBlock (int block, uint8_t blockByte, const Bytes& group7);
+    /** Sets the amp block's byte and group, the cabinet (byte 9), byte 10 (the microphone) and
+        the microphone's position (byte 67), as turning the amp on the device does; the 21-byte
+        amp notice follows. */
+    void changeAmp (uint8_t ampByte, uint8_t cabinet, uint8_t microphone, const Bytes& group7, uint8_t micPosition);
 };
 class SimulatedCindra final : public SimulatedDevice
 {
