@@ -711,6 +711,37 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (storedGroup (8), expected);
 }
 
+// The import panel takes the place of an export's "Finished!" panel: when the import is refused
+// and its hint has gone, the old panel does not come back.
+TEST_P (PresetPanels, AFinishedPanelTheImportPanelReplacedDoesNotComeBack)
+{
+    lumen::test::TempFolder out;
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    panel->toggleRow (3);
+    const auto files = panel->exportTo (out.dir);
+    ASSERT_EQ (files.size(), 1);
+    auto* common = CommonCode::GetInstancePtr();
+    ASSERT_TRUE (pumpUntil ([&] {
+        auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+        return progress != nullptr && progress->isFinished();
+    }, 3000));
+    juce::Component::SafePointer<juce::Component> finished (common->getCurrentPopupPanel());
+
+    device->setFault (SimRequest::presetWrite, SimFault::refuse());
+    chooser->answer = files[0];
+    window->buttonClicked (toolbar().importButton);
+    ASSERT_TRUE (pumpUntil ([this] { return window->getImportPanel() != nullptr; }, 2000));
+    auto* importPanel = static_cast<PresetImportPanel*> (window->getImportPanel());
+    editing::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
+    importPanel->getImportButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
+    ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
+    EXPECT_NE (hintText(), juce::translate ("Load Preset Successfully"));
+    EXPECT_EQ (finished.getComponent(), nullptr);
+    EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
+}
+
 TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)
 {
     // A slot the device did not deliver at connect holds zeros (tempo 0): neither its own file
@@ -951,6 +982,51 @@ TEST_P (PresetPanels, ImportsGoThroughTheWindowsSlotAndQuittingWaitsForABulkImpo
     ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
     ASSERT_TRUE (settledAfterLoad());
     EXPECT_FALSE (proto->isChangingDevice());
+}
+
+// The device starts restoring its factory presets while an all-presets import runs: the restore
+// message takes the import's place, and the import that then stops closes only its own progress,
+// so that the message stays until the device has finished and says so.
+TEST_P (PresetPanels, AnImportThatStopsDuringAFactoryRestoreLeavesTheRestoreMessage)
+{
+    const lumen::test::ScopedFullDeviceTime fullWaits;   // the held write waits the link's whole second
+    const auto& t = mirror().traits;
+    lumen::test::TempFolder in;
+    std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto r = library().presetFileBytes (i);
+        std::memcpy (all.data() + r.getSize() * (size_t) i, r.getData(), r.getSize());
+    }
+    for (int i = 4; i < t.patchFiles.recordsPerAllFile; ++i)
+        all[presetfile::recordSizeOf (t) * (size_t) i] = 200;   // no slot of the model: passed over
+    const auto allFile = in.dir.getChildFile ("all" + presetfile::extension (t));
+    ASSERT_TRUE (allFile.replaceWithData (all.data(), all.size()));
+
+    // The first preset write is taken, the second one's answer kept, and every later one refused.
+    device->addFault (SimRequest::presetWrite, SimFault::held (1, 1));
+    device->addFault (SimRequest::presetWrite, SimFault::refuse (-1, 2));
+    auto* proto = device::framingAProtocol (id());
+    ASSERT_NE (proto, nullptr);
+    chooser->answer = allFile;
+    window->buttonClicked (toolbar().importButton);
+    ASSERT_TRUE (pumpUntil ([&] { return device->heldAnswerCount() == 1; }, 5000)) << device->dumpLog();
+
+    auto* common = CommonCode::GetInstancePtr();
+    device->startFactoryRestore();
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()) != nullptr; }, 3000));
+    juce::Component::SafePointer<juce::Component> message (common->getCurrentPopupPanel());
+    ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
+    EXPECT_EQ (hintText(), juce::translate ("Preset Import Stopped"));
+    ASSERT_NE (message.getComponent(), nullptr) << "the restore message cannot be dismissed";
+    EXPECT_EQ (common->getCurrentPopupPanel(), message.getComponent());
+
+    device->clearFaults();
+    device->releaseHeldAnswers();
+    device->finishFactoryRestore();
+    auto* restore = dynamic_cast<RestoreMessagePanel*> (message.getComponent());
+    ASSERT_TRUE (pumpUntil ([&] { return restore->isFinished(); }, 3000));
+    EXPECT_EQ (restore->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
 }
 
 TEST_P (PresetPanels, TheImportPanelClosesWhenTheDeviceGoesAway)
