@@ -60,7 +60,12 @@ public:
     void showPresetProgressPanel (int total, int type) override
     {
         const auto kind = type == 2 ? KivPresetProgressPanel::exportToFiles : KivPresetProgressPanel::importToDevice;
-        CommonCode::GetInstancePtr()->showPresetProgressPanel ((short) juce::jlimit (0, 32767, total), kind);
+        progressPanel = CommonCode::GetInstancePtr()->showPresetProgressPanel ((short) juce::jlimit (0, 32767, total), kind);
+    }
+    void closePresetProgressPanel() override
+    {
+        CommonCode::GetInstancePtr()->closePopupPanel (progressPanel.getComponent());
+        progressPanel = nullptr;
     }
 
     void showFailure (Failure kind) override
@@ -128,6 +133,7 @@ private:
         restore = {};
     }
 
+    juce::Component::SafePointer<juce::Component> progressPanel;   ///< the last one opened (message thread)
     device::Operations::Ticket restore;   // message thread
     bool restoring = false;               ///< between a start notice and the end (message thread)
     int restoreRun = 0;                   ///< counts the restores started (message thread)

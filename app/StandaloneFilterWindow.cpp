@@ -2,6 +2,7 @@
 #include "IdleWindowPeer.h"
 #include "CommonCode.h"
 #include "KivHintPanel.h"
+#include "KivPresetProgressPanel.h"
 #include "LanguageManager.h"
 #include "MainWindow.h"
 #include "MidiDevicePanel.h"
@@ -15,6 +16,7 @@
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "device/ModelDevice.h"
+#include "device/Operations.h"
 #include "device/PresetLibrary.h"
 #include "protocol/LocalUserConfig.h"
 #include "widgets/KivCustomMenu.h"
@@ -811,6 +813,13 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
         case shell::ImportAction::singlePreset:
             if (auto panel = shell::PanelFactory::createImportPanel (deviceId, file))
             {
+                // The import panel takes the place of a popup panel that nothing runs behind any
+                // more (a finished transfer's progress, a dialog left open), which therefore does
+                // not come back when the import panel goes; the panel of what still runs stays.
+                auto* common = CommonCode::GetInstancePtr();
+                auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+                if (! device::operationsFor (deviceId).busy() && (progress == nullptr || progress->isFinished()))
+                    common->closePopupPanel();
                 importPanelSlot = std::move (panel);   // a panel already open gives way
                 magnifier->addAndMakeVisible (importPanelSlot.get());
                 importPanelSlot->setBounds (importPanelSlot->getX(), importPanelSlot->getY(), baseSize.x, baseSize.y);

@@ -13,11 +13,20 @@ constexpr const char* configFileName = "com.kiv.lumenfold.cfg";
 
 std::atomic<uint8_t> storedKnobMode { LocalUserConfig::defaultKnobMode };
 std::atomic<uint8_t> storedLanguage { LocalUserConfig::noLanguage };
+/** A choice of this run that the file does not hold: it could not be written. */
+std::atomic<bool> choiceNotInFile { false };
 } // namespace
 
 void LocalUserConfig::loadAndRewrite()
 {
     juce::ConfigLoader::initDefaultPath (configFolder, configFileName);
+    // What the user chose holds for the run even where the file could not take it: the file is
+    // not read over it, only written again (quietly: the user was told when it failed).
+    if (choiceNotInFile)
+    {
+        choiceNotInFile = ! save();
+        return;
+    }
     uint8_t stored[2] = { defaultKnobMode, noLanguage };
     const int read = juce::ConfigLoader::loadConfigFromFile (configKey, stored, 2, {});
     if (read <= 0)
@@ -56,7 +65,8 @@ bool LocalUserConfig::save()
 
 bool LocalUserConfig::saveChoice()
 {
-    if (save())
+    choiceNotInFile = ! save();
+    if (! choiceNotInFile)
         return true;
     // The choice holds for this run; the user learns that it will not be there next time.
     ProtocolHost::get().showFailure (ProtocolHost::Failure::settingNotStored);

@@ -12,7 +12,8 @@ class LocalUserConfig
 public:
     /** Points the config file at its place, reads the stored settings into the one config (the
         defaults when there are none) and stores them again at once unless the file holds both
-        already. Every data mirror does this when it is made. */
+        already. Every data mirror does this when it is made. A choice of this run that could not
+        be stored is not read over: it holds, and is written again. */
     static void loadAndRewrite();
 
     static uint8_t knobMode();        ///< 0 straight drag, 1 round drag

@@ -35,6 +35,9 @@ public:
     virtual void addPresetProgress() {}
     /** Opens the progress panel for `total` items (type 1: bulk import, 2: export). */
     virtual void showPresetProgressPanel (int total, int type) { juce::ignoreUnused (total, type); }
+    /** Closes the progress panel that showPresetProgressPanel opened while it is still the panel
+        on show; a panel that took its place (the device's factory-restore message) stays. */
+    virtual void closePresetProgressPanel() {}
 
     /** What a failure hint reports. */
     enum class Failure

@@ -483,13 +483,14 @@ struct DialogRow : CheckedRow<DialogRow>
     static constexpr const char* rowKind = "preset dialog";
     RowField<const char*> modelName;
     RowField<SaveDialogName> saveDialogOpensWith;
+    RowField<SaveNameRule> saveNameRule;
     RowField<RestoreText> restoreText;
 
     template <typename Visit>
     constexpr void visitFields (Visit&& visit) const
     {
         visit ("modelName", modelName), visit ("saveDialogOpensWith", saveDialogOpensWith);
-        visit ("restoreText", restoreText);
+        visit ("saveNameRule", saveNameRule), visit ("restoreText", restoreText);
     }
 };
 
@@ -498,6 +499,7 @@ DialogLayout dialogOf (const DialogRow& row)
     const auto& r = DialogRow::checked (row);
     DialogLayout d;
     d.saveDialogOpensWith = r.saveDialogOpensWith;
+    d.saveNameRule = r.saveNameRule;
     d.hasRestoreMessage = r.restoreText != RestoreText::none;
     if (r.restoreText != RestoreText::leftInMiddle)
     {
@@ -515,36 +517,42 @@ std::map<int, DialogLayout> dialogTable()
     DialogRow ostra;
     ostra.modelName = "Ostra";
     ostra.saveDialogOpensWith = SaveDialogName::currentPreset;
+    ostra.saveNameRule = SaveNameRule::onEachEdit;
     ostra.restoreText = RestoreText::leftInMiddle;
     t[DEVICE_ID_OSTRA] = dialogOf (ostra);
 
     DialogRow ostraPlus;
     ostraPlus.modelName = "OstraPlus";
     ostraPlus.saveDialogOpensWith = SaveDialogName::currentPreset;
+    ostraPlus.saveNameRule = SaveNameRule::onEachEdit;
     ostraPlus.restoreText = RestoreText::leftInMiddle;
     t[DEVICE_ID_OSTRAPLUS] = dialogOf (ostraPlus);
 
     DialogRow cindra;
     cindra.modelName = "Cindra";
     cindra.saveDialogOpensWith = SaveDialogName::currentPreset;
+    cindra.saveNameRule = SaveNameRule::onOk;
     cindra.restoreText = RestoreText::centredOverCard;
     t[DEVICE_ID_CINDRA] = dialogOf (cindra);
 
     DialogRow borelPlus;
     borelPlus.modelName = "BorelPlus";
     borelPlus.saveDialogOpensWith = SaveDialogName::currentPreset;
+    borelPlus.saveNameRule = SaveNameRule::onOk;
     borelPlus.restoreText = RestoreText::centredOverCard;
     t[DEVICE_ID_BORELPLUS] = dialogOf (borelPlus);
 
     DialogRow borel;
     borel.modelName = "Borel";
     borel.saveDialogOpensWith = SaveDialogName::targetSlot;
+    borel.saveNameRule = SaveNameRule::onEachEdit;
     borel.restoreText = RestoreText::none;
     t[DEVICE_ID_BOREL] = dialogOf (borel);
 
     DialogRow elvar;
     elvar.modelName = "Elvar";
     elvar.saveDialogOpensWith = SaveDialogName::targetSlot;
+    elvar.saveNameRule = SaveNameRule::onOk;
     elvar.restoreText = RestoreText::centredInMiddle;
     t[DEVICE_ID_ELVAR] = dialogOf (elvar);
     return t;

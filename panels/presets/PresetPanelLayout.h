@@ -48,6 +48,12 @@ int rowAt (const GridLayout& layout, juce::Point<int> point);
 /** Where the save dialog's name field takes its first text from. */
 enum class SaveDialogName { currentPreset, targetSlot };
 
+/** When the save dialog cleans its name. `onEachEdit`: every committed edit is cleaned to what
+    the device can store and, when nothing is left, the last accepted name comes back (an empty
+    name reaches OK only when the field opened empty). `onOk`: the field keeps what was typed and
+    OK cleans it; a name with nothing left is stored empty. */
+enum class SaveNameRule { onEachEdit, onOk };
+
 /** Cards of the other overlays, and the save dialog's name rules. */
 struct DialogLayout
 {
@@ -60,6 +66,7 @@ struct DialogLayout
     bool restoreCentred = false;        ///< centred text (else left-aligned, so the dots grow to the right)
     bool hasRestoreMessage = true;      ///< false: the model announces no factory restore
     SaveDialogName saveDialogOpensWith; ///< the stored name the save dialog's field opens with
+    SaveNameRule saveNameRule;          ///< when the save dialog's name is cleaned
 };
 const DialogLayout& dialogLayout (int deviceId);
 

@@ -631,7 +631,6 @@ PresetSaveDialog::PresetSaveDialog (int id, int targetSlot)
         addAndMakeVisible (b);
     }
     LanguageManager::GetInstancePtr()->addChildLabel (this);
-    updateOkButton();
     resized();
 }
 
@@ -679,20 +678,13 @@ juce::String PresetSaveDialog::storableName (const juce::String& typed) const
 
 void PresetSaveDialog::labelTextChanged (juce::Label* label)
 {
-    // Every committed edit is cleaned at once; when nothing is left the last name comes back.
-    if (label != &nameField)
+    // A model that cleans the name on each edit shows at once what OK will store, and brings the
+    // last accepted name back when nothing of the edit is left; the others keep what was typed.
+    if (label != &nameField || dialogLayout (deviceId).saveNameRule != SaveNameRule::onEachEdit)
         return;
     const auto name = storableName (nameField.getText());
-    if (name.isNotEmpty())
-        lastAccepted = name;
+    lastAccepted = name.isNotEmpty() ? name : lastAccepted;
     nameField.setText (lastAccepted, juce::dontSendNotification);
-    updateOkButton();
-}
-
-void PresetSaveDialog::updateOkButton()
-{
-    // A preset is never stored nameless: OK waits for a name the device can store.
-    okButton.setEnabled (! waiting && storableName (nameField.getText()).isNotEmpty());
 }
 
 void PresetSaveDialog::buttonClicked (juce::Button* button)
@@ -707,12 +699,8 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
         return;
 
     auto* library = device::PresetLibrary::forDevice (deviceId);
+    // What the device can store of the field; nothing left of it is stored as an empty name.
     const auto name = storableName (nameField.getText());
-    if (name.isEmpty())
-    {
-        updateOkButton();
-        return;
-    }
     // Another operation still running is no failure of this save: the dialog stays for a new try.
     if (device::operationsFor (deviceId).refuse())
         return;

@@ -187,9 +187,9 @@ private:
     device has accepted it: then the success hint shows and the dialog and the grid close; a
     refused or unanswered save shows the failure hint and leaves the grid open. While the device
     has the save the dialog stays (Escape and Cancel do nothing); OK while another save runs
-    shows the busy hint. Every committed edit of the name is cleaned to what the device can
-    store (the last name comes back when nothing is left), and OK stays off while the field
-    holds no such name. */
+    shows the busy hint. The name is cleaned to what the device can store by the model's rule
+    (dialogLayout's saveNameRule): on each committed edit, or on OK only; what OK stores of it
+    may be empty (the device then holds a nameless preset). */
 class PresetSaveDialog final : public shell::KivOverlayPanel,
                                private juce::Label::Listener,
                                private juce::Button::Listener
@@ -219,7 +219,6 @@ private:
     void saveFinished (bool accepted);
     /** `typed` as the device can store it (empty when nothing of it can be stored). */
     juce::String storableName (const juce::String& typed) const;
-    void updateOkButton();
     /** The hint of an ended save; a successful one also closes the save-as grid. */
     static void reportSave (bool accepted);
 

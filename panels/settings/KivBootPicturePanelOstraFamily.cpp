@@ -101,7 +101,9 @@ KivCustomBootUpPicturePanelOstraFamily::KivCustomBootUpPicturePanelOstraFamily (
 
     setSize (980, 768);
     cardArea->setInterceptsMouseClicks (false, false);
-    handleNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
+    // Every listener refreshes from the settings block, this panel's switch among them: the
+    // settings panel beneath takes what it shows now as the values its Cancel returns to.
+    juce::KivMessageManager::postNotification (NOTIFY_SYSTEM_SETTINGS, nullptr, 0);
 }
 
 KivCustomBootUpPicturePanelOstraFamily::~KivCustomBootUpPicturePanelOstraFamily()

@@ -194,7 +194,7 @@ void KivMidiTransmissionBorel::BulkImportTransfer::fail()
     proto.importSteps.clear();
     deliver (false);
     buspost::later ([] {
-        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().closePresetProgressPanel();
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
     });
 }

@@ -127,7 +127,7 @@ void KivMidiTransmissionFramingA::BulkImportTransfer::finish (bool failed)
     proto.importSteps.clear();
     if (failed)
     {
-        ProtocolHost::get().closePopupPanel();
+        ProtocolHost::get().closePresetProgressPanel();
         ProtocolHost::get().showFailure (ProtocolHost::Failure::presetImportStopped);
     }
     if (done)

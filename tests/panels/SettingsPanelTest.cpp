@@ -7,6 +7,7 @@
 #include "panels/settings/KivPedalSettingPanelOstraFamily.h"
 #include "panels/settings/KivSettingPanelOstraFamily.h"
 #include "panels/settings/SettingsLogic.h"
+#include "panels/settings/SettingsWiring.h"
 #include "app/LanguageManager.h"
 #include "app/ShellPanels.h"
 #include "tests/sim/SimCodec.h"
@@ -194,6 +195,30 @@ TEST_P (SettingsPanels, CancelRestoresTheSnapshotAndSendsIt)
     EXPECT_EQ (blocks.back()[(size_t) settingslogic::playbackLevelByte], 33);
     EXPECT_EQ (device->getState().systemSettings, mirrorOf (env.traits).getSystemSettings());
     EXPECT_TRUE (panel->isClosing());
+}
+
+// The boot picture panel announces a settings refresh when it opens: the settings panel beneath
+// takes the values of that moment as the ones its Cancel goes back to.
+TEST_P (SettingsPanels, OpeningTheBootPicturePanelRetakesWhatCancelRestores)
+{
+    setSystemByte (settingslogic::recordLevelByte, 30);
+    registerSettingsPanels();
+    auto panel = openSettings();
+    panel->recordLevelBar->setVolume (70, true);
+    panel->flushPendingSend();
+
+    const auto link = panel->bootPictureLink->getBounds().getCentre();
+    panel->mouseUp (Mouse::event (*panel, link, link));
+    auto* common = CommonCode::GetInstancePtr();
+    auto* boot = dynamic_cast<KivCustomBootUpPicturePanelOstraFamily*> (common->getCurrentPopupPanel());
+    ASSERT_NE (boot, nullptr);
+    common->closePopupPanel();   // as its Cancel closes it
+
+    panel->logicCancel();
+    const auto blocks = systemSetWrites (env);
+    ASSERT_FALSE (blocks.empty());
+    EXPECT_EQ (blocks.back()[(size_t) settingslogic::recordLevelByte], 70);
+    EXPECT_EQ (mirrorOf (env.traits).getSystemSettings()[(size_t) settingslogic::recordLevelByte], 70);
 }
 
 TEST_P (SettingsPanels, LevelsBeyondTheFadersRangeAreHeldAtItsEnd)

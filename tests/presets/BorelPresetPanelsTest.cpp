@@ -180,6 +180,42 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
     }
 }
 
+// An edit that leaves nothing Borel can store brings the last accepted name back; a target whose
+// own name is empty keeps the field empty, and OK saves the preset with no name (count 0).
+TEST_F (BorelPresetPanels, AnEmptiedNameBringsTheLastOneBackAndAnEmptyTargetIsSavedNameless)
+{
+    const int target = 6;
+    auto* dialog = openSaveDialog (target);
+    ASSERT_NE (dialog, nullptr);
+    const auto opening = dialog->getNameField().getText();
+    ASSERT_TRUE (opening.isNotEmpty());
+    for (const char* typed : { "", "#/_" })
+    {
+        dialog->getNameField().setText (typed, juce::sendNotificationSync);
+        EXPECT_EQ (dialog->getNameField().getText(), opening) << typed;
+    }
+    dialog->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 5000));
+
+    const auto blank = framingB::encodePresetName ("");
+    auto preset = *mirror().getStoredPreset (target);
+    std::copy (blank.begin(), blank.end(), preset.begin() + framingB::preset::nameLength);
+    mirror().setStoredPreset (target, preset);
+    dialog = openSaveDialog (target);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
+    dialog->getNameField().setText ("#/_", juce::sendNotificationSync);
+    EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
+    ASSERT_TRUE (dialog->getOkButton().isEnabled());
+    dialog->getOkButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device.dumpLog();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    EXPECT_EQ (onDevice (target)[(size_t) framingB::preset::nameLength], 0) << "no characters";
+    EXPECT_EQ (stored (target), onDevice (target));
+    EXPECT_TRUE (library().presetName (target).isEmpty());
+}
+
 TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
 {
     const int current = mirror().getCurrentPresetSlot();

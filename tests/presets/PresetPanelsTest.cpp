@@ -165,11 +165,12 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         const bool namesTarget = dialogLayout (id()).saveDialogOpensWith == SaveDialogName::targetSlot;
         EXPECT_EQ (dialog->getNameField().getText(), library().presetName (namesTarget ? target : current));
 
-        // A name with a character outside printable ASCII and more than sixteen characters is
-        // cleaned as soon as the edit is committed.
+        // A name with a character outside printable ASCII and more than sixteen characters: the
+        // models that clean every edit show at once what will be stored, the others on OK.
         const juce::String typed (juce::CharPointer_UTF8 ("Crunch \xc5\x81" "ead Extra Long"));
         dialog->getNameField().setText (typed, juce::sendNotificationSync);
-        EXPECT_EQ (dialog->getNameField().getText(), "Crunch ead Extra");
+        const bool cleansEachEdit = dialogLayout (id()).saveNameRule == SaveNameRule::onEachEdit;
+        EXPECT_EQ (dialog->getNameField().getText(), cleansEachEdit ? juce::String ("Crunch ead Extra") : typed);
         dialog->getOkButton().triggerClick();
 
         // Nothing counts before the device answered.
@@ -254,12 +255,38 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     EXPECT_TRUE (window->getToolbar().presetName->isEditableOnSingleClick());
 }
 
-TEST_P (PresetPanels, NoPresetIsStoredWithoutAName)
+// What an emptied name stores is the model's rule: the Ostra models bring the last accepted name
+// back on each edit, so only a preset whose own name was empty is saved nameless; Cindra,
+// BorelPlus and Elvar keep what was typed and store what is left of it on OK, nothing included.
+TEST_P (PresetPanels, AnEmptiedNameIsSavedByTheModelsRule)
 {
     const int current = mirror().getCurrentPresetSlot(), target = current + 4;
+    const bool cleansEachEdit = dialogLayout (id()).saveNameRule == SaveNameRule::onEachEdit;
     const juce::String cjk (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac"));
+    const auto& t = mirror().traits;
+    auto nameBytesOnDevice = [&]
+    {
+        const auto stored = device->getState().presets[(size_t) target];
+        std::vector<uint8_t> names;
+        for (int scene = 0; scene < t.sceneCount; ++scene)
+            for (int i = 0; i < t.presetNameLength; ++i)
+                names.push_back (stored[(size_t) (scene * t.scene.size + t.scene.name + i)]);
+        return names;
+    };
+    const std::vector<uint8_t> nameless ((size_t) (t.sceneCount * t.presetNameLength), 0);
+    auto saveAndCheck = [&] (PresetSaveDialog* dialog, const juce::String& expectedName)
+    {
+        EXPECT_TRUE (dialog->getOkButton().isEnabled());
+        dialog->getOkButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
+        ASSERT_TRUE (settled());
+        EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+        EXPECT_EQ (library().presetName (target), expectedName);
+        EXPECT_EQ (storedGroup (target), device->getState().presets[(size_t) target]);
+        if (expectedName.isEmpty())
+            EXPECT_EQ (nameBytesOnDevice(), nameless);
+    };
 
-    // An emptied field, or one left with nothing the device can store, brings the last name back.
     auto* dialog = openSaveDialog (target);
     ASSERT_NE (dialog, nullptr);
     const auto opening = dialog->getNameField().getText();
@@ -267,32 +294,26 @@ TEST_P (PresetPanels, NoPresetIsStoredWithoutAName)
     for (const auto& typed : { juce::String(), cjk })
     {
         dialog->getNameField().setText (typed, juce::sendNotificationSync);
-        EXPECT_EQ (dialog->getNameField().getText(), opening);
-        EXPECT_TRUE (dialog->getOkButton().isEnabled());
+        EXPECT_EQ (dialog->getNameField().getText(), cleansEachEdit ? opening : typed);
     }
-    dialog->getCancelButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 5000));
+    saveAndCheck (dialog, cleansEachEdit ? opening : juce::String());
 
-    // Without a stored name to come back, OK waits for one: nothing is sent, nothing is reported.
-    for (int slot : { current, target })
-        ASSERT_TRUE (mirror().setStoredPresetName (slot, nullptr, 0));
-    const auto before = storedGroup (target);
-    device->clearLog();
-    dialog = openSaveDialog (target);
-    ASSERT_NE (dialog, nullptr);
-    EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
-    EXPECT_FALSE (dialog->getOkButton().isEnabled());
-    dialog->getNameField().setText (cjk, juce::sendNotificationSync);
-    EXPECT_FALSE (dialog->getOkButton().isEnabled());
-    dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (lumen::test::drainDeferred());
-    EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), dialog);
-    EXPECT_FALSE (library().isSaving());
-    EXPECT_TRUE (hintText().isEmpty());
-    EXPECT_EQ (storedGroup (target), before);
-
-    dialog->getNameField().setText ("Fresh", juce::sendNotificationSync);
-    EXPECT_TRUE (dialog->getOkButton().isEnabled());
+    // A preset whose own name is empty opens the field empty; an edit that leaves nothing keeps
+    // it empty, and OK saves the preset nameless.
+    if (cleansEachEdit)
+    {
+        for (int slot : { mirror().getCurrentPresetSlot(), target })
+            ASSERT_TRUE (mirror().setStoredPresetName (slot, nullptr, 0));
+        ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
+        if (auto* hint = CommonCode::GetInstancePtr()->getHintPanel())
+            hint->getTextLabel().setText ({}, juce::dontSendNotification);
+        dialog = openSaveDialog (target);
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
+        dialog->getNameField().setText (cjk, juce::sendNotificationSync);
+        EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
+        saveAndCheck (dialog, {});
+    }
 }
 
 TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnTheDevice)
@@ -690,6 +711,37 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (storedGroup (8), expected);
 }
 
+// The import panel takes the place of an export's "Finished!" panel: when the import is refused
+// and its hint has gone, the old panel does not come back.
+TEST_P (PresetPanels, AFinishedPanelTheImportPanelReplacedDoesNotComeBack)
+{
+    lumen::test::TempFolder out;
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    panel->toggleRow (3);
+    const auto files = panel->exportTo (out.dir);
+    ASSERT_EQ (files.size(), 1);
+    auto* common = CommonCode::GetInstancePtr();
+    ASSERT_TRUE (pumpUntil ([&] {
+        auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+        return progress != nullptr && progress->isFinished();
+    }, 3000));
+    juce::Component::SafePointer<juce::Component> finished (common->getCurrentPopupPanel());
+
+    device->setFault (SimRequest::presetWrite, SimFault::refuse());
+    chooser->answer = files[0];
+    window->buttonClicked (toolbar().importButton);
+    ASSERT_TRUE (pumpUntil ([this] { return window->getImportPanel() != nullptr; }, 2000));
+    auto* importPanel = static_cast<PresetImportPanel*> (window->getImportPanel());
+    editing::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
+    importPanel->getImportButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
+    ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
+    EXPECT_NE (hintText(), juce::translate ("Load Preset Successfully"));
+    EXPECT_EQ (finished.getComponent(), nullptr);
+    EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
+}
+
 TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)
 {
     // A slot the device did not deliver at connect holds zeros (tempo 0): neither its own file
@@ -930,6 +982,51 @@ TEST_P (PresetPanels, ImportsGoThroughTheWindowsSlotAndQuittingWaitsForABulkImpo
     ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
     ASSERT_TRUE (settledAfterLoad());
     EXPECT_FALSE (proto->isChangingDevice());
+}
+
+// The device starts restoring its factory presets while an all-presets import runs: the restore
+// message takes the import's place, and the import that then stops closes only its own progress,
+// so that the message stays until the device has finished and says so.
+TEST_P (PresetPanels, AnImportThatStopsDuringAFactoryRestoreLeavesTheRestoreMessage)
+{
+    const lumen::test::ScopedFullDeviceTime fullWaits;   // the held write waits the link's whole second
+    const auto& t = mirror().traits;
+    lumen::test::TempFolder in;
+    std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto r = library().presetFileBytes (i);
+        std::memcpy (all.data() + r.getSize() * (size_t) i, r.getData(), r.getSize());
+    }
+    for (int i = 4; i < t.patchFiles.recordsPerAllFile; ++i)
+        all[presetfile::recordSizeOf (t) * (size_t) i] = 200;   // no slot of the model: passed over
+    const auto allFile = in.dir.getChildFile ("all" + presetfile::extension (t));
+    ASSERT_TRUE (allFile.replaceWithData (all.data(), all.size()));
+
+    // The first preset write is taken, the second one's answer kept, and every later one refused.
+    device->addFault (SimRequest::presetWrite, SimFault::held (1, 1));
+    device->addFault (SimRequest::presetWrite, SimFault::refuse (-1, 2));
+    auto* proto = device::framingAProtocol (id());
+    ASSERT_NE (proto, nullptr);
+    chooser->answer = allFile;
+    window->buttonClicked (toolbar().importButton);
+    ASSERT_TRUE (pumpUntil ([&] { return device->heldAnswerCount() == 1; }, 5000)) << device->dumpLog();
+
+    auto* common = CommonCode::GetInstancePtr();
+    device->startFactoryRestore();
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()) != nullptr; }, 3000));
+    juce::Component::SafePointer<juce::Component> message (common->getCurrentPopupPanel());
+    ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
+    EXPECT_EQ (hintText(), juce::translate ("Preset Import Stopped"));
+    ASSERT_NE (message.getComponent(), nullptr) << "the restore message cannot be dismissed";
+    EXPECT_EQ (common->getCurrentPopupPanel(), message.getComponent());
+
+    device->clearFaults();
+    device->releaseHeldAnswers();
+    device->finishFactoryRestore();
+    auto* restore = dynamic_cast<RestoreMessagePanel*> (message.getComponent());
+    ASSERT_TRUE (pumpUntil ([&] { return restore->isFinished(); }, 3000));
+    EXPECT_EQ (restore->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
 }
 
 TEST_P (PresetPanels, TheImportPanelClosesWhenTheDeviceGoesAway)

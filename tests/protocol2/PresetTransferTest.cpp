@@ -147,7 +147,7 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
     {
         SCOPED_TRACE (e.how);
         proto.sent.clear();
-        host->popupCloses = 0;
+        host->popupCloses = host->progressCloses = 0;
         host->failures.clear();
         host->progressPanels.clear();
         proto.importAllPresetList (file);
@@ -177,7 +177,8 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         proto.sent[9].transfer->failed (e.failure);
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
         EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
-        EXPECT_EQ (host->popupCloses, 1);
+        EXPECT_EQ (host->progressCloses, 1);
+        EXPECT_EQ (host->popupCloses, 0) << "only the import's own panel";
         // Part of the record may have reached the device: the failed slot, where the device
         // stands and its edit buffer are read back.
         ASSERT_EQ (proto.sent.size(), 23u);

@@ -100,7 +100,7 @@ inline std::vector<uint8_t> fillGroup (const FramingATraits& t, uint8_t fill)
 /** Counts what the protocol objects ask of the shell. */
 struct HostRecorder : ProtocolHost
 {
-    int progressSteps = 0, popupCloses = 0, loadHints = 0;
+    int progressSteps = 0, popupCloses = 0, progressCloses = 0, loadHints = 0;
     std::vector<std::pair<int, int>> progressPanels;  // total, type
     std::vector<Failure> failures;
     std::function<void()> onProgress;
@@ -112,6 +112,7 @@ struct HostRecorder : ProtocolHost
             onProgress();
     }
     void closePopupPanel() override { ++popupCloses; }
+    void closePresetProgressPanel() override { ++progressCloses; }
     void showLoadPresetHint() override { ++loadHints; }
     void showPresetProgressPanel (int total, int type) override { progressPanels.push_back ({ total, type }); }
     void showFailure (Failure kind) override { failures.push_back (kind); }

@@ -279,7 +279,8 @@ TEST (TransferIntegration, RefusedWriteStopsTheBulkImportAndSwitchesBulkModeOff)
     ASSERT_TRUE (link.drained()) << device.dumpLog();
     pumpFor (400);
     EXPECT_EQ (link.host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
-    EXPECT_EQ (link.host->popupCloses, 1);
+    EXPECT_EQ (link.host->progressCloses, 1);
+    EXPECT_EQ (link.host->popupCloses, 0) << "only the import's own panel";
     EXPECT_EQ (link.host->progressSteps, 1);
     EXPECT_EQ (device.getState().bulkMode, 0);
     EXPECT_EQ (device.requestCount (K::presetWrite), 4) << "the refused record's other parts are not sent";

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "link/ConfigLoader.h"
 #include "protocol/LocalUserConfig.h"
+#include "protocol/framingA/UserDataFramingA.h"
 #include "device/Operations.h"
 #include "protocol/ProtocolHost.h"
 #include "widgets/WidgetServices.h"
@@ -67,6 +68,11 @@ TEST_F (ShellFixture, ASettingThatCannotBeStoredSaysSo)
         c.block();
         EXPECT_FALSE (LocalUserConfig::setKnobMode (1));
         EXPECT_EQ (LocalUserConfig::knobMode(), 1) << "the choice holds for this run";
+        {
+            // The next model to connect makes its mirror, which reads the config: not over the choice.
+            const UserDataFramingA nextModel (traits::cindra);
+            EXPECT_EQ (LocalUserConfig::knobMode(), 1) << "the choice holds for this run";
+        }
         auto* hint = hintOn (*window->getMagnifier());
         ASSERT_NE (hint, nullptr);
         EXPECT_EQ (hint->getTextLabel().getText(), juce::translate ("Setting Not Stored"));
