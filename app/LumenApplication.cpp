@@ -3,8 +3,7 @@
 #include "ShellConstants.h"
 #include "ShellModels.h"
 #include "StandaloneFilterWindow.h"
-#include "catalogue/SharedFonts.h"
-#include "widgets/TextFit.h"
+#include "widgets/ProgramLook.h"
 
 #include <cstdlib>
 
@@ -31,25 +30,6 @@ juce::String LumenApplication::systemLanguageTag()
     return region.isEmpty() ? language : language + "_" + region;
 }
 
-namespace
-{
-/** The program's default look-and-feel: fonts that name the default sans-serif face or one of
-    the embedded families are drawn with the embedded typefaces (the system may lack them), and
-    a label's text that does not fit its box is set smaller or on more lines, never cut. */
-class ShellLookAndFeel final : public juce::LookAndFeel_V4
-{
-public:
-    void drawLabel (juce::Graphics& g, juce::Label& label) override { textfit::drawLabel (g, label); }
-
-    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
-    {
-        if (auto embedded = lumen::fonts::typefaceForFont (font))
-            return embedded;
-        return LookAndFeel_V4::getTypefaceForFont (font);
-    }
-};
-} // namespace
-
 int LumenApplication::startupLanguage() const
 {
     return shell::startupLanguageForTag (systemLanguageTag());
@@ -58,9 +38,10 @@ int LumenApplication::startupLanguage() const
 void LumenApplication::initialise (const juce::String&)
 {
     LanguageManager::GetInstancePtr()->setType (startupLanguage());
-    lookAndFeel = std::make_unique<ShellLookAndFeel>();
-    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (lumen::fonts::defaultSansSerifName);
+    // The program draws with the embedded faces, and every text keeps its height: it fits, or
+    // wraps where its box holds more lines, or (a text the program marks so, a name) takes
+    // narrower letters to about 0.7; only a name is then cut, with an ellipsis.
+    lookAndFeel = programlook::installAsDefault();
 
     if (wirePanels)
         wirePanels();

@@ -74,10 +74,10 @@ KivMultiPatchLevelComponent::KivMultiPatchLevelComponent (const Layout& l)
     for (auto& t : thumbs)
         t->setInterceptsMouseClicks (false, false);
 
-    // The position label keeps its 20-point face in English.
+    // Every caption at one height, the position's too: in the embedded faces its English word
+    // fits the box at that height.
     for (auto& label : labels)
-        if (! (widgetServices::isEnglish() && label->getName() == "VOL_POSITION"))
-            label->setFont (widgetServices::plainFontForLanguage (23.0f));
+        label->setFont (widgetServices::plainFontForLanguage (23.0f));
 
     if (prePostToggle != nullptr)
         prePostToggle->initLanguageImages ("PatchLevel_Toggle_Pre", "PatchLevel_Toggle_Post",

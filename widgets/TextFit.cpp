@@ -144,9 +144,27 @@ int linesHeld (float height, float lineHeight, float gapShare)
 }
 
 const juce::Identifier namesProperty ("textfitShowsNames");
+const juce::Identifier narrowerProperty ("textfitNarrowerLetters");
+
+Layout fitAtWidth (const juce::String& text, const juce::Font& font, float width, float height);
 } // namespace
 
-Layout fit (const juce::String& text, const juce::Font& font, float width, float height)
+Layout fit (const juce::String& text, const juce::Font& font, float width, float height, float narrowest)
+{
+    auto layout = fitAtWidth (text, font, width, height);
+    if ((layout.fits && ! layout.brokenWord) || narrowest >= 1.0f)
+        return layout;
+    // Narrower letters at the same height, in steps, until the text is whole.
+    const float own = font.getHorizontalScale();
+    for (float scale = 0.98f; scale > narrowest - 0.001f; scale -= 0.02f)
+        if (auto narrower = fitAtWidth (text, font.withHorizontalScale (own * scale), width, height); narrower.fits && ! narrower.brokenWord)
+            return narrower;
+    return layout.fits ? layout : fitAtWidth (text, font.withHorizontalScale (own * narrowest), width, height);
+}
+
+namespace
+{
+Layout fitAtWidth (const juce::String& text, const juce::Font& font, float width, float height)
 {
     // A hair of slack, so that a text measured exactly as wide as its box counts as fitting.
     const float room = width + 0.01f;
@@ -179,6 +197,7 @@ Layout fit (const juce::String& text, const juce::Font& font, float width, float
     layout.cut = true;
     return layout;
 }
+} // namespace
 
 void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area, juce::Justification justification)
 {
@@ -236,7 +255,7 @@ juce::Rectangle<int> labelTextArea (juce::Label& label)
 Layout fitLabel (juce::Label& label)
 {
     const auto area = labelTextArea (label).toFloat();
-    return fit (label.getText(), label.getLookAndFeel().getLabelFont (label), area.getWidth(), area.getHeight());
+    return fit (label.getText(), label.getLookAndFeel().getLabelFont (label), area.getWidth(), area.getHeight(), narrowestFor (label));
 }
 
 void markAsName (juce::Label& label)
@@ -247,6 +266,16 @@ void markAsName (juce::Label& label)
 bool isName (const juce::Label& label)
 {
     return (bool) label.getProperties().getWithDefault (namesProperty, false);
+}
+
+void allowNarrowerLetters (juce::Label& label)
+{
+    label.getProperties().set (narrowerProperty, true);
+}
+
+float narrowestFor (const juce::Label& label)
+{
+    return isName (label) || (bool) label.getProperties().getWithDefault (narrowerProperty, false) ? narrowestScale : 1.0f;
 }
 
 void drawLabel (juce::Graphics& g, juce::Label& label)

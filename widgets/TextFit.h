@@ -2,9 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** How a text is set into a box: always at its own font, so that every label of a grid or a
+/** How a text is set into a box: always at its own height, so that every label of a grid or a
     panel keeps the size its panel gives it. A text wider than its box is broken into as many
-    lines as the box holds; what still does not fit is cut, its last shown line ending in an
+    lines as the box holds. A text allowed it (see fit's `narrowest`) then takes narrower letters
+    at the same height; what still does not fit is cut, its last shown line ending in an
     ellipsis so that the cut is seen. Pure layout arithmetic on the font's measures; any thread
     that may measure fonts. */
 namespace textfit
@@ -14,6 +15,10 @@ namespace textfit
     fill their height) do not touch. A box too low for the lines with it takes them without it
     rather than cutting the text. */
 inline constexpr float lineGapShare = 0.15f;
+
+/** How narrow the letters of a text allowed narrower letters may become: the share of their
+    own width, as the framework's fitting of a text into a box allows. */
+inline constexpr float narrowestScale = 0.7f;
 
 /** The mark that ends a cut line. */
 inline const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
@@ -27,7 +32,7 @@ inline float blockHeight (int lines, float fontHeight, float gapShare)
 
 struct Layout
 {
-    juce::Font font;          ///< the font the lines are drawn with: always the text's own
+    juce::Font font;          ///< the font the lines are drawn with: the text's own, its letters narrower where allowed
     juce::StringArray lines;  ///< the text's lines, top to bottom
     bool fits = true;         ///< false: the text was cut (or one line is taller than the box)
     bool cut = false;         ///< true: the last line ends in the ellipsis for what is not shown
@@ -42,8 +47,11 @@ struct Layout
     broken at spaces and between ideographs into lines no wider than the box (a word wider than
     the box alone is broken between its characters). When the box holds fewer lines than that
     gives, the lines it holds are kept, the last of them filled with as much of the rest as fits
-    before an ellipsis, with `fits` and `cut` set. The font is never made smaller or narrower. */
-Layout fit (const juce::String& text, const juce::Font& font, float width, float height);
+    before an ellipsis, with `fits` and `cut` set. The font is never made smaller. With
+    `narrowest` below 1, a text that is not whole (it does not fit, or a word of it would be
+    broken between its letters) takes the widest letters, down to `narrowest` of their own width,
+    at which it is; one not whole even then is laid out at `narrowest`. */
+Layout fit (const juce::String& text, const juce::Font& font, float width, float height, float narrowest = 1.0f);
 
 /** Draws a layout in `area`, its lines placed as `justification` says. */
 void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Justification);
@@ -51,7 +59,7 @@ void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Ju
 /** The text area of a label (its bounds less its border; a text too wide for that, or whose
     words would be broken there, also takes the border on the side it grows towards, and on the
     other side only where that keeps it whole) and the layout of its text there with the font
-    its look-and-feel gives it. */
+    its look-and-feel gives it (narrower letters where the label allows them). */
 juce::Rectangle<int> labelTextArea (juce::Label&);
 Layout fitLabel (juce::Label&);
 
@@ -60,6 +68,14 @@ Layout fitLabel (juce::Label&);
     program's own texts, which are written (and translated) to fit their boxes. */
 void markAsName (juce::Label&);
 bool isName (const juce::Label&);
+
+/** Marks a label whose text is fixed in English (not translated) and may be longer than the box
+    it is given: it takes narrower letters, to narrowestScale, rather than being cut. A name
+    takes them too, before it is cut. */
+void allowNarrowerLetters (juce::Label&);
+/** The narrowest letters a label's text may take: narrowestScale for a name or a label allowed
+    narrower letters, 1 for the others. */
+float narrowestFor (const juce::Label&);
 
 /** A look-and-feel's drawLabel that draws the text as fit() lays it out (in place of the
     framework's, which squeezes a text that is too long). */

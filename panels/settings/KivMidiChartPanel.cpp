@@ -6,6 +6,7 @@
 #include "panels/common/PanelServices.h"
 #include "device/SettingsDevice.h"
 #include "panels/settings/SettingsPanelParts.h"
+#include "widgets/TextFit.h"
 
 using settingslogic::ChartRow;
 
@@ -89,6 +90,10 @@ KivMidiChartRow::KivMidiChartRow()
         l->setFont (juce::Font (15.0f));
         addAndMakeVisible (*l);
     }
+    // The names and ranges are fixed English texts, some longer than their columns ("EXP Toe
+    // Switch"): they take narrower letters rather than be cut.
+    textfit::allowNarrowerLetters (nameLabel);
+    textfit::allowNarrowerLetters (rangeLabel);
     setInterceptsMouseClicks (false, false);
     setSize (rowWidth, rowHeight);
 }

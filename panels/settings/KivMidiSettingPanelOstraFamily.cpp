@@ -8,6 +8,7 @@
 #include "panels/settings/SettingsPanelParts.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"
+#include "widgets/TextFit.h"
 
 #include <cmath>
 
@@ -34,6 +35,10 @@ KivMidiSettingPanelCellOstraFamily::KivMidiSettingPanelCellOstraFamily (const Os
         l->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
         addAndMakeVisible (l);
     }
+    // The function names and ranges are fixed English texts, some longer than their columns
+    // ("Compressor Knob 1"): they take narrower letters rather than lose their numbers.
+    textfit::allowNarrowerLetters (nameLabel);
+    textfit::allowNarrowerLetters (rangeLabel);
     setInterceptsMouseClicks (false, false);
     setSize (645, 23);
 }

@@ -1,9 +1,12 @@
-// Every label of every panel in every language, with the program's documents, pictures and
-// translations: drawn in a face that has the glyphs of its text, laid out in its box without
-// being cut or running out of it (a name may be cut, with its ellipsis), never drawn smaller
-// than its font or than its neighbours in its grid column or panel row, clear of the words
-// beside it and, on a panel with a card, on the card. Each language is checked on panels built
-// in it and on the same panels after a switch to the next language at run time.
+// Every label, toggle and text button of every screen in every language, with the program's
+// documents, pictures, translations, faces and look-and-feel: drawn in a face that has the
+// glyphs of its text, laid out in its box without being cut or running out of it (a name may
+// be cut, with its ellipsis), never drawn smaller than its font or than its neighbours in its
+// grid column or panel row, clear of the words beside it and, on a panel with a card, on the
+// card. The screens: the toolbar panels, the save dialog, the boot picture panel, the MIDI map
+// or chart, the editing panel with each block's page, the side list, the routing box, the
+// hints and the factory-restore messages. Each language is checked on screens built in it and
+// on the same screens after a switch to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
@@ -14,7 +17,13 @@
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
 #include "panels/presets/PresetPanels.h"
+#include "app/CommonCode.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
+#include "panels/settings/KivMidiChartPanel.h"
+#include "panels/settings/KivMidiSettingPanelOstraFamily.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
+#include "widgets/KivToggle.h"
+#include "widgets/ProgramLook.h"
 #include "panels/settings/OstraSettingsRow.h"
 #include "widgets/TextFit.h"
 #include "widgets/WidgetServices.h"
@@ -100,12 +109,25 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
             faults.add (what + ": drawn at " + juce::String (layout.font.getHeight()) + ", smaller than its font's "
                         + juce::String (font.getHeight()));
     }
-    // A toggle's or a text button's word is drawn in the default face.
+    // A toggle's or a text button's word is drawn in the default face, whole at its height.
     if (auto* button = dynamic_cast<juce::Button*> (&c);
         button != nullptr && (dynamic_cast<juce::ToggleButton*> (button) != nullptr || dynamic_cast<juce::TextButton*> (button) != nullptr)
         && button->getButtonText().isNotEmpty() && shownWithin (*button, root))
     {
         const auto text = button->getButtonText();
+        auto* kivToggle = dynamic_cast<KivToggle*> (button);
+        const bool drawsItsWord = kivToggle == nullptr || kivToggle->getDrawType() == KivToggle::DRAW_TYPE_LOOK_AND_FEEL;
+        if (drawsItsWord && dynamic_cast<programlook::ProgramLookAndFeel*> (&button->getLookAndFeel()) != nullptr)
+        {
+            auto* toggle = dynamic_cast<juce::ToggleButton*> (button);
+            const auto layout = toggle != nullptr ? programlook::toggleTextLayout (*toggle)
+                                                  : programlook::buttonTextLayout (*dynamic_cast<juce::TextButton*> (button));
+            const auto area = toggle != nullptr ? programlook::toggleTextArea (*toggle)
+                                                : programlook::buttonTextArea (*dynamic_cast<juce::TextButton*> (button));
+            if (! layout.fits || layout.brokenWord)
+                faults.add (where + " button \"" + text + "\" (" + button->getName() + "): does not fit " + area.toString() + " at "
+                            + juce::String (layout.font.getHeight()) + ", needs " + juce::String (layout.font.getStringWidthFloat (text), 1));
+        }
         auto face = lumen::fonts::typefaceForFont (juce::Font (14.0f));
         for (auto p = text.getCharPointer(); face != nullptr && ! p.isEmpty();)
             if (const auto ch = p.getAndAdvance(); ! juce::CharacterFunctions::isWhitespace (ch) && ! hasGlyph (*face, ch))
@@ -211,6 +233,11 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
         }
         open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
         if (auto* row = ostraSettingsRows::forDevice (deviceId))
+            open.push_back ({ "MIDI map", std::make_unique<KivMidiSettingPanelOstraFamily> (*row) });
+        for (auto* chart : { &chartEditions::cindra, &chartEditions::borelPlus, &chartEditions::elvar })
+            if (chart->deviceId.get() == deviceId)
+                open.push_back ({ "MIDI chart", std::make_unique<KivMidiChartPanel> (*chart) });
+        if (auto* row = ostraSettingsRows::forDevice (deviceId))
         {
             auto boot = std::make_unique<KivCustomBootUpPicturePanelOstraFamily> (*row);
             boot->setBounds (0, 0, 980, 768);
@@ -238,6 +265,17 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                         findFaults (*box, *box, o.name + " (" + key + ")", faults);
                     }
                 findFaults (*o.panel, *o.panel, o.name, faults);
+                // The editing panel with the page of each block of its chain open, as a click
+                // on the block's icon opens it.
+                if (auto* editingPanel = dynamic_cast<KivEditingPanel*> (o.panel.get()))
+                    for (auto* icon : juce::Array<juce::Component*> (editingPanel->chainIcons))
+                        if (const int block = editingPanel->blockOfIcon (icon); block >= 0)
+                        {
+                            editing::clickAt (*editingPanel, { 20, editingPanel->getHeight() - 35 });   // closes the open page
+                            editing::clickAt (*editingPanel, icon->getBounds().getCentre());
+                            drainDeferred();
+                            findFaults (*editingPanel, *editingPanel, o.name + " block " + juce::String (block) + " page", faults);
+                        }
                 if (! o.card.isEmpty())
                     findWordsOffTheCard (*o.panel, *o.panel, o.card, o.name, faults);
             }
@@ -265,11 +303,38 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
         return open;
     };
 
+    // The hints: each a card of its own, shown for a moment in the language of the moment.
+    auto checkHints = [&] (int language)
+    {
+        juce::StringArray faults;
+        auto* common = CommonCode::GetInstancePtr();
+        auto checkHint = [&] (const juce::String& name)
+        {
+            if (auto* hint = common->getHintPanel())
+            {
+                findFaults (*hint, *hint, name, faults);
+                findWordsOffTheCard (*hint, *hint, hint->getCardBounds(), name, faults);
+            }
+        };
+        for (auto kind : { HINT_SAVED_PRESET, HINT_LOAD_PRESET, HINT_IR_UPDATE, HINT_PASTE_IR, HINT_PICTURE })
+        {
+            common->showHints (kind);
+            checkHint ("hint " + juce::String ((int) kind));
+        }
+        for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; code <= LUMENFOLD_NOT_A_PRESET_FILE; ++code)
+        {
+            common->showHints ((LumenfoldCode) code);
+            checkHint ("error hint " + juce::String (code));
+        }
+        EXPECT_TRUE (faults.isEmpty()) << model << ", hints in " << languageNames[language] << ":\n" << faults.joinIntoString ("\n");
+    };
+
     for (int language = 1; language <= 10; ++language)
     {
         switchLanguage (language);
         auto open = openAll();
         check (open, language, "built in");
+        checkHints (language);
         {
             auto restore = openRestore();
             check (restore, language, "built in");
@@ -307,7 +372,7 @@ TEST_P (LanguageLayout, EveryLabelHasItsGlyphsAndFitsItsBoxInEveryLanguage)
     getWidgetServices().reset();
 }
 
-TEST (LanguageLayoutBorel, EveryLabelOfBorelsOverlaysHasItsGlyphsAndFitsItsBoxInEveryLanguage)
+TEST (LanguageLayoutBorel, EveryLabelOfBorelsPanelsHasItsGlyphsAndFitsItsBoxInEveryLanguage)
 {
     TempFolder appData;
     juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
@@ -317,7 +382,7 @@ TEST (LanguageLayoutBorel, EveryLabelOfBorelsOverlaysHasItsGlyphsAndFitsItsBoxIn
     registerPanelFamilies();
     juce::Component holder;
     holder.setSize (980, 768);
-    checkEveryLanguage ("Borel", DEVICE_ID_BOREL, holder, nullptr);
+    checkEveryLanguage ("Borel", DEVICE_ID_BOREL, holder, &panelTraits::borel);
     shell::PanelFactory::reset();
     getWidgetServices().reset();
     juce::ConfigLoader::setApplicationDataRoot ({});

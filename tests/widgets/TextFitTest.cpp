@@ -168,3 +168,57 @@ TEST (TextFit, ALabelsTextTakesItsBorderBeforeItIsCut)
             EXPECT_EQ (textfit::labelTextArea (label).getX(), 5);
     }
 }
+
+// A text allowed narrower letters (a fixed English text, a name) keeps its height and takes the
+// widest letters, down to narrowestScale, at which it is whole; it wraps first where its box holds
+// more lines. A name too long even then is cut at the narrowest letters; a text not allowed them
+// keeps its letters.
+TEST (TextFit, NarrowerLettersAtTheSameHeightBeforeACut)
+{
+    const auto font = fontPlain.withHeight (15.0f);
+    const juce::String knob ("Compressor Knob 1");
+    const float knobWidth = font.getStringWidthFloat (knob);
+    const juce::String longName ("1D Ambient, Wide Hall With Long Tail");
+    struct Case { const char* what; juce::String text; float width, height, narrowest; int lines; bool fits; float minScale, maxScale; };
+    const Case cases[] = {
+        { "not allowed: cut at its own letters", knob, knobWidth - 2.0f, 18.0f, 1.0f, 1, false, 1.0f, 1.0f },
+        { "allowed: a little narrower, whole", knob, knobWidth - 2.0f, 18.0f, textfit::narrowestScale, 1, true, 0.95f, 0.99f },
+        { "allowed, fits as it is", knob, knobWidth + 1.0f, 18.0f, textfit::narrowestScale, 1, true, 1.0f, 1.0f },
+        { "allowed, but the box holds two lines: wraps", knob, knobWidth - 2.0f, 40.0f, textfit::narrowestScale, 2, true, 1.0f, 1.0f },
+        { "too long even at the narrowest: cut there", longName, 120.0f, 18.0f, textfit::narrowestScale, 1, false,
+          textfit::narrowestScale, textfit::narrowestScale },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto layout = textfit::fit (c.text, font, c.width, c.height, c.narrowest);
+        EXPECT_FLOAT_EQ (layout.font.getHeight(), 15.0f);
+        EXPECT_EQ (layout.lines.size(), c.lines) << layout.lines.joinIntoString ("|");
+        EXPECT_EQ (layout.fits, c.fits);
+        EXPECT_EQ (layout.cut, ! c.fits);
+        EXPECT_GE (layout.font.getHorizontalScale(), c.minScale - 0.001f);
+        EXPECT_LE (layout.font.getHorizontalScale(), c.maxScale + 0.001f);
+        for (auto& line : layout.lines)
+            EXPECT_LE (layout.font.getStringWidthFloat (line), c.width + 0.01f) << line;
+        if (c.fits)
+            EXPECT_EQ (layout.lines.joinIntoString (" "), c.text);
+    }
+    // The cut at the narrowest letters shows more of the name than one at its own letters.
+    const auto narrow = textfit::fit (longName, font, 120.0f, 18.0f, textfit::narrowestScale);
+    const auto own = textfit::fit (longName, font, 120.0f, 18.0f);
+    EXPECT_GT (narrow.lines[0].length(), own.lines[0].length());
+
+    // Labels: a name and a label allowed narrower letters take them, another label does not.
+    juce::Label label;
+    label.setFont (font);
+    label.setBorderSize ({ 1, 0, 1, 0 });
+    label.setText (knob, juce::dontSendNotification);
+    label.setSize ((int) knobWidth - 2, 20);
+    EXPECT_FALSE (textfit::fitLabel (label).fits);
+    textfit::allowNarrowerLetters (label);
+    EXPECT_TRUE (textfit::fitLabel (label).fits);
+    label.getProperties().clear();
+    textfit::markAsName (label);
+    EXPECT_TRUE (textfit::fitLabel (label).fits);
+    EXPECT_LT (textfit::fitLabel (label).font.getHorizontalScale(), 1.0f);
+}
