@@ -73,6 +73,16 @@ public:
         CommonCode::GetInstancePtr()->showHints (failureHint (kind));
     }
 
+    void showPresetSaved() override { CommonCode::GetInstancePtr()->showHints (HINT_SAVED_PRESET); }
+    void showIRUpdated() override { CommonCode::GetInstancePtr()->showHints (HINT_IR_UPDATE); }
+
+    void showPresetImportCut (int held, int total) override
+    {
+        CommonCode::GetInstancePtr()->showErrorText (TRANS ("The connection was lost during the preset import: the device holds COUNT of the TOTAL presets of the file.")
+                                                         .replace ("COUNT", juce::String (held))
+                                                         .replace ("TOTAL", juce::String (total)));
+    }
+
     void showUnfitPresetRecord (int, const juce::String& presetLabel) override
     {
         CommonCode::GetInstancePtr()->showErrorText (TRANS ("Preset PRESET of this file holds what the device cannot store: nothing was imported.")
@@ -101,6 +111,8 @@ public:
             case Failure::irUploadIncomplete:  return LUMENFOLD_IR_UPLOAD_INCOMPLETE;
             case Failure::settingNotStored:    return LUMENFOLD_SETTING_NOT_STORED;
             case Failure::operationUncertain:  return LUMENFOLD_OPERATION_UNCERTAIN;
+            case Failure::presetSaveFailed:    return LUMENFOLD_PRESET_SAVE_FAILED;
+            case Failure::pictureUploadFailed: return LUMENFOLD_PICTURE_UPLOAD_FAILED;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }
@@ -108,8 +120,14 @@ public:
 private:
     void handleNotification (int id, void* data, int size) override
     {
-        if (id == NOTIFY_CONNECTION_STATE && data != nullptr && size >= 1 && *static_cast<const uint8_t*> (data) == 0)
+        if (id != NOTIFY_CONNECTION_STATE || data == nullptr || size < 1)
+            return;
+        if (*static_cast<const uint8_t*> (data) == 0)
             endRestore();
+        else
+            // Connected again, with what the window shows read from the device: an operation
+            // the lost connection cut says now what it left.
+            device::operationsFor (services::currentDeviceId()).reconnected();
     }
     using juce::KivMessageManagerListener::handleNotification;
 

@@ -11,6 +11,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/codec/FramingATraits.h"
 
@@ -102,7 +103,25 @@ public:
         if (start != Start::started)
             return start;
         juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
+        // Cut by a lost connection, the upload is told after the reconnect from what the device
+        // then holds in the slot: its record, and its samples as read back once the connect's
+        // read-back of the slot has come.
+        ticket.whenCut ([this, slot, name = upload.name, block = upload.block] {
+            auto tell = [this, slot, name, block] (std::vector<int>) {
+                const auto cached = m().loadLocalIRData ((uint8_t) slot);
+                const bool whole = m().getPresetIRRecord (slot).toBytes() == irimport::namedRecord (name).toBytes()
+                                && cached.irValid != 0 && cached.irData == block;
+                if (whole)
+                    ProtocolHost::get().showIRUpdated();
+                else
+                    ProtocolHost::get().showFailure (ProtocolHost::Failure::irUploadIncomplete);
+            };
+            if (! p().readPresetIRsForExport ({ slot }, tell))
+                tell ({});
+        });
         p().uploadIR (std::move (upload), [ticket, done] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
+            if (ok)
+                ticket.whenCut (nullptr);   // told already
             ticket.finish();
             if (done)
                 done (ok, sent.slot);

@@ -1,6 +1,7 @@
 #include "device/Operations.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
+#include "link/KivMidi.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,6 +15,9 @@ struct Operations::Shared
     const void* holder = nullptr;           ///< the running ticket's state; null when idle  (lock)
     Kind kind = Kind::save;                 ///< what the holder runs  (lock)
     std::vector<std::function<void()>> waiting;   // message thread
+    /** What an operation that ended with the connection lost leaves to tell after the
+        reconnect  (lock). */
+    std::function<void()> cut;
     juce::ListenerList<Listener> listeners;       // message thread
 
     /** Runs what waits while no operation runs; stops at one that started another. Message thread. */
@@ -38,6 +42,7 @@ struct Operations::Ticket::State
     std::weak_ptr<Operations::Shared> shared;
     Kind kind;
     std::atomic<bool> finished { false };
+    std::function<void()> tellWhenCut;   // the shared lock
 
     State (std::weak_ptr<Operations::Shared> s, Kind k) : shared (std::move (s)), kind (k) {}
     ~State() { end(); }
@@ -49,11 +54,18 @@ struct Operations::Ticket::State
         auto s = shared.lock();
         if (s == nullptr)
             return;
+        // An operation that ends with a port of its device closed was cut by the lost
+        // connection (a port closing empties the link's queue, which ends every operation under
+        // way): what it left is told once the device is back.
+        const bool cut = ! portsOpen();
         {
             const std::lock_guard<std::mutex> l (s->lock);
             if (s->holder != this)
                 return;
             s->holder = nullptr;
+            if (cut && tellWhenCut)
+                s->cut = std::move (tellWhenCut);
+            tellWhenCut = nullptr;
         }
         // Listeners and waiting calls run on the message thread, after the caller's own step
         // (a transfer's last answer) has returned.
@@ -66,6 +78,25 @@ struct Operations::Ticket::State
         });
     }
 };
+
+bool Operations::portsOpen()
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    auto* io = midi != nullptr ? midi->getMidiIO() : nullptr;
+    return io != nullptr && io->isInputOpen() && io->isOutputOpen();
+}
+
+void Operations::Ticket::whenCut (std::function<void()> tell)
+{
+    if (state == nullptr)
+        return;
+    if (auto s = state->shared.lock())
+    {
+        const std::lock_guard<std::mutex> l (s->lock);
+        if (! state->finished)
+            state->tellWhenCut = std::move (tell);
+    }
+}
 
 void Operations::Ticket::finish()
 {
@@ -146,6 +177,23 @@ void Operations::queueWhenIdle (Kind kind, std::function<void()> queue)
     // Refused when an operation started between the wait's end and this start (only from
     // another thread): its requests then stay unsent, as those of any refused start do.
     whenIdle ([this, kind, queue = std::move (queue)] { runQueued (kind, queue); });
+}
+
+void Operations::reconnected()
+{
+    std::function<void()> tell;
+    {
+        const std::lock_guard<std::mutex> l (shared->lock);
+        std::swap (tell, shared->cut);
+    }
+    if (tell)
+        tell();
+}
+
+bool Operations::cutPending() const
+{
+    const std::lock_guard<std::mutex> l (shared->lock);
+    return shared->cut != nullptr;
 }
 
 void Operations::addListener (Listener* l) { shared->listeners.add (l); }

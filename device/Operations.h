@@ -60,6 +60,12 @@ public:
         /** A share of this ticket for what carries the operation on (a queued request's
             RequestHold): the operation also runs while a share lives. */
         std::shared_ptr<void> hold() const { return state; }
+        /** What the user is told after the reconnect when the connection is lost under the
+            operation: `tell` runs once, on the message thread, when the device is connected
+            again and everything the window shows was read from it, so that it can say what
+            the operation left from what the device then reports. Null: nothing is told (an
+            operation whose result was already told). Any thread. */
+        void whenCut (std::function<void()> tell);
 
     private:
         friend class Operations;
@@ -98,6 +104,14 @@ public:
         operation already started waits on. Message thread. */
     void whenIdle (std::function<void()> fn);
 
+    /** The device is connected again and everything the window shows was read from it: what
+        an operation cut by the lost connection left is told now (Ticket::whenCut), once.
+        Message thread. */
+    void reconnected();
+    /** Whether an operation was cut by a lost connection and its user is still to be told. Any
+        thread. */
+    bool cutPending() const;
+
     /** Hears operations start and end (message thread). */
     struct Listener
     {
@@ -111,6 +125,9 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared;
+
+    /** Whether both ports of the device link are open. Any thread. */
+    static bool portsOpen();
 
     Operations (const Operations&) = delete;
     Operations& operator= (const Operations&) = delete;

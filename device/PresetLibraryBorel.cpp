@@ -55,8 +55,20 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     // The reads that settle the save (what the device holds afterwards) hold the operation: it
     // ends when the last of them is answered, not with the result.
     const RequestHold hold (ticket.hold());
+    // Cut by a lost connection, the save is told after the reconnect from what the device then
+    // holds in the target, which the mirror has read from it.
+    ticket.whenCut ([this, target, preset]
+    {
+        const auto stored = mirror.getStoredPreset (target);
+        if (stored && *stored == preset)
+            ProtocolHost::get().showPresetSaved();
+        else
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::presetSaveFailed);
+    });
     return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (bool ok) mutable
     {
+        if (ok)
+            ticket.whenCut (nullptr);   // told already
         ticket = {};
         if (done)
             done (ok);

@@ -80,8 +80,20 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
     // The reads that settle the save (what the device selected and holds afterwards) hold the
     // operation: it ends when the last of them is answered, not with the result.
     const RequestHold hold (ticket.hold());
-    return protocol.savePreset (saveRequest (target, asNew, name), [ticket, done = std::move (done)] (bool ok) mutable
+    auto request = saveRequest (target, asNew, name);
+    // Cut by a lost connection, the save is told after the reconnect from what the device then
+    // holds in the target; the mirror has read it, and the edit buffer, from the device.
+    ticket.whenCut ([this, target, group = request.group]
     {
+        if (mirror.getStoredPreset (target) == group)
+            ProtocolHost::get().showPresetSaved();
+        else
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::presetSaveFailed);
+    });
+    return protocol.savePreset (std::move (request), [ticket, done = std::move (done)] (bool ok) mutable
+    {
+        if (ok)
+            ticket.whenCut (nullptr);   // told already
         ticket = {};
         if (done)
             done (ok);
@@ -189,7 +201,34 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
     auto ticket = operations().start (device::Operations::Kind::allPresetsImport);
     if (! ticket)
         return false;
+    // Cut by a lost connection, the import never switched the device's bulk mode off: that goes
+    // first after the reconnect, then the user hears how many of the file's presets the device
+    // holds (the mirror has read them all from it).
+    ticket.whenCut ([this, sent = sentRecords (file)]
+    {
+        protocol.setCMD (0);
+        int held = 0;
+        for (auto& [slot, group] : sent)
+            if (mirror.getStoredPreset (slot) == group)
+                ++held;
+        ProtocolHost::get().showPresetImportCut (held, (int) sent.size());
+    });
     // A file refused before its first record drops the ticket with the callback.
     return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
+}
+
+std::vector<std::pair<int, std::vector<uint8_t>>> PresetLibraryFramingA::sentRecords (const juce::File& file) const
+{
+    // The records the import writes: those of the slots it sends, each into the slot it names.
+    const auto& t = mirror.traits;
+    std::vector<std::pair<int, std::vector<uint8_t>>> sent;
+    size_t index = 0;
+    presetfile::forEachRecordOfFile (t, file, { presetfile::FileKind::all, presetfile::FileKind::allOld },
+                                     [&] (const presetfile::PatchRecord& r) {
+        if (presetfile::isSentRecord (t, index++, r))
+            sent.emplace_back (r.slot, r.group);
+        return true;
+    });
+    return sent;
 }
 } // namespace device

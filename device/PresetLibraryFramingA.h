@@ -54,6 +54,8 @@ public:
 private:
     /** The save of the edit buffer into `target` as save() sends it. */
     KivMidiTransmissionFramingA::PresetSave saveRequest (int target, bool asNew, const juce::String& name) const;
+    /** The slots an all-presets import of `file` writes, each with the preset it writes there. */
+    std::vector<std::pair<int, std::vector<uint8_t>>> sentRecords (const juce::File& file) const;
 
     UserDataFramingA& mirror;
     KivMidiTransmissionFramingA& protocol;

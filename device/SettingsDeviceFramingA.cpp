@@ -8,6 +8,7 @@
 #include "device/SettingsDevice.h"
 
 #include "protocol/codec/FramingARequests.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 
 namespace device
@@ -216,6 +217,9 @@ public:
         auto ticket = ops.start (Kind::bootPicture);
         if (! ticket)
             return Start::busy;
+        // The device reports nothing of its picture: an upload cut by a lost connection is told
+        // after the reconnect as not stored.
+        ticket.whenCut ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::pictureUploadFailed); });
         // The upload keeps the operation until its last chunk is answered or it stops.
         const RequestHold hold (ticket.hold());
         return p->uploadBootPicture (std::move (data)) ? Start::started : Start::failed;

@@ -54,11 +54,21 @@ public:
         transferBusy,        ///< a transfer was not started: another one that it would disturb runs
         irUploadIncomplete,  ///< an IR upload failed: the slot on the device may hold part of it
         settingNotStored,    ///< an editor setting chosen by the user could not be written to the config file
-        operationUncertain   ///< the device answered a write late or not at all: what it holds
+        operationUncertain,  ///< the device answered a write late or not at all: what it holds
                              ///  now was read back and is shown
+        presetSaveFailed,    ///< a preset save did not store the preset
+        pictureUploadFailed  ///< a boot picture upload ended before the device confirmed it
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }
+    /** A preset save was stored after all (told after a reconnect, from what the device holds). */
+    virtual void showPresetSaved() {}
+    /** A preset's IR upload reached the device after all (told after a reconnect, from what the
+        device holds). */
+    virtual void showIRUpdated() {}
+    /** An all-presets import was cut by a lost connection: the device holds `held` of the
+        `total` presets the file carries for it (told after the reconnect). */
+    virtual void showPresetImportCut (int held, int total) { juce::ignoreUnused (held, total); }
     /** An all-presets file was refused whole because of one record: its place in the file
         (from 0) and the label of the preset it holds. */
     virtual void showUnfitPresetRecord (int position, const juce::String& presetLabel) { juce::ignoreUnused (position, presetLabel); }

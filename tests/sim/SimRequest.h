@@ -55,7 +55,8 @@ struct SimFault
         corrupt,   ///< one byte of the answer is changed by +1, kept 7-bit (`byteIndex`, -1: the last
                    ///  byte before F7); byte 4 gives a wrong command, byte 6 a reply naming another slot
         truncate,  ///< the answer is cut to `length` bytes (-1: half) and closed with F7
-        unplug,    ///< the device vanishes from the MIDI service instead of answering
+        unplug,    ///< the device vanishes from the MIDI service instead of answering; with
+                   ///  `length` 1 it takes (applies) the request first
         refuse,    ///< a negative status (editor version refused, write not accepted); the write
                    ///  is not applied. Requests without a status byte are answered normally.
         stale,     ///< the request is lost (nothing applied), and the answer the device gave to
@@ -88,6 +89,9 @@ struct SimFault
     static SimFault corrupt (int byteIndex = -1, int times = -1, int skip = 0) { return { Type::corrupt, 0, byteIndex, -1, skip, times }; }
     static SimFault truncate (int length = -1, int times = -1, int skip = 0) { return { Type::truncate, 0, -1, length, skip, times }; }
     static SimFault unplugAfter (int answered) { return { Type::unplug, 0, -1, -1, answered, 1 }; }
+    /** As unplugAfter, but the device takes the request before it vanishes: the cable goes
+        between the write and its answer. */
+    static SimFault unplugAfterTaking (int answered) { return { Type::unplug, 0, -1, 1, answered, 1 }; }
     static SimFault refuse (int times = -1, int skip = 0) { return { Type::refuse, 0, -1, -1, skip, times }; }
     static SimFault stale (int times = 1, int skip = 0) { return { Type::stale, 0, -1, -1, skip, times }; }
     static SimFault choose (int slot, int skip = 0) { return { Type::choose, 0, -1, slot, skip, 1 }; }

@@ -289,7 +289,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             {
                 response.note = "ignored: loading the preset chosen on the device";
             }
-            else if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::unplug && fault.type != SimFault::Type::slow)
+            else if (fault.type != SimFault::Type::silence && fault.type != SimFault::Type::slow
+                     && (fault.type != SimFault::Type::unplug || fault.length == 1))
             {
                 response = responder->respond (state, bytes, fault.type == SimFault::Type::refuse);
                 if (! response.replies.empty())
