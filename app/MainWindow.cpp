@@ -5,8 +5,8 @@
 #include "ShellConstants.h"
 #include "ShellPanels.h"
 #include "StandaloneFilterWindow.h"
+#include "catalogue/ModelCatalogueData.h"
 #include "catalogue/ModelerConfig.h"
-#include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/BusPost.h"
@@ -38,9 +38,11 @@ MainWindow::MainWindow()
     CommonCode::GetInstancePtr();
     auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();
 
-    midiIO->setAutoConnectMidiDevice ("KIV DOVAN", "KIV DOVAN", this);
-    for (int i = 1; i < 6; ++i)
-        midiIO->addAutoConnectMidiDevcie (KivDevcieNameList[i], KivDevcieNameList[i]);
+    // The catalogue's names: every model's ports, and those of the maker's further devices.
+    const auto names = lumen::catalogue::autoConnectPortNames();
+    midiIO->setAutoConnectMidiDevice (names[0], names[0], this);
+    for (int i = 1; i < names.size(); ++i)
+        midiIO->addAutoConnectMidiDevcie (names[i], names[i]);
     midiIO->portListeners.addIfNotAlreadyThere (this);
     midiIO->startAutoConnect();
     for (auto ids : juce::KivLibUSBManager::supportedDevices)

@@ -1,9 +1,6 @@
 #include "ShellModels.h"
 #include "catalogue/ModelCatalogueData.h"
-#include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/codec/FramingATraits.h"
-#include "device/ModelDevice.h"
-#include "device/PresetLibrary.h"
 #include "protocol/codec/BorelTraits.h"
 
 
@@ -28,9 +25,7 @@ ModelRow framingARow (const FramingATraits& t)
 {
     ModelRow row;
     row.deviceId = t.deviceId;
-    row.framingA = &t;
     row.panels.capture = t.hasCaptureSlots;
-    row.importPattern = juce::String ("*") + t.patchFiles.extension;
     return row;
 }
 
@@ -38,7 +33,6 @@ ModelRow borelRow()
 {
     ModelRow row;
     row.deviceId = traits::borel.deviceId;
-    row.importPattern = juce::String ("*") + borelfile::extension;
     return row;
 }
 
@@ -108,19 +102,5 @@ juce::String posixMessagesLocale (const char* lcAll, const char* lcMessages, con
         if (value != nullptr && *value != 0)
             return juce::String::fromUTF8 (value);
     return {};
-}
-
-ImportAction importActionFor (int deviceId, juce::int64 fileSize)
-{
-    auto* d = device::forId (deviceId);
-    if (d == nullptr || fileSize <= 0)
-        return ImportAction::ignore;
-    switch (d->presets().fileKindOfSize (fileSize))
-    {
-        case device::PresetLibrary::FileKind::onePreset:  return ImportAction::singlePreset;
-        case device::PresetLibrary::FileKind::allPresets: return ImportAction::allPresets;
-        case device::PresetLibrary::FileKind::none:       break;
-    }
-    return ImportAction::ignore;
 }
 } // namespace shell

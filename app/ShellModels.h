@@ -6,12 +6,11 @@
 #include <optional>
 #include "catalogue/DeviceId.h"
 
-struct FramingATraits;
-
 /** What the application shell needs to know of each model, looked up by device id or
     recognised from the port names. The shell holds no model facts of its own: each row is read
-    from the protocol's rows (preset files, capture slots) and the catalogue's
-    (port text, toolbar facts) when it is first needed. Pure data and pure functions. */
+    from the protocol's rows (capture slots) and the catalogue's (port text, toolbar facts) when
+    it is first needed; what a model's preset files look like its device's presets facet tells.
+    Pure data and pure functions. */
 namespace shell
 {
 /** Which toolbar panels a model has (false: the button only closes the open panel). */
@@ -25,11 +24,9 @@ struct ModelRow
     int deviceId = DEVICE_ID_NONE;
     const char* name = nullptr;          ///< "Ostra", ...
     const char* portText = nullptr;      ///< recognition text both port names must contain
-    const FramingATraits* framingA = nullptr;   ///< the protocol's row of a framing-A model, else null
     const char* expPedalTip = nullptr;   ///< tip key of the EXP & Pedal button; null: unchanged
     bool hideVolume = false;             ///< master volume bar hidden while connected
     PanelSet panels {};
-    juce::String importPattern;          ///< "*.ostrapatch"
 };
 
 /** One row per model of the catalogue, in the order the port names are tested. */
@@ -53,11 +50,4 @@ int startupLanguageForTag (const juce::String& tag);
 /** The locale that decides the language of messages on a POSIX system: the first of LC_ALL,
     LC_MESSAGES and LANG that is set and not empty ("zh_TW.UTF-8"); empty when none is. */
 juce::String posixMessagesLocale (const char* lcAll, const char* lcMessages, const char* lang);
-
-//==============================================================================
-enum class ImportAction { ignore, singlePreset, allPresets };
-
-/** What the Import button does with a chosen file of this size for this model: framing A takes
-    the sizes of the model's preset files, Borel a range per kind (its files vary in length). */
-ImportAction importActionFor (int deviceId, juce::int64 fileSize);
 } // namespace shell

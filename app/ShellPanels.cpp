@@ -89,6 +89,13 @@ std::unique_ptr<juce::Component> PanelFactory::createToolbarPanel (ToolbarPanel 
     return nullptr;
 }
 
+bool PanelFactory::isToolbarPanelRegistered (ToolbarPanel kind, int deviceId)
+{
+    auto& table = registry().toolbar;
+    const auto found = table.find ({ kind, deviceId });
+    return found != table.end() && found->second != nullptr;
+}
+
 void PanelFactory::registerImportPanel (int deviceId, ImportCreator creator)
 {
     registry().importPanels[deviceId] = std::move (creator);

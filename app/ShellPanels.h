@@ -44,6 +44,9 @@ public:
     static void registerToolbarPanel (ToolbarPanel kind, int deviceId, Creator creator);
     /** The model's registered panel of this kind, or null when it has none. */
     static std::unique_ptr<juce::Component> createToolbarPanel (ToolbarPanel kind, int deviceId);
+    /** Whether a panel family registered a class of this kind for exactly this model (whatever
+        modelHasToolbarPanel says: the two lists are compared by the tests). */
+    static bool isToolbarPanelRegistered (ToolbarPanel kind, int deviceId);
 
     static void registerImportPanel (int deviceId, ImportCreator creator);
     /** The single-preset import panel for a chosen file; null when none is registered for the

@@ -7,7 +7,6 @@
 #include "device/Operations.h"
 #include "link/KivMessageManager.h"
 #include "link/KivMessageManagerListener.h"
-#include "link/KivMidi.h"
 #include "link/NotificationId.h"
 #include "protocol/ProtocolHost.h"
 #include "device/ModelDevice.h"
@@ -163,13 +162,9 @@ namespace shell
 {
 void installServices()
 {
-    // The interface services wire the widgets' seam; the shell adds the port object.
+    // The interface services wire the widgets' seam; the widgets send through their model's
+    // device (its widget mirror).
     connectWidgetServices();
-    getWidgetServices().addControllerEvent = [] (int cc, int value, int pacingMs)
-    {
-        if (auto* midi = KivMidi::getInstanceWithoutCreating())
-            midi->getMidiIO()->addControllerEvent (cc, value, pacingMs);
-    };
 
     ProtocolHost::set (std::make_shared<ShellProtocolHost>());
 

@@ -485,7 +485,8 @@ void StandaloneFilterWindow::handleNotification (int id, void* data, int)
             break;
 
         case NOTIFY_CONNECT_UNANSWERED:
-            // Stays until the device speaks or the ports change: the connect starts again then.
+            // Stays until a connect reads the device: the main window tries the connect again at
+            // the polling period while the ports stay open, and afresh on a port event.
             connectNotice->setText (juce::translate ("The device is not answering."), juce::dontSendNotification);
             break;
 
@@ -788,12 +789,12 @@ void StandaloneFilterWindow::importPresetFile()
     closePanel();
 
     const int deviceId = connectedDeviceId();
-    auto* row = shell::modelForDeviceId (deviceId);
-    if (row == nullptr)
+    auto* d = device::forId (deviceId);
+    if (d == nullptr)
         return;
 
     const juce::File initial (CommonCode::GetInstancePtr()->getLastFileChooserDirectory());
-    ShellFileChooser::get().chooseFileToOpen ("Import the Preset data.", initial, row->importPattern,
+    ShellFileChooser::get().chooseFileToOpen ("Import the Preset data.", initial, d->presets().filePattern(),
         [safe = juce::Component::SafePointer<StandaloneFilterWindow> (this), deviceId] (juce::File file)
         {
             // The chooser stays open as long as the user likes: the file goes only to the model
@@ -808,9 +809,12 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
     const auto size = file.existsAsFile() ? file.getSize() : (juce::int64) 0;
     CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
 
-    switch (shell::importActionFor (deviceId, size))
+    // The model's presets facet tells a single-preset file from an all-presets file by its size.
+    using Kind = device::PresetLibrary::FileKind;
+    auto* d = device::forId (deviceId);
+    switch (d != nullptr && size > 0 ? d->presets().fileKindOfSize (size) : Kind::none)
     {
-        case shell::ImportAction::singlePreset:
+        case Kind::onePreset:
             if (auto panel = shell::PanelFactory::createImportPanel (deviceId, file))
             {
                 // The import panel takes the place of a popup panel that nothing runs behind any
@@ -826,12 +830,11 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
             }
             break;
 
-        case shell::ImportAction::allPresets:
-            if (auto* d = device::forId (deviceId))
-                d->presets().importAllPresets (file);
+        case Kind::allPresets:
+            d->presets().importAllPresets (file);
             break;
 
-        case shell::ImportAction::ignore:
+        case Kind::none:
             CommonCode::GetInstancePtr()->showHints (LUMENFOLD_NOT_A_PRESET_FILE);
             break;
     }

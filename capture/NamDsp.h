@@ -80,15 +80,13 @@ public:
     /** The three metadata values a host may use (absent when the file gives none or null). */
     std::optional<double> loudness, inputLevelDbu, outputLevelDbu;
 
-    int getMaxBufferSize() const noexcept { return maxBlock; }
-
     /** The samples of silence a prewarm must feed at least. */
     virtual long prewarmSamples() const = 0;
 
 protected:
     explicit DSP (double expectedRate) : expectedSampleRate (expectedRate) {}
 
-    /** Runs one block of at most getMaxBufferSize() frames. */
+    /** Runs one block of at most the frames the last setMaxBlock prepared for. */
     virtual void processBlock (const float* input, float* output, int frames) = 0;
     /** Sizes the working buffers for blocks of up to `maxBufferSize` frames. */
     virtual void setMaxBlock (int maxBufferSize) = 0;

@@ -4,6 +4,8 @@
 // (Cindra's amps are the first of BorelPlus's and Elvar's, for example) share their texts.
 #include "ModelCatalogueData.h"
 
+#include <algorithm>
+
 namespace lumen::catalogue
 {
 namespace
@@ -166,6 +168,10 @@ const ModelEntry catalogueModels[] = {
     { "KIV CINDRA",     DEVICE_ID_CINDRA,    "Connect_Cindra" },
 };
 
+/** Port texts of the maker's devices that no model of the catalogue is: the device link
+    connects to them all the same, and nothing recognises them. */
+const char* const furtherDevicePortTexts[] = { "KIV TAVEL" };
+
 ToolbarFacts toolbarRow (int deviceId, const char* name, const char* expPedalTip, bool hidesVolume, bool pedalPanel,
                          bool drumLoopPanel)
 {
@@ -249,6 +255,22 @@ juce::String modelLabel (int number, const char* name)
 ModelList models() noexcept
 {
     return { catalogueModels, (int) std::size (catalogueModels) };
+}
+
+juce::StringArray autoConnectPortNames()
+{
+    juce::StringArray names;
+    for (auto& m : catalogueModels)
+    {
+        const juce::String text (m.portText);
+        const bool holdsAnother = std::any_of (std::begin (catalogueModels), std::end (catalogueModels),
+                                               [&] (const ModelEntry& other) { return &other != &m && text.contains (other.portText); });
+        if (! holdsAnother)
+            names.addIfNotAlreadyThere (text);
+    }
+    for (auto* text : furtherDevicePortTexts)
+        names.addIfNotAlreadyThere (text);
+    return names;
 }
 
 const ModelEntry* modelEntryFor (int deviceId) noexcept

@@ -38,6 +38,12 @@ struct ModelList
 };
 ModelList models() noexcept;
 
+/** The names the device link connects to on its own, each used for both ports: the port text
+    of every model that holds no other model's text (a port that OstraPlus's text finds holds
+    Ostra's), then the texts of the maker's further devices, which this program has no editor
+    for (their ports are opened and left alone). Each name once. */
+juce::StringArray autoConnectPortNames();
+
 /** The catalogue's entry of a model, or null for an id that names none. */
 const ModelEntry* modelEntryFor (int deviceId) noexcept;
 

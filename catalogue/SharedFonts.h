@@ -54,9 +54,3 @@ juce::Typeface::Ptr typefaceForFont (const juce::Font&);
 [[maybe_unused]] static juce::Font fontPlainSY_Thai = juce::Font (plainTypefaceSY_Thai).withHeight (14.0f);
 [[maybe_unused]] static juce::Font fontPlainSY_Thai_Bold = juce::Font (plainTypefaceSY_Thai_Bold).withHeight (14.0f);
 [[maybe_unused]] static juce::Font fontBoldSY = juce::Font (boldTypefaceSY).withHeight (14.0f);
-
-/** Port names of the maker's devices. Entry 3 is a device this program has no editor for;
-    entries 1 to 5 become the automatic-connection names. */
-[[maybe_unused]] static juce::String KivDevcieNameList[6] = {
-    "KIV DOVAN", "KIV OSTRA", "KIV ELVAR", "KIV TAVEL", "KIV CINDRA", "KIV BOREL PLUS",
-};

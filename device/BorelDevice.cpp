@@ -186,6 +186,11 @@ private:
         int getCurrentPresetMidiCCValue (uint8_t cc) const override { return mirror().getCurrentPresetMidiCCValue (cc); }
         void setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value) override { mirror().setCurrentPresetMidiCCValue (cc, value); }
         void setCurrentPresetMasterVolume (uint8_t value) override { mirror().setCurrentPresetMasterVolume (value); }
+        void sendControlChange (int cc, int value, int pacingMs) override
+        {
+            if (auto* io = port())
+                io->addControllerEvent (cc, value, pacingMs);
+        }
     };
 
     //==============================================================================

@@ -122,7 +122,6 @@ public:
     }
 
     int irNameLength() const override { return traits::borel.irNameLength; }
-    int librarySlotOfPresetIR() const override { return -1; }
     /** The name goes into the edit buffer and to the device; it is kept with the next save. */
     void renamePresetIR (int slot, const juce::String& name) override { protocol().setIRName (name, slot, false); }
 

@@ -264,20 +264,6 @@ public:
 
     int irNameLength() const override { return m().traits.irNameLength; }
 
-    int librarySlotOfPresetIR() const override
-    {
-        auto& mm = m();
-        const int p = deviceStateByte (mm, 0);
-        if (p < 0 || p >= mm.getPresetIRCount())
-            return -1;
-        const auto presetIR = mm.getPresetIRRecord (p).nameText();
-        const auto library = mm.getCollectionIRRecords();
-        for (int i = 0; i < juce::jmin (mm.traits.collectionIRCount.get(), (int) library.size()); ++i)
-            if (library[(size_t) i].nameText() == presetIR)
-                return i;
-        return -1;
-    }
-
     void renamePresetIR (int slot, const juce::String& name) override
     {
         if (auto* d = device::forId (traits.deviceId); d != nullptr && d->irs() != nullptr)

@@ -130,9 +130,6 @@ public:
     /** The IR name/CRC record of the current slot (false: no slot or no record). */
     virtual bool presetIR (_IRCrcAndName& record) const = 0;
     virtual int irNameLength() const = 0;
-    /** The IR library slot that holds the current preset IR (by name), or -1: no preset IR or no
-        such slot. */
-    virtual int librarySlotOfPresetIR() const = 0;
     /** Renames the IR of `slot` in the mirror, on the device and in the local IR cache record of
         that slot (a slot without a cache record keeps none). */
     virtual void renamePresetIR (int slot, const juce::String& name) = 0;

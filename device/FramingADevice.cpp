@@ -12,7 +12,6 @@
 #include "device/PresetLibraryFramingA.h"
 #include "device/SideListSource.h"
 
-#include "link/KivMidi.h"
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/RequestHold.h"
 #include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
@@ -181,8 +180,8 @@ private:
         {
             const auto edit = tempoEdit (typed);
             d.mirror().setCurrentPresetBpm (high (edit.value), low (edit.value), (uint8_t) d.row.tempoWriteExtra);
-            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-                midi->getMidiIO()->addOutputMessageFromData (edit.message.data(), (int) edit.message.size(), nullptr, nullptr, 1000);
+            if (auto* io = port())
+                io->addOutputMessageFromData (edit.message.data(), (int) edit.message.size(), nullptr, nullptr, 1000);
             return edit.value;
         }
 
@@ -214,8 +213,8 @@ private:
 
             // The rename message names the current preset by its number.
             const auto message = renameMessage ((uint8_t) m.getCurrentPresetSlot(), name);
-            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-                midi->getMidiIO()->addOutputMessageFromData (message.data(), (int) message.size(), d.connectPart.renameCheck(), nullptr, 1000);
+            if (auto* io = port())
+                io->addOutputMessageFromData (message.data(), (int) message.size(), d.connectPart.renameCheck(), nullptr, 1000);
             return name;
         }
 
@@ -252,6 +251,11 @@ private:
         int getCurrentPresetMidiCCValue (uint8_t cc) const override { return d.mirror().getCurrentPresetMidiCCValue (cc, false); }
         void setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value) override { d.mirror().setCurrentPresetMidiCCValue (cc, value); }
         void setCurrentPresetMasterVolume (uint8_t value) override { d.mirror().setCurrentPresetMasterVolume (value); }
+        void sendControlChange (int cc, int value, int pacingMs) override
+        {
+            if (auto* io = port())
+                io->addControllerEvent (cc, value, pacingMs);
+        }
 
         FramingADevice& d;
     };

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-/** Reads and writes of the data mirror that the editing functions and the panels make, each
+/** Reads and writes of a framing-A data mirror that the device objects' facets make, each
     through one of the mirror's own accessors (which hold its lock for their step) and each
     checked against the mirror's table sizes (a device-state byte or index from the device is
     never trusted to lie inside a table). */
@@ -38,13 +38,6 @@ inline int currentSlot (UserDataFramingA& m)
 {
     const int slot = deviceStateByte (m, 0);
     return slot >= 0 && slot < m.traits.presetCount ? slot : -1;
-}
-
-/** The selected block (device state byte 1) when it names a block 0..11, else -1. */
-inline int selectedBlock (UserDataFramingA& m)
-{
-    const int b = deviceStateByte (m, 1);
-    return b >= 0 && b < 12 ? b : -1;
 }
 
 /** The value the current scene holds for a controller (low nibble of flagged bytes). */

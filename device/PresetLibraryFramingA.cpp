@@ -1,11 +1,11 @@
 #include "device/PresetLibraryFramingA.h"
+#include "device/ModelDeviceEditions.h"
 #include "device/NameFilters.h"
 #include "device/Operations.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
-#include "link/KivMidi.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
@@ -35,8 +35,8 @@ bool PresetLibraryFramingA::choose (int slot)
         return false;
     if (! protocol.followPresetChoice (slot))
         return false;
-    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-        midi->getMidiIO()->addProgramChange (slot);
+    if (auto* io = device::port())
+        io->addProgramChange (slot);
     return true;
 }
 

@@ -9,8 +9,8 @@
 
 namespace
 {
-const FramingATraits* const models[] = { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar };
-lumen::fuzz::RequestsMadeOnce madeOnce[std::size (models)];
+const auto models = traits::all();
+std::vector<lumen::fuzz::RequestsMadeOnce> madeOnce ((size_t) models.size());
 
 /** A model's data mirror, and what it holds when made: making one reads the editor's settings
     file and fills every stored preset, which cost more than most inputs' parsing. */
@@ -19,7 +19,7 @@ struct Mirror
     std::unique_ptr<UserDataFramingA> mirror;
     std::unique_ptr<FramingAMirrorFields> asMade;
 };
-Mirror mirrors[std::size (models)];
+std::vector<Mirror> mirrors ((size_t) models.size());
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     lumen::fuzz::startJuce();
     lumen::fuzz::openVirtualPorts();   // the boot picture upload starts only on open ports
     lumen::fuzz::settleAtExit (KivMidiTransmissionFramingA::saveStepLimitMs + 500);
-    for (size_t i = 0; i < std::size (models); ++i)
+    for (size_t i = 0; i < mirrors.size(); ++i)
     {
         mirrors[i].mirror = std::make_unique<UserDataFramingA> (*models[i]);
         mirrors[i].asMade = std::make_unique<FramingAMirrorFields> (*models[i]);
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const size_t model = data[0] % std::size (models);
+    const size_t model = data[0] % mirrors.size();
     const auto& traits = *models[model];
     {
         const auto messages = lumen::fuzz::splitMessages (data + 1, size - 1);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto record = LocalIRRecord::fromBytes (data, size);
     (void) record.nameText();
-    for (const auto* t : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    for (const auto* t : traits::all())
     {
         UserDataFramingA mirror (*t);
         const juce::File preset (mirror.getLocalIRDataFullPath (0)), library (mirror.getCollectionLocalIRDataFullPath (0));

@@ -12,7 +12,7 @@
 
 namespace
 {
-const FramingATraits* const models[] = { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar };
+const auto models = traits::all();
 
 struct OfflineA final : KivMidiTransmissionFramingA
 {
@@ -59,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const int model = data[0] % 6;
+    // One choice per framing-A row, and the last for Borel.
+    const int model = data[0] % (models.size() + 1);
     const uint8_t sizeChoice = data[1] & 7;
-    if (model < 5)
+    if (model < models.size())
     {
-        const auto& t = *models[model];
+        const auto& t = *models[(size_t) model];
         const auto& bytes = fileBytes (data + 2, size - 2, sizeChoice,
                                       { presetfile::recordSizeOf (t), presetfile::oldRecordSizeOf (t),
                                         presetfile::allFileSizeOf (t), presetfile::oldAllFileSizeOf (t) });

@@ -10,7 +10,7 @@
     (nullptr, 0). Handlers select on the id and read the payload by the layout given here;
     integers are in native byte order; u8 is one unsigned byte, int a 32-bit signed integer.
 
-    Only 10 to 35 and 41 to 51 are assigned. 36 to 40 and everything outside 10 to 51 are never
+    Only 10 to 35 and 41 to 54 are assigned. 36 to 40 and everything outside 10 to 54 are never
     posted, and every handler ignores them.
 */
 enum NotificationId : int
@@ -110,9 +110,10 @@ enum NotificationId : int
     /** int (4): bytes acknowledged before it stopped. The boot picture upload ended without
         completing: a message went unanswered after its last send. */
     NOTIFY_BOOT_PICTURE_FAILED = 53,
-    /** No payload. The first request of a connect went unanswered after its last send: the
-        connect was ended, and starts again when the device sends anything or a port event
-        comes. The shell tells the user that the device does not answer. Message thread. */
+    /** No payload. A request of a connect went unanswered after its last send: the connect was
+        ended; it is tried again at the polling period while the ports stay open, and starts
+        afresh on a port event. The shell tells the user that the device does not answer.
+        Message thread. */
     NOTIFY_CONNECT_UNANSWERED = 54
 };
 

@@ -87,9 +87,11 @@ void KivHarmonyLEDComponent::buttonClicked (juce::Button* button)
     showIndex();
     if (ccNumber < 0)
         return;
-    widgetServices::sendController (ccNumber, currentIndex);
     if (auto* mirror = widgetServices::connectedMirror())
+    {
+        widgetServices::sendController (*mirror, ccNumber, currentIndex);
         mirror->setCurrentPresetMidiCCValue ((juce::uint8) ccNumber, (juce::uint8) currentIndex);
+    }
 }
 
 void KivHarmonyLEDComponent::enablementChanged()

@@ -4,7 +4,10 @@
 
 namespace
 {
-
+/** The Q bracket: a side stands between 10 (Q 2.0) and 33 (Q 0.2) pixels from the point's
+    centre. */
+constexpr float qSideNearest = 10.0f, qSideFarthest = 33.0f;
+const juce::NormalisableRange<float> qRange (0.2f, 2.0f);
 } // namespace
 
 KivParaEQComponent::KivParaEQComponent (int mirrorDeviceId, int firstEntry)
@@ -61,17 +64,16 @@ float KivParaEQComponent::getBandQ (int band) const { return qForCC (bandCC[(siz
 
 float KivParaEQComponent::qForSide (float x, float c, bool leftSide)
 {
-    const juce::NormalisableRange<float> qRange (0.2f, 2.0f);
-    const float lo = leftSide ? c - 33.0f : c + 10.0f;
-    const float hi = leftSide ? c - 10.0f : c + 33.0f;
+    const float lo = leftSide ? c - qSideFarthest : c + qSideNearest;
+    const float hi = leftSide ? c - qSideNearest : c + qSideFarthest;
     const float p = juce::jlimit (0.0f, 1.0f, (juce::jlimit (lo, hi, x) - lo) / (hi - lo));
-    return leftSide ? qRange.convertFrom0to1 (p) : 2.0f - qRange.convertFrom0to1 (p) + 0.2f;
+    return leftSide ? qRange.convertFrom0to1 (p) : qRange.end - qRange.convertFrom0to1 (p) + qRange.start;
 }
 
 float KivParaEQComponent::leftSideForQ (float q, float c)
 {
-    const float p = juce::NormalisableRange<float> (0.2f, 2.0f).convertTo0to1 (q);
-    return c - (33.0f - (33.0f - 10.0f) * p);
+    const float p = qRange.convertTo0to1 (q);
+    return c - (qSideFarthest - (qSideFarthest - qSideNearest) * p);
 }
 
 float KivParaEQComponent::pointCentre (int band) const
@@ -99,7 +101,7 @@ void KivParaEQComponent::applyBand (int band, std::array<int, 3> newValues, bool
                 ccs[(size_t) i] = mirror->getCCTableEntry (firstTableEntry + 3 * band + i);
             for (size_t i = 0; i < 3; ++i)
                 if (newValues[i] != current[i])
-                    widgetServices::sendController (ccs[i], newValues[i]);
+                    widgetServices::sendController (*mirror, ccs[i], newValues[i]);
             for (size_t i = 0; i < 3; ++i)
                 if (newValues[i] != current[i])
                     mirror->setCurrentPresetMidiCCValue ((juce::uint8) ccs[i], (juce::uint8) newValues[i]);

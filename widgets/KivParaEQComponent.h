@@ -38,7 +38,6 @@ public:
     int getBracketBand() const { return bracketBand; }
 
     // Pure mappings.
-    static float gainForCC (int cc) { return -15.0f + 0.3f * (float) cc; }
     static float qForCC (int cc) { return 0.2f + 0.018f * (float) cc; }
     /** Nearest CC value 0..100 of a proportion. */
     static int ccForProportion (float p) { return juce::roundToInt (100.0f * juce::jlimit (0.0f, 1.0f, p)); }
@@ -81,11 +80,9 @@ private:
                                                             juce::NormalisableRange<float> (252.0f, 466.442f),
                                                             juce::NormalisableRange<float> (359.15f, 500.978f) };
     juce::NormalisableRange<float> yRange { 61.0f, 220.0f };
-    juce::NormalisableRange<float> qRange { 0.2f, 2.0f };
     std::array<std::array<int, 3>, 3> bandCC {};   // [band][frequency, gain, Q]
     std::array<float, 3> frequencies {};             // Hz shown on the axis for the point position
     int bracketBand = -1;
-    const float qSideMinDistance = 10.0f, qSideMaxDistance = 33.0f;
 
     KivEQSpectrumAnalyzer spectrumAnalyzer;
     juce::ImageComponent leftQSide, qArea, rightQSide;

@@ -64,7 +64,7 @@ void KivVolumeComponent::updateCurrentVolume()
 
     mirror->setCurrentPresetMasterVolume (value);
     const int cc = model->ccTableEntry >= 0 ? mirror->getCCTableEntry (model->ccTableEntry) : model->fixedCC;
-    widgetServices::sendController (cc, value);
+    widgetServices::sendController (*mirror, cc, value);
 }
 
 juce::Rectangle<int> KivVolumeComponent::thumbArea() const

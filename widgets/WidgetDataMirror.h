@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-/** What a device-aware widget uses of one model's data mirror: control changes by CC-table entry
-    or block parameter, the current preset's value of a control change, the master volume. Each
-    model's device object gives its own (device::ModelDevice::widgetMirror()); the widgets reach it
-    through WidgetServices::getDataMirror. Message thread only. */
+/** What a device-aware widget uses of one model's device: control changes by CC-table entry or
+    block parameter, the current preset's value of a control change, the master volume, and the
+    one road by which a widget sends a control change. Each model's device object gives its own
+    (device::ModelDevice::widgetMirror()); the widgets reach it through
+    WidgetServices::getDataMirror. Message thread only. */
 class WidgetDataMirror
 {
 public:
@@ -22,4 +23,7 @@ public:
     /** Stores the master volume (Ostra models: byte 89 of the current scene;
         Borel: byte 2 of the global-parameter record). */
     virtual void setCurrentPresetMasterVolume (uint8_t value) = 0;
+    /** Queues the control change cc, value on MIDI channel 1 to the model's device, with the
+        given pacing (ms); nothing while the device link does not exist. */
+    virtual void sendControlChange (int cc, int value, int pacingMs) = 0;
 };

@@ -5,7 +5,6 @@ void WidgetServices::reset()
 {
     getDeviceID = [] { return (int) DEVICE_ID_NONE; };
     getDataMirror = [] (int) -> WidgetDataMirror* { return nullptr; };
-    addControllerEvent = [] (int, int, int) {};
     getImageFromMemory = [] (const juce::String&) { return juce::Image(); };
     showGlobalTips = [] (juce::Component*, const juce::String&, int) {};
     hideGlobalTipsOf = [] (juce::Component*) {};
@@ -56,16 +55,16 @@ WidgetDataMirror* connectedMirror()
     return mirrorFor (deviceId());
 }
 
-void sendController (int cc, int value)
+void sendController (WidgetDataMirror& mirror, int cc, int value)
 {
-    getWidgetServices().addControllerEvent (cc, value, 5);
+    mirror.sendControlChange (cc, value, 5);
 }
 
 void storeAndSendEntry (WidgetDataMirror& mirror, int entry, int value)
 {
     const int cc = mirror.getCCTableEntry (entry);
     mirror.setCurrentPresetMidiCCValue ((juce::uint8) cc, (juce::uint8) value);
-    sendController (cc, value);
+    sendController (mirror, cc, value);
 }
 
 juce::Image image (const juce::String& resourceName)

@@ -3,12 +3,13 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "link/NotificationId.h"
 #include "widgets/WidgetDataMirror.h"
 
-/** Notification ids of the bus that widgets handle. */
+/** Notification ids of the bus that widgets handle (the bus's own ids). */
 struct WidgetNotifications
 {
-    static constexpr int parameterCC = 32;   // payload int (cc << 8) | value
+    static constexpr int parameterCC = NOTIFY_PARAMETER_CC;   // payload int (cc << 8) | value
 };
 
 /** A widget that takes notifications from the program-wide bus (message thread). */
@@ -49,8 +50,6 @@ struct WidgetServices
     std::function<int()> getDeviceID;
     /** The data mirror of a model, or null for an id that has none. */
     std::function<WidgetDataMirror* (int deviceId)> getDataMirror;
-    /** Queues the control change cc, value on MIDI channel 1 with the given pacing (ms). */
-    std::function<void (int cc, int value, int pacingMs)> addControllerEvent;
     /** Embedded picture by resource name ("_Fader_1_Normal_png"); null image when unknown. */
     std::function<juce::Image (const juce::String& resourceName)> getImageFromMemory;
     /** Shows the shared value bubble next to the target (placement: BubbleComponent flags). */
@@ -88,7 +87,9 @@ int deviceId();
 /** The connected model's data mirror, or null. */
 WidgetDataMirror* connectedMirror();
 WidgetDataMirror* mirrorFor (int deviceId);
-void sendController (int cc, int value);
+/** Sends a control change the user made through the model's device (mirror.sendControlChange,
+    at the widgets' pacing). */
+void sendController (WidgetDataMirror& mirror, int cc, int value);
 /** Stores `value` under the CC of CC-table entry `entry` in the mirror's current preset, then
     sends that control change (what a widget does when the user moves it). */
 void storeAndSendEntry (WidgetDataMirror& mirror, int entry, int value);

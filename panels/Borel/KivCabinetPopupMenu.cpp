@@ -5,7 +5,6 @@
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
 #include "catalogue/SharedFonts.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "panels/common/PanelServices.h"

@@ -1,6 +1,7 @@
 #include "panels/drumloop/DrumLoopLogic.h"
 
 #include "catalogue/DeviceId.h"
+#include "panels/common/FramingARows.h"
 
 #include <climits>
 
@@ -118,7 +119,8 @@ const Edition elvar = shortListRow ("Elvar", DEVICE_ID_ELVAR);
 
 const Edition* forDevice (int deviceId)
 {
-    for (auto* e : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
+    static const auto rows = panelfamily::everyFramingARow ({ &ostra, &ostraPlus, &cindra, &borelPlus, &elvar });
+    for (auto* e : rows)
         if (e->deviceId == deviceId)
             return e;
     return nullptr;

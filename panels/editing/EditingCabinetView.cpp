@@ -5,7 +5,6 @@
 #include "app/CommonCode.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/codec/FramingARequests.h"

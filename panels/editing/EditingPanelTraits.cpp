@@ -3,6 +3,7 @@
 #include "KivEditingPanel.h"
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivSendReturnComponent.h"
+#include "panels/common/FramingARows.h"
 
 #include <stdexcept>
 
@@ -387,7 +388,7 @@ const EditingPanelTraits borelPlus = borelPlusRow();
 const EditingPanelTraits elvar = elvarRow();
 const EditingPanelTraits borel = borelRow();
 
-std::vector<const EditingPanelTraits*> all() { return { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar }; }
+std::vector<const EditingPanelTraits*> all() { return panelfamily::everyFramingARow ({ &ostra, &ostraPlus, &cindra, &borelPlus, &elvar }); }
 
 const EditingPanelTraits* forDevice (int deviceId)
 {

@@ -5,7 +5,6 @@
 #include "device/ModelDevice.h"
 
 #include "catalogue/SharedFonts.h"
-#include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "widgets/WidgetServices.h"

@@ -2,6 +2,7 @@
 
 #include "panels/ir/CabinetFilterTables.h"
 #include "panels/editing/EditingPanelTraits.h"
+#include "panels/common/FramingARows.h"
 #include "panels/common/PanelServices.h"
 #include "widgets/WidgetServices.h"
 #include "app/ShellFileChooser.h"
@@ -160,7 +161,8 @@ const IRPanelTraits& irPanelTraits::elvar()
 
 const IRPanelTraits* irPanelTraits::forDevice (int deviceId)
 {
-    for (auto* row : { &ostra(), &ostraPlus(), &cindra(), &borelPlus(), &elvar() })
+    static const auto rows = panelfamily::everyFramingARow ({ &ostra(), &ostraPlus(), &cindra(), &borelPlus(), &elvar() });
+    for (auto* row : rows)
         if (row->deviceId == deviceId)
             return row;
     return nullptr;

@@ -12,8 +12,6 @@
 #include <array>
 #include <memory>
 
-class UserDataFramingA;
-
 /** A control's place in panel coordinates; a literal, so that a pedal row can be a constant. */
 struct FootPedalBox
 {

@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-class UserDataFramingA;
-
 /** The value mappings, tables and message arithmetic of the device-settings panels (system
     settings, boot picture, custom MIDI map, pedals), kept out of the components so that they
     are tested headless. Pure functions unless a comment says otherwise. */

@@ -492,9 +492,19 @@ constexpr FramingATraits cindra = cindraRow();
 constexpr FramingATraits borelPlus = borelPlusRow();
 constexpr FramingATraits elvar = elvarRow();
 
+namespace
+{
+const FramingATraits* const everyRow[] = { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar };
+}
+
+RowList all() noexcept
+{
+    return { everyRow, (int) std::size (everyRow) };
+}
+
 const FramingATraits* forDeviceId (int deviceId)
 {
-    for (const auto* t : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
+    for (const auto* t : all())
         if (t->deviceId == deviceId)
             return t;
     return nullptr;

@@ -303,6 +303,19 @@ extern const FramingATraits cindra;
 extern const FramingATraits borelPlus;
 extern const FramingATraits elvar;
 
+/** Every framing-A row: what loops over the models of the framing takes this list, so that a
+    row added here is met everywhere. */
+struct RowList
+{
+    const FramingATraits* const* first;
+    int count;
+    const FramingATraits* const* begin() const noexcept { return first; }
+    const FramingATraits* const* end() const noexcept { return first + count; }
+    int size() const noexcept { return count; }
+    const FramingATraits* operator[] (size_t i) const noexcept { return first[i]; }
+};
+RowList all() noexcept;
+
 /** The row of a framing-A device id, or null. */
 const FramingATraits* forDeviceId (int deviceId);
 

@@ -387,8 +387,6 @@ bool KivMidiTransmissionFramingA::isLastPart (const SendData* request) const
     return ! traits.presetPartByte || requestByte (request, 7) == traits.sceneCount - 1;
 }
 
-int KivMidiTransmissionFramingA::sceneOfState() const { return mirror.getDeviceStateScene(); }
-
 void KivMidiTransmissionFramingA::sendSavePreset (const uint8_t* group, uint8_t slot)
 {
     queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendSavePresetCheck);

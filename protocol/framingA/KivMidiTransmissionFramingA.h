@@ -491,8 +491,6 @@ private:
     /** Whether `check` claims only the answer that names its own request's slot, part or
         offset, so that the request may go out the moment the one before it is answered. */
     bool answerNamesRequest (Check check) const;
-    /** The scene the device state names, 0 when it names none (mirror lock held). */
-    int sceneOfState() const;
 
     void startPresetReadback (uint8_t slot);
     void startCollectionReadback (uint8_t slot);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -79,6 +80,29 @@ TEST (ModelerConfig, PortNameSelectsTheModelAndItsConnectPictureInTheFixedOrder)
         EXPECT_STREQ (lumen::catalogue::connectPictureForPortName (k.port), k.picture) << k.port;
     }
     EXPECT_EQ (lumen::catalogue::connectPictureForPortName ("Some Synth"), nullptr);
+}
+
+TEST (ModelerConfig, TheAutomaticConnectionFindsEveryModelsPortsAndTheFurtherDevice)
+{
+    // The device link opens a port whose name holds one of these: every model's port is found
+    // (a row added to the catalogue is connected to without a second list), the maker's device
+    // without an editor is too, and no name lies inside another (the output side prefers an
+    // exact match, so a redundant longer name would change which port it opens).
+    const auto names = lumen::catalogue::autoConnectPortNames();
+    auto found = [&] (const juce::String& port)
+    {
+        return std::any_of (names.begin(), names.end(), [&] (const juce::String& n) { return port.contains (n); });
+    };
+    for (auto& m : lumen::catalogue::models())
+    {
+        EXPECT_TRUE (found (m.portText)) << m.portText;
+        EXPECT_TRUE (found (juce::String (m.portText) + " MIDI 1")) << m.portText;
+    }
+    EXPECT_TRUE (names.contains ("KIV TAVEL"));
+    EXPECT_EQ (names.size(), 6);
+    for (auto& a : names)
+        for (auto& b : names)
+            EXPECT_TRUE (&a == &b || ! a.contains (b)) << a << " holds " << b;
 }
 
 TEST (ModelerConfig, UnknownNamesLeaveListsEmptyAndTheIdAlone)

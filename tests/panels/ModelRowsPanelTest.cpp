@@ -208,17 +208,16 @@ TEST_P (ModelRowPanel, TheWahPedalAndTheSendReturnSwitchFollowTheModelsEntries)
     }
 
     // The page gives the editor its model's entries: a fader and the switch moved in the
-    // program go out on the controllers of the row's send level and routing entries.
-    auto& services = getWidgetServices();
-    const auto previous = services.addControllerEvent;
-    std::vector<std::pair<int, int>> sentByWidget;
-    services.addControllerEvent = [&] (int cc, int value, int) { sentByWidget.emplace_back (cc, value); };
+    // program go out, through the model's device, on the controllers of the row's send level
+    // and routing entries.
+    EXPECT_TRUE (env.settleLink());
+    env.device.clearLog();
     sr->updateSendValue (30);
     sr->changeCurrentSend();
     sr->getRoutingSwitch()->setToggleState (! before, juce::sendNotificationSync);
-    services.addControllerEvent = previous;
-    const std::vector<std::pair<int, int>> expected { { env.cc (m.traits.cc.sendLevelEntry), 30 }, { env.cc (routingEntry), before ? 0 : 1 } };
-    EXPECT_EQ (sentByWidget, expected);
+    const std::vector<lumen::sim::Bytes> expected { PanelEnvironment::controlChange (env.cc (m.traits.cc.sendLevelEntry), 30),
+                                                    PanelEnvironment::controlChange (env.cc (routingEntry), before ? 0 : 1) };
+    EXPECT_EQ (env.received(), expected);
 }
 
 TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)

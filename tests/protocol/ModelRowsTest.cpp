@@ -242,7 +242,7 @@ TEST_F (Rows, TheCurrentPresetsNameIsReadLikeAStoredOne)
     // preset reads as its stored copy does, from the current scene only.
     const std::vector<std::vector<uint8_t>> names { { 'A', 'b', 0, 'C', 0xE9 }, std::vector<uint8_t> (16, 'Z'), {} };
     const char* const expected[] = { "AbC\xC3\xA9", "ZZZZZZZZZZZZZZZZ", "" };
-    for (const auto* t : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    for (const auto* t : traits::all())
         for (size_t k = 0; k < names.size(); ++k)
         {
             SCOPED_TRACE (std::string (t->modelName.get()) + " name " + std::to_string (k));
@@ -460,7 +460,7 @@ TEST (ModelPresetFiles, ElvarMigrationsAndTheOlderRecord)
 
 TEST (FramingARows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
 {
-    for (const auto* row : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    for (const auto* row : traits::all())
         EXPECT_TRUE (row->unsetFields().empty()) << row->modelName.get();
 
     // A row made like the others but without two of its facts: they are named, not taken from
@@ -488,7 +488,7 @@ TEST (FramingARows, DeviceStatePlacesLieInTheBlockAndNeverShareAByte)
 {
     // Bytes 0 and 1 are the slot and the selected block on every model; the scene, the
     // USER/FACTORY flag and the wah position each have their own byte where the model has them.
-    for (const auto* row : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    for (const auto* row : traits::all())
     {
         SCOPED_TRACE (row->modelName.get());
         std::vector<int> places;
@@ -511,7 +511,7 @@ TEST (FramingARows, NamedEntriesAreTheParametersOfTheirGroups)
     // Each named entry is checked against the row's own parameter groups, so that a name that
     // points into the wrong group (or past the table) shows here, not as a panel that follows
     // another control.
-    for (const auto* row : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    for (const auto* row : traits::all())
     {
         SCOPED_TRACE (row->modelName.get());
         const auto& cc = row->cc;
@@ -549,7 +549,7 @@ TEST_F (Rows, TheLoopStateIsStoredBeforeItsNoticeGoesOut)
         using juce::KivMessageManagerListener::handleNotification;
     };
 
-    for (const auto* t : { &traits::ostra, &traits::ostraPlus, &traits::cindra, &traits::borelPlus, &traits::elvar })
+    for (const auto* t : traits::all())
     {
         SCOPED_TRACE (t->modelName.get());
         UserDataFramingA mirror (*t);

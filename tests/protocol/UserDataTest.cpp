@@ -531,7 +531,7 @@ TEST (UserData, BlockWritesStayInsideTheirBlocks)
 TEST (UserData, ResetPutsEveryFieldBackAsANewMirrorHoldsIt)
 {
     TempAppData appData;
-    for (const auto* t : { &traits::ostra, &traits::ostraPlus, &traits::elvar })
+    for (const auto* t : traits::all())
     {
         SCOPED_TRACE (t->modelName.get());
         // Everything the mirror tells of itself, in one comparable text.

@@ -308,12 +308,15 @@ TEST (PresetFileWrite, ReplacesOnlyWithACompleteFile)
 
 namespace
 {
-struct FileModel { const FramingATraits* t; const lumen::sim::SimModelTraits& (*sim)(); };
-const FileModel fileModels[] = {
-    { &traits::ostra, &lumen::sim::ostraTraits },   { &traits::ostraPlus, &lumen::sim::ostraPlusTraits },
-    { &traits::cindra, &lumen::sim::cindraTraits }, { &traits::borelPlus, &lumen::sim::borelPlusTraits },
-    { &traits::elvar, &lumen::sim::elvarTraits },
-};
+struct FileModel { const FramingATraits* t; const lumen::sim::SimModelTraits* sim; };
+/** Every framing-A row with its simulated device (null where the simulator has none). */
+std::vector<FileModel> fileModels()
+{
+    std::vector<FileModel> models;
+    for (const auto* t : traits::all())
+        models.push_back ({ t, lumen::sim::findSimModel (t->modelName.get()) });
+    return models;
+}
 
 /** The record the program writes for a slot of the simulated device: its preset and its IR. */
 std::vector<uint8_t> simRecord (const FramingATraits& t, const lumen::sim::SimDeviceState& s, int slot,
@@ -333,11 +336,12 @@ std::vector<uint8_t> simRecord (const FramingATraits& t, const lumen::sim::SimDe
 
 TEST (PresetFileCheck, WhatThisProgramAndTheDeviceWriteIsKeptRandomBytesAreRefused)
 {
-    for (const auto& m : fileModels)
+    for (const auto& m : fileModels())
     {
         const auto& t = *m.t;
         SCOPED_TRACE (t.modelName);
-        const auto state = lumen::sim::seedState (m.sim(), 11);
+        ASSERT_NE (m.sim, nullptr) << "no simulated device";
+        const auto state = lumen::sim::seedState (*m.sim, 11);
 
         // Every slot as the export writes it, read back unchanged and fit to send; on the
         // models whose parameters keep a flag nibble, with flags set.

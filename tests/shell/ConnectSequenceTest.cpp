@@ -22,7 +22,7 @@ framingA::ConnectShape countsOf (const ModelRow& row, int captureSlots)
 {
     framingA::ConnectShape c;
     c.captureSlots = captureSlots;
-    const auto& t = *row.framingA;
+    const auto& t = *traits::forDeviceId (row.deviceId);
     c.presetSlots = t.presetCount;
     c.irLibrarySlots = t.collectionIRCount;
     c.hasCaptures = t.hasCaptureSlots;

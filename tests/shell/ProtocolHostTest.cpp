@@ -128,6 +128,7 @@ TEST_F (ShellFixture, ASecondWindowKeepsTheProgramPartsMirrorHook)
         int getCurrentPresetMidiCCValue (juce::uint8) const override { return 0; }
         void setCurrentPresetMidiCCValue (juce::uint8, juce::uint8) override {}
         void setCurrentPresetMasterVolume (juce::uint8) override {}
+        void sendControlChange (int, int, int) override {}
     } mirror;
     getWidgetServices().getDataMirror = [&mirror] (int id) -> WidgetDataMirror* { return id == DEVICE_ID_OSTRA ? &mirror : nullptr; };
 
@@ -135,7 +136,6 @@ TEST_F (ShellFixture, ASecondWindowKeepsTheProgramPartsMirrorHook)
     EXPECT_EQ (widgetServices::mirrorFor (DEVICE_ID_OSTRA), &mirror);
     window = std::make_unique<StandaloneFilterWindow> ("Lumenfold", juce::Colours::black, false);
     EXPECT_EQ (widgetServices::mirrorFor (DEVICE_ID_OSTRA), &mirror);
-    EXPECT_TRUE (getWidgetServices().addControllerEvent != nullptr) << "the shell's own hooks are wired again";
 
     window.reset();
     getWidgetServices().getDataMirror = nullptr;

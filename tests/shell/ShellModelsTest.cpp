@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "ShellModels.h"
+#include "device/ModelDevice.h"
+#include "device/PresetLibrary.h"
 #include "tests/sim/SimCodec.h"
 
 using namespace shell;
@@ -54,20 +56,35 @@ TEST (ShellModels, StartupLanguageFromTheSystemTag)
             << (e.lang != nullptr ? e.lang : "");
 }
 
-TEST (ShellModels, ImportDispatchByExactFileSize)
+TEST (ShellModels, ImportTellsTheFileKindByExactSizeAndOffersTheModelsPattern)
 {
-    struct Case { int device; juce::int64 size; ImportAction action; };
+    // What the Import button asks of the model's presets facet: the chooser's pattern, then the
+    // kind of the chosen file by its size.
+    using Kind = device::PresetLibrary::FileKind;
+    struct Case { int device; juce::int64 size; Kind kind; };
     const Case cases[] = {
-        { DEVICE_ID_OSTRA, 9616, ImportAction::singlePreset },    { DEVICE_ID_OSTRA, 9902, ImportAction::singlePreset },
-        { DEVICE_ID_OSTRA, 9903, ImportAction::ignore },          { DEVICE_ID_OSTRA, 1267456, ImportAction::allPresets },
-        { DEVICE_ID_OSTRAPLUS, 1230848, ImportAction::allPresets },
-        { DEVICE_ID_BOREL, 8350, ImportAction::ignore },          { DEVICE_ID_BOREL, 8351, ImportAction::singlePreset },
-        { DEVICE_ID_BOREL, 300643, ImportAction::singlePreset },  { DEVICE_ID_BOREL, 300644, ImportAction::allPresets },
-        { DEVICE_ID_ELVAR, 8416, ImportAction::singlePreset },    { DEVICE_ID_ELVAR, 1113088, ImportAction::allPresets },
-        { DEVICE_ID_CINDRA, 8402, ImportAction::singlePreset },   { DEVICE_ID_CINDRA, 302472, ImportAction::allPresets },
-        { DEVICE_ID_BORELPLUS, 8654, ImportAction::singlePreset }, { DEVICE_ID_BORELPLUS, 311544, ImportAction::allPresets },
-        { DEVICE_ID_CINDRA, 0, ImportAction::ignore },            { DEVICE_ID_NONE, 9616, ImportAction::ignore },
+        { DEVICE_ID_OSTRA, 9616, Kind::onePreset },      { DEVICE_ID_OSTRA, 9902, Kind::onePreset },
+        { DEVICE_ID_OSTRA, 9903, Kind::none },           { DEVICE_ID_OSTRA, 1267456, Kind::allPresets },
+        { DEVICE_ID_OSTRAPLUS, 1230848, Kind::allPresets },
+        { DEVICE_ID_BOREL, 8350, Kind::none },           { DEVICE_ID_BOREL, 8351, Kind::onePreset },
+        { DEVICE_ID_BOREL, 300643, Kind::onePreset },    { DEVICE_ID_BOREL, 300644, Kind::allPresets },
+        { DEVICE_ID_ELVAR, 8416, Kind::onePreset },      { DEVICE_ID_ELVAR, 1113088, Kind::allPresets },
+        { DEVICE_ID_CINDRA, 8402, Kind::onePreset },     { DEVICE_ID_CINDRA, 302472, Kind::allPresets },
+        { DEVICE_ID_BORELPLUS, 8654, Kind::onePreset },  { DEVICE_ID_BORELPLUS, 311544, Kind::allPresets },
+        { DEVICE_ID_CINDRA, 0, Kind::none },
     };
     for (auto& c : cases)
-        EXPECT_EQ (importActionFor (c.device, c.size), c.action) << c.device << " " << c.size;
+    {
+        auto* d = device::forId (c.device);
+        ASSERT_NE (d, nullptr) << c.device;
+        EXPECT_EQ (d->presets().fileKindOfSize (c.size), c.kind) << c.device << " " << c.size;
+    }
+    EXPECT_EQ (device::forId (DEVICE_ID_NONE), nullptr);
+
+    const std::pair<int, const char*> patterns[] = {
+        { DEVICE_ID_OSTRA, "*.ostrapatch" }, { DEVICE_ID_OSTRAPLUS, "*.ostrapluspatch" }, { DEVICE_ID_CINDRA, "*.cindrapatch" },
+        { DEVICE_ID_BORELPLUS, "*.borelPluspatch" }, { DEVICE_ID_ELVAR, "*.elvarpatch" }, { DEVICE_ID_BOREL, "*.kivpreset" },
+    };
+    for (auto [id, pattern] : patterns)
+        EXPECT_EQ (device::forId (id)->presets().filePattern(), pattern) << id;
 }

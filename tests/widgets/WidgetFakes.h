@@ -27,10 +27,17 @@ public:
         stored.emplace_back (cc, value);
     }
     void setCurrentPresetMasterVolume (juce::uint8 value) override { masterVolume = value; }
+    void sendControlChange (int cc, int value, int) override
+    {
+        if (sink != nullptr)
+            sink->emplace_back (cc, value);
+    }
 
     std::map<int, int> values;
     std::vector<std::pair<int, int>> stored;
     int masterVolume = -1;
+    /** Where the control changes sent through this mirror are kept (the services' list). */
+    std::vector<std::pair<int, int>>* sink = nullptr;
 };
 
 /** Installs fake services for one test and restores the defaults afterwards. */
@@ -46,9 +53,11 @@ struct FakeServices
         {
             mirrorRequests.push_back (id);
             auto it = mirrors.find (id);
-            return it == mirrors.end() ? nullptr : &it->second;
+            if (it == mirrors.end())
+                return nullptr;
+            it->second.sink = &sent;   // a widget sends through the mirror it was given
+            return &it->second;
         };
-        s.addControllerEvent = [this] (int cc, int value, int) { sent.emplace_back (cc, value); };
         s.showGlobalTips = [this] (juce::Component*, const juce::String& text, int) { tips.add (text); };
         s.getImageFromMemory = [this] (const juce::String& name)
         {
