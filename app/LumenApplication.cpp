@@ -38,9 +38,11 @@ int LumenApplication::startupLanguage() const
 void LumenApplication::initialise (const juce::String&)
 {
     LanguageManager::GetInstancePtr()->setType (startupLanguage());
-    // The program draws with the embedded faces, and every text keeps its height: it fits, or
-    // wraps where its box holds more lines, or (a text the program marks so, a name) takes
-    // narrower letters to about 0.7; only a name is then cut, with an ellipsis.
+    // The program draws with the embedded faces, and a text of the program is never cut nor
+    // drawn smaller than its neighbours: it fits at its size, or wraps where its box holds more
+    // lines, or is translated shorter to say the same; an English text fixed for a box too small
+    // for it takes narrower letters at the same height (to about 0.7). A name from the device
+    // or the catalogue takes narrower letters too before it is cut with an ellipsis.
     lookAndFeel = programlook::installAsDefault();
 
     if (wirePanels)

@@ -13,9 +13,10 @@ namespace programlook
 {
 /** Fonts that name the default sans-serif face or one of the embedded families are drawn with
     the embedded typefaces (the system may lack them). Every text keeps the height its widget
-    gives it: it fits on one line, or wraps where its box holds more lines; a text the program
-    allows it (textfit::allowNarrowerLetters) and a name take narrower letters, to about 0.7,
-    and only a name is then cut with an ellipsis. */
+    gives it: it fits on one line, or wraps where its box holds more lines (a translation too
+    long for that is written shorter); a fixed English text the program allows it
+    (textfit::allowNarrowerLetters) and a name take narrower letters, to about 0.7, and only a
+    name is then cut with an ellipsis. */
 class ProgramLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
