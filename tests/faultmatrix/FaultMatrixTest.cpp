@@ -442,7 +442,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             {
                 // Ended, told once, its progress closed; nothing after the lost write reached the device.
                 EXPECT_EQ (stopped, 1) << device.dumpLog();
-                EXPECT_GE (host->popupCloses, 1);
+                EXPECT_GE (host->progressCloses, 1);
                 if (fault != Fault::unplug)
                     for (size_t i = 2; i < slots.size(); ++i)
                         EXPECT_EQ (device.getState().presets[(size_t) slots[i]], before[(size_t) slots[i]]) << slots[i];
