@@ -8,7 +8,6 @@
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/codec/FramingARequests.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivParaEQComponent.h"

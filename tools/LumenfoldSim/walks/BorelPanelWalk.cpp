@@ -63,7 +63,7 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
 {
     juce::Array<juce::File> written;
     auto* panel = dynamic_cast<KivEditingPanel*> (editingPanel);
-    if (panel == nullptr || panel->traits.policy.get() != &KivEditingPanel::framingB)
+    if (panel == nullptr || panel->traits.family.get() != &editing::PanelFamily::framingB)
         return written;
     folder.createDirectory();
     const juce::Component::SafePointer<KivEditingPanel> alive (panel);
