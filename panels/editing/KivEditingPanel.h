@@ -127,25 +127,21 @@ public:
     int resolveControlId (const juce::String& id) const;
 
     //==============================================================================
-    // State.
-    juce::String irNameText;
-    bool swapHoldArmed = false;
-    /** Counts presses: a hold task runs only for the press that started it. */
-    int pressToken = 0;
-    bool dragFirstEvent = false;
-    bool dragMoved = false;
-    juce::Component* pressedIcon = nullptr;
-    uint8_t micDragStartPosition = 0;
-    juce::Component* micDragTarget = nullptr;
-    juce::Button* pressedButton = nullptr;
-    MicDisplayConfig* micDisplayConfig = nullptr;
+    // What the panel shows now, for its routing box, the harness and the tests.
+
+    /** The chain icons in their order on the row. */
+    const juce::Array<juce::Component*>& chain() const { return chainIcons; }
+    /** The controls of the amp page and of the selected block's page. */
+    const juce::OwnedArray<juce::Component>& ampPage() const { return ampPageControls; }
+    const juce::OwnedArray<juce::Component>& blockPage() const { return blockPageControls; }
+    /** The framing-B chain's arrangement, 1..4. */
+    int arrangement() const { return iconLayoutType; }
+    /** The rows of the framing-B chooser: the list index of each. */
+    const juce::Array<int>& chooserRows() const { return chooserRowEntries; }
+
+    /** The model chooser and the cabinet's sub-panels (made on first use), over the magnifier. */
     std::unique_ptr<KivEditingPopupMenu> modelChooser;
     std::unique_ptr<juce::Component> cabinetParameterPanel, customIRPanel, irLibraryPanel;
-    juce::OwnedArray<juce::Component> blockPageControls, ampPageControls;
-    juce::Array<juce::Component*> chainIcons;
-    std::map<juce::Component*, juce::Component*> iconLabels;
-    juce::Point<int> mouseDownPosition;
-    float dragThreshold = 3.0f;
 
     //==============================================================================
     // Fixed children, in stacking order.
@@ -181,15 +177,33 @@ public:
         over the magnifier. */
     void showCabinetSubPanel();
 
-    /** The framing-B chain's arrangement, 1..4. */
-    int iconLayoutType = 1;
-    /** The framing-B chooser: the list index of each row. */
-    juce::Array<int> chooserRowEntries;
-
 private:
     friend class editing::PanelFamily;
     /** The steps in which the model's protocol family differs (PanelFamily.h), as its row names them. */
     const std::unique_ptr<editing::PanelFamily> family;
+
+    //==============================================================================
+    // State.
+    juce::String irNameText;
+    bool swapHoldArmed = false;
+    /** Counts presses: a hold task runs only for the press that started it. */
+    int pressToken = 0;
+    bool dragFirstEvent = false;
+    bool dragMoved = false;
+    juce::Component* pressedIcon = nullptr;
+    uint8_t micDragStartPosition = 0;
+    juce::Component* micDragTarget = nullptr;
+    juce::Button* pressedButton = nullptr;
+    MicDisplayConfig* micDisplayConfig = nullptr;
+    juce::OwnedArray<juce::Component> blockPageControls, ampPageControls;
+    juce::Array<juce::Component*> chainIcons;
+    std::map<juce::Component*, juce::Component*> iconLabels;
+    juce::Point<int> mouseDownPosition;
+    float dragThreshold = 3.0f;
+    /** The framing-B chain's arrangement, 1..4. */
+    int iconLayoutType = 1;
+    /** The framing-B chooser: the list index of each row. */
+    juce::Array<int> chooserRowEntries;
 
     bool blockOn (int block) const;
     std::vector<editing::ChainIcon> rowOf (const juce::Array<juce::Component*>& list) const;

@@ -262,7 +262,7 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     settle (100);
     shot ("loaded");
 
-    const auto chain = panel->chainIcons;
+    const auto chain = panel->chain();
     for (auto* icon : chain)
     {
         if (alive == nullptr)
