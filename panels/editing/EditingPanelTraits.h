@@ -54,7 +54,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
         open; otherwise they keep the width of the card shown before. */
     RowField<bool> listMenuTakesRowWidth;
 
-    /** What the panel does where the protocol families differ (KivEditingPanel.h): the chain in
+    /** What the panel does where the protocol families differ (PanelFamily.h): the chain in
         the device's order or in four fixed arrangements, the model chooser, the device's echoes,
         the cabinet and microphone rules. */
     RowField<editing::PanelFamily::Maker> family;
