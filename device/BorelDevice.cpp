@@ -181,7 +181,7 @@ private:
         int getCCTableEntry (int index) const override { return juce::jlimit (0, 127, index); }
         int getCurrentPresetMidiCC (int block, uint8_t parameter) const override
         {
-            return block >= 1 && block <= 8 && parameter < 6 ? 11 + 6 * (block - 1) + parameter : 0;
+            return juce::jmax (0, framingB::blockParameterController (block, parameter));
         }
         int getCurrentPresetMidiCCValue (uint8_t cc) const override { return mirror().getCurrentPresetMidiCCValue (cc); }
         void setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value) override { mirror().setCurrentPresetMidiCCValue (cc, value); }

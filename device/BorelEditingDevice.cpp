@@ -29,6 +29,9 @@ public:
     static KivMidiTransmissionBorel& protocol() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
 
     int presetByte (int i) const override { return m().getEditBufferByte (i); }
+    /** A block's byte is its model; whether it is used is a flag of its own. */
+    int blockModel (int block) const override { return presetByte (block); }
+    bool blockOn (int block) const override { return blockUse (block) == 2; }
     int routingFlags() const override { return 0; }
     std::vector<int> chainOrder() const override { return {}; }
     int chainLength() const override { return 10; }
@@ -70,7 +73,7 @@ public:
 
     int controlCC (int block, int parameter) const override
     {
-        return block >= 1 && block <= 8 && parameter >= 0 && parameter < 6 ? 11 + 6 * (block - 1) + parameter : -1;
+        return framingB::blockParameterController (block, parameter);
     }
     int ccEntry (int i) const override { return i >= 0 && i < 128 ? i : -1; }
     std::vector<int> entriesOfCC (int cc) const override { return cc >= 0 && cc < 128 ? std::vector<int> { cc } : std::vector<int> {}; }

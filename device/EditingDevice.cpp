@@ -37,6 +37,9 @@ namespace
     reached through the row's device id on every call (the singletons may be replaced). */
 class FramingAEditing final : public EditingDevice
 {
+    /** Bit 6 of a block's byte: the block is switched off; the other bits name its model. */
+    static constexpr int blockOffBit = 0x40;
+
 public:
     FramingAEditing (const FramingATraits& r, device::Operations& o) : traits (r), operations (o) {}
 
@@ -119,6 +122,20 @@ public:
     }
 
     int presetByte (int i) const override { return sceneByte (m(), i); }
+    int blockModel (int block) const override { return presetByte (block) & ~blockOffBit; }
+    bool blockOn (int block) const override { return (presetByte (block) & blockOffBit) == 0; }
+
+    /** A block switch is the CC-table entry of the block's number; it carries the block's byte. */
+    void switchBlock (int block, bool on) override
+    {
+        const int cc = ccEntry (block);
+        if (cc < 0)
+            return;
+        const int byte = presetByte (block);
+        const int value = juce::jlimit (0, 127, on ? (byte & ~blockOffBit) : (byte | blockOffBit));
+        storeCC (cc, value);
+        sendCC (cc, value, 5);
+    }
     int routingFlags() const override { return sceneByte (m(), m().traits.scene.routing); }
 
     std::vector<int> chainOrder() const override

@@ -29,6 +29,11 @@ public:
 
     /** Byte `i` of the current preset; 0 outside it. */
     virtual int presetByte (int i) const = 0;
+    /** The model of block `block` in the current preset: its byte without the off bit where the
+        byte carries one. */
+    virtual int blockModel (int block) const = 0;
+    /** Block `block` of the current preset is switched on. */
+    virtual bool blockOn (int block) const = 0;
     /** The routing byte (serial/parallel bits of the two routing pairs, swap bits). */
     virtual int routingFlags() const = 0;
     /** Block numbers of the chain, in signal order (as stored; may be shorter than chainLength()). */
@@ -140,8 +145,9 @@ public:
     /** The use of block byte `block`: 0 empty, 1 switched off in the editor, 2 in use. Models
         whose blocks switch with their own controller keep no flag: 2. */
     virtual int blockUse (int) const { return 2; }
-    /** Switches a block on or off here and on the device (nothing on models without the flag). */
-    virtual void switchBlock (int, bool) {}
+    /** Switches a block on or off in the working copy and on the device: the block's byte with
+        its off bit set or cleared, or the use flag with the model. */
+    virtual void switchBlock (int block, bool on) = 0;
 };
 
 /** The framing-A edition of the model of protocol row `row`, over its data mirror and protocol

@@ -9,7 +9,6 @@
 #include "catalogue/SharedFonts.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/FramingATraits.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
@@ -100,32 +99,6 @@ void KivEditingPanel::showElement (int module, const juce::String& modelName)
         scheduleElementEnabled();
 }
 
-PageBinding KivEditingPanel::pageBindingFramingA (int module)
-{
-    auto& d = device();
-    PageBinding binding;
-    binding.listener = this;
-    binding.isBound = [] (const ElementDisplayConfig& e) { return e.midiCC != -1; };
-    binding.valueOf = [this, module] (const ElementDisplayConfig& e) { return pageValue (e, module); };
-    // Parameters 50 and up are the block switches: they flip the block's own byte.
-    binding.idOf = [module] (const ElementDisplayConfig& e)
-    {
-        return e.midiCC >= 50 ? juce::String ((int) MODULE_SWITCH) + " " + juce::String (module)
-                              : juce::String (module) + " " + juce::String ((int) e.midiCC);
-    };
-    binding.unboundControlsCarryId = false;
-    binding.toggleState = [&d, module] (const ElementDisplayConfig& e, bool bound, int value)
-    {
-        if (bound && e.midiCC >= 50)
-            return (d.presetByte (module) & 0x40) == 0;
-        return bound && value != 0;
-    };
-    binding.knobMode = d.knobMode();
-    binding.faderRangeFromElement = true;
-    binding.harmonyKeyPictures = traits.keyPictures;
-    return binding;
-}
-
 int KivEditingPanel::pageValue (const ElementDisplayConfig& e, int module) const
 {
     if (e.midiCC == -1 || e.midiCC >= 50)
@@ -139,7 +112,7 @@ void KivEditingPanel::buildElement (const ElementDisplayConfig& e, int module, b
 {
     auto widget = buildPageControl (e, origin, binding);
     if (widget == nullptr)
-        widget = (this->*policy().ownElement) (e, module, ampPage, origin, stop);
+        widget = family->ownElement (e, module, ampPage, origin, stop);
     if (widget == nullptr)
         return;
     addAndMakeVisible (widget.get());
@@ -204,7 +177,7 @@ std::unique_ptr<juce::Component> KivEditingPanel::buildOwnElement (const Element
             // page goes on.
             if (! ampPage || traits.protocolRow().captureSlotLimit <= 0)
                 return nullptr;
-            const int model = d.presetByte (MODULE_AMP) & 0xBF;
+            const int model = d.blockModel (MODULE_AMP);
             if (model < traits.firstCaptureModel)
             {
                 stop = true;

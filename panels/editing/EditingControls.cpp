@@ -7,7 +7,6 @@
 #include "catalogue/SharedFonts.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/codec/FramingARequests.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivParaEQComponent.h"
@@ -75,7 +74,7 @@ void KivEditingPanel::mouseMove (const juce::MouseEvent& e)
         }
     }
     if (micImage->isVisible() && micImage->getBounds().contains (p))
-        showMicTip (*micImage, traits.mic, (this->*policy().micPosition)());
+        showMicTip (*micImage, traits.mic, family->micPosition());
 }
 
 //==============================================================================
@@ -163,79 +162,7 @@ void KivEditingPanel::buttonClicked (juce::Button* button)
     if (button != nullptr && button == wahSwitch.get())
         sendValue (traits.wahSwitchCC, wahSwitch->getToggleState() ? 1 : 0, 20);
     else
-        (this->*policy().pageButton) (button);
-}
-
-void KivEditingPanel::pageButtonFramingA (juce::Button* button)
-{
-    auto& d = device();
-    auto blockOfSwitchCC = [&d] (int cc)
-    {
-        for (int entry : d.entriesOfCC (cc))   // entries 0..11: the block switches
-            if (entry < 12)
-                return entry;
-        return -1;
-    };
-    auto setBoundToggles = [this] (juce::OwnedArray<juce::Component>& list, int cc, bool state)
-    {
-        for (auto* c : list)
-            if (auto* t = dynamic_cast<KivToggle*> (c))
-                if (resolveControlId (t->getComponentID()) == cc)
-                    t->setToggleState (state, juce::dontSendNotification);
-    };
-    // A block switch flips the off bit of its own block's byte and sends the whole byte.
-    auto flipBlock = [&] (juce::OwnedArray<juce::Component>& list, int cc)
-    {
-        const int block = blockOfSwitchCC (cc);
-        const auto byte = (uint8_t) d.presetByte (block);
-        setBoundToggles (list, cc, (byte & 0x40) != 0);
-        sendValue (cc, byte ^ 0x40);
-        updateCurrentPreset();
-    };
-
-    [&]
-    {
-        for (auto* c : ampPageControls)
-        {
-            if (c != button)
-                continue;
-            auto* t = dynamic_cast<KivToggle*> (c);
-            if (t == nullptr)
-                return;   // image buttons of the amp page do nothing
-            const int cc = resolveControlId (t->getComponentID());
-            if (t->getElementType() == ELEMENT_TYPE_SWITCH && blockOfSwitchCC (cc) >= 0)
-                flipBlock (ampPageControls, cc);
-            else if (t->getElementType() == ELEMENT_TYPE_TOGGLE)
-                sendValue (cc, t->getToggleState() ? d.switchOnValue() : d.switchOffValue(), 20);
-            return;
-        }
-
-        for (auto* c : blockPageControls)
-        {
-            if (c != button)
-                continue;
-            const int cc = resolveControlId (c->getComponentID());
-            if (blockOfSwitchCC (cc) >= 0)
-            {
-                flipBlock (blockPageControls, cc);
-                return;
-            }
-            const int old = d.ccValue (cc);
-            sendValue (cc, old != 0 ? 0 : 1);
-            setBoundToggles (blockPageControls, cc, old == 0);
-            return;
-        }
-    }();
-
-    scheduleElementEnabled();
-}
-
-juce::String KivEditingPanel::filterIRNameFramingA (const juce::String& typed) const
-{
-    auto name = CommonCode::censorStrWithOutSymbolIR (typed);
-    if (name.length() > device().irNameLength())
-        name = name.substring (0, device().irNameLength());
-    return name.isEmpty() ? irNameText : name;
+        family->pageButton (button);
 }
 
 void KivEditingPanel::labelTextChanged (juce::Label* label)
@@ -243,7 +170,7 @@ void KivEditingPanel::labelTextChanged (juce::Label* label)
     if (label != irNameLabel.get())
         return;
     auto& d = device();
-    const auto name = (this->*policy().filterIRName) (label->getText());
+    const auto name = family->filterIRName (label->getText());
     irNameText = name;
     irNameLabel->setText (name, juce::dontSendNotification);
 

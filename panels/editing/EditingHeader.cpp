@@ -7,7 +7,6 @@
 #include "catalogue/SharedFonts.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/codec/FramingARequests.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivParaEQComponent.h"

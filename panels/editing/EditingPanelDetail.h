@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the files of the editing panel (KivEditingPanel is one class spread over
-// several files: chain view, block pages, cabinet view, header, controls, device echoes).
+// several files: chain view, block pages, cabinet view, header, controls, device echoes) and
+// of its two protocol families (PanelFamilyFramingA.cpp, PanelFamilyFramingB.cpp).
 
 #include "panels/common/PanelServices.h"
 #include "catalogue/SharedFonts.h"

@@ -18,11 +18,11 @@ std::unique_ptr<KivSendReturnComponent> plainSendReturn (int id) { return std::m
 
 constexpr int bit (int block) { return 1 << block; }
 
-/** What every framing-A panel shares: the policy of the device's chain order, a GATE block, the
+/** What every framing-A panel shares: the family of the device's chain order, a GATE block, the
     wah as a block icon, and the places of the fixed pictures. */
 void framingA (EditingPanelTraits& t)
 {
-    t.policy = &KivEditingPanel::framingA;
+    t.family = &editing::PanelFamily::framingA;
     t.gateLabel = "GATE";
     t.wahSwitchCC = -1;
     t.wahSwitchStateByte = -1;
@@ -300,7 +300,7 @@ EditingPanelTraits borelRow()
     EditingPanelTraits t;
     t.modelName = "Borel";
     t.deviceId = DEVICE_ID_BOREL;
-    t.policy = &KivEditingPanel::framingB;
+    t.family = &editing::PanelFamily::framingB;
     t.ampModelCount = 1000;   // no capture entries
     t.chooserRows = 101;      // one column, one row wide at each opening
     t.firstCaptureModel = 1000;

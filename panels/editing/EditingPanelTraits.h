@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogue/ModelerConfig.h"
-#include "device/MirrorReads.h"
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/codec/RowField.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "CabinetView.h"
+#include "PanelFamily.h"
 #include "SwapRules.h"
 
 #include <array>
@@ -25,11 +25,9 @@ struct ChainIconPlace
 class KivMultiPatchLevelComponent;
 class KivSendReturnComponent;
 class KivEditingPanel;
-namespace editing { struct PanelPolicy; }
 
-/** Everything in which the models' editing panels differ, as data, and the policy of the
-    model's protocol family for what the panel does differently (KivEditingPanel::framingA,
-    framingB). The panel family (KivEditingPanel, its chooser, routing box and side list) takes
+/** Everything in which the models' editing panels differ, as data, and the family of the
+    model's protocol for what the panel does differently (editing::PanelFamily). The panel family (KivEditingPanel, its chooser, routing box and side list) takes
     every count and switch from one constant row; the per-model classes only name their row.
     Rows are written with named fields (panels/editing/EditingPanelTraits.cpp), none has a
     default. */
@@ -56,10 +54,10 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
         open; otherwise they keep the width of the card shown before. */
     RowField<bool> listMenuTakesRowWidth;
 
-    /** What the panel does where the protocol families differ (KivEditingPanel.h): the chain in
+    /** What the panel does where the protocol families differ (PanelFamily.h): the chain in
         the device's order or in four fixed arrangements, the model chooser, the device's echoes,
         the cabinet and microphone rules. */
-    RowField<const editing::PanelPolicy*> policy;
+    RowField<editing::PanelFamily::Maker> family;
 
     //==============================================================================
     // Chain and header.
@@ -203,7 +201,7 @@ struct EditingPanelTraits : CheckedRow<EditingPanelTraits>
 
 /** Every field of an EditingPanelTraits row, for the completeness checks. */
 #define LUMEN_EDITING_ROW_FIELDS(X)                                                                          \
-    X (modelName) X (deviceId) X (policy) X (ampModelCount) X (chooserRows)      \
+    X (modelName) X (deviceId) X (family) X (ampModelCount) X (chooserRows)      \
     X (gateLabel) X (wahSwitchCC) X (wahSwitchStateByte) X (layout.ampHeadY) X (layout.ampPageX)             \
     X (layout.captionY) X (layout.cabinetHeadX) X (layout.presetNameWidth) X (layout.presetNameFont) X (layout.chainIconShrink)        \
     X (layout.irNameCentre) X (layout.irNameWidth) X (eqKnobTipsByKind)                                      \

@@ -8,7 +8,6 @@
 #include "catalogue/SharedFonts.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "protocol/codec/FramingARequests.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "widgets/KivParaEQComponent.h"
@@ -24,7 +23,7 @@ using namespace editing::detail;
 
 //==============================================================================
 KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
-    : deviceLink (device::forId (t.deviceId)->editing()), traits (t)
+    : deviceLink (device::forId (t.deviceId)->editing()), traits (t), family (t.family (*this))
 {
     juce::KivMessageManager::getInstance()->addListener (this);
 
@@ -211,7 +210,7 @@ KivEditingPanel::KivEditingPanel (const EditingPanelTraits& t)
     editedMark->setVisible (traits.hasEditedMark);
     userFactoryToggle->setVisible (traits.hasUserFactory);
 
-    (this->*policy().finishConstruction)();
+    family->finishConstruction();
     updateElementIconLayout (nullptr, nullptr);
     juce::KivMessageManager::postNotification (NOTIFY_KNOB_MODE_CHANGED, nullptr, 0);
 }
@@ -269,7 +268,7 @@ void KivEditingPanel::resized()
     routingMark0->setBounds (76, 123, 12, 33);
     routingMark1->setBounds (137, 123, 12, 33);
     userFactoryToggle->setBounds (19, traits.headerButtonY, 44, 22);
-    (this->*policy().placeOwnParts)();
+    family->placeOwnParts();
 }
 
 //==============================================================================
@@ -284,28 +283,6 @@ int KivEditingPanel::blockOfIcon (const juce::Component* icon) const
         if (icons[(size_t) b] == icon)
             return b;
     return -1;
-}
-
-juce::String KivEditingPanel::modelNameOfBlockFramingA (int block) const
-{
-    auto* catalogue = ModelerConfig::getInstanceWithoutCreating();
-    if (catalogue == nullptr || block < 0 || block > 8)
-        return {};
-    auto& d = device();
-    const auto byte = (uint8_t) d.presetByte (block);
-    return traits.swapRules.get().modelName (*catalogue, block, byte, (uint8_t) d.routingFlags(), traits.ampModelCount);
-}
-
-int KivEditingPanel::resolveControlIdFramingA (const juce::String& id) const
-{
-    if (id.isEmpty())
-        return -1;
-    const auto parts = juce::StringArray::fromTokens (id, " ", {});
-    const int module = parts.size() > 0 ? parts[0].getIntValue() : 0;
-    const int index = parts.size() > 1 ? parts[1].getIntValue() : 0;
-    if (index < 0)
-        return -1;   // a control without binding ("m -1") addresses no controller
-    return device().controlCC (module, index);
 }
 
 void KivEditingPanel::queueController (int cc, int value, int pacing)
@@ -331,3 +308,25 @@ void KivEditingPanel::scheduleElementEnabled()
             safe->updateElementEnabled();
     });
 }
+
+//==============================================================================
+// The steps in which the protocol families differ.
+
+bool KivEditingPanel::hasBlock (int block) const { return family->hasBlock (block); }
+void KivEditingPanel::updateElementIconLayout (juce::Component* dragged, juce::Component* anchor) { family->layOutChain (dragged, anchor); }
+void KivEditingPanel::updateIconLayout() { family->chainFromDevice(); }
+void KivEditingPanel::dropChain() { family->dropChain(); }
+void KivEditingPanel::updateIcon() { family->refreshIcons(); }
+juce::String KivEditingPanel::modelNameOfBlock (int block) const { return family->modelNameOfBlock (block); }
+void KivEditingPanel::updateTitle() { family->updateTitle(); }
+void KivEditingPanel::updateCurrentPresetPanel() { family->refreshPages(); }
+editing::PageBinding KivEditingPanel::pageBinding (int module) { return family->pageBinding (module); }
+int KivEditingPanel::resolveControlId (const juce::String& id) const { return family->resolveControlId (id); }
+bool KivEditingPanel::blockOn (int block) const { return family->blockOn (block); }
+void KivEditingPanel::mouseDown (const juce::MouseEvent& e) { family->mouseDown (e); }
+void KivEditingPanel::mouseDrag (const juce::MouseEvent& e) { family->mouseDrag (e); }
+void KivEditingPanel::mouseUp (const juce::MouseEvent& e) { family->mouseUp (e); }
+void KivEditingPanel::handleDeviceCC (int cc, int value) { family->deviceCC (cc, value); }
+void KivEditingPanel::updateLoudspeaker() { family->updateLoudspeaker(); }
+void KivEditingPanel::updateMic() { family->updateMic(); }
+void KivEditingPanel::updateMicPoint (bool showHint) { family->updateMicPoint (showHint); }

@@ -23,7 +23,7 @@
 #include <array>
 #include <map>
 
-namespace editing { struct PanelPolicy; }
+namespace editing { class PanelFamily; }
 
 /** The live editing panel (734 x 735): a header with USER <--> FACTORY,
     the preset name, the edited mark, three scene toggles, the scene-copy button (and on models
@@ -34,8 +34,8 @@ namespace editing { struct PanelPolicy; }
 
     One implementation for every model, driven by the traits row; the per-model classes
     (KivInstrumentPanelOstra, ...) are its editions (KivEditingPanelEditions.h). Where the protocol
-    families differ in what the panel does, the row names the family's policy (framingA, framingB
-    below): the framing-A chain in the device's order, dragged into any order; the framing-B
+    families differ in what the panel does, the row names the family (PanelFamily.h): the
+    framing-A chain in the device's order, dragged into any order; the framing-B
     chain (a wah switch, the patch level last) in four arrangements that the routing parameters
     of its modulation and delay blocks choose, with controls bound to fixed controllers. The
     fixed children ignore the mouse, so the panel's own handlers hit-test every press and release
@@ -127,25 +127,21 @@ public:
     int resolveControlId (const juce::String& id) const;
 
     //==============================================================================
-    // State.
-    juce::String irNameText;
-    bool swapHoldArmed = false;
-    /** Counts presses: a hold task runs only for the press that started it. */
-    int pressToken = 0;
-    bool dragFirstEvent = false;
-    bool dragMoved = false;
-    juce::Component* pressedIcon = nullptr;
-    uint8_t micDragStartPosition = 0;
-    juce::Component* micDragTarget = nullptr;
-    juce::Button* pressedButton = nullptr;
-    MicDisplayConfig* micDisplayConfig = nullptr;
+    // What the panel shows now, for its routing box, the harness and the tests.
+
+    /** The chain icons in their order on the row. */
+    const juce::Array<juce::Component*>& chain() const { return chainIcons; }
+    /** The controls of the amp page and of the selected block's page. */
+    const juce::OwnedArray<juce::Component>& ampPage() const { return ampPageControls; }
+    const juce::OwnedArray<juce::Component>& blockPage() const { return blockPageControls; }
+    /** The framing-B chain's arrangement, 1..4. */
+    int arrangement() const { return iconLayoutType; }
+    /** The rows of the framing-B chooser: the list index of each. */
+    const juce::Array<int>& chooserRows() const { return chooserRowEntries; }
+
+    /** The model chooser and the cabinet's sub-panels (made on first use), over the magnifier. */
     std::unique_ptr<KivEditingPopupMenu> modelChooser;
     std::unique_ptr<juce::Component> cabinetParameterPanel, customIRPanel, irLibraryPanel;
-    juce::OwnedArray<juce::Component> blockPageControls, ampPageControls;
-    juce::Array<juce::Component*> chainIcons;
-    std::map<juce::Component*, juce::Component*> iconLabels;
-    juce::Point<int> mouseDownPosition;
-    float dragThreshold = 3.0f;
 
     //==============================================================================
     // Fixed children, in stacking order.
@@ -181,88 +177,35 @@ public:
         over the magnifier. */
     void showCabinetSubPanel();
 
+private:
+    friend class editing::PanelFamily;
+    /** The steps in which the model's protocol family differs (PanelFamily.h), as its row names them. */
+    const std::unique_ptr<editing::PanelFamily> family;
+
+    //==============================================================================
+    // State.
+    juce::String irNameText;
+    bool swapHoldArmed = false;
+    /** Counts presses: a hold task runs only for the press that started it. */
+    int pressToken = 0;
+    bool dragFirstEvent = false;
+    bool dragMoved = false;
+    juce::Component* pressedIcon = nullptr;
+    uint8_t micDragStartPosition = 0;
+    juce::Component* micDragTarget = nullptr;
+    juce::Button* pressedButton = nullptr;
+    MicDisplayConfig* micDisplayConfig = nullptr;
+    juce::OwnedArray<juce::Component> blockPageControls, ampPageControls;
+    juce::Array<juce::Component*> chainIcons;
+    std::map<juce::Component*, juce::Component*> iconLabels;
+    juce::Point<int> mouseDownPosition;
+    float dragThreshold = 3.0f;
     /** The framing-B chain's arrangement, 1..4. */
     int iconLayoutType = 1;
-    /** The framing-B chooser: the block it was opened for and the list index of each row. */
-    int chooserBlock = -1;
+    /** The framing-B chooser: the list index of each row. */
     juce::Array<int> chooserRowEntries;
 
-    /** The two policies (the rows name them). */
-    static const editing::PanelPolicy framingA, framingB;
-
-private:
-    const editing::PanelPolicy& policy() const;
-    void noStep() {}
     bool blockOn (int block) const;
-
-    // The framing-A policy.
-    bool hasBlockFramingA (int block) const;
-    void layOutChainFramingA (juce::Component* draggedIcon, juce::Component* anchorIcon);
-    void chainFromDeviceFramingA();
-    void dropChainFramingA();
-    void refreshIconsFramingA();
-    juce::String modelNameOfBlockFramingA (int block) const;
-    void updateTitleFramingA();
-    void refreshPagesFramingA();
-    editing::PageBinding pageBindingFramingA (int module);
-    int resolveControlIdFramingA (const juce::String& id) const;
-    bool blockOnFramingA (int block) const;
-    void pageButtonFramingA (juce::Button* button);
-    void mouseDownFramingA (const juce::MouseEvent&);
-    void mouseDragFramingA (const juce::MouseEvent&);
-    void mouseUpFramingA (const juce::MouseEvent&);
-    void deviceCCFramingA (int cc, int value);
-    void irNameChangedFramingA();
-    void updateLoudspeakerFramingA();
-    void updateMicFramingA();
-    void updateMicPointFramingA (bool showHint);
-    juce::String filterIRNameFramingA (const juce::String& typed) const;
-
-    // The framing-B policy.
-    bool hasBlockFramingB (int block) const;
-    void finishConstructionFramingB();
-    void placeOwnPartsFramingB();
-    void layOutChainFramingB (juce::Component* draggedIcon, juce::Component* anchorIcon);
-    void chainFromDeviceFramingB();
-    void dropChainFramingB();
-    void refreshIconsFramingB();
-    juce::String modelNameOfBlockFramingB (int block) const;
-    void updateTitleFramingB();
-    void refreshPagesFramingB();
-    editing::PageBinding pageBindingFramingB (int module);
-    int resolveControlIdFramingB (const juce::String& id) const;
-    std::unique_ptr<juce::Component> ownElementFramingB (const ElementDisplayConfig& e, int module, bool ampPage,
-                                                         juce::Point<int> pageOrigin, bool& stop);
-    bool blockOnFramingB (int block) const;
-    void pageButtonFramingB (juce::Button* button);
-    void mouseDownFramingB (const juce::MouseEvent&);
-    void mouseDragFramingB (const juce::MouseEvent&);
-    void mouseUpFramingB (const juce::MouseEvent&);
-    void deviceCCFramingB (int cc, int value);
-    void nameEditedFramingB();
-    void irNameChangedFramingB();
-    void updateLoudspeakerFramingB();
-    void updateMicFramingB();
-    void updateMicPointFramingB (bool showHint);
-    juce::String filterIRNameFramingB (const juce::String& typed) const;
-    /** Framing B: the microphone stand in front of the cabinet shown, the microphone over it. */
-    void placeMicStageFramingB();
-    /** Framing B: lays the chain out in arrangement `type` (1..4), or in the arrangement of the
-        icons' present places when `type` is 0 (then stored); `dragged` and its caption stay put. */
-    void arrangeChainFramingB (juce::Component* dragged, int type);
-    /** The component of a framing-B chain entry (the wah switch for block 0). */
-    juce::Component* chainEntryFramingB (int block) const;
-    int micPositionFramingA() const;
-    int micPositionFramingB() const;
-    int cabinetFramingA() const;
-    int cabinetFramingB() const;
-    /** Framing B: shows the current preset's IR name in the name label; false where it has none. */
-    bool showPresetIRNameFramingB();
-    void openListChooserFramingB (int block, juce::Point<int> anchor);
-    void chooseRowFramingB (int row);
-    void closeBlockPageFramingB (bool selectAmp);
-    int micStandPosition = 0;
-
     std::vector<editing::ChainIcon> rowOf (const juce::Array<juce::Component*>& list) const;
     void sendValue (int cc, int value, int pacing = 5);
     void queueController (int cc, int value, int pacing = 5);
@@ -298,49 +241,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (KivEditingPanel)
 };
-
-namespace editing
-{
-/** What the editing panel does where the protocol families differ: each entry one step of the
-    panel, taken from the family's own steps. */
-struct PanelPolicy
-{
-    using P = KivEditingPanel;
-    bool (P::*hasBlock) (int) const;
-    /** After the shared construction, and after every layout of the fixed children. */
-    void (P::*finishConstruction)();
-    void (P::*placeOwnParts)();
-    void (P::*layOutChain) (juce::Component* draggedIcon, juce::Component* anchorIcon);
-    void (P::*chainFromDevice)();
-    void (P::*dropChain)();
-    void (P::*refreshIcons)();
-    juce::String (P::*modelNameOfBlock) (int) const;
-    void (P::*updateTitle)();
-    void (P::*refreshPages)();
-    PageBinding (P::*pageBinding) (int module);
-    int (P::*resolveControlId) (const juce::String&) const;
-    /** The page elements the shared page builder does not make. */
-    std::unique_ptr<juce::Component> (P::*ownElement) (const ElementDisplayConfig&, int module, bool ampPage, juce::Point<int>, bool& stop);
-    /** Whether the faders of a block page show the block as on. */
-    bool (P::*blockOn) (int) const;
-    /** A press of a block page's or the amp page's button. */
-    void (P::*pageButton) (juce::Button*);
-    void (P::*mouseDown) (const juce::MouseEvent&);
-    void (P::*mouseDrag) (const juce::MouseEvent&);
-    void (P::*mouseUp) (const juce::MouseEvent&);
-    void (P::*deviceCC) (int cc, int value);
-    void (P::*nameEdited)();
-    void (P::*irNameChanged)();
-    void (P::*updateLoudspeaker)();
-    void (P::*updateMic)();
-    void (P::*updateMicPoint) (bool showHint);
-    juce::String (P::*filterIRName) (const juce::String& typed) const;
-    /** The microphone's place 0..2 in the current preset. */
-    int (P::*micPosition)() const;
-    /** The cabinet of the current preset, as the cabinet list numbers it. */
-    int (P::*cabinet)() const;
-};
-} // namespace editing
 
 /** Opens the serial/parallel routing box of `panel` for routing pair 0 (`firstPair`) or 1 in
     the popup-panel slot; only while the connected model is the panel's model (the slot is

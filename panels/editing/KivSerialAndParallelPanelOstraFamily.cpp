@@ -129,19 +129,19 @@ void KivSerialAndParallelPanelOstraFamily::refresh()
 
     // B1, B2, B3 by centre; the diagram's three icons are B2 and its chain neighbours.
     std::vector<ChainIcon> row;
-    for (auto* c : panel.chainIcons)
+    for (auto* c : panel.chain())
         row.push_back ({ panel.blockOfIcon (c), c->getX(), c->getY(), c->getWidth(), c->getHeight() });
     const auto pairs = routablePairs (row);
     if (pairs.valid)
     {
-        const int h = panel.chainIcons.indexOf (panel.iconOfBlock (pairs.second.block));
+        const int h = panel.chain().indexOf (panel.iconOfBlock (pairs.second.block));
         KivImage* left = panel.iconOfBlock (pairs.first.block);
         KivImage* middle = panel.iconOfBlock (pairs.second.block);
         KivImage* right = panel.iconOfBlock (pairs.third.block);
-        if (firstPair && h + 1 < panel.chainIcons.size())
-            right = dynamic_cast<KivImage*> (panel.chainIcons[h + 1]);
+        if (firstPair && h + 1 < panel.chain().size())
+            right = dynamic_cast<KivImage*> (panel.chain()[h + 1]);
         else if (! firstPair && h >= 1)
-            left = dynamic_cast<KivImage*> (panel.chainIcons[h - 1]);
+            left = dynamic_cast<KivImage*> (panel.chain()[h - 1]);
 
         KivImage* targets[3] = { &leftIconImage, &middleIconImage, &rightIconImage };
         KivImage* sources[3] = { left, middle, right };

@@ -244,7 +244,7 @@ void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
     if (b == 1 || b == 2 || (b >= 4 && b <= 8))
     {
         editBuffer[(size_t) b] = n.blockByte;
-        std::copy (n.group.begin(), n.group.end(), editBuffer.begin() + framingB::preset::firstGroup + 7 * (b - 1));
+        std::copy (n.group.begin(), n.group.end(), editBuffer.begin() + framingB::preset::groupOf (b));
     }
     if (n.blockByte != 0 && b < (int) blockState.size())
         blockState[(size_t) b] = 2;
@@ -258,7 +258,7 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
     editBuffer[amp] = a.ampBlock;
     editBuffer[framingB::preset::cabinet] = a.cabinet;
     editBuffer[10] = a.byte10;
-    std::copy (a.group.begin(), a.group.end(), editBuffer.begin() + framingB::preset::firstGroup + 7 * (amp - 1));
+    std::copy (a.group.begin(), a.group.end(), editBuffer.begin() + framingB::preset::groupOf (amp));
     editBuffer[framingB::preset::microphonePosition] = a.byte67;
     // A block the notice brings (a byte not 0) is in use on the device, as after a control
     // change of its byte: a save stores it.

@@ -65,7 +65,9 @@ using GlobalParameters = std::array<uint8_t, globalParameterSize>;
 namespace preset
 {
 constexpr int cabinet = 9;
-constexpr int firstGroup = 11;          ///< block b's group starts at 11 + 7 (b - 1)
+constexpr int firstGroup = 11;
+/** The first byte of block `block`'s group (blocks 1..8, seven bytes each). */
+constexpr int groupOf (int block) { return firstGroup + 7 * (block - 1); }
 constexpr int microphonePosition = 67;   ///< the cabinet microphone's position, 0..2
 constexpr int nameLength = 68;          ///< then 18 name codes
 constexpr int irNameLengthByte = 87;    ///< then 10 IR-name codes
@@ -74,6 +76,24 @@ constexpr int cc73 = 99;
 constexpr int tempoHigh = 100, tempoLow = 101;
 constexpr int cc74 = 102;
 } // namespace preset
+
+/** Block parameters: parameter `k` (0..5) of block `b` (1..8) is controller 11 + 6 (b - 1) + k;
+    -1 for any other pair. */
+constexpr int blockParameterController (int block, int parameter)
+{
+    return block >= 1 && block <= 8 && parameter >= 0 && parameter < 6 ? 11 + 6 * (block - 1) + parameter : -1;
+}
+
+/** The routing of the modulation and delay blocks, which the chain's arrangement follows: the low
+    nibble of the block's first group byte counts, from 1, the block parameter that holds it. */
+namespace routing
+{
+constexpr int modulationBlock = 6, delayBlock = 7;
+
+/** The controller of the routing parameter of block `block` (6 or 7), given the first byte of its
+    group (preset::groupOf). */
+constexpr int controller (int block, int groupByte) { return blockParameterController (block, 0) - 1 + (groupByte & 0x0F); }
+} // namespace routing
 
 /** Byte offsets of the global parameter block. */
 namespace global

@@ -332,17 +332,17 @@ TEST_F (BorelPanelTest, ShowsTheCurrentPresetWithItsChainAndAmpPage)
 
     EXPECT_EQ ((*p.presetNameLabel).getText(), mirror().getUserPresetIndexName (mirror().getCurrentPresetSlot()) + " " + mirror().getCurrentPresetName());
     EXPECT_EQ (chainOf (p, amp)->getName(), c->ampNameList[e[3]]);
-    EXPECT_FALSE (p.ampPageControls.isEmpty());
-    for (auto* control : p.ampPageControls)
+    EXPECT_FALSE (p.ampPage().isEmpty());
+    for (auto* control : p.ampPage())
         if (auto* k = dynamic_cast<KivKnob*> (control))
             EXPECT_EQ ((int) k->getValue(), mirror().getCurrentPresetMidiCCValue ((uint8_t) k->getComponentID().getIntValue())) << k->getName();
 
     // The arrangement follows the routing parameters; the patch level always ends at the margin.
     const int modCC = 40 + (e[46] & 0x0F), dlyCC = 46 + (e[53] & 0x0F);
-    EXPECT_EQ (p.iconLayoutType, layoutFromRouting (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC),
+    EXPECT_EQ (p.arrangement(), layoutFromRouting (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC),
                                                     mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC), 1));
     EXPECT_EQ (chainOf (p, patchLevel)->getRight(), 705);
-    const auto order = chainOrder (p.iconLayoutType);
+    const auto order = chainOrder (p.arrangement());
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_LT (chainOf (p, order[i - 1])->getX(), chainOf (p, order[i])->getX()) << i;
 
@@ -366,7 +366,7 @@ TEST_F (BorelPanelTest, ControlEditsReachTheDeviceAndUnboundControlsSendNothing)
 {
     auto& p = loaded();
     auto* knob = [&]() -> KivKnob* {
-        for (auto* c : p.ampPageControls)
+        for (auto* c : p.ampPage())
             if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
                 return k;
         return nullptr;
@@ -395,7 +395,7 @@ TEST_F (BorelPanelTest, AKnobsTipShowsTheValueSentWhileDraggedAndWheeled)
 {
     auto& p = loaded();
     KivKnob* knob = nullptr;
-    for (auto* c : p.ampPageControls)
+    for (auto* c : p.ampPage())
         if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23 && k->isVisible())
             knob = k;
     ASSERT_NE (knob, nullptr);
@@ -457,14 +457,14 @@ TEST_F (BorelPanelTest, AModelChosenForAnEmptyBlockShowsOnceTheDeviceReportsIt)
     const auto name = ModelerConfig::GetInstancePtr()->cmpNameList[1];
     ASSERT_TRUE (pumpUntil ([&] { return chainOf (p, cmp)->getName() == name && (*p.blockPageImage).isVisible(); }, 5000))
         << device.dumpLog (6);
-    EXPECT_FALSE (p.blockPageControls.isEmpty());
+    EXPECT_FALSE (p.blockPage().isEmpty());
     EXPECT_EQ (mirror().getEditBuffer()[cmp], 1);
 }
 
 TEST_F (BorelPanelTest, BlockSwitchSendsTheSwitchedBlocksModelNotTheSelectedOnes)
 {
     auto& p = loaded();
-    auto* sw = control<KivToggle> (p.ampPageControls, amp);
+    auto* sw = control<KivToggle> (p.ampPage(), amp);
     ASSERT_NE (sw, nullptr);
     const int ampModel = mirror().getEditBuffer()[amp];
     ASSERT_NE (ampModel, 0);
@@ -503,7 +503,7 @@ TEST_F (BorelPanelTest, ABlockSwitchedOffIsOffAfterSaveAsAndRecall)
     ASSERT_NE (ampModel, 0);
 
     click (p, chainOf (p, efx)->getBounds().getCentre());
-    auto* sw = control<KivToggle> (p.blockPageControls, efx);
+    auto* sw = control<KivToggle> (p.blockPage(), efx);
     ASSERT_NE (sw, nullptr);
     sw->setToggleState (false, juce::dontSendNotification);
     p.buttonClicked (sw);
@@ -547,8 +547,8 @@ TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
 
     click (p, chainOf (p, rvb)->getBounds().getCentre());
     EXPECT_TRUE ((*p.pageShade).isVisible());
-    EXPECT_FALSE (p.blockPageControls.isEmpty());
-    for (auto* c : p.ampPageControls)
+    EXPECT_FALSE (p.blockPage().isEmpty());
+    for (auto* c : p.ampPage())
         EXPECT_FALSE (c->isEnabled());
     EXPECT_EQ (mirror().getGlobalParameters()[3], rvb);
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, rvb) }));
@@ -556,8 +556,8 @@ TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
 
     click (p, { 20, 700 });
     EXPECT_FALSE ((*p.pageShade).isVisible());
-    EXPECT_TRUE (p.blockPageControls.isEmpty());
-    for (auto* c : p.ampPageControls)
+    EXPECT_TRUE (p.blockPage().isEmpty());
+    for (auto* c : p.ampPage())
         EXPECT_TRUE (c->isEnabled());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, amp) }));
     EXPECT_EQ (device.getState().systemSettings[3], amp);
@@ -569,7 +569,7 @@ TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, cmp) }));
     device.clearLog();
     click (p, chainOf (p, patchLevel)->getBounds().getCentre());
-    auto* level = control<KivPatchLevelComponent> (p.blockPageControls, 74);
+    auto* level = control<KivPatchLevelComponent> (p.blockPage(), 74);
     ASSERT_NE (level, nullptr);
     EXPECT_EQ (level->getPosition(), juce::Point<int> (130, 295));
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (66, devicePatchLevel) }));
@@ -578,14 +578,14 @@ TEST_F (BorelPanelTest, BlockClicksOpenPagesAndTheCoverClosesThem)
     // A refresh finds the patch level selected under the device's number and keeps its page.
     juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
     EXPECT_TRUE ((*p.pageShade).isVisible());
-    EXPECT_NE (control<KivPatchLevelComponent> (p.blockPageControls, 74), nullptr);
+    EXPECT_NE (control<KivPatchLevelComponent> (p.blockPage(), 74), nullptr);
 }
 
 TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
 {
     auto& p = loaded();
     KivKnob* knob = nullptr;
-    for (auto* c : p.ampPageControls)
+    for (auto* c : p.ampPage())
         if (auto* k = dynamic_cast<KivKnob*> (c); k != nullptr && k->getComponentID().getIntValue() >= 23)
             knob = k;
     ASSERT_NE (knob, nullptr);
@@ -609,7 +609,7 @@ TEST_F (BorelPanelTest, DeviceChangesReachThePanel)
     const int dlyCC = 46 + (mirror().getEditBuffer()[53] & 0x0F), modCC = 40 + (mirror().getEditBuffer()[46] & 0x0F);
     device.turnKnob ((uint8_t) modCC, 1);
     device.turnKnob ((uint8_t) dlyCC, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return p.iconLayoutType == 3; }));
+    ASSERT_TRUE (pumpUntil ([&] { return p.arrangement() == 3; }));
     EXPECT_LT (chainOf (p, dly)->getX(), chainOf (p, amp)->getX());
 }
 
@@ -636,7 +636,7 @@ TEST_F (BorelPanelTest, TheHarmonyKeyFollowsTheDevice)
     services.getDisplayConfig = documents;
 
     KivHarmonyLEDComponent* led = nullptr;
-    for (auto* c : p.blockPageControls)
+    for (auto* c : p.blockPage())
         if (auto* l = dynamic_cast<KivHarmonyLEDComponent*> (c))
             led = l;
     ASSERT_NE (led, nullptr);
@@ -656,12 +656,12 @@ TEST_F (BorelPanelTest, DraggingModulationBeforeTheAmpWritesBothRoutingFlags)
         return mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC) == 1 && mirror().getCurrentPresetMidiCCValue ((uint8_t) dlyCC) == 1;
     }));
     ASSERT_TRUE (lumen::test::settleLink (*io));
-    ASSERT_EQ (p.iconLayoutType, 1);
+    ASSERT_EQ (p.arrangement(), 1);
     device.clearLog();
 
     const auto from = chainOf (p, mod)->getBounds().getCentre();
     drag (p, from, { chainOf (p, cmp)->getX() + 5, from.y });
-    EXPECT_EQ (p.iconLayoutType, 2);
+    EXPECT_EQ (p.arrangement(), 2);
     EXPECT_TRUE (p.labelOfBlock (mod)->isVisible());
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (modCC, 0), cc (dlyCC, 1) }));
     EXPECT_EQ (mirror().getCurrentPresetMidiCCValue ((uint8_t) modCC), 0);

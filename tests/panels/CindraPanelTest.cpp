@@ -83,7 +83,7 @@ TEST_F (CindraPanel, ChainIsTheTenFixedBlocksWithThePatchLevelFirstOrLast)
     {
         env.setSceneByte (patchLevelPositionByte, position);
         refresh();
-        const auto& row = panel->chainIcons;
+        const auto& row = panel->chain();
         ASSERT_EQ (row.size(), 10) << (int) position;
         EXPECT_EQ (row.getFirst() == panel->block10Icon.get(), first) << (int) position;
         EXPECT_EQ (row.getLast() == panel->block10Icon.get(), ! first) << (int) position;
@@ -116,7 +116,7 @@ TEST_F (CindraPanel, ClicksSelectBlocksByChainPosition)
     env.device.clearLog();
     Mouse::click (*panel, centreOf (*panel->dlyIcon));
     EXPECT_TRUE (panel->pageShade->isVisible());
-    EXPECT_FALSE (panel->blockPageControls.isEmpty());
+    EXPECT_FALSE (panel->blockPage().isEmpty());
     Mouse::click (*panel, { 20, 700 });
     EXPECT_FALSE (panel->pageShade->isVisible());
     expectSelections ({ 7, 3 });
@@ -133,12 +133,12 @@ TEST_F (CindraPanel, EditsReachTheSimulatedDevice)
 {
     auto panel = loadedPanel();
     auto& m = mirrorOf (env.traits);
-    auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    auto* knob = dynamic_cast<KivKnob*> (panel->ampPage()[0]);
     ASSERT_NE (knob, nullptr);
     const int knobCC = m.getCurrentPresetMidiCC (MODULE_AMP, 0);
 
     knob->setValue (63.0f, true);
-    auto* sw = dynamic_cast<KivToggle*> (panel->ampPageControls[1]);
+    auto* sw = dynamic_cast<KivToggle*> (panel->ampPage()[1]);
     ASSERT_NE (sw, nullptr);
     EXPECT_EQ (sw->getComponentID(), "101 3");
     sw->triggerClick();
@@ -179,21 +179,21 @@ TEST_F (CindraPanel, PatchLevelPageAndItsDeviceEchoes)
     Mouse::click (*panel, centreOf (*panel->block10Icon));
     expectSelections ({ 9 });
     env.device.clearLog();
-    ASSERT_EQ (panel->blockPageControls.size(), 1);
-    auto* level = dynamic_cast<KivMultiPatchLevelComponent*> (panel->blockPageControls[0]);
+    ASSERT_EQ (panel->blockPage().size(), 1);
+    auto* level = dynamic_cast<KivMultiPatchLevelComponent*> (panel->blockPage()[0]);
     ASSERT_NE (level, nullptr);
     ASSERT_NE (level->getPrePostToggle(), nullptr);
     EXPECT_TRUE (level->getPrePostToggle()->getToggleState());   // position 0: after the chain
 
     // The device puts the patch level first: the switch follows and the chain is laid out again.
     env.device.turnControl (77, 1);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->chainIcons.getFirst() == panel->block10Icon.get(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return panel->chain().getFirst() == panel->block10Icon.get(); }, 2000));
     EXPECT_FALSE (level->getPrePostToggle()->getToggleState());
 
     // The device selects position 8, now the delay: its page opens.
     env.device.turnControl (78, 8);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->blockPageImage->isVisible() && panel->blockPageControls.size() == 3; }, 2000));
-    EXPECT_EQ (panel->blockPageControls[0]->getComponentID(), "7 0");
+    ASSERT_TRUE (pumpUntil ([&] { return panel->blockPageImage->isVisible() && panel->blockPage().size() == 3; }, 2000));
+    EXPECT_EQ (panel->blockPage()[0]->getComponentID(), "7 0");
     pumpFor (30);
     EXPECT_TRUE (env.received().empty());
 }

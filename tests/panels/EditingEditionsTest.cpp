@@ -138,7 +138,7 @@ TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
             ASSERT_TRUE (m.setCaptureName (0, longName));
         m.setCaptureSlotCount (slotsBefore, 0);
 
-        for (auto* icon : panel.chainIcons)
+        for (auto* icon : panel.chain())
             EXPECT_EQ (icon->getBottom(), k.iconBottom) << "block " << panel.blockOfIcon (icon);
 
         // The amp list.
@@ -397,9 +397,9 @@ TEST (EditingEditions, ElementTypesAModelLacksBuildNothingAndThePageGoesOn)
         DisplayDocuments::parseModuleDocument (text.data(), text.size(), c.env.modules);
 
         c.refresh();
-        EXPECT_EQ (kindsOf (c.panel->ampPageControls), k.ampPage);
+        EXPECT_EQ (kindsOf (c.panel->ampPage()), k.ampPage);
         Mouse::click (*c.panel, c.panel->iconOfBlock (MODULE_DLY)->getBounds().getCentre());
         ASSERT_TRUE (c.panel->blockPageImage->isVisible());
-        EXPECT_EQ (kindsOf (c.panel->blockPageControls), k.delayPage);
+        EXPECT_EQ (kindsOf (c.panel->blockPage()), k.delayPage);
     }
 }

@@ -116,11 +116,11 @@ TEST_P (ModelRowPanel, AControlMovedByTheUserShowsTheModelsTip)
     DisplayDocuments::parseModuleDocument (text.data(), text.size(), env.modules);
     env.setSceneByte (MODULE_AMP, 5);
     auto panel = loadedPanel();
-    ASSERT_EQ (panel->ampPageControls.size(), 4);
-    auto* gain = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
-    auto* level = dynamic_cast<KivFaderComponent*> (panel->ampPageControls[1]);
-    auto* tone = dynamic_cast<KivSideKnob*> (panel->ampPageControls[2]);
-    auto* plain = dynamic_cast<KivKnob*> (panel->ampPageControls[3]);
+    ASSERT_EQ (panel->ampPage().size(), 4);
+    auto* gain = dynamic_cast<KivKnob*> (panel->ampPage()[0]);
+    auto* level = dynamic_cast<KivFaderComponent*> (panel->ampPage()[1]);
+    auto* tone = dynamic_cast<KivSideKnob*> (panel->ampPage()[2]);
+    auto* plain = dynamic_cast<KivKnob*> (panel->ampPage()[3]);
     ASSERT_TRUE (gain != nullptr && level != nullptr && tone != nullptr && plain != nullptr);
 
     const char* rules = GetParam().changeTips;
@@ -193,7 +193,7 @@ TEST_P (ModelRowPanel, TheWahPedalAndTheSendReturnSwitchFollowTheModelsEntries)
         return;   // no send/return page with a routing switch
     Mouse::click (*panel, centreOf (*panel->block10Icon));
     KivSendReturnComponent* sr = nullptr;
-    for (auto* c : panel->blockPageControls)
+    for (auto* c : panel->blockPage())
         if (auto* s = dynamic_cast<KivSendReturnComponent*> (c))
             sr = s;
     ASSERT_NE (sr, nullptr);
@@ -367,7 +367,7 @@ TEST_P (EmptyChainPlace, ShowsTheAmpPageAloneAndKeepsItsControlsEnabled)
     env.setSceneByte (MODULE_AMP, 5);
     device::setDeviceStateByte (m, 1, 3);
     auto panel = loadedPanel();
-    ASSERT_FALSE (panel->ampPageControls.isEmpty());
+    ASSERT_FALSE (panel->ampPage().isEmpty());
 
     // Places 10 and 11 hold no block; then place 9 holds the volume block these models lack,
     // a number past the blocks, the cabinet, and nothing.
@@ -378,9 +378,9 @@ TEST_P (EmptyChainPlace, ShowsTheAmpPageAloneAndKeepsItsControlsEnabled)
         env.announcePresetLoaded();
         EXPECT_FALSE (panel->pageShade->isVisible()) << position << " holding " << held;
         EXPECT_FALSE (panel->blockPageImage->isVisible()) << position << " holding " << held;
-        EXPECT_TRUE (panel->blockPageControls.isEmpty()) << position << " holding " << held;
-        ASSERT_FALSE (panel->ampPageControls.isEmpty()) << position << " holding " << held;
-        for (auto* c : panel->ampPageControls)
+        EXPECT_TRUE (panel->blockPage().isEmpty()) << position << " holding " << held;
+        ASSERT_FALSE (panel->ampPage().isEmpty()) << position << " holding " << held;
+        for (auto* c : panel->ampPage())
             EXPECT_TRUE (c->isEnabled()) << position << " holding " << held;
     }
 }

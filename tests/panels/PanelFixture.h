@@ -6,6 +6,7 @@
 
 #include "app/DisplayConfig.h"
 #include "device/FramingAInstances.h"
+#include "device/MirrorReads.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/ConfigLoader.h"
 #include "link/KivMessageManager.h"

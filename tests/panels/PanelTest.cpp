@@ -95,9 +95,9 @@ TEST_F (OstraPanel, FixedChildrenHaveTheirLayoutAfterConstruction)
     EXPECT_FALSE (self || children);
     panel.irNameLabel->getInterceptsMouseClicks (self, children);
     EXPECT_TRUE (self);
-    EXPECT_EQ (panel.chainIcons.size(), 12);
-    EXPECT_EQ (panel.chainIcons.getFirst(), panel.wahIcon.get());
-    EXPECT_EQ (panel.chainIcons.getLast(), panel.volIcon.get());
+    EXPECT_EQ (panel.chain().size(), 12);
+    EXPECT_EQ (panel.chain().getFirst(), panel.wahIcon.get());
+    EXPECT_EQ (panel.chain().getLast(), panel.volIcon.get());
 
     // The chooser lives in the zoom holder, hidden, with one 125 x 15 row label per row.
     ASSERT_NE (panel.modelChooser, nullptr);
@@ -126,14 +126,14 @@ TEST_F (OstraPanel, PresetLoadShowsTheChainInStoredOrderWithTheRoutingMarks)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     std::vector<int> shown;
-    for (auto* icon : panel->chainIcons)
+    for (auto* icon : panel->chain())
         shown.push_back (panel->blockOfIcon (icon));
     EXPECT_EQ (shown, (std::vector<int> { 0, 1, 2, 5, 3, 9, 4, 6, 7, 8, 10, 11 }));
 
     // Icons sit left to right, evenly from 22, their labels centred under them.
-    for (int k = 1; k < panel->chainIcons.size(); ++k)
-        EXPECT_LT (panel->chainIcons[k - 1]->getRight(), panel->chainIcons[k]->getX()) << k;
-    EXPECT_EQ (panel->chainIcons.getFirst()->getX(), 22);
+    for (int k = 1; k < panel->chain().size(); ++k)
+        EXPECT_LT (panel->chain()[k - 1]->getRight(), panel->chain()[k]->getX()) << k;
+    EXPECT_EQ (panel->chain().getFirst()->getX(), 22);
     EXPECT_EQ (panel->cmpLabel->getBounds().getCentreX(), panel->cmpIcon->getBounds().getCentreX());
     // Fixture icons are 100 x 160 pictures: 40 x 64 standing on the wah line.
     EXPECT_EQ (panel->cmpIcon->getHeight(), 64);
@@ -145,8 +145,8 @@ TEST_F (OstraPanel, PresetLoadShowsTheChainInStoredOrderWithTheRoutingMarks)
 
     // The amp page is built with its controls; pointType 2 at (0.5, 0.278) with a 600 x 460 page.
     EXPECT_EQ (panel->ampPageImage->getBounds(), juce::Rectangle<int> (217, 204, 300, 230));
-    EXPECT_EQ (panel->ampPageControls.size(), 3);
-    EXPECT_TRUE (panel->blockPageControls.isEmpty());
+    EXPECT_EQ (panel->ampPage().size(), 3);
+    EXPECT_TRUE (panel->blockPage().isEmpty());
     EXPECT_TRUE (panel->presetNameLabel->getText().startsWith (mirrorOf (env.traits).getUserPresetIndexName (device::deviceStateByte (mirrorOf (env.traits), 0))));
 }
 
@@ -154,7 +154,7 @@ TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
     auto& m = mirrorOf (env.traits);
-    auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    auto* knob = dynamic_cast<KivKnob*> (panel->ampPage()[0]);
     ASSERT_NE (knob, nullptr);
     EXPECT_EQ (knob->getComponentID(), "3 0");
     const int knobCC = m.getCurrentPresetMidiCC (MODULE_AMP, 0);
@@ -167,7 +167,7 @@ TEST_F (OstraPanel, KnobAndBlockSwitchEditsStoreAndSendTheirControlChanges)
     EXPECT_TRUE (panel->editedMark->isEnabled());
 
     // The amp page's block switch turns the amp block off: byte 5 | 0x40 on the amp block's CC.
-    auto* sw = dynamic_cast<KivToggle*> (panel->ampPageControls[1]);
+    auto* sw = dynamic_cast<KivToggle*> (panel->ampPage()[1]);
     ASSERT_NE (sw, nullptr);
     EXPECT_EQ (sw->getComponentID(), "101 3");
     EXPECT_TRUE (sw->getToggleState());
@@ -186,14 +186,14 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
     Mouse::click (*panel, centreOf (*panel->dlyIcon));
     EXPECT_EQ (device::deviceStateByte (mirrorOf (env.traits), 1), MODULE_DLY);
     EXPECT_TRUE (panel->pageShade->isVisible());
-    EXPECT_EQ (panel->blockPageControls.size(), 3);
-    EXPECT_FALSE (panel->ampPageControls[0]->isEnabled());
+    EXPECT_EQ (panel->blockPage().size(), 3);
+    EXPECT_FALSE (panel->ampPage()[0]->isEnabled());
 
     env.setSceneByte (MODULE_DLY, 0x43);
     panel->showElement (MODULE_DLY, panel->modelNameOfBlock (MODULE_DLY));
     ASSERT_TRUE (env.settleLink());   // the chain click's selection has gone out too
     // The delay block is off: its fader is dimmed and still follows the user.
-    auto* fader = dynamic_cast<KivFaderComponent*> (panel->blockPageControls[2]);
+    auto* fader = dynamic_cast<KivFaderComponent*> (panel->blockPage()[2]);
     ASSERT_NE (fader, nullptr);
     EXPECT_TRUE (fader->isDimmed());
     EXPECT_TRUE (fader->isEnabled());
@@ -201,13 +201,13 @@ TEST_F (OstraPanel, ChainClickSelectsTheBlockAndTheShadeClosesItsPage)
     fader->mouseDoubleClick (Mouse::event (*fader, { 1, 1 }, { 1, 1 }));
     EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (
                                    mirrorOf (env.traits).getCurrentPresetMidiCC (MODULE_DLY, 1), (int) fader->getDefaultValue()) }));
-    EXPECT_TRUE (panel->blockPageControls[0]->isEnabled());
+    EXPECT_TRUE (panel->blockPage()[0]->isEnabled());
     env.device.clearLog();
 
     Mouse::click (*panel, { 20, 700 });   // on the shade, outside the page picture
     EXPECT_FALSE (panel->pageShade->isVisible());
-    EXPECT_TRUE (panel->blockPageControls.isEmpty());
-    EXPECT_TRUE (panel->ampPageControls[0]->isEnabled());
+    EXPECT_TRUE (panel->blockPage().isEmpty());
+    EXPECT_TRUE (panel->ampPage()[0]->isEnabled());
 
     // The cabinet icon shows the amp page and selects block 9.
     // The two selections go to one controller back to back, so the link may merge them into the
@@ -343,7 +343,7 @@ TEST_F (OstraPanel, UserFactoryToggleSendsTheOtherBank)
 TEST_F (OstraPanel, DeviceEchoMovesTheBoundControlAndSendsNothingBack)
 {
     auto panel = loadedPanel<KivInstrumentPanelOstra> (env);
-    auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    auto* knob = dynamic_cast<KivKnob*> (panel->ampPage()[0]);
     ASSERT_NE (knob, nullptr);
     const int knobCC = mirrorOf (env.traits).getCurrentPresetMidiCC (MODULE_AMP, 0);
     int knobEntry = -1;
@@ -380,7 +380,7 @@ TEST_F (OstraPanel, DeviceSelectionsAndBusNoticesRefreshTheirParts)
 
     // The device selects the delay block: full refresh, its page is built.
     env.device.turnControl (78, MODULE_DLY);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->blockPageImage->isVisible() && ! panel->blockPageControls.isEmpty(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return panel->blockPageImage->isVisible() && ! panel->blockPage().isEmpty(); }, 2000));
     EXPECT_TRUE (panel->pageShade->isVisible());
 
     // The device changes the scene: the scene buttons follow, nothing goes back.
@@ -547,7 +547,7 @@ TEST_F (OstraPanel, ADragTakesTheValueTipAwayAndTheNextTipShows)
     window.setSize (980, 768);
     window.addAndMakeVisible (env.magnifier);
     env.magnifier.addAndMakeVisible (*panel);
-    auto* knob = dynamic_cast<KivKnob*> (panel->ampPageControls[0]);
+    auto* knob = dynamic_cast<KivKnob*> (panel->ampPage()[0]);
     ASSERT_NE (knob, nullptr);
     auto* services = CommonCode::GetInstancePtr();
 
@@ -579,7 +579,7 @@ TEST_F (OstraPanel, DeviceStateIndexesOutsideTheTablesAreIgnored)
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
     panel->updateElementEnabled();
     ASSERT_TRUE (drainDeferred());
-    EXPECT_TRUE (panel->blockPageControls.isEmpty());
+    EXPECT_TRUE (panel->blockPage().isEmpty());
     EXPECT_FALSE (panel->editedMark->isEnabled());
 }
 
@@ -695,7 +695,7 @@ void expectEvenChainRow (lumen::sim::SimulatedDevice& device, const EditingPanel
             EXPECT_GE (b.getHeight() * 5, pedalHeight * 4) << name << " is small beside the pedals: " << b.toString();
         }
     // Every icon of the row stays between the header and the labels under it.
-    for (auto* icon : panel->chainIcons)
+    for (auto* icon : panel->chain())
     {
         EXPECT_GE (icon->getY(), line.getY() - pedalHeight) << panel->blockOfIcon (icon);
         EXPECT_LE (icon->getBottom(), panel->labelOfBlock (panel->blockOfIcon (icon))->getY()) << panel->blockOfIcon (icon);

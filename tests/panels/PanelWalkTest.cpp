@@ -32,7 +32,7 @@ void walk (PanelEnvironment& env, const juce::File& folder, const juce::String& 
     const auto files = editing::walkEditingPanel (&panel, env.magnifier, folder, prefix);
     // One picture per chain icon plus loaded, chooser, routing (two), the five cabinet panels
     // and scene.
-    EXPECT_EQ (files.size(), panel.chainIcons.size() + 10) << prefix;
+    EXPECT_EQ (files.size(), panel.chain().size() + 10) << prefix;
     for (auto& f : files)
         EXPECT_GT (f.getSize(), 0) << f.getFileName();
     env.magnifier.removeAllChildren();

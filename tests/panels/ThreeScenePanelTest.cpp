@@ -270,7 +270,7 @@ TEST_P (ThreeScenePanel, ShowsTheTenBlocksInTheStoredOrderEachOnce)
     EXPECT_EQ (panel->editedMark->isVisible(), GetParam().traits.hasEditedMark);
     EXPECT_EQ (panel->block10Label->getText(), "PL");
 
-    const auto& row = panel->chainIcons;
+    const auto& row = panel->chain();
     ASSERT_EQ (row.size(), 10);
     for (int p = 0; p < 10; ++p)
         EXPECT_EQ (panel->blockOfIcon (row[p]), chainOrder[p]) << "position " << p;
@@ -317,7 +317,7 @@ TEST_P (ThreeScenePanel, ABlockSwitchKeepsTheCategoryBitAndKnobsSendSevenBits)
 
     KivToggle* blockSwitch = nullptr;
     KivKnob* knob = nullptr;
-    for (auto* c : panel->blockPageControls)
+    for (auto* c : panel->blockPage())
     {
         if (auto* t = dynamic_cast<KivToggle*> (c); t != nullptr && t->getComponentID() == "101 1")
             blockSwitch = t;
@@ -474,7 +474,7 @@ TEST_P (ThreeScenePanel, ADeviceKnobMovesTheControlAndNothingGoesBack)
 {
     auto panel = loadedPanel();
     KivKnob* knob = nullptr;
-    for (auto* c : panel->ampPageControls)
+    for (auto* c : panel->ampPage())
         if (auto* k = dynamic_cast<KivKnob*> (c))
             knob = k;
     ASSERT_NE (knob, nullptr);
@@ -489,11 +489,11 @@ TEST_P (ThreeScenePanel, RendersEveryChainIcon)
 {
     auto panel = loadedPanel();
     const auto with = panel->createComponentSnapshot (panel->getLocalBounds());
-    for (auto* icon : panel->chainIcons)
+    for (auto* icon : panel->chain())
         icon->setVisible (false);
     const auto without = panel->createComponentSnapshot (panel->getLocalBounds());
     int drawn = 0;
-    for (auto* icon : panel->chainIcons)
+    for (auto* icon : panel->chain())
     {
         const auto c = icon->getBounds().getCentre();
         if (with.getPixelAt (c.x, c.y) != without.getPixelAt (c.x, c.y))

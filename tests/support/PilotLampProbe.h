@@ -16,7 +16,7 @@ inline std::string lampText (Lamp l) { return l == Lamp::lit ? "lit" : l == Lamp
 /** The block switch among the open block page's controls, or null. */
 inline KivToggle* pageFootswitch (const KivEditingPanel& panel)
 {
-    for (auto* c : panel.blockPageControls)
+    for (auto* c : panel.blockPage())
         if (auto* t = dynamic_cast<KivToggle*> (c); t != nullptr && t->getElementType() == ELEMENT_TYPE_SWITCH)
             return t;
     return nullptr;

@@ -63,7 +63,7 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
 {
     juce::Array<juce::File> written;
     auto* panel = dynamic_cast<KivEditingPanel*> (editingPanel);
-    if (panel == nullptr || panel->traits.policy.get() != &KivEditingPanel::framingB)
+    if (panel == nullptr || panel->traits.family.get() != &editing::PanelFamily::framingB)
         return written;
     folder.createDirectory();
     const juce::Component::SafePointer<KivEditingPanel> alive (panel);
@@ -152,8 +152,8 @@ juce::Array<juce::File> walkBorelPanel (juce::Component* editingPanel, juce::Com
     // Clicked at its top left corner: the microphone stands over the cabinet's middle.
     const auto onCabinet = (*panel->cabinetImage).getPosition() + juce::Point<int> (8, 8);
     editing::clickAt (*panel, onCabinet, right);
-    if (panel->modelChooser != nullptr && panel->chooserRowEntries.size() > 0)
-        chooseRow (panel->chooserRowEntries.size() - 1);
+    if (panel->modelChooser != nullptr && panel->chooserRows().size() > 0)
+        chooseRow (panel->chooserRows().size() - 1);
     settleAll();
     if (alive == nullptr)
         return written;

@@ -7,6 +7,7 @@
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "device/ModelDevice.h"
 #include "device/FramingAInstances.h"
+#include "device/MirrorReads.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMidi.h"
 
@@ -249,7 +250,7 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     juce::Array<juce::File> written;
     auto* panel = dynamic_cast<KivEditingPanel*> (editingPanel);
     // The framing-B edition has a walk of its own (BorelPanelWalk).
-    if (panel == nullptr || panel->traits.policy.get() != &KivEditingPanel::framingA)
+    if (panel == nullptr || panel->traits.family.get() != &editing::PanelFamily::framingA)
         return written;
     folder.createDirectory();
     const juce::Component::SafePointer<KivEditingPanel> alive (panel);
@@ -261,7 +262,7 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     settle (100);
     shot ("loaded");
 
-    const auto chain = panel->chainIcons;
+    const auto chain = panel->chain();
     for (auto* icon : chain)
     {
         if (alive == nullptr)
