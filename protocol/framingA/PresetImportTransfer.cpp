@@ -118,6 +118,7 @@ void KivMidiTransmissionFramingA::watchImportPorts()
         {
             const juce::ScopedLock sl (stateLock);
             pendingLoads.clear();
+            loadsReadOnce.clear();
         }
         importSteps.clear();
         if (isBulkImportRunning())
@@ -150,6 +151,7 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
     {
         const juce::ScopedLock sl (stateLock);
         pendingLoads.erase (slot);   // the mirror keeps the slot's preset as it was
+        loadsReadOnce.erase (slot);
     }
     if (withIR)
     {

@@ -1459,8 +1459,10 @@ INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
 // A device that repeats its acknowledgements, and a message of a train lost on its way: the
 // repeat of the answer before it comes while the lost message is out, and the answers of a
 // preset's parts (and of the edit buffer's) name no part. The repeat must not stand for the
-// lost message: the operation ends without success, tells the user, and the program holds what
-// the device holds.
+// lost message. A scene copy ends without success and tells the user; a preset written into a
+// slot is read back, found without the lost part, written once more and read again, and
+// succeeds only with the device holding what was sent. Either way the program holds what the
+// device holds.
 namespace
 {
 using RepeatCell = std::tuple<Model, Road>;
@@ -1489,6 +1491,8 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     c.bus.clear();
 
     int result = -1;
+    std::vector<uint8_t> sent;
+    int writtenTo = -1;
     // A preset renamed in every scene, so that each part differs from what the device holds.
     const auto renamed = [this] (int slot) {
         auto g = device.getState().presets[(size_t) slot];
@@ -1515,6 +1519,9 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         }
         else
             bytes = presetfile::recordBytes (t, 2, renamed (2), LocalIRRecord {});
+        // The first record goes to slot 2 of the bulk import, to slot 4 of the single one.
+        sent = renamed (2);
+        writtenTo = bulk ? 2 : 4;
         const auto file = c.appData.folder.dir.getChildFile ((bulk ? "all" : "import") + presetfile::extension (t));
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
         if (bulk)
@@ -1524,11 +1531,13 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     }
     else if (road == Road::save)
     {
-        // The second part is lost.
+        // The second part is lost. A save in place: the current preset, renamed.
         device.setFault (K::presetWrite, SimFault::silence (1, 1));
         KivMidiTransmissionFramingA::PresetSave save;
-        save.target = 3;
-        save.group = renamed (3);
+        save.target = c.mirror.getCurrentPresetSlot();
+        save.group = renamed (save.target);
+        sent = save.group;
+        writtenTo = save.target;
         ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
     }
     else
@@ -1538,7 +1547,6 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         device.setFault (K::currentPresetWrite, SimFault::silence (1, target));
         ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { result = ok ? 1 : 0; }));
     }
-    const bool import = road == Road::presetImport || road == Road::bulkImport;
     ASSERT_TRUE (::runUntil (device, c.io, [&] { return road == Road::presetImport ? c.io->getNumPendingMessages() == 0 : result >= 0; }, 30000))
         << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
@@ -1546,16 +1554,22 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     c.bus.settle();
     ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
 
-    if (road == Road::presetImport)
-        EXPECT_EQ (host->loadHints, 0) << "no success" << device.dumpLog (60);
-    else
+    if (road == Road::sceneCopy)
+    {
         EXPECT_EQ (result, 0) << device.dumpLog (60);
-    if (import)
-        EXPECT_FALSE (host->failures.empty()) << "the user is told";
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+        EXPECT_EQ (device.requestCount (K::currentPresetWrite), t.sceneCount) << "each message once";
+    }
     else
     {
-        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
-        EXPECT_EQ (device.requestCount (road == Road::save ? K::presetWrite : K::currentPresetWrite), t.sceneCount) << "each message once";
+        if (road == Road::presetImport)
+            EXPECT_EQ (host->loadHints, 1) << device.dumpLog (60);
+        else
+            EXPECT_EQ (result, 1) << device.dumpLog (60);
+        EXPECT_TRUE (host->failures.empty());
+        EXPECT_EQ (device.getState().presets[(size_t) writtenTo], sent) << "success where the device holds what was sent";
+        // The first preset twice, the second of a bulk import once.
+        EXPECT_EQ (device.requestCount (K::presetWrite), t.sceneCount * (road == Road::bulkImport ? 3 : 2));
     }
     expectMirrorEqualsDevice (c);
 }

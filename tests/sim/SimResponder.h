@@ -63,14 +63,22 @@ struct SimBehaviour
         acknowledgement goes again this long after it first went (ms at KivDeviceTime's scale),
         by then possibly behind the program's next message. */
     int repeatsWriteAnswersMs = -1;
+    /** A preset the program writes into a slot is stored in the device's own form: one byte of
+        each scene that no message names (ownFlagByte) keeps a flag of the device's, 0x40, set
+        whatever was sent. Reads give the stored form. */
+    bool storesOwnFlag = false;
 
     bool operator== (const SimBehaviour& o) const
     {
         return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading
             && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus
-            && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs;
+            && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs && storesOwnFlag == o.storesOwnFlag;
     }
 };
+
+/** Where a device with SimBehaviour::storesOwnFlag keeps its flag in a stored scene: the byte
+    of a block the model does not use, else the scene's last byte (unused on those models). */
+int ownFlagByte (const SimModelTraits& traits);
 
 /** Every combination of the reload options (afterWrite, onSelectCurrent), for test tables; the
     tables about the device's own choices add whileLoading. */
