@@ -124,6 +124,31 @@ protected:
     Panel* openToolbarPanel (shell::ToolbarPanel kind) { return presettest::openToolbarPanel<Panel> (*window, kind); }
     PresetSaveDialog* openSaveDialog (int target) { return presettest::openSaveDialog (*window, target); }
     static juce::String hintText() { return presettest::hintText(); }
+
+    /** Exports `slot` alone, then every slot into the all-presets file: neither is written, and
+        the user is told that the slot's preset was not read. */
+    void expectNoBackupNaming (int slot)
+    {
+        lumen::test::TempFolder out;
+        const auto text = juce::translate ("Preset PRESET was not read from the device: nothing was exported.")
+                              .replace ("PRESET", library().indexName (slot));
+        for (bool everything : { false, true })
+        {
+            SCOPED_TRACE (everything ? "all presets" : "one preset");
+            auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+            ASSERT_NE (panel, nullptr);
+            for (int i = 0; i < (everything ? library().allPresetsFileSlots() : 0); ++i)
+                panel->toggleRow (i);
+            if (! everything)
+                panel->toggleRow (slot);
+            EXPECT_TRUE (panel->exportTo (out.dir).isEmpty());
+            EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+            EXPECT_EQ (hintText(), text);
+            EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), nullptr);
+            window->closePanel();
+            ASSERT_TRUE (lumen::test::drainDeferred());
+        }
+    }
 };
 
 //==============================================================================
@@ -695,27 +720,9 @@ TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)
 {
     // A slot the device did not deliver at connect holds zeros (tempo 0): neither its own file
     // nor the all-presets file is written, and the user learns which preset it is.
-    lumen::test::TempFolder out;
     const int unread = 2;
     ASSERT_TRUE (mirror().setStoredPreset (unread, std::vector<uint8_t> ((size_t) mirror().traits.groupSize(), 0)));
-    const auto text = juce::translate ("Preset PRESET was not read from the device: nothing was exported.")
-                          .replace ("PRESET", library().indexName (unread));
-    for (bool everything : { false, true })
-    {
-        SCOPED_TRACE (everything ? "all presets" : "one preset");
-        auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
-        ASSERT_NE (panel, nullptr);
-        for (int slot = 0; slot < (everything ? library().allPresetsFileSlots() : 0); ++slot)
-            panel->toggleRow (slot);
-        if (! everything)
-            panel->toggleRow (unread);
-        EXPECT_TRUE (panel->exportTo (out.dir).isEmpty());
-        EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-        EXPECT_EQ (hintText(), text);
-        EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), nullptr);
-        window->closePanel();
-        ASSERT_TRUE (lumen::test::drainDeferred());
-    }
+    expectNoBackupNaming (unread);
 }
 
 TEST_P (PresetPanels, NoBackupCarriesAnIRTheImportWouldRefuse)
@@ -733,30 +740,13 @@ TEST_P (PresetPanels, NoBackupCarriesAnIRTheImportWouldRefuse)
     ASSERT_NE (cache.irValid, 0u);
     cache.irData[100] = std::numeric_limits<float>::quiet_NaN();
     mirror().saveLocalIRData (cache);
-    const auto text = juce::translate ("Preset PRESET was not read from the device: nothing was exported.")
-                          .replace ("PRESET", library().indexName (slot));
-    lumen::test::TempFolder out;
-    for (bool everything : { false, true })
-    {
-        SCOPED_TRACE (everything ? "all presets" : "one preset");
-        auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
-        ASSERT_NE (panel, nullptr);
-        for (int i = 0; i < (everything ? library().allPresetsFileSlots() : 0); ++i)
-            panel->toggleRow (i);
-        if (! everything)
-            panel->toggleRow (slot);
-        EXPECT_TRUE (panel->exportTo (out.dir).isEmpty());
-        EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-        EXPECT_EQ (hintText(), text);
-        EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), nullptr);
-        window->closePanel();
-        ASSERT_TRUE (lumen::test::drainDeferred());
-    }
+    expectNoBackupNaming (slot);
 
     // Such samples read back from the device do not enter the cache either: the export reads
     // the IR back, finds it still missing, and writes nothing.
     device->withState ([slot] (lumen::sim::SimDeviceState& s) { s.presetIrs[(size_t) slot].samples[7] = std::numeric_limits<float>::infinity(); });
     mirror().removeLocalIRData ((uint8_t) slot);
+    lumen::test::TempFolder out;
     auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
     ASSERT_NE (panel, nullptr);
     panel->toggleRow (slot);
