@@ -90,10 +90,12 @@ public:
     }
 
     /** The first of `slots` whose file an import would refuse (a preset the device did not
-        deliver at connect is left as zeros), or -1 when every file can be read back. */
-    virtual int firstUnrestorableSlot (const juce::Array<int>& slots) const
+        deliver at connect is left as zeros), or -1 when every file can be read back. Before
+        prepareExport (`gathered` false) only what the mirror holds is checked; once it has
+        gathered (`gathered` true), the whole of each file, with the IR it carries. */
+    virtual int firstUnrestorableSlot (const juce::Array<int>& slots, bool gathered) const
     {
-        juce::ignoreUnused (slots);
+        juce::ignoreUnused (slots, gathered);
         return -1;
     }
 

@@ -9,6 +9,8 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
+#include <algorithm>
+
 namespace device
 {
 PresetLibraryBorel::PresetLibraryBorel (UserDataBorel& m, KivMidiTransmissionBorel& p) : mirror (m), protocol (p) {}
@@ -143,6 +145,20 @@ bool PresetLibraryBorel::prepareExport (const juce::Array<int>& slots, std::func
         exportIRs = irs ? std::move (*irs) : KivMidiTransmissionBorel::IRsBySlot();
         ready (irs.has_value());
     });
+}
+
+int PresetLibraryBorel::firstUnrestorableSlot (const juce::Array<int>& slots, bool gathered) const
+{
+    for (int slot : slots)
+    {
+        // A slot the device did not deliver at connect keeps the mirror's zeros; once the export
+        // has gathered the IRs, a slot whose IR is due but was not read has no record either.
+        const auto stored = mirror.getStoredPreset (slot);
+        const bool unread = ! stored || std::all_of (stored->begin(), stored->end(), [] (uint8_t b) { return b == 0; });
+        if (isUserSlot (slot) && (unread || (gathered && ! record (slot))))
+            return slot;
+    }
+    return -1;
 }
 
 bool PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)

@@ -42,6 +42,7 @@ public:
     int allPresetsFileSlots() const override;
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
     bool isPreparingExport() const override { return protocol.isReadingIRs(); }
+    int firstUnrestorableSlot (const juce::Array<int>& slots, bool gathered) const override;
     bool importPresetFile (int slot, const juce::File& file) override;
     FileKind fileKindOfSize (juce::int64 size) const override;
     bool importAllPresets (const juce::File& file) override;

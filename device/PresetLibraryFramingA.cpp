@@ -139,13 +139,20 @@ juce::MemoryBlock PresetLibraryFramingA::allPresetsFileBytes() const
     return file;
 }
 
-int PresetLibraryFramingA::firstUnrestorableSlot (const juce::Array<int>& slots) const
+int PresetLibraryFramingA::firstUnrestorableSlot (const juce::Array<int>& slots, bool gathered) const
 {
+    // Each file is read as the import reads it, migration and checks included. Before the
+    // export has gathered the IRs, the cache may still lack them: only the presets count then.
+    const auto& t = mirror.traits;
     for (int slot : slots)
     {
-        presetfile::PatchRecord record;
-        record.group = mirror.getStoredPreset (slot);
-        if (! presetfile::recordFits (mirror.traits, record))
+        const auto bytes = gathered ? presetFileBytes (slot)
+                                    : [&] {
+                                          const auto r = presetfile::recordBytes (t, slot, mirror.getStoredPreset (slot), {});
+                                          return juce::MemoryBlock (r.data(), r.size());
+                                      }();
+        const auto records = presetfile::readRecords (t, static_cast<const uint8_t*> (bytes.getData()), bytes.getSize());
+        if (! records || records->size() != 1 || presetfile::firstUnfitRecord (t, *records, true) >= 0)
             return slot;
     }
     return -1;

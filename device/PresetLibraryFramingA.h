@@ -38,7 +38,7 @@ public:
     juce::MemoryBlock allPresetsFileBytes() const override;
     int allPresetsFileSlots() const override;
     bool prepareExport (const juce::Array<int>& slots, std::function<void (bool)> ready) override;
-    int firstUnrestorableSlot (const juce::Array<int>& slots) const override;
+    int firstUnrestorableSlot (const juce::Array<int>& slots, bool gathered) const override;
     bool isPreparingExport() const override { return protocol.isWaitingForExportIRs(); }
     bool importPresetFile (int slot, const juce::File& file) override;
     FileKind fileKindOfSize (juce::int64 size) const override;

@@ -65,6 +65,13 @@ KIV_MIDI_IO::ScopedTransfer::ScopedTransfer (std::function<void (Transfer::Failu
     openTransfer = transfer;
 }
 
+KIV_MIDI_IO::ScopedTransfer::ScopedTransfer (std::shared_ptr<Transfer> existing)
+    : outer (openTransfer)
+{
+    transfer = outer != nullptr ? outer : std::move (existing);
+    openTransfer = transfer;
+}
+
 std::shared_ptr<KIV_MIDI_IO::Transfer> KIV_MIDI_IO::ScopedTransfer::current()
 {
     return openTransfer;

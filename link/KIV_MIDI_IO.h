@@ -94,6 +94,9 @@ public:
     {
     public:
         explicit ScopedTransfer (std::function<void (Transfer::Failure)> onFailed = nullptr);
+        /** Joins `existing` (a reply check queuing more of its own request's transfer); a null
+            one opens no transfer. Nested in another, it joins the outer one as well. */
+        explicit ScopedTransfer (std::shared_ptr<Transfer> existing);
         ~ScopedTransfer();
         /** The transfer the requests join. */
         std::shared_ptr<Transfer> getTransfer() const { return transfer; }

@@ -308,11 +308,17 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
         return true;
     }
     // A backup the import would refuse is never written: the user learns which preset the
-    // device has not delivered.
-    if (const int unread = library->firstUnrestorableSlot (slots); unread >= 0)
+    // device has not delivered. The presets are checked now, each whole file again once the
+    // model has gathered the IRs the files carry.
+    auto* lib = library;
+    auto tellUnread = [lib] (int unread)
     {
-        common->showErrorText (TRANS ("Preset PRESET was not read from the device: nothing was exported.")
-                                   .replace ("PRESET", library->indexName (unread)));
+        CommonCode::GetInstancePtr()->showErrorText (TRANS ("Preset PRESET was not read from the device: nothing was exported.")
+                                                         .replace ("PRESET", lib->indexName (unread)));
+    };
+    if (const int unread = library->firstUnrestorableSlot (slots, false); unread >= 0)
+    {
+        tellUnread (unread);
         if (done)
             done ({});
         return true;
@@ -355,14 +361,20 @@ bool PresetExportPanel::startExport (const juce::File& folder, std::function<voi
     // The export's failures close this progress panel only, never what took the slot since.
     juce::Component::SafePointer<juce::Component> progress (common->showPresetProgressPanel ((short) presets, KivPresetProgressPanel::exportToFiles));
 
-    auto* lib = library;
-    auto write = [safe = juce::Component::SafePointer<PresetExportPanel> (this), lib, folder, items, done, presetsOf, progress] (bool ready)
+    auto write = [safe = juce::Component::SafePointer<PresetExportPanel> (this), lib, folder, items, done, presetsOf, progress,
+                  slots, tellUnread] (bool ready)
     {
         auto* cc = CommonCode::GetInstancePtr();
         juce::Array<juce::File> written;
         bool failed = ! ready;   // the model has reported why it is not ready
         if (failed)
             cc->closePopupPanel (progress.getComponent());
+        else if (const int unread = lib->firstUnrestorableSlot (slots, true); unread >= 0)
+        {
+            cc->closePopupPanel (progress.getComponent());
+            tellUnread (unread);
+            failed = true;
+        }
         for (size_t i = 0; i < items.size() && ! failed; ++i)
         {
             const auto& item = items[i];

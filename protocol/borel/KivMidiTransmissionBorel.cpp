@@ -8,6 +8,7 @@
 #include "link/NotificationId.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 using namespace framingB;
@@ -213,12 +214,19 @@ void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
     {
         const juce::ScopedLock sl (stateLock);
         pendingLoads[slot] = preset;
+        loadsReadOnce.erase (slot);
     }
     juce::KIV_MIDI_IO::ScopedTransfer transfer;
+    queueLoadAndRead (slot, preset);
+}
+
+void KivMidiTransmissionBorel::queueLoadAndRead (int slot, const Preset& preset)
+{
     const auto failed = [this, slot] (const SendData&) {
         {
             const juce::ScopedLock sl (stateLock);
             pendingLoads.erase (slot);
+            loadsReadOnce.erase (slot);
         }
         importStepFailed();
     };
@@ -497,14 +505,40 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
         return SEND_CHECK_NOT_MINE;
     mirror.setStoredPreset (d->slot, d->preset);   // what the device holds, either way
     bool sent = false;
+    std::optional<Preset> writeAgain;
     {
         const juce::ScopedLock sl (stateLock);
         const auto it = pendingLoads.find (d->slot);
         if (it != pendingLoads.end())
         {
-            sent = it->second == d->preset;
-            pendingLoads.erase (it);
+            const auto first = loadsReadOnce.find (d->slot);
+            if (it->second == d->preset)
+                sent = true;
+            else if (first == loadsReadOnce.end())
+            {
+                // A write the device lacks and a byte it stores in a form of its own look alike
+                // here: the slot is written once more and read again.
+                loadsReadOnce[d->slot] = d->preset;
+                writeAgain = it->second;
+            }
+            else
+            {
+                // Held the same way after both writes: the device's own form of what was sent,
+                // which the mirror holds already.
+                sent = first->second == d->preset;
+            }
+            if (! writeAgain)
+            {
+                pendingLoads.erase (it);
+                loadsReadOnce.erase (d->slot);
+            }
         }
+    }
+    if (writeAgain)
+    {
+        juce::KIV_MIDI_IO::ScopedTransfer same (head != nullptr ? head->transfer : nullptr);
+        queueLoadAndRead (d->slot, *writeAgain);
+        return SEND_CHECK_DONE;
     }
     if (! sent)
     {

@@ -175,7 +175,8 @@ public:
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     /** The read-back of a preset sendLoadPreset wrote: the mirror takes what the device holds,
-        and the import goes on only where that is what was sent. */
+        and the import goes on where that is what was sent, or, the slot written and read once
+        more, where the device held the same both times (its own form of what was sent). */
     int loadedPresetReadCheck (const juce::MidiMessage&, const SendData*);
     int importIRSilent_Check (const juce::MidiMessage&, const SendData*);
     int importIR_Check (const juce::MidiMessage&, const SendData*);
@@ -290,6 +291,11 @@ private:
     mutable juce::CriticalSection stateLock;
     /** Presets written by sendLoadPreset, by slot, until their read-back came (stateLock). */
     std::map<int, framingB::Preset> pendingLoads;
+    /** What the read-back of a written preset found when it differed from what was sent, by
+        slot, while the slot is written and read once more (stateLock). */
+    std::map<int, framingB::Preset> loadsReadOnce;
+    /** The write of a preset into a slot and its read-back (loadedPresetReadCheck). */
+    void queueLoadAndRead (int slot, const framingB::Preset& preset);
     /** A written preset's read-back found the device without it (message thread): the import
         ends and the user is told it may not have completed. */
     void loadUnconfirmed();

@@ -10,6 +10,7 @@
 #include "link/NotificationId.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace framingA;
@@ -229,6 +230,10 @@ int KivMidiTransmissionFramingA::storeIRCurve (const juce::MidiMessage& m, const
 
 void KivMidiTransmissionFramingA::saveReadback (bool library, int slot, const IRReadback& run, bool withCurve)
 {
+    // Samples no IR holds (not finite) are no IR the cache may keep: a file carrying them would
+    // be refused by the import. The cache stays without the IR, which counts as not read.
+    if (! std::all_of (run.samples.begin(), run.samples.end(), [] (float s) { return std::isfinite (s); }))
+        return;
     LocalIRRecord record;
     record.irData = run.samples;
     if (withCurve)

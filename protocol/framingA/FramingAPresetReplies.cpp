@@ -139,20 +139,46 @@ int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage&
         return SEND_CHECK_NOT_MINE;
     const auto p = reply::presetPart (view (m), SYX_CMD_PRESET, (size_t) traits.scene.size, traits.presetPartByte);
 
-    std::vector<uint8_t> group;
-    bool sent = false;
+    std::vector<uint8_t> group, writeAgain;
+    bool taken = false;
     {
         const juce::ScopedLock sl (stateLock);
         if (assemble (loadedRead, p->slot, p->part, p->scene))
         {
             group = loadedRead.group;
             const auto it = pendingLoads.find (p->slot);
-            sent = it != pendingLoads.end() && it->second == group;
+            const auto first = loadsReadOnce.find (p->slot);
+            if (it != pendingLoads.end() && it->second == group)
+                taken = true;
+            else if (it != pendingLoads.end() && first == loadsReadOnce.end())
+            {
+                // A part the device lacks (a repeat of another part's answer was taken for its
+                // answer) and a byte the device stores in a form of its own look alike here.
+                loadsReadOnce[p->slot] = group;
+                writeAgain = it->second;
+            }
+            else if (it != pendingLoads.end() && first->second == group)
+            {
+                // Written twice, held the same way twice: the device's own form of what was
+                // sent. The mirror takes what the device holds.
+                it->second = group;
+                taken = true;
+            }
+            if (first != loadsReadOnce.end() && writeAgain.empty())
+                loadsReadOnce.erase (p->slot);
         }
     }
     if (group.empty())
         return SEND_CHECK_DONE;
-    if (! sent)
+    if (! writeAgain.empty())
+    {
+        // Once more, as part of the same transfer, and read again.
+        juce::KIV_MIDI_IO::ScopedTransfer same (head != nullptr ? head->transfer : nullptr);
+        queuePresetWrite (writeAgain.data(), (uint8_t) p->slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
+        queueLoadedPresetRead ((uint8_t) p->slot);
+        return SEND_CHECK_DONE;
+    }
+    if (! taken)
     {
         // A part the device lacks was answered, by a repeat of another part's answer.
         loadUnconfirmed = true;

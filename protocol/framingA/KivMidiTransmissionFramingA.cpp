@@ -400,12 +400,18 @@ void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t 
     {
         const juce::ScopedLock sl (stateLock);
         pendingLoads[slot].assign (group, group + traits.groupSize());
+        loadsReadOnce.erase (slot);
     }
     juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());
     queuePresetWrite (group, slot, &KivMidiTransmissionFramingA::sendLoadPresetCheck);
     if (presetPartsAnsweredAlike())
-        for (int part = 0; part < traits.sceneCount; ++part)
-            queue (request::getOnePresetPart (slot, (uint8_t) part), &KivMidiTransmissionFramingA::loadedPresetReadCheck);
+        queueLoadedPresetRead (slot);
+}
+
+void KivMidiTransmissionFramingA::queueLoadedPresetRead (uint8_t slot)
+{
+    for (int part = 0; part < traits.sceneCount; ++part)
+        queue (request::getOnePresetPart (slot, (uint8_t) part), &KivMidiTransmissionFramingA::loadedPresetReadCheck);
 }
 
 void KivMidiTransmissionFramingA::getIRCrcAndName (uint8_t slot, Completion done)

@@ -399,8 +399,10 @@ public:
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     /** One part of the read-back of a preset written by sendLoadPreset (presetPartsAnsweredAlike):
-        once the whole preset is back, the device took the write when it holds what was sent;
-        otherwise the write's transfer is refused and ends unconfirmed. */
+        once the whole preset is back, the device took the write when it holds what was sent.
+        When it holds something else, the slot is written and read once more: a second read
+        equal to the first is the device's own form of what was sent, which the mirror takes;
+        any other ends the write's transfer refused and unconfirmed. */
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
     int swapPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -486,6 +488,8 @@ private:
     void submitOnce (const SysexBytes& bytes, Check check, std::function<void()> unanswered, Completion completion = {});
     void queueIRChunks (uint8_t cmd, uint16_t slot, int count, int step, Check check);
     void queuePresetWrite (const uint8_t* group, uint8_t slot, Check check);
+    /** The read-back of a preset written by sendLoadPreset, part by part (loadedPresetReadCheck). */
+    void queueLoadedPresetRead (uint8_t slot);
     /** Whether a queued preset message is the last (or only) one of its preset. */
     bool isLastPart (const SendData* request) const;
     /** Whether `check` claims only the answer that names its own request's slot, part or
@@ -613,6 +617,9 @@ private:
     std::atomic<uint32_t> stateAnswers { 0 };
     /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
     std::map<int, std::vector<uint8_t>> pendingLoads;
+    /** What the read-back of a written preset found when it differed from what was sent, by
+        slot, while the slot is written and read once more (loadedPresetReadCheck); stateLock. */
+    std::map<int, std::vector<uint8_t>> loadsReadOnce;
     Assembly storedRead, currentRead;
     /** The read-back of a written preset (loadedPresetReadCheck); stateLock. */
     Assembly loadedRead;

@@ -82,16 +82,15 @@ bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file
 void KivMidiTransmissionFramingA::importPatchRecord (uint8_t slot, const presetfile::PatchRecord& record)
 {
     mirror.removeLocalIRData (slot);
+    sendPatchRecord (slot, record);
     if (! record.hasIR())
     {
-        // The preset comes without an IR: the slot's IR goes on the device and in the mirror
-        // too, so that device, record and cache agree.
-        // A delete taken twice deletes nothing more: it may go again like the preset's parts.
-        mirror.setPresetIRRecord (slot, {});
-        forgetReadback (false, slot);
-        queue (framingA::request::deleteIR (slot), &KivMidiTransmissionFramingA::deleteIRCheck);
+        // A record without an IR brings only its preset: the slot's IR stays on the device as
+        // it was (a backup of a slot whose IR was not cached carries none). Its cache is gone,
+        // so the slot's IR record is read again, which reads the IR itself back into the cache
+        // when the device holds one: program, cache and device agree again.
+        getIRCrcAndName (slot);
     }
-    sendPatchRecord (slot, record);
 }
 
 void KivMidiTransmissionFramingA::watchImportPorts()
@@ -119,6 +118,7 @@ void KivMidiTransmissionFramingA::watchImportPorts()
         {
             const juce::ScopedLock sl (stateLock);
             pendingLoads.clear();
+            loadsReadOnce.clear();
         }
         importSteps.clear();
         if (isBulkImportRunning())
@@ -151,6 +151,7 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
     {
         const juce::ScopedLock sl (stateLock);
         pendingLoads.erase (slot);   // the mirror keeps the slot's preset as it was
+        loadsReadOnce.erase (slot);
     }
     if (withIR)
     {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 // Storing a preset from the editor: one transfer whose messages go out one after another, each
 // only once the device accepted the previous one, and whose result reaches the mirror only when
@@ -94,6 +95,13 @@ private:
     std::vector<SysexBytes> messages;
     std::function<void (bool)> done;
     int next = 0;   ///< index of the message that is out (or goes out next); message thread
+    /** The target as first read back when it differed from what was sent (the parts then go
+        once more); message thread. */
+    std::optional<std::vector<uint8_t>> firstRead;
+    /** The device's own form of what was sent, when it holds that; message thread. */
+    std::optional<std::vector<uint8_t>> ownForm;
+    /** Counts the rounds of the parts: the answers and time limits of an earlier one are past. */
+    std::atomic<int> round { 0 };
     /** Index of the last message whose answer (or drop) has come and waits for the message
         thread; -1 none. Written on the MIDI input or send thread. */
     std::atomic<int> answered { -1 };
@@ -126,22 +134,31 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::sendStep()
 
     const RequestHold keep (hold);
     auto self = shared_from_this();
+    // A step of an earlier round (the parts go twice when the read-back differs) is past.
+    const int r = round;
     proto.submitOnce (messages[(size_t) step], &KivMidiTransmissionFramingA::savePresetStepCheck,
                       // Message thread, after the link's one wait.
-                      [this, self, step] {
+                      [this, self, step, r] {
                           answered = step;
-                          stepAnswered (step, stepUnanswered);
+                          if (round == r)
+                              stepAnswered (step, stepUnanswered);
                       },
-                      [this, self, step] (int answer, void*, unsigned long) {
+                      [this, self, step, r] (int answer, void*, unsigned long) {
                           // MIDI input thread: continue on the message thread.
                           answered = step;
-                          later ([this, step, answer] { stepAnswered (step, answer == stepAccepted ? stepAccepted : stepRefused); });
+                          later ([this, step, r, answer] {
+                              if (round == r)
+                                  stepAnswered (step, answer == stepAccepted ? stepAccepted : stepRefused);
+                          });
                       });
 
     // A closing port drops the message unsent without a word, and the link drops it unanswered
     // after its wait; either way this step must not wait for ever. Past this limit the message
     // may still be waiting to go out: the device may yet take it.
-    afterDelay (saveStepLimitMs, [this, step] { stepAnswered (step, stepUnanswered); });
+    afterDelay (saveStepLimitMs, [this, step, r] {
+        if (round == r)
+            stepAnswered (step, stepUnanswered);
+    });
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, StepAnswer answer)
@@ -170,12 +187,16 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verify()
         return;
     }
     const RequestHold keep (hold);
-    proto.getOnePreset ((uint8_t) save.target, [this, self = shared_from_this()] (int, void*, unsigned long) {
+    const int r = round;
+    proto.getOnePreset ((uint8_t) save.target, [this, self = shared_from_this(), r] (int, void*, unsigned long) {
         // MIDI input thread: the mirror holds the device's copy of the target now.
-        later ([this] { verified (true); });
+        later ([this, r] {
+            if (round == r)
+                verified (true);
+        });
     });
-    afterDelay (saveStepLimitMs, [this, step] {
-        if (next == step)
+    afterDelay (saveStepLimitMs, [this, step, r] {
+        if (next == step && round == r)
             verified (false);
     });
 }
@@ -190,8 +211,24 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         return;
     }
     const auto held = proto.mirror.getStoredPreset (save.target);
-    if (held == save.group)
+    if (held == save.group || (firstRead && held == *firstRead))
+    {
+        // Written twice and held the same way twice: the device keeps what was sent in a form of
+        // its own, which the mirror takes.
+        if (held != save.group)
+            ownForm = held;
         finish (stepAccepted);
+    }
+    else if (! firstRead)
+    {
+        // A lost part and a byte the device stores in a form of its own look alike here: the
+        // preset's parts go once more and the slot is read again.
+        firstRead = held;
+        ++round;
+        answered = -1;
+        next = save.copyFrom >= 0 ? 1 : 0;
+        sendStep();
+    }
     else
         finish (stepUnanswered);
 }
@@ -259,6 +296,9 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
         after.editBuffer = std::move (stored->editBuffer);
         after.scene = stored->scene;
     }
+    // The edits are told against what was sent; the slot holds the device's form of it.
+    if (ownForm)
+        mirror.setStoredPreset (save.target, *ownForm);
 
     // The device copied the IR of the source slot along with it: record and cache follow.
     if (save.copyFrom >= 0)

@@ -1526,8 +1526,10 @@ INSTANTIATE_TEST_SUITE_P (StaleCells, CrossingFaultMatrix,
 // A device that repeats its acknowledgements, and a message of a train lost on its way: the
 // repeat of the answer before it comes while the lost message is out, and the answers of a
 // preset's parts (and of the edit buffer's) name no part. The repeat must not stand for the
-// lost message: the operation ends without success, tells the user, and the program holds what
-// the device holds.
+// lost message. A scene copy ends without success and tells the user; a preset written into a
+// slot is read back, found without the lost part, written once more and read again, and
+// succeeds only with the device holding what was sent. Either way the program holds what the
+// device holds.
 namespace
 {
 using RepeatCell = std::tuple<Model, Road>;
@@ -1556,6 +1558,8 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     c.bus.clear();
 
     int result = -1;
+    std::vector<uint8_t> sent;
+    int writtenTo = -1;
     // A preset renamed in every scene, so that each part differs from what the device holds.
     const auto renamed = [this] (int slot) {
         auto g = device.getState().presets[(size_t) slot];
@@ -1582,6 +1586,9 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         }
         else
             bytes = presetfile::recordBytes (t, 2, renamed (2), LocalIRRecord {});
+        // The first record goes to slot 2 of the bulk import, to slot 4 of the single one.
+        sent = renamed (2);
+        writtenTo = bulk ? 2 : 4;
         const auto file = c.appData.folder.dir.getChildFile ((bulk ? "all" : "import") + presetfile::extension (t));
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
         if (bulk)
@@ -1591,11 +1598,13 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     }
     else if (road == Road::save)
     {
-        // The second part is lost.
+        // The second part is lost. A save in place: the current preset, renamed.
         device.setFault (K::presetWrite, SimFault::silence (1, 1));
         KivMidiTransmissionFramingA::PresetSave save;
-        save.target = 3;
-        save.group = renamed (3);
+        save.target = c.mirror.getCurrentPresetSlot();
+        save.group = renamed (save.target);
+        sent = save.group;
+        writtenTo = save.target;
         ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
     }
     else
@@ -1605,7 +1614,6 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         device.setFault (K::currentPresetWrite, SimFault::silence (1, target));
         ASSERT_TRUE (c.proto.copyCurrentScene (target, [&] (bool ok) { result = ok ? 1 : 0; }));
     }
-    const bool import = road == Road::presetImport || road == Road::bulkImport;
     ASSERT_TRUE (::runUntil (device, c.io, [&] { return road == Road::presetImport ? c.io->getNumPendingMessages() == 0 : result >= 0; }, 30000))
         << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
@@ -1613,29 +1621,40 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
     c.bus.settle();
     ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
 
-    if (road == Road::presetImport)
-        EXPECT_EQ (host->loadHints, 0) << "no success" << device.dumpLog (60);
-    else
-        EXPECT_EQ (result, 0) << device.dumpLog (60);
-    if (import)
-        EXPECT_FALSE (host->failures.empty()) << "the user is told";
-    else
+    // Whether the repeat stands in for the lost answer depends on when it arrives: before the
+    // link's wait ends, the train goes on (and a preset's read-back finds the lost part); after
+    // it, the lost part ends the train as any unanswered write does. Either way no message goes
+    // out twice in one round, and the outcome told is the one the device holds.
+    const auto kind = road == Road::sceneCopy ? K::currentPresetWrite : K::presetWrite;
+    const int writes = device.requestCount (kind);
+    const bool trainEnded = writes <= 2;
+    if (road == Road::sceneCopy || trainEnded)
     {
-        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
-        // No part goes out twice. Whether the parts after the lost one go out at all depends on
-        // when the repeat arrives: before the link's wait ends it stands in for the lost answer
-        // and the train goes on; after it, the lost part ends the train.
-        const auto kind = road == Road::save ? K::presetWrite : K::currentPresetWrite;
-        std::set<lumen::sim::Bytes> sent;
-        int writes = 0;
+        if (road == Road::presetImport)
+            EXPECT_EQ (host->loadHints, 0) << "no success" << device.dumpLog (60);
+        else
+            EXPECT_EQ (result, 0) << device.dumpLog (60);
+        if (road == Road::presetImport || road == Road::bulkImport)
+            EXPECT_FALSE (host->failures.empty()) << "the user is told";
+        else
+            EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+        std::set<lumen::sim::Bytes> distinct;
         for (const auto& e : device.getLog())
             if (! e.fromDevice && e.kind == kind)
-            {
-                ++writes;
-                EXPECT_TRUE (sent.insert (e.bytes).second) << "each message once" << device.dumpLog (60);
-            }
-        EXPECT_GE (writes, 2) << "the lost part went out";
-        EXPECT_LE (writes, t.sceneCount);
+                EXPECT_TRUE (distinct.insert (e.bytes).second) << "each message once" << device.dumpLog (60);
+        if (! trainEnded)
+            EXPECT_EQ (writes, t.sceneCount);
+    }
+    else
+    {
+        if (road == Road::presetImport)
+            EXPECT_EQ (host->loadHints, 1) << device.dumpLog (60);
+        else
+            EXPECT_EQ (result, 1) << device.dumpLog (60);
+        EXPECT_TRUE (host->failures.empty());
+        EXPECT_EQ (device.getState().presets[(size_t) writtenTo], sent) << "success where the device holds what was sent";
+        // The first preset twice, the second of a bulk import once.
+        EXPECT_EQ (writes, t.sceneCount * (road == Road::bulkImport ? 3 : 2));
     }
     expectMirrorEqualsDevice (c);
 }

@@ -570,6 +570,24 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
     EXPECT_EQ (exportSlots ({ 1, 2 }, out.dir).size(), 2);
 }
 
+TEST_F (BorelPresetPanels, AnUnreadPresetIsNamedAndNoBackupIsWritten)
+{
+    // A slot the device did not deliver at connect keeps the mirror's zeros: neither its file nor
+    // the all-presets file is written, and the user learns which preset it is.
+    const int unread = 4;
+    ASSERT_TRUE (mirror().setStoredPreset (unread, framingB::Preset {}));
+    const auto text = juce::translate ("Preset PRESET was not read from the device: nothing was exported.")
+                          .replace ("PRESET", library().indexName (unread));
+    for (bool all : { false, true })
+    {
+        SCOPED_TRACE (all ? "all presets" : "one preset");
+        lumen::test::TempFolder out;
+        EXPECT_TRUE (exportSlots (all ? std::initializer_list<int> {} : std::initializer_list<int> { unread }, out.dir, all).isEmpty());
+        EXPECT_EQ (hintText(), text);
+        EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
 TEST_F (BorelPresetPanels, AnExportThatCannotBeWrittenReportsTheFailureAndLosesNothing)
 {
     // A folder of the file's name stands in the way (a read-only folder does not stop the

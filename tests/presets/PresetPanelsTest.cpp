@@ -12,6 +12,7 @@
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "support/LinkSettle.h"
+#include <limits>
 
 using lumen::sim::SimFault;
 using lumen::sim::SimRequest;
@@ -123,6 +124,31 @@ protected:
     Panel* openToolbarPanel (shell::ToolbarPanel kind) { return presettest::openToolbarPanel<Panel> (*window, kind); }
     PresetSaveDialog* openSaveDialog (int target) { return presettest::openSaveDialog (*window, target); }
     static juce::String hintText() { return presettest::hintText(); }
+
+    /** Exports `slot` alone, then every slot into the all-presets file: neither is written, and
+        the user is told that the slot's preset was not read. */
+    void expectNoBackupNaming (int slot)
+    {
+        lumen::test::TempFolder out;
+        const auto text = juce::translate ("Preset PRESET was not read from the device: nothing was exported.")
+                              .replace ("PRESET", library().indexName (slot));
+        for (bool everything : { false, true })
+        {
+            SCOPED_TRACE (everything ? "all presets" : "one preset");
+            auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+            ASSERT_NE (panel, nullptr);
+            for (int i = 0; i < (everything ? library().allPresetsFileSlots() : 0); ++i)
+                panel->toggleRow (i);
+            if (! everything)
+                panel->toggleRow (slot);
+            EXPECT_TRUE (panel->exportTo (out.dir).isEmpty());
+            EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+            EXPECT_EQ (hintText(), text);
+            EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), nullptr);
+            window->closePanel();
+            ASSERT_TRUE (lumen::test::drainDeferred());
+        }
+    }
 };
 
 //==============================================================================
@@ -746,27 +772,42 @@ TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)
 {
     // A slot the device did not deliver at connect holds zeros (tempo 0): neither its own file
     // nor the all-presets file is written, and the user learns which preset it is.
-    lumen::test::TempFolder out;
     const int unread = 2;
     ASSERT_TRUE (mirror().setStoredPreset (unread, std::vector<uint8_t> ((size_t) mirror().traits.groupSize(), 0)));
-    const auto text = juce::translate ("Preset PRESET was not read from the device: nothing was exported.")
-                          .replace ("PRESET", library().indexName (unread));
-    for (bool everything : { false, true })
-    {
-        SCOPED_TRACE (everything ? "all presets" : "one preset");
-        auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
-        ASSERT_NE (panel, nullptr);
-        for (int slot = 0; slot < (everything ? library().allPresetsFileSlots() : 0); ++slot)
-            panel->toggleRow (slot);
-        if (! everything)
-            panel->toggleRow (unread);
-        EXPECT_TRUE (panel->exportTo (out.dir).isEmpty());
-        EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-        EXPECT_EQ (hintText(), text);
-        EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), nullptr);
-        window->closePanel();
-        ASSERT_TRUE (lumen::test::drainDeferred());
-    }
+    expectNoBackupNaming (unread);
+}
+
+TEST_P (PresetPanels, NoBackupCarriesAnIRTheImportWouldRefuse)
+{
+    // The IR a file carries is checked as the import checks it. A slot whose IR the device holds
+    // and whose cache file holds a sample that is not a number (a file another program or a
+    // broken disk left) is named, and neither its own file nor the all-presets file is written.
+    const auto state = device->getState();
+    int slot = -1;
+    for (int i = 0; i < library().userPresetCount() && slot < 0; ++i)
+        if (state.presetIrs[(size_t) i].crc() != 0 && mirror().hasPresetIR (i))
+            slot = i;
+    ASSERT_GE (slot, 0);
+    auto cache = mirror().loadLocalIRData ((uint8_t) slot);
+    ASSERT_NE (cache.irValid, 0u);
+    cache.irData[100] = std::numeric_limits<float>::quiet_NaN();
+    mirror().saveLocalIRData (cache);
+    expectNoBackupNaming (slot);
+
+    // Such samples read back from the device do not enter the cache either: the export reads
+    // the IR back, finds it still missing, and writes nothing.
+    device->withState ([slot] (lumen::sim::SimDeviceState& s) { s.presetIrs[(size_t) slot].samples[7] = std::numeric_limits<float>::infinity(); });
+    mirror().removeLocalIRData ((uint8_t) slot);
+    lumen::test::TempFolder out;
+    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+    ASSERT_NE (panel, nullptr);
+    panel->toggleRow (slot);
+    juce::Array<juce::File> files { juce::File() };
+    ASSERT_TRUE (panel->startExport (out.dir, [&] (juce::Array<juce::File> written) { files = written; }));
+    ASSERT_TRUE (pumpUntil ([&] { return files.isEmpty() || files[0] != juce::File(); }, 60000)) << device->dumpLog();
+    EXPECT_TRUE (files.isEmpty());
+    EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) slot).irValid, 0u);
 }
 
 TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)

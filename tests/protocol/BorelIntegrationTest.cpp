@@ -399,3 +399,53 @@ TEST (BorelLink, FilesOfAnotherProductOrVersionAreRefusedUnsent)
     EXPECT_EQ (device.requestCount (K::presetWrite), 0);
     EXPECT_EQ (device.requestCount (K::irSamplesWrite), 0);
 }
+
+TEST (BorelLink, ImportsGoOnWhenTheDeviceStoresAPresetInItsOwnForm)
+{
+    // The device keeps a flag of its own in a byte of every preset written to it: each read-back
+    // differs from what was sent. The slot is written once more, held the same way again, and
+    // the program follows the device's form; single and all-presets imports go on.
+    lumen::sim::SimulatedBorel device (3);
+    lumen::sim::SimBehaviour behaviour;
+    behaviour.storesOwnFlag = true;
+    device.setBehaviour (behaviour);
+    BorelLink link (device);
+    ASSERT_TRUE (link.connect());
+    const auto original = device.getState();
+    const int flagAt = lumen::sim::ownFlagByte (lumen::sim::borelTraits());
+    ASSERT_EQ (original.presets[2][(size_t) flagAt] & 0x40, 0);
+
+    TempFolder folder;
+    std::vector<borelfile::Record> records;
+    for (int slot = 0; slot < 36; ++slot)
+    {
+        const auto stored = link.proto.mirror.getStoredPreset (slot);
+        ASSERT_TRUE (stored.has_value());
+        records.push_back (borelfile::buildRecord (slot, *stored, nullptr));   // no IR: quicker
+    }
+    const auto single = folder.dir.getChildFile ("single.kivpreset");
+    ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, records[2].data(), (int) records[2].size(), single.getFullPathName()));
+    const auto payload = borelfile::allPayload (records);
+    const auto all = folder.dir.getChildFile ("all.kivpreset");
+    ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, payload.data(), (int) payload.size(), all.getFullPathName()));
+
+    const int writes = device.requestCount (K::presetWrite);
+    ASSERT_EQ (link.proto.importPreset (20, single), KivMidiTransmissionBorel::FileCheck::ok);
+    ASSERT_TRUE (pumpUntil ([&] { return link.host->loadHints == 1; }, 10000)) << device.dumpLog();
+    ASSERT_TRUE (link.drained());
+    EXPECT_EQ (device.requestCount (K::presetWrite) - writes, 2);
+    EXPECT_NE (device.getState().presets[20][(size_t) flagAt] & 0x40, 0);
+
+    link.proto.importAllPresetList (all);
+    ASSERT_TRUE (pumpUntil ([&] { return link.host->progress == 36; }, 60000)) << device.dumpLog();
+    ASSERT_TRUE (link.drained());
+    EXPECT_TRUE (link.host->failures.empty());
+    const auto after = device.getState();
+    for (int slot = 0; slot < 36; ++slot)
+    {
+        const auto held = link.proto.mirror.getStoredPreset (slot);
+        ASSERT_TRUE (held.has_value());
+        EXPECT_EQ (std::vector<uint8_t> (held->begin(), held->end()), after.presets[(size_t) slot]) << slot;
+        EXPECT_NE (after.presets[(size_t) slot][(size_t) flagAt] & 0x40, 0) << slot;
+    }
+}

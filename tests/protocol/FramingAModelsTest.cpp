@@ -1,11 +1,13 @@
 // Cindra, BorelPlus and Elvar against their simulated devices over the virtual MIDI service:
 // the connect burst, following the device, live edits, preset files, IRs and capture slots.
 
+#include "ForeignPatchFiles.h"
 #include "SimConnection.h"
 #include "support/LinkSettle.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
+#include "support/LinkSettle.h"
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -221,8 +223,8 @@ TEST_P (FramingAModels, RefusedLoadReadsTheSlotAndTheEditBufferBack)
 TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
 {
     ASSERT_TRUE (c.connect()) << device.dumpLog();
-    // A slot whose IR the device holds gets a record without one: the import deletes that IR,
-    // as a single import does.
+    // A slot whose IR the device holds gets a record without one: the device keeps that IR, as
+    // after a single import.
     int withoutIR = -1;
     for (int slot = 0; slot < t.userPresetCount && withoutIR < 0; ++slot)
         if (device.getState().presetIrs[(size_t) slot].crc() != 0 && c.mirror.hasPresetIR (slot))
@@ -256,9 +258,13 @@ TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
         EXPECT_EQ (after.presets[(size_t) i], before.presets[(size_t) i]) << "slot " << i;
     EXPECT_EQ (device.requestCount (K::presetWrite) - writesBefore, t.userPresetCount * parts());
     EXPECT_EQ (after.bulkMode, 0);
-    EXPECT_EQ (after.presetIrs[(size_t) withoutIR].crc(), 0u);
-    EXPECT_FALSE (c.mirror.hasPresetIR (withoutIR));
-    EXPECT_FALSE (juce::File (c.mirror.getLocalIRDataFullPath ((uint8_t) withoutIR)).exists());
+    // The record without an IR left the slot's IR on the device; the program read it back.
+    EXPECT_EQ (after.presetIrs[(size_t) withoutIR].record, before.presetIrs[(size_t) withoutIR].record);
+    EXPECT_EQ (device.requestCount (K::irDelete), 0);
+    ASSERT_TRUE (settleLink (*c.io, 30000, 300)) << device.dumpLog();
+    EXPECT_TRUE (c.mirror.hasPresetIR (withoutIR));
+    const auto cached = c.mirror.loadLocalIRData ((uint8_t) withoutIR);
+    EXPECT_EQ (std::vector<float> (cached.irData.begin(), cached.irData.end()), after.presetIrs[(size_t) withoutIR].samples);
 }
 
 TEST_P (FramingAModels, IRTransfersReachTheDeviceAndTheCache)
@@ -370,6 +376,68 @@ const Model allFramingAModels[] = {
     { "OstraPlus", traits::ostraPlus, &lumen::sim::ostraPlusTraits },
     models[0], models[1], models[2],
 };
+
+// Files another editor wrote: a record whose IR word is 0 brings a preset without an IR. The
+// slot's IR stays on the device, and the program reads it back (record, samples and, where the
+// model keeps it with the preset IR, the curve): program, cache and device agree, on the single
+// and the all-presets road.
+struct RecordWithoutIR : FramingAModels {};
+
+TEST_P (RecordWithoutIR, LeavesTheSlotsIROnTheDeviceAndTheProgramReadsItBack)
+{
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    std::vector<int> withIR;
+    for (int slot = 0; slot < t.userPresetCount; ++slot)
+        if (device.getState().presetIrs[(size_t) slot].crc() != 0)
+            withIR.push_back (slot);
+    ASSERT_GE (withIR.size(), 2u);
+    const auto before = device.getState();
+    const std::string model = GetParam().name;
+
+    // The single road: the older layout where the model has one.
+    const int single = withIR[0];
+    {
+        const int source = (single + 1) % t.userPresetCount;
+        const auto record = foreign::oldestBareRecord (model, t, source, before.presets[(size_t) source]);
+        const auto file = c.appData.root().getChildFile ("other" + presetfile::extension (t));
+        ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
+        ASSERT_TRUE (c.proto.importPreset (single, file));
+        ASSERT_TRUE (settleLink (*c.io, 30000, 300)) << device.dumpLog();
+    }
+
+    // The all-presets road: one record for a slot, the others naming none of the model's.
+    const int bulk = withIR[1];
+    {
+        const int source = (bulk + 1) % t.userPresetCount;
+        const auto all = foreign::allFile (model, { foreign::bareRecord (model, bulk, before.presets[(size_t) source]) });
+        const auto file = c.appData.root().getChildFile ("OtherAll" + presetfile::extension (t));
+        ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
+        ASSERT_TRUE (c.proto.importAllPresetList (file));
+        ASSERT_TRUE (pumpUntil ([&] { return ! c.proto.isBulkImportRunning(); }, 20000)) << device.dumpLog();
+        ASSERT_TRUE (settleLink (*c.io, 30000, 300)) << device.dumpLog();
+    }
+
+    const auto after = device.getState();
+    EXPECT_EQ (device.requestCount (K::irDelete), 0);
+    for (int slot : { single, bulk })
+    {
+        SCOPED_TRACE (slot);
+        EXPECT_NE (after.presets[(size_t) slot], before.presets[(size_t) slot]);   // the preset arrived
+        EXPECT_EQ (after.presetIrs[(size_t) slot].record, before.presetIrs[(size_t) slot].record);
+        EXPECT_EQ (after.presetIrs[(size_t) slot].samples, before.presetIrs[(size_t) slot].samples);
+        EXPECT_EQ (c.mirror.getIRName ((uint8_t) slot).toStdString(), after.presetIrs[(size_t) slot].name());
+        const auto cached = c.mirror.loadLocalIRData ((uint8_t) slot);
+        ASSERT_NE (cached.irValid, 0u);
+        EXPECT_EQ (cached.irIndex, slot);
+        if (t.presetIRReadsCurve)
+            EXPECT_EQ (std::vector<int16_t> (cached.irCurve.begin(), cached.irCurve.end()), after.presetIrs[(size_t) slot].curve);
+    }
+    // Everything else agrees too: presets, edit buffer, IR records and the cached samples.
+    expectMirrorEqualsDevice (c);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, RecordWithoutIR, ::testing::ValuesIn (allFramingAModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (Models, DeviceProgramBatch, ::testing::ValuesIn (allFramingAModels),
                           [] (const auto& info) { return std::string (info.param.name); });

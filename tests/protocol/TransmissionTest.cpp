@@ -163,20 +163,55 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
 {
     mirror.setDeviceStateByte (1, 4);
     const auto group = mirror.getStoredPreset (0);
-    // A read-back whose preset is not the one sent refuses the write's transfer: a part the
-    // device lacks had its answer stood in for by another part's (they name no part).
-    proto.sendLoadPreset (group.data(), 126);
-    ASSERT_EQ (proto.sent.size(), 6u);
-    for (size_t part = 0; part < 3; ++part)
+    // A read-back whose preset is not the one sent: a part the device lacks (its answer stood in
+    // for by another part's, as they name no part) and a byte the device keeps in a form of its
+    // own look alike. The slot is written once more and read again; read the same way again, it
+    // is the device's form, which the mirror takes; read otherwise, the write's transfer is
+    // refused.
+    struct Case { const char* what; int secondChange; int result; };
+    for (auto c : { Case { "another read", 2, juce::SEND_CHECK_REFUSED }, Case { "the device's own form", 1, SEND_CHECK_DONE } })
     {
-        EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 126, 1 }), &proto.sent[part]), SEND_CHECK_DONE);
-        auto reply = proto.sent[part].bytes;
-        reply[5] = 0x02;
-        if (part == 1)
-            reply[10] = (uint8_t) ((reply[10] + 1) & 0x7F);
-        EXPECT_EQ (proto.offer (&T::loadedPresetReadCheck, reply, &proto.sent[3 + part]), part < 2 ? SEND_CHECK_DONE : juce::SEND_CHECK_REFUSED);
+        SCOPED_TRACE (c.what);
+        proto.sent.clear();
+        const auto before = mirror.getStoredPreset (126);
+        proto.sendLoadPreset (group.data(), 126);
+        ASSERT_EQ (proto.sent.size(), 6u);
+        std::vector<uint8_t> held;
+        const auto readBack = [&] (size_t at, int change) {
+            int last = -1;
+            held = group;
+            for (size_t part = 0; part < 3; ++part)
+            {
+                EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 126, 1 }), &proto.sent[at + part]), SEND_CHECK_DONE);
+                auto reply = proto.sent[at + part].bytes;
+                reply[5] = 0x02;
+                if (part == 1)
+                {
+                    reply[10] = (uint8_t) ((reply[10] + change) & 0x7F);
+                    const auto scene = framingA::pairUnpack (reply.data() + 8, 71);
+                    std::copy (scene.begin(), scene.end(), held.begin() + 142);
+                }
+                last = proto.offer (&T::loadedPresetReadCheck, reply, &proto.sent[at + 3 + part]);
+                if (part < 2)
+                    EXPECT_EQ (last, SEND_CHECK_DONE);
+            }
+            return last;
+        };
+        EXPECT_EQ (readBack (0, 1), SEND_CHECK_DONE);
+        ASSERT_EQ (proto.sent.size(), 12u) << "written and read once more";
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ (proto.sent[6 + i].bytes, proto.sent[i].bytes);
+        EXPECT_EQ (readBack (6, c.secondChange), c.result);
+        ASSERT_EQ (proto.sent.size(), 12u) << "nothing selected, nothing written a third time";
+        EXPECT_EQ (mirror.getStoredPreset (126), c.result == SEND_CHECK_DONE ? held : before);
+        if (c.result == SEND_CHECK_DONE)
+            EXPECT_NE (held, group);
     }
-    ASSERT_EQ (proto.sent.size(), 6u) << "nothing selected";
+    // The own form's load reaction, as for a preset read back as sent.
+    pumpFor (400);
+    bus.settle();
+    EXPECT_EQ (bus.ids(), (std::vector<int> { NOTIFY_PRESET_LIST_CHANGED, NOTIFY_SIDE_LIST_SCROLL }));
+    bus.clear();
     proto.sent.clear();
 
     proto.sendLoadPreset (group.data(), 127);

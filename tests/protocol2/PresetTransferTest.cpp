@@ -101,17 +101,18 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
     EXPECT_EQ (cache.irData[2047], 0.75f);
     EXPECT_TRUE (proto.isImportingPreset());
 
-    // Without an IR the slot's IR is deleted on the device, in the record and in the cache,
-    // so the three agree, and then the preset goes.
+    // A record without an IR (an IR word of 0) sends only its preset: the slot's IR stays on
+    // the device and in the mirror's record, its cache goes, and the slot's IR record is read
+    // again after the preset, which reads the IR back into the cache.
     const auto bare = files.dir.getChildFile ("b.ostrapatch");
     const auto bareRecord = patchRecord (traits::ostra, 5, 0x22, nullptr);
     ASSERT_TRUE (bare.replaceWithData (bareRecord.data(), bareRecord.size()));
     proto.sent.clear();
     EXPECT_TRUE (proto.importPreset (9, bare));
-    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x1601, 0x0B01, 0x0B01, 0x0B01, 0x0B00, 0x0B00, 0x0B00 }));
-    EXPECT_EQ (proto.sent[0].bytes[6], 9);
+    EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x0B01, 0x0B01, 0x0B01, 0x0B00, 0x0B00, 0x0B00, 0x0900 }));
+    EXPECT_EQ (proto.sent[6].bytes[6], 9);
     EXPECT_FALSE (juce::File (mirror.getLocalIRDataFullPath (9)).exists());
-    EXPECT_EQ (mirror.getIRName (9), "");
+    EXPECT_EQ (mirror.getIRName (9), "Room");
 
     // Other sizes, folders, unreadable files and slots outside the model import nothing and
     // say so.
@@ -152,29 +153,31 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         host->progressPanels.clear();
         proto.importAllPresetList (file);
         EXPECT_EQ (host->progressPanels, (std::vector<std::pair<int, int>> { { 128, 1 } }));
-        // A record without an IR deletes the slot's IR before its preset goes.
-        // The parts' answers name no part: the slot is read back after them.
-        EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x7501, 0x1601, 0x0B01, 0x0B01, 0x0B01, 0x0B00, 0x0B00, 0x0B00 }));
+        // A record without an IR sends its preset and then reads the slot's IR record again:
+        // the device keeps the slot's IR. The parts' answers name no part: the slot is read
+        // back after them.
+        EXPECT_EQ (proto.kinds(), (std::vector<int> { 0x7501, 0x0B01, 0x0B01, 0x0B01, 0x0B00, 0x0B00, 0x0B00, 0x0900 }));
         EXPECT_EQ (proto.sent[0].bytes[6], 1);
         EXPECT_EQ (proto.sent[1].bytes[6], 0);   // the first record's slot
+        EXPECT_EQ (proto.sent[7].bytes[6], 0);
 
         // The first record is accepted and read back as it was sent: 300 ms later the second
         // one goes and progress moves.
-        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 1, 2 }), proto.sent[4].bytes);
+        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 1, 2 }), proto.sent[3].bytes);
         for (size_t part = 0; part < 3; ++part)
         {
-            auto reply = proto.sent[2 + part].bytes;
+            auto reply = proto.sent[1 + part].bytes;
             reply[5] = 0x02;
-            EXPECT_EQ (proto.offer (&T::loadedPresetReadCheck, reply, proto.sent[5 + part].bytes), juce::SEND_CHECK_DONE);
+            EXPECT_EQ (proto.offer (&T::loadedPresetReadCheck, reply, proto.sent[4 + part].bytes), juce::SEND_CHECK_DONE);
         }
         ASSERT_TRUE (pumpUntil ([&] { return proto.sent.size() == 15; }));
-        EXPECT_EQ (proto.kinds()[8], 0x1601);
-        EXPECT_EQ (proto.sent[9].bytes[6], 1);
+        EXPECT_EQ (proto.kinds()[8], 0x0B01);
+        EXPECT_EQ (proto.sent[8].bytes[6], 1);
 
         if (e.failure == Failure::refused)
-            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[9].bytes), juce::SEND_CHECK_REFUSED);
-        ASSERT_TRUE (proto.sent[9].transfer != nullptr && proto.sent[9].transfer->failed);
-        proto.sent[9].transfer->failed (e.failure);
+            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[8].bytes), juce::SEND_CHECK_REFUSED);
+        ASSERT_TRUE (proto.sent[8].transfer != nullptr && proto.sent[8].transfer->failed);
+        proto.sent[8].transfer->failed (e.failure);
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));
         EXPECT_EQ (host->failures, std::vector<ProtocolHost::Failure> { ProtocolHost::Failure::presetImportStopped });
         EXPECT_EQ (host->progressCloses, 1);
@@ -186,12 +189,12 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         const auto kinds = proto.kinds();
         EXPECT_EQ (std::vector<int> (kinds.begin() + 16, kinds.end()),
                    (std::vector<int> { 0x0B00, 0x0B00, 0x0B00, 0x1500, 0x0C00, 0x0C00, 0x0C00 }));
-        EXPECT_EQ (proto.sent[16].bytes[6], proto.sent[9].bytes[6]);   // the failed record's slot
+        EXPECT_EQ (proto.sent[16].bytes[6], proto.sent[8].bytes[6]);   // the failed record's slot
         EXPECT_FALSE (proto.isBulkImportRunning());
         EXPECT_FALSE (proto.hasPendingImportStep());
 
         // Late answers of the stopped import send nothing more.
-        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[11].bytes);
+        proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 1, 2 }), proto.sent[10].bytes);
         juce::KivMessageManager::postNotification (NOTIFY_DEVICE_NOT_ANSWERING, nullptr, 0);
         pumpFor (400);
         EXPECT_EQ (proto.sent.size(), 23u);

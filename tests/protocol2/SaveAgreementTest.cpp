@@ -5,6 +5,7 @@
 // neither.
 
 #include "BorelConnection.h"
+#include "ForeignPatchFiles.h"
 #include "Protocol2Support.h"
 #include "SimConnection.h"
 #include "support/LinkSettle.h"
@@ -162,6 +163,92 @@ INSTANTIATE_TEST_SUITE_P (Options, ImportAgreement,
                               return std::string (std::get<0> (info.param).name) + "_" + sim::describe (std::get<1> (info.param))
                                      + (std::get<2> (info.param) ? "_intoCurrent" : "_intoAnother");
                           });
+
+//==============================================================================
+// A device that stores a byte of what it is sent in a form of its own (a flag of an unused
+// block, or of the scene's last byte) reads back otherwise than it was written, every time.
+// Each road that reads the written slot back writes it once more, finds the same form again
+// and follows the device: the save succeeds, the import goes on, and program and device agree.
+struct OwnForm : ::testing::TestWithParam<FramingAModel>
+{
+    const FramingAModel& model = GetParam();
+    sim::SimulatedDevice device { model.sim() };
+    ScopedHost host;
+    Connection c { device, model.traits };
+    TempFolder files;
+};
+
+TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
+{
+    const auto& t = model.traits;
+    const std::string name = model.name;
+    sim::SimBehaviour behaviour;
+    behaviour.storesOwnFlag = true;
+    device.setBehaviour (behaviour);
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const auto writes = [&] { return device.requestCount (sim::SimRequest::presetWrite); };
+    const int parts = t.presetPartByte ? t.sceneCount : 1;
+    const auto flagged = [&] (int slot) {
+        const auto s = device.getState();
+        for (int scene = 0; scene < t.sceneCount; ++scene)
+            if ((s.presets[(size_t) slot][(size_t) (scene * t.scene.size + sim::ownFlagByte (model.sim()))] & 0x40) == 0)
+                return false;
+        return true;
+    };
+
+    // Save in place.
+    const int current = c.mirror.getCurrentPresetSlot();
+    KivMidiTransmissionFramingA::PresetSave save;
+    save.group = c.mirror.getEditBuffer();
+    save.target = current;
+    int result = -1, before = writes();
+    ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 20000)) << device.dumpLog();
+    EXPECT_EQ (result, 1);
+    ASSERT_TRUE (settleLink (*c.io, 20000));
+    EXPECT_EQ (writes() - before, 2 * parts);   // once more after the first read-back
+    EXPECT_TRUE (flagged (current));
+
+    // A single import of another editor's file (its older layout where the model has one).
+    const int single = current == 3 ? 4 : 3, source = 6;
+    const auto record = foreign::oldestBareRecord (name, t, source, device.getState().presets[(size_t) source]);
+    const auto singleFile = files.dir.getChildFile ("other.patch");
+    ASSERT_TRUE (singleFile.replaceWithData (record.data(), record.size()));
+    before = writes();
+    ASSERT_TRUE (c.proto.importPreset (single, singleFile));
+    ASSERT_TRUE (pumpUntil ([&] { return host->loadHints == 1; }, 20000)) << device.dumpLog();
+    ASSERT_TRUE (settleLink (*c.io, 20000));
+    EXPECT_EQ (writes() - before, 2 * parts);
+    EXPECT_TRUE (flagged (single));
+
+    // An all-presets import goes on past its first record.
+    const int bulk[] = { 7, 8, 9 };
+    std::vector<std::vector<uint8_t>> records;
+    for (int slot : bulk)
+        records.push_back (foreign::bareRecord (name, slot, device.getState().presets[(size_t) (slot + 3)]));
+    const auto all = foreign::allFile (name, records);
+    const auto allFile = files.dir.getChildFile ("all.patch");
+    ASSERT_TRUE (allFile.replaceWithData (all.data(), all.size()));
+    before = writes();
+    ASSERT_TRUE (c.proto.importAllPresetList (allFile));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.proto.isBulkImportRunning(); }, 30000)) << device.dumpLog();
+    ASSERT_TRUE (settleLink (*c.io, 20000, 300));
+    EXPECT_EQ (writes() - before, 2 * parts * 3);
+    for (int slot : bulk)
+        EXPECT_TRUE (flagged (slot)) << slot;
+
+    EXPECT_TRUE (host->failures.empty());
+    const auto s = device.getState();
+    for (int slot : { current, single, bulk[0], bulk[1], bulk[2] })
+        EXPECT_EQ (c.mirror.getStoredPreset (slot), s.presets[(size_t) slot]) << slot;
+    EXPECT_EQ ((int) c.mirror.getDeviceStateByte (0), s.currentPreset());
+    EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer) << device.dumpLog();
+}
+
+// The models whose preset writes are read back (Cindra's one-message write is not).
+const FramingAModel readBackModels[] = { sceneModels[0], sceneModels[1], sceneModels[3], sceneModels[4] };
+INSTANTIATE_TEST_SUITE_P (Models, OwnForm, ::testing::ValuesIn (readBackModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 // Borel: its save writes the preset and, for a save as, lets the device copy its own edit

@@ -140,7 +140,16 @@ const char* reloadName (SimReload r)
 
 std::string describe (const SimBehaviour& b)
 {
-    return std::string ("afterWrite_") + reloadName (b.afterWrite) + "_onSelectCurrent_" + reloadName (b.onSelectCurrent);
+    return std::string ("afterWrite_") + reloadName (b.afterWrite) + "_onSelectCurrent_" + reloadName (b.onSelectCurrent)
+         + (b.storesOwnFlag ? "_ownFlag" : "");
+}
+
+int ownFlagByte (const SimModelTraits& t)
+{
+    for (int block = t.blockCount - 1; block >= 0; --block)
+        if (t.blockModelCounts != nullptr && t.blockModelCounts[block] <= 1)
+            return block;
+    return t.sceneSize - 1;
 }
 
 std::string describe (SimLateControl late)
@@ -467,6 +476,8 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 const auto sceneData = pairUnpack (m.data() + dataAt, m.size() - dataAt - 1);
                 auto& group = current ? s.editBuffer : s.presets[(size_t) slot];
                 std::memcpy (group.data() + (size_t) part * sceneBytes, sceneData.data(), sceneBytes);
+                if (! current && behaviour.storesOwnFlag)
+                    group[(size_t) part * sceneBytes + (size_t) ownFlagByte (t)] |= 0x40;
                 if (! current && part == t.scenesPerPreset - 1)
                     reloadPreset (s, t, slot, behaviour.afterWrite);
             }

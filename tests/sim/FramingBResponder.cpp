@@ -190,6 +190,8 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             if (! presetSlotOk (t, slot))
                 return ignore ("slot out of range");
             s.presets[(size_t) slot].assign (m.begin() + 9, m.begin() + 9 + borel::presetSize);
+            if (behaviour.storesOwnFlag)
+                s.presets[(size_t) slot][(size_t) ownFlagByte (t)] |= 0x40;
             reloadPreset (s, t, slot, behaviour.afterWrite);
             // The 10-byte acknowledgement: byte 7 = 0E, byte 8 left open.
             r.replies.push_back (borel::frame (cmdWritePreset, { openByte (form) }));

@@ -66,14 +66,23 @@ struct SimBehaviour
     /** After a library IR applied to the current preset (framing A 6E 01): the notice 6C 00 with
         the library slot follows the acknowledgement, or nothing does. */
     bool noticesLibraryApplied = true;
+    /** A preset the program writes into a slot is stored in the device's own form: one byte of
+        each scene that no message names (ownFlagByte) keeps a flag of the device's, 0x40, set
+        whatever was sent. Reads give the stored form. */
+    bool storesOwnFlag = false;
 
     bool operator== (const SimBehaviour& o) const
     {
         return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading
             && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus
-            && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs && noticesLibraryApplied == o.noticesLibraryApplied;
+            && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs && noticesLibraryApplied == o.noticesLibraryApplied
+            && storesOwnFlag == o.storesOwnFlag;
     }
 };
+
+/** Where a device with SimBehaviour::storesOwnFlag keeps its flag in a stored scene: the byte
+    of a block the model does not use, else the scene's last byte (unused on those models). */
+int ownFlagByte (const SimModelTraits& traits);
 
 /** Every combination of the reload options (afterWrite, onSelectCurrent), for test tables; the
     tables about the device's own choices add whileLoading. */
