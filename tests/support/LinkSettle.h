@@ -48,7 +48,10 @@ inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferM
         pumpUntil ([&io] { return io.getNumPendingMessages() == 0; }, left());
         if (backend != nullptr)
             backend->waitUntilInputIdle (left());
-        drainProgramSteps (deviceMs (deferMs), left());
+        // Each pass runs the steps due within twice the delay: a step may follow another
+        // (an answer's settle step, then what it queues), and a pass that waited out the
+        // whole delay covered that much by the next one.
+        drainProgramSteps (2 * deviceMs (deferMs), left());
         const bool idle = backend == nullptr || backend->waitUntilInputIdle (0);
         quiet = idle && io.getNumPendingMessages() == 0 ? quiet + 1 : 0;
     }
