@@ -20,9 +20,16 @@ run: build
 	@$(BUILD_DIR)/app/Lumenfold_artefacts/Release/Lumenfold
 
 # Every test runs under a virtual display so component and snapshot tests work headless.
+# Most entries wait on device time limits rather than compute, so TEST_JOBS of them run at once
+# (three per core); the entries that compute (lumen_test_working in tests/CMakeLists.txt) take
+# one core each from the resource file written here, so no more of them run than there are cores.
+CORES := $(shell nproc)
+TEST_JOBS ?= $(shell echo $$((3 * $(CORES))))
 test: build
+	@printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%d}]}]}\n' $(CORES) \
+		> $(BUILD_DIR)/test-cores.json
 	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" \
-		ctest --output-on-failure -j $(JOBS) --timeout 600
+		ctest --output-on-failure -j $(TEST_JOBS) --timeout 600 --resource-spec-file test-cores.json
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lumen_benchmarks

@@ -20,11 +20,18 @@ extern char** environ;
 
 namespace
 {
-/** Nanoseconds the process has run on a CPU, summed over its threads (the scheduler's own
-    account, exact to the nanosecond, unlike the tick counts). */
-long long processRunNs (pid_t pid)
+/** What the scheduler counted for the process, summed over its threads: nanoseconds run on a
+    CPU (exact to the nanosecond, unlike the tick counts) and times it was put on a CPU (each
+    wake-up of a thread counts at least once). */
+struct ProcessRun
 {
-    long long total = 0;
+    long long ns = 0;
+    long long runs = 0;
+};
+
+ProcessRun processRun (pid_t pid)
+{
+    ProcessRun total;
     const auto taskDir = "/proc/" + std::to_string (pid) + "/task";
     if (auto* dir = opendir (taskDir.c_str()))
     {
@@ -33,9 +40,12 @@ long long processRunNs (pid_t pid)
             if (entry->d_name[0] == '.')
                 continue;
             std::ifstream in (taskDir + "/" + entry->d_name + "/schedstat");
-            long long runNs = 0;
-            if (in >> runNs)
-                total += runNs;
+            long long runNs = 0, waitNs = 0, runs = 0;
+            if (in >> runNs >> waitNs >> runs)
+            {
+                total.ns += runNs;
+                total.runs += runs;
+            }
         }
         closedir (dir);
     }
@@ -90,7 +100,7 @@ struct RunningProgram
 /** The whole program's CPU use while nothing happens, in percent of one core: the program is
     started (with the simulated device of model Ostra plugged in, or with no device), left to
     connect and settle for 20 s (the port polling after start-up ends after 12 s), then its
-    threads' run time is read over 30 s. */
+    threads' run time and the times they were woken are read over 30 s. */
 void BM_IdleProgramCpu (benchmark::State& state)
 {
     const bool connected = state.range (0) != 0;
@@ -103,13 +113,16 @@ void BM_IdleProgramCpu (benchmark::State& state)
             state.SkipWithError ("the harness program did not start or stopped");
             return;
         }
-        const auto startNs = processRunNs (program.pid);
+        const auto start = processRun (program.pid);
         const auto startWall = std::chrono::steady_clock::now();
         std::this_thread::sleep_for (std::chrono::seconds (30));
-        const auto usedNs = processRunNs (program.pid) - startNs;
+        const auto end = processRun (program.pid);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - startWall;
         state.SetIterationTime (wall.count());
-        state.counters["idle_cpu_percent"] = 100.0 * (double) usedNs / 1.0e9 / wall.count();
+        state.counters["idle_cpu_percent"] = 100.0 * (double) (end.ns - start.ns) / 1.0e9 / wall.count();
+        // On a loaded machine the percentage also carries the cost of being scheduled; the
+        // count says whether anything ran at all.
+        state.counters["wakeups"] = (double) (end.runs - start.runs);
     }
     state.SetLabel (connected ? "connected simulated Ostra" : "no device");
 }

@@ -9,12 +9,19 @@ class DelayedCall final : private Timer
 public:
     explicit DelayedCall (std::function<void()> f) : fn (std::move (f)) {}
 
-    void start (int ms) { startTimer (ms); }
+    void start (int ms)
+    {
+        dueMs = Time::getMillisecondCounterHiRes() + jmax (0, ms);
+        startTimer (ms);
+    }
+
+    double due() const noexcept { return dueMs; }
 
 private:
     void timerCallback() override;
 
     std::function<void()> fn;
+    double dueMs = 0.0;
 };
 
 /** The calls that are waiting; freed, with what they hold, when the framework shuts down. */
@@ -56,6 +63,16 @@ public:
         return calls.size();
     }
 
+    double firstDue() const
+    {
+        const ScopedLock sl (lock);
+        double first = -1.0;
+        for (auto* call : calls)
+            if (first < 0.0 || call->due() < first)
+                first = call->due();
+        return first;
+    }
+
     JUCE_DECLARE_SINGLETON (WaitingCalls, false)
 
 private:
@@ -95,5 +112,10 @@ int KivDelayedCalls::numWaiting()
 {
     auto* waiting = WaitingCalls::getInstanceWithoutCreating();
     return waiting != nullptr ? waiting->size() : 0;
+}
+double KivDelayedCalls::firstDueMs()
+{
+    auto* waiting = WaitingCalls::getInstanceWithoutCreating();
+    return waiting != nullptr ? waiting->firstDue() : -1.0;
 }
 } // namespace juce

@@ -18,5 +18,10 @@ struct KivDelayedCalls
 
     /** How many calls are waiting. */
     static int numWaiting();
+
+    /** When the first waiting call is due, on Time::getMillisecondCounterHiRes's clock; a
+        negative value when none waits. For a test that waits for the calls due within a time,
+        and no longer than they need. */
+    static double firstDueMs();
 };
 } // namespace juce

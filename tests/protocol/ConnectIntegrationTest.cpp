@@ -164,15 +164,24 @@ TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefi
     EXPECT_EQ (c.mirror.getCurrentPresetSlot(), last);
 
     // Stored-preset notices into two slots in turn, all arriving before the device answers the
-    // read of the edit buffer that the first one asked for.
+    // read of the edit buffer that the first one asked for: the device holds that answer until
+    // the program has taken the last notice. The link's wait runs at full length for the rest,
+    // so that a flood slowed by a loaded machine still ends within it and nothing goes twice.
     ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0; }, 20000));
+    const ScopedFullDeviceTime fullWait;
+    const auto floodThenAnswer = [&] (const std::function<void (int)>& notice) {
+        device.setFault (K::currentPresetRead, lumen::sim::SimFault::held (1));
+        for (int i = 0; i < 400; ++i)
+            notice (i);
+        ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (10000));
+        ASSERT_TRUE (pumpUntil ([&] { return device.heldAnswerCount() > 0; }, 5000)) << device.dumpLog (20);
+        device.releaseHeldAnswers();
+    };
     c.bus.clear();
     const int a = (last + 10) % presets, b = (last + 20) % presets;
     const int editReads = device.requestCount (K::currentPresetRead), recordReads = device.requestCount (K::irRecordRead),
               presetReads = device.requestCount (K::presetRead);
-    device.setFault (K::currentPresetRead, lumen::sim::SimFault::late (600, 1));
-    for (int i = 0; i < 400; ++i)
-        device.storePreset (i % 2 == 0 ? a : b);
+    ASSERT_NO_FATAL_FAILURE (floodThenAnswer ([&] (int i) { device.storePreset (i % 2 == 0 ? a : b); }));
     ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && c.posts (NOTIFY_CURRENT_PRESET_LOADED) > 0; }, 20000))
         << device.dumpLog();
     c.bus.settle();
@@ -196,9 +205,7 @@ TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefi
     c.bus.clear();
     const int editReadsBefore = device.requestCount (K::currentPresetRead), recordReadsBefore = device.requestCount (K::irRecordRead),
               presetReadsBefore = device.requestCount (K::presetRead);
-    device.setFault (K::currentPresetRead, lumen::sim::SimFault::late (600, 1));
-    for (int i = 0; i < 400; ++i)
-        device.resetPreset (i % 2 == 0 ? b : a, i % 2 == 0);
+    ASSERT_NO_FATAL_FAILURE (floodThenAnswer ([&] (int i) { device.resetPreset (i % 2 == 0 ? b : a, i % 2 == 0); }));
     ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() == 0 && c.posts (NOTIFY_CURRENT_PRESET_LOADED) > 0; }, 20000))
         << device.dumpLog();
     c.bus.settle();

@@ -130,6 +130,9 @@ protected:
 
     void TearDown() override
     {
+        // What the test left posted runs with its own window: a notice handed over late
+        // (a stored value's "preset edited") must not reach the next test's bus.
+        lumen::test::drainMessageThread();
         window.reset();   // the program's teardown
         shell::PanelFactory::reset();
         ShellFileChooser::set (nullptr);

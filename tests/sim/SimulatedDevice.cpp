@@ -56,6 +56,8 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     mutable std::mutex logMutex;
     std::vector<LogEntry> log;
     std::function<void (const LogEntry&)> logObserver;
+    std::mutex plugObserverMutex;
+    std::function<void()> plugObserver;
 
     // Ports.
     mutable std::mutex portMutex;
@@ -212,6 +214,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 self->receive (m);
         }, portId);
         backend->addInputPort (name, portId);
+        plugChanged();
     }
 
     void unplugPorts()
@@ -229,6 +232,14 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         b->removeInputPort (name);
         b->removeOutputPort (name);
         dropLateAnswers();
+        plugChanged();
+    }
+
+    void plugChanged()
+    {
+        std::lock_guard<std::mutex> l (plugObserverMutex);
+        if (plugObserver)
+            plugObserver();
     }
 
     //==========================================================================
@@ -744,6 +755,12 @@ void SimulatedDevice::clearLog()
 {
     std::lock_guard<std::mutex> l (impl->logMutex);
     impl->log.clear();
+}
+
+void SimulatedDevice::setPlugObserver (std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> l (impl->plugObserverMutex);
+    impl->plugObserver = std::move (observer);
 }
 
 void SimulatedDevice::setLogObserver (std::function<void (const LogEntry&)> observer)

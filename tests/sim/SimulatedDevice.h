@@ -62,6 +62,11 @@ public:
     void replug();
     bool isPlugged() const;
     juce::String getPortName() const;
+    /** Called after each plug and each pull of the cable (plugInto, unplug, replug, and the
+        unplug fault mid-answer), on the thread that made it, under a lock of its own: once
+        setPlugObserver returns, the observer it replaced is not running and is not called again.
+        It should only hand the news on. Null: none. */
+    void setPlugObserver (std::function<void()> observer);
 
     //==========================================================================
     // State

@@ -2,6 +2,7 @@
 #include "link/DeviceTime.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace lumen::sim::test
 {
@@ -177,6 +178,15 @@ TEST_P (Faults, RefusedRequestsGetANegativeStatusAndChangeNothing)
 
 TEST_P (Faults, UnplugInTheMiddleOfATransfer)
 {
+    // Whoever watches the cable hears each pull and plug, the fault's pull included, once the
+    // ports are gone or there (an observer replaced is never called again).
+    std::mutex heardMutex;
+    std::vector<bool> heard;
+    device.setPlugObserver ([&] {
+        const bool ports = backend->getInputNames().contains (t.portName) && backend->getOutputNames().contains (t.portName);
+        std::lock_guard<std::mutex> l (heardMutex);
+        heard.push_back (ports && device.isPlugged());
+    });
     device.setFault (SimRequest::presetRead, SimFault::unplugAfter (4));
     int answered = 0;
     for (uint8_t part = 0; part < 3; ++part)
@@ -186,10 +196,16 @@ TEST_P (Faults, UnplugInTheMiddleOfATransfer)
     EXPECT_FALSE (device.isPlugged());
     EXPECT_FALSE (backend->getInputNames().contains (t.portName));
     EXPECT_FALSE (backend->getOutputNames().contains (t.portName));
+    device.unplug();   // no cable to pull: nothing to hear
 
     // Plugged in again the device answers a freshly opened pair of ports.
     device.clearFaults();
     device.replug();
+    {
+        std::lock_guard<std::mutex> l (heardMutex);
+        EXPECT_EQ (heard, (std::vector<bool> { false, true }));
+    }
+    device.setPlugObserver (nullptr);
     program = std::make_unique<ProgramEnd> (backend, device.getPortName());
     EXPECT_EQ (ask (fixedA (0x0B, 0x00, { 0, 0 })).size(), 222u);
 }

@@ -1,18 +1,38 @@
 #pragma once
 
+#include "link/DelayedCalls.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/MidiPortBackend.h"
 #include "support/TestSupport.h"
 
 namespace lumen::test
 {
+/** Runs the program's steps due within `delayMs` of now and what they post, as drainDeferred
+    does, but is done as soon as none of its delayed calls waiting (every step the program takes
+    after a time waits in KivDelayedCalls) is due within that time: the rest of it would only be
+    waited out. Returns false when `timeoutMs` passed first. Message thread. */
+inline bool drainProgramSteps (int delayMs, int timeoutMs)
+{
+    // A step handed over with a delay is posted first and waits only once that post has run.
+    if (! drainMessageThread (timeoutMs))
+        return false;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + juce::jmax (1, delayMs);
+    if (! pumpUntil ([end] {
+            const auto due = juce::KivDelayedCalls::firstDueMs();
+            return due < 0.0 || due > end;
+        }, delayMs + timeoutMs))
+        return false;
+    return drainMessageThread (timeoutMs);
+}
+
 /** Pumps the message loop until the link is quiet: what was posted to the message thread has
     run (a button's triggerClick is such a post) with the one-millisecond deferred steps it
     started (drainDeferred), the send queue is empty, every answer of the device has been
     delivered, and what those answers handed to the message thread has run too. Waits on these
     conditions, not on time, so a loaded machine only makes it slower. `deferMs`: the longest
     delay of a step the program takes after an answer (a device time, scaled as the program
-    scales it), whose own requests count too. Returns false when `timeoutMs` passed first. Call on the message thread. */
+    scales it), whose own requests count too; waited for only while such a step waits.
+    Returns false when `timeoutMs` passed first. Call on the message thread. */
 inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferMs = 1)
 {
     auto backend = std::dynamic_pointer_cast<juce::VirtualMidiPortBackend> (juce::MidiPortBackend::getDefault());
@@ -28,7 +48,10 @@ inline bool settleLink (juce::KIV_MIDI_IO& io, int timeoutMs = 10000, int deferM
         pumpUntil ([&io] { return io.getNumPendingMessages() == 0; }, left());
         if (backend != nullptr)
             backend->waitUntilInputIdle (left());
-        drainDeferred (deviceMs (deferMs), left());
+        // Each pass runs the steps due within twice the delay: a step may follow another
+        // (an answer's settle step, then what it queues), and a pass that waited out the
+        // whole delay covered that much by the next one.
+        drainProgramSteps (2 * deviceMs (deferMs), left());
         const bool idle = backend == nullptr || backend->waitUntilInputIdle (0);
         quiet = idle && io.getNumPendingMessages() == 0 ? quiet + 1 : 0;
     }

@@ -8,8 +8,10 @@ namespace juce { class Image; class Typeface; }
 namespace lumen::test
 {
 /** Pumps the message loop in small steps until `done` returns true or `timeoutMs` passes.
-    Returns the final value of `done`. Call on the message thread. */
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000);
+    Returns the final value of `done`. The default cap is generous: it bounds only a wait that
+    fails, and a machine running the suite with several entries per core is slow. Call on the
+    message thread. */
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000);
 
 /** Pumps the message loop for about `ms` milliseconds. */
 void pumpFor (int ms);

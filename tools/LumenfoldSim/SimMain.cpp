@@ -62,9 +62,11 @@
 #include "SoakRun.h"
 #include "link/HotPlugSource.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,9 +105,27 @@ juce::File isolateInOwnFolder()
     handler, taken on the message thread. */
 volatile std::sig_atomic_t plugAsked = 0;
 
+/** The write end of PlugControl's wake-up pipe while one exists, else -1. */
+volatile std::sig_atomic_t plugWakeFd = -1;
+
+/** Wakes the message thread through the pipe: one byte (a full pipe already holds a wake-up).
+    Async-signal-safe. */
+void wakePlugControl()
+{
+    const int fd = plugWakeFd;
+    if (fd >= 0)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
+    }
+}
+
 extern "C" void askPlug (int signal)
 {
+    const int saved = errno;
     plugAsked = signal == SIGUSR1 ? 1 : 2;
+    wakePlugControl();
+    errno = saved;
 }
 
 /** The request kind named like tests/sim's requests ("presetWrite"), or unknown. */
@@ -117,33 +137,54 @@ lumen::sim::SimRequest requestNamed (const juce::String& name)
     return lumen::sim::SimRequest::unknown;
 }
 
-/** Unplugs and plugs back the simulated device when a plug signal asked for it: the handler
-    only leaves a flag, which this timer takes on the message thread. Every departure of the
-    device (a signal, or a fault that pulls the cable mid-transfer) and every return is reported
-    to the program as the USB watcher reports a real cable. */
-class PlugControl final : private juce::Timer
+/** Unplugs and plugs back the simulated device when a plug signal asked for it. Every departure
+    of the device (a signal, or a fault that pulls the cable mid-transfer) and every return is
+    reported to the program as the USB watcher reports a real cable. Nothing runs while nothing
+    happens: the signal handler and the device's plug observer write a byte into a pipe whose
+    read end the message loop watches, and the message thread then looks at both. */
+class PlugControl final
 {
 public:
     PlugControl (lumen::sim::SimulatedDevice& d, std::shared_ptr<juce::VirtualMidiPortBackend> b,
                  std::shared_ptr<juce::FakeHotPlugSource> h)
         : device (d), backend (std::move (b)), hotPlug (std::move (h)), wasPlugged (device.isPlugged())
     {
+        if (::pipe2 (wakePipe, O_CLOEXEC | O_NONBLOCK) == 0)
+        {
+            plugWakeFd = wakePipe[1];
+            juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int) { woken(); });
+        }
+        else
+        {
+            wakePipe[0] = wakePipe[1] = -1;
+            std::cerr << "LumenfoldSim: no pipe for the plug signals; they are not followed\n";
+        }
+        device.setPlugObserver ([] { wakePlugControl(); });
         std::signal (SIGUSR1, askPlug);
         std::signal (SIGUSR2, askPlug);
         std::cout << "LumenfoldSim: pid " << ::getpid() << ": kill -USR1 unplugs the device, kill -USR2 plugs it back in" << std::endl;
-        startTimer (50);
     }
 
-    ~PlugControl() override
+    ~PlugControl()
     {
-        stopTimer();
         std::signal (SIGUSR1, SIG_DFL);
         std::signal (SIGUSR2, SIG_DFL);
+        device.setPlugObserver (nullptr);
+        plugWakeFd = -1;
+        if (wakePipe[0] >= 0)
+        {
+            juce::LinuxEventLoop::unregisterFdCallback (wakePipe[0]);
+            ::close (wakePipe[0]);
+            ::close (wakePipe[1]);
+        }
     }
 
 private:
-    void timerCallback() override
+    void woken()
     {
+        char bytes[64];
+        while (::read (wakePipe[0], bytes, sizeof (bytes)) > 0) {}
+
         const int asked = plugAsked;
         plugAsked = 0;
         if (asked == 1 && device.isPlugged())
@@ -163,6 +204,9 @@ private:
     std::shared_ptr<juce::VirtualMidiPortBackend> backend;
     std::shared_ptr<juce::FakeHotPlugSource> hotPlug;
     bool wasPlugged;
+    int wakePipe[2] { -1, -1 };
+
+    JUCE_DECLARE_NON_COPYABLE (PlugControl)
 };
 } // namespace
 
