@@ -268,7 +268,7 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                 // The editing panel with the page of each block of its chain open, as a click
                 // on the block's icon opens it.
                 if (auto* editingPanel = dynamic_cast<KivEditingPanel*> (o.panel.get()))
-                    for (auto* icon : juce::Array<juce::Component*> (editingPanel->chainIcons))
+                    for (auto* icon : juce::Array<juce::Component*> (editingPanel->chain()))
                         if (const int block = editingPanel->blockOfIcon (icon); block >= 0)
                         {
                             editing::clickAt (*editingPanel, { 20, editingPanel->getHeight() - 35 });   // closes the open page
