@@ -11,6 +11,7 @@
 #include "device/Operations.h"
 #include "device/PresetLibraryFramingA.h"
 #include "device/SideListSource.h"
+#include "catalogue/ModelCatalogueData.h"
 
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/RequestHold.h"
@@ -424,6 +425,9 @@ UserDataFramingA* framingAMirror (int deviceId)
 
 void destroyInstances()
 {
+    // What an operation cut by a lost connection left to tell would read the parts that go now.
+    for (auto& model : lumen::catalogue::models())
+        operationsFor (model.deviceId).forgetCut();
     for (const auto& r : registry)
         r.destroyObject();
     destroyBorelProtocol();

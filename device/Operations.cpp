@@ -42,6 +42,8 @@ struct Operations::Ticket::State
     std::weak_ptr<Operations::Shared> shared;
     Kind kind;
     std::atomic<bool> finished { false };
+    /** The device was there when the operation started: only then can a lost connection cut it. */
+    const bool connectedAtStart = portsOpen();
     std::function<void()> tellWhenCut;   // the shared lock
 
     State (std::weak_ptr<Operations::Shared> s, Kind k) : shared (std::move (s)), kind (k) {}
@@ -57,7 +59,7 @@ struct Operations::Ticket::State
         // An operation that ends with a port of its device closed was cut by the lost
         // connection (a port closing empties the link's queue, which ends every operation under
         // way): what it left is told once the device is back.
-        const bool cut = ! portsOpen();
+        const bool cut = connectedAtStart && ! portsOpen();
         {
             const std::lock_guard<std::mutex> l (s->lock);
             if (s->holder != this)
@@ -194,6 +196,15 @@ bool Operations::cutPending() const
 {
     const std::lock_guard<std::mutex> l (shared->lock);
     return shared->cut != nullptr;
+}
+
+void Operations::forgetCut()
+{
+    std::function<void()> dropped;
+    {
+        const std::lock_guard<std::mutex> l (shared->lock);
+        std::swap (dropped, shared->cut);
+    }
 }
 
 void Operations::addListener (Listener* l) { shared->listeners.add (l); }

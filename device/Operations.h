@@ -111,6 +111,9 @@ public:
     /** Whether an operation was cut by a lost connection and its user is still to be told. Any
         thread. */
     bool cutPending() const;
+    /** Drops what a cut operation left to tell: the program parts it would read from are going
+        (teardown). Any thread. */
+    void forgetCut();
 
     /** Hears operations start and end (message thread). */
     struct Listener

@@ -34,7 +34,8 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
                     Case { F::irReadIncomplete, "IR Read Incomplete" }, Case { F::irFileSilent, "IR Silent File" },
                     Case { F::transferRefused, "Transfer Refused" }, Case { F::transferBusy, "Transfer Busy" },
                     Case { F::settingNotStored, "Setting Not Stored" },
-                    Case { F::operationUncertain, "Operation Uncertain" } })
+                    Case { F::operationUncertain, "Operation Uncertain" }, Case { F::presetSaveFailed, "Preset Save Failed" },
+                    Case { F::pictureUploadFailed, "Picture Upload Failed" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());
@@ -44,6 +45,13 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
         EXPECT_NE (text, juce::String (c.key)) << "a translation, not the key";
         EXPECT_TRUE (hint->getIcon().getImage().isValid()) << "the error icon";
     }
+
+    // An import cut by a lost connection names its counts in the sentence of the language.
+    ProtocolHost::get().showPresetImportCut (15, 128);
+    auto* hint = hintOn (*window->getMagnifier());
+    ASSERT_NE (hint, nullptr);
+    EXPECT_EQ (hint->getTextLabel().getText(),
+               juce::String::fromUTF8 ("Die Verbindung ging während des Preset-Imports verloren: Das Gerät enthält 15 der 128 Presets der Datei."));
 }
 
 // A setting the user chooses that cannot be written (a folder or a file where the config file or
