@@ -1,5 +1,7 @@
 #include "SimConnection.h"
 #include "protocol/ProtocolHost.h"
+#include "support/LinkSettle.h"
+#include "link/DeviceTime.h"
 
 #include <atomic>
 
@@ -152,6 +154,14 @@ TEST (ConnectIntegration, AFloodOfProgramChangesStoredOrResetNoticesCostsOneRefi
     ASSERT_TRUE (c.connect()) << device.dumpLog();
     const int presets = traits::ostra.presetCount;
     const int start = device.getState().currentPreset();
+    // What the connect handed to the message thread has run, and a change of ours it sent is
+    // older than the time in which a device message would count as crossing it.
+    ASSERT_TRUE (lumen::test::settleLink (*c.io, 10000));
+    c.bus.settle();
+    const auto quietSince = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (pumpUntil ([&] {
+        return juce::Time::getMillisecondCounterHiRes() - quietSince > (double) juce::KivDeviceTime::scaled (juce::KIV_MIDI_IO::controlCrossingMs) + 20.0;
+    }, 5000));
 
     // Program changes, all delivered before the message thread applies any.
     c.bus.clear();
