@@ -167,17 +167,7 @@ KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstanc
 /** A 48 kHz mono WAV file of a decaying tone, or of silence. */
 juce::File writeTone (const juce::File& file, bool silent)
 {
-    juce::AudioBuffer<float> buffer (1, 4000);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        buffer.setSample (0, i, silent ? 0.0f : (float) (0.5 * std::exp (-i / 400.0) * std::sin (i * 0.37)));
-    file.deleteFile();
-    auto out = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 48000.0, 1, 24, {}, 0));
-    if (writer == nullptr)
-        return {};
-    out.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    return file;
+    return lumen::test::writeToneWav (file, 4000, silent ? 0.0 : 0.5, 400.0, 0.37);
 }
 
 /** The program's side of a connected Borel: real port object, protocol object and mirror

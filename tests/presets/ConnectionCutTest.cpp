@@ -162,20 +162,7 @@ protected:
     }
 
     /** A short decaying tone as a 48 kHz mono WAV file. */
-    juce::File wavFile()
-    {
-        const auto file = files.dir.getChildFile ("cab.wav");
-        juce::AudioBuffer<float> buffer (1, 2048);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (0, i, (float) (0.6 * std::exp (-i / 300.0) * std::sin (i * 0.21)));
-        std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 48000.0, 1, 24, {}, 0));
-        if (writer == nullptr)
-            return {};
-        out.release();
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
-    }
+    juce::File wavFile() { return lumen::test::writeToneWav (files.dir.getChildFile ("cab.wav")); }
 };
 
 TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)

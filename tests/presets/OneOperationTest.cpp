@@ -60,19 +60,7 @@ void PrintTo (const Model& m, std::ostream* os) { *os << m.name; }
 void PrintTo (const Fault& f, std::ostream* os) { *os << f.name; }
 
 /** A short decaying tone as a 48 kHz mono WAV file, an IR the import takes. */
-juce::File writeWav (const juce::File& file)
-{
-    juce::AudioBuffer<float> buffer (1, 2048);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        buffer.setSample (0, i, (float) (0.6 * std::exp (-i / 300.0) * std::sin (i * 0.21)));
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 48000.0, 1, 24, {}, 0));
-    if (writer == nullptr)
-        return {};
-    out.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    return file;
-}
+juce::File writeWav (const juce::File& file) { return lumen::test::writeToneWav (file); }
 
 /** The application object over the fixture's window, so that the system's quit reaches it as
     in the program; the window goes back to the fixture with it. */

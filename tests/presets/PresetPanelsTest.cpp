@@ -115,6 +115,22 @@ protected:
         return reads;
     }
     device::PresetLibrary& library() { return *device::PresetLibrary::forDevice (GetParam().deviceId); }
+    /** An all-presets file in `dir` of the first four stored presets; its other records name no
+        slot of the model, so the import passes over them. */
+    juce::File fourPresetAllFile (const juce::File& dir)
+    {
+        const auto& t = mirror().traits;
+        std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto r = library().presetFileBytes (i);
+            std::memcpy (all.data() + r.getSize() * (size_t) i, r.getData(), r.getSize());
+        }
+        for (int i = 4; i < t.patchFiles.recordsPerAllFile; ++i)
+            all[presetfile::recordSizeOf (t) * (size_t) i] = 200;
+        const auto file = dir.getChildFile ("all" + presetfile::extension (t));
+        return file.replaceWithData (all.data(), all.size()) ? file : juce::File();
+    }
     UserDataFramingA& mirror() { return *GetParam().mirror(); }
     int id() const { return GetParam().deviceId; }
 
@@ -1004,16 +1020,8 @@ TEST_P (PresetPanels, ImportsGoThroughTheWindowsSlotAndQuittingWaitsForABulkImpo
 
     // An all-presets file of four presets starts the bulk import; closing the window meanwhile
     // does not quit and says why.
-    std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto r = library().presetFileBytes (i);
-        std::memcpy (all.data() + r.getSize() * (size_t) i, r.getData(), r.getSize());
-    }
-    for (int i = 4; i < t.patchFiles.recordsPerAllFile; ++i)
-        all[presetfile::recordSizeOf (t) * (size_t) i] = 200;   // no slot of the model: passed over
-    const auto allFile = in.dir.getChildFile ("all" + presetfile::extension (t));
-    ASSERT_TRUE (allFile.replaceWithData (all.data(), all.size()));
+    const auto allFile = fourPresetAllFile (in.dir);
+    ASSERT_TRUE (allFile.existsAsFile());
     chooser->answer = allFile;
     window->buttonClicked (toolbar().importButton);
     ASSERT_TRUE (pumpUntil ([&] { return proto->isBulkImportRunning(); }, 2000));
@@ -1033,16 +1041,8 @@ TEST_P (PresetPanels, AnImportThatStopsDuringAFactoryRestoreLeavesTheRestoreMess
     const lumen::test::ScopedFullDeviceTime fullWaits;   // the held write waits the link's whole second
     const auto& t = mirror().traits;
     lumen::test::TempFolder in;
-    std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto r = library().presetFileBytes (i);
-        std::memcpy (all.data() + r.getSize() * (size_t) i, r.getData(), r.getSize());
-    }
-    for (int i = 4; i < t.patchFiles.recordsPerAllFile; ++i)
-        all[presetfile::recordSizeOf (t) * (size_t) i] = 200;   // no slot of the model: passed over
-    const auto allFile = in.dir.getChildFile ("all" + presetfile::extension (t));
-    ASSERT_TRUE (allFile.replaceWithData (all.data(), all.size()));
+    const auto allFile = fourPresetAllFile (in.dir);
+    ASSERT_TRUE (allFile.existsAsFile());
 
     // The first preset write is taken, the second one's answer kept, and every later one refused.
     device->addFault (SimRequest::presetWrite, SimFault::held (1, 1));

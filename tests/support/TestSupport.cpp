@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <cmath>
+
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdio>
@@ -205,5 +208,19 @@ bool hasGlyph (juce::Typeface& t, juce::juce_wchar c)
     if (! t.getOutlineForGlyph ((int) c, glyph) || glyph.isEmpty())
         return false;
     return glyph.toString() != missingGlyph[&t];
+}
+juce::File writeToneWav (const juce::File& file, int samples, double amplitude, double decay, double step)
+{
+    juce::AudioBuffer<float> buffer (1, samples);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, (float) (amplitude * std::exp (-i / decay) * std::sin (i * step)));
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 48000.0, 1, 24, {}, 0));
+    if (writer == nullptr)
+        return {};
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
 }
 } // namespace lumen::test

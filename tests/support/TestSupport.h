@@ -91,4 +91,8 @@ void keepSnapshot (const juce::Image& image, const char* name);
 
 /** True when the typeface has its own outline for `c` (not the missing-glyph box). */
 bool hasGlyph (juce::Typeface& typeface, juce::juce_wchar c);
+
+/** Writes a 48 kHz mono 24-bit WAV file of a decaying tone (`amplitude` 0: silence) over
+    whatever `file` held; returns the file, or an empty one when it could not be written. */
+juce::File writeToneWav (const juce::File& file, int samples = 2048, double amplitude = 0.6, double decay = 300.0, double step = 0.21);
 } // namespace lumen::test
