@@ -20,11 +20,13 @@ run: build
 	@$(BUILD_DIR)/app/Lumenfold_artefacts/Release/Lumenfold
 
 # Every test runs under a virtual display so component and snapshot tests work headless.
-# Most entries wait on device time limits rather than compute, so TEST_JOBS of them run at once
-# (three per core); the entries that compute (lumen_test_working in tests/CMakeLists.txt) take
-# one core each from the resource file written here, so no more of them run than there are cores.
+# Most entries wait on device time limits rather than compute: the programs that wait longest run
+# several of their shards side by side inside one entry (lumen_test_side_by_side in
+# tests/CMakeLists.txt), so TEST_JOBS entries at once (one per core) keep more processes waiting
+# than there are cores. The entries that compute (lumen_test_working) take one core each from the
+# resource file written here, so no more of them run than there are cores.
 CORES := $(shell nproc)
-TEST_JOBS ?= $(shell echo $$((3 * $(CORES))))
+TEST_JOBS ?= $(CORES)
 test: build
 	@printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%d}]}]}\n' $(CORES) \
 		> $(BUILD_DIR)/test-cores.json

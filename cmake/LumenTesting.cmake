@@ -29,9 +29,47 @@ function(lumen_test_entry_load entry program)
   endif()
 endfunction()
 
-# SHARDS n registers the program as n CTest entries <name>_1 ... <name>_n, each running its share
-# of the tests (GoogleTest's sharding), so that a long program runs on several cores; a count in
-# lumen_test_shards takes its place.
+# How many of a program's shards one CTest entry runs side by side: its count in
+# lumen_test_side_by_side (tests/CMakeLists.txt), else one (each shard an entry of its own).
+function(lumen_test_side_count program out)
+  set(count 1)
+  list(FIND lumen_test_side_by_side ${program} at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET lumen_test_side_by_side ${at} count)
+  endif()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+# Registers `program` split into `shards` shards (GoogleTest's sharding) as CTest entries
+# <prefix>_1, <prefix>_2, ...: each entry runs `side` of the shards side by side
+# (tests/support/side-by-side.sh), or one when `side` is 1. ARGS go to the program.
+function(lumen_add_shard_entries prefix program shards side labels environment)
+  math(EXPR rest "${shards} % ${side}")
+  if(NOT rest EQUAL 0)
+    message(FATAL_ERROR "${program}: ${shards} shards do not split into entries of ${side}")
+  endif()
+  math(EXPR last "${shards} / ${side} - 1")
+  foreach(entry RANGE 0 ${last})
+    math(EXPR number "${entry} + 1")
+    math(EXPR first "${entry} * ${side}")
+    if(side GREATER 1)
+      add_test(NAME ${prefix}_${number}
+               COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/side-by-side.sh ${shards} ${first} ${side} $<TARGET_FILE:${program}> ${ARGN})
+      set_tests_properties(${prefix}_${number} PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
+    else()
+      add_test(NAME ${prefix}_${number} COMMAND ${program} ${ARGN})
+      set_tests_properties(${prefix}_${number} PROPERTIES
+        LABELS "${labels}" ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${first}")
+    endif()
+    lumen_test_entry_load(${prefix}_${number} ${program})
+  endforeach()
+endfunction()
+
+# SHARDS n registers the program as n shards (GoogleTest's sharding) run as CTest entries
+# <name>_1, <name>_2, ..., so that a long program runs on several cores; a count in
+# lumen_test_shards takes its place, and one in lumen_test_side_by_side lets an entry run that
+# many of them at once.
 function(lumen_add_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -48,13 +86,6 @@ function(lumen_add_test name)
     lumen_test_entry_load(${name} ${name})
     return()
   endif()
-  math(EXPR last "${shards} - 1")
-  foreach(shard RANGE 0 ${last})
-    math(EXPR number "${shard} + 1")
-    add_test(NAME ${name}_${number} COMMAND ${name})
-    set_tests_properties(${name}_${number} PROPERTIES
-      LABELS "${ARG_LABELS}"
-      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
-    lumen_test_entry_load(${name}_${number} ${name})
-  endforeach()
+  lumen_test_side_count(${name} side)
+  lumen_add_shard_entries(${name} ${name} ${shards} ${side} "${ARG_LABELS}" "${environment}")
 endfunction()
