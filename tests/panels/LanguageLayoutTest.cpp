@@ -5,7 +5,9 @@
 // grid column or panel row, clear of the words beside it and, on a panel with a card, on the
 // card. The screens: the toolbar panels, the save dialog, the boot picture panel, the MIDI map
 // or chart, the editing panel with each block's page, the side list, the routing box, the
-// hints and the factory-restore messages. Each language is checked on screens built in it and
+// cabinet's panels (the stock cabinet, the preset's IR with its paste-to dialog, the IR library
+// with its export dialog), the pedal panel with each of its target menus, the hints and the
+// factory-restore messages. Each language is checked on screens built in it and
 // on the same screens after a switch to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
@@ -16,11 +18,15 @@
 #include "panels/PanelFamilies.h"
 #include "panels/editing/KivEditingPanel.h"
 #include "panels/editing/KivSerialAndParallelPanelOstraFamily.h"
+#include "panels/common/PanelServices.h"
+#include "panels/ir/KivCustomCabinetCollectionPanel.h"
+#include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "panels/presets/PresetPanels.h"
 #include "app/CommonCode.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/KivMidiChartPanel.h"
 #include "panels/settings/KivMidiSettingPanelOstraFamily.h"
+#include "panels/settings/KivPedalSettingPanelOstraFamily.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "widgets/KivToggle.h"
 #include "widgets/ProgramLook.h"
@@ -180,6 +186,13 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
 void findWordsOffTheCard (juce::Component& root, juce::Component& c, juce::Rectangle<int> card, const juce::String& where,
                           juce::StringArray& faults)
 {
+    // A dialog over the panel stands on a card of its own.
+    if (auto* dialog = dynamic_cast<shell::KivOverlayPanel*> (&c); dialog != nullptr && &c != &root)
+    {
+        if (shownWithin (*dialog, root))
+            findWordsOffTheCard (*dialog, *dialog, dialog->getCardBounds(), where + " dialog", faults);
+        return;
+    }
     if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty() && shownWithin (*label, root))
     {
         const auto ink = root.getLocalArea (label->getParentComponent(), inkBounds (*label).getSmallestIntegerContainer());
@@ -231,6 +244,23 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                 open.push_back ({ "routing box", std::make_unique<KivSerialAndParallelPanelOstraFamily> (
                                                      *editing, true, dynamic_cast<KivEditingPanel*> (open[open.size() - 2].panel.get())) });
         }
+        // The cabinet's panels: the stock cabinet's tuning, the preset's IR with its paste-to
+        // dialog open and the IR library with its export dialog open.
+        for (auto [kind, name] : { std::pair { CabinetSubPanel::cabinetParameters, "cabinet" },
+                                   std::pair { CabinetSubPanel::presetIR, "preset IR" },
+                                   std::pair { CabinetSubPanel::irLibrary, "IR library" } })
+            if (auto p = CabinetSubPanels::create (kind, deviceId))
+            {
+                p->setBounds (holder.getLocalBounds());
+                if (auto* presetIR = dynamic_cast<KivCustomCabinetParameterPanel*> (p.get()))
+                    presetIR->openPasteTo();
+                if (auto* library = dynamic_cast<KivCustomCabinetCollectionPanel*> (p.get()))
+                    library->addExportPanel();
+                juce::Rectangle<int> card;
+                if (auto* overlay = dynamic_cast<shell::KivOverlayPanel*> (p.get()))
+                    card = overlay->getCardBounds();
+                open.push_back ({ name, std::move (p), card });
+            }
         open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
         if (auto* row = ostraSettingsRows::forDevice (deviceId))
             open.push_back ({ "MIDI map", std::make_unique<KivMidiSettingPanelOstraFamily> (*row) });
@@ -276,6 +306,24 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                             drainDeferred();
                             findFaults (*editingPanel, *editingPanel, o.name + " block " + juce::String (block) + " page", faults);
                         }
+                // The IR panels' dialogs stay open through the language switch.
+                if (auto* presetIR = dynamic_cast<KivCustomCabinetParameterPanel*> (o.panel.get()); presetIR != nullptr && presetIR->getPasteToDialog() == nullptr)
+                    faults.add (o.name + ": the paste-to dialog is not open");
+                if (auto* library = dynamic_cast<KivCustomCabinetCollectionPanel*> (o.panel.get()); library != nullptr && library->getExportPanel() == nullptr)
+                    faults.add (o.name + ": the export dialog is not open");
+                // The pedal panel with the target menu of each of its cells open, as a click
+                // on the cell opens it.
+                if (auto* pedal = dynamic_cast<KivPedalSettingPanelOstraFamily*> (o.panel.get()))
+                {
+                    for (int cell = 0; cell < pedal->clickCells.size(); ++cell)
+                    {
+                        editing::clickAt (*pedal, pedal->clickCells[cell]->getBounds().getCentre());
+                        if (pedal->pedalMenu != nullptr && pedal->pedalMenu->isVisible())
+                            findFaults (*pedal->pedalMenu, *pedal->pedalMenu, o.name + " menu of cell " + juce::String (cell), faults);
+                        pedal->dropMenu();
+                    }
+                    drainDeferred();
+                }
                 if (! o.card.isEmpty())
                     findWordsOffTheCard (*o.panel, *o.panel, o.card, o.name, faults);
             }
