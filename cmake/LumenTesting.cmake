@@ -5,18 +5,25 @@
 # -DLUMEN_FIXTURES_DIR=<folder>.
 set(LUMEN_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures" CACHE PATH "Folder of the shared test fixtures")
 
-# How many entries a program runs as: its count in lumen_test_shards (tests/CMakeLists.txt), else
-# the SHARDS given to lumen_add_test, else one.
-function(lumen_test_shard_count program fallback out)
+# The count a <program> <count> pair list (`table`, tests/CMakeLists.txt) gives `program`, else
+# `fallback` when it is set, else one.
+function(lumen_test_table_count table program fallback out)
   set(count 1)
   if(fallback)
     set(count ${fallback})
   endif()
-  list(FIND lumen_test_shards ${program} at)
+  list(FIND ${table} ${program} at)
   if(at GREATER_EQUAL 0)
     math(EXPR at "${at} + 1")
-    list(GET lumen_test_shards ${at} count)
+    list(GET ${table} ${at} count)
   endif()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+# How many shards a program runs as: its count in lumen_test_shards, else the SHARDS given to
+# lumen_add_test, else one.
+function(lumen_test_shard_count program fallback out)
+  lumen_test_table_count(lumen_test_shards ${program} "${fallback}" count)
   set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
@@ -30,14 +37,9 @@ function(lumen_test_entry_load entry program)
 endfunction()
 
 # How many of a program's shards one CTest entry runs side by side: its count in
-# lumen_test_side_by_side (tests/CMakeLists.txt), else one (each shard an entry of its own).
+# lumen_test_side_by_side, else one (each shard an entry of its own).
 function(lumen_test_side_count program out)
-  set(count 1)
-  list(FIND lumen_test_side_by_side ${program} at)
-  if(at GREATER_EQUAL 0)
-    math(EXPR at "${at} + 1")
-    list(GET lumen_test_side_by_side ${at} count)
-  endif()
+  lumen_test_table_count(lumen_test_side_by_side ${program} "" count)
   set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
