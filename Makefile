@@ -23,15 +23,11 @@ run: build
 # Most entries wait on device time limits rather than compute: the programs that wait longest run
 # several of their shards side by side inside one entry (lumen_test_side_by_side in
 # tests/CMakeLists.txt), so TEST_JOBS entries at once (one per core) keep more processes waiting
-# than there are cores. The entries that compute (lumen_test_working) take one core each from the
-# resource file written here, so no more of them run than there are cores.
-CORES := $(shell nproc)
-TEST_JOBS ?= $(CORES)
+# than there are cores, while the programs that compute take no more cores than there are.
+TEST_JOBS ?= $(shell nproc)
 test: build
-	@printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%d}]}]}\n' $(CORES) \
-		> $(BUILD_DIR)/test-cores.json
 	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" \
-		ctest --output-on-failure -j $(TEST_JOBS) --timeout 600 --resource-spec-file test-cores.json
+		ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lumen_benchmarks

@@ -27,15 +27,6 @@ function(lumen_test_shard_count program fallback out)
   set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
-# Marks a CTest entry of `program` as one that computes rather than waits, when the program is
-# named in lumen_test_working: it then takes one core of the resource file `make test` hands to
-# CTest (plain ctest, without the file, ignores this).
-function(lumen_test_entry_load entry program)
-  if(program IN_LIST lumen_test_working)
-    set_property(TEST ${entry} PROPERTY RESOURCE_GROUPS "cores:1")
-  endif()
-endfunction()
-
 # How many of a program's shards one CTest entry runs side by side: its count in
 # lumen_test_side_by_side, else one (each shard an entry of its own).
 function(lumen_test_side_count program out)
@@ -64,7 +55,6 @@ function(lumen_add_shard_entries prefix program shards side labels environment)
       set_tests_properties(${prefix}_${number} PROPERTIES
         LABELS "${labels}" ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${first}")
     endif()
-    lumen_test_entry_load(${prefix}_${number} ${program})
   endforeach()
 endfunction()
 
@@ -85,7 +75,6 @@ function(lumen_add_test name)
   if(shards LESS 2)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
-    lumen_test_entry_load(${name} ${name})
     return()
   endif()
   lumen_test_side_count(${name} side)
