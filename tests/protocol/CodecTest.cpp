@@ -1,5 +1,6 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/WriteCheck.h"
 #include "tests/sim/SimCodec.h"
 
 #include <gtest/gtest.h>
@@ -364,4 +365,30 @@ TEST (Replies, CaptureInfoNeedsOnlyItsHeaderAndRecord)
     }
     EXPECT_EQ (replyOfLength (sevenBitPackedSize (140)).size(), 167u);
     EXPECT_FALSE (reply::blackBoxInfo (replyOfLength (sevenBitPackedSize (140) - 1)));
+}
+
+// Whether the device holds a write: bytes the write changed decide; the rest may come back in the
+// device's own form.
+TEST (WriteCheck, ChangedBytesDecide)
+{
+    using writecheck::Holds;
+    const std::vector<uint8_t> before { 1, 2, 3, 4 };
+    const std::vector<uint8_t> sent   { 1, 9, 3, 8 };   // bytes 1 and 3 changed
+    struct Case { const char* what; std::vector<uint8_t> before, read; Holds expected; };
+    const Case cases[] = {
+        { "as sent",                              before, sent,           Holds::asSent },
+        { "an unchanged byte in its own form",    before, { 7, 9, 3, 8 }, Holds::ownForm },
+        { "a changed byte as neither value",      before, { 1, 9, 3, 5 }, Holds::ownForm },
+        { "a changed byte kept its earlier value", before, { 1, 9, 3, 4 }, Holds::notLanded },
+        { "nothing took",                         before, before,         Holds::notLanded },
+        { "own form over a lost part",            before, { 7, 2, 3, 8 }, Holds::notLanded },
+        { "another length",                       before, { 1, 9, 3 },    Holds::notLanded },
+        { "earlier value unknown, as sent",       {},     sent,           Holds::asSent },
+        { "earlier value unknown, other form",    {},     { 7, 9, 3, 8 }, Holds::notLanded },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (writecheck::deviceHolds (c.before, sent, c.read), c.expected) << c.what;
+        EXPECT_EQ (writecheck::holdsWhatWasSent (c.before, sent, c.read), c.expected != Holds::notLanded) << c.what;
+    }
 }
