@@ -1073,6 +1073,56 @@ TEST_P (PresetPanels, AnImportThatStopsDuringAFactoryRestoreLeavesTheRestoreMess
     EXPECT_EQ (restore->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
 }
 
+// File choosers opened before the device began restoring its factory presets answer while the
+// restore message shows, running or finished: the file starts nothing and the message stays.
+TEST_P (PresetPanels, AFileChosenDuringAFactoryRestoreStartsNothingAndTheMessageStays)
+{
+    lumen::test::TempFolder in;
+    const auto single = in.dir.getChildFile ("one" + presetfile::extension (mirror().traits));
+    const auto record = library().presetFileBytes (3);
+    ASSERT_TRUE (single.replaceWithData (record.getData(), record.getSize()));
+    const auto allFile = fourPresetAllFile (in.dir);
+    ASSERT_TRUE (allFile.existsAsFile());
+
+    struct Case { const char* label; bool finished; juce::File file; std::function<void (juce::File)> answer; };
+    Case cases[] = {
+        { "restoring, one preset", false, single, {} },
+        { "finished, one preset", true, single, {} },
+        { "finished, all presets", true, allFile, {} },
+    };
+    chooser->holdOpen = true;
+    for (auto& c : cases)
+    {
+        window->buttonClicked (toolbar().importButton);
+        ASSERT_TRUE (chooser->held != nullptr);
+        c.answer = std::exchange (chooser->held, nullptr);
+    }
+
+    auto* common = CommonCode::GetInstancePtr();
+    device->startFactoryRestore();
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()) != nullptr; }, 3000));
+    juce::Component::SafePointer<juce::Component> message (common->getCurrentPopupPanel());
+    auto* restore = dynamic_cast<RestoreMessagePanel*> (message.getComponent());
+    ASSERT_TRUE (settled());
+    device->clearLog();
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        if (c.finished && ! restore->isFinished())
+        {
+            device->finishFactoryRestore();
+            ASSERT_TRUE (pumpUntil ([&] { return restore->isFinished(); }, 3000));
+        }
+        c.answer (c.file);
+        ASSERT_TRUE (settledAfterLoad());
+        ASSERT_NE (message.getComponent(), nullptr) << "the restore message cannot be dismissed";
+        EXPECT_EQ (common->getCurrentPopupPanel(), message.getComponent());
+        EXPECT_EQ (window->getImportPanel(), nullptr);
+        EXPECT_FALSE (library().isImportingAll());
+        EXPECT_TRUE (sentKinds (*device).empty()) << device->dumpLog();
+    }
+}
+
 TEST_P (PresetPanels, TheImportPanelClosesWhenTheDeviceGoesAway)
 {
     lumen::test::TempFolder in;
