@@ -1,4 +1,5 @@
 #include "CommonCode.h"
+#include "device/NameFilters.h"
 #include "link/DelayedCalls.h"
 #include "LanguageManager.h"
 #include "catalogue/ModelCatalogueData.h"
@@ -19,26 +20,6 @@ void deleteLater (std::unique_ptr<juce::Component> component)
 
     std::shared_ptr<juce::Component> held (std::move (component));
     juce::MessageManager::callAsync ([held] {});
-}
-
-template <typename Fn>
-juce::String filter (const juce::String& text, Fn&& passes)
-{
-    // A character outside the set is dropped whole: taking its low byte would turn a letter
-    // like U+0141 into an unrelated one ("A").
-    juce::String result;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c > 0 && c <= 0xff && passes (c))
-            result << juce::String::charToString (c);
-    }
-    return result;
-}
-
-bool isAlphanumeric (juce::juce_wchar c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 juce::int64 nowMs() { return juce::Time::currentTimeMillis(); }
@@ -389,10 +370,7 @@ juce::StringArray CommonCode::stringSplit (juce::String text, const char* separa
 //==============================================================================
 juce::String CommonCode::censorStrWithOutSymbolIR (const juce::String& text)
 {
-    return filter (text, [] (juce::juce_wchar c)
-    {
-        return isAlphanumeric (c) || juce::String (" -.:_").containsChar (c);
-    });
+    return device::names::filter (text, device::names::CharacterSet::irName);
 }
 
 //==============================================================================

@@ -157,7 +157,8 @@ public:
     static juce::StringArray stringSplit (juce::String text, const char* separator);
 
     //==============================================================================
-    /** The IR name filter: letters, digits and " -.:_"; other characters are dropped whole. */
+    /** The IR name filter: of each character the low eight bits, kept where they are a letter, a
+        digit or one of " -.:_" (device::names). */
     static juce::String censorStrWithOutSymbolIR (const juce::String& text);
 
     //==============================================================================

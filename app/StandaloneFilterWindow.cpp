@@ -806,6 +806,12 @@ void StandaloneFilterWindow::importPresetFile()
 
 void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
 {
+    // A chooser opened before the device began restoring its factory presets may answer while
+    // the restore message shows: the device is not taking presets then, and the message stays
+    // until the device disconnects, so the file starts nothing.
+    if (dynamic_cast<CommonCode::RestoreMessage*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel()) != nullptr)
+        return;
+
     const auto size = file.existsAsFile() ? file.getSize() : (juce::int64) 0;
     CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
 

@@ -10,6 +10,7 @@
 #include "device/EditingDevice.h"
 #include "device/IRDevice.h"
 #include "device/ModelDevice.h"
+#include "device/NameFilters.h"
 #include "protocol/IRImport.h"
 
 #include "app/KivHintPanel.h"
@@ -175,14 +176,7 @@ juce::String importNameFor (const juce::File& file, int maxLength)
     const auto name = file.getFileName();
     const int dot = name.lastIndexOfChar ('.');
     const auto stem = dot > 0 ? name.substring (0, dot) : juce::String();
-    juce::String filtered;
-    for (auto p = stem.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto low = (juce::juce_wchar) (*p & 0xFF);
-        if (low >= 0x20 && low <= 0x7E)
-            filtered += juce::String::charToString (low);
-    }
-    return filtered.substring (0, juce::jmax (0, maxLength));
+    return device::names::printableAscii (stem, maxLength);
 }
 
 bool hasWavExtension (const juce::String& path)

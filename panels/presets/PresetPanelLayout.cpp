@@ -1,5 +1,6 @@
 #include "PresetPanelLayout.h"
 #include "catalogue/DeviceId.h"
+#include "device/NameFilters.h"
 #include "protocol/codec/RowField.h"
 
 #include <algorithm>
@@ -570,11 +571,7 @@ const DialogLayout& dialogLayout (int deviceId)
 //==============================================================================
 juce::String acceptedPresetName (const juce::String& typed, const juce::String& lastAccepted, int maxLength)
 {
-    juce::String kept;
-    for (auto p = typed.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p >= 0x20 && *p <= 0x7e)
-            kept << juce::String::charToString (*p);
-    const auto name = kept.substring (0, juce::jmax (0, maxLength));
+    const auto name = device::names::printableAscii (typed, maxLength);
     return name.isEmpty() ? lastAccepted : name;
 }
 

@@ -72,8 +72,8 @@ const DialogLayout& dialogLayout (int deviceId);
 
 //==============================================================================
 /** The name the save dialog keeps after an edit: the typed text as the device can store it
-    (characters outside printable ASCII, 0x20 to 0x7E, dropped whole, then cut to `maxLength`
-    characters), or `lastAccepted` when nothing is left of it. */
+    (device::names::printableAscii, cut to `maxLength` characters), or `lastAccepted` when
+    nothing is left of it. */
 juce::String acceptedPresetName (const juce::String& typed, const juce::String& lastAccepted, int maxLength);
 
 /** The dots of the factory-restore message after `tick` timer ticks: "", ".", "..", "...",

@@ -30,17 +30,25 @@ void KivMidiTransmissionFramingA::handleIncomingMidiMessage (juce::MidiInput*, c
     if (size == 2 && raw[0] == 0xC0)
     {
         ++deviceChoices;
-        // Program changes are applied together: only the newest one refills the panels.
+        // Program changes are applied together: only the newest one that names a preset slot
+        // refills the panels. A number without a slot changes nothing on the device, so it
+        // neither ends the batch elsewhere nor makes a device-state answer older than it.
         bool schedule;
         {
             const juce::ScopedLock sl (stateLock);
             const int program = raw[1];
+            if (! programApplyScheduled)
+            {
+                programsFirstArrived = std::chrono::steady_clock::now();
+                latestProgram = -1;
+            }
             if (std::find (programsArrived.begin(), programsArrived.end(), program) == programsArrived.end())
                 programsArrived.push_back (program);
-            latestProgram = program;
-            stateAnswersAtProgram = stateAnswers.load();
-            if (! programApplyScheduled)
-                programsFirstArrived = std::chrono::steady_clock::now();
+            if (program < traits.presetCount)
+            {
+                latestProgram = program;
+                stateAnswersAtProgram = stateAnswers.load();
+            }
             schedule = ! std::exchange (programApplyScheduled, true);
         }
         if (schedule)
@@ -94,7 +102,7 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
                                           [before, stored] (int p) { return p != before && p >= 0 && p < stored; });
     // A device-state answer taken since the program change arrived is newer than it (a
     // selection of ours the device made after its own choice): the mirror keeps that answer.
-    if (! overtaken)
+    if (! overtaken && latest >= 0)
         applyProgramChange (latest, leftCurrent);
     // An edit of ours that crossed the device's choice landed on the preset the device chose
     // (or was dropped by it) while the mirror applied it to the one before, and a preset we
@@ -106,7 +114,7 @@ int KivMidiTransmissionFramingA::deviceCurrentPreset() const
 {
     {
         const juce::ScopedLock sl (stateLock);
-        if (programApplyScheduled)
+        if (programApplyScheduled && latestProgram >= 0)
             return latestProgram;
     }
     return mirror.getCurrentPresetSlot();

@@ -595,7 +595,7 @@ private:
         with the new one's. Any thread. */
     void forgetReadback (bool library, int slot);
     /** The preset the device holds current as far as its messages tell: the newest program
-        change it sent when one waits to be applied, else the mirror's. Any thread. */
+        change naming a preset slot when one waits to be applied, else the mirror's. Any thread. */
     int deviceCurrentPreset() const;
     /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
     IRReadback& readbackFor (int key, int sampleOffset);
@@ -628,12 +628,13 @@ private:
     std::atomic<bool> loadUnconfirmed { false };
     std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
     /** Device messages that a newer one of their kind makes stale (stateLock): program
-        changes not yet applied (each slot once, in arrival order, and the newest), the slots
+        changes not yet applied (each number once, in arrival order, and the newest that names
+        a preset slot, -1 while none has), the slots
         of stored-preset notices whose edit-buffer read has not completed, how many such reads
         are queued, the same for reset and changed presets, and the IR records being read
         again. */
     std::vector<int> programsArrived;
-    int latestProgram = 0;
+    int latestProgram = -1;
     /** The device-state answers counted when the latest program change arrived (stateLock):
         an answer counted after it is newer than that program change. */
     uint32_t stateAnswersAtProgram = 0;

@@ -178,28 +178,37 @@ juce::String chars (std::initializer_list<juce::juce_wchar> codes)
     return s;
 }
 
-TEST (ModelDevice, NameFiltersKeepOnlyTheirFamilysCharacters)
+// Every filter judges a character by the low eight bits of its code, so a character above
+// U+00FF can stand for an ASCII one, while Latin-1 letters and control characters never pass.
+TEST (ModelDevice, NameFiltersKeepTheLowByteOfEachCharacterInTheirSet)
 {
-    struct Case { const char* label; juce::String input; const char* borel; const char* ascii; };
+    using device::names::CharacterSet;
+    struct Case { const char* label; juce::String input; const char* borel; const char* ascii; const char* ir; };
     const Case cases[] = {
-        { "empty", "", "", "" },
-        { "nothing allowed", chars ({ 0xe9, 0xfc, 0x09 }), "", "" },
-        { "blanks at both ends", " Lead 1 ", " Lead 1 ", " Lead 1 " },
-        { "low line", "a_b", "ab", "a_b" },
-        { "tilde and plus", "x~+y", "xy", "x~+y" },
-        { "punctuation of Borel's set", "Hi!',.:?@-&", "Hi!',.:?@-&", "Hi!',.:?@-&" },
-        { "latin-1 letters dropped", chars ({ 'C', 0xe4, 'f', 0xe9 }), "Cf", "Cf" },
-        { "wide characters dropped whole", chars ({ 'L', 0x141, 0x4e2d, 'x' }), "Lx", "Lx" },
-        { "wide character with a zero low byte", chars ({ 'a', 0x100, 'b' }), "ab", "ab" },
-        { "control characters", chars ({ 'a', 0x09, 'b', 0x0a, 'c', 0x7f }), "abc", "abc" },
-        { "brackets and slash", "(a)/[b]", "ab", "(a)/[b]" },
+        { "empty", "", "", "", "" },
+        { "nothing allowed", chars ({ 0xe9, 0xfc, 0x09 }), "", "", "" },
+        { "blanks at both ends", " Lead 1 ", " Lead 1 ", " Lead 1 ", " Lead 1 " },
+        { "low line", "a_b", "ab", "a_b", "a_b" },
+        { "ampersand", "R&B", "R&B", "R&B", "RB" },
+        { "tilde and plus", "x~+y", "xy", "x~+y", "xy" },
+        { "punctuation of Borel's set", "Hi!',.:?@-", "Hi!',.:?@-", "Hi!',.:?@-", "Hi.:-" },
+        { "brackets and slash", "(a)/[b]", "ab", "(a)/[b]", "ab" },
+        { "latin-1 letters dropped", chars ({ 'C', 0xe4, 'f', 0xe9 }), "Cf", "Cf", "Cf" },
+        { "above U+00FF the low byte counts", chars ({ 0x141, 'u', 'z', ' ', 0xe9 }), "Auz ", "Auz ", "Auz " },
+        { "a wide character standing for a hyphen", chars ({ 'a', 0x4e2d, 'b' }), "a-b", "a-b", "a-b" },
+        { "low byte outside every set", chars ({ 'a', 0x100, 0x1e9, 0x17e, 'b' }), "ab", "a~b", "ab" },
+        { "control characters", chars ({ 'a', 0x09, 'b', 0x0a, 'c', 0x7f, 0x10a }), "abc", "abc", "abc" },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        EXPECT_EQ (device::names::borelCharacters (c.input, 100), juce::String (c.borel));
-        EXPECT_EQ (device::names::printableAscii (c.input, 100), juce::String (c.ascii));
+        EXPECT_EQ (device::names::filter (c.input, CharacterSet::borel), juce::String (c.borel));
+        EXPECT_EQ (device::names::filter (c.input, CharacterSet::printableAscii), juce::String (c.ascii));
+        EXPECT_EQ (device::names::filter (c.input, CharacterSet::irName), juce::String (c.ir));
     }
+    // The preset-name forms cut what the filter kept.
+    EXPECT_EQ (device::names::borelCharacters (chars ({ 0x141, 'b', 'c', 'd' }), 3), "Abc");
+    EXPECT_EQ (device::names::printableAscii (chars ({ 0xe9, 'a', 'b', 'c' }), 2), "ab");
     EXPECT_EQ (device::names::printableAscii ("abc", 0), "");
 }
 

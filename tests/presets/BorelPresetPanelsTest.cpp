@@ -146,13 +146,15 @@ protected:
 //==============================================================================
 TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromTheCurrentSlot)
 {
-    struct Case { const char* label; int target; std::vector<std::string> sent; };
+    // Characters without a device code go, a character above U+00FF stands for its low byte
+    // (U+0141 for "A"), and the name is cut to eighteen.
+    struct Case { const char* label; int target; std::vector<std::string> sent; const char* typed; const char* stored; };
     const Case cases[] = {
         // From slot 1, which carries an IR of its own, into slot 6: the device's save carries it.
         // Then the program reads back the current slot, the target and the edit buffer.
-        { "another slot", 6, { "0E 06", "29 01 06", "19", "07", "13" } },
+        { "another slot", 6, { "0E 06", "29 01 06", "19", "07", "13" }, "Riff #1_ok: Lead Extra Long", "Riff 1ok: Lead Ext" },
         // Into the current slot: the write alone, then the read-back.
-        { "the current slot", 6, { "0E 06", "19", "07", "13" } },
+        { "the current slot", 6, { "0E 06", "19", "07", "13" }, "\xc5\x81uz \xc3\xa9", "Auz " },
     };
     for (auto& c : cases)
     {
@@ -162,9 +164,8 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
         ASSERT_NE (dialog, nullptr);
         // The field opens with the stored name of the slot about to be overwritten.
         EXPECT_EQ (dialog->getNameField().getText(), library().presetName (c.target));
-        // Characters without a device code go; the name is cut to eighteen.
-        dialog->getNameField().setText ("Riff #1_ok: Lead Extra Long", juce::sendNotificationSync);
-        EXPECT_EQ (dialog->getNameField().getText(), "Riff 1ok: Lead Ext");
+        dialog->getNameField().setText (juce::String (juce::CharPointer_UTF8 (c.typed)), juce::sendNotificationSync);
+        EXPECT_EQ (dialog->getNameField().getText(), c.stored);
         dialog->getOkButton().triggerClick();
         ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device.dumpLog();
         ASSERT_TRUE (settled());
@@ -174,8 +175,8 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
         EXPECT_EQ (mirror().getCurrentPresetSlot(), c.target);
         EXPECT_EQ (device.getState().currentPreset(), c.target);
         EXPECT_EQ (stored (c.target), onDevice (c.target));
-        EXPECT_EQ (library().presetName (c.target), "Riff 1ok: Lead Ext");
-        EXPECT_EQ (mirror().getCurrentPresetName(), "Riff 1ok: Lead Ext");
+        EXPECT_EQ (library().presetName (c.target), c.stored);
+        EXPECT_EQ (mirror().getCurrentPresetName(), c.stored);
         EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
     }
 }

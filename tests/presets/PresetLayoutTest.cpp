@@ -174,9 +174,9 @@ TEST (PresetNames, OnlyPrintableAsciiSurvivesAndTheNameIsCut)
     const Case cases[] = {
         { "plain", "Lead", "Old", "Lead" },
         { "cut to sixteen", "Twenty Two Chars Long!", "Old", "Twenty Two Chars" },
-        { "wide letter dropped, not reduced to its low byte", wide ({ 'L', 0x141, 'x' }), "Old", "Lx" },
+        { "wide letter reduced to its low byte", wide ({ 'L', 0x141, 'x' }), "Old", "LAx" },
         { "control characters and DEL dropped", wide ({ 'a', 0x09, 'b', 0x7f, 'c' }), "Old", "abc" },
-        { "nothing left keeps the last name", wide ({ 0x4e2d, 0x6587 }), "Old", "Old" },
+        { "nothing left keeps the last name", wide ({ 0x4e00, 0x6587, 0xe9 }), "Old", "Old" },
         { "empty keeps the last name", "", "Old", "Old" },
         { "sixteen exactly", "0123456789ABCDEF", "Old", "0123456789ABCDEF" },
     };

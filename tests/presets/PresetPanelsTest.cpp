@@ -172,8 +172,11 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
 {
     // Into the current slot first (the device copies the slot onto itself; its IR and cache stay
     // as they are), then into another user slot, which takes the current slot's IR.
-    struct Case { const char* label; bool intoCurrent; };
-    const Case cases[] = { { "into the current slot", true }, { "into another slot", false } };
+    // Both typed names hold U+0141, stored as its low byte, "A"; the first ends in a Latin-1
+    // letter, which goes, the second is cut to sixteen characters.
+    struct Case { const char* label; bool intoCurrent; const char* typed; const char* stored; };
+    const Case cases[] = { { "into the current slot", true, "\xc5\x81uz \xc3\xa9", "Auz " },
+                           { "into another slot", false, "Crunch \xc5\x81" "ead Extra Long", "Crunch Aead Extr" } };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
@@ -207,12 +210,11 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         const bool namesTarget = dialogLayout (id()).saveDialogOpensWith == SaveDialogName::targetSlot;
         EXPECT_EQ (dialog->getNameField().getText(), library().presetName (namesTarget ? target : current));
 
-        // A name with a character outside printable ASCII and more than sixteen characters: the
-        // models that clean every edit show at once what will be stored, the others on OK.
-        const juce::String typed (juce::CharPointer_UTF8 ("Crunch \xc5\x81" "ead Extra Long"));
+        // The models that clean every edit show at once what will be stored, the others on OK.
+        const juce::String typed (juce::CharPointer_UTF8 (c.typed));
         dialog->getNameField().setText (typed, juce::sendNotificationSync);
         const bool cleansEachEdit = dialogLayout (id()).saveNameRule == SaveNameRule::onEachEdit;
-        EXPECT_EQ (dialog->getNameField().getText(), cleansEachEdit ? juce::String ("Crunch ead Extra") : typed);
+        EXPECT_EQ (dialog->getNameField().getText(), cleansEachEdit ? juce::String (c.stored) : typed);
         dialog->getOkButton().triggerClick();
 
         // Nothing counts before the device answered.
@@ -237,7 +239,7 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         EXPECT_EQ (state.currentPreset(), target);
         EXPECT_EQ (mirror().getCurrentPresetSlot(), target);
         EXPECT_EQ (storedGroup (target), state.presets[(size_t) target]);
-        EXPECT_EQ (library().presetName (target), "Crunch ead Extra");
+        EXPECT_EQ (library().presetName (target), c.stored);
         EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
         EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
 
@@ -304,7 +306,8 @@ TEST_P (PresetPanels, AnEmptiedNameIsSavedByTheModelsRule)
 {
     const int current = mirror().getCurrentPresetSlot(), target = current + 4;
     const bool cleansEachEdit = dialogLayout (id()).saveNameRule == SaveNameRule::onEachEdit;
-    const juce::String cjk (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac"));
+    // U+4E00 and U+6587: their low bytes (0x00, 0x87) are no character a name can hold.
+    const juce::String cjk (juce::CharPointer_UTF8 ("\xe4\xb8\x80\xe6\x96\x87"));
     const auto& t = mirror().traits;
     auto nameBytesOnDevice = [&]
     {
@@ -1068,6 +1071,56 @@ TEST_P (PresetPanels, AnImportThatStopsDuringAFactoryRestoreLeavesTheRestoreMess
     auto* restore = dynamic_cast<RestoreMessagePanel*> (message.getComponent());
     ASSERT_TRUE (pumpUntil ([&] { return restore->isFinished(); }, 3000));
     EXPECT_EQ (restore->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
+}
+
+// File choosers opened before the device began restoring its factory presets answer while the
+// restore message shows, running or finished: the file starts nothing and the message stays.
+TEST_P (PresetPanels, AFileChosenDuringAFactoryRestoreStartsNothingAndTheMessageStays)
+{
+    lumen::test::TempFolder in;
+    const auto single = in.dir.getChildFile ("one" + presetfile::extension (mirror().traits));
+    const auto record = library().presetFileBytes (3);
+    ASSERT_TRUE (single.replaceWithData (record.getData(), record.getSize()));
+    const auto allFile = fourPresetAllFile (in.dir);
+    ASSERT_TRUE (allFile.existsAsFile());
+
+    struct Case { const char* label; bool finished; juce::File file; std::function<void (juce::File)> answer; };
+    Case cases[] = {
+        { "restoring, one preset", false, single, {} },
+        { "finished, one preset", true, single, {} },
+        { "finished, all presets", true, allFile, {} },
+    };
+    chooser->holdOpen = true;
+    for (auto& c : cases)
+    {
+        window->buttonClicked (toolbar().importButton);
+        ASSERT_TRUE (chooser->held != nullptr);
+        c.answer = std::exchange (chooser->held, nullptr);
+    }
+
+    auto* common = CommonCode::GetInstancePtr();
+    device->startFactoryRestore();
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()) != nullptr; }, 3000));
+    juce::Component::SafePointer<juce::Component> message (common->getCurrentPopupPanel());
+    auto* restore = dynamic_cast<RestoreMessagePanel*> (message.getComponent());
+    ASSERT_TRUE (settled());
+    device->clearLog();
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        if (c.finished && ! restore->isFinished())
+        {
+            device->finishFactoryRestore();
+            ASSERT_TRUE (pumpUntil ([&] { return restore->isFinished(); }, 3000));
+        }
+        c.answer (c.file);
+        ASSERT_TRUE (settledAfterLoad());
+        ASSERT_NE (message.getComponent(), nullptr) << "the restore message cannot be dismissed";
+        EXPECT_EQ (common->getCurrentPopupPanel(), message.getComponent());
+        EXPECT_EQ (window->getImportPanel(), nullptr);
+        EXPECT_FALSE (library().isImportingAll());
+        EXPECT_TRUE (sentKinds (*device).empty()) << device->dumpLog();
+    }
 }
 
 TEST_P (PresetPanels, TheImportPanelClosesWhenTheDeviceGoesAway)

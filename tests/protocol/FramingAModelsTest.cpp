@@ -371,6 +371,50 @@ TEST_P (DeviceProgramBatch, ANumberWithoutASlotInTheBatchKeepsTheEdit)
     EXPECT_EQ (c.mirror.getEditBuffer(), edited) << device.dumpLog();
 }
 
+// A batch whose newest number names no preset slot ends where the same changes one at a time
+// end: on the newest number that names one (the device went there, and the number after it
+// changed nothing).
+TEST_P (DeviceProgramBatch, ANumberWithoutASlotLastEndsOnTheNewestSlotOfTheBatch)
+{
+    if (t.presetCount >= 128)
+        GTEST_SKIP() << "every program number is a preset slot";
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+
+    enum Step { other, back, noSlot, lastNumber };
+    const struct { const char* name; std::vector<Step> steps; } batches[] = {
+        { "to another preset, then a number without a slot", { other, noSlot } },
+        { "away, back and a number without a slot", { other, back, lastNumber } },
+    };
+    for (const auto& batch : batches)
+    {
+        SCOPED_TRACE (batch.name);
+        const int current = c.mirror.getCurrentPresetSlot();
+        for (uint8_t value : { 77, 78 })   // an edit on the device, which the program follows
+        {
+            device.turnControl (24, value);
+            ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getEditBuffer() == device.getState().editBuffer; })) << device.dumpLog();
+            if (c.mirror.getEditBuffer() != c.mirror.getStoredPreset (current))
+                break;
+        }
+        ASSERT_NE (c.mirror.getEditBuffer(), c.mirror.getStoredPreset (current)) << "the edit is not stored";
+
+        for (Step step : batch.steps)
+            switch (step)
+            {
+                case other:      device.choosePreset ((current + 5) % t.presetCount); break;
+                case back:       device.choosePreset (current); break;
+                case noSlot:     device.sendProgramChange ((uint8_t) t.presetCount); break;
+                case lastNumber: device.sendProgramChange (127); break;
+            }
+        ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (5000));   // all arrived before the thread gets to them
+        ASSERT_TRUE (settleLink (*c.io));
+        const auto s = device.getState();
+        EXPECT_EQ (c.mirror.getCurrentPresetSlot(), (int) s.deviceState[0]);
+        EXPECT_EQ (s.editBuffer, s.presets[(size_t) s.deviceState[0]]) << "the device loaded its stored preset";
+        EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer) << device.dumpLog();
+    }
+}
+
 const Model allFramingAModels[] = {
     { "Ostra", traits::ostra, &lumen::sim::ostraTraits },
     { "OstraPlus", traits::ostraPlus, &lumen::sim::ostraPlusTraits },

@@ -29,7 +29,7 @@ TEST (NameFilters, TheIRFilterKeepsOnlyItsOwnCharacters)
         { "tilde and plus", "x~+y", "xy" },
         { "punctuation of the plain set", "Hi!',.:?@-", "Hi.:-" },
         { "latin-1 letters dropped", chars ({ 'C', 0xe4, 'f', 0xe9 }), "Cf" },
-        { "wide characters dropped whole", chars ({ 'L', 0x141, 0x4e2d, 'x' }), "Lx" },
+        { "wide characters by their low byte", chars ({ 'L', 0x141, 0x4e2d, 'x' }), "LA-x" },
         { "control characters", chars ({ 'a', 0x09, 'b', 0x0a, 'c', 0x7f }), "abc" },
         { "wide character with a zero low byte", chars ({ 'a', 0x100, 'b' }), "ab" },
         { "brackets and slash", "(a)/[b]", "ab" },
