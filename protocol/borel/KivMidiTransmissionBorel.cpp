@@ -3,6 +3,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/codec/WriteCheck.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/DeviceTime.h"
 #include "link/NotificationId.h"
@@ -213,7 +214,8 @@ void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
     // unanswered drops its read.
     {
         const juce::ScopedLock sl (stateLock);
-        pendingLoads[slot] = preset;
+        const auto before = mirror.getStoredPreset (slot);
+        pendingLoads[slot] = { preset, before ? std::vector<uint8_t> (before->begin(), before->end()) : std::vector<uint8_t>() };
         loadsReadOnce.erase (slot);
     }
     juce::KIV_MIDI_IO::ScopedTransfer transfer;
@@ -511,21 +513,24 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
         const auto it = pendingLoads.find (d->slot);
         if (it != pendingLoads.end())
         {
-            const auto first = loadsReadOnce.find (d->slot);
-            if (it->second == d->preset)
+            const bool again = loadsReadOnce.count (d->slot) > 0;
+            const std::vector<uint8_t> wrote (it->second.sent.begin(), it->second.sent.end()), read (d->preset.begin(), d->preset.end());
+            const auto holds = writecheck::deviceHolds (it->second.before, wrote, read, wrote.size());   // one message
+            if (holds == writecheck::Holds::asSent)
                 sent = true;
-            else if (first == loadsReadOnce.end())
+            else if (! again)
             {
                 // A write the device lacks and a byte it stores in a form of its own look alike
                 // here: the slot is written once more and read again.
-                loadsReadOnce[d->slot] = d->preset;
-                writeAgain = it->second;
+                loadsReadOnce.insert (d->slot);
+                writeAgain = it->second.sent;
             }
             else
             {
-                // Held the same way after both writes: the device's own form of what was sent,
-                // which the mirror holds already.
-                sent = first->second == d->preset;
+                // Written twice: every byte the write changed took, and the device keeps the
+                // rest in a form of its own, which the mirror holds already; or a changed byte
+                // kept its earlier value, and the write did not land.
+                sent = holds == writecheck::Holds::ownForm;
             }
             if (! writeAgain)
             {

@@ -5,6 +5,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/WriteCheck.h"
 #include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
@@ -147,24 +148,26 @@ int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage&
         {
             group = loadedRead.group;
             const auto it = pendingLoads.find (p->slot);
-            const auto first = loadsReadOnce.find (p->slot);
-            if (it != pendingLoads.end() && it->second == group)
+            const bool again = loadsReadOnce.count (p->slot) > 0;
+            const auto holds = it != pendingLoads.end() ? writecheck::deviceHolds (it->second.before, it->second.sent, group, (size_t) presetWritePartSize())
+                                                        : writecheck::Holds::notLanded;
+            if (holds == writecheck::Holds::asSent)
                 taken = true;
-            else if (it != pendingLoads.end() && first == loadsReadOnce.end())
+            else if (it != pendingLoads.end() && ! again)
             {
                 // A part the device lacks (a repeat of another part's answer was taken for its
                 // answer) and a byte the device stores in a form of its own look alike here.
-                loadsReadOnce[p->slot] = group;
-                writeAgain = it->second;
+                loadsReadOnce.insert (p->slot);
+                writeAgain = it->second.sent;
             }
-            else if (it != pendingLoads.end() && first->second == group)
+            else if (holds == writecheck::Holds::ownForm)
             {
-                // Written twice, held the same way twice: the device's own form of what was
-                // sent. The mirror takes what the device holds.
-                it->second = group;
+                // Written twice, and every byte the write changed took: the device's own form of
+                // what was sent. The mirror takes what the device holds.
+                it->second.sent = group;
                 taken = true;
             }
-            if (first != loadsReadOnce.end() && writeAgain.empty())
+            if (again)
                 loadsReadOnce.erase (p->slot);
         }
     }
@@ -198,7 +201,7 @@ void KivMidiTransmissionFramingA::presetLoaded (int slot)
             auto it = pendingLoads.find (slot);
             if (it != pendingLoads.end())
             {
-                group = std::move (it->second);
+                group = std::move (it->second.sent);
                 pendingLoads.erase (it);
             }
         }

@@ -399,7 +399,7 @@ void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t 
     // the write's transfer.
     {
         const juce::ScopedLock sl (stateLock);
-        pendingLoads[slot].assign (group, group + traits.groupSize());
+        pendingLoads[slot] = { std::vector<uint8_t> (group, group + traits.groupSize()), mirror.getStoredPreset (slot) };
         loadsReadOnce.erase (slot);
     }
     juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());

@@ -1,6 +1,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/WriteCheck.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
@@ -17,7 +18,8 @@
 // for the next part, would count one acceptance twice. For the same reason a device that repeats
 // an acknowledgement can have the repeat taken for the next part's answer, while that part was
 // lost or is still to be answered: a save of several parts is therefore made sure of by reading
-// the slot back, and succeeds only where the device holds what was sent.
+// the slot back, and succeeds only where the device holds what was sent (writecheck: every byte
+// the save changed reads back as sent, or in a form of the device's own).
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -40,7 +42,8 @@ class KivMidiTransmissionFramingA::PresetSaveTransfer final : public TransferRun
 {
 public:
     PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (bool)> whenDone)
-        : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone))
+        : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone)),
+          before (owner.mirror.getStoredPreset (save.target))
     {
         const auto& t = proto.traits;
         if (save.copyFrom >= 0)
@@ -94,10 +97,13 @@ private:
     PresetSave save;
     std::vector<SysexBytes> messages;
     std::function<void (bool)> done;
+    /** What the target held before the save, as the program last read it: the bytes the save
+        changes are those where the preset sent differs from it. */
+    const std::vector<uint8_t> before;
     int next = 0;   ///< index of the message that is out (or goes out next); message thread
-    /** The target as first read back when it differed from what was sent (the parts then go
-        once more); message thread. */
-    std::optional<std::vector<uint8_t>> firstRead;
+    /** Whether the parts went once more after a read-back that differed from what was sent;
+        message thread. */
+    bool wroteAgain = false;
     /** The device's own form of what was sent, when it holds that; message thread. */
     std::optional<std::vector<uint8_t>> ownForm;
     /** Counts the rounds of the parts: the answers and time limits of an earlier one are past. */
@@ -211,26 +217,34 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         return;
     }
     const auto held = proto.mirror.getStoredPreset (save.target);
-    if (held == save.group || (firstRead && held == *firstRead))
-    {
-        // Written twice and held the same way twice: the device keeps what was sent in a form of
-        // its own, which the mirror takes.
-        if (held != save.group)
-            ownForm = held;
+    const auto holds = writecheck::deviceHolds (before, save.group, held, (size_t) proto.presetWritePartSize());
+    if (holds == writecheck::Holds::asSent)
         finish (stepAccepted);
-    }
-    else if (! firstRead)
+    else if (! wroteAgain)
     {
-        // A lost part and a byte the device stores in a form of its own look alike here: the
-        // preset's parts go once more and the slot is read again.
-        firstRead = held;
+        // A lost part (its answer a repeat of another part's) and a byte the device stores in a
+        // form of its own look alike here: the preset's parts go once more and the slot is read
+        // again.
+        wroteAgain = true;
         ++round;
         answered = -1;
         next = save.copyFrom >= 0 ? 1 : 0;
         sendStep();
     }
+    else if (holds == writecheck::Holds::ownForm)
+    {
+        // Written twice, and every byte the save changed took: the device keeps the rest in a
+        // form of its own, which the mirror takes.
+        ownForm = held;
+        finish (stepAccepted);
+    }
     else
+    {
+        // A byte the save changed still holds its earlier value after the second writing: that
+        // part did not land. The save may not have gone in; the slot is read back and the edit
+        // stays unsaved.
         finish (stepUnanswered);
+    }
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (StepAnswer answer)
