@@ -232,6 +232,7 @@ void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
     // link's wait it may still have been done; the two slots and the current preset are read
     // back, the operation's hold riding on those reads.
     swapChoices = deviceChoices.load();
+    swapTargetRepeated = lastSwapTarget.exchange (target) == target;
     submitOnce (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck,
                 [this, source, target] { readBackUncertain ({ source, target }); });
 }

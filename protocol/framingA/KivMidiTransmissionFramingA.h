@@ -616,6 +616,10 @@ private:
     std::atomic<uint32_t> deviceChoices { 0 };
     /** The device's own choices counted when the last swap was queued. */
     std::atomic<uint32_t> swapChoices { 0 };
+    /** The target of the last swap queued (-1 none), and whether the one out now has the same
+        target as the one before it: its answer, which names only the target, is then read back. */
+    std::atomic<int> lastSwapTarget { -1 };
+    std::atomic<bool> swapTargetRepeated { false };
     /** Counts the device-state answers taken (the current preset the device reports). */
     std::atomic<uint32_t> stateAnswers { 0 };
     /** A group written by sendLoadPreset, and what its slot held before as the mirror had it

@@ -1053,12 +1053,13 @@ INSTANTIATE_TEST_SUITE_P (BorelCells, BorelLateSaveFaultMatrix,
 namespace
 {
 // staleAnswer, on the swap road only: an earlier swap was answered, this one is lost, and the
-// answer to the earlier one comes again in its place. nameReadPending, on the Apply road only: a
+// answer to the earlier one comes again in its place; staleSameTarget the same where both swaps
+// have one target, so that the repeated answer names this one's target too. nameReadPending, on the Apply road only: a
 // read of the current preset's IR record is out when the Apply is clicked, and its answer (the
 // record before the Apply) comes after the click.
-enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending };
+enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
-const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending" };
+const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget" };
 
 enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
                   irApply, irPaste, irDelete, libraryIrDelete };
@@ -1166,7 +1167,7 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
             return;
         }
-        if (crossing == Crossing::staleAnswer)
+        if (crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget)
         {
             device.setFault (target.kind, SimFault::stale (1, target.skip + 1));
             return;
@@ -1249,22 +1250,26 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
     {
         case Road::swap:
         {
-            if (crossing == Crossing::staleAnswer)
+            const bool stale = crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget;
+            const int source = crossing == Crossing::staleSameTarget ? 3 : 1, target = crossing == Crossing::staleSameTarget ? 7 : 4;
+            if (stale)
             {
                 c.proto.swapPreset (2, 7);
                 settle ([&] { return c.io->getNumPendingMessages() == 0; });
                 ASSERT_EQ (device.getState().currentPreset(), 7);
             }
-            c.proto.swapPreset (1, 4);
+            const auto beforeSwap = device.getState();
+            c.proto.swapPreset ((uint8_t) source, (uint8_t) target);
             settle ([&] { return c.io->getNumPendingMessages() == 0; });
             if (crossing == Crossing::lateAfterWait)
             {
                 EXPECT_EQ (device.requestCount (K::swap), 1) << "a swap taken twice is undone";
                 EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
             }
-            if (crossing == Crossing::staleAnswer)
+            if (stale)
             {
-                EXPECT_EQ (device.getState().presets[1], before.presets[1]) << "the device lost the swap";
+                ASSERT_NE (beforeSwap.presets[(size_t) source], beforeSwap.presets[(size_t) target]);
+                EXPECT_EQ (device.getState().presets[(size_t) source], beforeSwap.presets[(size_t) source]) << "the device lost the swap";
                 EXPECT_EQ (device.requestCount (K::swap), 2) << "sent once";
                 EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
             }
@@ -1523,6 +1528,17 @@ INSTANTIATE_TEST_SUITE_P (StaleCells, CrossingFaultMatrix,
                                               ::testing::Values (Road::swap), ::testing::Values (answerOptions[0])),
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_staleAnswer_swap";
+                          });
+
+// The stale answer of a swap onto the same target, in each form the answer can take.
+INSTANTIATE_TEST_SUITE_P (StaleSameTargetCells, CrossingFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::Values (Crossing::staleSameTarget),
+                                              ::testing::Values (Road::swap),
+                                              ::testing::Values (answerOptions[0], answerOptions[1], answerOptions[2])),
+                          [] (const ::testing::TestParamInfo<CrossingCell>& info) {
+                              const auto& a = std::get<3> (info.param);
+                              return std::string (std::get<0> (info.param).name) + "_staleSameTarget_swap"
+                                     + (*a.name != 0 ? a.name : "_standardAnswers");
                           });
 
 //==============================================================================
