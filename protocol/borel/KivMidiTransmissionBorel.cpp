@@ -527,9 +527,9 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
             }
             else
             {
-                // Written twice: every byte the write changed took, and the device keeps the
-                // rest in a form of its own, which the mirror holds already; or a changed byte
-                // kept its earlier value, and the write did not land.
+                // Written twice: the write took (a changed byte reads back otherwise than it
+                // was), and the device keeps the rest in a form of its own, which the mirror
+                // holds already; or every changed byte kept its earlier value, and it did not.
                 sent = holds == writecheck::Holds::ownForm;
             }
             if (! writeAgain)

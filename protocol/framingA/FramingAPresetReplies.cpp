@@ -162,7 +162,7 @@ int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage&
             }
             else if (holds == writecheck::Holds::ownForm)
             {
-                // Written twice, and every byte the write changed took: the device's own form of
+                // Written twice, and every part the write changed took: the device's own form of
                 // what was sent. The mirror takes what the device holds.
                 it->second.sent = group;
                 taken = true;

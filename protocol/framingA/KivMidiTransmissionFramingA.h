@@ -401,7 +401,7 @@ public:
     /** One part of the read-back of a preset written by sendLoadPreset (presetPartsAnsweredAlike):
         once the whole preset is back, the device took the write when it holds what was sent.
         When it holds something else, the slot is written and read once more: a second read in
-        which every byte the write changed took (writecheck) is the device's own form of what
+        which every part the write changed took (writecheck) is the device's own form of what
         was sent, which the mirror takes; any other ends the write's transfer refused and
         unconfirmed. */
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);

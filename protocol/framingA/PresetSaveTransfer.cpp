@@ -18,8 +18,8 @@
 // for the next part, would count one acceptance twice. For the same reason a device that repeats
 // an acknowledgement can have the repeat taken for the next part's answer, while that part was
 // lost or is still to be answered: a save of several parts is therefore made sure of by reading
-// the slot back, and succeeds only where the device holds what was sent (writecheck: every byte
-// the save changed reads back as sent, or in a form of the device's own).
+// the slot back, and succeeds only where the device holds what was sent (writecheck: every part
+// the save changed took, the rest perhaps in a form of the device's own).
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -43,7 +43,8 @@ class KivMidiTransmissionFramingA::PresetSaveTransfer final : public TransferRun
 public:
     PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (bool)> whenDone)
         : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone)),
-          before (owner.mirror.getStoredPreset (save.target))
+          before (owner.mirror.getStoredPreset (save.target)),
+          copied (save.copyFrom >= 0 ? owner.mirror.getStoredPreset (save.copyFrom) : std::vector<uint8_t>())
     {
         const auto& t = proto.traits;
         if (save.copyFrom >= 0)
@@ -100,6 +101,10 @@ private:
     /** What the target held before the save, as the program last read it: the bytes the save
         changes are those where the preset sent differs from it. */
     const std::vector<uint8_t> before;
+    /** For a save as, what its source slot held: the device's copy of it may stand in the target
+        under a part that was lost (what the copy takes, the stored preset or the edit buffer, is
+        the device's affair). */
+    const std::vector<uint8_t> copied;
     int next = 0;   ///< index of the message that is out (or goes out next); message thread
     /** Whether the parts went once more after a read-back that differed from what was sent;
         message thread. */
@@ -217,7 +222,10 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         return;
     }
     const auto held = proto.mirror.getStoredPreset (save.target);
-    const auto holds = writecheck::deviceHolds (before, save.group, held, (size_t) proto.presetWritePartSize());
+    const auto part = (size_t) proto.presetWritePartSize();
+    auto holds = writecheck::deviceHolds (before, save.group, held, part);
+    if (holds == writecheck::Holds::ownForm && ! copied.empty() && ! writecheck::holdsWhatWasSent (copied, save.group, held, part))
+        holds = writecheck::Holds::notLanded;
     if (holds == writecheck::Holds::asSent)
         finish (stepAccepted);
     else if (! wroteAgain)
@@ -233,16 +241,16 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
     }
     else if (holds == writecheck::Holds::ownForm)
     {
-        // Written twice, and every byte the save changed took: the device keeps the rest in a
+        // Written twice, and every part the save changed took: the device keeps the rest in a
         // form of its own, which the mirror takes.
         ownForm = held;
         finish (stepAccepted);
     }
     else
     {
-        // A byte the save changed still holds its earlier value after the second writing: that
-        // part did not land. The save may not have gone in; the slot is read back and the edit
-        // stays unsaved.
+        // A part the save changed still holds its earlier values after the second writing: it did
+        // not land. The save may not have gone in; the slot is read back and the edit stays
+        // unsaved.
         finish (stepUnanswered);
     }
 }
