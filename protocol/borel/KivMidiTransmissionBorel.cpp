@@ -513,24 +513,25 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
         const auto it = pendingLoads.find (d->slot);
         if (it != pendingLoads.end())
         {
-            const bool again = loadsReadOnce.count (d->slot) > 0;
+            const auto first = loadsReadOnce.find (d->slot);
             const std::vector<uint8_t> wrote (it->second.sent.begin(), it->second.sent.end()), read (d->preset.begin(), d->preset.end());
             const auto holds = writecheck::deviceHolds (it->second.before, wrote, read, wrote.size());   // one message
             if (holds == writecheck::Holds::asSent)
                 sent = true;
-            else if (! again)
+            else if (first == loadsReadOnce.end())
             {
                 // A write the device lacks and a byte it stores in a form of its own look alike
                 // here: the slot is written once more and read again.
-                loadsReadOnce.insert (d->slot);
+                loadsReadOnce[d->slot] = d->preset;
                 writeAgain = it->second.sent;
             }
             else
             {
-                // Written twice: the write took (a changed byte reads back otherwise than it
-                // was), and the device keeps the rest in a form of its own, which the mirror
-                // holds already; or every changed byte kept its earlier value, and it did not.
-                sent = holds == writecheck::Holds::ownForm;
+                // Written twice and held the same way twice: the write took (a changed byte reads
+                // back otherwise than it was), and the device keeps the rest in a form of its
+                // own, which the mirror holds already; or every changed byte kept its earlier
+                // value, and it did not.
+                sent = holds == writecheck::Holds::ownForm && first->second == d->preset;
             }
             if (! writeAgain)
             {

@@ -299,9 +299,9 @@ private:
     };
     /** The presets written by sendLoadPreset, by slot, until their read-back came (stateLock). */
     std::map<int, PendingLoad> pendingLoads;
-    /** The slots whose read-back differed from what was sent, while they are written and read
-        once more (stateLock). */
-    std::set<int> loadsReadOnce;
+    /** What the read-back of a written preset found when it differed from what was sent, by
+        slot, while the slot is written and read once more (stateLock). */
+    std::map<int, framingB::Preset> loadsReadOnce;
     /** The write of a preset into a slot and its read-back (loadedPresetReadCheck). */
     void queueLoadAndRead (int slot, const framingB::Preset& preset);
     /** A written preset's read-back found the device without it (message thread): the import

@@ -148,7 +148,8 @@ int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage&
         {
             group = loadedRead.group;
             const auto it = pendingLoads.find (p->slot);
-            const bool again = loadsReadOnce.count (p->slot) > 0;
+            const auto first = loadsReadOnce.find (p->slot);
+            const bool again = first != loadsReadOnce.end();
             const auto holds = it != pendingLoads.end() ? writecheck::deviceHolds (it->second.before, it->second.sent, group, (size_t) presetWritePartSize())
                                                         : writecheck::Holds::notLanded;
             if (holds == writecheck::Holds::asSent)
@@ -157,13 +158,13 @@ int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage&
             {
                 // A part the device lacks (a repeat of another part's answer was taken for its
                 // answer) and a byte the device stores in a form of its own look alike here.
-                loadsReadOnce.insert (p->slot);
+                loadsReadOnce[p->slot] = group;
                 writeAgain = it->second.sent;
             }
-            else if (holds == writecheck::Holds::ownForm)
+            else if (holds == writecheck::Holds::ownForm && first->second == group)
             {
-                // Written twice, and every part the write changed took: the device's own form of
-                // what was sent. The mirror takes what the device holds.
+                // Written twice, held the same way twice, and every part the write changed took:
+                // the device's own form of what was sent. The mirror takes what the device holds.
                 it->second.sent = group;
                 taken = true;
             }

@@ -400,10 +400,10 @@ public:
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     /** One part of the read-back of a preset written by sendLoadPreset (presetPartsAnsweredAlike):
         once the whole preset is back, the device took the write when it holds what was sent.
-        When it holds something else, the slot is written and read once more: a second read in
-        which every part the write changed took (writecheck) is the device's own form of what
-        was sent, which the mirror takes; any other ends the write's transfer refused and
-        unconfirmed. */
+        When it holds something else, the slot is written and read once more: a second read
+        equal to the first in which every part the write changed took (writecheck) is the
+        device's own form of what was sent, which the mirror takes; any other ends the write's
+        transfer refused and unconfirmed. */
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
     int swapPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -630,9 +630,9 @@ private:
     };
     /** The groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
     std::map<int, PendingLoad> pendingLoads;
-    /** The slots whose read-back differed from what was sent, while they are written and read
-        once more (loadedPresetReadCheck); stateLock. */
-    std::set<int> loadsReadOnce;
+    /** What the read-back of a written preset found when it differed from what was sent, by
+        slot, while the slot is written and read once more (loadedPresetReadCheck); stateLock. */
+    std::map<int, std::vector<uint8_t>> loadsReadOnce;
     Assembly storedRead, currentRead;
     /** The read-back of a written preset (loadedPresetReadCheck); stateLock. */
     Assembly loadedRead;

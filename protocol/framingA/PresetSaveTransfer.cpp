@@ -106,9 +106,9 @@ private:
         the device's affair). */
     const std::vector<uint8_t> copied;
     int next = 0;   ///< index of the message that is out (or goes out next); message thread
-    /** Whether the parts went once more after a read-back that differed from what was sent;
-        message thread. */
-    bool wroteAgain = false;
+    /** The target as first read back when it differed from what was sent (the parts then go
+        once more); message thread. */
+    std::optional<std::vector<uint8_t>> firstRead;
     /** The device's own form of what was sent, when it holds that; message thread. */
     std::optional<std::vector<uint8_t>> ownForm;
     /** Counts the rounds of the parts: the answers and time limits of an earlier one are past. */
@@ -228,29 +228,29 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         holds = writecheck::Holds::notLanded;
     if (holds == writecheck::Holds::asSent)
         finish (stepAccepted);
-    else if (! wroteAgain)
+    else if (! firstRead)
     {
         // A lost part (its answer a repeat of another part's) and a byte the device stores in a
         // form of its own look alike here: the preset's parts go once more and the slot is read
         // again.
-        wroteAgain = true;
+        firstRead = held;
         ++round;
         answered = -1;
         next = save.copyFrom >= 0 ? 1 : 0;
         sendStep();
     }
-    else if (holds == writecheck::Holds::ownForm)
+    else if (held == *firstRead && holds == writecheck::Holds::ownForm)
     {
-        // Written twice, and every part the save changed took: the device keeps the rest in a
-        // form of its own, which the mirror takes.
+        // Written twice, held the same way twice, and every part the save changed took: the
+        // device keeps the rest in a form of its own, which the mirror takes.
         ownForm = held;
         finish (stepAccepted);
     }
     else
     {
-        // A part the save changed still holds its earlier values after the second writing: it did
-        // not land. The save may not have gone in; the slot is read back and the edit stays
-        // unsaved.
+        // A part the save changed still holds its earlier values after the second writing (it did
+        // not land), or the slot reads otherwise each time. The save may not have gone in; the
+        // slot is read back and the edit stays unsaved.
         finish (stepUnanswered);
     }
 }
