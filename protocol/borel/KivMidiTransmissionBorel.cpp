@@ -3,6 +3,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/codec/WriteCheck.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/DeviceTime.h"
 #include "link/NotificationId.h"
@@ -213,7 +214,8 @@ void KivMidiTransmissionBorel::sendLoadPreset (const Preset& preset, int slot)
     // unanswered drops its read.
     {
         const juce::ScopedLock sl (stateLock);
-        pendingLoads[slot] = preset;
+        const auto before = mirror.getStoredPreset (slot);
+        pendingLoads[slot] = { preset, before ? std::vector<uint8_t> (before->begin(), before->end()) : std::vector<uint8_t>() };
         loadsReadOnce.erase (slot);
     }
     juce::KIV_MIDI_IO::ScopedTransfer transfer;
@@ -512,20 +514,24 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
         if (it != pendingLoads.end())
         {
             const auto first = loadsReadOnce.find (d->slot);
-            if (it->second == d->preset)
+            const std::vector<uint8_t> wrote (it->second.sent.begin(), it->second.sent.end()), read (d->preset.begin(), d->preset.end());
+            const auto holds = writecheck::deviceHolds (it->second.before, wrote, read, wrote.size());   // one message
+            if (holds == writecheck::Holds::asSent)
                 sent = true;
             else if (first == loadsReadOnce.end())
             {
                 // A write the device lacks and a byte it stores in a form of its own look alike
                 // here: the slot is written once more and read again.
                 loadsReadOnce[d->slot] = d->preset;
-                writeAgain = it->second;
+                writeAgain = it->second.sent;
             }
             else
             {
-                // Held the same way after both writes: the device's own form of what was sent,
-                // which the mirror holds already.
-                sent = first->second == d->preset;
+                // Written twice and held the same way twice: the write took (a changed byte reads
+                // back otherwise than it was), and the device keeps the rest in a form of its
+                // own, which the mirror holds already; or every changed byte kept its earlier
+                // value, and it did not.
+                sent = holds == writecheck::Holds::ownForm && first->second == d->preset;
             }
             if (! writeAgain)
             {

@@ -11,6 +11,7 @@
 #include <array>
 #include <bitset>
 #include <chrono>
+#include <set>
 #include <functional>
 #include <map>
 #include <memory>
@@ -289,8 +290,15 @@ private:
     void portsClosed();
 
     mutable juce::CriticalSection stateLock;
-    /** Presets written by sendLoadPreset, by slot, until their read-back came (stateLock). */
-    std::map<int, framingB::Preset> pendingLoads;
+    /** A preset written by sendLoadPreset, and what its slot held before as the mirror had it
+        (empty when unknown): the bytes the write changes are those where the two differ. */
+    struct PendingLoad
+    {
+        framingB::Preset sent;
+        std::vector<uint8_t> before;
+    };
+    /** The presets written by sendLoadPreset, by slot, until their read-back came (stateLock). */
+    std::map<int, PendingLoad> pendingLoads;
     /** What the read-back of a written preset found when it differed from what was sent, by
         slot, while the slot is written and read once more (stateLock). */
     std::map<int, framingB::Preset> loadsReadOnce;

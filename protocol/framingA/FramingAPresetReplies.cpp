@@ -5,6 +5,7 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/WriteCheck.h"
 #include "protocol/framingA/FramingARequestHead.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
@@ -148,23 +149,26 @@ int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage&
             group = loadedRead.group;
             const auto it = pendingLoads.find (p->slot);
             const auto first = loadsReadOnce.find (p->slot);
-            if (it != pendingLoads.end() && it->second == group)
+            const bool again = first != loadsReadOnce.end();
+            const auto holds = it != pendingLoads.end() ? writecheck::deviceHolds (it->second.before, it->second.sent, group, (size_t) presetWritePartSize())
+                                                        : writecheck::Holds::notLanded;
+            if (holds == writecheck::Holds::asSent)
                 taken = true;
-            else if (it != pendingLoads.end() && first == loadsReadOnce.end())
+            else if (it != pendingLoads.end() && ! again)
             {
                 // A part the device lacks (a repeat of another part's answer was taken for its
                 // answer) and a byte the device stores in a form of its own look alike here.
                 loadsReadOnce[p->slot] = group;
-                writeAgain = it->second;
+                writeAgain = it->second.sent;
             }
-            else if (it != pendingLoads.end() && first->second == group)
+            else if (holds == writecheck::Holds::ownForm && first->second == group)
             {
-                // Written twice, held the same way twice: the device's own form of what was
-                // sent. The mirror takes what the device holds.
-                it->second = group;
+                // Written twice, held the same way twice, and every part the write changed took:
+                // the device's own form of what was sent. The mirror takes what the device holds.
+                it->second.sent = group;
                 taken = true;
             }
-            if (first != loadsReadOnce.end() && writeAgain.empty())
+            if (again)
                 loadsReadOnce.erase (p->slot);
         }
     }
@@ -198,7 +202,7 @@ void KivMidiTransmissionFramingA::presetLoaded (int slot)
             auto it = pendingLoads.find (slot);
             if (it != pendingLoads.end())
             {
-                group = std::move (it->second);
+                group = std::move (it->second.sent);
                 pendingLoads.erase (it);
             }
         }
@@ -259,18 +263,41 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
     const int first = requestByte (head, 6), second = requestByte (head, 7);
     if (! target || (second >= 0 && *target != second))
         return SEND_CHECK_NOT_MINE;
+    // An answer naming the same target as the swap before it may be that swap's answer again,
+    // while this one was lost: the two slots are read back, and the exchange stands only where
+    // the device holds it.
+    const bool slotsValid = first >= 0 && second >= 0 && first < traits.presetCount && second < traits.presetCount;
+    const bool readBack = slotsValid && swapTargetRepeated.load();
+    std::vector<uint8_t> wasFirst, wasSecond;
+    if (readBack)
     {
-        // Only now, with the device's word, do the mirror and the cache follow: the two slots
-        // the request named are exchanged.
-        if (first >= 0 && second >= 0 && first < traits.presetCount && second < traits.presetCount)
-            mirror.swapPresetSlots (first, second);
+        wasFirst = mirror.getStoredPreset (first);
+        wasSecond = mirror.getStoredPreset (second);
     }
+    // Only now, with the device's word, do the mirror and the cache follow: the two slots the
+    // request named are exchanged.
+    if (slotsValid)
+        mirror.swapPresetSlots (first, second);
     if (*target < traits.presetCount)
     {
         setDeviceState (*target, (uint8_t) mirror.getDeviceStateByte (1));
+        if (readBack)
+        {
+            getOnePreset ((uint8_t) first);
+            getOnePreset ((uint8_t) second, [this, first, second, wasFirst, wasSecond] (int type, void*, unsigned long) {
+                // MIDI input thread: the mirror holds both slots as the device has them now.
+                if (type != 2 || (mirror.getStoredPreset (first) == wasSecond && mirror.getStoredPreset (second) == wasFirst))
+                    return;
+                // The device did not exchange them (or holds something else): their IR records
+                // and caches are read again as after any swap that may not have been done, and
+                // the user is told.
+                readBackUncertain ({ first, second });
+            });
+        }
         // A preset chosen on the device while the swap ran: the edit buffer the mirror moved
-        // with the slots is not what the device now plays. The program follows the device.
-        if (deviceChoices.load() != swapChoices.load())
+        // with the slots is not what the device now plays. The program follows the device; so
+        // it does after an answer it reads back.
+        if (readBack || deviceChoices.load() != swapChoices.load())
             readBackCurrentPreset();
     }
     return SEND_CHECK_DONE;

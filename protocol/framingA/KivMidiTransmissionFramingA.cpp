@@ -232,6 +232,7 @@ void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
     // link's wait it may still have been done; the two slots and the current preset are read
     // back, the operation's hold riding on those reads.
     swapChoices = deviceChoices.load();
+    swapTargetRepeated = lastSwapTarget.exchange (target) == target;
     submitOnce (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck,
                 [this, source, target] { readBackUncertain ({ source, target }); });
 }
@@ -399,7 +400,7 @@ void KivMidiTransmissionFramingA::sendLoadPreset (const uint8_t* group, uint8_t 
     // the write's transfer.
     {
         const juce::ScopedLock sl (stateLock);
-        pendingLoads[slot].assign (group, group + traits.groupSize());
+        pendingLoads[slot] = { std::vector<uint8_t> (group, group + traits.groupSize()), mirror.getStoredPreset (slot) };
         loadsReadOnce.erase (slot);
     }
     juce::KIV_MIDI_IO::ScopedTransfer transfer (ProtocolHost::transferFailed());

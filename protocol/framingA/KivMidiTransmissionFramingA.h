@@ -401,8 +401,9 @@ public:
     /** One part of the read-back of a preset written by sendLoadPreset (presetPartsAnsweredAlike):
         once the whole preset is back, the device took the write when it holds what was sent.
         When it holds something else, the slot is written and read once more: a second read
-        equal to the first is the device's own form of what was sent, which the mirror takes;
-        any other ends the write's transfer refused and unconfirmed. */
+        equal to the first in which every part the write changed took (writecheck) is the
+        device's own form of what was sent, which the mirror takes; any other ends the write's
+        transfer refused and unconfirmed. */
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
     int swapPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -519,6 +520,8 @@ private:
         part): a repeated answer may then stand for a later part's, so what was written is read
         back before it counts. */
     bool presetPartsAnsweredAlike() const noexcept { return traits.presetPartByte && traits.sceneCount > 1; }
+    /** The bytes of a stored preset one write message carries: a scene, or the whole group. */
+    int presetWritePartSize() const noexcept { return traits.presetPartByte ? (int) traits.scene.size : traits.groupSize(); }
     /** The device holds the preset sendLoadPreset wrote into `slot`: the mirror takes it and the
         import goes on (MIDI input thread). */
     void presetLoaded (int slot);
@@ -613,10 +616,20 @@ private:
     std::atomic<uint32_t> deviceChoices { 0 };
     /** The device's own choices counted when the last swap was queued. */
     std::atomic<uint32_t> swapChoices { 0 };
+    /** The target of the last swap queued (-1 none), and whether the one out now has the same
+        target as the one before it: its answer, which names only the target, is then read back. */
+    std::atomic<int> lastSwapTarget { -1 };
+    std::atomic<bool> swapTargetRepeated { false };
     /** Counts the device-state answers taken (the current preset the device reports). */
     std::atomic<uint32_t> stateAnswers { 0 };
-    /** Groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
-    std::map<int, std::vector<uint8_t>> pendingLoads;
+    /** A group written by sendLoadPreset, and what its slot held before as the mirror had it
+        (the bytes the write changes are those where the two differ). */
+    struct PendingLoad
+    {
+        std::vector<uint8_t> sent, before;
+    };
+    /** The groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
+    std::map<int, PendingLoad> pendingLoads;
     /** What the read-back of a written preset found when it differed from what was sent, by
         slot, while the slot is written and read once more (loadedPresetReadCheck); stateLock. */
     std::map<int, std::vector<uint8_t>> loadsReadOnce;

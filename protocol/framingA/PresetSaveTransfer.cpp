@@ -1,6 +1,7 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/WriteCheck.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
@@ -17,7 +18,8 @@
 // for the next part, would count one acceptance twice. For the same reason a device that repeats
 // an acknowledgement can have the repeat taken for the next part's answer, while that part was
 // lost or is still to be answered: a save of several parts is therefore made sure of by reading
-// the slot back, and succeeds only where the device holds what was sent.
+// the slot back, and succeeds only where the device holds what was sent (writecheck: every part
+// the save changed took, the rest perhaps in a form of the device's own).
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -40,7 +42,9 @@ class KivMidiTransmissionFramingA::PresetSaveTransfer final : public TransferRun
 {
 public:
     PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (bool)> whenDone)
-        : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone))
+        : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone)),
+          before (owner.mirror.getStoredPreset (save.target)),
+          copied (save.copyFrom >= 0 ? owner.mirror.getStoredPreset (save.copyFrom) : std::vector<uint8_t>())
     {
         const auto& t = proto.traits;
         if (save.copyFrom >= 0)
@@ -94,6 +98,13 @@ private:
     PresetSave save;
     std::vector<SysexBytes> messages;
     std::function<void (bool)> done;
+    /** What the target held before the save, as the program last read it: the bytes the save
+        changes are those where the preset sent differs from it. */
+    const std::vector<uint8_t> before;
+    /** For a save as, what its source slot held: the device's copy of it may stand in the target
+        under a part that was lost (what the copy takes, the stored preset or the edit buffer, is
+        the device's affair). */
+    const std::vector<uint8_t> copied;
     int next = 0;   ///< index of the message that is out (or goes out next); message thread
     /** The target as first read back when it differed from what was sent (the parts then go
         once more); message thread. */
@@ -211,26 +222,37 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         return;
     }
     const auto held = proto.mirror.getStoredPreset (save.target);
-    if (held == save.group || (firstRead && held == *firstRead))
-    {
-        // Written twice and held the same way twice: the device keeps what was sent in a form of
-        // its own, which the mirror takes.
-        if (held != save.group)
-            ownForm = held;
+    const auto part = (size_t) proto.presetWritePartSize();
+    auto holds = writecheck::deviceHolds (before, save.group, held, part);
+    if (holds == writecheck::Holds::ownForm && ! copied.empty() && ! writecheck::holdsWhatWasSent (copied, save.group, held, part))
+        holds = writecheck::Holds::notLanded;
+    if (holds == writecheck::Holds::asSent)
         finish (stepAccepted);
-    }
     else if (! firstRead)
     {
-        // A lost part and a byte the device stores in a form of its own look alike here: the
-        // preset's parts go once more and the slot is read again.
+        // A lost part (its answer a repeat of another part's) and a byte the device stores in a
+        // form of its own look alike here: the preset's parts go once more and the slot is read
+        // again.
         firstRead = held;
         ++round;
         answered = -1;
         next = save.copyFrom >= 0 ? 1 : 0;
         sendStep();
     }
+    else if (held == *firstRead && holds == writecheck::Holds::ownForm)
+    {
+        // Written twice, held the same way twice, and every part the save changed took: the
+        // device keeps the rest in a form of its own, which the mirror takes.
+        ownForm = held;
+        finish (stepAccepted);
+    }
     else
+    {
+        // A part the save changed still holds its earlier values after the second writing (it did
+        // not land), or the slot reads otherwise each time. The save may not have gone in; the
+        // slot is read back and the edit stays unsaved.
         finish (stepUnanswered);
+    }
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::finish (StepAnswer answer)

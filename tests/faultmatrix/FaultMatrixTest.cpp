@@ -33,11 +33,13 @@ const Model models[] = {
 };
 
 // The last two columns are no fault: the device answers every message, its acknowledgements in
-// the least or the longest form their tables allow.
-enum class Fault { silence, late, duplicate, corrupt, truncate, unplug, refuse, minimalAnswers, longestAnswers };
+// the least or the longest form their tables allow. standardAnswers, in no column, names the
+// fixed form for the cells of a fault of their own.
+enum class Fault { silence, late, duplicate, corrupt, truncate, unplug, refuse, minimalAnswers, longestAnswers, standardAnswers };
 const Fault faults[] = { Fault::silence, Fault::late, Fault::duplicate, Fault::corrupt, Fault::truncate, Fault::unplug, Fault::refuse,
                          Fault::minimalAnswers, Fault::longestAnswers };
-const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse", "minimalAnswers", "longestAnswers" };
+const char* const faultNames[] = { "silence", "late", "duplicate", "corrupt", "truncate", "unplug", "refuse", "minimalAnswers", "longestAnswers",
+                                    "standardAnswers" };
 
 /** The answer form of a column. */
 lumen::sim::SimAnswerForm answerFormOf (Fault f)
@@ -101,7 +103,8 @@ SimFault simFault (Fault f, const Target& target, int commandByte)
         case Fault::unplug:    return SimFault::unplugAfter (target.skip);
         case Fault::refuse:    return SimFault::refuse (-1, target.skip);
         case Fault::minimalAnswers:
-        case Fault::longestAnswers: return {};
+        case Fault::longestAnswers:
+        case Fault::standardAnswers: return {};
     }
     return {};
 }
@@ -1050,12 +1053,13 @@ INSTANTIATE_TEST_SUITE_P (BorelCells, BorelLateSaveFaultMatrix,
 namespace
 {
 // staleAnswer, on the swap road only: an earlier swap was answered, this one is lost, and the
-// answer to the earlier one comes again in its place. nameReadPending, on the Apply road only: a
+// answer to the earlier one comes again in its place; staleSameTarget the same where both swaps
+// have one target, so that the repeated answer names this one's target too. nameReadPending, on the Apply road only: a
 // read of the current preset's IR record is out when the Apply is clicked, and its answer (the
 // record before the Apply) comes after the click.
-enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending };
+enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
-const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending" };
+const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget" };
 
 enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
                   irApply, irPaste, irDelete, libraryIrDelete };
@@ -1163,7 +1167,7 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
             return;
         }
-        if (crossing == Crossing::staleAnswer)
+        if (crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget)
         {
             device.setFault (target.kind, SimFault::stale (1, target.skip + 1));
             return;
@@ -1246,22 +1250,26 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
     {
         case Road::swap:
         {
-            if (crossing == Crossing::staleAnswer)
+            const bool stale = crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget;
+            const int source = crossing == Crossing::staleSameTarget ? 3 : 1, target = crossing == Crossing::staleSameTarget ? 7 : 4;
+            if (stale)
             {
                 c.proto.swapPreset (2, 7);
                 settle ([&] { return c.io->getNumPendingMessages() == 0; });
                 ASSERT_EQ (device.getState().currentPreset(), 7);
             }
-            c.proto.swapPreset (1, 4);
+            const auto beforeSwap = device.getState();
+            c.proto.swapPreset ((uint8_t) source, (uint8_t) target);
             settle ([&] { return c.io->getNumPendingMessages() == 0; });
             if (crossing == Crossing::lateAfterWait)
             {
                 EXPECT_EQ (device.requestCount (K::swap), 1) << "a swap taken twice is undone";
                 EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
             }
-            if (crossing == Crossing::staleAnswer)
+            if (stale)
             {
-                EXPECT_EQ (device.getState().presets[1], before.presets[1]) << "the device lost the swap";
+                ASSERT_NE (beforeSwap.presets[(size_t) source], beforeSwap.presets[(size_t) target]);
+                EXPECT_EQ (device.getState().presets[(size_t) source], beforeSwap.presets[(size_t) source]) << "the device lost the swap";
                 EXPECT_EQ (device.requestCount (K::swap), 2) << "sent once";
                 EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
             }
@@ -1522,6 +1530,17 @@ INSTANTIATE_TEST_SUITE_P (StaleCells, CrossingFaultMatrix,
                               return std::string (std::get<0> (info.param).name) + "_staleAnswer_swap";
                           });
 
+// The stale answer of a swap onto the same target, in each form the answer can take.
+INSTANTIATE_TEST_SUITE_P (StaleSameTargetCells, CrossingFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::Values (Crossing::staleSameTarget),
+                                              ::testing::Values (Road::swap),
+                                              ::testing::Values (answerOptions[0], answerOptions[1], answerOptions[2])),
+                          [] (const ::testing::TestParamInfo<CrossingCell>& info) {
+                              const auto& a = std::get<3> (info.param);
+                              return std::string (std::get<0> (info.param).name) + "_staleSameTarget_swap"
+                                     + (*a.name != 0 ? a.name : "_standardAnswers");
+                          });
+
 //==============================================================================
 // A device that repeats its acknowledgements, and a message of a train lost on its way: the
 // repeat of the answer before it comes while the lost message is out, and the answers of a
@@ -1664,6 +1683,145 @@ INSTANTIATE_TEST_SUITE_P (RepeatCells, RepeatedAnswerFaultMatrix, ::testing::Com
                               return std::string (std::get<0> (info.param).name) + "_" + roadNames[(int) std::get<1> (info.param)];
                           });
 
+//==============================================================================
+// The same part of a preset lost on both writings, its answer a repeat of the part's before it
+// (the answers name no part): both read-backs find the part as it was, alike. That is no form of
+// the device's own: the save ends "may not have been saved" with the edit still unsaved, an import
+// ends without success, and the program holds what the device holds.
+namespace
+{
+using LostTwiceCell = std::tuple<Model, Road, Answers>;
+const Road lostTwiceRoads[] = { Road::save, Road::presetImport, Road::bulkImport };
+
+struct LostTwiceFaultMatrix : ::testing::TestWithParam<LostTwiceCell>
+{
+    const Model& model = std::get<0> (GetParam());
+    const Road road = std::get<1> (GetParam());
+    const Answers& answers = std::get<2> (GetParam());
+    lumen::sim::SimulatedDevice device { model.sim() };
+    ScopedHost host;
+    Connection c { device, model.traits };
+    const FramingATraits& t = model.traits;
+
+    int failures (ProtocolHost::Failure kind) const { return (int) std::count (host->failures.begin(), host->failures.end(), kind); }
+};
+} // namespace
+
+TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm)
+{
+    if (! t.presetPartByte || t.sceneCount < 2)
+        GTEST_SKIP() << "a preset goes in one message, unread";
+    answerWith (device, answers);
+    // The device keeps its edit buffer after a stored preset, so an edit it was sent stays there.
+    auto behaviour = device.getBehaviour();
+    behaviour.afterWrite = lumen::sim::SimReload::none;
+    device.setBehaviour (behaviour);
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    ASSERT_TRUE (lumen::test::settleLink (*c.io, 10000));
+    c.bus.clear();
+
+    // Part 1 of the first preset written is lost on the first writing and on the second (its
+    // messages counted over the parts of both, the read-back between them another kind); the
+    // device answers each with the answer it gave part 0.
+    device.setFault (K::presetWrite, SimFault::stale (1, 1));
+    device.addFault (K::presetWrite, SimFault::stale (1, t.sceneCount + 1));
+    const auto sceneBytes = (size_t) t.scene.size;
+    const auto partOne = [&] (const std::vector<uint8_t>& g) { return std::vector<uint8_t> (g.begin() + (long) sceneBytes, g.begin() + (long) (2 * sceneBytes)); };
+
+    int result = -1;
+    int writtenTo = -1;
+    uint8_t cc = 0, value = 0;   // the save's edit
+    std::vector<uint8_t> sent;
+    const auto before = device.getState();
+    if (road == Road::save)
+    {
+        // The user edits scene 1 (part 1) of the current preset, as a panel does, then saves it.
+        device.chooseScene (1);
+        ASSERT_TRUE (pumpUntil ([&] { return c.mirror.getCurrentSceneIndex() == 1; }, 5000)) << device.dumpLog();
+        cc = (uint8_t) c.mirror.getCCOfEntry (t.cc.areas[0].firstEntry);
+        value = (uint8_t) ((c.mirror.getCurrentPresetMidiCCValue (cc, false) + 1) % 3);
+        c.mirror.setCurrentPresetMidiCCValue (cc, value);
+        c.io->addControllerEvent (cc, value, 5);
+        ASSERT_TRUE (lumen::test::settleLink (*c.io, 10000));
+        KivMidiTransmissionFramingA::PresetSave save;
+        save.target = c.mirror.getCurrentPresetSlot();
+        save.group = c.mirror.getEditBuffer();
+        sent = save.group;
+        writtenTo = save.target;
+        ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) { result = ok ? 1 : 0; }));
+    }
+    else
+    {
+        // Another preset, renamed in every scene, into slot 4 (single) or slot 2 (the first of two).
+        const bool bulk = road == Road::bulkImport;
+        const auto renamed = [&] (int slot) {
+            auto g = before.presets[(size_t) slot];
+            for (int scene = 0; scene < t.sceneCount; ++scene)
+                for (int i = 0; i < t.presetNameLength; ++i)
+                    g[(size_t) (scene * t.scene.size + t.scene.name + i)] = (uint8_t) ('K' + (i + scene) % 8);
+            return g;
+        };
+        std::vector<uint8_t> bytes;
+        if (bulk)
+        {
+            bytes.assign (presetfile::allFileSizeOf (t), 0);
+            for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
+            {
+                const int slot = i < 2 ? 2 + i : 200;
+                const auto r = presetfile::recordBytes (t, slot, i < 2 ? renamed (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
+                std::copy (r.begin(), r.end(), bytes.begin() + (long) (r.size() * (size_t) i));
+            }
+        }
+        else
+            bytes = presetfile::recordBytes (t, 2, renamed (6), LocalIRRecord {});
+        sent = renamed (bulk ? 2 : 6);
+        writtenTo = bulk ? 2 : 4;
+        const auto file = c.appData.folder.dir.getChildFile ((bulk ? "all" : "import") + presetfile::extension (t));
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        if (bulk)
+            ASSERT_TRUE (c.proto.importAllPresetList (file, [&] (bool ok) { result = ok ? 1 : 0; }));
+        else
+            ASSERT_TRUE (c.proto.importPreset (writtenTo, file));
+    }
+    ASSERT_NE (partOne (sent), partOne (before.presets[(size_t) writtenTo])) << "the write changes part 1";
+    const auto ended = [&] { return road == Road::presetImport ? host->loadHints > 0 || ! host->failures.empty() : result >= 0; };
+    ASSERT_TRUE (::runUntil (device, c.io, ended, 30000)) << device.dumpLog();
+    ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
+    c.bus.settle();
+    ASSERT_TRUE (lumen::test::settleLink (*c.io, 30000));
+
+    const auto s = device.getState();
+    ASSERT_EQ (device.requestCount (K::presetWrite), 2 * t.sceneCount) << "written twice, then no more" << device.dumpLog (60);
+    ASSERT_EQ (partOne (s.presets[(size_t) writtenTo]), partOne (before.presets[(size_t) writtenTo])) << "the device lacks part 1";
+    if (road == Road::save)
+    {
+        EXPECT_EQ (result, 0) << device.dumpLog (60);
+        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "may not have been saved";
+        EXPECT_TRUE (c.mirror.isCurrentPresetEdited()) << "the edit stays unsaved";
+        EXPECT_EQ (c.mirror.getCurrentPresetMidiCCValue (cc, false), value) << "the edit is kept";
+    }
+    else if (road == Road::presetImport)
+    {
+        EXPECT_EQ (host->loadHints, 0) << device.dumpLog (60);
+        EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the import may not have completed";
+    }
+    else
+    {
+        EXPECT_EQ (result, 0) << device.dumpLog (60);
+        EXPECT_EQ (failures (ProtocolHost::Failure::presetImportStopped), 1);
+    }
+    expectMirrorEqualsDevice (c);
+}
+
+INSTANTIATE_TEST_SUITE_P (LostTwiceCells, LostTwiceFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::ValuesIn (lostTwiceRoads),
+                                              ::testing::Values (answerOptions[0], answerOptions[1], answerOptions[2])),
+                          [] (const ::testing::TestParamInfo<LostTwiceCell>& info) {
+                              const auto& a = std::get<2> (info.param);
+                              return std::string (std::get<0> (info.param).name) + "_lostTwice_" + roadNames[(int) std::get<1> (info.param)]
+                                     + (*a.name != 0 ? a.name : "_standardAnswers");
+                          });
+
 namespace
 {
 struct BorelRepeatedAnswerFaultMatrix : BorelFaultMatrix {};
@@ -1700,6 +1858,43 @@ TEST_P (BorelRepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
 
 INSTANTIATE_TEST_SUITE_P (RepeatCells, BorelRepeatedAnswerFaultMatrix, ::testing::Values (BorelCell { Fault::duplicate, Transfer::bulkImport }),
                           [] (const ::testing::TestParamInfo<BorelCell>&) { return std::string ("Borel_bulkImport"); });
+
+namespace
+{
+struct BorelLostTwiceFaultMatrix : BorelFaultMatrix {};
+} // namespace
+
+// Borel's write acknowledgement names nothing: the second record's write lost on both sendings,
+// each answered with the first record's acknowledgement again, reads back as the slot was, twice
+// alike. That is no form of the device's own: the import stops and says so, and the program holds
+// what the device holds.
+TEST_P (BorelLostTwiceFaultMatrix, AWriteLostOnBothSendingsIsNotTakenForTheDevicesForm)
+{
+    device.setAnswerForm (answerFormOf (fault));
+    ASSERT_TRUE (link.connect()) << device.dumpLog();
+    const std::vector<int> slots { 2, 3, 4, 6 };
+    const auto file = link.appData.folder.dir.getChildFile ("all" + juce::String (borelfile::extension));
+    const auto presets = writeAllPresetFile (file, slots);
+    const auto deviceBefore = device.getState();
+    device.setFault (K::presetWrite, SimFault::stale (2, 1));
+
+    link.proto.importAllPresetList (file);
+    ASSERT_TRUE (runUntil ([&] { return ! link.host->failures.empty(); }, 30000)) << device.dumpLog();
+    EXPECT_TRUE (queueEmpties());
+    link.bus.settle();
+
+    EXPECT_EQ (failuresOf (ProtocolHost::Failure::presetImportStopped), 1) << device.dumpLog();
+    EXPECT_EQ (device.requestCount (K::presetWrite), 3) << "the second record written twice, the third never";
+    EXPECT_EQ (device.getState().presets[3], deviceBefore.presets[3]);
+    link.expectMirrorEqualsDevice();
+}
+
+INSTANTIATE_TEST_SUITE_P (LostTwiceCells, BorelLostTwiceFaultMatrix,
+                          ::testing::Combine (::testing::Values (Fault::standardAnswers, Fault::minimalAnswers, Fault::longestAnswers),
+                                              ::testing::Values (Transfer::bulkImport)),
+                          [] (const ::testing::TestParamInfo<BorelCell>& info) {
+                              return std::string ("Borel_lostTwice_bulkImport_") + faultNames[(int) std::get<0> (info.param)];
+                          });
 
 //==============================================================================
 // Borel's roads across the same crossings: an answer after the link's wait, and a preset chosen

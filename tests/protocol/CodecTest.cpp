@@ -392,3 +392,29 @@ TEST (WriteCheck, ChangedBytesDecide)
         EXPECT_EQ (writecheck::holdsWhatWasSent (c.before, sent, c.read), c.expected != Holds::notLanded) << c.what;
     }
 }
+
+// A write of several messages: each lands whole or not at all. A part in which every changed byte
+// kept its earlier value did not land; one changed byte that took shows the part landed, and a
+// changed byte beside it that reads as earlier is the device's own form (a flag the slot already
+// held in the device's form, the program sending its own).
+TEST (WriteCheck, PartsOfSeveralBytesLandWhole)
+{
+    using writecheck::Holds;
+    const std::vector<uint8_t> sent { 1, 9, 0, 8 };   // parts of two bytes
+    struct Case { const char* what; std::vector<uint8_t> before, read; Holds expected; };
+    const Case cases[] = {
+        { "the second part lost",                  { 1, 2, 0, 4 },    { 1, 9, 0, 4 },    Holds::notLanded },
+        { "the first part lost",                   { 1, 2, 0, 4 },    { 1, 2, 0, 8 },    Holds::notLanded },
+        { "a flag kept beside a change that took", { 1, 2, 0x40, 4 }, { 1, 9, 0x40, 8 }, Holds::ownForm },
+        { "a part whose one change was put back",  { 1, 2, 0x40, 8 }, { 1, 9, 0x40, 8 }, Holds::notLanded },
+        { "own form in a part the write left",     { 1, 9, 3, 4 },    { 7, 9, 0, 8 },    Holds::ownForm },
+        { "as sent",                               { 1, 2, 0x40, 4 }, sent,              Holds::asSent },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (writecheck::deviceHolds (c.before, sent, c.read, 2), c.expected) << c.what;
+        EXPECT_EQ (writecheck::holdsWhatWasSent (c.before, sent, c.read, 2), c.expected != Holds::notLanded) << c.what;
+    }
+    // Judged byte by byte, the flag kept beside a change that took is a part lost.
+    EXPECT_EQ (writecheck::deviceHolds ({ 1, 2, 0x40, 4 }, sent, { 1, 9, 0x40, 8 }), Holds::notLanded);
+}

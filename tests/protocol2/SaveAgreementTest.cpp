@@ -169,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P (Options, ImportAgreement,
 // block, or of the scene's last byte) reads back otherwise than it was written, every time.
 // Each road that reads the written slot back writes it once more, finds the same form again
 // and follows the device: the save succeeds, the import goes on, and program and device agree.
-struct OwnForm : ::testing::TestWithParam<FramingAModel>
+struct OwnForm : ::testing::TestWithParam<std::tuple<FramingAModel, sim::SimAnswerForm>>
 {
-    const FramingAModel& model = GetParam();
+    const FramingAModel& model = std::get<0> (GetParam());
     sim::SimulatedDevice device { model.sim() };
     ScopedHost host;
     Connection c { device, model.traits };
@@ -185,6 +185,7 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     sim::SimBehaviour behaviour;
     behaviour.storesOwnFlag = true;
     device.setBehaviour (behaviour);
+    device.setAnswerForm (std::get<1> (GetParam()));
     ASSERT_TRUE (c.connect()) << device.dumpLog();
     const auto writes = [&] { return device.requestCount (sim::SimRequest::presetWrite); };
     const int parts = t.presetPartByte ? t.sceneCount : 1;
@@ -247,8 +248,13 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
 
 // The models whose preset writes are read back (Cindra's one-message write is not).
 const FramingAModel readBackModels[] = { sceneModels[0], sceneModels[1], sceneModels[3], sceneModels[4] };
-INSTANTIATE_TEST_SUITE_P (Models, OwnForm, ::testing::ValuesIn (readBackModels),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, OwnForm,
+                          ::testing::Combine (::testing::ValuesIn (readBackModels),
+                                              ::testing::Values (sim::SimAnswerForm::standard, sim::SimAnswerForm::minimal,
+                                                                 sim::SimAnswerForm::longest)),
+                          [] (const auto& info) {
+                              return std::string (std::get<0> (info.param).name) + "_" + sim::describe (std::get<1> (info.param));
+                          });
 
 //==============================================================================
 // Borel: its save writes the preset and, for a save as, lets the device copy its own edit
