@@ -196,7 +196,9 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
 void findDrawnFaults (juce::Component& c, const juce::String& where, juce::StringArray& faults)
 {
     textfit::takeRecords();
-    c.createComponentSnapshot (c.getLocalBounds());
+    // The look lays every text out in the components' own coordinates whatever the picture's
+    // scale: a small picture draws the same texts at a fraction of the cost.
+    c.createComponentSnapshot (c.getLocalBounds(), true, 0.1f);
     for (auto& record : textfit::takeRecords())
         if (! record.isName)
             faults.add (where + ": " + record.describe());
