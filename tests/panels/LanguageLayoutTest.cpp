@@ -3,8 +3,8 @@
 // glyphs of its text, laid out in its box without being cut or running out of it (a name may
 // be cut, with its ellipsis), never drawn smaller than its font or than its neighbours in its
 // grid column or panel row, clear of the words beside it and, on a panel with a card, on the
-// card. The screens: the toolbar panels, the save dialog, the boot picture panel, the MIDI map
-// or chart, the editing panel with each block's page, the side list, the routing box, the
+// card. The screens: the toolbar panels, the save dialog, the import grid, the boot picture
+// panel, the MIDI map or chart, the editing panel with each block's page, the side list, the routing box, the
 // cabinet's panels (the stock cabinet, the preset's IR with its paste-to dialog, the IR library
 // with its export dialog), the pedal panel with each of its target menus, the hints and the
 // factory-restore messages, the MIDI device panel, the progress panel of each operation, the
@@ -284,6 +284,8 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                 open.push_back ({ name, std::move (p), card });
             }
         open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
+        // The import grid, as a chosen preset file opens it.
+        open.push_back ({ "import grid", std::make_unique<presetpanels::PresetImportPanel> (deviceId, juce::File()) });
         if (auto* row = ostraSettingsRows::forDevice (deviceId))
             open.push_back ({ "MIDI map", std::make_unique<KivMidiSettingPanelOstraFamily> (*row) });
         for (auto* chart : { &chartEditions::cindra, &chartEditions::borelPlus, &chartEditions::elvar })
