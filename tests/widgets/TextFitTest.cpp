@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/SharedFonts.h"
+#include "widgets/ProgramLook.h"
 #include "widgets/TextFit.h"
 
 // Lines of one text stand apart by a gap where the box has room for it; a box with room only for
@@ -225,16 +226,20 @@ TEST (TextFit, NarrowerLettersAtTheSameHeightBeforeACut)
 
 namespace
 {
-/** A panel of the program's own, with a card (a plain component) that holds its words. */
+/** A panel of the program's own, drawn with the program's look, with a card (a plain component)
+    that holds its words. */
 struct RecordedPanel : juce::Component
 {
+    programlook::ProgramLookAndFeel look;
     juce::Component card;
     RecordedPanel()
     {
+        setLookAndFeel (&look);
         addAndMakeVisible (card);
         setSize (400, 300);
         card.setBounds (getLocalBounds());
     }
+    ~RecordedPanel() override { setLookAndFeel (nullptr); }
 };
 } // namespace
 
