@@ -4,14 +4,14 @@
 // be cut, with its ellipsis), never drawn smaller than its font or than its neighbours in its
 // grid column or panel row, clear of the words beside it and, on a panel with a card, on the
 // card. The screens: the toolbar panels, the save dialog, the import grid, the boot picture
-// panel, the MIDI map or chart, the editing panel with each block's page, the side list, the routing box, the
-// cabinet's panels (the stock cabinet, the preset's IR with its paste-to dialog, the IR library
-// with its export dialog), the pedal panel with each of its target menus, the hints and the
-// factory-restore messages, the MIDI device panel, the progress panel of each operation, the
-// looper in each of its states and the boot picture's crop step. Each screen is also drawn, and
-// every text the look had to cut, to break inside a word, to set in lines that touch or against
-// a tick box is a fault (a name cut visibly is not). Each language is checked on screens built in
-// it and on the same screens after a switch to the next language at run time.
+// panel, the MIDI map or chart, the editing panel with each block's page, the side list, the
+// routing box, the cabinet's panels (the stock cabinet, the preset's IR with its paste-to dialog,
+// the IR library with its export dialog), the pedal panel with each of its target menus, every
+// hint, the factory-restore messages, the MIDI device panel, the progress panel of each
+// operation, the looper in each of its states and the boot picture's crop step. Each screen is
+// also drawn, and every text the look had to cut, to break inside a word, to set in lines that
+// touch or against a tick box is a fault (a name cut visibly is not). Each language is checked on
+// screens built in it and on the same screens after a switch to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
@@ -343,13 +343,18 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                 findDrawnFaults (*o.panel, o.name, faults);
                 // The looper in each of its states, as the device reports them.
                 if (auto* drum = dynamic_cast<KivDrumLoopPanel*> (o.panel.get()))
+                {
+                    auto* looper = device::forId (deviceId)->drumLoop();
                     for (int state = 0; state < 128; ++state)
                         if (drumloop::loopLook (drum->edition, state))
                         {
-                            device::forId (deviceId)->drumLoop()->setLoopByte (1, (uint8_t) state);
+                            looper->setLoopByte (1, (uint8_t) state);
                             drum->updateLoopState();
                             findDrawnFaults (*drum, o.name + " looper state " + juce::String (state), faults);
                         }
+                    looper->setLoopByte (1, 0);
+                    drum->updateLoopState();
+                }
                 // The editing panel with the page of each block of its chain open, as a click
                 // on the block's icon opens it.
                 if (auto* editingPanel = dynamic_cast<KivEditingPanel*> (o.panel.get()))
