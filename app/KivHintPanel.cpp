@@ -92,8 +92,9 @@ void KivHintPanel::resized()
     cardArea.setBounds (at (w, 0.5, -175), at (h, 0.3997, -90), 350, 180);
     // The text box takes the card's room above the icon (the 50-px band at 0.3503 of the height
     // is its middle, give or take a few pixels), so that a message of up to four lines keeps the
-    // hint's size rather than shrinking.
-    const int textTop = at (h, 0.4, -90) + textMargin, iconTop = at (h, 0.4303, -22);
+    // hint's size rather than shrinking, with the gap between its lines: the icon stands a few
+    // pixels lower for it, well inside the card.
+    const int textTop = at (h, 0.4, -90) + textMargin, iconTop = at (h, 0.4303, -15);
     textLabel.setBounds (at (w, 0.5, -150), textTop, 300, iconTop - 1 - textTop);
     icon.setBounds (at (w, 0.5, -31), iconTop, 62, 45);
 }

@@ -49,7 +49,9 @@ void ProgramLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth, button.getToggleState(),
                  button.isEnabled(), highlighted, down);
     g.setColour (button.findColour (juce::ToggleButton::textColourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    textfit::draw (g, toggleTextLayout (button), toggleTextArea (button), juce::Justification::centredLeft);
+    const auto layout = toggleTextLayout (button);
+    textfit::draw (g, layout, toggleTextArea (button), juce::Justification::centredLeft);
+    textfit::recordLayout (button, layout, button.getButtonText(), toggleTextArea (button).getSmallestIntegerContainer(), false);
 }
 
 void ProgramLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -58,7 +60,9 @@ void ProgramLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         return;
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
                      .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    textfit::draw (g, buttonTextLayout (button), buttonTextArea (button), juce::Justification::centred);
+    const auto layout = buttonTextLayout (button);
+    textfit::draw (g, layout, buttonTextArea (button), juce::Justification::centred);
+    textfit::recordLayout (button, layout, button.getButtonText(), buttonTextArea (button).getSmallestIntegerContainer(), false);
 }
 
 juce::Typeface::Ptr ProgramLookAndFeel::getTypefaceForFont (const juce::Font& font)

@@ -1,5 +1,16 @@
 #include "widgets/TextFit.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <typeinfo>
+#include <utility>
+
+#if __has_include(<cxxabi.h>)
+ #include <cxxabi.h>
+#endif
+
 namespace textfit
 {
 namespace
@@ -278,6 +289,142 @@ float narrowestFor (const juce::Label& label)
     return isName (label) || (bool) label.getProperties().getWithDefault (narrowerProperty, false) ? narrowestScale : 1.0f;
 }
 
+namespace
+{
+std::atomic<bool> recordingOn { false };
+std::mutex recordsLock;
+std::vector<Record> records;
+
+juce::String classNameOf (const juce::Component& c)
+{
+    const char* mangled = typeid (c).name();
+#if __has_include(<cxxabi.h>)
+    int status = 0;
+    std::unique_ptr<char, void (*) (void*)> demangled (abi::__cxa_demangle (mangled, nullptr, nullptr, &status), std::free);
+    if (status == 0 && demangled != nullptr)
+        return demangled.get();
+#endif
+    return mangled;
+}
+
+/** The panel a component is drawn on: the nearest component holding it whose class is the
+    program's (a plain framework component, such as a card, belongs to the panel around it). */
+juce::String panelOf (const juce::Component& c)
+{
+    const juce::Component* last = &c;
+    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
+    {
+        if (const auto name = classNameOf (*p); ! name.startsWith ("juce::"))
+            return name;
+        last = p;
+    }
+    return last != &c ? classNameOf (*last) : juce::String ("(no panel)");
+}
+
+/** Where a layout's lines stand in `area` as draw() places them. */
+juce::Rectangle<float> inkOf (const Layout& layout, juce::Rectangle<float> area, juce::Justification just)
+{
+    float width = 0.0f;
+    for (auto& line : layout.lines)
+        width = juce::jmax (width, layout.font.getStringWidthFloat (line));
+    const float height = layout.height();
+    const float x = just.testFlags (juce::Justification::left)    ? area.getX()
+                  : just.testFlags (juce::Justification::right)   ? area.getRight() - width
+                                                                  : area.getCentreX() - width * 0.5f;
+    const float y = just.testFlags (juce::Justification::top)     ? area.getY()
+                  : just.testFlags (juce::Justification::bottom)  ? area.getBottom() - height
+                                                                  : area.getCentreY() - height * 0.5f;
+    return { x, y, width, height };
+}
+
+/** The tick box of a toggle beside a label, in the toggle's parent's coordinates: a small square
+    picture toggle as a whole, the box at the left of a toggle that draws its own word; none for
+    a toggle too large to be a tick box (a picture button a caption stands on). */
+std::optional<juce::Rectangle<float>> tickBoxOf (const juce::ToggleButton& toggle)
+{
+    auto bounds = toggle.getBounds().toFloat();
+    if (toggle.getButtonText().isNotEmpty())
+        bounds = bounds.withWidth (bounds.getHeight());
+    if (bounds.getWidth() > 40.0f || bounds.getHeight() > 40.0f || std::abs (bounds.getWidth() - bounds.getHeight()) > 4.0f)
+        return std::nullopt;
+    return bounds;
+}
+
+/** Records the label's words standing within tickBoxGap of (or on) a tick box beside them. */
+void recordAgainstTickBoxes (const juce::Label& label, const Layout& layout, juce::Rectangle<float> area)
+{
+    auto* parent = label.getParentComponent();
+    if (parent == nullptr)
+        return;
+    const auto ink = inkOf (layout, area, label.getJustificationType()) + label.getPosition().toFloat();
+    for (auto* sibling : parent->getChildren())
+    {
+        auto* toggle = dynamic_cast<juce::ToggleButton*> (sibling);
+        if (toggle == nullptr || ! toggle->isVisible())
+            continue;
+        const auto box = tickBoxOf (*toggle);
+        // A word drawn on a button is its caption, not a word beside a box.
+        if (! box || box->contains (ink.getCentre()) || box->getY() >= ink.getBottom() || ink.getY() >= box->getBottom())
+            continue;
+        const float gap = ink.getCentreX() >= box->getCentreX() ? ink.getX() - box->getRight() : box->getX() - ink.getRight();
+        if (gap < tickBoxGap)
+            addRecord (label, Record::Kind::againstBox, label.getText(), area.getSmallestIntegerContainer(), isName (label));
+    }
+}
+} // namespace
+
+juce::String Record::describe() const
+{
+    const char* what = kind == Kind::cut          ? "cut"
+                     : kind == Kind::brokenWord   ? "a word broken between its letters"
+                     : kind == Kind::linesTouch   ? "lines touching"
+                                                  : "against a tick box";
+    return juce::String (isName ? "name " : "text ") + "\"" + text.replace ("\n", "|") + "\": " + what + " in " + widget + " "
+           + box.toString() + " on " + panel;
+}
+
+void setRecording (bool on)
+{
+    recordingOn = on;
+}
+
+bool isRecording()
+{
+    return recordingOn;
+}
+
+void addRecord (const juce::Component& component, Record::Kind kind, const juce::String& text, juce::Rectangle<int> box, bool name)
+{
+    if (! recordingOn)
+        return;
+    Record record { kind, text, panelOf (component), classNameOf (component), box, name };
+    if (component.getName().isNotEmpty())
+        record.widget << " \"" << component.getName() << "\"";
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    for (auto& r : records)
+        if (r.kind == kind && r.text == text && r.panel == record.panel && r.widget == record.widget && r.box == box)
+            return;
+    records.push_back (std::move (record));
+}
+
+void recordLayout (const juce::Component& component, const Layout& layout, const juce::String& text, juce::Rectangle<int> box, bool name)
+{
+    if (! recordingOn || text.trim().isEmpty())
+        return;
+    if (! layout.fits)
+        addRecord (component, Record::Kind::cut, text, box, name);
+    else if (layout.brokenWord)
+        addRecord (component, Record::Kind::brokenWord, text, box, name);
+    if (layout.lines.size() > 1 && layout.lineGap <= 0.0f)
+        addRecord (component, Record::Kind::linesTouch, text, box, name);
+}
+
+std::vector<Record> takeRecords()
+{
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    return std::exchange (records, {});
+}
+
 void drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
@@ -285,7 +432,14 @@ void drawLabel (juce::Graphics& g, juce::Label& label)
     if (! label.isBeingEdited())
     {
         g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
-        draw (g, fitLabel (label), labelTextArea (label).toFloat(), label.getJustificationType());
+        const auto layout = fitLabel (label);
+        const auto area = labelTextArea (label).toFloat();
+        draw (g, layout, area, label.getJustificationType());
+        if (recordingOn && label.getText().trim().isNotEmpty())
+        {
+            recordLayout (label, layout, label.getText(), area.getSmallestIntegerContainer(), isName (label));
+            recordAgainstTickBoxes (label, layout, area);
+        }
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     }
     else if (label.isEnabled())

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 /** How a text is set into a box: always at its own height, so that every label of a grid or a
     panel keeps the size its panel gives it. A text wider than its box is broken into as many
     lines as the box holds. A text allowed it (see fit's `narrowest`) then takes narrower letters
@@ -80,4 +82,47 @@ float narrowestFor (const juce::Label&);
 /** A look-and-feel's drawLabel that draws the text as fit() lays it out (in place of the
     framework's, which squeezes a text that is too long). */
 void drawLabel (juce::Graphics&, juce::Label&);
+
+/** The least room, in pixels, between a tick box and the words beside it. */
+inline constexpr float tickBoxGap = 4.0f;
+
+/** What the look saw wrong with a text as it drew it. The tests and the harness switch the
+    record on (setRecording) and fail on every record of the program's own words; the program
+    itself never records. */
+struct Record
+{
+    enum class Kind
+    {
+        cut,          ///< not whole in its box: cut with the ellipsis
+        brokenWord,   ///< a word broken between its letters
+        linesTouch,   ///< two lines of the text drawn with no gap between them
+        againstBox    ///< the words run against (or into) a tick box beside them
+    };
+
+    Kind kind;
+    juce::String text;     ///< the whole text, as it should read
+    juce::String panel;    ///< the panel it was drawn on (the class of the nearest program component holding it)
+    juce::String widget;   ///< the drawn component's class and name
+    juce::Rectangle<int> box;   ///< the text's box, in the component's coordinates
+    bool isName = false;   ///< a name from the device or the catalogue, which may be cut visibly
+
+    /** One line: kind, text, widget, panel, box. */
+    juce::String describe() const;
+};
+
+/** Switches recording on or off (off at start). Any thread. */
+void setRecording (bool on);
+bool isRecording();
+
+/** Adds a record of `text` drawn on `component` (kept once: the same record drawn again is not
+    added twice); does nothing while recording is off. Message thread. */
+void addRecord (const juce::Component& component, Record::Kind, const juce::String& text, juce::Rectangle<int> box, bool isName);
+
+/** Records what is wrong with `layout`, drawn for `component` in `box`: a cut, a broken word,
+    lines that touch. Does nothing while recording is off. */
+void recordLayout (const juce::Component& component, const Layout& layout, const juce::String& text, juce::Rectangle<int> box,
+                   bool isName);
+
+/** The records made since the last take, oldest first; they are cleared. */
+std::vector<Record> takeRecords();
 } // namespace textfit

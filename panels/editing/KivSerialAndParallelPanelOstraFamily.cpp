@@ -78,7 +78,8 @@ void KivSerialAndParallelPanelOstraFamily::placeCard()
     diagramImage.setBounds (juce::Rectangle<int> (714, 240, 243, 174) + shift);
     serialButton.setBounds (juce::Rectangle<int> (728, 203, 100, 27) + shift);
     parallelButton.setBounds (juce::Rectangle<int> (842, 203, 100, 27) + shift);
-    noteLabel.setBounds (juce::Rectangle<int> (725, 425, 220, 95) + shift);
+    // Down to a few pixels above the card's foot: a note of five lines keeps the gap between them.
+    noteLabel.setBounds (juce::Rectangle<int> (725, 425, 220, 103) + shift);
     repaint();
 }
 

@@ -57,9 +57,11 @@ std::vector<SettingsPlacement> borelPlusPlaces()
 {
     auto p = cindraFamilyTop();
     addMicAux (p, 230, 452, 45, 275, 411);
+    // The Normal caption ends before the Loopback box on its row, its words a gap clear of it; the
+    // three routing captions start just right of their boxes so that "Normal" has the room.
     p.insert (p.end(), { { C::reampToggle, { 574, 307, 19, 19 } },        { C::normalToggle, { 574, 277, 19, 19 } },
-                         { C::dryOutToggle, { 574, 337, 19, 19 } },       { C::normalCaption, { 610, 278, 80, 18 }, nullptr, 0 },
-                         { C::reampCaption, { 610, 308, 150, 18 }, nullptr, 0 }, { C::dryOutCaption, { 610, 338, 150, 18 }, nullptr, 0 },
+                         { C::dryOutToggle, { 574, 337, 19, 19 } },       { C::normalCaption, { 598, 278, 68, 18 }, nullptr, 0 },
+                         { C::reampCaption, { 598, 308, 150, 18 }, nullptr, 0 }, { C::dryOutCaption, { 598, 338, 150, 18 }, nullptr, 0 },
                          { C::loopbackToggle, { 670, 277, 19, 19 } },     { C::loopbackCaption, { 706, 278, 80, 18 } },
                          { C::routingHeading, { 530, 253, 200, 18 } } });
     return p;

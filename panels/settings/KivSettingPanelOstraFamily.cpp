@@ -60,7 +60,7 @@ KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const OstraSettingsRow& 
     toggle (loopbackToggle, { 222, 286, 19, 19 }, 0);
     label (loopbackLabel, "Loopback", { 258, 287, 70, 18 }, 16.0f, false);   // up to the Dry/Wet caption
     toggle (wetSyncToggle, { 222, 416, 19, 19 }, 0);
-    label (wetSyncLabel, "Wet Sync in Input 3/4", { 258, 416, 155, 34 }, 16.0f, false);   // room for two lines
+    label (wetSyncLabel, "Wet Sync in Input 3/4", { 258, 416, 155, 36 }, 16.0f, false);   // room for two lines and their gap
     toggle (output12Toggle, { 222, 341, 19, 19 }, 2);
     label (output12Label, "Input 1/2 - Output 1/2", { 258, 342, 155, 18 }, 16.0f, false);
     toggle (output34Toggle, { 222, 361, 19, 19 }, 2);

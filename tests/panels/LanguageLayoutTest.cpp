@@ -3,12 +3,15 @@
 // glyphs of its text, laid out in its box without being cut or running out of it (a name may
 // be cut, with its ellipsis), never drawn smaller than its font or than its neighbours in its
 // grid column or panel row, clear of the words beside it and, on a panel with a card, on the
-// card. The screens: the toolbar panels, the save dialog, the boot picture panel, the MIDI map
-// or chart, the editing panel with each block's page, the side list, the routing box, the
-// cabinet's panels (the stock cabinet, the preset's IR with its paste-to dialog, the IR library
-// with its export dialog), the pedal panel with each of its target menus, the hints and the
-// factory-restore messages. Each language is checked on screens built in it and
-// on the same screens after a switch to the next language at run time.
+// card. The screens: the toolbar panels, the save dialog, the import grid, the boot picture
+// panel, the MIDI map or chart, the editing panel with each block's page, the side list, the
+// routing box, the cabinet's panels (the stock cabinet, the preset's IR with its paste-to dialog,
+// the IR library with its export dialog), the pedal panel with each of its target menus, every
+// hint, the factory-restore messages, the MIDI device panel, the progress panel of each
+// operation, the looper in each of its states and the boot picture's crop step. Each screen is
+// also drawn, and every text the look had to cut, to break inside a word, to set in lines that
+// touch or against a tick box is a fault (a name cut visibly is not). Each language is checked on
+// screens built in it and on the same screens after a switch to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
@@ -23,6 +26,12 @@
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "panels/presets/PresetPanels.h"
 #include "app/CommonCode.h"
+#include "app/KivPresetProgressPanel.h"
+#include "app/MidiDevicePanel.h"
+#include "device/DrumLoopDevice.h"
+#include "device/ModelDevice.h"
+#include "panels/drumloop/DrumLoopLogic.h"
+#include "panels/drumloop/KivDrumLoopPanel.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/KivMidiChartPanel.h"
 #include "panels/settings/KivMidiSettingPanelOstraFamily.h"
@@ -182,6 +191,19 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
         findFaults (root, *child, where, faults);
 }
 
+/** Draws `c` as the screen does and adds every text the look recorded on the way: cut, broken
+    inside a word, set in lines that touch or against a tick box. A name cut visibly is no fault. */
+void findDrawnFaults (juce::Component& c, const juce::String& where, juce::StringArray& faults)
+{
+    textfit::takeRecords();
+    // The look lays every text out in the components' own coordinates whatever the picture's
+    // scale: a small picture draws the same texts at a fraction of the cost.
+    c.createComponentSnapshot (c.getLocalBounds(), true, 0.1f);
+    for (auto& record : textfit::takeRecords())
+        if (! record.isName)
+            faults.add (where + ": " + record.describe());
+}
+
 /** Every shown word of `root` stands on its card (`card` in root's coordinates). */
 void findWordsOffTheCard (juce::Component& root, juce::Component& c, juce::Rectangle<int> card, const juce::String& where,
                           juce::StringArray& faults)
@@ -262,6 +284,8 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                 open.push_back ({ name, std::move (p), card });
             }
         open.push_back ({ "save dialog", std::make_unique<presetpanels::PresetSaveDialog> (deviceId, 1) });
+        // The import grid, as a chosen preset file opens it.
+        open.push_back ({ "import grid", std::make_unique<presetpanels::PresetImportPanel> (deviceId, juce::File()) });
         if (auto* row = ostraSettingsRows::forDevice (deviceId))
             open.push_back ({ "MIDI map", std::make_unique<KivMidiSettingPanelOstraFamily> (*row) });
         for (auto* chart : { &chartEditions::cindra, &chartEditions::borelPlus, &chartEditions::elvar })
@@ -273,7 +297,27 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
             boot->setBounds (0, 0, 980, 768);
             const auto card = boot->cardArea->getBounds();
             open.push_back ({ "boot picture", std::move (boot), card });
+            // The crop step: a picture larger than the device's opens the crop editor over it.
+            auto crop = std::make_unique<KivCustomBootUpPicturePanelOstraFamily> (*row);
+            crop->setBounds (0, 0, 980, 768);
+            crop->takePicture (juce::Image (juce::Image::RGB, 1000, 600, true));
+            open.push_back ({ "boot picture crop", std::move (crop) });
         }
+        {
+            auto midiDevices = std::make_unique<MidiDevicePanel>();
+            midiDevices->setBounds (holder.getLocalBounds());
+            open.push_back ({ "MIDI device panel", std::move (midiDevices) });
+        }
+        // The progress panel of each operation, under way and finished.
+        for (int type : { (int) KivPresetProgressPanel::importToDevice, (int) KivPresetProgressPanel::exportToFiles })
+            for (short total : { (short) 5, (short) 0 })
+            {
+                auto progress = std::make_unique<KivPresetProgressPanel>();
+                progress->setBounds (holder.getLocalBounds());
+                progress->start (total, type);
+                const auto card = progress->getCardBounds();
+                open.push_back ({ "progress " + juce::String (type) + (total > 0 ? " under way" : " finished"), std::move (progress), card });
+            }
         for (auto& o : open)
             if (o.panel != nullptr)
                 holder.addAndMakeVisible (*o.panel);
@@ -293,8 +337,24 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                     {
                         box->noteLabel.setText (juce::translate (key), juce::dontSendNotification);
                         findFaults (*box, *box, o.name + " (" + key + ")", faults);
+                        findDrawnFaults (*box, o.name + " (" + key + ")", faults);
                     }
                 findFaults (*o.panel, *o.panel, o.name, faults);
+                findDrawnFaults (*o.panel, o.name, faults);
+                // The looper in each of its states, as the device reports them.
+                if (auto* drum = dynamic_cast<KivDrumLoopPanel*> (o.panel.get()))
+                {
+                    auto* looper = device::forId (deviceId)->drumLoop();
+                    for (int state = 0; state < 128; ++state)
+                        if (drumloop::loopLook (drum->edition, state))
+                        {
+                            looper->setLoopByte (1, (uint8_t) state);
+                            drum->updateLoopState();
+                            findDrawnFaults (*drum, o.name + " looper state " + juce::String (state), faults);
+                        }
+                    looper->setLoopByte (1, 0);
+                    drum->updateLoopState();
+                }
                 // The editing panel with the page of each block of its chain open, as a click
                 // on the block's icon opens it.
                 if (auto* editingPanel = dynamic_cast<KivEditingPanel*> (o.panel.get()))
@@ -305,6 +365,7 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                             editing::clickAt (*editingPanel, icon->getBounds().getCentre());
                             drainDeferred();
                             findFaults (*editingPanel, *editingPanel, o.name + " block " + juce::String (block) + " page", faults);
+                            findDrawnFaults (*editingPanel, o.name + " block " + juce::String (block) + " page", faults);
                         }
                 // The IR panels' dialogs stay open through the language switch.
                 if (auto* presetIR = dynamic_cast<KivCustomCabinetParameterPanel*> (o.panel.get()); presetIR != nullptr && presetIR->getPasteToDialog() == nullptr)
@@ -319,7 +380,10 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                     {
                         editing::clickAt (*pedal, pedal->clickCells[cell]->getBounds().getCentre());
                         if (pedal->pedalMenu != nullptr && pedal->pedalMenu->isVisible())
+                        {
                             findFaults (*pedal->pedalMenu, *pedal->pedalMenu, o.name + " menu of cell " + juce::String (cell), faults);
+                            findDrawnFaults (*pedal->pedalMenu, o.name + " menu of cell " + juce::String (cell), faults);
+                        }
                         pedal->dropMenu();
                     }
                     drainDeferred();
@@ -361,15 +425,17 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
             if (auto* hint = common->getHintPanel())
             {
                 findFaults (*hint, *hint, name, faults);
+                findDrawnFaults (*hint, name, faults);
                 findWordsOffTheCard (*hint, *hint, hint->getCardBounds(), name, faults);
             }
         };
-        for (auto kind : { HINT_SAVED_PRESET, HINT_LOAD_PRESET, HINT_IR_UPDATE, HINT_PASTE_IR, HINT_PICTURE })
+        // Every hint there is: the kinds and codes that have a text, from the first on.
+        for (int kind = HINT_SAVED_PRESET; hintKey ((HintType) kind) != nullptr; ++kind)
         {
-            common->showHints (kind);
-            checkHint ("hint " + juce::String ((int) kind));
+            common->showHints ((HintType) kind);
+            checkHint ("hint " + juce::String (kind));
         }
-        for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; code <= LUMENFOLD_NOT_A_PRESET_FILE; ++code)
+        for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; hintKey ((LumenfoldCode) code) != nullptr; ++code)
         {
             common->showHints ((LumenfoldCode) code);
             checkHint ("error hint " + juce::String (code));
@@ -424,6 +490,7 @@ TEST (LanguageLayoutBorel, EveryLabelOfBorelsPanelsHasItsGlyphsAndFitsItsBoxInEv
 {
     TempFolder appData;
     juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+    virtualBackend();   // the MIDI device panel lists the virtual ports, never the system's
     lumen::sim::SimulatedBorel device;
     ModelerConfig::GetInstancePtr()->initConfig (device.getPortName());
     connectWidgetServices();
@@ -434,4 +501,37 @@ TEST (LanguageLayoutBorel, EveryLabelOfBorelsPanelsHasItsGlyphsAndFitsItsBoxInEv
     shell::PanelFactory::reset();
     getWidgetServices().reset();
     juce::ConfigLoader::setApplicationDataRoot ({});
+}
+
+// The drawn check itself: a text of the program made long on purpose fails it, with the panel it
+// stands on; a name as long is cut visibly and passes.
+TEST (LanguageLayoutCheck, ATextMadeLongOnPurposeFailsWhereItIsDrawn)
+{
+    virtualBackend();
+    MidiDevicePanel panel;
+    panel.setBounds (0, 0, 980, 768);
+    juce::Label* heading = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText() == juce::translate ("MIDI Device"))
+            heading = label;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (panel);
+    ASSERT_NE (heading, nullptr);
+    juce::StringArray faults;
+    findDrawnFaults (panel, "as built", faults);
+    EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
+
+    heading->setText ("MIDI Device, a heading made long on purpose", juce::dontSendNotification);
+    findDrawnFaults (panel, "made long", faults);
+    ASSERT_EQ (faults.size(), 1) << faults.joinIntoString ("\n");
+    EXPECT_TRUE (faults[0].contains ("made long on purpose\": cut")) << faults[0];
+    EXPECT_TRUE (faults[0].endsWith ("MidiDevicePanel")) << faults[0];
+
+    faults.clear();
+    textfit::markAsName (*heading);
+    findDrawnFaults (panel, "a name", faults);
+    EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
 }

@@ -132,9 +132,10 @@ TEST_F (ServicesTest, HintCardGeometryAt980By768)
     EXPECT_EQ (hint->getCardBounds(), juce::Rectangle<int> (315, 217, 350, 180));
     EXPECT_EQ (hint->getCardArea().getBounds(), juce::Rectangle<int> (315, 217, 350, 180));
     // The text box takes the card's room above the icon (around the band 340, 244, 300, 50), so
-    // that four lines of a message keep the hint's size.
-    EXPECT_EQ (hint->getTextLabel().getBounds(), juce::Rectangle<int> (340, 223, 300, 84));
-    EXPECT_EQ (hint->getIcon().getBounds(), juce::Rectangle<int> (459, 308, 62, 45));
+    // that four lines of a message, with the gap between them, keep the hint's size.
+    EXPECT_EQ (hint->getTextLabel().getBounds(), juce::Rectangle<int> (340, 223, 300, 91));
+    EXPECT_EQ (hint->getIcon().getBounds(), juce::Rectangle<int> (459, 315, 62, 45));
+    EXPECT_LT (hint->getIcon().getBottom(), hint->getCardBounds().getBottom());
     EXPECT_LT (hint->getTextLabel().getBottom(), hint->getIcon().getY());
     EXPECT_EQ (window.magnifier.getChildren().getLast(), hint);
     EXPECT_EQ (hint->getTextLabel().getText(), "Preset Saved Successfully!");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/SharedFonts.h"
+#include "widgets/ProgramLook.h"
 #include "widgets/TextFit.h"
 
 // Lines of one text stand apart by a gap where the box has room for it; a box with room only for
@@ -221,4 +222,110 @@ TEST (TextFit, NarrowerLettersAtTheSameHeightBeforeACut)
     textfit::markAsName (label);
     EXPECT_TRUE (textfit::fitLabel (label).fits);
     EXPECT_LT (textfit::fitLabel (label).font.getHorizontalScale(), 1.0f);
+}
+
+namespace
+{
+/** A panel of the program's own, drawn with the program's look, with a card (a plain component)
+    that holds its words. */
+struct RecordedPanel : juce::Component
+{
+    programlook::ProgramLookAndFeel look;
+    juce::Component card;
+    RecordedPanel()
+    {
+        setLookAndFeel (&look);
+        addAndMakeVisible (card);
+        setSize (400, 300);
+        card.setBounds (getLocalBounds());
+    }
+    ~RecordedPanel() override { setLookAndFeel (nullptr); }
+};
+} // namespace
+
+// The look records, as it draws, every text it could not set whole and clear in its box, with the
+// panel it stands on: the program's own words as faults, a name from the device as a name.
+TEST (TextFit, TheLookRecordsEveryTextItCouldNotDrawWhole)
+{
+    ASSERT_TRUE (textfit::isRecording());
+    const auto font = fontPlain.withHeight (16.0f);
+    const float wordWidth = font.getStringWidthFloat ("Loopback");
+    using Kind = textfit::Record::Kind;
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int width, height;
+        bool name, narrower;
+        std::optional<Kind> recorded;
+        int tickBoxAt = -1;   // x of a 19 x 19 tick box beside the label, none below 0
+    };
+    const Case cases[] = {
+        { "fits", "Loopback", 120, 20, false, false, std::nullopt },
+        { "the program's text cut", "A caption made long on purpose", 80, 20, false, false, Kind::cut },
+        { "a name cut", "A preset name made long on purpose", 80, 20, true, false, Kind::cut },
+        { "fixed English whole in narrower letters", "Loopback", (int) wordWidth - 2, 20, false, true, std::nullopt },
+        { "two lines without room for their gap", "First line\nSecond line", 120, 33, false, false, Kind::linesTouch },
+        { "two lines with their gap", "First line\nSecond line", 120, 40, false, false, std::nullopt },
+        { "a word broken between its letters", "Aufnahmepegelregler", 60, 60, false, false, Kind::brokenWord },
+        { "words on the tick box's edge", "Loopback", 120, 20, false, false, Kind::againstBox, 81 },
+        { "words running into the box after them", "Loopback", 120, 20, false, false, Kind::againstBox, 100 + (int) wordWidth },
+        { "words clear of the box", "Loopback", 120, 20, false, false, std::nullopt, 70 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        textfit::takeRecords();
+        RecordedPanel panel;
+        juce::Label label ("caption", c.text);
+        label.setFont (font);
+        label.setBorderSize ({ 0, 0, 0, 0 });
+        label.setBounds (100, 100, c.width, c.height);
+        if (c.name)
+            textfit::markAsName (label);
+        if (c.narrower)
+            textfit::allowNarrowerLetters (label);
+        panel.card.addAndMakeVisible (label);
+        juce::ToggleButton box;
+        box.setBounds (c.tickBoxAt, 100, 19, 19);
+        if (c.tickBoxAt >= 0)
+            panel.card.addAndMakeVisible (box);
+        panel.createComponentSnapshot (panel.getLocalBounds());
+
+        const auto records = textfit::takeRecords();
+        if (! c.recorded)
+        {
+            EXPECT_TRUE (records.empty()) << records.front().describe();
+            continue;
+        }
+        ASSERT_EQ (records.size(), 1u);
+        EXPECT_EQ (records[0].kind, *c.recorded);
+        EXPECT_EQ (records[0].text, c.text);
+        EXPECT_EQ (records[0].isName, c.name);
+        EXPECT_TRUE (records[0].panel.endsWith ("RecordedPanel")) << records[0].panel;
+        EXPECT_TRUE (records[0].widget.contains ("caption")) << records[0].widget;
+    }
+
+    // A toggle's and a text button's own words, cut by their boxes; a repaint adds no second record.
+    RecordedPanel panel;
+    juce::ToggleButton toggle ("A tick box caption made long on purpose");
+    juce::TextButton button ("A button caption made long on purpose");
+    toggle.setBounds (10, 10, 90, 20);
+    button.setBounds (10, 50, 90, 30);
+    panel.card.addAndMakeVisible (toggle);
+    panel.card.addAndMakeVisible (button);
+    textfit::takeRecords();
+    panel.createComponentSnapshot (panel.getLocalBounds());
+    panel.createComponentSnapshot (panel.getLocalBounds());
+    juce::StringArray cut;
+    for (auto& r : textfit::takeRecords())
+        cut.add (r.text + (r.kind == Kind::cut ? " cut" : " other"));
+    cut.sort (false);
+    EXPECT_EQ (cut, juce::StringArray ({ "A button caption made long on purpose cut", "A tick box caption made long on purpose cut" }));
+
+    // Off, the look records nothing.
+    textfit::setRecording (false);
+    panel.createComponentSnapshot (panel.getLocalBounds());
+    textfit::setRecording (true);
+    EXPECT_TRUE (textfit::takeRecords().empty());
 }

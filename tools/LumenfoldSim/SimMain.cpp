@@ -24,6 +24,11 @@
 //                      fr, de, it, ko, es, th, ru) instead of the system's. With --screenshot the
 //                      walk covers every screen, each named <model>_<screen>_<TAG>.png
 //                      (Cindra_settings_ko.png)
+//                      Every text the program's look could not draw whole and clear while the
+//                      walk ran is listed ("LumenfoldSim: text ..." or "LumenfoldSim: name ..."):
+//                      a text of the program's own (cut, broken inside a word, lines touching,
+//                      against a tick box) makes the walk exit 1; a name from the device or the
+//                      catalogue cut visibly is only listed
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,
 //                      upper-case hex (a running session can be watched with tail -f)
@@ -61,6 +66,7 @@
 #include "ScreenWalks.h"
 #include "SoakRun.h"
 #include "link/HotPlugSource.h"
+#include "widgets/TextFit.h"
 
 #include <cerrno>
 #include <csignal>
@@ -303,6 +309,8 @@ public:
 
         if (screenshotFolder.isNotEmpty() || soakOptions.cycles > 0)
             startTimer (100);
+        if (screenshotFolder.isNotEmpty())
+            textfit::setRecording (true);
     }
 
     void shutdown() override
@@ -321,6 +329,19 @@ public:
     }
 
 private:
+    /** Lists every text the look recorded while the walk drew its screens; false when one of
+        them is the program's own (a name cut visibly is listed, and is no failure). */
+    static bool reportDrawnTexts()
+    {
+        bool whole = true;
+        for (auto& record : textfit::takeRecords())
+        {
+            std::cout << "LumenfoldSim: " << record.describe() << "\n";
+            whole = whole && record.isName;
+        }
+        return whole;
+    }
+
     /** The switches that make the device one that stops, chatters or vanishes. */
     bool applyDeviceSwitches (const juce::StringArray& args)
     {
@@ -467,7 +488,7 @@ private:
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
         }
-        setApplicationReturnValue (ok ? 0 : 1);
+        setApplicationReturnValue (ok && reportDrawnTexts() ? 0 : 1);
         quit();
         // The walks (the disconnected one before the device came, the refused one) ran nested
         // message loops, after which the outer loop on Linux may not wake for the quit message:
