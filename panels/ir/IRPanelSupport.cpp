@@ -6,11 +6,9 @@
 #include "panels/common/PanelServices.h"
 #include "widgets/WidgetServices.h"
 #include "app/ShellFileChooser.h"
-#include "catalogue/DeviceId.h"
 #include "device/EditingDevice.h"
 #include "device/IRDevice.h"
 #include "device/ModelDevice.h"
-#include "protocol/IRImport.h"
 
 #include "app/KivHintPanel.h"
 

@@ -2,7 +2,6 @@
 #include "link/DelayedCalls.h"
 #include "SettingsPanelParts.h"
 
-#include "app/LanguageManager.h"
 #include "catalogue/DeviceId.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"

@@ -1,10 +1,8 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
-#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
-#include "link/NotificationId.h"
 
 #include <algorithm>
 #include <atomic>
