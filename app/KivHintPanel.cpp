@@ -1,7 +1,6 @@
 #include "KivHintPanel.h"
 #include "CommonCode.h"
 #include "LanguageManager.h"
-#include "ServiceBridges.h"
 
 namespace
 {

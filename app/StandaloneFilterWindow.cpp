@@ -458,7 +458,7 @@ void StandaloneFilterWindow::scaleMenuSelectCallback (int result, StandaloneFilt
 }
 
 //==============================================================================
-void StandaloneFilterWindow::handleNotification (int id, void* data, int)
+void StandaloneFilterWindow::handleNotification (int id, void* data, int size)
 {
     switch (id)
     {
@@ -499,8 +499,8 @@ void StandaloneFilterWindow::handleNotification (int id, void* data, int)
             break;
 
         case NOTIFY_DEVICE_CC:
-            if (data != nullptr)
-                onDeviceController (*static_cast<const int*> (data));
+            if (ControlChangePayload cc; ControlChangePayload::read (data, size, cc))
+                onDeviceController (cc);
             break;
 
         case NOTIFY_VERSION_REFUSED:
@@ -638,9 +638,9 @@ void StandaloneFilterWindow::updateTempoVolume (bool withName)
         masterVolume->setVolume ((float) *values.volume);
 }
 
-void StandaloneFilterWindow::onDeviceController (int payload)
+void StandaloneFilterWindow::onDeviceController (const ControlChangePayload& cc)
 {
-    const int controller = (payload >> 8) & 0xFF, value = payload & 0xFF;
+    const int controller = cc.controller, value = cc.value;
     auto* d = device::connected();
     if (d == nullptr)
         return;

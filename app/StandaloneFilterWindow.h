@@ -108,7 +108,7 @@ private:
     void placeConnectPicture (const juce::Image& picture);
     void updateTempoVolume (bool withName);
     void setNameEditable (bool editable);
-    void onDeviceController (int payload);
+    void onDeviceController (const ControlChangePayload& cc);
     void toggleToolbarPanel (shell::ToolbarPanel kind);
     void openInSlot (shell::ToolbarPanel kind, std::unique_ptr<juce::Component> panel);
     void showSaveDropDown();

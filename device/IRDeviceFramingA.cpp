@@ -4,7 +4,6 @@
 #include "device/IRDevice.h"
 #include "device/FramingAInstances.h"
 #include "device/MirrorReads.h"
-#include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
 

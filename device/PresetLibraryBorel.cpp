@@ -3,10 +3,8 @@
 #include "catalogue/DeviceId.h"
 #include "device/Operations.h"
 #include "protocol/codec/BorelPresetFiles.h"
-#include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
-#include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>

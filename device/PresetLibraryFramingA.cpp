@@ -3,10 +3,8 @@
 #include "device/NameFilters.h"
 #include "device/Operations.h"
 #include "protocol/framingA/PresetFiles.h"
-#include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
-#include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
 namespace device

@@ -71,11 +71,12 @@ void KivAmpTubeComponent::updatePlist()
     }
 }
 
-void KivAmpTubeComponent::handleNotification (int id, void* data, int)
+void KivAmpTubeComponent::handleNotification (int id, void* data, int size)
 {
-    if (id != WidgetNotifications::parameterCC || data == nullptr)
+    ControlChangePayload change;
+    if (id != WidgetNotifications::parameterCC || ! ControlChangePayload::read (data, size, change))
         return;
     int cc = 0;
-    if (boundMirror (cc) != nullptr && ((*static_cast<int*> (data) >> 8) & 0xff) == cc)
+    if (boundMirror (cc) != nullptr && change.controller == cc)
         updatePlist();
 }

@@ -1,5 +1,4 @@
 #include "widgets/KivSpectrumComponent.h"
-#include "widgets/WidgetServices.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +7,6 @@ LogFrequencyDrawer::LogFrequencyDrawer() : typeface (juce::Font (14.0f).getTypef
 
 KivSpectrumComponent::KivSpectrumComponent()
 {
-    labelFont = getWidgetServices().fontPlain().withHeight (14.0f);
     updateSpectrum (samples);
 }
 
@@ -25,11 +23,6 @@ void KivSpectrumComponent::cleanSpectrum()
     std::fill (std::begin (samples), std::end (samples), 0.0f);
     samples[0] = 1.0f;
     updateSpectrum (samples);
-}
-
-void KivSpectrumComponent::setTypeFace()
-{
-    labelFont = getWidgetServices().fontBold().withHeight (14.0f);
 }
 
 double KivSpectrumComponent::levelGain (int level)
@@ -92,7 +85,6 @@ void KivSpectrumComponent::resized()
         curve->insertMultiple (0, 0.0f, drawer.drawArea.getWidth());
     }
     overlayRowsLoaded = false;
-    labelFont.setHeight (juce::jlimit (0.1f, 10000.0f, drawer.drawArea.getHeight() < 8 ? 0.1f : (float) (drawer.drawArea.getHeight() / 8)));
 }
 
 juce::Path KivSpectrumComponent::smoothPath() const

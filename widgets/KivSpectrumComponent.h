@@ -29,8 +29,6 @@ public:
     void setNewDataRaw (const float* data);
     /** Shows a flat 0 dB response (a unit impulse). */
     void cleanSpectrum();
-    /** Sets the second label font: the shared bold font at height 14. */
-    void setTypeFace();
 
     /** The typeface the axis labels are measured and drawn in; set it before the first layout. */
     void setAxisTypeface (juce::Typeface::Ptr typeface);
@@ -78,7 +76,6 @@ private:
     LogFrequencyDrawer drawer;
     IRResponse response;
     juce::Colour textColour { 0xffffffff };
-    juce::Font labelFont { 14.0f };
     juce::Colour curveColour { 0xff44db97 };
     juce::uint8 levelValue = 0, lowCutValue = 0, highCutValue = 0;
     /** Whether the cut curves hold the rows of lowCutValue and highCutValue. */

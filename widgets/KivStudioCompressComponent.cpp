@@ -102,17 +102,17 @@ void KivStudioCompressComponent::updateAllMidiCCValue()
     drawComponent.redraw (ratioValue, thresholdValue, gainValue);
 }
 
-void KivStudioCompressComponent::handleNotification (int id, void* data, int)
+void KivStudioCompressComponent::handleNotification (int id, void* data, int size)
 {
-    if (id != WidgetNotifications::parameterCC || data == nullptr)
+    ControlChangePayload change;
+    if (id != WidgetNotifications::parameterCC || ! ControlChangePayload::read (data, size, change))
         return;
     // A view that follows no model reads nothing and creates no data mirror.
     auto* mirror = compressorMirror();
     if (mirror == nullptr)
         return;
-    const int cc = (*static_cast<int*> (data) >> 8) & 0xff;
     for (int entry : { thresholdEntry, ratioEntry, gainEntry })
-        if (mirror->getCCTableEntry (entry) == cc)
+        if (mirror->getCCTableEntry (entry) == change.controller)
             updateAllMidiCCValue();
 }
 

@@ -51,15 +51,14 @@ void KivWarbleLightComponent::updateAllMidiCCValue()
     }
 }
 
-void KivWarbleLightComponent::handleNotification (int id, void* data, int)
+void KivWarbleLightComponent::handleNotification (int id, void* data, int size)
 {
-    if (id != WidgetNotifications::parameterCC || data == nullptr)
+    ControlChangePayload change;
+    if (id != WidgetNotifications::parameterCC || ! ControlChangePayload::read (data, size, change))
         return;
-    const int payload = *static_cast<int*> (data);
-    const int cc = (payload >> 8) & 0xff, value = payload & 0xff;
-    if (cc == levelCC)
-        levelValue = value;
-    else if (cc == directionCC)
-        directionValue = value;
+    if (change.controller == levelCC)
+        levelValue = change.value;
+    else if (change.controller == directionCC)
+        directionValue = change.value;
     updateAllMidiCCValue();
 }

@@ -1,13 +1,9 @@
 #include "KivEditingPanel.h"
 #include "catalogue/DeviceId.h"
-#include "PanelPictures.h"
 #include "PilotLamp.h"
 #include "panels/common/PanelServices.h"
 
-#include "app/CommonCode.h"
-#include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
-#include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/codec/FramingATraits.h"
 #include "widgets/KivAmpTubeComponent.h"

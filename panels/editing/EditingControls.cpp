@@ -1,19 +1,7 @@
 #include "KivEditingPanel.h"
-#include "PanelPictures.h"
 #include "panels/common/PanelServices.h"
 
-#include "app/CommonCode.h"
-#include "catalogue/ModelerConfig.h"
-#include "catalogue/SharedFonts.h"
-#include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "widgets/KivAmpTubeComponent.h"
-#include "widgets/KivHarmonyLEDComponent.h"
-#include "widgets/KivParaEQComponent.h"
-#include "widgets/KivMultiPatchLevelComponent.h"
-#include "widgets/KivSendReturnComponent.h"
-#include "widgets/KivStudioCompressComponent.h"
-#include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
 
 using namespace editing;

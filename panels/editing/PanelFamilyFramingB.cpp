@@ -5,7 +5,6 @@
 #include "panels/common/PanelServices.h"
 
 #include "catalogue/ModelerConfig.h"
-#include "catalogue/SharedFonts.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/codec/BorelTraits.h"

@@ -6,12 +6,14 @@
 #include "panels/common/PanelServices.h"
 #include "widgets/WidgetServices.h"
 #include "app/ShellFileChooser.h"
-#include "catalogue/DeviceId.h"
 #include "device/EditingDevice.h"
 #include "device/IRDevice.h"
 #include "device/ModelDevice.h"
+<<<<<<< HEAD
 #include "device/NameFilters.h"
 #include "protocol/IRImport.h"
+=======
+>>>>>>> wt-tidy
 
 #include "app/KivHintPanel.h"
 

@@ -3,7 +3,6 @@
 #include "app/ShellPanels.h"
 #include "device/IRDevice.h"
 #include "link/NotificationId.h"
-#include "protocol/codec/IRRecords.h"
 #include "protocol/codec/RowField.h"
 #include "widgets/KivIRFaderComponent.h"
 #include "widgets/KivSpectrumComponent.h"

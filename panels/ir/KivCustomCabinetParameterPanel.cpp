@@ -5,7 +5,6 @@
 #include "panels/common/PanelServices.h"
 #include "app/KivHintPanel.h"
 #include "app/LanguageManager.h"
-#include "app/ShellFileChooser.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "device/IRDevice.h"

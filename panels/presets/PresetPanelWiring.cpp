@@ -1,6 +1,4 @@
 #include "PresetPanels.h"
-#include "app/ShellModels.h"
-#include "app/StandaloneFilterWindow.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "panels/presets/PresetPanelLayout.h"
 

@@ -2,7 +2,6 @@
 #include "app/LanguageManager.h"
 #include "app/ShellFileChooser.h"
 #include "app/StandaloneFilterWindow.h"
-#include "catalogue/DeviceId.h"
 #include "catalogue/ModelerConfig.h"
 #include "catalogue/SharedFonts.h"
 #include "device/Operations.h"

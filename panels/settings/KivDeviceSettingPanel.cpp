@@ -7,7 +7,6 @@
 #include "app/ShellConstants.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
 #include "widgets/KivImageLanguage.h"
 

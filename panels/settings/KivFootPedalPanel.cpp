@@ -2,7 +2,6 @@
 #include "link/DelayedCalls.h"
 #include "SettingsPanelParts.h"
 
-#include "app/LanguageManager.h"
 #include "catalogue/DeviceId.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -265,8 +264,8 @@ void KivFootPedalPanel::overlayNotification (int id, void* data, int size)
 {
     if (id == NOTIFY_PEDAL_SETTINGS || (id == NOTIFY_SYSTEM_SETTINGS && s3Toggle != nullptr))
         refresh();
-    else if (id == NOTIFY_DEVICE_CC && data != nullptr && size == (int) sizeof (int)
-             && edition.wahEntry >= 0 && ((*static_cast<const int*> (data) >> 8) & 0xFF) == ccOfEntry (edition.wahEntry))
+    else if (ControlChangePayload cc; id == NOTIFY_DEVICE_CC && ControlChangePayload::read (data, size, cc)
+             && edition.wahEntry >= 0 && cc.controller == ccOfEntry (edition.wahEntry))
         refreshWah();
 }
 

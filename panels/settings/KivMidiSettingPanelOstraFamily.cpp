@@ -81,8 +81,7 @@ void KivMidiSettingPanelCellOstraFamily::updateRange()
 
 void KivMidiSettingPanelCellOstraFamily::handleNotification (int id, void* data, int size)
 {
-    if (id == NOTIFY_DEVICE_CC && data != nullptr && size >= (int) sizeof (int)
-        && ((*static_cast<const int*> (data) >> 8) & 0xFF) == ccNumber)
+    if (ControlChangePayload cc; id == NOTIFY_DEVICE_CC && ControlChangePayload::read (data, size, cc) && cc.controller == ccNumber)
         updateRange();
 }
 

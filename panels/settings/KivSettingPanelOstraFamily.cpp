@@ -6,9 +6,7 @@
 #include "app/LanguageManager.h"
 #include "app/ShellConstants.h"
 #include "link/KivMessageManager.h"
-#include "link/KivMidi.h"
 #include "link/NotificationId.h"
-#include "panels/common/PanelServices.h"
 #include "protocol/LocalUserConfig.h"
 
 using namespace settingslogic;

@@ -37,8 +37,6 @@ const std::array<const char*, 10>& languageKeys();
 
 constexpr int bootWidth = 800, bootHeight = 480;
 constexpr int bootDataBytes = bootWidth * bootHeight * 2;   // 768,000
-constexpr int bootChunkBytes = 128;
-constexpr int bootChunkCount = bootDataBytes / bootChunkBytes;  // 6000
 
 /** An RGB565 word of an unpremultiplied colour composited over black. */
 uint16_t rgb565 (uint8_t r, uint8_t g, uint8_t b, uint8_t a);

@@ -8,7 +8,6 @@
 #include "protocol/ProtocolHost.h"
 #include "protocol/TransferRun.h"
 #include "link/ConfigLoader.h"
-#include "link/NotificationId.h"
 
 #include <cstring>
 

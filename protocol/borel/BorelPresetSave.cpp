@@ -9,7 +9,6 @@
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 #include "catalogue/ModelerConfig.h"
-#include "link/DeviceTime.h"
 #include "link/NotificationId.h"
 
 #include <atomic>

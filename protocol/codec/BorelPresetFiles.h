@@ -38,7 +38,6 @@ constexpr size_t oldAllFileSize = headSize + oldRecordSize * userSlots;   ///< 3
 
 constexpr size_t irFlagOffset = 12;
 constexpr size_t presetOffset = 13;
-constexpr size_t wavHeaderOffset = 116;
 constexpr size_t irOffset = 160;
 
 using Record = std::vector<uint8_t>;

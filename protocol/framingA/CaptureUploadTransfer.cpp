@@ -4,7 +4,6 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
 #include "protocol/BusPost.h"
-#include "protocol/codec/FramingAReplies.h"
 #include "protocol/TransferRun.h"
 #include "link/NotificationId.h"
 

@@ -6,7 +6,6 @@
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/FramingARequestHead.h"
-#include "protocol/IRImport.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>

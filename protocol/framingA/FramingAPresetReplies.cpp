@@ -7,7 +7,6 @@
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/WriteCheck.h"
 #include "protocol/framingA/FramingARequestHead.h"
-#include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>

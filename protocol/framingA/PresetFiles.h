@@ -41,7 +41,6 @@ constexpr size_t oldAllFileSize = oldRecordSize * recordsPerAllFile;  ///< 12308
 
 constexpr size_t groupOffset = 4;
 constexpr size_t irOffset = 430;          ///< IR word; the cache record's bytes 4.. follow from here
-constexpr size_t irNameOffset = 434;
 constexpr size_t oldIrOffset = 144;       ///< the same IR part in the older record
 
 enum class FileKind { unknown, single, singleOld, all, allOld };

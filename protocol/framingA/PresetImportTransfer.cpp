@@ -11,7 +11,6 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
-#include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>

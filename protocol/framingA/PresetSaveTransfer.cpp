@@ -5,7 +5,6 @@
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
-#include "link/NotificationId.h"
 
 #include <algorithm>
 #include <atomic>

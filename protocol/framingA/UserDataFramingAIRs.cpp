@@ -1,9 +1,7 @@
 #include "protocol/framingA/UserDataFramingA.h"
 
-#include "protocol/BusPost.h"
 #include "protocol/IRImport.h"
 #include "link/ConfigLoader.h"
-#include "link/NotificationId.h"
 
 #include <algorithm>
 #include <cstdio>
