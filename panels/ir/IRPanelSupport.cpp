@@ -9,11 +9,7 @@
 #include "device/EditingDevice.h"
 #include "device/IRDevice.h"
 #include "device/ModelDevice.h"
-<<<<<<< HEAD
 #include "device/NameFilters.h"
-#include "protocol/IRImport.h"
-=======
->>>>>>> wt-tidy
 
 #include "app/KivHintPanel.h"
 

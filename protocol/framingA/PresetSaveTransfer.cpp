@@ -2,7 +2,6 @@
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/WriteCheck.h"
-#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 
