@@ -24,13 +24,7 @@ namespace
 {
 using Model = FramingAModel;
 
-const Model models[] = {
-    { "Ostra", traits::ostra, &lumen::sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &lumen::sim::ostraPlusTraits },
-    { "Cindra", traits::cindra, &lumen::sim::cindraTraits },
-    { "BorelPlus", traits::borelPlus, &lumen::sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &lumen::sim::elvarTraits },
-};
+const auto models = framingAModels();
 
 // The last two columns are no fault: the device answers every message, its acknowledgements in
 // the least or the longest form their tables allow.
@@ -1500,16 +1494,20 @@ INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
                           });
 
 // A device that sends no notice after an Apply: the name read crossing the Apply on every model
-// with an IR library, and each of the other crossings once.
+// with an IR library, and each of the other crossings once, on models spread over the list.
+std::vector<CrossingCell> noAppliedNoticeCells()
+{
+    std::vector<CrossingCell> cells;
+    for (const auto& m : models)
+        cells.push_back ({ m, Crossing::nameReadPending, Road::irApply, noAppliedNotice });
+    const Crossing others[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
+    for (size_t i = 0; i < std::size (others); ++i)
+        cells.push_back ({ models[(2 * i) % models.size()], others[i], Road::irApply, noAppliedNotice });
+    return cells;
+}
+
 INSTANTIATE_TEST_SUITE_P (NoAppliedNoticeCells, CrossingFaultMatrix,
-                          ::testing::Values (CrossingCell { models[0], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[1], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[2], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[3], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[4], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[0], Crossing::lateAfterWait, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[2], Crossing::choiceApplied, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[4], Crossing::choiceDropped, Road::irApply, noAppliedNotice }),
+                          ::testing::ValuesIn (noAppliedNoticeCells()),
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
                                      + "_irApply" + std::get<3> (info.param).name;

@@ -16,11 +16,9 @@ namespace
 {
 using Model = FramingAModel;
 
-const Model models[] = {
-    { "BorelPlus", traits::borelPlus, &lumen::sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &lumen::sim::elvarTraits },
-    { "Cindra", traits::cindra, &lumen::sim::cindraTraits },
-};
+// The models whose preset IRs are read without a display curve (Cindra, BorelPlus, Elvar; the
+// others have tests of their own): the expectations below count requests of such models.
+const auto models = framingAModelsWhere ([] (const FramingATraits& t) { return ! t.presetIRReadsCurve; });
 
 struct FramingAModels : ::testing::TestWithParam<Model>
 {
@@ -371,11 +369,7 @@ TEST_P (DeviceProgramBatch, ANumberWithoutASlotInTheBatchKeepsTheEdit)
     EXPECT_EQ (c.mirror.getEditBuffer(), edited) << device.dumpLog();
 }
 
-const Model allFramingAModels[] = {
-    { "Ostra", traits::ostra, &lumen::sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &lumen::sim::ostraPlusTraits },
-    models[0], models[1], models[2],
-};
+const auto allFramingAModels = framingAModels();
 
 // Files another editor wrote: a record whose IR word is 0 brings a preset without an IR. The
 // slot's IR stays on the device, and the program reads it back (record, samples and, where the

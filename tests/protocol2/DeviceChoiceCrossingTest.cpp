@@ -53,13 +53,7 @@ struct Slots
     explicit Slots (int now) : current (now), devicesChoice (now == 3 ? 4 : 3), programsChoice (now == 5 ? 6 : 5) {}
 };
 
-const FramingAModel models[] = {
-    { "Ostra", traits::ostra, &sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &sim::ostraPlusTraits },
-    { "Cindra", traits::cindra, &sim::cindraTraits },
-    { "BorelPlus", traits::borelPlus, &sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &sim::elvarTraits },
-};
+const auto models = framingAModels();
 
 /** How late the first answer of the program's read-back comes in knobDuringReadBack: after the
     device loaded its choice and the program's look at what it sent meanwhile, and before the

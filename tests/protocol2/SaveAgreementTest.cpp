@@ -27,13 +27,7 @@ std::vector<uint8_t> asValues (std::vector<uint8_t> group)
     return group;
 }
 
-const FramingAModel sceneModels[] = {
-    { "Ostra", traits::ostra, &sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &sim::ostraPlusTraits },
-    { "Cindra", traits::cindra, &sim::cindraTraits },
-    { "BorelPlus", traits::borelPlus, &sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &sim::elvarTraits },
-};
+const auto sceneModels = framingAModels();
 
 using Case = std::tuple<FramingAModel, sim::SimBehaviour, bool>;
 
@@ -245,8 +239,9 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer) << device.dumpLog();
 }
 
-// The models whose preset writes are read back (Cindra's one-message write is not).
-const FramingAModel readBackModels[] = { sceneModels[0], sceneModels[1], sceneModels[3], sceneModels[4] };
+// The models whose preset writes are read back: those that write a preset in several parts the
+// device answers alike (a one-message write, as Cindra's, is not read back).
+const auto readBackModels = framingAModelsWhere ([] (const FramingATraits& t) { return t.presetPartByte && t.sceneCount > 1; });
 INSTANTIATE_TEST_SUITE_P (Models, OwnForm, ::testing::ValuesIn (readBackModels),
                           [] (const auto& info) { return std::string (info.param.name); });
 
