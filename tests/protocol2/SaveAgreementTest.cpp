@@ -246,6 +246,45 @@ INSTANTIATE_TEST_SUITE_P (Models, OwnForm, ::testing::ValuesIn (readBackModels),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
+// An answer to a preset write names the slot written. One naming another slot (the repeat of an
+// earlier write's answer, or one that came after the link's wait) arriving while a write waits
+// is not that write's answer: the import waits for its own, and program and device agree on
+// both slots afterwards.
+struct OtherSlotsAnswer : OwnForm {};
+
+TEST_P (OtherSlotsAnswer, IsNotTakenForTheWaitingWrite)
+{
+    const auto& t = model.traits;
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const int current = c.mirror.getCurrentPresetSlot();
+    const int target = current == 3 ? 4 : 3, other = current == 2 ? 5 : 2, source = 6;
+    const int parts = t.presetPartByte ? t.sceneCount : 1;
+    // The answer to the write's last message stays with the device until the test lets it go.
+    device.setFault (sim::SimRequest::presetWrite, sim::SimFault::held (1, parts - 1));
+
+    const auto record = foreign::oldestBareRecord (model.name, t, source, device.getState().presets[(size_t) source]);
+    const auto file = files.dir.getChildFile ("other.patch");
+    ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
+    ASSERT_TRUE (c.proto.importPreset (target, file));
+    ASSERT_TRUE (pumpUntil ([&] { return device.heldAnswerCount() == 1; }, 20000)) << device.dumpLog();
+    device.send ({ 0xF0, 0x43, 0x58, 0x70, 0x0B, 0x03, (uint8_t) other, 0x01, 0, 0, 0, 0, 0, 0, 0xF7 });
+    ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (5000));
+    ASSERT_TRUE (drainMessageThread());
+    device.releaseHeldAnswers();
+    ASSERT_TRUE (pumpUntil ([&] { return host->loadHints == 1; }, 20000)) << device.dumpLog();
+    ASSERT_TRUE (settleLink (*c.io, 20000));
+
+    EXPECT_TRUE (host->failures.empty());
+    const auto s = device.getState();
+    EXPECT_EQ (c.mirror.getStoredPreset (target), s.presets[(size_t) target]) << device.dumpLog();
+    EXPECT_EQ (c.mirror.getStoredPreset (other), s.presets[(size_t) other]);
+    EXPECT_EQ (c.mirror.getCurrentPresetSlot(), s.currentPreset());
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, OtherSlotsAnswer, ::testing::ValuesIn (sceneModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
 // Borel: its save writes the preset and, for a save as, lets the device copy its own edit
 // buffer into the target.
 struct BorelSaveAgreement : ::testing::TestWithParam<std::tuple<sim::SimBehaviour, bool>>
