@@ -99,6 +99,9 @@ TEST (BootPictureUpload, ShowsProgressAndEndsDoneUnderEveryAnswerForm)
         { "without a status", SimFault::truncate (7) },              // F0 43 58 70 61 03 F7
         { "saying complete on every chunk", SimFault::corrupt (6) },  // status 2 becomes 3, 3 becomes 4
     };
+    // The device answers every chunk at once: the link's whole wait keeps a chunk answered on a
+    // loaded machine from counting as unanswered (it costs nothing while answers come).
+    const ScopedFullDeviceTime fullWait;
     for (const auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
         for (const auto& a : answers)
         {
