@@ -972,7 +972,7 @@ TEST_P (BorelStaleAckFaultMatrix, ALateAcknowledgementAnswersOnlyItsOwnWrite)
 
     // Writes counted by sending: 1 the first write, 2 and 3 the second write's two sendings, 4 on
     // every sending of the third and fourth.
-    device.setFault (K::presetWrite, SimFault::late (2500, 1, 1));
+    device.setFault (K::presetWrite, SimFault::afterNext (1, 1));
     device.addFault (K::presetWrite, SimFault::silence (-1, 3));
 
     link.proto.importAllPresetList (file);
@@ -1008,7 +1008,7 @@ TEST_P (BorelLateSaveFaultMatrix, ALateWriteIsSentOnceAndReadBack)
     const int target = asNew ? 3 : current;
     ASSERT_NE (current, 3);
     const auto preset = changed (mirror.storedFormOfEditBuffer(), "Late Save");
-    device.setFault (K::presetWrite, SimFault::late (1500, 1));
+    device.setFault (K::presetWrite, SimFault::afterNext (1));
 
     int result = -1;
     ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
@@ -1084,9 +1084,6 @@ Target crossingTargetOf (Road r, const FramingATraits& t)
     return { K::unknown, 0, false };
 }
 
-/** An answer this long after its message comes after the link's wait (1000 ms) and before a
-    resend's answer would. */
-constexpr int lateAfterWaitMs = 1500;
 
 /** How the device answers where its tables leave it open: the form of its acknowledgements,
     and whether it repeats its acknowledgement of a write (by then the road's next message has
@@ -1154,7 +1151,7 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
         const auto target = crossingTargetOf (road, t);
         if (crossing == Crossing::lateAfterWait)
         {
-            device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
+            device.setFault (target.kind, SimFault::afterNext (1, target.skip));
             return;
         }
         if (crossing == Crossing::staleAnswer)
@@ -1744,7 +1741,7 @@ struct BorelCrossingFaultMatrix : ::testing::TestWithParam<BorelCrossingCell>
         const auto target = borelCrossingTargetOf (road);
         if (crossing == Crossing::lateAfterWait)
         {
-            device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
+            device.setFault (target.kind, SimFault::afterNext (1, target.skip));
             return;
         }
         auto behaviour = device.getBehaviour();
@@ -1914,7 +1911,7 @@ TEST_P (LateCaptureNameFaultMatrix, EachNameGoesToTheSlotItsAnswerNames)
         }
         return 0;
     });
-    device.setFault (K::captureInfoRead, SimFault::late (lateAfterWaitMs, 1, 1));
+    device.setFault (K::captureInfoRead, SimFault::afterNext (1, 1));
     c.proto.resetAllBlackBoxName();
     ASSERT_TRUE (::runUntil (device, c.io, [&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));
