@@ -399,6 +399,9 @@ TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
     PayloadRecorder bus;
     const auto source = patternPicture (800, 480);
     device->setFault (SimRequest::bootPicture, SimFault::duplicate());
+    // Progress restarts only with a train sent again: the link's whole wait keeps a chunk the
+    // device answered at once from going again on a loaded machine.
+    const lumen::test::ScopedFullDeviceTime fullWait;
     panel.takePicture (source);   // exactly 800 x 480: sent at once
     ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) == 1; }, 120000));
     pumpFor (200);
