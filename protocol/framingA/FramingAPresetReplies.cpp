@@ -107,6 +107,10 @@ int KivMidiTransmissionFramingA::presetWriteAck (const juce::MidiMessage& m, con
     const auto status = reply::ackStatus (view (m), SYX_CMD_PRESET, SYX_OP_ACK, 7);
     if (! status)
         return SEND_CHECK_NOT_MINE;
+    // Byte 6 names the slot written: the answer of another slot's write (a repeat, or one that
+    // came after the link's wait) says nothing of this one.
+    if (! asked (head, 6, view (m)[6]))
+        return SEND_CHECK_NOT_MINE;
     // A refused part ends its transfer: the link drops the parts after it and reports it.
     if (*status != 1)
         return juce::SEND_CHECK_REFUSED;

@@ -24,13 +24,7 @@ namespace
 {
 using Model = FramingAModel;
 
-const Model models[] = {
-    { "Ostra", traits::ostra, &lumen::sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &lumen::sim::ostraPlusTraits },
-    { "Cindra", traits::cindra, &lumen::sim::cindraTraits },
-    { "BorelPlus", traits::borelPlus, &lumen::sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &lumen::sim::elvarTraits },
-};
+const auto models = framingAModels();
 
 // The last two columns are no fault: the device answers every message, its acknowledgements in
 // the least or the longest form their tables allow. standardAnswers, in no column, names the
@@ -981,7 +975,7 @@ TEST_P (BorelStaleAckFaultMatrix, ALateAcknowledgementAnswersOnlyItsOwnWrite)
 
     // Writes counted by sending: 1 the first write, 2 and 3 the second write's two sendings, 4 on
     // every sending of the third and fourth.
-    device.setFault (K::presetWrite, SimFault::late (2500, 1, 1));
+    device.setFault (K::presetWrite, SimFault::afterNext (1, 1));
     device.addFault (K::presetWrite, SimFault::silence (-1, 3));
 
     link.proto.importAllPresetList (file);
@@ -1017,7 +1011,7 @@ TEST_P (BorelLateSaveFaultMatrix, ALateWriteIsSentOnceAndReadBack)
     const int target = asNew ? 3 : current;
     ASSERT_NE (current, 3);
     const auto preset = changed (mirror.storedFormOfEditBuffer(), "Late Save");
-    device.setFault (K::presetWrite, SimFault::late (1500, 1));
+    device.setFault (K::presetWrite, SimFault::afterNext (1));
 
     int result = -1;
     ASSERT_TRUE (link.proto.savePreset (preset, target, asNew, [&] (bool ok) { result = ok ? 1 : 0; }));
@@ -1094,9 +1088,6 @@ Target crossingTargetOf (Road r, const FramingATraits& t)
     return { K::unknown, 0, false };
 }
 
-/** An answer this long after its message comes after the link's wait (1000 ms) and before a
-    resend's answer would. */
-constexpr int lateAfterWaitMs = 1500;
 
 /** How the device answers where its tables leave it open: the form of its acknowledgements,
     and whether it repeats its acknowledgement of a write (by then the road's next message has
@@ -1164,7 +1155,7 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
         const auto target = crossingTargetOf (road, t);
         if (crossing == Crossing::lateAfterWait)
         {
-            device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
+            device.setFault (target.kind, SimFault::afterNext (1, target.skip));
             return;
         }
         if (crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget)
@@ -1508,16 +1499,20 @@ INSTANTIATE_TEST_SUITE_P (CrossingCells, CrossingFaultMatrix,
                           });
 
 // A device that sends no notice after an Apply: the name read crossing the Apply on every model
-// with an IR library, and each of the other crossings once.
+// with an IR library, and each of the other crossings once, on models spread over the list.
+std::vector<CrossingCell> noAppliedNoticeCells()
+{
+    std::vector<CrossingCell> cells;
+    for (const auto& m : models)
+        cells.push_back ({ m, Crossing::nameReadPending, Road::irApply, noAppliedNotice });
+    const Crossing others[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
+    for (size_t i = 0; i < std::size (others); ++i)
+        cells.push_back ({ models[(2 * i) % models.size()], others[i], Road::irApply, noAppliedNotice });
+    return cells;
+}
+
 INSTANTIATE_TEST_SUITE_P (NoAppliedNoticeCells, CrossingFaultMatrix,
-                          ::testing::Values (CrossingCell { models[0], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[1], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[2], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[3], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[4], Crossing::nameReadPending, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[0], Crossing::lateAfterWait, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[2], Crossing::choiceApplied, Road::irApply, noAppliedNotice },
-                                             CrossingCell { models[4], Crossing::choiceDropped, Road::irApply, noAppliedNotice }),
+                          ::testing::ValuesIn (noAppliedNoticeCells()),
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
                                      + "_irApply" + std::get<3> (info.param).name;
@@ -1941,7 +1936,7 @@ struct BorelCrossingFaultMatrix : ::testing::TestWithParam<BorelCrossingCell>
         const auto target = borelCrossingTargetOf (road);
         if (crossing == Crossing::lateAfterWait)
         {
-            device.setFault (target.kind, SimFault::late (lateAfterWaitMs, 1, target.skip));
+            device.setFault (target.kind, SimFault::afterNext (1, target.skip));
             return;
         }
         auto behaviour = device.getBehaviour();
@@ -2111,7 +2106,7 @@ TEST_P (LateCaptureNameFaultMatrix, EachNameGoesToTheSlotItsAnswerNames)
         }
         return 0;
     });
-    device.setFault (K::captureInfoRead, SimFault::late (lateAfterWaitMs, 1, 1));
+    device.setFault (K::captureInfoRead, SimFault::afterNext (1, 1));
     c.proto.resetAllBlackBoxName();
     ASSERT_TRUE (::runUntil (device, c.io, [&] { return c.io->getNumPendingMessages() == 0; }, 30000)) << device.dumpLog();
     ASSERT_TRUE (pumpUntil ([&] { return ! device.hasLateAnswersPending(); }, 15000));

@@ -20,11 +20,26 @@ namespace
 struct Model
 {
     const FramingATraits* traits;   // null: Borel
-    const sim::SimModelTraits& (*sim)();
+    const sim::SimModelTraits* sim;
 };
-const Model models[] = { { &traits::ostra, sim::ostraTraits }, { &traits::ostraPlus, sim::ostraPlusTraits },
-                         { &traits::cindra, sim::cindraTraits }, { &traits::borelPlus, sim::borelPlusTraits },
-                         { &traits::elvar, sim::elvarTraits }, { nullptr, sim::borelTraits } };
+
+/** Every framing-A row in the harnesses' order (a seed's first byte picks the row by its index),
+    then Borel, each with the simulated device of its name; empty when a model has none. */
+std::vector<Model> seedModels()
+{
+    std::vector<Model> models;
+    for (const auto* row : traits::all())
+        models.push_back ({ row, sim::findSimModel ((const char*) row->modelName) });
+    models.push_back ({ nullptr, sim::findSimModel ((const char*) traits::borel.modelName) });
+    for (const auto& m : models)
+        if (m.sim == nullptr)
+        {
+            std::fprintf (stderr, "fuzz_seed_corpus: the model %s has no simulated device\n",
+                          m.traits != nullptr ? (const char*) m.traits->modelName : (const char*) traits::borel.modelName);
+            return {};
+        }
+    return models;
+}
 
 constexpr size_t maxSeedBytes = 24 * 1024;   // a whole IR read-back fits
 
@@ -83,10 +98,13 @@ int main (int argc, char** argv)
     fuzz::startJuce();
     fuzz::openVirtualPorts();
 
-    for (size_t m = 0; m < std::size (models); ++m)
+    const auto models = seedModels();
+    if (models.empty())
+        return 1;
+    for (size_t m = 0; m < models.size(); ++m)
     {
         const auto& model = models[m];
-        const auto& simTraits = model.sim();
+        const auto& simTraits = *model.sim;
         const juce::String name (simTraits.modelName);
         if (model.traits != nullptr)
         {

@@ -345,10 +345,15 @@ TEST_P (BootPicture, CroppedWindowReachesTheDeviceInSixThousandMessages)
     device->clearLog();
     ASSERT_TRUE (drainDeferred());   // what the connect left to post goes before the recording
     bus.events.clear();
+    // The first chunk's answer waits until the panel has been looked at while it uploads (within
+    // the link's whole wait, so the chunk does not go again on a loaded machine).
+    const lumen::test::ScopedFullDeviceTime fullWait;
+    device->setFault (SimRequest::bootPicture, SimFault::held());
     editor->cropOkButton->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_START) == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_START) == 1 && device->heldAnswerCount() == 1; }, 5000));
     EXPECT_TRUE (panel.uploading);
     EXPECT_FALSE (panel.cancelButton->isEnabled());
+    device->releaseHeldAnswers();
     ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) == 1; }, 120000)) << device->dumpLog();
     // The panel leaves its upload mode a moment after the last acknowledgement.
     EXPECT_TRUE (pumpUntil ([&] { return ! panel.uploading; }, 5000));
@@ -399,6 +404,9 @@ TEST_P (BootPicture, RepeatedAcknowledgementsCountOncePerChunk)
     PayloadRecorder bus;
     const auto source = patternPicture (800, 480);
     device->setFault (SimRequest::bootPicture, SimFault::duplicate());
+    // Progress restarts only with a train sent again: the link's whole wait keeps a chunk the
+    // device answered at once from going again on a loaded machine.
+    const lumen::test::ScopedFullDeviceTime fullWait;
     panel.takePicture (source);   // exactly 800 x 480: sent at once
     ASSERT_TRUE (pumpUntil ([&] { return bus.count (NOTIFY_BOOT_PICTURE_DONE) == 1; }, 120000));
     pumpFor (200);

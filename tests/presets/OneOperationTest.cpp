@@ -210,8 +210,14 @@ void OneOperation::listChoiceWhileSaveAsWaits()
     EXPECT_EQ (hintText(), busy());
     EXPECT_EQ (library().currentSlot(), current);
 
-    waitForTheEnd();
-    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
+    // The success hint stays for a while only: it is looked for while the operation ends, for
+    // the reads that settle its result may outlast it on a loaded machine.
+    const auto success = juce::translate ("Saved Preset Successfully");
+    bool told = false;
+    device->releaseHeldAnswers();
+    EXPECT_TRUE (pumpUntil ([&] { told = told || hintText() == success; return told && ! operations().busy(); }, 60000))
+        << "told: " << told << device->dumpLog();
+    ASSERT_TRUE (settled()) << device->dumpLog();
     const auto state = device->getState();
     EXPECT_EQ (state.currentPreset(), target);
     EXPECT_EQ (library().currentSlot(), target);

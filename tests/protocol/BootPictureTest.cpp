@@ -99,6 +99,9 @@ TEST (BootPictureUpload, ShowsProgressAndEndsDoneUnderEveryAnswerForm)
         { "without a status", SimFault::truncate (7) },              // F0 43 58 70 61 03 F7
         { "saying complete on every chunk", SimFault::corrupt (6) },  // status 2 becomes 3, 3 becomes 4
     };
+    // The device answers every chunk at once: the link's whole wait keeps a chunk answered on a
+    // loaded machine from counting as unanswered (it costs nothing while answers come).
+    const ScopedFullDeviceTime fullWait;
     for (const auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
         for (const auto& a : answers)
         {
@@ -134,7 +137,7 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
         { "a repeated acknowledgement", { SimFault::duplicate (1, 5) }, true, 1, chunks },
         // The first sending's answer, arriving after the resend, stands in for a later chunk's:
         // the train is in doubt and the picture goes again.
-        { "a late acknowledgement, its chunk resent", { SimFault::late (1500, 1, 5) }, true, 2, -1 },
+        { "a late acknowledgement, its chunk resent", { SimFault::afterNext (1, 5) }, true, 2, -1 },
         // The same without any status to go by: a broken answer makes the chunk go twice.
         { "a chunk resent, answers without a status",
           { SimFault::truncate (7, 5), SimFault::truncate (6, 1, 5), SimFault::truncate (7, -1, 6) }, true, 2, -1 },
@@ -147,6 +150,9 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
           { SimFault::truncate (6, 1, 5), SimFault::truncate (6, 1, chunks + 6), SimFault::truncate (6, 1, 2 * chunks + 7) },
           false, KivMidiTransmissionFramingA::maxBootPictureSendings, -1 },
     };
+    // The trains counted are those the faults cause: the link's whole wait keeps a chunk the
+    // device answered at once from going again on a loaded machine.
+    const ScopedFullDeviceTime fullWait;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

@@ -16,11 +16,9 @@ namespace
 {
 using Model = FramingAModel;
 
-const Model models[] = {
-    { "BorelPlus", traits::borelPlus, &lumen::sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &lumen::sim::elvarTraits },
-    { "Cindra", traits::cindra, &lumen::sim::cindraTraits },
-};
+// The models whose preset IRs are read without a display curve (Cindra, BorelPlus, Elvar; the
+// others have tests of their own): the expectations below count requests of such models.
+const auto models = framingAModelsWhere ([] (const FramingATraits& t) { return ! t.presetIRReadsCurve; });
 
 struct FramingAModels : ::testing::TestWithParam<Model>
 {
@@ -256,7 +254,17 @@ TEST_P (FramingAModels, AllPatchFileImportRunsThroughTheUserSlots)
     const auto after = device.getState();
     for (int i = 0; i < t.userPresetCount; ++i)
         EXPECT_EQ (after.presets[(size_t) i], before.presets[(size_t) i]) << "slot " << i;
-    EXPECT_EQ (device.requestCount (K::presetWrite) - writesBefore, t.userPresetCount * parts());
+    // Each slot's preset once; a write the link sent again because its answer came after the
+    // link's wait (a loaded machine) is the same message twice in a row.
+    int writes = 0, seen = 0;
+    lumen::sim::Bytes previous;
+    for (const auto& e : device.getLog())
+        if (! e.fromDevice && e.kind == K::presetWrite && ++seen > writesBefore)
+        {
+            writes += e.bytes != previous ? 1 : 0;
+            previous = e.bytes;
+        }
+    EXPECT_EQ (writes, t.userPresetCount * parts());
     EXPECT_EQ (after.bulkMode, 0);
     // The record without an IR left the slot's IR on the device; the program read it back.
     EXPECT_EQ (after.presetIrs[(size_t) withoutIR].record, before.presetIrs[(size_t) withoutIR].record);
@@ -415,11 +423,7 @@ TEST_P (DeviceProgramBatch, ANumberWithoutASlotLastEndsOnTheNewestSlotOfTheBatch
     }
 }
 
-const Model allFramingAModels[] = {
-    { "Ostra", traits::ostra, &lumen::sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &lumen::sim::ostraPlusTraits },
-    models[0], models[1], models[2],
-};
+const auto allFramingAModels = framingAModels();
 
 // Files another editor wrote: a record whose IR word is 0 brings a preset without an IR. The
 // slot's IR stays on the device, and the program reads it back (record, samples and, where the

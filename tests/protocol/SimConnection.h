@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace lumen::test
 {
@@ -63,8 +66,42 @@ struct FramingAModel
 {
     const char* name;
     const FramingATraits& traits;
-    const lumen::sim::SimModelTraits& (*sim)();
+    const lumen::sim::SimModelTraits* simTraits;
+
+    const lumen::sim::SimModelTraits& sim() const { return *simTraits; }
 };
+
+/** Every framing-A row of the program (traits::all()), each with the simulated device of its
+    name: the list the integration tests run over, so that a row added to the program is run by
+    all of them. A row without a simulated device stops the test program at once, naming it,
+    rather than leaving its model untested. */
+inline std::vector<FramingAModel> framingAModels()
+{
+    std::vector<FramingAModel> models;
+    for (const auto* row : traits::all())
+    {
+        const char* name = row->modelName;
+        const auto* sim = lumen::sim::findSimModel (name);
+        if (sim == nullptr)
+        {
+            std::fprintf (stderr, "The model %s has no simulated device (tests/sim)\n", name);
+            std::abort();
+        }
+        models.push_back ({ name, *row, sim });
+    }
+    return models;
+}
+
+/** The models of framingAModels() that `keep` takes. */
+template <typename Keep>
+std::vector<FramingAModel> framingAModelsWhere (Keep keep)
+{
+    std::vector<FramingAModel> models;
+    for (const auto& m : framingAModels())
+        if (keep (m.traits))
+            models.push_back (m);
+    return models;
+}
 
 /** The program's side over the virtual MIDI service: the real port object and dispatcher, a
     mirror and protocol object of the model, connected to the simulated device's ports. */

@@ -53,18 +53,7 @@ struct Slots
     explicit Slots (int now) : current (now), devicesChoice (now == 3 ? 4 : 3), programsChoice (now == 5 ? 6 : 5) {}
 };
 
-const FramingAModel models[] = {
-    { "Ostra", traits::ostra, &sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &sim::ostraPlusTraits },
-    { "Cindra", traits::cindra, &sim::cindraTraits },
-    { "BorelPlus", traits::borelPlus, &sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &sim::elvarTraits },
-};
-
-/** How late the first answer of the program's read-back comes in knobDuringReadBack: after the
-    device loaded its choice and the program's look at what it sent meanwhile, and before the
-    program would send its read again (a device time). */
-constexpr int readBackDelayMs = 700;
+const auto models = framingAModels();
 
 const sim::SimLateControl lateControls[] = { sim::SimLateControl::applied, sim::SimLateControl::dropped };
 const Crossing crossings[] = { Crossing::knob, Crossing::programsChoice, Crossing::knobDuringReadBack, Crossing::knobRightAfter };
@@ -124,9 +113,10 @@ TEST_P (DeviceChoiceCrossing, TheProgramEndsOnTheDevicesPresetWithTheDevicesValu
     ASSERT_NE (first, 0) << "no value of the edited control changes the chosen preset";
 
     if (crossing == Crossing::knobDuringReadBack)
-        // The device's state answer comes late, so that the second knob turn below is queued
-        // while the program's read-back is still under way, after the device finished loading.
-        device.setFault (sim::SimRequest::deviceStateRead, sim::SimFault::late (readBackDelayMs, 1));
+        // The device keeps its state answer until the program's next message, the second knob
+        // turn below, sent while the program's read-back is still under way, after the device
+        // finished loading.
+        device.setFault (sim::SimRequest::deviceStateRead, sim::SimFault::afterNext());
 
     // The device's user chooses a preset; before the program has applied that choice, the
     // program sends its own change, which reaches the device after the choice.
@@ -210,7 +200,7 @@ TEST_P (BorelChoiceCrossing, TheProgramEndsOnTheDevicesPresetWithTheDevicesValue
     };
 
     if (crossing == Crossing::knobDuringReadBack)
-        device.setFault (sim::SimRequest::currentPresetRead, sim::SimFault::late (readBackDelayMs, 1));
+        device.setFault (sim::SimRequest::currentPresetRead, sim::SimFault::afterNext());
 
     device.choosePresetByControl (slots.devicesChoice);
     if (crossing == Crossing::programsChoice)

@@ -175,7 +175,7 @@ TEST_F (PresetTransfer, BulkImportStopsCleanlyWhenAWriteIsRefusedOrNeverAnswered
         EXPECT_EQ (proto.sent[8].bytes[6], 1);
 
         if (e.failure == Failure::refused)
-            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 0, 0, 0 }), proto.sent[8].bytes), juce::SEND_CHECK_REFUSED);
+            EXPECT_EQ (proto.offer (&T::sendLoadPresetCheck, replyOf (0x0B, 3, { 1, 0, 0 }), proto.sent[8].bytes), juce::SEND_CHECK_REFUSED);
         ASSERT_TRUE (proto.sent[8].transfer != nullptr && proto.sent[8].transfer->failed);
         proto.sent[8].transfer->failed (e.failure);
         ASSERT_TRUE (pumpUntil ([&] { return ! host->failures.empty(); }));

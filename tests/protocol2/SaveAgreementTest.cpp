@@ -27,13 +27,7 @@ std::vector<uint8_t> asValues (std::vector<uint8_t> group)
     return group;
 }
 
-const FramingAModel sceneModels[] = {
-    { "Ostra", traits::ostra, &sim::ostraTraits },
-    { "OstraPlus", traits::ostraPlus, &sim::ostraPlusTraits },
-    { "Cindra", traits::cindra, &sim::cindraTraits },
-    { "BorelPlus", traits::borelPlus, &sim::borelPlusTraits },
-    { "Elvar", traits::elvar, &sim::elvarTraits },
-};
+const auto sceneModels = framingAModels();
 
 using Case = std::tuple<FramingAModel, sim::SimBehaviour, bool>;
 
@@ -169,13 +163,20 @@ INSTANTIATE_TEST_SUITE_P (Options, ImportAgreement,
 // block, or of the scene's last byte) reads back otherwise than it was written, every time.
 // Each road that reads the written slot back writes it once more, finds the same form again
 // and follows the device: the save succeeds, the import goes on, and program and device agree.
-struct OwnForm : ::testing::TestWithParam<std::tuple<FramingAModel, sim::SimAnswerForm>>
+/** A connection to one model's simulated device, with a folder for files. */
+struct ModelConnection
 {
-    const FramingAModel& model = std::get<0> (GetParam());
+    explicit ModelConnection (const FramingAModel& m) : model (m) {}
+    const FramingAModel& model;
     sim::SimulatedDevice device { model.sim() };
     ScopedHost host;
     Connection c { device, model.traits };
     TempFolder files;
+};
+
+struct OwnForm : ::testing::TestWithParam<std::tuple<FramingAModel, sim::SimAnswerForm>>, ModelConnection
+{
+    OwnForm() : ModelConnection (std::get<0> (GetParam())) {}
 };
 
 TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
@@ -246,8 +247,9 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     EXPECT_EQ (c.mirror.getEditBuffer(), s.editBuffer) << device.dumpLog();
 }
 
-// The models whose preset writes are read back (Cindra's one-message write is not).
-const FramingAModel readBackModels[] = { sceneModels[0], sceneModels[1], sceneModels[3], sceneModels[4] };
+// The models whose preset writes are read back: those that write a preset in several parts the
+// device answers alike (a one-message write, as Cindra's, is not read back).
+const auto readBackModels = framingAModelsWhere ([] (const FramingATraits& t) { return t.presetPartByte && t.sceneCount > 1; });
 INSTANTIATE_TEST_SUITE_P (Models, OwnForm,
                           ::testing::Combine (::testing::ValuesIn (readBackModels),
                                               ::testing::Values (sim::SimAnswerForm::standard, sim::SimAnswerForm::minimal,
@@ -255,6 +257,48 @@ INSTANTIATE_TEST_SUITE_P (Models, OwnForm,
                           [] (const auto& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + sim::describe (std::get<1> (info.param));
                           });
+
+//==============================================================================
+// An answer to a preset write names the slot written. One naming another slot (the repeat of an
+// earlier write's answer, or one that came after the link's wait) arriving while a write waits
+// is not that write's answer: the import waits for its own, and program and device agree on
+// both slots afterwards.
+struct OtherSlotsAnswer : ::testing::TestWithParam<FramingAModel>, ModelConnection
+{
+    OtherSlotsAnswer() : ModelConnection (GetParam()) {}
+};
+
+TEST_P (OtherSlotsAnswer, IsNotTakenForTheWaitingWrite)
+{
+    const auto& t = model.traits;
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    const int current = c.mirror.getCurrentPresetSlot();
+    const int target = current == 3 ? 4 : 3, other = current == 2 ? 5 : 2, source = 6;
+    const int parts = t.presetPartByte ? t.sceneCount : 1;
+    // The answer to the write's last message stays with the device until the test lets it go.
+    device.setFault (sim::SimRequest::presetWrite, sim::SimFault::held (1, parts - 1));
+
+    const auto record = foreign::oldestBareRecord (model.name, t, source, device.getState().presets[(size_t) source]);
+    const auto file = files.dir.getChildFile ("other.patch");
+    ASSERT_TRUE (file.replaceWithData (record.data(), record.size()));
+    ASSERT_TRUE (c.proto.importPreset (target, file));
+    ASSERT_TRUE (pumpUntil ([&] { return device.heldAnswerCount() == 1; }, 20000)) << device.dumpLog();
+    device.send ({ 0xF0, 0x43, 0x58, 0x70, 0x0B, 0x03, (uint8_t) other, 0x01, 0, 0, 0, 0, 0, 0, 0xF7 });
+    ASSERT_TRUE (virtualBackend()->waitUntilInputIdle (5000));
+    ASSERT_TRUE (drainMessageThread());
+    device.releaseHeldAnswers();
+    ASSERT_TRUE (pumpUntil ([&] { return host->loadHints == 1; }, 20000)) << device.dumpLog();
+    ASSERT_TRUE (settleLink (*c.io, 20000));
+
+    EXPECT_TRUE (host->failures.empty());
+    const auto s = device.getState();
+    EXPECT_EQ (c.mirror.getStoredPreset (target), s.presets[(size_t) target]) << device.dumpLog();
+    EXPECT_EQ (c.mirror.getStoredPreset (other), s.presets[(size_t) other]);
+    EXPECT_EQ (c.mirror.getCurrentPresetSlot(), s.currentPreset());
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, OtherSlotsAnswer, ::testing::ValuesIn (sceneModels),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 // Borel: its save writes the preset and, for a save as, lets the device copy its own edit

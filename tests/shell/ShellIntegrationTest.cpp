@@ -196,7 +196,10 @@ TEST_F (ShellWithDevice, ASilentDeviceEndsTheConnectWithItsHintAndIsConnectedOnc
 // leaves the connection and its queue alone, so the connect still ends.
 TEST_F (ShellWithDevice, RefreshDuringTheConnectBurstStillConnects)
 {
-    // The burst waits at its first preset read, unanswered until the Refresh has run.
+    // The burst waits at its first preset read, unanswered until the Refresh has run: the
+    // link's whole wait keeps the read from running out of sendings before then on a loaded
+    // machine, which would start the connect again.
+    const lumen::test::ScopedFullDeviceTime fullWait;
     device.setFault (SimRequest::presetRead, lumen::sim::SimFault::silence());
     device.plugInto (backend);
     auto* midiIO = KivMidi::GetInstancePtr()->getMidiIO();

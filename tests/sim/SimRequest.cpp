@@ -67,6 +67,7 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::stale:     return "stale";
         case SimFault::Type::slow:      return "slow";
         case SimFault::Type::held:      return "held";
+        case SimFault::Type::afterNext: return "afterNext";
     }
     return "?";
 }

@@ -71,9 +71,14 @@ struct SimFault
                    ///  it takes it: only then is it applied and answered, from the device's own
                    ///  timer thread; with `length` >= 0 the answer goes again `length` ms after
                    ///  the first (a device that repeats its acknowledgement)
-        held       ///< the request is applied and its answer kept until the test lets it go
+        held,      ///< the request is applied and its answer kept until the test lets it go
                    ///  (SimulatedDevice::releaseHeldAnswers): an operation stays open for as long
                    ///  as the test needs, as long as that is within the link's wait
+        afterNext  ///< the request is applied and its answer kept until the program's next
+                   ///  message reaches the device (sent once its wait for this answer ran out: the
+                   ///  same request again, or what it sends instead), and leaves right after that
+                   ///  message's own answer: an answer after the link's wait however long the
+                   ///  program's wait takes on a loaded machine
     };
 
     Type type = Type::none;
@@ -100,6 +105,7 @@ struct SimFault
         return { Type::slow, delayMs, -1, repeatAfterMs, skip, times };
     }
     static SimFault held (int times = 1, int skip = 0) { return { Type::held, 0, -1, -1, skip, times }; }
+    static SimFault afterNext (int times = 1, int skip = 0) { return { Type::afterNext, 0, -1, -1, skip, times }; }
 };
 
 std::string faultName (SimFault::Type type);

@@ -80,6 +80,9 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     double chatterPeriodMs = 0, nextChatterMs = 0;
     int delivering = 0;   // late answers taken off `due` and not yet handed to the port (timerMutex)
     std::vector<Bytes> held;  // answers SimFault::held keeps until they are released (timerMutex)
+    /** Answers SimFault::afterNext keeps until the program's next message, each with the delay
+        of its repeat or -1 (timerMutex). */
+    std::vector<std::pair<Bytes, int>> afterNext;
     bool stopping = false;
     std::thread timer;
 
@@ -180,6 +183,18 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     {
         std::lock_guard<std::mutex> l (timerMutex);
         due.clear();
+        afterNext.clear();
+    }
+
+    /** Sends the answers kept for the program's next message (it has just been handled). */
+    void sendKeptForNext (std::vector<std::pair<Bytes, int>> kept)
+    {
+        for (auto& [answer, repeatMs] : kept)
+        {
+            deliver (answer, "after the next message");
+            if (repeatMs >= 0)
+                schedule (now() + juce::KivDeviceTime::scaled (repeatMs), answer);
+        }
     }
 
     void shutdown()
@@ -265,6 +280,20 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     {
         const auto* raw = message.getRawData();
         const Bytes bytes (raw, raw + message.getRawDataSize());
+
+        // Answers kept for this message go out once it has been handled (and answered), however
+        // that ends.
+        std::vector<std::pair<Bytes, int>> keptForThis;
+        {
+            std::lock_guard<std::mutex> l (timerMutex);
+            keptForThis.swap (afterNext);
+        }
+        struct SendKept
+        {
+            Impl& device;
+            std::vector<std::pair<Bytes, int>>& kept;
+            ~SendKept() { device.sendKeptForNext (std::move (kept)); }
+        } sendKept { *this, keptForThis };
 
         SimResponse response;
         SimFault fault;
@@ -360,6 +389,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                 held.push_back (std::move (r));
             return;
         }
+        if (fault.type == SimFault::Type::afterNext)
+        {
+            std::lock_guard<std::mutex> l (timerMutex);
+            for (size_t i = 0; i < response.replies.size(); ++i)
+                afterNext.emplace_back (std::move (response.replies[i]), i == 0 ? repeatMs : -1);
+            return;
+        }
         // A device time, like the link's waits it is measured against.
         const double at = fault.type == SimFault::Type::late ? now() + juce::KivDeviceTime::scaled (fault.delayMs) : now();
         if (repeatMs >= 0 && fault.type != SimFault::Type::stale)
@@ -395,7 +431,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
 bool SimulatedDevice::hasLateAnswersPending() const
 {
     std::lock_guard<std::mutex> l (impl->timerMutex);
-    return ! impl->due.empty() || impl->delivering > 0;
+    return ! impl->due.empty() || ! impl->afterNext.empty() || impl->delivering > 0;
 }
 
 int SimulatedDevice::heldAnswerCount() const

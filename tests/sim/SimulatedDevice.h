@@ -119,7 +119,7 @@ public:
         whatever it answers (active sensing, a clock, a controller it keeps sending); an empty
         message stops it. The answers and faults are not touched. */
     void setChatter (const Bytes& message, int periodMs);
-    /** Whether a late answer (SimFault::late) is still to be sent. */
+    /** Whether a late answer (SimFault::late, or one SimFault::afterNext keeps) is still to be sent. */
     bool hasLateAnswersPending() const;
     /** How many answers SimFault::held keeps now. */
     int heldAnswerCount() const;

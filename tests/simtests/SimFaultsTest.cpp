@@ -85,6 +85,25 @@ TEST_P (Faults, ALateAnswerLeavesAfterTheOthers)
     EXPECT_EQ (device.getLog().back().note, "late");
 }
 
+TEST_P (Faults, AnAnswerKeptForTheNextMessageLeavesRightAfterThatMessagesAnswer)
+{
+    device.setFault (SimRequest::systemSettingsRead, SimFault::afterNext());
+    program->send (shortGet (0x14));
+    backend->waitUntilInputIdle();
+    EXPECT_TRUE (program->take().empty()) << "kept";
+    EXPECT_TRUE (device.hasLateAnswersPending());
+    program->send (shortGet (0x15));
+    backend->waitUntilInputIdle();
+    ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+    const auto replies = program->take();
+    ASSERT_EQ (replies.size(), 2u);
+    EXPECT_EQ (replies[0][4], 0x15) << "the next message's own answer comes first";
+    EXPECT_EQ (replies[1][4], 0x14);
+    EXPECT_FALSE (device.hasLateAnswersPending());
+    // Only once: the request asked again is answered at once.
+    EXPECT_EQ (program->exchange (shortGet (0x14)).size(), 1u);
+}
+
 TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
 {
     // A preset write the device works on before it takes it: nothing changes at once, then

@@ -43,9 +43,9 @@
 //   In an interactive run (no --screenshot, no --soak) SIGUSR1 unplugs the device and SIGUSR2
 //   plugs it back in:  kill -USR1 <pid>  /  kill -USR2 <pid>  (the pid is printed at start);
 //   each pull and plug, and the pull of --unplug-on, reaches the program as a USB event
-//   --soak N           plugs nothing at start; runs N plug, connect, edit, unplug cycles over the
-//                      six models with faults drawn from --seed S (default 1), prints the
-//                      process's memory, open files and threads after each cycle and a summary,
+//   --soak N           plugs nothing at start; runs N plug, connect, edit, unplug cycles over
+//                      every model the program has, with faults drawn from --seed S (default 1),
+//                      prints the process's memory, open files and threads after each cycle and a summary,
 //                      and exits 1 on a hang or growth after the warm-up. Its files go to a
 //                      folder of its own (HOME and TMPDIR point there), removed at the end
 
@@ -255,13 +255,11 @@ public:
             model = "none";
         }
 
-        // The simulated device's cable is watched by a fake USB watcher: the soak and the plug
-        // signals of an interactive run report each plug and pull through it.
-        if (soakOptions.cycles > 0 || screenshotFolder.isEmpty())
-        {
-            hotPlug = std::make_shared<juce::FakeHotPlugSource>();
-            juce::HotPlugSource::setDefault (hotPlug);
-        }
+        // The simulated device's cable is watched by a fake USB watcher: the soak, the plug
+        // signals of an interactive run and a screenshot walk's late plug report each plug and
+        // pull through it, as the system reports a real device's.
+        hotPlug = std::make_shared<juce::FakeHotPlugSource>();
+        juce::HotPlugSource::setDefault (hotPlug);
 
         if (args.contains ("--minimal-answers"))
             lumen::sim::SimulatedDevice::setDefaultAnswerForm (lumen::sim::SimAnswerForm::minimal);
@@ -421,7 +419,10 @@ private:
             pluggedIn = true;
             for (auto& shot : screenwalks::walkDisconnected (*w, screenshotFolderFile(), model, languageSuffix()))
                 std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+            // Plugged the way a device arrives: the USB event restarts the program's look at
+            // the ports, whose first window may long have closed on a busy machine.
             device->plugInto (backend);
+            hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x0001);
             elapsedMs = 0;
             startTimer (100);
             return;

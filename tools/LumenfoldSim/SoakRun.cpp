@@ -7,6 +7,8 @@
 #include "link/KivMidi.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "device/PresetLibrary.h"
+#include "protocol/codec/BorelTraits.h"
+#include "protocol/codec/FramingATraits.h"
 #include "tests/sim/SimRng.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "widgets/KivKnob.h"
@@ -29,7 +31,28 @@ namespace
 using lumen::sim::SimFault;
 using lumen::sim::SimRequest;
 
-const char* const modelNames[] = { "Ostra", "OstraPlus", "Cindra", "Borel", "BorelPlus", "Elvar" };
+/** Every model of the program, each with the simulated device of its name: the framing-A rows,
+    then Borel's. A model without a simulated device is named on the error output and the list
+    comes back empty. */
+std::vector<const lumen::sim::SimModelTraits*> soakModels()
+{
+    std::vector<const char*> names;
+    for (const auto* row : traits::all())
+        names.push_back (row->modelName);
+    names.push_back (traits::borel.modelName);
+    std::vector<const lumen::sim::SimModelTraits*> models;
+    for (const char* name : names)
+    {
+        const auto* sim = lumen::sim::findSimModel (name);
+        if (sim == nullptr)
+        {
+            std::cout << "soak: the model " << name << " has no simulated device" << std::endl;
+            return {};
+        }
+        models.push_back (sim);
+    }
+    return models;
+}
 
 /** The requests a fault may hit: connect reads (armed before the plug) and the edits' requests. */
 struct FaultSite
@@ -133,12 +156,11 @@ public:
     }
 
     /** Empty when the cycle ended; else the wait that ran out. `note` says what happened. */
-    juce::String run (int index, juce::String& note)
+    juce::String run (const lumen::sim::SimModelTraits& model, juce::String& note)
     {
-        const auto* traits = lumen::sim::findSimModel (modelNames[index % 6]);
-        device = std::make_unique<lumen::sim::SimulatedDevice> (*traits, rng.next());
+        device = std::make_unique<lumen::sim::SimulatedDevice> (model, rng.next());
         const auto fault = drawFault (rng);
-        note = juce::String (modelNames[index % 6]).paddedRight (' ', 9) + " fault=" + fault.describe();
+        note = juce::String (model.modelName).paddedRight (' ', 9) + " fault=" + fault.describe();
         if (fault.any && fault.site.duringConnect)
             device->setFault (fault.site.kind, fault.fault);
 
@@ -293,6 +315,9 @@ int run (StandaloneFilterWindow& window, std::shared_ptr<juce::VirtualMidiPortBa
         io->setTimings (timings);
     }
 
+    const auto models = soakModels();
+    if (models.empty())
+        return 1;
     std::vector<ProcessSample> samples;
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -306,7 +331,7 @@ int run (StandaloneFilterWindow& window, std::shared_ptr<juce::VirtualMidiPortBa
         juce::String note;
         lumen::sim::Rng cycleRng (options.seed * 1000003u + (uint32_t) i);
         Cycle cycle (window, backend, *hotPlug, cycleRng, options);
-        hang = cycle.run (i, note);
+        hang = cycle.run (*models[(size_t) i % models.size()], note);
         if (hang.isNotEmpty())
         {
             std::cout << "soak: cycle " << (i + 1) << " " << note << ": HANG, the wait for \"" << hang
