@@ -21,7 +21,7 @@ KivCutNewsPanel::KivCutNewsPanel (const juce::String& text)
     // A box of several lines: the news wraps rather than shrinks.
     textLabel.setText (text, juce::dontSendNotification);
     textLabel.setFont (LanguageManager::getLabelFont (language, false).withHeight (16.0f));
-    textLabel.setJustificationType (juce::Justification::centredTop);
+    textLabel.setJustificationType (juce::Justification::centred);
     textLabel.setColour (juce::Label::textColourId, juce::Colour (0xff4a4a4a));
     textLabel.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (textLabel);
@@ -37,7 +37,7 @@ KivCutNewsPanel::~KivCutNewsPanel() = default;
 
 juce::Rectangle<int> KivCutNewsPanel::getCardBounds() const
 {
-    return { at (getWidth(), 0.5, -230), at (getHeight(), 0.5, -130), 460, 260 };
+    return { at (getWidth(), 0.5, -230), at (getHeight(), 0.5, -110), 460, 220 };
 }
 
 void KivCutNewsPanel::paint (juce::Graphics& g)
@@ -51,8 +51,8 @@ void KivCutNewsPanel::resized()
 {
     const auto card = getCardBounds();
     titleLabel.setBounds (card.getX() + 20, card.getY() + 16, card.getWidth() - 40, 30);
-    textLabel.setBounds (card.getX() + 24, card.getY() + 56, card.getWidth() - 48, 136);
-    okButton.setBounds (card.getCentreX() - 62, card.getBottom() - 50, 124, 33);
+    textLabel.setBounds (card.getX() + 24, card.getY() + 52, card.getWidth() - 48, 110);
+    okButton.setBounds (card.getCentreX() - 62, card.getBottom() - 48, 124, 33);
 }
 
 void KivCutNewsPanel::buttonClicked (juce::Button* button)
