@@ -56,6 +56,7 @@ CommonCode::~CommonCode()
 
     currentPopupPanel.reset();
     hintPanel.reset();
+    cutNews.reset();
     tipsComponent.reset();
 }
 
@@ -225,6 +226,24 @@ void CommonCode::showHintText (const juce::String& text, const char* iconResourc
 void CommonCode::removeHint()
 {
     deleteLater (std::move (hintPanel));
+}
+
+void CommonCode::showCutNews (const juce::String& text)
+{
+    deleteLater (std::move (cutNews));
+    cutNews = std::make_unique<KivCutNewsPanel> (text);
+    if (auto* magnifier = overlayHost != nullptr ? overlayHost->getMagnifier() : nullptr)
+    {
+        magnifier->addAndMakeVisible (cutNews.get());
+        // Above the panels and hints: it stays until closed, not under what opens later.
+        cutNews->setAlwaysOnTop (true);
+        cutNews->toFront (false);
+    }
+}
+
+void CommonCode::closeCutNews()
+{
+    deleteLater (std::move (cutNews));
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include "DisplayConfig.h"
+#include "KivCutNewsPanel.h"
 #include "KivHintPanel.h"
 #include "KivPresetProgressPanel.h"
 #include "KivTipsComponent.h"
@@ -112,6 +113,14 @@ public:
     /** The hint card on screen, or null. */
     KivHintPanel* getHintPanel() const { return hintPanel.get(); }
 
+    /** The news of an operation that a lost connection cut (already in the user's language):
+        over everything, until the user closes it; a newer one takes its place. */
+    void showCutNews (const juce::String& text);
+    /** Closes the news (its OK button); deleted on the next turn of the message loop. */
+    void closeCutNews();
+    /** The news on screen, or null. */
+    KivCutNewsPanel* getCutNewsPanel() const { return cutNews.get(); }
+
     //==============================================================================
     /** A value bubble with a ready text; an empty text or "nan" shows nothing. `placement` is
         a set of juce::BubbleComponent placement flags. */
@@ -192,6 +201,7 @@ private:
 
     std::unique_ptr<KivTipsComponent> tipsComponent;
     std::unique_ptr<KivHintPanel> hintPanel;
+    std::unique_ptr<KivCutNewsPanel> cutNews;
     juce::uint32 hintToken = 0;   ///< counts the hints shown; the removal timer of each knows its own
     std::unique_ptr<juce::Component> currentPopupPanel;
     std::atomic<bool> lockApp { false };

@@ -69,17 +69,12 @@ public:
 
     void showFailure (Failure kind) override
     {
+        // A transfer of an operation that ended because the device went is told by the
+        // operation once the device is back (the news of the cut), not under the connect screen,
+        // and not as the device's refusal.
+        if (endedWithTheConnection (kind) && device::operationsFor (services::currentDeviceId()).cutByLostConnection())
+            return;
         CommonCode::GetInstancePtr()->showHints (failureHint (kind));
-    }
-
-    void showPresetSaved() override { CommonCode::GetInstancePtr()->showHints (HINT_SAVED_PRESET); }
-    void showIRUpdated() override { CommonCode::GetInstancePtr()->showHints (HINT_IR_UPDATE); }
-
-    void showPresetImportCut (int held, int total) override
-    {
-        CommonCode::GetInstancePtr()->showErrorText (TRANS ("The connection was lost during the preset import: the device holds COUNT of the TOTAL presets of the file.")
-                                                         .replace ("COUNT", juce::String (held))
-                                                         .replace ("TOTAL", juce::String (total)));
     }
 
     void showUnfitPresetRecord (int, const juce::String& presetLabel) override
@@ -117,6 +112,24 @@ public:
     }
 
 private:
+    /** The failures a lost connection brings about. */
+    static bool endedWithTheConnection (Failure kind)
+    {
+        switch (kind)
+        {
+            case Failure::presetImportStopped:
+            case Failure::transferRefused:
+            case Failure::irUploadIncomplete:
+            case Failure::operationUncertain:
+            case Failure::presetSaveFailed:
+            case Failure::pictureUploadFailed:
+            case Failure::irReadIncomplete:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void handleNotification (int id, void* data, int size) override
     {
         if (id != NOTIFY_CONNECTION_STATE || data == nullptr || size < 1)
@@ -126,7 +139,9 @@ private:
         else
             // Connected again, with what the window shows read from the device: an operation
             // the lost connection cut says now what it left.
-            device::operationsFor (services::currentDeviceId()).reconnected();
+            device::operationsFor (services::currentDeviceId()).reconnected ([] (const device::Operations::CutNews& news) {
+                CommonCode::GetInstancePtr()->showCutNews (shell::cutNewsText (news));
+            });
     }
     using juce::KivMessageManagerListener::handleNotification;
 
@@ -135,7 +150,9 @@ private:
     void holdRestore()
     {
         auto& operations = device::operationsFor (services::currentDeviceId());
-        restore = operations.tryStart (device::Operations::Kind::factoryRestore);
+        // The device restores on its own: cut, what it holds is read again at the reconnect.
+        restore = operations.tryStart (device::Operations::Kind::factoryRestore,
+                                       device::Operations::CutReport::fixed (device::Operations::Holds::shown));
         if (! restore)
             operations.whenIdle ([weak = std::weak_ptr<char> (alive), this, run = restoreRun] {
                 if (weak.lock() != nullptr && restoring && run == restoreRun && ! restore)
@@ -160,6 +177,46 @@ private:
 
 namespace shell
 {
+juce::String cutNewsText (const device::Operations::CutNews& news)
+{
+    using Kind = device::Operations::Kind;
+    using Holds = device::Operations::Holds;
+    const char* what = "";
+    switch (news.kind)
+    {
+        case Kind::save:             what = "The connection was lost while the preset was being saved."; break;
+        case Kind::saveAs:           what = "The connection was lost while the preset was being saved under a new name."; break;
+        case Kind::presetImport:     what = "The connection was lost during the preset import."; break;
+        case Kind::allPresetsImport: what = "The connection was lost during the import of all presets."; break;
+        case Kind::irUpload:         what = "The connection was lost during the IR upload."; break;
+        case Kind::irApply:          what = "The connection was lost while the IR was being applied."; break;
+        case Kind::irDelete:         what = "The connection was lost while the IR was being deleted."; break;
+        case Kind::irPaste:          what = "The connection was lost while the IR was being pasted."; break;
+        case Kind::captureUpload:    what = "The connection was lost during the capture upload."; break;
+        case Kind::captureDelete:    what = "The connection was lost while the capture was being deleted."; break;
+        case Kind::presetSwap:       what = "The connection was lost while the presets were being swapped."; break;
+        case Kind::sceneCopy:        what = "The connection was lost while the scene was being copied."; break;
+        case Kind::bootPicture:      what = "The connection was lost during the boot picture upload."; break;
+        case Kind::settingsWrite:    what = "The connection was lost while the settings were being written."; break;
+        case Kind::midiMapApply:     what = "The connection was lost while the MIDI map was being applied."; break;
+        case Kind::factoryRestore:   what = "The connection was lost while the device restored its factory presets."; break;
+    }
+    juce::String holds;
+    switch (news.holds)
+    {
+        case Holds::done:      holds = TRANS ("The device holds the change: it took effect."); break;
+        case Holds::untouched: holds = TRANS ("The device holds what it held before: nothing was changed."); break;
+        case Holds::part:      holds = TRANS ("The device holds only part of the change; the window shows what it holds now."); break;
+        case Holds::count:     holds = TRANS ("The device holds COUNT of the TOTAL presets of the file.")
+                                           .replace ("COUNT", juce::String (news.held))
+                                           .replace ("TOTAL", juce::String (news.total));
+                               break;
+        case Holds::shown:     holds = TRANS ("The window shows what the device holds now."); break;
+        case Holds::unknown:   holds = TRANS ("Whether it reached the device cannot be read back: please do it again."); break;
+    }
+    return juce::translate (what) + "\n" + holds;
+}
+
 void installServices()
 {
     // The interface services wire the widgets' seam; the widgets send through their model's

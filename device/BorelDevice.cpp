@@ -163,9 +163,20 @@ private:
 
         bool busy() const override { return d.operations().busy(); }
 
+        std::vector<uint8_t> stored (int slot) const
+        {
+            const auto p = mirror().getStoredPreset (slot);
+            return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
+        }
+
         void swap (int source, int target) override
         {
-            auto ticket = d.operations().start (Operations::Kind::presetSwap);
+            // Cut by a lost connection, the swap is told from the two slots as the connect read
+            // them again.
+            auto ticket = d.operations().start (Operations::Kind::presetSwap,
+                                                Operations::CutReport::judged ([this, source, target, a = stored (source), b = stored (target)] {
+                return Operations::combine ({ Operations::holdsOf (a, b, stored (source)), Operations::holdsOf (b, a, stored (target)) });
+            }));
             if (! ticket)
                 return;
             const RequestHold hold (ticket.hold());

@@ -245,7 +245,17 @@ public:
     bool copyCurrentSceneTo (int target) override
     {
         const int cc = sceneCC();
-        auto ticket = operations.start (device::Operations::Kind::sceneCopy);
+        // Cut by a lost connection, the copy is told from the current preset as the connect
+        // read it again.
+        auto before = m().getEditBuffer();
+        auto sent = before;
+        const int sceneSize = m().traits.scene.size, current = m().getCurrentSceneIndex();
+        if (current >= 0 && target >= 0 && sceneSize * (juce::jmax (current, target) + 1) <= (int) sent.size())
+            std::copy_n (before.begin() + sceneSize * current, sceneSize, sent.begin() + sceneSize * target);
+        auto ticket = operations.start (device::Operations::Kind::sceneCopy,
+                                        device::Operations::CutReport::judged ([this, before, sent] {
+            return device::Operations::holdsOf (before, sent, m().getEditBuffer());
+        }));
         if (! ticket)
             return false;
         // The reads that settle a copy the device did not confirm hold the operation too: it

@@ -294,9 +294,26 @@ private:
         uint8_t headerByte() const override { return d.mirror().getCaptureHeaderByte(); }
         int maxSlots() const override { return d.mirror().traits.captureSlotLimit; }
 
+        /** What a capture upload into `slot` tells when cut: the filters are never read back, so
+            only a slot whose name did not change (its info record, sent first, did not land)
+            is known to be untouched. */
+        Operations::CutReport uploadReport (int slot)
+        {
+            return Operations::CutReport::judgedAfterReads ([this] { resetAllNames(); }, [this, slot, before = nameOf (slot)] {
+                return nameOf (slot) == before ? Operations::Holds::untouched : Operations::Holds::unknown;
+            });
+        }
+
+        juce::String nameOf (int slot) const
+        {
+            const auto all = names();
+            return slot >= 0 && slot < all.size() ? all[slot] : juce::String();
+        }
+
         bool beginImport() override
         {
-            auto ticket = d.operations().start (Operations::Kind::captureUpload);
+            // The slot is not known yet: the upload names it.
+            auto ticket = d.operations().start (Operations::Kind::captureUpload, Operations::CutReport::fixed (Operations::Holds::untouched));
             if (! ticket)
                 return false;
             importTicket = std::move (ticket);
@@ -310,7 +327,9 @@ private:
         {
             auto ticket = std::exchange (importTicket, {});
             if (! ticket)
-                ticket = d.operations().start (Operations::Kind::captureUpload);
+                ticket = d.operations().start (Operations::Kind::captureUpload, uploadReport (slot));
+            else
+                ticket.whenCut (uploadReport (slot));
             if (! ticket)
                 return false;
             // The transfer's end ends the operation; a transfer whose end never comes frees it
@@ -327,7 +346,11 @@ private:
 
         bool deleteCapture (uint8_t slot) override
         {
-            auto ticket = d.operations().start (Operations::Kind::captureDelete);
+            auto ticket = d.operations().start (Operations::Kind::captureDelete,
+                                                Operations::CutReport::judgedAfterReads ([this] { resetAllNames(); }, [this, slot, before = nameOf (slot)] {
+                const auto now = nameOf (slot);
+                return now.isEmpty() ? Operations::Holds::done : now == before ? Operations::Holds::untouched : Operations::Holds::shown;
+            }));
             if (! ticket)
                 return false;
             const RequestHold hold (ticket.hold());
@@ -376,7 +399,15 @@ private:
             auto& m = d.mirror();
             if (source < 0 || target < 0 || source >= m.traits.presetCount || target >= m.traits.presetCount)
                 return;
-            auto ticket = d.operations().start (Operations::Kind::presetSwap);
+            // Cut by a lost connection, the swap is told from the two slots as the connect read
+            // them again.
+            auto ticket = d.operations().start (Operations::Kind::presetSwap,
+                                                Operations::CutReport::judged ([this, source, target, a = m.getStoredPreset (source),
+                                                                                b = m.getStoredPreset (target)] {
+                auto& now = d.mirror();
+                return Operations::combine ({ Operations::holdsOf (a, b, now.getStoredPreset (source)),
+                                              Operations::holdsOf (b, a, now.getStoredPreset (target)) });
+            }));
             if (! ticket)
                 return;
             const RequestHold hold (ticket.hold());

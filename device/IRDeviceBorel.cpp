@@ -32,6 +32,14 @@ class BorelIRs final : public IRDevice
 public:
     explicit BorelIRs (Operations& o) : ops (o) {}
 
+    /** An upload: the slot it goes to, the name its IR takes, who waits for it. */
+    struct Pending
+    {
+        int slot = -1;
+        juce::String name;
+        Done done;
+    };
+
     int irNameLength() const override { return traits::borel.irNameLength; }
     int presetSlotCount (bool userOnly) const override { return userOnly ? traits::borel.userPresetCount : traits::borel.totalPresetCount; }
     int currentPreset() const override { return m().getCurrentPresetSlot(); }
@@ -61,7 +69,28 @@ public:
             return importStart (error);
         if (slot < 0)
             return Start::noSlot;
-        auto ticket = ops.start (Operations::Kind::irUpload);
+        const auto irName = name.substring (0, traits::borel.irNameLength);
+        // Cut by a lost connection, the slot's IR is read back after the reconnect: the device
+        // may have taken the whole IR without its confirmation reaching us, and then plays it
+        // under the old name until the steps of a confirmed upload follow.
+        const auto* bytes = reinterpret_cast<const uint8_t*> (block.data());
+        auto ticket = ops.start (Operations::Kind::irUpload,
+                                 { [this, slot, irName, sent = std::vector<uint8_t> (bytes, bytes + block.size() * sizeof (float))]
+                                   (Operations::CutReport::FoundFn found) {
+            const bool reading = p().readPresetIRs ({ slot }, [this, slot, irName, sent, found] (std::optional<KivMidiTransmissionBorel::IRsBySlot> irs) {
+                const auto read = irs ? irs->find (slot) : KivMidiTransmissionBorel::IRsBySlot::const_iterator();
+                if (! irs || read == irs->end())
+                    return found ({ Operations::Holds::shown });
+                if (Operations::holdsOf ({}, sent, read->second) != Operations::Holds::done)
+                    return found ({ Operations::Holds::shown });
+                if (pending.slot == slot)
+                    pending = {};
+                confirm ({ slot, irName, {} });
+                found ({ Operations::Holds::done });
+            }, true);
+            if (! reading)
+                found ({ Operations::Holds::shown });
+        } });
         if (! ticket)
             return Start::busy;
         {
@@ -69,7 +98,7 @@ public:
             const RequestHold hold (ticket.hold());
             p().importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
         }
-        lastName = name.substring (0, traits::borel.irNameLength);
+        lastName = irName;
         pending = Pending { slot, lastName, std::move (done) };
         return Start::started;
     }
@@ -80,6 +109,12 @@ public:
         // last imported name.
         auto confirmed = pending.slot >= 0 ? std::move (pending) : Pending { currentPreset(), lastName, {} };
         pending = {};
+        confirm (std::move (confirmed));
+    }
+
+    /** What follows an upload the device took whole. */
+    void confirm (Pending confirmed)
+    {
         if (confirmed.slot < 0)
             return;
         auto& mm = m();
@@ -133,14 +168,6 @@ private:
         if (auto* io = port())
             io->addControllerEvent (cc, value, waitMs);
     }
-
-    /** The upload under way: the slot it goes to, the name its IR takes, who waits for it. */
-    struct Pending
-    {
-        int slot = -1;
-        juce::String name;
-        Done done;
-    };
 
     Operations& ops;
     Pending pending;

@@ -42,6 +42,49 @@ IRDevice::Start importStart (const juce::String& error)
 
 namespace
 {
+using Holds = Operations::Holds;
+
+std::vector<uint8_t> sampleBytes (const std::array<float, irSampleCount>& block)
+{
+    const auto* b = reinterpret_cast<const uint8_t*> (block.data());
+    return { b, b + block.size() * sizeof (float) };
+}
+
+/** The samples a cache record holds; empty when it holds no IR. */
+std::vector<uint8_t> cachedSamples (const LocalIRRecord& r) { return r.irValid != 0 ? sampleBytes (r.irData) : std::vector<uint8_t>(); }
+
+std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
+{
+    const auto b = r.toBytes();
+    return { b.begin(), b.end() };
+}
+
+/** What an IR slot holds of an upload: its samples, and the record that names them, each judged
+    against what it held before. The samples without the name are the new IR under the old name:
+    held in part. */
+Holds uploadHolds (const std::vector<uint8_t>& samplesBefore, const std::vector<uint8_t>& samplesSent, const std::vector<uint8_t>& samplesRead,
+                   const _IRCrcAndName& recordBefore, const _IRCrcAndName& recordSent, const _IRCrcAndName& recordRead)
+{
+    const auto samples = samplesRead.empty() ? (samplesBefore.empty() ? Holds::untouched : Holds::part)
+                                             : Operations::holdsOf (samplesBefore, samplesSent, samplesRead);
+    const auto record = Operations::holdsOf (recordBytes (recordBefore), recordBytes (recordSent), recordBytes (recordRead));
+    return Operations::combine ({ samples, record });
+}
+
+/** What a deletion left in a record: done when it names no IR, untouched when it reads as
+    before. */
+Holds deletedHolds (const _IRCrcAndName& before, const _IRCrcAndName& read)
+{
+    return read.crc == 0 ? Holds::done : read == before ? Holds::untouched : Holds::shown;
+}
+
+/** What a one-message change of an IR record left: done when the record reads as it was to
+    become, untouched when it reads as before. */
+Holds recordHolds (const _IRCrcAndName& before, const _IRCrcAndName& sent, const _IRCrcAndName& read)
+{
+    return Operations::holdsOf (recordBytes (before), recordBytes (sent), recordBytes (read));
+}
+
 class FramingAIRs final : public IRDevice
 {
 public:
@@ -92,8 +135,7 @@ public:
         const int slot = currentPreset();
         if (slot < 0)
             return Start::noSlot;
-        auto ticket = ops.start (Operations::Kind::irUpload);
-        if (! ticket)
+        if (ops.refuse())
             return Start::busy;
         KivMidiTransmissionFramingA::IRUpload upload;
         upload.slot = slot;
@@ -101,26 +143,24 @@ public:
         const auto start = importStart (p().readIRFromAudioFile (file, upload.block.data()));
         if (start != Start::started)
             return start;
-        juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
         // Cut by a lost connection, the upload is told after the reconnect from what the device
-        // then holds in the slot: its record, and its samples as read back once the connect's
-        // read-back of the slot has come.
-        ticket.whenCut ([this, slot, name = upload.name, block = upload.block] {
-            auto tell = [this, slot, name, block] (std::vector<int>) {
-                const auto cached = m().loadLocalIRData ((uint8_t) slot);
-                const bool whole = m().getPresetIRRecord (slot).toBytes() == irimport::namedRecord (name).toBytes()
-                                && cached.irValid != 0 && cached.irData == block;
-                if (whole)
-                    ProtocolHost::get().showIRUpdated();
-                else
-                    ProtocolHost::get().showFailure (ProtocolHost::Failure::irUploadIncomplete);
-            };
-            if (! p().readPresetIRsForExport ({ slot }, tell))
-                tell ({});
-        });
+        // then holds in the slot: its record, and its samples as read back.
+        auto ticket = ops.start (Operations::Kind::irUpload,
+                                 { [this, slot, sent = sampleBytes (upload.block), named = irimport::namedRecord (name),
+                                    before = cachedSamples (m().loadLocalIRData ((uint8_t) slot)),
+                                    recordBefore = m().getPresetIRRecord (slot)] (Operations::CutReport::FoundFn found) {
+            // The cache may still hold the slot's earlier IR: the slot is read back whole.
+            Operations::afterReads ([this, slot] { p().rereadIR (false, slot); }, [this, slot, sent, named, before, recordBefore, found] {
+                found ({ uploadHolds (before, sent, cachedSamples (m().loadLocalIRData ((uint8_t) slot)),
+                                      recordBefore, named, m().getPresetIRRecord (slot)) });
+            });
+        } });
+        if (! ticket)
+            return Start::busy;
+        juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
         p().uploadIR (std::move (upload), [ticket, done] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
             if (ok)
-                ticket.whenCut (nullptr);   // told already
+                ticket.told();
             ticket.finish();
             if (done)
                 done (ok, sent.slot);
@@ -142,10 +182,36 @@ public:
             Operations::Ticket ticket;
             int running = 0;   // message thread
         };
+        // Cut by a lost connection, each slot the import wrote to is read back after the
+        // reconnect (the device may hold some of a new IR's chunks under the old name), and the
+        // user is told what the slots hold.
+        struct Sent
+        {
+            int slot;
+            std::vector<uint8_t> samples, before;
+            _IRCrcAndName named, recordBefore;
+        };
+        std::vector<Sent> sent;
+        for (const auto& f : files)
+        {
+            std::array<float, irSampleCount> block {};
+            if (p().readIRFromAudioFile (f.file, block.data()).isEmpty())
+                sent.push_back ({ f.slot, sampleBytes (block), cachedSamples (m().loadCollectionLocalIRData ((uint8_t) f.slot)),
+                                  irimport::namedRecord (f.name), recordAt (f.slot) });
+        }
         auto batch = std::make_shared<Batch>();
-        batch->ticket = ops.start (Operations::Kind::irUpload);
-        if (! batch->ticket)
-            return std::vector<Start> (files.size(), Start::busy);
+        batch->ticket = ops.start (Operations::Kind::irUpload, { [this, sent] (Operations::CutReport::FoundFn found) {
+            Operations::afterReads ([this, sent] {
+                for (auto& s : sent)
+                    p().rereadIR (true, s.slot);
+            }, [this, sent, found] {
+                std::vector<Holds> each;
+                for (auto& s : sent)
+                    each.push_back (uploadHolds (s.before, s.samples, cachedSamples (m().loadCollectionLocalIRData ((uint8_t) s.slot)),
+                                                 s.recordBefore, s.named, recordAt (s.slot)));
+                found ({ Operations::combine (each) });
+            });
+        } });
         ++batch->running;   // held until every upload has been started
         for (size_t i = 0; i < files.size(); ++i)
         {
@@ -171,7 +237,13 @@ public:
     {
         if (slot < 0 || slot >= librarySlotCount())
             return false;
-        auto ticket = ops.start (Operations::Kind::irApply);
+        // Cut by a lost connection: the preset's record as the connect read it again tells
+        // whether the device applied the slot.
+        const int preset = currentPreset();
+        auto ticket = ops.start (Operations::Kind::irApply,
+                                 Operations::CutReport::judged ([this, preset, before = m().getPresetIRRecord (preset), sent = recordAt (slot)] {
+            return recordHolds (before, sent, m().getPresetIRRecord (preset));
+        }));
         if (! ticket)
             return false;
         const RequestHold hold (ticket.hold());
@@ -183,7 +255,10 @@ public:
     {
         if (preset < 0 || preset >= m().traits.presetCount)
             return false;
-        auto ticket = ops.start (Operations::Kind::irDelete);
+        auto ticket = ops.start (Operations::Kind::irDelete,
+                                 Operations::CutReport::judged ([this, preset, before = m().getPresetIRRecord (preset)] {
+            return deletedHolds (before, m().getPresetIRRecord (preset));
+        }));
         if (! ticket)
             return false;
         const RequestHold hold (ticket.hold());
@@ -195,7 +270,10 @@ public:
     {
         if (slot < 0 || slot >= librarySlotCount())
             return false;
-        auto ticket = ops.start (Operations::Kind::irDelete);
+        auto ticket = ops.start (Operations::Kind::irDelete,
+                                 Operations::CutReport::judged ([this, slot, before = recordAt (slot)] {
+            return deletedHolds (before, recordAt (slot));
+        }));
         if (! ticket)
             return false;
         const RequestHold hold (ticket.hold());
@@ -208,7 +286,11 @@ public:
         const int count = m().traits.presetCount;
         if (source < 0 || target < 0 || source >= count || target >= count || source == target)
             return false;
-        auto ticket = ops.start (Operations::Kind::irPaste);
+        auto ticket = ops.start (Operations::Kind::irPaste,
+                                 Operations::CutReport::judged ([this, target, before = m().getPresetIRRecord (target),
+                                                                 sent = m().getPresetIRRecord (source)] {
+            return recordHolds (before, sent, m().getPresetIRRecord (target));
+        }));
         if (! ticket)
             return false;
         const RequestHold hold (ticket.hold());
@@ -242,6 +324,12 @@ public:
 
 private:
     UserDataFramingA& m() const { return *framingAMirror (row.deviceId); }
+    /** The record of IR library slot `slot` as the mirror holds it (empty outside the library). */
+    _IRCrcAndName recordAt (int slot) const
+    {
+        const auto library = m().getCollectionIRRecords();
+        return slot >= 0 && slot < (int) library.size() ? library[(size_t) slot] : _IRCrcAndName();
+    }
     KivMidiTransmissionFramingA& p() const { return *framingAProtocol (row.deviceId); }
 
     const FramingATraits& row;

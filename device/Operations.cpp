@@ -2,9 +2,11 @@
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "link/KivMidi.h"
+#include "protocol/codec/WriteCheck.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace device
@@ -15,9 +17,12 @@ struct Operations::Shared
     const void* holder = nullptr;           ///< the running ticket's state; null when idle  (lock)
     Kind kind = Kind::save;                 ///< what the holder runs  (lock)
     std::vector<std::function<void()>> waiting;   // message thread
-    /** What an operation that ended with the connection lost leaves to tell after the
-        reconnect  (lock). */
-    std::function<void()> cut;
+    /** What an operation that ended with the connection lost leaves to find and tell after
+        the reconnect  (lock). */
+    std::optional<CutNews> cutKind;   ///< the kind of the cut operation  (lock)
+    CutReport cut;
+    /** Operations that ended and whose cut is still being looked at on the message thread. */
+    std::atomic<int> deciding { 0 };
     juce::ListenerList<Listener> listeners;       // message thread
 
     /** Runs what waits while no operation runs; stops at one that started another. Message thread. */
@@ -44,9 +49,9 @@ struct Operations::Ticket::State
     std::atomic<bool> finished { false };
     /** The device was there when the operation started: only then can a lost connection cut it. */
     const bool connectedAtStart = portsOpen();
-    std::function<void()> tellWhenCut;   // the shared lock
+    CutReport whenCut;   ///< empty once told  (the shared lock)
 
-    State (std::weak_ptr<Operations::Shared> s, Kind k) : shared (std::move (s)), kind (k) {}
+    State (std::weak_ptr<Operations::Shared> s, Kind k, CutReport r) : shared (std::move (s)), kind (k), whenCut (std::move (r)) {}
     ~State() { end(); }
 
     void end()
@@ -56,24 +61,37 @@ struct Operations::Ticket::State
         auto s = shared.lock();
         if (s == nullptr)
             return;
-        // An operation that ends with a port of its device closed was cut by the lost
-        // connection (a port closing empties the link's queue, which ends every operation under
-        // way): what it left is told once the device is back.
-        const bool cut = connectedAtStart && ! portsOpen();
+        CutReport report;
         {
             const std::lock_guard<std::mutex> l (s->lock);
             if (s->holder != this)
                 return;
             s->holder = nullptr;
-            if (cut && tellWhenCut)
-                s->cut = std::move (tellWhenCut);
-            tellWhenCut = nullptr;
+            std::swap (report, whenCut);
         }
-        // Listeners and waiting calls run on the message thread, after the caller's own step
-        // (a transfer's last answer) has returned.
-        juce::MessageManager::callAsync ([weak = shared, k = kind] {
+        const bool mayBeCut = connectedAtStart && report.check != nullptr;
+        if (mayBeCut)
+            ++s->deciding;
+        // An operation that ends with a port of its device closed was cut by the lost
+        // connection (a port closing empties the link's queue, which ends every operation under
+        // way): what it left is told once the device is back. The ports are looked at on the
+        // message thread, after the caller's own step (a transfer's last answer, or the port
+        // closing that emptied the queue) has returned. Listeners and waiting calls run there
+        // too.
+        juce::MessageManager::callAsync ([weak = shared, k = kind, mayBeCut, report = std::move (report)]
+        {
             if (auto alive = weak.lock())
             {
+                if (mayBeCut)
+                {
+                    const std::lock_guard<std::mutex> l (alive->lock);
+                    if (! portsOpen())
+                    {
+                        alive->cut = report;
+                        alive->cutKind = CutNews { k };
+                    }
+                    --alive->deciding;
+                }
                 alive->listeners.call ([k] (Listener& l) { l.operationFinished (k); });
                 alive->runWaiting();
             }
@@ -88,7 +106,7 @@ bool Operations::portsOpen()
     return io != nullptr && io->isInputOpen() && io->isOutputOpen();
 }
 
-void Operations::Ticket::whenCut (std::function<void()> tell)
+void Operations::Ticket::whenCut (CutReport report)
 {
     if (state == nullptr)
         return;
@@ -96,8 +114,66 @@ void Operations::Ticket::whenCut (std::function<void()> tell)
     {
         const std::lock_guard<std::mutex> l (s->lock);
         if (! state->finished)
-            state->tellWhenCut = std::move (tell);
+            state->whenCut = std::move (report);
     }
+}
+
+void Operations::Ticket::told() { whenCut ({}); }
+
+Operations::CutReport Operations::CutReport::fixed (Holds holds)
+{
+    return { [holds] (FoundFn found) { found ({ holds }); } };
+}
+
+Operations::CutReport Operations::CutReport::judged (std::function<Holds()> judge)
+{
+    return { [judge = std::move (judge)] (FoundFn found) { found ({ judge() }); } };
+}
+
+Operations::CutReport Operations::CutReport::judgedAfterReads (std::function<void()> read, std::function<Holds()> judge)
+{
+    return { [read = std::move (read), judge = std::move (judge)] (FoundFn found) {
+        afterReads (read, [judge, found] { found ({ judge() }); });
+    } };
+}
+
+void Operations::afterReads (const std::function<void()>& queue, std::function<void()> then)
+{
+    struct WhenRead
+    {
+        std::function<void()> then;
+        ~WhenRead() { juce::MessageManager::callAsync (std::move (then)); }
+    };
+    auto whenRead = std::make_shared<WhenRead>();
+    whenRead->then = std::move (then);
+    {
+        const RequestHold hold (whenRead);
+        whenRead = nullptr;   // held by the requests alone
+        queue();
+    }
+}
+
+Operations::Holds Operations::holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read)
+{
+    if (writecheck::holdsWhatWasSent (before, sent, read))
+        return Holds::done;
+    if (before.empty())
+        return Holds::shown;
+    // The same judgement the other way round: every byte the write would have changed still
+    // reads as it was (or in the device's own form of that).
+    return writecheck::holdsWhatWasSent (sent, before, read) ? Holds::untouched : Holds::part;
+}
+
+Operations::Holds Operations::combine (const std::vector<Holds>& each)
+{
+    if (each.empty())
+        return Holds::shown;
+    const auto all = [&] (Holds h) { return std::all_of (each.begin(), each.end(), [h] (Holds x) { return x == h; }); };
+    if (all (Holds::done))
+        return Holds::done;
+    if (all (Holds::untouched))
+        return Holds::untouched;
+    return Holds::part;
 }
 
 void Operations::Ticket::finish()
@@ -106,13 +182,41 @@ void Operations::Ticket::finish()
         state->end();
 }
 
+const char* Operations::nameOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::save:             return "save";
+        case Kind::saveAs:           return "saveAs";
+        case Kind::presetImport:     return "presetImport";
+        case Kind::allPresetsImport: return "allPresetsImport";
+        case Kind::irUpload:         return "irUpload";
+        case Kind::irApply:          return "irApply";
+        case Kind::irDelete:         return "irDelete";
+        case Kind::irPaste:          return "irPaste";
+        case Kind::captureUpload:    return "captureUpload";
+        case Kind::captureDelete:    return "captureDelete";
+        case Kind::presetSwap:       return "presetSwap";
+        case Kind::sceneCopy:        return "sceneCopy";
+        case Kind::bootPicture:      return "bootPicture";
+        case Kind::settingsWrite:    return "settingsWrite";
+        case Kind::midiMapApply:     return "midiMapApply";
+        case Kind::factoryRestore:   return "factoryRestore";
+    }
+    return "unknown";
+}
+
 Operations::Operations() : shared (std::make_shared<Shared>()) {}
 Operations::~Operations() = default;
 
-Operations::Ticket Operations::tryStart (Kind kind)
+Operations::Ticket Operations::tryStart (Kind kind, CutReport whenCut)
 {
     Ticket ticket;
-    auto state = std::make_shared<Ticket::State> (shared, kind);
+    // An operation that cannot say what a lost connection left does not start.
+    jassert (whenCut.check != nullptr);
+    if (whenCut.check == nullptr)
+        return ticket;
+    auto state = std::make_shared<Ticket::State> (shared, kind, std::move (whenCut));
     {
         const std::lock_guard<std::mutex> l (shared->lock);
         if (shared->holder != nullptr)
@@ -128,9 +232,9 @@ Operations::Ticket Operations::tryStart (Kind kind)
     return ticket;
 }
 
-Operations::Ticket Operations::start (Kind kind)
+Operations::Ticket Operations::start (Kind kind, CutReport whenCut)
 {
-    auto ticket = tryStart (kind);
+    auto ticket = tryStart (kind, std::move (whenCut));
     if (! ticket)
         ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
     return ticket;
@@ -164,9 +268,9 @@ void Operations::whenIdle (std::function<void()> fn)
     shared->runWaiting();
 }
 
-bool Operations::runQueued (Kind kind, const std::function<void()>& queue)
+bool Operations::runQueued (Kind kind, CutReport whenCut, const std::function<void()>& queue)
 {
-    auto ticket = start (kind);
+    auto ticket = start (kind, std::move (whenCut));
     if (! ticket)
         return false;
     const RequestHold hold (ticket.hold());
@@ -174,36 +278,61 @@ bool Operations::runQueued (Kind kind, const std::function<void()>& queue)
     return true;
 }
 
-void Operations::queueWhenIdle (Kind kind, std::function<void()> queue)
+void Operations::queueWhenIdle (Kind kind, CutReport whenCut, std::function<void()> queue)
 {
     // Refused when an operation started between the wait's end and this start (only from
     // another thread): its requests then stay unsent, as those of any refused start do.
-    whenIdle ([this, kind, queue = std::move (queue)] { runQueued (kind, queue); });
+    whenIdle ([this, kind, whenCut = std::move (whenCut), queue = std::move (queue)] { runQueued (kind, whenCut, queue); });
 }
 
-void Operations::reconnected()
+void Operations::reconnected (ShowNews show)
 {
-    std::function<void()> tell;
+    CutReport report;
+    std::optional<CutNews> news;
     {
         const std::lock_guard<std::mutex> l (shared->lock);
-        std::swap (tell, shared->cut);
+        std::swap (report, shared->cut);
+        std::swap (news, shared->cutKind);
     }
-    if (tell)
-        tell();
+    if (report.check == nullptr || ! news)
+        return;
+    // What the check finds is shown on the message thread, once, however often and on
+    // whichever thread it reports.
+    auto once = std::make_shared<std::atomic<bool>> (false);
+    report.check ([once, show = std::move (show), base = *news] (CutReport::Found found)
+    {
+        if (once->exchange (true))
+            return;
+        auto told = base;
+        told.holds = found.holds;
+        told.held = found.held;
+        told.total = found.total;
+        auto run = [show, told] { if (show) show (told); };
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            run();
+        else
+            juce::MessageManager::callAsync (run);
+    });
 }
 
 bool Operations::cutPending() const
 {
     const std::lock_guard<std::mutex> l (shared->lock);
-    return shared->cut != nullptr;
+    return shared->cut.check != nullptr || shared->deciding > 0;
+}
+
+bool Operations::cutByLostConnection() const
+{
+    return ! portsOpen() && (busy() || cutPending());
 }
 
 void Operations::forgetCut()
 {
-    std::function<void()> dropped;
+    CutReport dropped;
     {
         const std::lock_guard<std::mutex> l (shared->lock);
         std::swap (dropped, shared->cut);
+        shared->cutKind.reset();
     }
 }
 

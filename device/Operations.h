@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,8 +45,80 @@ public:
         sceneCopy,         ///< a scene copied over another in the current preset
         bootPicture,       ///< the boot picture upload
         settingsWrite,     ///< device settings written
-        factoryRestore     ///< the device's factory presets restored
+        midiMapApply,      ///< the MIDI map (controller table) written
+        factoryRestore     ///< the device's factory presets restored (stays the last)
     };
+    /** Every kind: what loops over the operations (their cable-pull cells) takes this list. */
+    static constexpr Kind kinds[] = { Kind::save, Kind::saveAs, Kind::presetImport, Kind::allPresetsImport, Kind::irUpload,
+                                      Kind::irApply, Kind::irDelete, Kind::irPaste, Kind::captureUpload, Kind::captureDelete,
+                                      Kind::presetSwap, Kind::sceneCopy, Kind::bootPicture, Kind::settingsWrite,
+                                      Kind::midiMapApply, Kind::factoryRestore };
+    static_assert (sizeof (kinds) / sizeof (kinds[0]) == (size_t) Kind::factoryRestore + 1, "a kind is missing from the list");
+    /** "save", "allPresetsImport"... (logs and test names). */
+    static const char* nameOf (Kind kind);
+
+    /** What an operation cut by a lost connection left on the device, as found after the
+        reconnect. */
+    enum class Holds
+    {
+        done,       ///< the device holds what the operation sent: it took effect
+        untouched,  ///< the device holds what it held before: nothing changed
+        part,       ///< the device holds part of what was sent (the window shows what it holds)
+        count,      ///< the device holds `held` of the `total` items the operation sent
+        shown,      ///< what the device holds was read again and is shown; no more can be said
+        unknown     ///< the device reports nothing of it: whether it took it cannot be known
+    };
+
+    /** What the user is told of an operation that a lost connection cut. */
+    struct CutNews
+    {
+        Kind kind = Kind::save;
+        Holds holds = Holds::shown;
+        int held = 0;    ///< with Holds::count
+        int total = 0;   ///< with Holds::count
+    };
+
+    /** How an operation learns after the reconnect what a lost connection left: every
+        operation starts with one. `check` runs once, on the message thread, when the device is
+        connected again and everything the window shows was read from it; it finds what the
+        device holds (from what was read, or from reads it queues first) and calls `found` once
+        with it, on any thread. */
+    struct CutReport
+    {
+        struct Found
+        {
+            Holds holds = Holds::shown;
+            int held = 0, total = 0;
+        };
+        using FoundFn = std::function<void (Found)>;
+        std::function<void (FoundFn found)> check;
+
+        /** A report whose finding is known when the operation starts. */
+        static CutReport fixed (Holds holds);
+        /** A report that judges at the reconnect from what was read then. */
+        static CutReport judged (std::function<Holds()> judge);
+        /** A report that first reads again (`read` queues the requests) and judges once the
+            device has answered them, and every request their answers queued in turn. */
+        static CutReport judgedAfterReads (std::function<void()> read, std::function<Holds()> judge);
+    };
+
+    /** What the device holds of one write: `before` (what the program read from it before,
+        empty when unknown), `sent`, and `read` (what it reads back now). A write is done when
+        the device holds what was sent (writecheck::deviceHolds), untouched when it holds what
+        it held before by the same judgement, and in part otherwise; without `before`, what is
+        not done is shown as read. */
+    static Holds holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read);
+    /** The finding of several writes, each judged by holdsOf: done when all are, untouched
+        when all are, in part otherwise. */
+    static Holds combine (const std::vector<Holds>& each);
+
+    /** Runs `then` on the message thread once the requests `queue` queues, and every one their
+        answers queue in turn, have left the link's queue (answered, dropped, or gone with the
+        ports); at once (on the next turn) when it queues none. Message thread. */
+    static void afterReads (const std::function<void()>& queue, std::function<void()> then);
+
+    /** Shows the news of a cut operation (the shell's message). */
+    using ShowNews = std::function<void (const CutNews&)>;
 
     /** The right to run one operation. Copies share it; it ends with finish() or when the last
         copy goes, so a transfer whose end is never reported still frees the device. An empty
@@ -60,12 +133,12 @@ public:
         /** A share of this ticket for what carries the operation on (a queued request's
             RequestHold): the operation also runs while a share lives. */
         std::shared_ptr<void> hold() const { return state; }
-        /** What the user is told after the reconnect when the connection is lost under the
-            operation: `tell` runs once, on the message thread, when the device is connected
-            again and everything the window shows was read from it, so that it can say what
-            the operation left from what the device then reports. Null: nothing is told (an
-            operation whose result was already told). Any thread. */
-        void whenCut (std::function<void()> tell);
+        /** The operation's result has reached the user: a connection lost from now on
+            leaves nothing to tell. Any thread. */
+        void told();
+        /** Replaces what the operation tells when cut (a later step of it leaves something
+            else on the device). Any thread. */
+        void whenCut (CutReport report);
 
     private:
         friend class Operations;
@@ -76,11 +149,12 @@ public:
     Operations();
     ~Operations();
 
-    /** Starts `kind`; while another runs, refuses it with the "Transfer Busy" hint and returns
-        an empty ticket. Message thread. */
-    Ticket start (Kind kind);
+    /** Starts `kind`, which tells `whenCut` if a lost connection cuts it; while another runs,
+        refuses it with the "Transfer Busy" hint and returns an empty ticket. A report without
+        a check starts nothing. Message thread. */
+    Ticket start (Kind kind, CutReport whenCut);
     /** As start, without the hint when refused. */
-    Ticket tryStart (Kind kind);
+    Ticket tryStart (Kind kind, CutReport whenCut);
 
     /** Whether an operation runs. Any thread. */
     bool busy() const;
@@ -92,12 +166,12 @@ public:
     /** Starts `kind` (refused as start refuses it) and runs `queue`, whose requests hold the
         operation until the device has answered the last of them or they were dropped: for an
         operation that is the requests it queues at once. False when refused. Message thread. */
-    bool runQueued (Kind kind, const std::function<void()>& queue);
+    bool runQueued (Kind kind, CutReport whenCut, const std::function<void()>& queue);
     /** As runQueued once no operation runs (at once when none does): for a write that must
         reach the device and takes the program's state when it is sent, such as a setting the
         user has just changed. Refused as start refuses it ("Transfer Busy", nothing queued) when
         another thread started an operation just as the wait ended. Message thread. */
-    void queueWhenIdle (Kind kind, std::function<void()> queue);
+    void queueWhenIdle (Kind kind, CutReport whenCut, std::function<void()> queue);
 
     /** Runs `fn` on the message thread once no operation runs: at once when none does, else
         after the running one ends, in the order asked. A waiting call that finds the next
@@ -105,12 +179,15 @@ public:
     void whenIdle (std::function<void()> fn);
 
     /** The device is connected again and everything the window shows was read from it: what
-        an operation cut by the lost connection left is told now (Ticket::whenCut), once.
-        Message thread. */
-    void reconnected();
-    /** Whether an operation was cut by a lost connection and its user is still to be told. Any
-        thread. */
+        an operation cut by the lost connection left is found now (its CutReport) and handed to
+        `show` on the message thread, once. Message thread. */
+    void reconnected (ShowNews show);
+    /** Whether an operation was cut by a lost connection and its user is still to be told (or
+        one has just ended and whether the connection cut it is being looked at). Any thread. */
     bool cutPending() const;
+    /** Whether the connection is lost and an operation it cut (or one that runs still) will be
+        told after the reconnect: a failure it brings about is not told now. Any thread. */
+    bool cutByLostConnection() const;
     /** Drops what a cut operation left to tell: the program parts it would read from are going
         (teardown). Any thread. */
     void forgetCut();

@@ -49,30 +49,52 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
         UserDataBorel::asciiTransOrboTbl (filterName (name), codes);
         std::copy (std::begin (codes), std::end (codes), preset.begin() + framingB::preset::nameLength);
     }
-    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save);
+    // Cut by a lost connection, the save is told after the reconnect from what the device then
+    // holds in the target, which the mirror has read from it again.
+    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
+                                         device::Operations::CutReport::judged ([this, target, preset, before = storedBytes (target)] {
+        return device::Operations::holdsOf (before, { preset.begin(), preset.end() }, storedBytes (target));
+    }));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device holds afterwards) hold the operation: it
     // ends when the last of them is answered, not with the result.
     const RequestHold hold (ticket.hold());
-    // Cut by a lost connection, the save is told after the reconnect from what the device then
-    // holds in the target, which the mirror has read from it.
-    ticket.whenCut ([this, target, preset]
-    {
-        const auto stored = mirror.getStoredPreset (target);
-        if (stored && *stored == preset)
-            ProtocolHost::get().showPresetSaved();
-        else
-            ProtocolHost::get().showFailure (ProtocolHost::Failure::presetSaveFailed);
-    });
     return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (bool ok) mutable
     {
         if (ok)
-            ticket.whenCut (nullptr);   // told already
+            ticket.told();
         ticket = {};
         if (done)
             done (ok);
     });
+}
+
+std::vector<uint8_t> PresetLibraryBorel::storedBytes (int slot) const
+{
+    const auto stored = mirror.getStoredPreset (slot);
+    return stored ? std::vector<uint8_t> (stored->begin(), stored->end()) : std::vector<uint8_t>();
+}
+
+device::Operations::CutReport PresetLibraryBorel::importCutReport (const juce::File& file, int slot, bool all) const
+{
+    // What the device holds of each preset the import sends, judged against what its slot
+    // held before; the mirror has read every slot again at the reconnect.
+    std::vector<std::pair<int, std::vector<uint8_t>>> sent, before;
+    for (auto& [target, preset] : KivMidiTransmissionBorel::presetsOfFile (file, slot))
+    {
+        sent.emplace_back (target, std::vector<uint8_t> (preset.begin(), preset.end()));
+        before.emplace_back (target, storedBytes (target));
+    }
+    return { [this, sent, before, all] (device::Operations::CutReport::FoundFn found) {
+        std::vector<device::Operations::Holds> each;
+        for (size_t i = 0; i < sent.size(); ++i)
+            each.push_back (device::Operations::holdsOf (before[i].second, sent[i].second, storedBytes (sent[i].first)));
+        if (! all)
+            return found ({ each.empty() ? device::Operations::Holds::shown : device::Operations::combine (each) });
+        const auto held = std::count (each.begin(), each.end(), device::Operations::Holds::done);
+        found ({ device::Operations::Holds::count, (int) held, (int) sent.size() });
+    } };
 }
 
 device::Operations& PresetLibraryBorel::operations() const { return device::operationsFor (DEVICE_ID_BOREL); }
@@ -170,7 +192,7 @@ bool PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
     };
     if (! isUserSlot (slot))
         return failed (Failure::presetFileUnreadable);
-    auto ticket = operations().tryStart (device::Operations::Kind::presetImport);
+    auto ticket = operations().tryStart (device::Operations::Kind::presetImport, importCutReport (file, slot, false));
     if (! ticket)
         return failed (Failure::transferBusy);
     // The import is the requests it queues now: it runs until the device has taken the last.
@@ -197,7 +219,9 @@ PresetLibrary::FileKind PresetLibraryBorel::fileKindOfSize (juce::int64 size) co
 
 bool PresetLibraryBorel::importAllPresets (const juce::File& file)
 {
-    auto ticket = operations().start (device::Operations::Kind::allPresetsImport);
+    // Cut by a lost connection, the import tells how many of the file's presets the device
+    // holds.
+    auto ticket = operations().start (device::Operations::Kind::allPresetsImport, importCutReport (file, -1, true));
     if (! ticket)
         return false;
     // A file refused before its first record drops the ticket with the callback.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Operations.h"
 #include "device/PresetLibrary.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
@@ -58,6 +59,11 @@ private:
     /** The record of a user slot, with the IR read for the export; nothing when that IR is due
         but was not read. */
     std::optional<borelfile::Record> record (int slot) const;
+    /** The stored preset of a slot as the mirror holds it; empty for a slot outside the table. */
+    std::vector<uint8_t> storedBytes (int slot) const;
+    /** What an import of `file` (into `slot` for a single file) tells when a lost connection
+        cuts it: for all presets how many the device holds, for one whether it holds it. */
+    device::Operations::CutReport importCutReport (const juce::File& file, int slot, bool all) const;
 
     UserDataBorel& mirror;
     KivMidiTransmissionBorel& protocol;

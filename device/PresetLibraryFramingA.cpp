@@ -72,26 +72,23 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
 {
     if (! isUserSlot (target) || protocol.isSavingPreset())
         return false;
-    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save);
+    auto request = saveRequest (target, asNew, name);
+    // Cut by a lost connection, the save is told after the reconnect from what the device then
+    // holds in the target, which the mirror has read from it again.
+    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
+                                         device::Operations::CutReport::judged ([this, target, group = request.group,
+                                                                                 before = mirror.getStoredPreset (target)] {
+        return device::Operations::holdsOf (before, group, mirror.getStoredPreset (target));
+    }));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device selected and holds afterwards) hold the
     // operation: it ends when the last of them is answered, not with the result.
     const RequestHold hold (ticket.hold());
-    auto request = saveRequest (target, asNew, name);
-    // Cut by a lost connection, the save is told after the reconnect from what the device then
-    // holds in the target; the mirror has read it, and the edit buffer, from the device.
-    ticket.whenCut ([this, target, group = request.group]
-    {
-        if (mirror.getStoredPreset (target) == group)
-            ProtocolHost::get().showPresetSaved();
-        else
-            ProtocolHost::get().showFailure (ProtocolHost::Failure::presetSaveFailed);
-    });
     return protocol.savePreset (std::move (request), [ticket, done = std::move (done)] (bool ok) mutable
     {
         if (ok)
-            ticket.whenCut (nullptr);   // told already
+            ticket.told();
         ticket = {};
         if (done)
             done (ok);
@@ -174,7 +171,13 @@ bool PresetLibraryFramingA::prepareExport (const juce::Array<int>& slots, std::f
 bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
 {
     using Failure = ProtocolHost::Failure;
-    auto ticket = operations().tryStart (device::Operations::Kind::presetImport);
+    // Cut by a lost connection, the import is told from what the device then holds in the slot.
+    auto ticket = operations().tryStart (device::Operations::Kind::presetImport,
+                                         device::Operations::CutReport::judged ([this, slot, group = fileGroup (file),
+                                                                                 before = mirror.getStoredPreset (slot)] {
+        return group.empty() ? device::Operations::Holds::shown
+                             : device::Operations::holdsOf (before, group, mirror.getStoredPreset (slot));
+    }));
     if (! ticket || protocol.isBulkImportRunning())
     {
         ProtocolHost::get().showFailure (Failure::transferBusy);
@@ -186,6 +189,16 @@ bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
         return true;
     ProtocolHost::get().showFailure (Failure::presetFileUnreadable);
     return false;
+}
+
+std::vector<uint8_t> PresetLibraryFramingA::fileGroup (const juce::File& file) const
+{
+    const auto& t = mirror.traits;
+    const auto bytes = presetfile::readFileOfKind (t, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
+    if (! bytes)
+        return {};
+    const auto records = presetfile::readRecords (t, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
+    return records && records->size() == 1 ? records->front().group : std::vector<uint8_t>();
 }
 
 PresetLibrary::FileKind PresetLibraryFramingA::fileKindOfSize (juce::int64 size) const
@@ -203,23 +216,32 @@ PresetLibrary::FileKind PresetLibraryFramingA::fileKindOfSize (juce::int64 size)
 
 bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
 {
-    auto ticket = operations().start (device::Operations::Kind::allPresetsImport);
-    if (! ticket)
-        return false;
     // Cut by a lost connection, the import never switched the device's bulk mode off: that goes
     // first after the reconnect, then the user hears how many of the file's presets the device
-    // holds (the mirror has read them all from it).
-    ticket.whenCut ([this, sent = sentRecords (file)]
-    {
+    // holds (the mirror has read them all from it again).
+    auto sent = sentRecords (file);
+    std::vector<std::vector<uint8_t>> before;
+    for (auto& [slot, group] : sent)
+        before.push_back (mirror.getStoredPreset (slot));
+    auto ticket = operations().start (device::Operations::Kind::allPresetsImport,
+                                      { [this, sent, before] (device::Operations::CutReport::FoundFn found) {
         protocol.setCMD (0);
-        int held = 0;
-        for (auto& [slot, group] : sent)
-            if (mirror.getStoredPreset (slot) == group)
-                ++held;
-        ProtocolHost::get().showPresetImportCut (held, (int) sent.size());
-    });
+        found ({ device::Operations::Holds::count, heldOf (sent, before), (int) sent.size() });
+    } });
+    if (! ticket)
+        return false;
     // A file refused before its first record drops the ticket with the callback.
     return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
+}
+
+int PresetLibraryFramingA::heldOf (const std::vector<std::pair<int, std::vector<uint8_t>>>& sent,
+                                   const std::vector<std::vector<uint8_t>>& before) const
+{
+    int held = 0;
+    for (size_t i = 0; i < sent.size(); ++i)
+        if (device::Operations::holdsOf (before[i], sent[i].second, mirror.getStoredPreset (sent[i].first)) == device::Operations::Holds::done)
+            ++held;
+    return held;
 }
 
 std::vector<std::pair<int, std::vector<uint8_t>>> PresetLibraryFramingA::sentRecords (const juce::File& file) const

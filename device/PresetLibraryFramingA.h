@@ -56,6 +56,11 @@ private:
     KivMidiTransmissionFramingA::PresetSave saveRequest (int target, bool asNew, const juce::String& name) const;
     /** The slots an all-presets import of `file` writes, each with the preset it writes there. */
     std::vector<std::pair<int, std::vector<uint8_t>>> sentRecords (const juce::File& file) const;
+    /** How many of `sent` the device holds (the mirror as read from it), each judged against
+        what its slot held `before`. */
+    int heldOf (const std::vector<std::pair<int, std::vector<uint8_t>>>& sent, const std::vector<std::vector<uint8_t>>& before) const;
+    /** The preset of a one-preset file as the import sends it; empty for a file it refuses. */
+    std::vector<uint8_t> fileGroup (const juce::File& file) const;
 
     UserDataFramingA& mirror;
     KivMidiTransmissionFramingA& protocol;

@@ -1,7 +1,10 @@
 // Borel's edition of the settings facet: its global parameters, and the USB routing and levels
 // that travel as controllers 67, 68 and 69.
 #include "device/ModelDeviceEditions.h"
+#include "device/Operations.h"
 #include "device/SettingsDevice.h"
+#include "catalogue/DeviceId.h"
+#include "protocol/RequestHold.h"
 
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/FramingB.h"
@@ -90,6 +93,15 @@ public:
         g.setGlobalParameter (rowOf (Usb::routing).byte, (uint8_t) routing);
         g.setGlobalParameter (rowOf (Usb::record).byte, (uint8_t) record);
         g.setGlobalParameter (rowOf (Usb::playback).byte, (uint8_t) playback);
+        // Sent also behind a running operation; when nothing runs, the three controllers are a
+        // settings write of their own until they have gone out, and cut by a lost connection it
+        // is told from the global parameters as the connect read them again.
+        const std::vector<uint8_t> sent { (uint8_t) routing, (uint8_t) record, (uint8_t) playback };
+        auto ticket = operationsFor (DEVICE_ID_BOREL).tryStart (Operations::Kind::settingsWrite, Operations::CutReport::judged ([sent] {
+            return Operations::holdsOf ({}, sent, { m().getGlobalParameter (rowOf (Usb::routing).byte), m().getGlobalParameter (rowOf (Usb::record).byte),
+                                                    m().getGlobalParameter (rowOf (Usb::playback).byte) });
+        }));
+        const RequestHold hold (ticket.hold());
         sendUsb (Usb::routing, routing);
         sendUsb (Usb::record, record);
         sendUsb (Usb::playback, playback);

@@ -44,9 +44,15 @@ public:
         // ride on it.
         if (std::exchange (*writeWaiting, true))
             return;
-        ops.queueWhenIdle (Kind::settingsWrite, [this, waiting = writeWaiting]
+        // The block goes out as it is when the write is sent; cut by a lost connection, the
+        // write is told from the block as the connect read it again.
+        auto sent = std::make_shared<std::vector<uint8_t>>();
+        ops.queueWhenIdle (Kind::settingsWrite, Operations::CutReport::judged ([this, sent] {
+            return Operations::holdsOf ({}, *sent, m().getSystemSettings());
+        }), [this, waiting = writeWaiting, sent]
         {
             *waiting = false;
+            *sent = m().getSystemSettings();
             if (auto* p = framingAProtocol (deviceId))
                 p->setSystemSet();
         });
@@ -109,7 +115,9 @@ public:
         // the same point of the queue. When nothing runs, the write is an operation of its own
         // until it has gone out.
         std::shared_ptr<void> hold;
-        if (auto ticket = ops.tryStart (Kind::settingsWrite))
+        if (auto ticket = ops.tryStart (Kind::midiMapApply, Operations::CutReport::judged ([this, table] {
+                return Operations::holdsOf ({}, table, m().getCCTable());
+            })))
             hold = ticket.hold();
         io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr,
                                       [hold] (int, void*, unsigned long) {}, midiMapWaitMs);
@@ -214,12 +222,11 @@ public:
         auto* p = framingAProtocol (deviceId);
         if (p == nullptr)
             return Start::failed;
-        auto ticket = ops.start (Kind::bootPicture);
+        // The device reports nothing of its picture: what an upload cut by a lost connection
+        // left cannot be known.
+        auto ticket = ops.start (Kind::bootPicture, Operations::CutReport::fixed (Operations::Holds::unknown));
         if (! ticket)
             return Start::busy;
-        // The device reports nothing of its picture: an upload cut by a lost connection is told
-        // after the reconnect as not stored.
-        ticket.whenCut ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::pictureUploadFailed); });
         // The upload keeps the operation until its last chunk is answered or it stops.
         const RequestHold hold (ticket.hold());
         return p->uploadBootPicture (std::move (data)) ? Start::started : Start::failed;

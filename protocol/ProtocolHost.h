@@ -61,14 +61,6 @@ public:
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }
-    /** A preset save was stored after all (told after a reconnect, from what the device holds). */
-    virtual void showPresetSaved() {}
-    /** A preset's IR upload reached the device after all (told after a reconnect, from what the
-        device holds). */
-    virtual void showIRUpdated() {}
-    /** An all-presets import was cut by a lost connection: the device holds `held` of the
-        `total` presets the file carries for it (told after the reconnect). */
-    virtual void showPresetImportCut (int held, int total) { juce::ignoreUnused (held, total); }
     /** An all-presets file was refused whole because of one record: its place in the file
         (from 0) and the label of the preset it holds. */
     virtual void showUnfitPresetRecord (int position, const juce::String& presetLabel) { juce::ignoreUnused (position, presetLabel); }

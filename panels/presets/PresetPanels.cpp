@@ -565,9 +565,10 @@ void PresetSaveDropDown::saveInPlace()
         return;
     }
 
-    const bool started = library->save (library->currentSlot(), false, {}, [] (bool accepted)
+    const bool started = library->save (library->currentSlot(), false, {}, [deviceId = deviceId] (bool accepted)
     {
-        if (auto* common = CommonCode::getInstanceWithoutCreating())
+        // A save the lost connection cut is told once the device is back.
+        if (auto* common = CommonCode::getInstanceWithoutCreating(); common != nullptr && (accepted || ! device::operationsFor (deviceId).cutByLostConnection()))
             accepted ? common->showHints (HINT_SAVED_PRESET) : common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
     });
     if (! started)
@@ -716,12 +717,12 @@ void PresetSaveDialog::buttonClicked (juce::Button* button)
     if (device::operationsFor (deviceId).refuse())
         return;
     const bool started = library != nullptr
-        && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this)] (bool accepted)
+        && library->save (target, true, name, [safe = juce::Component::SafePointer<PresetSaveDialog> (this), id = deviceId] (bool accepted)
            {
                if (safe != nullptr)
                    safe->saveFinished (accepted);
                else
-                   reportSave (accepted);
+                   reportSave (id, accepted);
            });
     if (! started)
     {
@@ -748,17 +749,19 @@ void PresetSaveDialog::saveFinished (bool accepted)
 {
     waiting = false;
     closeOverlay();
-    reportSave (accepted);
+    reportSave (deviceId, accepted);
 }
 
-void PresetSaveDialog::reportSave (bool accepted)
+void PresetSaveDialog::reportSave (int deviceId, bool accepted)
 {
     auto* common = CommonCode::getInstanceWithoutCreating();
     if (common == nullptr)
         return;
     if (! accepted)
     {
-        common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
+        // A save the lost connection cut is told once the device is back.
+        if (! device::operationsFor (deviceId).cutByLostConnection())
+            common->showHints (LUMENFOLD_PRESET_SAVE_FAILED);
         return;
     }
     common->showHints (HINT_SAVED_PRESET);

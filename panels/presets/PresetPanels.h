@@ -220,7 +220,7 @@ private:
     /** `typed` as the device can store it (empty when nothing of it can be stored). */
     juce::String storableName (const juce::String& typed) const;
     /** The hint of an ended save; a successful one also closes the save-as grid. */
-    static void reportSave (bool accepted);
+    static void reportSave (int deviceId, bool accepted);
 
     int deviceId, target;
     juce::String lastAccepted;

@@ -91,6 +91,25 @@ KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int 
     return FileCheck::ok;
 }
 
+std::vector<std::pair<int, framingB::Preset>> KivMidiTransmissionBorel::presetsOfFile (const juce::File& file, int slot)
+{
+    std::vector<std::pair<int, framingB::Preset>> presets;
+    if (const auto one = readContainer (file, { borelfile::recordSize, borelfile::oldRecordSize }))
+    {
+        if (const auto record = borelfile::readSingle (one->data(), one->size()))
+            presets.emplace_back (slot, borelfile::fields (record->data()).preset);
+        return presets;
+    }
+    const auto payload = readContainer (file, { borelfile::allFileSize, borelfile::oldAllFileSize });
+    if (const auto all = payload ? borelfile::readAll (payload->data(), payload->size()) : std::nullopt)
+        for (size_t i = 0; i < all->records.size() && i < (size_t) borelfile::userSlots; ++i)
+        {
+            const auto f = borelfile::fields (all->records[i].data());
+            presets.emplace_back (f.slot, f.preset);
+        }
+    return presets;
+}
+
 /** One importAllPresetList: the file's records and the next one to send. Its steps run on the
     message thread; a failed write may end it from the send thread. */
 class KivMidiTransmissionBorel::BulkImportTransfer final : public TransferRun

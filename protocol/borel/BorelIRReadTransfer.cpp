@@ -31,13 +31,13 @@ private:
     int reading = -1;   ///< index into slots of the read under way
 };
 
-bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done)
+bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done, bool evenWithoutIR)
 {
     if (transferRunning())
         return false;
     std::vector<int> withIR;
     for (int slot : slots)
-        if (hasIR (slot))
+        if (evenWithoutIR || hasIR (slot))
             withIR.push_back (slot);
     runs.start (std::make_shared<IRReadTransfer> (*this, std::move (withIR), std::move (done)))->readNext();
     return true;

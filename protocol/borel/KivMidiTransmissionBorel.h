@@ -123,6 +123,10 @@ public:
         shows nothing (the caller reports it). `busy` while an IR read, a file chain or a bulk
         import runs, which the import's write would disturb. */
     FileCheck importPreset (int slot, const juce::File& file);
+    /** The presets an import of `file` writes, each with the slot it goes to: a single file's
+        into `slot`, an all-preset file's into the slots its records name. Empty for a file the
+        imports refuse. Any thread. */
+    static std::vector<std::pair<int, framingB::Preset>> presetsOfFile (const juce::File& file, int slot);
     /** Reads an all-preset file and starts the bulk import; refused with "Transfer Busy" while
         an IR read, a file chain or a bulk import runs, and with its hint when the file cannot
         be read or is not Borel's. `done` learns the end of a started import, once, on the
@@ -158,8 +162,9 @@ public:
         another, and hands them to `done` (8192 bytes each, by slot). A read that misses packets,
         that the link drops, that a closed port cannot send, whose port closes under it or that
         outlasts irReadLimitMs() ends the whole run with `done (nothing)`. False (nothing started) while another IR read or
-        file chain runs. */
-    bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done);
+        file chain runs. With `evenWithoutIR`, every listed slot is read, whatever its stored
+        preset names (what an upload may have left in it). */
+    bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done, bool evenWithoutIR = false);
     bool isReadingIRs() const;
     /** Whether the stored preset of `slot` names an IR of its own. */
     bool presetHasIR (int slot) const { return hasIR (slot); }

@@ -69,7 +69,7 @@ TEST (ModelDevice, EachModelOwnsItsOperationsApartFromTheOthers)
         SCOPED_TRACE (d->name());
         EXPECT_EQ (&device::operationsFor (d->id()), &d->operations());
 
-        auto ticket = device::operationsFor (d->id()).tryStart (device::Operations::Kind::save);
+        auto ticket = device::operationsFor (d->id()).tryStart (device::Operations::Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
         ASSERT_TRUE (ticket);
         for (auto* other : all)
             EXPECT_EQ (other->operations().busy(), other == d) << other->name();

@@ -9,6 +9,9 @@
 using device::Operations;
 using Kind = Operations::Kind;
 
+/** What the operations of these tests tell when cut: nothing is cut here. */
+const Operations::CutReport told = Operations::CutReport::fixed (Operations::Holds::shown);
+
 namespace
 {
 struct Failures : ProtocolHost
@@ -36,12 +39,12 @@ struct OperationsTest : ::testing::Test
 
 TEST_F (OperationsTest, OneAtATimeRefusedAsBusyUntilItEnds)
 {
-    auto save = ops.start (Kind::saveAs);
+    auto save = ops.start (Kind::saveAs, told);
     ASSERT_TRUE (save);
     EXPECT_EQ (ops.running(), Kind::saveAs);
 
-    EXPECT_FALSE (ops.start (Kind::irUpload));
-    EXPECT_FALSE (ops.tryStart (Kind::save));
+    EXPECT_FALSE (ops.start (Kind::irUpload, told));
+    EXPECT_FALSE (ops.tryStart (Kind::save, told));
     EXPECT_TRUE (ops.refuse());
     EXPECT_EQ (busyHints(), 2u);   // start and refuse show it, tryStart does not
     EXPECT_EQ (ops.running(), Kind::saveAs);   // a refused start ends nothing
@@ -49,13 +52,13 @@ TEST_F (OperationsTest, OneAtATimeRefusedAsBusyUntilItEnds)
     save.finish();
     EXPECT_FALSE (ops.busy());
     EXPECT_FALSE (ops.refuse());
-    EXPECT_TRUE (ops.start (Kind::irUpload));
+    EXPECT_TRUE (ops.start (Kind::irUpload, told));
 }
 
 TEST_F (OperationsTest, TicketEndsOnceWithItsLastCopyAndNeverEndsALaterOne)
 {
     {
-        auto first = ops.start (Kind::captureUpload);
+        auto first = ops.start (Kind::captureUpload, told);
         std::function<void()> done = [copy = first] {};
         juce::ignoreUnused (done);
         first = {};
@@ -63,10 +66,10 @@ TEST_F (OperationsTest, TicketEndsOnceWithItsLastCopyAndNeverEndsALaterOne)
     }
     EXPECT_FALSE (ops.busy());   // dropped unreported: the device is free again
 
-    auto old = ops.start (Kind::save);
+    auto old = ops.start (Kind::save, told);
     auto oldCopy = old;
     old.finish();
-    auto next = ops.start (Kind::sceneCopy);
+    auto next = ops.start (Kind::sceneCopy, told);
     ASSERT_TRUE (next);
     oldCopy.finish();
     oldCopy = {};
@@ -79,9 +82,9 @@ TEST_F (OperationsTest, WaitingCallsRunInOrderOnTheMessageThreadAfterTheEnd)
     ops.whenIdle ([&] { ran.push_back (0); });
     EXPECT_EQ (ran, std::vector<int> { 0 });   // idle: at once
 
-    auto upload = ops.start (Kind::irUpload);
+    auto upload = ops.start (Kind::irUpload, told);
     Operations::Ticket restarted;
-    ops.whenIdle ([&] { ran.push_back (1); restarted = ops.start (Kind::save); });
+    ops.whenIdle ([&] { ran.push_back (1); restarted = ops.start (Kind::save, told); });
     ops.whenIdle ([&] { ran.push_back (2); });
     EXPECT_EQ (ran.size(), 1u);
 
@@ -105,8 +108,8 @@ TEST_F (OperationsTest, QueuedWriteWaitsAndNeverRunsBesideAnotherOperation)
     std::vector<std::optional<Kind>> runningWhenQueued;
     auto queue = [&] { runningWhenQueued.push_back (ops.running()); };
 
-    auto upload = ops.start (Kind::irUpload);
-    ops.queueWhenIdle (Kind::settingsWrite, queue);
+    auto upload = ops.start (Kind::irUpload, told);
+    ops.queueWhenIdle (Kind::settingsWrite, told, queue);
     EXPECT_TRUE (runningWhenQueued.empty());
     upload.finish();
     ASSERT_TRUE (lumen::test::drainMessageThread());
@@ -123,7 +126,7 @@ TEST_F (OperationsTest, QueuedWriteWaitsAndNeverRunsBesideAnotherOperation)
         {
             while (go.load() < round)
                 std::this_thread::yield();
-            auto ticket = ops.tryStart (Kind::save);
+            auto ticket = ops.tryStart (Kind::save, told);
             while (queued.load() < round)
                 std::this_thread::yield();
             ticket.finish();
@@ -136,7 +139,7 @@ TEST_F (OperationsTest, QueuedWriteWaitsAndNeverRunsBesideAnotherOperation)
         runningWhenQueued.clear();
         const auto hintsBefore = busyHints();
         go = round;
-        ops.queueWhenIdle (Kind::settingsWrite, queue);
+        ops.queueWhenIdle (Kind::settingsWrite, told, queue);
         queued = round;
         while (ended.load() < round)
             std::this_thread::yield();
@@ -155,4 +158,42 @@ TEST_F (OperationsTest, QueuedWriteWaitsAndNeverRunsBesideAnotherOperation)
     queued = go = rounds;
     other.join();
     EXPECT_FALSE (ops.busy());
+}
+
+// What a cut write left, judged from what the slot held before, what was sent and what reads
+// back: a device that keeps its own form of the bytes nobody changed still holds the write.
+TEST (OperationsHoldsOf, TheChangedBytesDecide)
+{
+    using H = Operations::Holds;
+    const std::vector<uint8_t> before { 1, 2, 3, 4 }, sent { 1, 9, 9, 4 };
+    struct Case { const char* label; std::vector<uint8_t> before, read; H holds; };
+    const Case cases[] = {
+        { "as sent", before, sent, H::done },
+        { "in the device's own form", before, { 1, 9, 9, 0x44 }, H::done },
+        { "as before", before, before, H::untouched },
+        { "as before in the device's own form", before, { 1, 2, 3, 0x44 }, H::untouched },
+        { "one changed byte landed", before, { 1, 9, 3, 4 }, H::part },
+        { "another length", before, { 1, 9 }, H::part },
+        { "before unknown, as sent", {}, sent, H::done },
+        { "before unknown, not as sent", {}, before, H::shown },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Operations::holdsOf (c.before, sent, c.read), c.holds) << c.label;
+
+    EXPECT_EQ (Operations::combine ({ H::done, H::done }), H::done);
+    EXPECT_EQ (Operations::combine ({ H::untouched, H::untouched }), H::untouched);
+    EXPECT_EQ (Operations::combine ({ H::done, H::untouched }), H::part);
+    EXPECT_EQ (Operations::combine ({}), H::shown);
+}
+
+// An operation that cannot say what a lost connection left does not start.
+TEST_F (OperationsTest, AnOperationWithoutItsCutReportDoesNotStart)
+{
+#if JUCE_DEBUG
+    GTEST_SKIP() << "asserts in debug builds";
+#else
+    EXPECT_FALSE (ops.tryStart (Kind::save, {}));
+    EXPECT_FALSE (ops.busy());
+    EXPECT_TRUE (ops.tryStart (Kind::save, told));
+#endif
 }

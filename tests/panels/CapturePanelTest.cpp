@@ -343,7 +343,7 @@ TEST_P (CapturePanel, ImportAndDeletionAreTheModelsOneOperation)
     auto& ops = device::operationsFor (GetParam().traits.deviceId);
     auto& p = open();
     {
-        auto other = ops.tryStart (device::Operations::Kind::save);
+        auto other = ops.tryStart (device::Operations::Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
         ASSERT_TRUE (other);
         p.importFile (write ("Busy.image", imageBytes()));
         EXPECT_TRUE (p.isPanelEnabled());
@@ -356,7 +356,7 @@ TEST_P (CapturePanel, ImportAndDeletionAreTheModelsOneOperation)
 
     p.importFile (write ("Held.image", imageBytes()));
     EXPECT_EQ (ops.running(), device::Operations::Kind::captureUpload);
-    EXPECT_FALSE (ops.tryStart (device::Operations::Kind::captureDelete));
+    EXPECT_FALSE (ops.tryStart (device::Operations::Kind::captureDelete, device::Operations::CutReport::fixed (device::Operations::Holds::shown)));
     EXPECT_TRUE (pumpUntil ([&ops] { return ! ops.busy(); }, 20000)) << "the upload's end ends the operation";
     EXPECT_EQ (p.getErrorLabel().getText(), "The capture \"Held\" is loaded.");
 

@@ -237,7 +237,7 @@ TEST_P (RoutingModels, ABlockWriteWaitingBehindAnOperationCarriesTheLevelsOfWhen
     setByte (record, 50);
     auto panel = open();
     auto& ops = device::operationsFor (mirrorOf (env.traits).traits.deviceId);
-    auto ticket = ops.start (device::Operations::Kind::save);
+    auto ticket = ops.start (device::Operations::Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
     ASSERT_TRUE (ticket);
     panel->toggle (C::reampToggle)->triggerClick();
     panel->fader (C::recordFader)->setVolume (80, true);

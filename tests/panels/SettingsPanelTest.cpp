@@ -751,7 +751,7 @@ TEST_P (MidiMap, ApplyWhileAnOperationRunsReachesTheDeviceBeforeTheNextControlCh
     // Program and device change maps at the same point: the map write does not wait for the
     // running operation, and a knob moved after Apply reaches a device that uses the new map.
     auto& ops = device::operationsFor (mirrorOf (env.traits).traits.deviceId);
-    auto ticket = ops.start (device::Operations::Kind::save);
+    auto ticket = ops.start (device::Operations::Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
     ASSERT_TRUE (ticket);
     KivMidiSettingPanelOstraFamily panel (settingsRow (env));
     panel.defaultButton->triggerClick();

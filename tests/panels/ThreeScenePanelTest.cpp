@@ -176,7 +176,7 @@ TEST_P (ThreeSceneSideList, WhileAnOperationRunsAPressMarksNothingAndADropLeaves
     ASSERT_TRUE (root.rows[1]->selected);
     env.device.clearLog();
 
-    auto ticket = device::operationsFor (GetParam().traits.deviceId).start (device::Operations::Kind::save);
+    auto ticket = device::operationsFor (GetParam().traits.deviceId).start (device::Operations::Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
     ASSERT_TRUE (ticket);
     // A press on another row is refused: the current row keeps its mark and nothing is dragged.
     Mouse::drag (root, centreOf (*root.rows[4]), centreOf (*root.rows[6]), 6);

@@ -1,3 +1,4 @@
+#include "device/Operations.h"
 #include "tests/presets/PresetPanelsTestSupport.h"
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
@@ -302,7 +303,8 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
     struct Case { const char* label; SimFault fault; bool unplugs; const char* hint; };
     const Case cases[] = {
         { "unanswered", SimFault::silence(), false, "Operation Uncertain" },
-        { "device unplugged under the write", SimFault::unplugAfter (0), true, "Preset Save Failed" },
+        // A lost connection blames nothing: what the save left is told once the device is back.
+        { "device unplugged under the write", SimFault::unplugAfter (0), true, nullptr },
     };
     for (auto& c : cases)
     {
@@ -318,8 +320,16 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
         ASSERT_NE (dialog, nullptr);
         dialog->getNameField().setText ("Never Stored", juce::sendNotificationSync);
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return hintText() == juce::translate (c.hint); },
-                                KivMidiTransmissionBorel::saveLimitMs + 2000)) << device.dumpLog();
+        if (c.hint != nullptr)
+            ASSERT_TRUE (pumpUntil ([&] { return hintText() == juce::translate (c.hint); },
+                                    KivMidiTransmissionBorel::saveLimitMs + 2000)) << device.dumpLog();
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ! window->isConnected() && ! device::operationsFor (DEVICE_ID_BOREL).busy(); },
+                                    KivMidiTransmissionBorel::saveLimitMs + 2000)) << device.dumpLog();
+            ASSERT_TRUE (lumen::test::drainMessageThread());
+            EXPECT_NE (hintText(), juce::translate ("Preset Save Failed"));
+        }
         EXPECT_EQ (device.requestCount (SimRequest::presetWrite), writesBefore + 1) << "sent once";
 
         EXPECT_EQ (stored (target), before);

@@ -1,5 +1,6 @@
 #include "tests/presets/PresetPanelsTestSupport.h"
 #include "tests/shell/ShellFixture.h"
+#include "ShellWiring.h"
 #include "panels/presets/PresetPanels.h"
 #include "device/BootPictureDevice.h"
 #include "device/EditingDevice.h"
@@ -99,27 +100,36 @@ protected:
     }
 
     /** The device goes with the operation under way, the operation ends, and the device comes
-        back: true once the program is connected again. */
-    bool cutAndReplug (juce::Component::SafePointer<juce::Component>& hintBefore)
+        back: true once the program is connected again. Nothing is told while it is away. */
+    bool cutAndReplug()
     {
         if (! pumpUntil ([this] { return ! window->isConnected(); }, 30000))
             return false;
         if (! pumpUntil ([this] { return ! operations().busy(); }, 30000))
             return false;
-        // What was shown while the window was disconnected is not what the user is told after.
-        hintBefore = CommonCode::GetInstancePtr()->getHintPanel();
+        EXPECT_EQ (news(), nullptr) << "nothing told under the connect screen";
         device->clearFaults();
         device->replug();
         return pumpUntil ([this] { return window->isConnected(); }, 30000);
     }
 
-    /** A hint shown since the reconnect, with `text`. */
-    bool toldAfterReconnect (const juce::Component::SafePointer<juce::Component>& hintBefore, const juce::String& text)
+    static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
+
+    /** The news shown since the reconnect says that `kind` was cut and the device holds `holds`. */
+    bool toldAfterReconnect (device::Operations::Kind kind, device::Operations::Holds holds, int held = 0, int total = 0)
     {
-        return pumpUntil ([&] {
-            auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-            return hint != nullptr && hint != hintBefore.getComponent() && hint->getTextLabel().getText() == text;
-        }, 10000) && settled();
+        device::Operations::CutNews expected;
+        expected.kind = kind;
+        expected.holds = holds;
+        expected.held = held;
+        expected.total = total;
+        const auto text = shell::cutNewsText (expected);
+        const bool told = pumpUntil ([&] { return news() != nullptr && news()->getTextLabel().getText() == text; }, 10000);
+        if (! told)
+            ADD_FAILURE() << "told: " << (news() != nullptr ? news()->getTextLabel().getText() : juce::String ("nothing")) << "\nexpected: " << text;
+        if (news() != nullptr)
+            CommonCode::GetInstancePtr()->closeCutNews();
+        return told && settled();
     }
 
     /** An edit made on the device's current preset, which the program follows. */
@@ -167,7 +177,8 @@ protected:
 
 TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)
 {
-    juce::Component::SafePointer<juce::Component> hintBefore;
+    using Kind = device::Operations::Kind;
+    using Holds = device::Operations::Holds;
     switch (GetParam().op)
     {
         case Op::save:
@@ -181,10 +192,10 @@ TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)
             }
             const int target = library().currentSlot();
             const int last = borel() || ! mirror().traits.presetPartByte ? 0 : mirror().traits.sceneCount - 1;
-            struct Case { const char* label; SimFault fault; bool stored; const char* told; };
+            struct Case { const char* label; SimFault fault; bool stored; Holds told; };
             const Case cases[] = {
-                { "before the device took it", SimFault::unplugAfter (0), false, "Preset Save Failed" },
-                { "after the device took it", SimFault::unplugAfterTaking (last), true, "Saved Preset Successfully" },
+                { "before the device took it", SimFault::unplugAfter (0), false, Holds::untouched },
+                { "after the device took it", SimFault::unplugAfterTaking (last), true, Holds::done },
             };
             for (auto& c : cases)
             {
@@ -195,10 +206,10 @@ TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)
                 device->setFault (SimRequest::presetWrite, c.fault);
                 int result = -1;
                 ASSERT_TRUE (library().save (target, false, {}, [&] (bool ok) { result = ok ? 1 : 0; }));
-                ASSERT_TRUE (cutAndReplug (hintBefore)) << device->dumpLog();
+                ASSERT_TRUE (cutAndReplug()) << device->dumpLog();
                 EXPECT_EQ (result, 0);
 
-                EXPECT_TRUE (toldAfterReconnect (hintBefore, juce::translate (c.told))) << device->dumpLog();
+                EXPECT_TRUE (toldAfterReconnect (Kind::save, c.told)) << device->dumpLog();
                 // The program holds what the device holds, and an edit the device did not
                 // store is still shown as not saved.
                 EXPECT_EQ (programStored (target) != before, c.stored);
@@ -219,13 +230,10 @@ TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)
             ASSERT_TRUE (file.existsAsFile());
             device->setFault (SimRequest::presetWrite, SimFault::unplugAfter (15 * parts));
             ASSERT_TRUE (library().importAllPresets (file));
-            ASSERT_TRUE (cutAndReplug (hintBefore)) << device->dumpLog();
+            ASSERT_TRUE (cutAndReplug()) << device->dumpLog();
             EXPECT_EQ (device->requestCount (SimRequest::presetWrite), 15 * parts + 1) << "cut where it was meant to be";
 
-            const auto told = juce::translate ("The connection was lost during the preset import: the device holds COUNT of the TOTAL presets of the file.")
-                                  .replace ("COUNT", "15")
-                                  .replace ("TOTAL", juce::String (library().allPresetsFileSlots()));
-            EXPECT_TRUE (toldAfterReconnect (hintBefore, told)) << device->dumpLog();
+            EXPECT_TRUE (toldAfterReconnect (Kind::allPresetsImport, Holds::count, 15, library().allPresetsFileSlots())) << device->dumpLog();
             EXPECT_EQ (device->getState().bulkMode, 0) << "bulk mode ends at the reconnect";
             const auto state = device->getState();
             for (int slot = 0; slot < library().allPresetsFileSlots(); ++slot)
@@ -241,9 +249,9 @@ TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)
                 picture[i] = (uint8_t) (i * 7);
             device->setFault (SimRequest::bootPicture, SimFault::unplugAfter (2946));
             ASSERT_EQ (model().bootPicture()->upload (std::move (picture)), device::BootPictureDevice::Start::started);
-            ASSERT_TRUE (cutAndReplug (hintBefore)) << device->dumpLog();
+            ASSERT_TRUE (cutAndReplug()) << device->dumpLog();
             EXPECT_EQ (device->requestCount (SimRequest::bootPicture), 2947) << "cut where it was meant to be";
-            EXPECT_TRUE (toldAfterReconnect (hintBefore, juce::translate ("Picture Upload Failed")));
+            EXPECT_TRUE (toldAfterReconnect (Kind::bootPicture, Holds::unknown));
             break;
         }
         case Op::presetIR:
@@ -252,11 +260,17 @@ TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)
             const auto wav = wavFile();
             ASSERT_TRUE (wav.existsAsFile());
             const int slot = library().currentSlot();
+            const auto before = device->getState().presetIrs[(size_t) slot];
             device->setFault (SimRequest::irSamplesWrite, SimFault::unplugAfter (20));
             ASSERT_EQ (model().irs()->importToPreset (wav, "cut", {}), device::IRDevice::Start::started);
-            ASSERT_TRUE (cutAndReplug (hintBefore)) << device->dumpLog();
+            ASSERT_TRUE (cutAndReplug()) << device->dumpLog();
             EXPECT_EQ (device->requestCount (SimRequest::irSamplesWrite), 21) << "cut where it was meant to be";
-            EXPECT_TRUE (toldAfterReconnect (hintBefore, juce::translate ("IR Upload Incomplete"))) << device->dumpLog();
+            // Told from what the device holds in the slot: what it held, or part of the new IR
+            // under the old record. A slot whose record names no IR holds none, whatever
+            // samples lie behind it.
+            const auto after = device->getState().presetIrs[(size_t) slot];
+            const bool untouched = after.record == before.record && (after.crc() == 0 || after.samples == before.samples);
+            EXPECT_TRUE (toldAfterReconnect (Kind::irUpload, untouched ? Holds::untouched : Holds::part)) << device->dumpLog();
             EXPECT_NE (mirror().getIRName ((uint8_t) slot), "cut");
             break;
         }

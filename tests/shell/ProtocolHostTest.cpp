@@ -1,3 +1,4 @@
+#include "ShellWiring.h"
 #include "ShellFixture.h"
 #include "link/ConfigLoader.h"
 #include "protocol/LocalUserConfig.h"
@@ -47,11 +48,13 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
     }
 
     // An import cut by a lost connection names its counts in the sentence of the language.
-    ProtocolHost::get().showPresetImportCut (15, 128);
-    auto* hint = hintOn (*window->getMagnifier());
-    ASSERT_NE (hint, nullptr);
-    EXPECT_EQ (hint->getTextLabel().getText(),
-               juce::String::fromUTF8 ("Die Verbindung ging während des Preset-Imports verloren: Das Gerät enthält 15 der 128 Presets der Datei."));
+    device::Operations::CutNews news;
+    news.kind = device::Operations::Kind::allPresetsImport;
+    news.holds = device::Operations::Holds::count;
+    news.held = 15;
+    news.total = 128;
+    EXPECT_EQ (shell::cutNewsText (news),
+               juce::String::fromUTF8 ("Die Verbindung ging beim Import aller Presets verloren.\nDas Gerät enthält 15 der 128 Presets der Datei."));
 }
 
 // A setting the user chooses that cannot be written (a folder or a file where the config file or
@@ -163,11 +166,11 @@ TEST_F (ShellFixture, AFactoryRestoreIsHeldFromItsStartToItsEnd)
     host.showRestorePanel();
     host.showRestorePanel();
     EXPECT_EQ (ops.running(), Kind::factoryRestore);
-    EXPECT_FALSE (ops.tryStart (Kind::save)) << "a save is refused while the device restores";
+    EXPECT_FALSE (ops.tryStart (Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown))) << "a save is refused while the device restores";
     host.showRestorePanelEnd();
     EXPECT_TRUE (idle());
 
-    auto save = ops.tryStart (Kind::save);
+    auto save = ops.tryStart (Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
     ASSERT_TRUE (save);
     host.showRestorePanel();
     save.finish();
@@ -175,7 +178,7 @@ TEST_F (ShellFixture, AFactoryRestoreIsHeldFromItsStartToItsEnd)
     host.showRestorePanelEnd();
     EXPECT_TRUE (idle());
 
-    save = ops.tryStart (Kind::save);
+    save = ops.tryStart (Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
     ASSERT_TRUE (save);
     host.showRestorePanel();
     host.showRestorePanelEnd();
@@ -183,4 +186,39 @@ TEST_F (ShellFixture, AFactoryRestoreIsHeldFromItsStartToItsEnd)
     EXPECT_TRUE (idle());
     EXPECT_TRUE (lumen::test::drainMessageThread());
     EXPECT_FALSE (ops.busy()) << "a restore that ended before the save is not held afterwards";
+}
+
+// The news of an operation cut by a lost connection is no passing hint: it stays over the window,
+// above a hint shown after it, until the user closes it with its button.
+TEST_F (ShellFixture, TheNewsOfACutStaysUntilClosed)
+{
+    auto* common = CommonCode::GetInstancePtr();
+    LanguageManager::GetInstancePtr()->setType (5);   // German
+    device::Operations::CutNews news;
+    news.kind = device::Operations::Kind::irUpload;
+    news.holds = device::Operations::Holds::part;
+    common->showCutNews (shell::cutNewsText (news));
+    common->showHints (HINT_LOAD_PRESET);
+    auto* shown = common->getCutNewsPanel();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getParentComponent(), window->getMagnifier());
+    EXPECT_EQ (shown->getTextLabel().getText(),
+               juce::String::fromUTF8 ("Die Verbindung ging beim Hochladen der IR verloren.\nDas Gerät enthält nur einen Teil der Änderung; das Fenster zeigt, was es jetzt enthält."));
+    EXPECT_EQ (shown->getTitleLabel().getText(), juce::translate ("Connection Lost"));
+    EXPECT_NE (shown->getTitleLabel().getText(), "Connection Lost") << "in the user's language";
+
+    // The hint goes by itself; the news does not, and stays in front.
+    ASSERT_TRUE (lumen::test::pumpUntil ([common] { return common->getHintPanel() == nullptr; }, 10000));
+    ASSERT_EQ (common->getCutNewsPanel(), shown);
+    EXPECT_TRUE (shown->isVisible());
+    EXPECT_EQ (window->getMagnifier()->getChildren().getLast(), shown) << "in front";
+    const auto card = shown->getCardBounds();
+    for (auto* c : std::initializer_list<juce::Component*> { &shown->getTitleLabel(), &shown->getTextLabel(), &shown->getOkButton() })
+        EXPECT_TRUE (card.contains (c->getBounds())) << "inside the card";
+
+    shown->getOkButton().triggerClick();
+    EXPECT_TRUE (lumen::test::pumpUntil ([common] { return common->getCutNewsPanel() == nullptr; }, 3000));
+    EXPECT_TRUE (lumen::test::drainMessageThread());
+    for (auto* child : window->getMagnifier()->getChildren())
+        EXPECT_EQ (dynamic_cast<KivCutNewsPanel*> (child), nullptr) << "closed";
 }

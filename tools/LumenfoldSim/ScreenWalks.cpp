@@ -6,7 +6,9 @@
 #include "app/LanguageManager.h"
 #include "app/MainWindow.h"
 #include "app/MidiDevicePanel.h"
+#include "app/ShellWiring.h"
 #include "app/StandaloneFilterWindow.h"
+#include "device/Operations.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMessageManager.h"
 #include "link/KivMidi.h"
@@ -169,6 +171,19 @@ juce::Array<juce::File> walkHints (StandaloneFilterWindow& window, const juce::F
     for (auto& [kind, name] : hints)
         shotOfHint ([common, kind = kind] { common->showHints (kind); }, name);
     shotOfHint ([common] { common->showHints (LUMENFOLD_IR_SAMPLING_RATE_ERROR); }, "hintIRFileError");
+
+    // The news of an operation cut by a lost connection, as shown once the device is back.
+    device::Operations::CutNews cut;
+    cut.kind = device::Operations::Kind::allPresetsImport;
+    cut.holds = device::Operations::Holds::count;
+    cut.held = 15;
+    cut.total = 36;
+    common->showCutNews (shell::cutNewsText (cut));
+    editing::settleUntil ([common] { return common->getCutNewsPanel() != nullptr && common->getCutNewsPanel()->isShowing(); }, 3000);
+    settle (100);
+    shot ("cutNews");
+    common->closeCutNews();
+    settle (100);
     return shot.written;
 }
 
