@@ -186,6 +186,16 @@ protected:
         return pumpUntil ([this, dialog] { return dialog->isWaitingForDevice() && device->heldAnswerCount() > 0; }, 2000) ? dialog : nullptr;
     }
 
+    /** Lets the device answer what it holds and waits for the hint `text`. A hint goes two
+        seconds after it came, so it is looked for when the answer brings it, not once the
+        operation has ended and the link settled, which may take longer on a loaded machine
+        or behind steps a test before left waiting. */
+    bool answersWithHint (const juce::String& text)
+    {
+        device->releaseHeldAnswers();
+        return pumpUntil ([text] { return hintText() == text; }, 30000);
+    }
+
     /** Lets the device answer what it holds, then waits for the running operation's end and
         for the link to settle. */
     void waitForTheEnd()
@@ -210,8 +220,8 @@ void OneOperation::listChoiceWhileSaveAsWaits()
     EXPECT_EQ (hintText(), busy());
     EXPECT_EQ (library().currentSlot(), current);
 
+    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << device->dumpLog();
     waitForTheEnd();
-    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     const auto state = device->getState();
     EXPECT_EQ (state.currentPreset(), target);
     EXPECT_EQ (library().currentSlot(), target);
@@ -445,8 +455,8 @@ void OneOperation::escapeWithTheSaveDialogOpen()
     lumen::test::drainMessageThread();
     EXPECT_EQ (popup(), dialog);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), grid);
+    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << device->dumpLog();
     waitForTheEnd();
-    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
 }
 
 void OneOperation::saveHoldsUntilItsReadsAreAnswered()
