@@ -126,6 +126,7 @@ void CellRootShared::placeDragRow (int top)
 
 void CellRootShared::mouseDown (const juce::MouseEvent& e)
 {
+    rowHeld = false;
     int i = 0;
     while (i < rows.size() && ! rows[i]->getBounds().contains (e.getPosition()))
         ++i;
@@ -178,6 +179,8 @@ void CellRootShared::mouseDown (const juce::MouseEvent& e)
     dropIndex = indexForTop (pressedRow->getY());
     pressedRow->updateID ((int16_t) dropIndex);
     pressedRow->updateName ((int16_t) dropIndex);
+    currentAtPress = source.currentSlot();
+    rowHeld = true;
 }
 
 void CellRootShared::mouseDrag (const juce::MouseEvent& e)
@@ -230,6 +233,7 @@ void CellRootShared::timerCallback (int id)
 
 void CellRootShared::mouseUp (const juce::MouseEvent&)
 {
+    rowHeld = false;
     if (pressedRow == nullptr || dragRow == nullptr || ! dragRow->isVisible() || sidePanel->presetType != 1)
         return;
     dragRow->setVisible (false);
@@ -244,6 +248,23 @@ void CellRootShared::mouseUp (const juce::MouseEvent&)
     pressedRow->updateName ((int16_t) from);
     if (from != target)
         source.swap (from, target);
+}
+
+bool CellRootShared::dragging() const
+{
+    return rowHeld && pressedRow != nullptr && dragRow != nullptr;
+}
+
+void CellRootShared::endDrag()
+{
+    dragRow->setVisible (false);
+    stopTimer (1);
+    stopTimer (2);
+    pressedRow->updateID (dragRow->presetIndex);
+    pressedRow->updateName (dragRow->presetIndex);
+    pressedRow->unselect();
+    pressedRow = nullptr;
+    rowHeld = false;
 }
 
 void CellRootShared::relabel (int base, int bank)
@@ -266,6 +287,11 @@ void CellRootShared::relabel (int base, int bank)
 
 void CellRootShared::handleNotification (int id, void* data, int size)
 {
+    // Another preset became current while a row is dragged (chosen on the device, or followed
+    // there): the drag ends without a swap, so that the release exchanges nothing the user did
+    // not see and makes no slot current that the device did not choose.
+    if (dragging() && source.currentSlot() != currentAtPress)
+        endDrag();
     const int userCount = source.userPresetCount();
     if (id == NOTIFY_SIDE_LIST_REFRESH)
     {

@@ -69,6 +69,15 @@ private:
     void placeDragRow (int top);
     /** Relabels every row for the slots from `base` on, in the colour of `bank` (1 user). */
     void relabel (int base, int bank);
+    /** Whether a row is held and dragged (pressed on the user tab and not yet released). */
+    bool dragging() const;
+    /** Ends the drag without a swap: the floating row goes, the pressed row is let go. */
+    void endDrag();
+
+    /** A row pressed on the user tab is held until the release or endDrag. */
+    bool rowHeld = false;
+    /** The current slot when the held row was pressed. */
+    int currentAtPress = -1;
 };
 
 /** The side preset list (246 x 735), left of the editing panel: one row per listed preset slot

@@ -481,6 +481,13 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
     // The exchange made the target slot current: the list and the editing panel's header both
     // name it, so that neither shows a slot the next save would not write.
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    // Where the device stands after a swap that moved its current preset, and what it plays,
+    // is its own (it may keep its slot, follow the preset or reload the slot), and its user may
+    // have chosen another preset meanwhile: the program reads both back and follows, so that
+    // a click, an edit or a save afterwards reaches the preset it shows. The reads carry the
+    // swap's holds: it ends when they are answered.
+    getGlobleParameter();
+    readBackCurrentPreset();
     return SEND_CHECK_DONE;
 }
 

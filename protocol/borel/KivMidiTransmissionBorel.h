@@ -11,7 +11,6 @@
 #include <array>
 #include <bitset>
 #include <chrono>
-#include <set>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,8 +84,10 @@ public:
         there and makes it current. */
     void sendLoadPreset (const framingB::Preset& preset, int slot);
     /** Swaps two stored presets on the device (the side list's drag). It goes out once: a
-        swap taken twice exchanges the slots back. Unanswered within the link's wait it may
-        still have been done: readBackUncertain reads both slots back. */
+        swap taken twice exchanges the slots back. Its echo exchanges them in the mirror and
+        reads back where the device stands and its current preset, which the program follows.
+        Unanswered within the link's wait it may still have been done: readBackUncertain reads
+        both slots back. */
     void switchPreset (int slotA, int slotB);
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back the stored presets `slots`, the global parameters (where the

@@ -353,7 +353,10 @@ bool UserDataBorel::exchangeStoredPresets (int a, int b)
     if (! inside (presetTable, a) || ! inside (presetTable, b))
         return false;
     std::swap (presetTable[(size_t) a], presetTable[(size_t) b]);
-    setCurrentPresetSlotLocked (b);
+    // The dragged preset, current since its row was pressed, stays current in its new slot. A
+    // preset chosen on the device since then stays current where it is.
+    if (globalParameters[framingB::global::currentSlot] == a)
+        setCurrentPresetSlotLocked (b);
     return true;
 }
 

@@ -130,8 +130,9 @@ public:
     /** The number of stored records: 0 until the first connection, then the row's count. */
     int getStoredPresetCount() const;
     std::vector<framingB::Preset> getPresetTable() const;
-    /** Exchanges two stored presets, as the device did; `b` becomes the current slot. False
-        (nothing changed) for a slot outside the table. */
+    /** Exchanges two stored presets, as the device did; when `a` is the current slot, `b`
+        becomes current (the edit buffer stays). False (nothing changed) for a slot outside the
+        table. */
     bool exchangeStoredPresets (int a, int b);
     /** The device's factory restore: every factory preset is copied into the user slot
         userPresetCount lower; no slot is current (0xFF) and the bank flag is 2. */

@@ -13,6 +13,9 @@
 #include "widgets/KivHarmonyLEDComponent.h"
 #include "app/ShellFileChooser.h"
 #include "catalogue/ModelerConfig.h"
+#include "device/ModelDevice.h"
+#include "device/Operations.h"
+#include "device/PresetLibrary.h"
 #include "link/ConfigLoader.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMessageManager.h"
@@ -298,6 +301,54 @@ struct BorelPanelTest : ::testing::Test
         }
         juce::KivMessageManager::postNotification (NOTIFY_CURRENT_PRESET_LOADED, nullptr, 0);
         device.clearLog();
+    }
+
+    /** A press on `root` at `at`, the drag events towards `to` in `steps`, and no release. */
+    void pressAndDrag (juce::Component& root, juce::Point<int> at, juce::Point<int> to, int steps)
+    {
+        root.mouseDown (sideEvent (root, at));
+        for (int k = 1; k <= steps; ++k)
+            root.mouseDrag (sideEvent (root, at + (to - at) * k / steps));
+    }
+
+    static juce::MouseEvent sideEvent (juce::Component& root, juce::Point<int> at)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        return juce::MouseEvent (source, at.toFloat(), juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &root, &root,
+                                 juce::Time::getCurrentTime(), at.toFloat(), juce::Time::getCurrentTime(), 1, false);
+    }
+
+    /** Waits until the running operation (a swap, a save) and what it queued are over. */
+    void settleOperation()
+    {
+        ASSERT_TRUE (pumpUntil ([] { return ! device::operationsFor (DEVICE_ID_BOREL).busy(); }, 30000)) << device.dumpLog();
+        ASSERT_TRUE (lumen::test::settleLink (*io, 30000, juce::KIV_MIDI_IO::controlCrossingMs)) << device.dumpLog();
+    }
+
+    /** The program stands where the device stands: the same current slot, edit buffer and
+        stored presets. */
+    void expectProgramWhereTheDeviceIs (const char* when)
+    {
+        SCOPED_TRACE (when);
+        const auto s = device.getState();
+        EXPECT_EQ (mirror().getCurrentPresetSlot(), s.currentPreset()) << device.dumpLog (30);
+        const auto e = mirror().getEditBuffer();
+        EXPECT_EQ (Bytes (e.begin(), e.end()), s.editBuffer);
+        std::vector<int> differing;
+        for (int slot = 0; slot < traits::borel.totalPresetCount; ++slot)
+            if (const auto p = mirror().getStoredPreset (slot); ! p || Bytes (p->begin(), p->end()) != s.presets[(size_t) slot])
+                differing.push_back (slot);
+        EXPECT_TRUE (differing.empty()) << "stored presets differ in " << differing.size() << " slots, the first " << differing.front();
+    }
+
+    /** An edit of the current preset (an amp parameter, control change 23), as a panel's
+        control makes it through the device's widget mirror. */
+    void editTheCurrentPreset()
+    {
+        auto& widgets = device::forId (DEVICE_ID_BOREL)->widgetMirror();
+        const int value = widgets.getCurrentPresetMidiCCValue (23) == 17 ? 18 : 17;
+        widgets.setCurrentPresetMidiCCValue (23, (uint8_t) value);
+        widgets.sendControlChange (23, value, 20);
     }
 
     /** `value`: what the mirror held for the control change when the tip showed; `controlValue`:
@@ -868,6 +919,11 @@ TEST_F (BorelPanelTest, UploadConfirmedAfterAPresetChangeNamesTheUploadedSlotOnl
 
 TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevicesEcho)
 {
+    // A device whose current preset moves with the swap: the dragged preset stays current, on
+    // the target slot.
+    auto behaviour = device.getBehaviour();
+    behaviour.onSwapCurrent = lumen::sim::SimSwapCurrent::followsPreset;
+    device.setBehaviour (behaviour);
     auto& p = loaded();
     KivSidePanelBorel side;
     auto& root = *side.cellRoot;
@@ -913,10 +969,10 @@ TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevic
     EXPECT_EQ (root.rows[3]->nameLabel.getText(), mirror().getUserPresetName (7));
     EXPECT_EQ (root.dragRow->presetIndex, 3);
     root.mouseUp (event (to));
-    const auto sent = received();
-    ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[0], cc (60, 3));
-    EXPECT_EQ (sent[1], (Bytes { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x2C, 3, 7, 0xF7 }));
+    // After the echo the program reads back where the device stands and what it plays.
+    EXPECT_EQ (received(), (std::vector<Bytes> { cc (60, 3), { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x2C, 3, 7, 0xF7 },
+                                                 { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x19, 0x00, 0xF7 },
+                                                 { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x13, 0x00, 0xF7 } }));
     ASSERT_TRUE (pumpUntil ([&] { return mirror().getCurrentPresetSlot() == 7; }));
     EXPECT_EQ (*mirror().getStoredPreset (7), three);
     EXPECT_EQ (*mirror().getStoredPreset (3), seven);
@@ -926,6 +982,114 @@ TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevic
     EXPECT_TRUE (root.rows[7]->selected);
     // The editing panel's header names the slot the next save writes.
     EXPECT_EQ ((*p.presetNameLabel).getText(), mirror().getUserPresetIndexName (7) + " " + mirror().getCurrentPresetName());
+}
+
+TEST_F (BorelPanelTest, ASwapOfTheCurrentRowLeavesProgramAndDeviceOnOneSlot)
+{
+    // Where the device stands after a swap that moves its current preset is its own: the
+    // program follows it, so that a click or an edit afterwards reaches the preset it shows.
+    loaded();
+    KivSidePanelBorel side;
+    auto& root = *side.cellRoot;
+    const auto row = [&root] (int slot) { return root.rows[slot]->getBounds().getCentre(); };
+    using lumen::sim::SimSwapCurrent;
+    for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
+    {
+        SCOPED_TRACE (lumen::sim::describe (how));
+        auto behaviour = device.getBehaviour();
+        behaviour.onSwapCurrent = how;
+        device.setBehaviour (behaviour);
+        click (root, row (3));
+        settleOperation();
+        ASSERT_EQ (mirror().getCurrentPresetSlot(), 3);
+
+        pressAndDrag (root, row (3), row (7), 4);
+        root.mouseUp (sideEvent (root, row (7)));
+        settleOperation();
+        expectProgramWhereTheDeviceIs ("after the swap");
+
+        editTheCurrentPreset();
+        settleOperation();
+        expectProgramWhereTheDeviceIs ("after an edit");
+
+        for (int slot : { 3, 7 })
+        {
+            click (root, row (slot));
+            settleOperation();
+            expectProgramWhereTheDeviceIs ("after a click");
+        }
+    }
+}
+
+TEST_F (BorelPanelTest, APresetChosenOnTheDeviceAcrossASwapLosesNoPreset)
+{
+    // Row 3 is current and dragged onto row 7 while the device's user chooses preset 10: during
+    // the drag, or once the swap went out and before its echo. The program ends on the device's
+    // choice, and a Save then writes the edit into the slot it was made on, so every preset the
+    // device held before is still on one of its slots.
+    loaded();
+    KivSidePanelBorel side;
+    auto& root = *side.cellRoot;
+    const auto row = [&root] (int slot) { return root.rows[slot]->getBounds().getCentre(); };
+    auto& library = *device::PresetLibrary::forDevice (DEVICE_ID_BOREL);
+    constexpr int chosen = 10;
+    for (bool duringTheDrag : { true, false })
+    {
+        SCOPED_TRACE (duringTheDrag ? "chosen during the drag" : "chosen before the swap's echo");
+        click (root, row (3));
+        settleOperation();
+        ASSERT_EQ (mirror().getCurrentPresetSlot(), 3);
+        const auto before = device.getState().presets;
+        const auto choose = [this]
+        {
+            device.choosePresetByControl (chosen);
+            ASSERT_TRUE (pumpUntil ([] { return mirror().getCurrentPresetSlot() == chosen; }, 5000)) << device.dumpLog();
+        };
+
+        pressAndDrag (root, row (3), row (5), 2);
+        if (duringTheDrag)
+            choose();
+        for (int k = 1; k <= 2; ++k)
+            root.mouseDrag (sideEvent (root, row (5) + (row (7) - row (5)) * k / 2));
+        if (duringTheDrag)
+            root.mouseUp (sideEvent (root, row (7)));
+        else
+        {
+            // The device makes the swap and keeps its echo until its user has chosen.
+            const ScopedFullDeviceTime fullWait;
+            device.setFault (K::swap, lumen::sim::SimFault::held());
+            root.mouseUp (sideEvent (root, row (7)));
+            ASSERT_TRUE (pumpUntil ([this] { return device.heldAnswerCount() > 0; }, 5000)) << device.dumpLog();
+            choose();
+            device.clearFaults();
+            device.releaseHeldAnswers();
+            settleOperation();
+        }
+        settleOperation();
+        expectProgramWhereTheDeviceIs ("after the release");
+        // The release exchanged the pressed row's preset with the one it was let go on, or
+        // nothing: no other slot.
+        auto exchanged = before;
+        std::swap (exchanged[3], exchanged[7]);
+        EXPECT_TRUE (device.getState().presets == before || device.getState().presets == exchanged) << device.dumpLog (30);
+        EXPECT_EQ (device.getState().currentPreset(), chosen);
+
+        editTheCurrentPreset();
+        settleOperation();
+        std::optional<bool> saved;
+        ASSERT_TRUE (library.save (library.currentSlot(), false, {}, [&saved] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 20000)) << device.dumpLog();
+        EXPECT_TRUE (*saved);
+        settleOperation();
+        expectProgramWhereTheDeviceIs ("after the save");
+
+        // The save wrote the edited preset 10 over its own slot; every other preset is still held.
+        const auto after = device.getState().presets;
+        for (int slot = 0; slot < traits::borel.userPresetCount; ++slot)
+            if (slot != chosen)
+                EXPECT_NE (std::find (after.begin(), after.end(), before[(size_t) slot]), after.end()) << "the preset of slot " << slot << " is lost";
+        EXPECT_EQ (after[(size_t) chosen], device.getState().editBuffer);
+    }
 }
 
 TEST_F (BorelPanelTest, NotificationsFollowTheNameTheWahAndTheConnection)

@@ -192,6 +192,33 @@ TEST_P (ThreeSceneSideList, WhileAnOperationRunsAPressMarksNothingAndADropLeaves
     ticket.finish();
 }
 
+TEST_P (ThreeSceneSideList, APresetChosenOnTheDeviceDuringADragEndsIt)
+{
+    // The device's choice scrolls the list to its row, under the dragged one: the drag ends, so
+    // the release exchanges nothing (it would otherwise swap a slot the user never dropped on).
+    auto side = GetParam().makeSideList();
+    auto& root = *side->cellRoot;
+    Mouse::click (root, centreOf (*root.rows[3]));
+    ASSERT_TRUE (env.settleLink());
+    ASSERT_EQ (device::deviceStateByte (m, 0), 3);
+    const auto before = device->getState().presets;
+
+    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    const auto from = centreOf (*root.rows[3]), to = centreOf (*root.rows[7]);
+    root.mouseDown (Mouse::event (root, from, from, mods));
+    root.mouseDrag (Mouse::event (root, (from + to) / 2, from, mods));
+    device->choosePreset (10);
+    ASSERT_TRUE (pumpUntil ([&] { return device::deviceStateByte (m, 0) == 10; }, 5000)) << device->dumpLog();
+    root.mouseDrag (Mouse::event (root, to, from, mods));
+    root.mouseUp (Mouse::event (root, to, from, mods));
+    ASSERT_TRUE (env.settleLink());
+
+    EXPECT_EQ (device->requestCount (SimRequest::swap), 0);
+    EXPECT_TRUE (device->getState().presets == before);
+    EXPECT_EQ (device::deviceStateByte (m, 0), device->getState().currentPreset());
+    EXPECT_FALSE (root.dragRow->isVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P (Models, ThreeSceneSideList, ::testing::ValuesIn (threeSceneModels),
                           [] (const auto& info) { return std::string (info.param.name); });
 

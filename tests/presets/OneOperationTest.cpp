@@ -186,6 +186,16 @@ protected:
         return pumpUntil ([this, dialog] { return dialog->isWaitingForDevice() && device->heldAnswerCount() > 0; }, 2000) ? dialog : nullptr;
     }
 
+    /** Lets the device answer what it holds and waits for the hint `text`. A hint goes two
+        seconds after it came, so it is looked for when the answer brings it, not once the
+        operation has ended and the link settled, which may take longer on a loaded machine
+        or behind steps a test before left waiting. */
+    bool answersWithHint (const juce::String& text)
+    {
+        device->releaseHeldAnswers();
+        return pumpUntil ([text] { return hintText() == text; }, 30000);
+    }
+
     /** Lets the device answer what it holds, then waits for the running operation's end and
         for the link to settle. */
     void waitForTheEnd()
@@ -210,14 +220,8 @@ void OneOperation::listChoiceWhileSaveAsWaits()
     EXPECT_EQ (hintText(), busy());
     EXPECT_EQ (library().currentSlot(), current);
 
-    // The success hint stays for a while only: it is looked for while the operation ends, for
-    // the reads that settle its result may outlast it on a loaded machine.
-    const auto success = juce::translate ("Saved Preset Successfully");
-    bool told = false;
-    device->releaseHeldAnswers();
-    EXPECT_TRUE (pumpUntil ([&] { told = told || hintText() == success; return told && ! operations().busy(); }, 60000))
-        << "told: " << told << device->dumpLog();
-    ASSERT_TRUE (settled()) << device->dumpLog();
+    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << device->dumpLog();
+    waitForTheEnd();
     const auto state = device->getState();
     EXPECT_EQ (state.currentPreset(), target);
     EXPECT_EQ (library().currentSlot(), target);
@@ -451,8 +455,8 @@ void OneOperation::escapeWithTheSaveDialogOpen()
     lumen::test::drainMessageThread();
     EXPECT_EQ (popup(), dialog);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), grid);
+    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << device->dumpLog();
     waitForTheEnd();
-    EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
 }
 
 void OneOperation::saveHoldsUntilItsReadsAreAnswered()

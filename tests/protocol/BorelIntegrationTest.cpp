@@ -155,12 +155,16 @@ TEST (BorelLink, EditsReachTheDevice)
     EXPECT_EQ (device.getState().presets[12][20], 42);
     EXPECT_EQ (device.requestCount (K::saveAs), 1);
 
-    // Swapping two presets is echoed.
+    // Swapping two presets is echoed; the program then reads back where the device stands.
     link.bus.clear();
     link.proto.switchPreset (2, 3);
     ASSERT_TRUE (link.drained());
-    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_PRESET_NAMES_CHANGED) == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return link.posts (NOTIFY_PRESET_NAMES_CHANGED) >= 1; }));
     EXPECT_EQ (device.requestCount (K::swap), 1);
+    ASSERT_TRUE (link.drained());
+    EXPECT_EQ (m.getCurrentPresetSlot(), device.getState().currentPreset());
+    const auto edit = m.getEditBuffer();
+    EXPECT_EQ (lumen::sim::Bytes (edit.begin(), edit.end()), device.getState().editBuffer);
 }
 
 TEST (BorelLink, AnUploadedIrIsTheDevicesAndReadsBackTheSame)

@@ -398,12 +398,17 @@ TEST_F (BorelMirror, PresetsChangeOnlyForAnotherStoredSlot)
 
 TEST_F (BorelMirror, TheCurrentSlotAndTheBankFlagChangeTogether)
 {
-    // An exchange the device made: both records move, the second slot becomes current.
+    // An exchange the device made: both records move; the dragged preset, when current, stays
+    // current in its new slot, with the bank flag of that slot.
+    m.setCurrentPresetSlot (2);
     ASSERT_TRUE (m.exchangeStoredPresets (2, 40));
     EXPECT_EQ (m.getStoredPreset (2)->at (0), 40);
     EXPECT_EQ (m.getStoredPreset (40)->at (0), 2);
     EXPECT_EQ (m.getCurrentPresetSlot(), 40);
     EXPECT_EQ (m.getBankFlag(), 2);
+    // A preset chosen on the device meanwhile stays current.
+    ASSERT_TRUE (m.exchangeStoredPresets (5, 6));
+    EXPECT_EQ (m.getCurrentPresetSlot(), 40);
     const auto table = m.getPresetTable();
     EXPECT_FALSE (m.exchangeStoredPresets (3, 72));
     EXPECT_EQ (m.getPresetTable(), table);

@@ -157,6 +157,17 @@ std::string describe (SimLateControl late)
     return late == SimLateControl::applied ? "lateControlApplied" : "lateControlDropped";
 }
 
+std::string describe (SimSwapCurrent swap)
+{
+    switch (swap)
+    {
+        case SimSwapCurrent::keepsSlot:     return "swapKeepsSlot";
+        case SimSwapCurrent::followsPreset: return "swapFollowsPreset";
+        case SimSwapCurrent::reloadsSlot:   return "swapReloadsSlot";
+    }
+    return "?";
+}
+
 std::string describe (SimAnswerForm form)
 {
     return form == SimAnswerForm::minimal ? "minimal" : form == SimAnswerForm::longest ? "longest" : "standard";

@@ -211,6 +211,13 @@ SimResponse FramingBResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("wrong length or slot");
             std::swap (s.presets[m[8]], s.presets[m[9]]);
             std::swap (s.presetIrs[m[8]], s.presetIrs[m[9]]);
+            if (const int current = s.currentPreset(); current == m[8] || current == m[9])
+            {
+                if (behaviour.onSwapCurrent == SimSwapCurrent::followsPreset)
+                    setCurrentSlot (s, current == m[8] ? m[9] : m[8]);
+                else if (behaviour.onSwapCurrent == SimSwapCurrent::reloadsSlot)
+                    borel::selectPreset (s, current);
+            }
             // The 11-byte echo: byte 7 = 2C, bytes 8 and 9 left open.
             r.replies.push_back (borel::frame (cmdSwitch, { openByte (form), openByte (form) }));
             return r;

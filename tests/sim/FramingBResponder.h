@@ -19,7 +19,8 @@ namespace lumen::sim
       bytes, 06 slot), the current preset (113 bytes, 12 slot);
     - a preset write (0E slot preset) stores the preset, makes the slot current and is answered
       with the 10-byte acknowledgement 0E; a swap (2C a b) swaps two presets with their IRs and
-      is echoed; save (29), tempo (17) and the IR names (23 stored, and the edit buffer's when
+      is echoed, and where it moves the current preset the device keeps its slot, follows the
+      preset or reloads its slot (SimBehaviour::onSwapCurrent); save (29), tempo (17) and the IR names (23 stored, and the edit buffer's when
       the slot is current; 26 the edit buffer's) are applied without an answer;
     - an IR read (59 7F 7F 7F slot) is answered with the 84 data packets of the slot's IR (each
       with its 14-bit sum) and the end message 50 7F 7F 7F;

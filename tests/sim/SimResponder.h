@@ -35,6 +35,15 @@ enum class SimLateControl
     dropped  ///< it is loading that preset and drops the change
 };
 
+/** What the device does with its current preset when a swap moves it (Borel's tables name the
+    swap and its echo, not where the device stands afterwards). */
+enum class SimSwapCurrent
+{
+    keepsSlot,     ///< the current slot stays, with its edit buffer: it plays the preset now stored elsewhere
+    followsPreset, ///< the current slot moves with the preset to the slot it went to; the edit buffer stays
+    reloadsSlot    ///< the current slot stays and reloads the preset that came into it
+};
+
 /** The device's behaviour where the tables say nothing. Every combination is a device the
     program must agree with. */
 struct SimBehaviour
@@ -70,13 +79,15 @@ struct SimBehaviour
         each scene that no message names (ownFlagByte) keeps a flag of the device's, 0x40, set
         whatever was sent. Reads give the stored form. */
     bool storesOwnFlag = false;
+    /** A swap of two stored presets of which one is current (framing B). */
+    SimSwapCurrent onSwapCurrent = SimSwapCurrent::keepsSlot;
 
     bool operator== (const SimBehaviour& o) const
     {
         return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading
             && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus
             && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs && noticesLibraryApplied == o.noticesLibraryApplied
-            && storesOwnFlag == o.storesOwnFlag;
+            && storesOwnFlag == o.storesOwnFlag && onSwapCurrent == o.onSwapCurrent;
     }
 };
 
@@ -90,6 +101,7 @@ std::vector<SimBehaviour> allBehaviours();
 /** "afterWrite_firstScene_onSelectCurrent_none", for test names and logs. */
 std::string describe (const SimBehaviour& behaviour);
 std::string describe (SimLateControl late);
+std::string describe (SimSwapCurrent swap);
 std::string describe (SimAnswerForm form);
 
 /** Applies a reload option to `slot` (nothing for SimReload::none). */

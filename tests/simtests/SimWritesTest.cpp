@@ -301,5 +301,42 @@ TEST_P (Writes, BootPictureChunksAreAcknowledgedUntilTheLast)
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, Writes, LUMEN_SIM_MODELS);
+
+//==============================================================================
+// Borel's swap (2C a b) of two stored presets, one of them current: where the device then stands
+// is one of its options.
+using BorelWrites = SimFixture;
+
+TEST_P (BorelWrites, ASwapOfTheCurrentPresetLeavesTheDeviceWhereItsOptionSays)
+{
+    const struct { SimSwapCurrent how; int current; bool reloaded; } cases[] = {
+        { SimSwapCurrent::keepsSlot, 3, false },
+        { SimSwapCurrent::followsPreset, 7, false },
+        { SimSwapCurrent::reloadsSlot, 3, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (describe (c.how));
+        auto behaviour = device.getBehaviour();
+        behaviour.onSwapCurrent = c.how;
+        device.setBehaviour (behaviour);
+        tell ({ 0xB0, 60, 3 });
+        auto before = state();
+        ASSERT_EQ (before.currentPreset(), 3);
+        // The edit buffer holds an edit the stored preset lacks.
+        tell ({ 0xB0, 23, (uint8_t) (before.editBuffer[26] == 17 ? 18 : 17) });
+        before = state();
+
+        EXPECT_EQ (ask (fromHex ("F0 00 11 22 66 00 70 2C 03 07 F7")).size(), 11u);
+        const auto after = state();
+        EXPECT_EQ (after.presets[3], before.presets[7]);
+        EXPECT_EQ (after.presets[7], before.presets[3]);
+        EXPECT_EQ (after.currentPreset(), c.current);
+        EXPECT_EQ (after.systemSettings[0], c.current);
+        EXPECT_EQ (after.editBuffer, c.reloaded ? before.presets[7] : before.editBuffer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, BorelWrites, ::testing::Values (&borelTraits()), modelName);
 } // namespace
 } // namespace lumen::sim::test
