@@ -153,15 +153,16 @@ void Operations::afterReads (const std::function<void()>& queue, std::function<v
     }
 }
 
-Operations::Holds Operations::holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read)
+Operations::Holds Operations::holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
+                                       size_t partSize)
 {
-    if (writecheck::holdsWhatWasSent (before, sent, read))
+    if (writecheck::holdsWhatWasSent (before, sent, read, partSize))
         return Holds::done;
     if (before.empty())
         return Holds::shown;
     // The same judgement the other way round: every byte the write would have changed still
     // reads as it was (or in the device's own form of that).
-    return writecheck::holdsWhatWasSent (sent, before, read) ? Holds::untouched : Holds::part;
+    return writecheck::holdsWhatWasSent (sent, before, read, partSize) ? Holds::untouched : Holds::part;
 }
 
 Operations::Holds Operations::combine (const std::vector<Holds>& each)

@@ -106,8 +106,10 @@ public:
         empty when unknown), `sent`, and `read` (what it reads back now). A write is done when
         the device holds what was sent (writecheck::deviceHolds), untouched when it holds what
         it held before by the same judgement, and in part otherwise; without `before`, what is
-        not done is shown as read. */
-    static Holds holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read);
+        not done is shown as read. `partSize`: the bytes one write message carried (a preset's
+        scene, a whole preset), each of which lands whole or not at all; 1 judges byte by byte. */
+    static Holds holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
+                          size_t partSize = 1);
     /** The finding of several writes, each judged by holdsOf: done when all are, untouched
         when all are, in part otherwise. */
     static Holds combine (const std::vector<Holds>& each);

@@ -53,7 +53,7 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     // holds in the target, which the mirror has read from it again.
     auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
                                          device::Operations::CutReport::judged ([this, target, preset, before = storedBytes (target)] {
-        return device::Operations::holdsOf (before, { preset.begin(), preset.end() }, storedBytes (target));
+        return device::Operations::holdsOf (before, { preset.begin(), preset.end() }, storedBytes (target), preset.size());   // one message
     }));
     if (! ticket)
         return false;
@@ -89,7 +89,7 @@ device::Operations::CutReport PresetLibraryBorel::importCutReport (const juce::F
     return { [this, sent, before, all] (device::Operations::CutReport::FoundFn found) {
         std::vector<device::Operations::Holds> each;
         for (size_t i = 0; i < sent.size(); ++i)
-            each.push_back (device::Operations::holdsOf (before[i].second, sent[i].second, storedBytes (sent[i].first)));
+            each.push_back (device::Operations::holdsOf (before[i].second, sent[i].second, storedBytes (sent[i].first), sent[i].second.size()));   // a message a preset
         if (! all)
             return found ({ each.empty() ? device::Operations::Holds::shown : device::Operations::combine (each) });
         const auto held = std::count (each.begin(), each.end(), device::Operations::Holds::done);

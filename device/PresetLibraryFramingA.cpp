@@ -78,7 +78,7 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
     auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
                                          device::Operations::CutReport::judged ([this, target, group = request.group,
                                                                                  before = mirror.getStoredPreset (target)] {
-        return device::Operations::holdsOf (before, group, mirror.getStoredPreset (target));
+        return device::Operations::holdsOf (before, group, mirror.getStoredPreset (target), partSize());
     }));
     if (! ticket)
         return false;
@@ -176,7 +176,7 @@ bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
                                          device::Operations::CutReport::judged ([this, slot, group = fileGroup (file),
                                                                                  before = mirror.getStoredPreset (slot)] {
         return group.empty() ? device::Operations::Holds::shown
-                             : device::Operations::holdsOf (before, group, mirror.getStoredPreset (slot));
+                             : device::Operations::holdsOf (before, group, mirror.getStoredPreset (slot), partSize());
     }));
     if (! ticket || protocol.isBulkImportRunning())
     {
@@ -239,7 +239,7 @@ int PresetLibraryFramingA::heldOf (const std::vector<std::pair<int, std::vector<
 {
     int held = 0;
     for (size_t i = 0; i < sent.size(); ++i)
-        if (device::Operations::holdsOf (before[i], sent[i].second, mirror.getStoredPreset (sent[i].first)) == device::Operations::Holds::done)
+        if (device::Operations::holdsOf (before[i], sent[i].second, mirror.getStoredPreset (sent[i].first), partSize()) == device::Operations::Holds::done)
             ++held;
     return held;
 }

@@ -59,6 +59,8 @@ private:
     /** How many of `sent` the device holds (the mirror as read from it), each judged against
         what its slot held `before`. */
     int heldOf (const std::vector<std::pair<int, std::vector<uint8_t>>>& sent, const std::vector<std::vector<uint8_t>>& before) const;
+    /** The bytes of a preset one write message carries, which land whole or not at all. */
+    size_t partSize() const { return (size_t) protocol.presetWritePartSize(); }
     /** The preset of a one-preset file as the import sends it; empty for a file it refuses. */
     std::vector<uint8_t> fileGroup (const juce::File& file) const;
 

@@ -39,6 +39,8 @@ class KivMidiTransmissionFramingA : public KivMidi::Listener,
                                     public juce::KivMessageManagerListener
 {
 public:
+    /** The bytes of a stored preset one write message carries: a scene, or the whole group. */
+    int presetWritePartSize() const noexcept { return traits.presetPartByte ? (int) traits.scene.size : traits.groupSize(); }
     using SendData = juce::KIV_MIDI_IO::SendData;
     using Completion = SendData::Completion;
     using Check = int (KivMidiTransmissionFramingA::*) (const juce::MidiMessage&, const SendData*);
@@ -520,8 +522,6 @@ private:
         part): a repeated answer may then stand for a later part's, so what was written is read
         back before it counts. */
     bool presetPartsAnsweredAlike() const noexcept { return traits.presetPartByte && traits.sceneCount > 1; }
-    /** The bytes of a stored preset one write message carries: a scene, or the whole group. */
-    int presetWritePartSize() const noexcept { return traits.presetPartByte ? (int) traits.scene.size : traits.groupSize(); }
     /** The device holds the preset sendLoadPreset wrote into `slot`: the mirror takes it and the
         import goes on (MIDI input thread). */
     void presetLoaded (int slot);
