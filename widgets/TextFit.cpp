@@ -321,21 +321,6 @@ juce::String panelOf (const juce::Component& c)
     return last != &c ? classNameOf (*last) : juce::String ("(no panel)");
 }
 
-/** Where a layout's lines stand in `area` as draw() places them. */
-juce::Rectangle<float> inkOf (const Layout& layout, juce::Rectangle<float> area, juce::Justification just)
-{
-    float width = 0.0f;
-    for (auto& line : layout.lines)
-        width = juce::jmax (width, layout.font.getStringWidthFloat (line));
-    const float height = layout.height();
-    const float x = just.testFlags (juce::Justification::left)    ? area.getX()
-                  : just.testFlags (juce::Justification::right)   ? area.getRight() - width
-                                                                  : area.getCentreX() - width * 0.5f;
-    const float y = just.testFlags (juce::Justification::top)     ? area.getY()
-                  : just.testFlags (juce::Justification::bottom)  ? area.getBottom() - height
-                                                                  : area.getCentreY() - height * 0.5f;
-    return { x, y, width, height };
-}
 
 /** The tick box of a toggle beside a label, in the toggle's parent's coordinates: a small square
     picture toggle as a whole, the box at the left of a toggle that draws its own word; none for
@@ -448,4 +433,19 @@ void drawLabel (juce::Graphics& g, juce::Label& label)
     }
     g.drawRect (label.getLocalBounds());
 }
+juce::Rectangle<float> inkOf (const Layout& layout, juce::Rectangle<float> area, juce::Justification just)
+{
+    float width = 0.0f;
+    for (auto& line : layout.lines)
+        width = juce::jmax (width, layout.font.getStringWidthFloat (line));
+    const float height = layout.height();
+    const float x = just.testFlags (juce::Justification::left)    ? area.getX()
+                  : just.testFlags (juce::Justification::right)   ? area.getRight() - width
+                                                                  : area.getCentreX() - width * 0.5f;
+    const float y = just.testFlags (juce::Justification::top)     ? area.getY()
+                  : just.testFlags (juce::Justification::bottom)  ? area.getBottom() - height
+                                                                  : area.getCentreY() - height * 0.5f;
+    return { x, y, width, height };
+}
+
 } // namespace textfit

@@ -57,6 +57,9 @@ Layout fit (const juce::String& text, const juce::Font& font, float width, float
 
 /** Draws a layout in `area`, its lines placed as `justification` says. */
 void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Justification);
+/** Where a layout's lines stand in `area` as draw() places them: as wide as the widest line and
+    as high as the lines. */
+juce::Rectangle<float> inkOf (const Layout&, juce::Rectangle<float> area, juce::Justification);
 
 /** The text area of a label (its bounds less its border; a text too wide for that, or whose
     words would be broken there, also takes the border on the side it grows towards, and on the

@@ -1064,6 +1064,20 @@ const char* const roadNames[] = { "swap", "save", "saveAs", "sceneCopy", "preset
                                   "irUpload", "presetIRImport", "captureUpload", "settingsWrite",
                                   "irApply", "irPaste", "irDelete", "libraryIrDelete" };
 
+/** An all-presets file whose first two records bring `preset (2)` and `preset (3)` into slots 2
+    and 3; the others name no slot. */
+std::vector<uint8_t> twoPresetAllFile (const FramingATraits& t, const std::function<std::vector<uint8_t> (int)>& preset)
+{
+    std::vector<uint8_t> bytes (presetfile::allFileSizeOf (t), 0);
+    for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
+    {
+        const int slot = i < 2 ? 2 + i : 200;
+        const auto r = presetfile::recordBytes (t, slot, i < 2 ? preset (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
+        std::copy (r.begin(), r.end(), bytes.begin() + (long) (r.size() * (size_t) i));
+    }
+    return bytes;
+}
+
 /** The message of a road the crossing hits (the first `skip` of its kind pass). */
 Target crossingTargetOf (Road r, const FramingATraits& t)
 {
@@ -1589,15 +1603,7 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         const bool bulk = road == Road::bulkImport;
         std::vector<uint8_t> bytes;
         if (bulk)
-        {
-            bytes.assign (presetfile::allFileSizeOf (t), 0);
-            for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
-            {
-                const int slot = i < 2 ? 2 + i : 200;
-                const auto r = presetfile::recordBytes (t, slot, i < 2 ? renamed (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
-                std::copy (r.begin(), r.end(), bytes.begin() + (long) (r.size() * (size_t) i));
-            }
-        }
+            bytes = twoPresetAllFile (t, renamed);
         else
             bytes = presetfile::recordBytes (t, 2, renamed (2), LocalIRRecord {});
         // The first record goes to slot 2 of the bulk import, to slot 4 of the single one.
@@ -1758,15 +1764,7 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
         };
         std::vector<uint8_t> bytes;
         if (bulk)
-        {
-            bytes.assign (presetfile::allFileSizeOf (t), 0);
-            for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
-            {
-                const int slot = i < 2 ? 2 + i : 200;
-                const auto r = presetfile::recordBytes (t, slot, i < 2 ? renamed (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
-                std::copy (r.begin(), r.end(), bytes.begin() + (long) (r.size() * (size_t) i));
-            }
-        }
+            bytes = twoPresetAllFile (t, renamed);
         else
             bytes = presetfile::recordBytes (t, 2, renamed (6), LocalIRRecord {});
         sent = renamed (bulk ? 2 : 6);

@@ -79,20 +79,8 @@ bool shownWithin (juce::Component& c, juce::Component& root)
     in the text area as the label's justification says. */
 juce::Rectangle<float> inkBounds (juce::Label& label)
 {
-    const auto layout = textfit::fitLabel (label);
     const auto area = textfit::labelTextArea (label).toFloat();
-    float width = 0.0f;
-    for (auto& line : layout.lines)
-        width = juce::jmax (width, layout.font.getStringWidthFloat (line));
-    const float height = layout.height();
-    const auto just = label.getJustificationType();
-    const float x = just.testFlags (juce::Justification::left) ? area.getX()
-                  : just.testFlags (juce::Justification::right) ? area.getRight() - width
-                                                                 : area.getCentreX() - width * 0.5f;
-    const float y = just.testFlags (juce::Justification::top) ? area.getY()
-                  : just.testFlags (juce::Justification::bottom) ? area.getBottom() - height
-                                                                  : area.getCentreY() - height * 0.5f;
-    return juce::Rectangle<float> (x, y, width, height) + label.getPosition().toFloat();
+    return textfit::inkOf (textfit::fitLabel (label), area, label.getJustificationType()) + label.getPosition().toFloat();
 }
 
 /** What is wrong with each shown label of `root`: a character its face cannot draw, or a text
