@@ -97,7 +97,10 @@ TEST (ConnectIntegration, WhatTheUserAsksGoesAheadOfTheBackgroundReadBack)
     Connection c (device, traits::cindra);
     c.startConnect();
     ASSERT_TRUE (pumpUntil ([&] { return c.connected(); }, 30000)) << device.dumpLog();
-    ASSERT_GT (c.io->getNumPendingMessages(), 200) << "the read-back is still queued";
+    // The read-back is queued by a step of the connect's end that may run a little later than
+    // the window shows the device connected.
+    ASSERT_TRUE (pumpUntil ([&] { return c.io->getNumPendingMessages() > 200; }, 10000))
+        << "the read-back is queued: " << c.io->getNumPendingMessages() << " pending";
 
     // Counts the reads that reach the device once the selection and the knob are both queued and
     // before both have arrived (the simulated device answers at once, so the queue's lock is busy
