@@ -1,4 +1,6 @@
 #include "CommonCode.h"
+#include <algorithm>
+#include <vector>
 #include "device/NameFilters.h"
 #include "link/DelayedCalls.h"
 #include "LanguageManager.h"
@@ -347,13 +349,34 @@ juce::Image CommonCode::getImageFromMemory (const juce::String& name) const
     if (data == nullptr || size <= 0)
         return {};
 
-    // Pictures nothing else holds any more leave the cache at the next look-up.
-    for (auto it = decodedImages.begin(); it != decodedImages.end();)
-        it = it->second.getReferenceCount() <= 1 ? decodedImages.erase (it) : std::next (it);
+    auto& found = decodedImages[data];
+    found.lastUse = ++imageLookUps;
+    if (found.image.isValid())
+        return found.image;
+    found.image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    auto image = found.image;
 
-    auto& image = decodedImages[data];
-    if (! image.isValid())
-        image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    // A picture was decoded: of the pictures nothing else holds, the ones used last stay up to
+    // the budget.
+    std::vector<std::pair<juce::uint64, const void*>> unheld;
+    juce::int64 unheldBytes = 0;
+    for (auto& [key, entry] : decodedImages)
+    {
+        if (entry.image.getReferenceCount() > 1)
+            continue;
+        unheld.emplace_back (entry.lastUse, key);
+        if (entry.image.isValid())
+            unheldBytes += (juce::int64) entry.image.getWidth() * entry.image.getHeight() * 4;
+    }
+    std::sort (unheld.begin(), unheld.end());
+    for (const auto& [lastUse, key] : unheld)
+    {
+        if (unheldBytes <= keptPictureBytes)
+            break;
+        const auto& entry = decodedImages[key].image;
+        unheldBytes -= entry.isValid() ? (juce::int64) entry.getWidth() * entry.getHeight() * 4 : 0;
+        decodedImages.erase (key);
+    }
     return image;
 }
 

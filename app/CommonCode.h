@@ -149,9 +149,11 @@ public:
     void addPresetProgress();
 
     //==============================================================================
-    /** The picture of an embedded resource, decoded once while anything shows it; a null
-        image when no resource has that name. (Not the framework's image cache: its timer
-        would wake the program every two seconds for as long as a picture is on screen.) */
+    /** The picture of an embedded resource, decoded once while anything shows it and kept a
+        while after (the pictures nothing shows, newest first, up to `keptPictureBytes`), so
+        that a panel opened again does not decode its artwork again; a null image when no
+        resource has that name. (Not the framework's image cache: its timer would wake the
+        program every two seconds for as long as a picture is on screen.) */
     juce::Image getImageFromMemory (const juce::String& name) const;
 
     /** The current language's picture suffix followed by "_png". */
@@ -212,7 +214,15 @@ private:
     ValueTipSource valueTipSource;
     std::map<std::pair<PopupKind, int>, PopupCreator> popupCreators;
     std::map<int, ModelDisplayMaps> displayMaps;
-    mutable std::map<const void*, juce::Image> decodedImages;   // by resource data
+    struct DecodedImage
+    {
+        juce::Image image;
+        juce::uint64 lastUse = 0;
+    };
+    /** Pixel bytes of the decoded pictures kept while nothing shows them. */
+    static constexpr juce::int64 keptPictureBytes = 64 * 1024 * 1024;
+    mutable std::map<const void*, DecodedImage> decodedImages;   // by resource data
+    mutable juce::uint64 imageLookUps = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CommonCode)
     JUCE_DECLARE_NON_COPYABLE (CommonCode)
