@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 
+// A shard run side by side with others first takes its slot of the shared pool (see
+// tests/support/side-by-side.sh).
 // The test thread is JUCE's message thread: tests post, then pump the loop with a cap.
 // Before anything else the process takes a folder of its own and points HOME and TMPDIR into it,
 // so test programs running in parallel never share a file or touch the user's folders.
@@ -21,7 +23,7 @@ int main (int argc, char** argv)
         if (std::string (argv[i]) == "--minimal-answers" || std::string (argv[i]) == "--longest-answers")
             setenv ("LUMEN_SIM_ANSWERS", std::string (argv[i]) == "--minimal-answers" ? "minimal" : "longest", 1);
 
-    if (! lumen::test::isolateProcess())
+    if (! lumen::test::takePoolSlot() || ! lumen::test::isolateProcess())
         return 1;
     lumen::test::applyDeviceTimeScale();
 

@@ -12,6 +12,11 @@
 #include <string>
 #include <map>
 #include <vector>
+#include <algorithm>
+#include <random>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -20,6 +25,37 @@
 
 namespace lumen::test
 {
+bool takePoolSlot()
+{
+    const char* pool = std::getenv ("LUMEN_TEST_SLOT_POOL");
+    if (pool == nullptr || *pool == 0)
+        return true;
+    const char* count = std::getenv ("LUMEN_TEST_SLOTS");
+    const int slots = std::max (1, count != nullptr ? std::atoi (count) : 1);
+
+    // A waiting shard tries every slot from a random one on, then sleeps a little: it holds
+    // nothing while it waits, and it costs a few system calls a tenth of a second.
+    std::minstd_rand random ((unsigned) ::getpid());
+    for (;;)
+    {
+        const int start = (int) (random() % (unsigned) slots);
+        for (int n = 0; n < slots; ++n)
+        {
+            const auto path = std::string (pool) + "/slot." + std::to_string ((start + n) % slots);
+            const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (fd < 0)
+            {
+                std::perror (("cannot open the test slot " + path).c_str());
+                return false;
+            }
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                return true;   // held until the process ends
+            ::close (fd);
+        }
+        ::usleep ((useconds_t) (50000 + random() % 100000));
+    }
+}
+
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
@@ -197,17 +233,27 @@ namespace lumen::test
 {
 bool hasGlyph (juce::Typeface& t, juce::juce_wchar c)
 {
-    static std::map<juce::Typeface*, juce::String> missingGlyph;
-    if (missingGlyph.count (&t) == 0)
+    // Each typeface is kept alive by its entry, so an address never names another one.
+    struct Face
     {
+        juce::Typeface::Ptr held;
         juce::Path missing;
-        t.getOutlineForGlyph (0x10fffd, missing);   // a private-use code point no font maps
-        missingGlyph[&t] = missing.toString();
+        std::map<juce::juce_wchar, bool> known;
+    };
+    static std::map<juce::Typeface*, Face> faces;
+    auto [at, added] = faces.try_emplace (&t);
+    auto& face = at->second;
+    if (added)
+    {
+        face.held = &t;
+        t.getOutlineForGlyph (0x10fffd, face.missing);   // a private-use code point no font maps
     }
+    if (const auto known = face.known.find (c); known != face.known.end())
+        return known->second;
     juce::Path glyph;
-    if (! t.getOutlineForGlyph ((int) c, glyph) || glyph.isEmpty())
-        return false;
-    return glyph.toString() != missingGlyph[&t];
+    const bool has = t.getOutlineForGlyph ((int) c, glyph) && ! glyph.isEmpty() && ! (glyph == face.missing);
+    face.known[c] = has;
+    return has;
 }
 juce::File writeToneWav (const juce::File& file, int samples, double amplitude, double decay, double step)
 {

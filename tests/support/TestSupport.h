@@ -50,6 +50,13 @@ struct TempFolder
     (mkdtemp), so two processes or threads never get the same one. Returns File() on failure. */
 juce::File createUniqueFolder (const juce::File& parent, const juce::String& prefix);
 
+/** Called once by the shared main before anything else: when LUMEN_TEST_SLOT_POOL names a folder
+    (tests/support/side-by-side.sh sets it, with LUMEN_TEST_SLOTS), waits until it holds one of
+    the pool's slot files locked, and keeps it until the process ends. The lock goes with the
+    process however it ends. Returns false (with a message on stderr) when no slot file can be
+    opened. */
+bool takePoolSlot();
+
 /** Called once by the shared main before JUCE starts: makes the process folder and points HOME
     and TMPDIR into it. Returns false (with a message on stderr) when that fails. */
 bool isolateProcess();
