@@ -99,6 +99,9 @@ TEST (PilotLamp, EveryPedalPageShowsItsBlocksStateOnTheLampAndFollowsTheDeviceAn
 
                 for (bool on : { false, true })
                 {
+                    // The device's switch and the click before it start reads whose answers
+                    // build the page anew: the click goes to the page that stands after them.
+                    ASSERT_TRUE (env.settleLink());
                     auto* footswitch = pageFootswitch (*panel);
                     ASSERT_NE (footswitch, nullptr);
                     footswitch->triggerClick();
