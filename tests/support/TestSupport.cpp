@@ -143,6 +143,19 @@ juce::File sharedTempFolder()
     const auto* env = std::getenv ("TMPDIR");
     return juce::File (env != nullptr && *env != 0 && juce::File::isAbsolutePath (env) ? juce::String (env) : juce::String ("/tmp"));
 }
+
+/** Where the process folders go: LUMEN_TEST_TMPDIR when set, else the memory file system when
+    the machine has one the user can write, else the shared temp folder. The program saves its
+    files safely (each written whole and flushed to the disk), and the suite's thousands of
+    connects would otherwise wait on the disk. */
+juce::File processFolderParent()
+{
+    if (const auto* env = std::getenv ("LUMEN_TEST_TMPDIR"); env != nullptr && *env != 0 && juce::File::isAbsolutePath (env))
+        return juce::File (juce::String (env));
+    if (::access ("/dev/shm", W_OK | X_OK) == 0 && juce::File ("/dev/shm").isDirectory())
+        return juce::File ("/dev/shm");
+    return sharedTempFolder();
+}
 } // namespace
 
 juce::File createUniqueFolder (const juce::File& parent, const juce::String& prefix)
@@ -161,11 +174,11 @@ juce::File processFolder() { return processFolderStorage(); }
 
 bool isolateProcess()
 {
-    auto folder = createUniqueFolder (sharedTempFolder(), "lumen-test-");
+    auto folder = createUniqueFolder (processFolderParent(), "lumen-test-");
 
     if (folder == juce::File())
     {
-        std::fprintf (stderr, "cannot create a folder for the test process in %s\n", sharedTempFolder().getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "cannot create a folder for the test process in %s\n", processFolderParent().getFullPathName().toRawUTF8());
         return false;
     }
 

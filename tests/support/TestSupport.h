@@ -57,8 +57,9 @@ juce::File createUniqueFolder (const juce::File& parent, const juce::String& pre
     opened. */
 bool takePoolSlot();
 
-/** Called once by the shared main before JUCE starts: makes the process folder and points HOME
-    and TMPDIR into it. Returns false (with a message on stderr) when that fails. */
+/** Called once by the shared main before JUCE starts: makes the process folder (in memory where
+    the machine allows, see processFolderParent in TestSupport.cpp) and points HOME and TMPDIR
+    into it. Returns false (with a message on stderr) when that fails. */
 bool isolateProcess();
 
 /** Called once by the shared main: sets KivDeviceTime's scale to the environment variable
