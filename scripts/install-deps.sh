@@ -17,9 +17,11 @@ packages=(
   clang libclang-rt-14-dev linux-perf
 )
 
+# One query for every package: what is installed is listed, the rest is missing.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qxF "$p" <<< "$installed"; then
     missing+=("$p")
   fi
 done
