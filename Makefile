@@ -10,8 +10,12 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# A new build folder is made with Ninja, whose check of an unchanged tree takes a fraction of a
+# second; a folder made earlier keeps the generator it was made with.
+GENERATOR = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-G Ninja)
+
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
