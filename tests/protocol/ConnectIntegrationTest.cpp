@@ -94,6 +94,10 @@ TEST (ConnectIntegration, WhatTheUserAsksGoesAheadOfTheBackgroundReadBack)
 {
     using K = lumen::sim::SimRequest;
     lumen::sim::SimulatedCindra device;
+    // The device takes its time over each read, as it does: answered at once, the read-back
+    // would be over within a few milliseconds, before a busy machine lets this thread look.
+    for (auto kind : { K::irSamplesRead, K::librarySamplesRead, K::irCurveRead })
+        device.setFault (kind, lumen::sim::SimFault::slow (4));
     Connection c (device, traits::cindra);
     c.startConnect();
     ASSERT_TRUE (pumpUntil ([&] { return c.connected(); }, 30000)) << device.dumpLog();
