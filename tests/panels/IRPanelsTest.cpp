@@ -818,8 +818,18 @@ TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
     for (const int cabinet : { d.libraryIRCabinet(), d.customIRCabinet(), 3 })
     {
         env.setSceneByte (MODULE_IR, (uint8_t) cabinet);
-        editing->grabKeyboardFocus();
-        framingA->showCabinetSubPanel();
+        // Test programs running side by side share the display, and another one's window may
+        // take its focus while the sub-panel opens: the sub-panel cannot take the keys then (nor
+        // would a key come to this window). The step is taken again until the window kept its
+        // focus through it; a sub-panel opened in a focused window must have the keys.
+        bool keptFocus = false;
+        for (int attempt = 0; attempt < 50 && ! keptFocus; ++attempt)
+        {
+            editing->grabKeyboardFocus();
+            framingA->showCabinetSubPanel();
+            keptFocus = peer->isFocused();
+        }
+        ASSERT_TRUE (keptFocus) << "another client kept the display's focus";
         juce::Component* open = nullptr;
         for (auto* child : env.magnifier.getChildren())
             if (child != editing.get() && child->isVisible())
