@@ -819,22 +819,24 @@ TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
     {
         env.setSceneByte (MODULE_IR, (uint8_t) cabinet);
         // Test programs running side by side share the display, and another one's window may
-        // take its focus while the sub-panel opens: the sub-panel cannot take the keys then (nor
-        // would a key come to this window). The step is taken again until the window kept its
-        // focus through it; a sub-panel opened in a focused window must have the keys.
-        bool keptFocus = false;
-        for (int attempt = 0; attempt < 50 && ! keptFocus; ++attempt)
+        // take its focus just as the sub-panel opens: the sub-panel cannot take the keys then
+        // (nor would a key come to this window). Such a step is taken again; a sub-panel that
+        // opened while its window had the focus must have the keys.
+        juce::Component* open = nullptr;
+        bool stolen = true;
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 10000;
+        while (stolen && juce::Time::getMillisecondCounterHiRes() < giveUp)
         {
             editing->grabKeyboardFocus();
             framingA->showCabinetSubPanel();
-            keptFocus = peer->isFocused();
+            open = nullptr;
+            for (auto* child : env.magnifier.getChildren())
+                if (child != editing.get() && child->isVisible())
+                    open = child;
+            ASSERT_NE (open, nullptr) << cabinet;
+            stolen = ! open->hasKeyboardFocus (true) && ! peer->isFocused();
         }
-        ASSERT_TRUE (keptFocus) << "another client kept the display's focus";
-        juce::Component* open = nullptr;
-        for (auto* child : env.magnifier.getChildren())
-            if (child != editing.get() && child->isVisible())
-                open = child;
-        ASSERT_NE (open, nullptr) << cabinet;
+        ASSERT_FALSE (stolen) << "another client kept the display's focus";
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
         EXPECT_FALSE (open->isVisible()) << cabinet;
     }
