@@ -401,13 +401,15 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
 
         // Waits on the queue's own state, not on a latched event, so a wake-up meant for an
         // earlier request can never make this one go out twice. The input thread may send the
-        // next request without waking this thread: it then finds that one sent at its next
-        // wake-up and waits on for it from its own sending.
+        // next request without waking this thread, when that one's wait ends after this
+        // wake-up: it then finds that one sent and waits on for it from its own sending.
+        sendThreadWakesAt = until;
         queueChanged.wait_until (lock, until, [&]
         {
             auto* h = findHeadLocked (sequence);
             return thread.threadShouldExit() || h == nullptr || h->resendRequested;
         });
+        sendThreadWakesAt = std::chrono::steady_clock::time_point::max();
 
         auto* current = findHeadLocked (sequence);
         if (thread.threadShouldExit() || current == nullptr)
@@ -481,9 +483,12 @@ void KIV_MIDI_IO::handleIncomingMidiMessage (MidiInput* source, const MidiMessag
                     if (result == SEND_CHECK_DONE)
                     {
                         // A run of requests whose answers name them needs no hand-over to the
-                        // send thread: the next one goes out from here.
+                        // send thread: the next one goes out from here. The send thread sleeps
+                        // on towards the answered request's time-out; it is woken only when the
+                        // new head's wait ends before that, or it would resend it late.
                         if (auto answered = takeLocked (sequence))
-                            wakeSendThread = ! sendNextFromInputLocked (*answered);
+                            wakeSendThread = ! sendNextFromInputLocked (*answered)
+                                             || waitEnd (*msgList.front(), msgList.front()->lastSent) < sendThreadWakesAt;
                     }
                     else if (result == SEND_CHECK_REFUSED)
                     {

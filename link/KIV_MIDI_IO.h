@@ -427,6 +427,9 @@ private:
     std::condition_variable_any queueChanged;
     std::deque<std::unique_ptr<SendData>> msgList;
     std::uint64_t lastSequence = 0;
+    /** When the send thread, waiting for the head's answer, wakes by itself; the time_point's
+        max while it is not in that wait (msgListLock). */
+    std::chrono::steady_clock::time_point sendThreadWakesAt = std::chrono::steady_clock::time_point::max();
     /** When the last control or program change went out (msgListLock). */
     std::chrono::steady_clock::time_point lastControlSent;
     std::atomic<std::uint64_t> controlChangesQueued { 0 };

@@ -187,7 +187,9 @@ TEST (PortQueue, ARequestWhoseAnswerNamesItGoesOutFromTheInputThreadAtOnceAndSti
 
     // Slot reads F0 7D 01 s F7, answered by F0 7D 02 s F7; each check takes only the answer
     // naming its own slot. The device answers every sending twice, at once, except the first
-    // sending of slot 2, which it ignores.
+    // sending of slot 2, which it ignores, and the first read, which the test answers once all
+    // five reads are queued: answered before the next read is queued, that read would rightly
+    // go out from the send thread.
     auto readOf = [] (int slot) { return Bytes { 0xF0, 0x7D, 0x01, (juce::uint8) slot, 0xF7 }; };
     auto answerOf = [] (int slot) { return Bytes { 0xF0, 0x7D, 0x02, (juce::uint8) slot, 0xF7 }; };
     std::mutex mutex;
@@ -195,19 +197,23 @@ TEST (PortQueue, ARequestWhoseAnswerNamesItGoesOutFromTheInputThreadAtOnceAndSti
     std::vector<std::pair<int, int>> taken;   // (slot asked, slot answered)
     std::thread::id inputThread;
     bool slot2Ignored = false;
+    auto answer = [&] (int slot)
+    {
+        for (int i = 0; i < 2; ++i)
+            h.backend->sendToInput (PortHarness::deviceName, juce::MidiMessage (answerOf (slot).data(), 5));
+    };
     h.output.onWrite = [&] (const juce::MidiMessage& m)
     {
         const auto bytes = lumen::test::bytesOf (m);
         {
             std::lock_guard<std::mutex> l (mutex);
             writes.emplace_back (bytes, std::this_thread::get_id());
-            if (bytes == readOf (2) && ! std::exchange (slot2Ignored, true))
+            if (writes.size() == 1 || (bytes == readOf (2) && ! std::exchange (slot2Ignored, true)))
                 return;
         }
-        for (int i = 0; i < 2; ++i)
-            h.backend->sendToInput (PortHarness::deviceName, juce::MidiMessage (answerOf (bytes[3]).data(), 5));
+        answer (bytes[3]);
     };
-    auto read = [&] (int slot, bool namesRequest)
+    auto read = [&] (int slot, bool namesRequest, int waitMs = 1000)
     {
         const auto bytes = readOf (slot);
         auto check = [&, slot] (const juce::MidiMessage& m, const KIV_MIDI_IO::SendData*)
@@ -222,14 +228,19 @@ TEST (PortQueue, ARequestWhoseAnswerNamesItGoesOutFromTheInputThreadAtOnceAndSti
         };
         // A wait long enough that the send thread never wakes for a request whose answer the
         // input thread is still taking (a loaded machine can hold that thread for 200 ms).
-        h.io->addOutputMessageFromData (bytes.data(), (int) bytes.size(), check, nullptr, 1000, nullptr,
+        h.io->addOutputMessageFromData (bytes.data(), (int) bytes.size(), check, nullptr, waitMs, nullptr,
                                         KIV_MIDI_IO::SendData::defaultMaxSends, namesRequest);
     };
-    read (1, true);
+    // The first read waits for the test's answer however long the test thread is held, far
+    // longer than the cap below: slot 2, sent from the input thread when it is answered, is
+    // sent again after its own wait, not after the first read's.
+    read (1, true, 40000);
     read (2, true);   // ignored once: sent again after its wait
     read (3, true);
     read (3, true);   // the same message as the one before
     read (4, false);
+    ASSERT_TRUE (h.output.waitForCount (1));
+    answer (1);
     ASSERT_TRUE (lumen::test::pumpUntil ([&] { return h.io->getNumPendingMessages() == 0; }, 5000));
     h.backend->waitUntilInputIdle();
 

@@ -818,13 +818,25 @@ TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
     for (const int cabinet : { d.libraryIRCabinet(), d.customIRCabinet(), 3 })
     {
         env.setSceneByte (MODULE_IR, (uint8_t) cabinet);
-        editing->grabKeyboardFocus();
-        framingA->showCabinetSubPanel();
+        // Test programs running side by side share the display, and another one's window may
+        // take its focus just as the sub-panel opens: the sub-panel cannot take the keys then
+        // (nor would a key come to this window). Such a step is taken again; a sub-panel that
+        // opened while its window had the focus must have the keys.
         juce::Component* open = nullptr;
-        for (auto* child : env.magnifier.getChildren())
-            if (child != editing.get() && child->isVisible())
-                open = child;
-        ASSERT_NE (open, nullptr) << cabinet;
+        bool stolen = true;
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 10000;
+        while (stolen && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        {
+            editing->grabKeyboardFocus();
+            framingA->showCabinetSubPanel();
+            open = nullptr;
+            for (auto* child : env.magnifier.getChildren())
+                if (child != editing.get() && child->isVisible())
+                    open = child;
+            ASSERT_NE (open, nullptr) << cabinet;
+            stolen = ! open->hasKeyboardFocus (true) && ! peer->isFocused();
+        }
+        ASSERT_FALSE (stolen) << "another client kept the display's focus";
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
         EXPECT_FALSE (open->isVisible()) << cabinet;
     }

@@ -145,10 +145,18 @@ TEST_P (Faults, ADeviceThatRepeatsSendsAWritesAnswerAgainButNotARead)
     Bytes write { 3, 0 };
     const auto packed = pairPack (Bytes ((size_t) t.sceneSize, 0x11));
     write.insert (write.end(), packed.begin(), packed.end());
-    const auto answered = program->exchange (frameA (0x0B, 0x01, write));
-    ASSERT_EQ (answered.size(), 1u);
-    ASSERT_TRUE (program->waitFor (1)) << device.dumpLog (5);
-    EXPECT_EQ (program->take(), answered) << "the same acknowledgement again";
+    program->send (frameA (0x0B, 0x01, write));
+    // Both are awaited: a loaded machine may hand the first over only after the repeat is due.
+    // The device's log tells when each went.
+    ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+    const auto replies = program->take();
+    ASSERT_EQ (replies.size(), 2u);
+    EXPECT_EQ (replies[0], replies[1]) << "the same acknowledgement again";
+    const auto log = device.getLog();
+    const auto request = std::find_if (log.begin(), log.end(), [] (const auto& e) { return ! e.fromDevice && e.kind == SimRequest::presetWrite; });
+    const auto repeat = std::find_if (log.rbegin(), log.rend(), [] (const auto& e) { return e.fromDevice; });
+    ASSERT_TRUE (request != log.end() && repeat != log.rend()) << device.dumpLog (5);
+    EXPECT_GE (repeat->timeMs - request->timeMs, juce::KivDeviceTime::scaled (100) - 1.0) << "repeated only after the repeat time";
     EXPECT_EQ (program->exchange (shortGet (0x15)).size(), 1u);
     EXPECT_FALSE (program->waitFor (1, juce::KivDeviceTime::scaled (300))) << "a read's answer is not repeated";
 }
