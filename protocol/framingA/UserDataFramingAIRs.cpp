@@ -92,7 +92,11 @@ bool UserDataFramingA::saveRecord (const juce::File& file, const LocalIRRecord& 
         if (out.getStatus().failed())
             return false;
     }
-    return temp.overwriteTargetFileWithTemporary();
+    // Put in place in one step. The answer of a write and the device's notice may store the
+    // same slot on the input thread while the click stores it here: every reader and writer
+    // finds the old record or a new one, never no file (the framework's replacement first
+    // removes a target that another writer put in place meanwhile).
+    return std::rename (temp.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
 }
 
 LocalIRRecord UserDataFramingA::loadLocalIRData (uint8_t slot) const
