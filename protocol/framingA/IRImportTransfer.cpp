@@ -148,6 +148,9 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     // it. Unanswered, it may or may not have done so; answered after a preset chosen on the
     // device, it may have gone into that one. Either way the preset named and the one the
     // device holds now are read back; the reads keep the Apply's holds.
+    // The mirror takes the library IR only from the answer: once the Apply is handed to the
+    // link, the answer and the reads it starts can all be back before this thread runs again,
+    // and a copy made here afterwards would stand over what they read.
     const auto choices = deviceChoices.load();
     auto readBack = [this, toPreset, preset]
     {
@@ -175,8 +178,6 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
                     if (mirror.copyCollectionIRToPreset (slot, target))
                         runs.later ([] { buspost::now (NOTIFY_IR_NAME_CHANGED); });
                 });
-    if (toPreset)
-        mirror.copyCollectionIRToPreset (slot, preset);
 }
 
 void KivMidiTransmissionFramingA::rereadIR (bool library, int slot)

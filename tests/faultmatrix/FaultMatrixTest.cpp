@@ -11,10 +11,13 @@
 #include "protocol/codec/BorelPresetFiles.h"
 #include "support/LinkSettle.h"
 #include "protocol/IRImport.h"
+#include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/IRRecords.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/FramingBResponder.h"
+#include <chrono>
 #include <set>
+#include <thread>
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -1149,6 +1152,25 @@ void answerWith (Device& device, const Answers& a)
     device.setBehaviour (behaviour);
 }
 
+/** Waits until the link is quiet, as settleLink does, but without running the message loop:
+    nothing is queued and every answer of the device has been handled on the MIDI input thread.
+    What those answers handed to the message thread has not run. */
+bool linkQuietWithoutMessageThread (juce::KIV_MIDI_IO& io, int timeoutMs)
+{
+    auto backend = virtualBackend();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    // Two quiet looks in a row: an answer's check can queue the next request.
+    for (int quiet = 0; quiet < 2;)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        const bool idle = io.getNumPendingMessages() == 0 && backend->waitUntilInputIdle (0);
+        quiet = idle ? quiet + 1 : 0;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
 using CrossingCell = std::tuple<Model, Crossing, Road, Answers>;
 
 struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
@@ -1222,6 +1244,25 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             if (irs[i].crc() != 0 && ! irs[i].name().empty() && std::find (except.begin(), except.end(), (int) i) == except.end())
                 return (int) i;
         return -1;
+    }
+
+    /** Runs `road` with the message thread losing the processor right after it handed the
+        road's message `message` to the link, and getting it back only once the link is quiet:
+        the device's answer to it and every read that answer started have been answered (or the
+        link's wait for it ran out), all before the code that queued it goes on. */
+    void pausedAfterHandingOver (const SysexBytes& message, const std::function<void()>& road)
+    {
+        bool handedOver = false, quiet = false;
+        c.proto.afterSubmit = [&] (const SysexBytes& bytes) {
+            if (handedOver || bytes != message)
+                return;
+            handedOver = true;
+            quiet = linkQuietWithoutMessageThread (*c.io, 20000);
+        };
+        road();
+        c.proto.afterSubmit = nullptr;
+        ASSERT_TRUE (handedOver);
+        ASSERT_TRUE (quiet) << device.dumpLog();
     }
 
     /** A write the device took once, answered after the link's wait: not sent again, and the
@@ -1458,7 +1499,12 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 device.releaseHeldAnswers();
             }
             else
-                c.proto.applyCollectionIR ((uint8_t) library, current);
+            {
+                // The message thread has no processor from the moment the Apply is out until
+                // the device's answer and the reads it started are back.
+                pausedAfterHandingOver (framingA::request::applyCollectionIR ((uint8_t) library),
+                                        [&] { c.proto.applyCollectionIR ((uint8_t) library, current); });
+            }
             settle ([&] { return c.io->getNumPendingMessages() == 0; });
             expectSentOnceAndUncertain (K::libraryIrApply);
             if (crossing == Crossing::nameReadPending)
