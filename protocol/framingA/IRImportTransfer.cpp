@@ -162,8 +162,11 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     submitOnce (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck,
                 [this, readBack] { readBackIRsUncertain (readBack()); },
                 [this, readBack, choices, slot, toPreset, preset] (int, void*, unsigned long) {
-                    // MIDI input thread, the Apply's answer.
-                    if (deviceChoices.load() != choices)
+                    // MIDI input thread, the Apply's answer. A preset chosen on the device
+                    // since the click may have taken the IR; so has one it chose before the
+                    // click when the preset named was not yet the device's (its program change
+                    // was in, the mirror had not followed it).
+                    if (deviceChoices.load() != choices || (toPreset && preset != deviceCurrentPreset()))
                     {
                         for (int p : readBack())
                             rereadIR (false, p);

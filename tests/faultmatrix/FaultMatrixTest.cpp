@@ -1053,10 +1053,13 @@ namespace
 // answer to the earlier one comes again in its place; staleSameTarget the same where both swaps
 // have one target, so that the repeated answer names this one's target too. nameReadPending, on the Apply road only: a
 // read of the current preset's IR record is out when the Apply is clicked, and its answer (the
-// record before the Apply) comes after the click.
-enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget };
+// record before the Apply) comes after the click. choiceBeforeClick, on the Apply road only: a
+// preset chosen on the device just before the click, its program change taken on the MIDI
+// input thread and not yet followed on the message thread, so the Apply names the preset before.
+enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget, choiceBeforeClick };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
-const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget" };
+const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget",
+                                      "choiceBeforeClick" };
 
 enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
                   irApply, irPaste, irDelete, libraryIrDelete };
@@ -1204,15 +1207,17 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             device.setFault (K::irRecordRead, SimFault::held (1));
             return;
         }
-        auto behaviour = device.getBehaviour();
-        behaviour.whileLoading = crossing == Crossing::choiceApplied ? lumen::sim::SimLateControl::applied : lumen::sim::SimLateControl::dropped;
-        device.setBehaviour (behaviour);
         for (int slot : { 6, 7, 5 })
             if (slot != c.mirror.getCurrentPresetSlot())
             {
                 choice = slot;
                 break;
             }
+        if (crossing == Crossing::choiceBeforeClick)
+            return;   // the road chooses
+        auto behaviour = device.getBehaviour();
+        behaviour.whileLoading = crossing == Crossing::choiceApplied ? lumen::sim::SimLateControl::applied : lumen::sim::SimLateControl::dropped;
+        device.setBehaviour (behaviour);
         device.setFault (target.kind, SimFault::choose (choice, target.skip));
     }
 
@@ -1498,6 +1503,14 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 c.proto.applyCollectionIR ((uint8_t) library, current);
                 device.releaseHeldAnswers();
             }
+            else if (crossing == Crossing::choiceBeforeClick)
+            {
+                // The message thread does not run between the device's choice and the click.
+                device.choosePreset (choice);
+                ASSERT_TRUE (linkQuietWithoutMessageThread (*c.io, 10000));
+                ASSERT_EQ (c.mirror.getCurrentPresetSlot(), current) << "the mirror has not followed the choice yet";
+                c.proto.applyCollectionIR ((uint8_t) library, current);
+            }
             else
             {
                 // The message thread has no processor from the moment the Apply is out until
@@ -1576,6 +1589,17 @@ INSTANTIATE_TEST_SUITE_P (NoAppliedNoticeCells, CrossingFaultMatrix,
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
                                      + "_irApply" + std::get<3> (info.param).name;
+                          });
+
+// The device's choice before the click, on every model with an IR library, with and without
+// the device's notice after the Apply.
+INSTANTIATE_TEST_SUITE_P (ChoiceBeforeClickCells, CrossingFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::Values (Crossing::choiceBeforeClick),
+                                              ::testing::Values (Road::irApply), ::testing::Values (answerOptions[0], noAppliedNotice)),
+                          [] (const ::testing::TestParamInfo<CrossingCell>& info) {
+                              const auto& a = std::get<3> (info.param);
+                              return std::string (std::get<0> (info.param).name) + "_choiceBeforeClick_irApply"
+                                     + (*a.name != 0 ? a.name : "_standardAnswers");
                           });
 
 INSTANTIATE_TEST_SUITE_P (StaleCells, CrossingFaultMatrix,
