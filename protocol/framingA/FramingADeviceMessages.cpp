@@ -83,6 +83,8 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
         latest = latestProgram;
         arrived = programsFirstArrived;
         programApplyScheduled = false;
+        // Until the mirror has it, the device's preset is the one this batch names.
+        programBeingApplied = overtaken || programs.empty() ? -1 : latest;
     }
     // A reset preset's IR is read again for every preset the device went through; the current
     // preset becomes the newest one only, at the cost of one refill.
@@ -104,6 +106,10 @@ void KivMidiTransmissionFramingA::applyProgramChanges()
     // selection of ours the device made after its own choice): the mirror keeps that answer.
     if (! overtaken && latest >= 0)
         applyProgramChange (latest, leftCurrent);
+    {
+        const juce::ScopedLock sl (stateLock);
+        programBeingApplied = -1;
+    }
     // An edit of ours that crossed the device's choice landed on the preset the device chose
     // (or was dropped by it) while the mirror applied it to the one before, and a preset we
     // chose may have gone over the device's choice: the device says where it stands.
@@ -116,6 +122,8 @@ int KivMidiTransmissionFramingA::deviceCurrentPreset() const
         const juce::ScopedLock sl (stateLock);
         if (programApplyScheduled && latestProgram >= 0)
             return latestProgram;
+        if (programBeingApplied >= 0)
+            return programBeingApplied;
     }
     return mirror.getCurrentPresetSlot();
 }

@@ -154,6 +154,9 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     // it. Unanswered, it may or may not have done so; answered after a preset chosen on the
     // device, it may have gone into that one. Either way the preset named and the one the
     // device holds now are read back; the reads keep the Apply's holds.
+    // The mirror takes the library IR only from the answer: once the Apply is handed to the
+    // link, the answer and the reads it starts can all be back before this thread runs again,
+    // and a copy made here afterwards would stand over what they read.
     const auto choices = deviceChoices.load();
     auto readBack = [this, toPreset, preset]
     {
@@ -165,8 +168,11 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     submitOnce (request::applyCollectionIR (slot), &KivMidiTransmissionFramingA::appleCollectionIRCheck,
                 [this, readBack] { readBackIRsUncertain (readBack()); },
                 [this, readBack, choices, slot, toPreset, preset] (int, void*, unsigned long) {
-                    // MIDI input thread, the Apply's answer.
-                    if (deviceChoices.load() != choices)
+                    // MIDI input thread, the Apply's answer. A preset chosen on the device
+                    // since the click may have taken the IR; so has one it chose before the
+                    // click when the preset named was not yet the device's (its program change
+                    // was in, the mirror had not followed it).
+                    if (deviceChoices.load() != choices || (toPreset && preset != deviceCurrentPreset()))
                     {
                         for (int p : readBack())
                             rereadIR (false, p);

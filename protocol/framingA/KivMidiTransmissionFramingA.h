@@ -598,7 +598,8 @@ private:
         with the new one's. Any thread. */
     void forgetReadback (bool library, int slot);
     /** The preset the device holds current as far as its messages tell: the newest program
-        change naming a preset slot when one waits to be applied, else the mirror's. Any thread. */
+        change naming a preset slot when one waits to be applied or is being applied, else the
+        mirror's. Any thread. */
     int deviceCurrentPreset() const;
     /** The read-back of the key, started afresh when `sampleOffset` opens a new run. */
     IRReadback& readbackFor (int key, int sampleOffset);
@@ -652,6 +653,9 @@ private:
         an answer counted after it is newer than that program change. */
     uint32_t stateAnswersAtProgram = 0;
     bool programApplyScheduled = false;
+    /** The program change the message thread is applying to the mirror now, -1 when none
+        (stateLock): taken off the batch, not yet in the mirror. */
+    int programBeingApplied = -1;
     std::chrono::steady_clock::time_point programsFirstArrived; // of the changes not yet applied
     std::set<int> storedSlots;
     int storeRereadsQueued = 0;

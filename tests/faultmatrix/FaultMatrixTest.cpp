@@ -11,10 +11,13 @@
 #include "protocol/codec/BorelPresetFiles.h"
 #include "support/LinkSettle.h"
 #include "protocol/IRImport.h"
+#include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/IRRecords.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/FramingBResponder.h"
+#include <chrono>
 #include <set>
+#include <thread>
 
 using namespace lumen::test;
 using K = lumen::sim::SimRequest;
@@ -1050,10 +1053,13 @@ namespace
 // answer to the earlier one comes again in its place; staleSameTarget the same where both swaps
 // have one target, so that the repeated answer names this one's target too. nameReadPending, on the Apply road only: a
 // read of the current preset's IR record is out when the Apply is clicked, and its answer (the
-// record before the Apply) comes after the click.
-enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget };
+// record before the Apply) comes after the click. choiceBeforeClick, on the Apply road only: a
+// preset chosen on the device just before the click, its program change taken on the MIDI
+// input thread and not yet followed on the message thread, so the Apply names the preset before.
+enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget, choiceBeforeClick };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
-const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget" };
+const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget",
+                                      "choiceBeforeClick" };
 
 enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
                   irApply, irPaste, irDelete, libraryIrDelete };
@@ -1149,6 +1155,25 @@ void answerWith (Device& device, const Answers& a)
     device.setBehaviour (behaviour);
 }
 
+/** Waits until the link is quiet, as settleLink does, but without running the message loop:
+    nothing is queued and every answer of the device has been handled on the MIDI input thread.
+    What those answers handed to the message thread has not run. */
+bool linkQuietWithoutMessageThread (juce::KIV_MIDI_IO& io, int timeoutMs)
+{
+    auto backend = virtualBackend();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    // Two quiet looks in a row: an answer's check can queue the next request.
+    for (int quiet = 0; quiet < 2;)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        const bool idle = io.getNumPendingMessages() == 0 && backend->waitUntilInputIdle (0);
+        quiet = idle ? quiet + 1 : 0;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
 using CrossingCell = std::tuple<Model, Crossing, Road, Answers>;
 
 struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
@@ -1182,15 +1207,17 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             device.setFault (K::irRecordRead, SimFault::held (1));
             return;
         }
-        auto behaviour = device.getBehaviour();
-        behaviour.whileLoading = crossing == Crossing::choiceApplied ? lumen::sim::SimLateControl::applied : lumen::sim::SimLateControl::dropped;
-        device.setBehaviour (behaviour);
         for (int slot : { 6, 7, 5 })
             if (slot != c.mirror.getCurrentPresetSlot())
             {
                 choice = slot;
                 break;
             }
+        if (crossing == Crossing::choiceBeforeClick)
+            return;   // the road chooses
+        auto behaviour = device.getBehaviour();
+        behaviour.whileLoading = crossing == Crossing::choiceApplied ? lumen::sim::SimLateControl::applied : lumen::sim::SimLateControl::dropped;
+        device.setBehaviour (behaviour);
         device.setFault (target.kind, SimFault::choose (choice, target.skip));
     }
 
@@ -1222,6 +1249,25 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             if (irs[i].crc() != 0 && ! irs[i].name().empty() && std::find (except.begin(), except.end(), (int) i) == except.end())
                 return (int) i;
         return -1;
+    }
+
+    /** Runs `road` with the message thread losing the processor right after it handed the
+        road's message `message` to the link, and getting it back only once the link is quiet:
+        the device's answer to it and every read that answer started have been answered (or the
+        link's wait for it ran out), all before the code that queued it goes on. */
+    void pausedAfterHandingOver (const SysexBytes& message, const std::function<void()>& road)
+    {
+        bool handedOver = false, quiet = false;
+        c.proto.afterSubmit = [&] (const SysexBytes& bytes) {
+            if (handedOver || bytes != message)
+                return;
+            handedOver = true;
+            quiet = linkQuietWithoutMessageThread (*c.io, 20000);
+        };
+        road();
+        c.proto.afterSubmit = nullptr;
+        ASSERT_TRUE (handedOver);
+        ASSERT_TRUE (quiet) << device.dumpLog();
     }
 
     /** A write the device took once, answered after the link's wait: not sent again, and the
@@ -1457,8 +1503,21 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 c.proto.applyCollectionIR ((uint8_t) library, current);
                 device.releaseHeldAnswers();
             }
-            else
+            else if (crossing == Crossing::choiceBeforeClick)
+            {
+                // The message thread does not run between the device's choice and the click.
+                device.choosePreset (choice);
+                ASSERT_TRUE (linkQuietWithoutMessageThread (*c.io, 10000));
+                ASSERT_EQ (c.mirror.getCurrentPresetSlot(), current) << "the mirror has not followed the choice yet";
                 c.proto.applyCollectionIR ((uint8_t) library, current);
+            }
+            else
+            {
+                // The message thread has no processor from the moment the Apply is out until
+                // the device's answer and the reads it started are back.
+                pausedAfterHandingOver (framingA::request::applyCollectionIR ((uint8_t) library),
+                                        [&] { c.proto.applyCollectionIR ((uint8_t) library, current); });
+            }
             settle ([&] { return c.io->getNumPendingMessages() == 0; });
             expectSentOnceAndUncertain (K::libraryIrApply);
             if (crossing == Crossing::nameReadPending)
@@ -1530,6 +1589,17 @@ INSTANTIATE_TEST_SUITE_P (NoAppliedNoticeCells, CrossingFaultMatrix,
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
                               return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)]
                                      + "_irApply" + std::get<3> (info.param).name;
+                          });
+
+// The device's choice before the click, on every model with an IR library, with and without
+// the device's notice after the Apply.
+INSTANTIATE_TEST_SUITE_P (ChoiceBeforeClickCells, CrossingFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::Values (Crossing::choiceBeforeClick),
+                                              ::testing::Values (Road::irApply), ::testing::Values (answerOptions[0], noAppliedNotice)),
+                          [] (const ::testing::TestParamInfo<CrossingCell>& info) {
+                              const auto& a = std::get<3> (info.param);
+                              return std::string (std::get<0> (info.param).name) + "_choiceBeforeClick_irApply"
+                                     + (*a.name != 0 ? a.name : "_standardAnswers");
                           });
 
 INSTANTIATE_TEST_SUITE_P (StaleCells, CrossingFaultMatrix,

@@ -348,17 +348,17 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
     EXPECT_EQ (panel.selectedSlot(), drops ? empty[2] : 2);
     EXPECT_EQ (hints.size(), drops ? 3u : 1u);
 
-    // Apply copies the slot's record and cache into the current preset at once.
+    // Apply copies the slot's record and cache into the current preset once the device has
+    // answered it.
     const int preset = device::currentSlot (mirror());
     env.device.clearLog();
     panel.applyButtons[2]->triggerClick();
-    drainMessageThread();
-    EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Chosen");
-    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irIndex, preset);
-    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irData, mirror().loadCollectionLocalIRData (2).irData) << device->dumpLog();
     const auto applied = settle();
     ASSERT_FALSE (applied.empty());
     EXPECT_EQ (applied[0], (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x6E, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0xF7 }));
+    EXPECT_EQ (mirror().getIRName ((uint8_t) preset), "Chosen");
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irIndex, preset);
+    EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) preset).irData, mirror().loadCollectionLocalIRData (2).irData);
 
     const int cc66 = env.cc (66);
     // The device's own slot choice is followed, not echoed; a value beyond the library marks no

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace lumen::test
@@ -103,6 +104,23 @@ std::vector<FramingAModel> framingAModelsWhere (Keep keep)
     return models;
 }
 
+/** The program's protocol object, with a place where a test makes the thread that queues a
+    request lose the processor: `afterSubmit` runs on that thread right after each request was
+    handed to the link, before the code that queued it goes on. */
+struct ProtocolWithPause : KivMidiTransmissionFramingA
+{
+    using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
+    std::function<void (const SysexBytes&)> afterSubmit;
+
+protected:
+    void submit (const SysexBytes& bytes, Check check, Completion completion) override
+    {
+        KivMidiTransmissionFramingA::submit (bytes, check, std::move (completion));
+        if (afterSubmit)
+            afterSubmit (bytes);
+    }
+};
+
 /** The program's side over the virtual MIDI service: the real port object and dispatcher, a
     mirror and protocol object of the model, connected to the simulated device's ports. */
 struct Connection
@@ -158,7 +176,7 @@ struct Connection
     TempAppData appData;
     BusRecorder bus;
     UserDataFramingA mirror;
-    KivMidiTransmissionFramingA proto;
+    ProtocolWithPause proto;
     juce::KIV_MIDI_IO* io = nullptr;
 };
 
