@@ -142,14 +142,8 @@ void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
     if (slot >= traits.collectionIRCount)
         return;
     const bool toPreset = preset >= 0 && preset < traits.presetCount;
-    // The mirror shows the Apply at once, before it can go out: its answer, and the reads a
-    // crossing choice of the device starts, may all come back before this thread goes on, and
-    // what they bring must not be overwritten afterwards.
     if (toPreset)
-    {
         forgetReadback (false, preset);
-        mirror.copyCollectionIRToPreset (slot, preset);
-    }
     // The device puts the library IR into whatever preset is current when the Apply reaches
     // it. Unanswered, it may or may not have done so; answered after a preset chosen on the
     // device, it may have gone into that one. Either way the preset named and the one the
