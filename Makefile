@@ -28,7 +28,7 @@ run: build
 # several of their shards side by side inside one entry (lumen_test_side_by_side in
 # tests/CMakeLists.txt), so TEST_JOBS entries at once (one per core) keep more processes waiting
 # than there are cores, while the programs that compute take no more cores than there are. The
-# shards side by side take their places from one pool of the user's (twice the cores; set
+# shards side by side take their places from one pool of the user's (four times the cores; set
 # LUMEN_TEST_SLOTS to change it), shared with any other test run going on at the same time.
 TEST_JOBS ?= $(shell nproc)
 test: build

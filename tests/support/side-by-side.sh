@@ -12,14 +12,15 @@
 # tests/support/TestSupport.cpp): a shard holds one slot and waits for no other while holding
 # it, so runs side by side cannot deadlock, and a waiting shard costs no process of its own.
 #
-# LUMEN_TEST_SLOTS sets the pool's size (default: twice the cores, as these programs mostly wait);
+# LUMEN_TEST_SLOTS sets the pool's size (default: four times the cores: a shard waits on the
+# device's time limits far more than it computes, about a tenth of a core);
 # LUMEN_TEST_SLOT_DIR its folder (default: a folder of the user's under TMPDIR or /tmp).
 # usage: side-by-side.sh TOTAL FIRST COUNT PROGRAM [ARGS...]
 set -u
 total=$1 first=$2 count=$3
 shift 3
 cores=$(nproc 2>/dev/null || echo 2)
-slots=${LUMEN_TEST_SLOTS:-$(( 2 * cores ))}
+slots=${LUMEN_TEST_SLOTS:-$(( 4 * cores ))}
 (( slots >= 1 )) || slots=1
 slotDir=${LUMEN_TEST_SLOT_DIR:-${TMPDIR:-/tmp}/lumen-test-slots-$(id -u)}
 mkdir -p -m 700 "$slotDir" || { echo "side-by-side.sh: no slot folder $slotDir" >&2; exit 1; }
