@@ -16,6 +16,7 @@
 #include <random>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <juce_events/juce_events.h>
@@ -145,14 +146,17 @@ juce::File sharedTempFolder()
 }
 
 /** Where the process folders go: LUMEN_TEST_TMPDIR when set, else the memory file system when
-    the machine has one the user can write, else the shared temp folder. The program saves its
+    the machine has one the user can write with room to spare, else the shared temp folder. The program saves its
     files safely (each written whole and flushed to the disk), and the suite's thousands of
     connects would otherwise wait on the disk. */
 juce::File processFolderParent()
 {
     if (const auto* env = std::getenv ("LUMEN_TEST_TMPDIR"); env != nullptr && *env != 0 && juce::File::isAbsolutePath (env))
         return juce::File (juce::String (env));
-    if (::access ("/dev/shm", W_OK | X_OK) == 0 && juce::File ("/dev/shm").isDirectory())
+    // A container may give it only a few megabytes: it is used when it has a gigabyte free.
+    struct statvfs space {};
+    if (::access ("/dev/shm", W_OK | X_OK) == 0 && ::statvfs ("/dev/shm", &space) == 0
+        && (unsigned long long) space.f_bavail * space.f_frsize >= (1ull << 30))
         return juce::File ("/dev/shm");
     return sharedTempFolder();
 }
