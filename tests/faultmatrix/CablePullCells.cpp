@@ -1,8 +1,16 @@
-// The cable pulled under every device-changing operation, on every model of the catalogue: the
-// cells come from the program's own list of operations (Operations::kinds), so an operation
-// added later has a cell here, and the cell fails until it has a recipe. Every cell: nothing is
-// told under the connect screen, once the device is back the user gets one message that stays
-// (the news of the cut) saying what the device holds, and the program's copy is the device's.
+// The cable pulled under every device-changing operation, on every model of the catalogue, at
+// every point where what the device holds changes character: after the first message it takes,
+// at each boundary between the regions the operation writes, inside a long region, after the
+// last; and, for the operations that write a preset in parts, a part lost on both writings and a
+// slot stored anew on the device while the cable is out. The cells come from the program's own
+// list of operations (Operations::kinds) and what each writes on a model (planOf), so an
+// operation added later has cells here, failing until it has a plan and a recipe.
+//
+// What the user must be told is computed from the simulated device's own state: its ledger of
+// what each write changed (before, sent, now), never from the program's read-back. Every cell:
+// nothing is told under the connect screen, once the device is back the user gets one message
+// that stays (the news of the cut) saying what the device holds, and the program's copy of each
+// slot the operation touched is the device's. Each cell runs in the three answer forms.
 
 #include "tests/shell/ShellFixture.h"
 #include "ShellWiring.h"
@@ -27,40 +35,216 @@
 #include "support/LinkSettle.h"
 #include "tests/sim/SimulatedDevice.h"
 
+#include <cmath>
+#include <cstring>
 #include <map>
+#include <optional>
 
 namespace cablepull
 {
+using lumen::sim::SimAnswerForm;
 using lumen::sim::SimFault;
+using lumen::sim::SimLedger;
+using lumen::sim::SimModelTraits;
 using lumen::sim::SimRequest;
+using lumen::sim::SimStore;
 using lumen::test::pumpUntil;
 using Kind = device::Operations::Kind;
 using Holds = device::Operations::Holds;
 
-/** One cell: a model of the catalogue, one kind of operation, and how the device behaves. */
+/** Where an IR upload goes: a preset's own IR or an IR library slot, each empty before. */
+enum class Target { none, preset, library };
+
+//==============================================================================
+/** One region of an operation's writes as the device's message tables give it: the request,
+    how many messages of it in a row, and where a cut inside it goes (a long region's). */
+struct PlanRegion
+{
+    SimRequest kind;
+    int messages = 1;
+    int insideAt = 20;
+};
+
+using Plan = std::vector<PlanRegion>;
+
+/** What `kind` writes on the model of `t`, in the order the program sends it; nothing when the
+    model has no such operation; an empty plan for an operation of the device's own that the
+    program sends nothing for (the factory restore). */
+std::optional<Plan> planOf (Kind kind, Target target, const SimModelTraits& t)
+{
+    const bool b = t.framing == lumen::sim::SimFraming::b;
+    const int parts = t.presetPartByte ? t.scenesPerPreset : 1;
+    const int sampleChunks = t.irSampleCount / 32, curveChunks = (t.irCurvePoints + 63) / 64;
+    Plan preset;
+    for (int p = 0; p < parts; ++p)
+        preset.push_back ({ SimRequest::presetWrite });
+    auto then = [] (Plan a, const Plan& more) { a.insert (a.end(), more.begin(), more.end()); return a; };
+    // Borel's upload: its start packet, 84 data packets, the total and the final packet.
+    const Plan borelUpload { { SimRequest::irSamplesWrite, 87 } };
+    // Framing A's upload: the samples, the record naming them, the display curve.
+    auto upload = [&] (bool library) {
+        Plan p { { library ? SimRequest::librarySamplesWrite : SimRequest::irSamplesWrite, sampleChunks },
+                 { library ? SimRequest::libraryRecordWrite : SimRequest::irRecordWrite, 1 } };
+        if (! library || t.libraryCurves)
+            p.push_back ({ library ? SimRequest::libraryCurveWrite : SimRequest::irCurveWrite, curveChunks });
+        return p;
+    };
+    switch (kind)
+    {
+        case Kind::save:             return b ? Plan { { SimRequest::presetWrite } } : preset;
+        case Kind::saveAs:           return b ? Plan { { SimRequest::presetWrite }, { SimRequest::saveAs } } : then ({ { SimRequest::saveAs } }, preset);
+        case Kind::presetImport:     return b ? Plan { { SimRequest::presetWrite } } : then (upload (false), preset);
+        case Kind::allPresetsImport:
+        {
+            // One run of stored presets, as many as the file carries (known once the program
+            // runs: resolvePlan); the cut inside it goes with the sixteenth preset.
+            return Plan { { SimRequest::presetWrite, t.presetCount * parts, 15 * parts } };
+        }
+        case Kind::irUpload:
+            if (target == Target::library)
+                return t.libraryIrSlots > 0 && ! b ? std::optional<Plan> (upload (true)) : std::nullopt;
+            return b ? borelUpload : upload (false);
+        case Kind::irApply:          return t.libraryIrSlots > 0 && ! b ? std::optional<Plan> ({ { SimRequest::libraryIrApply } }) : std::nullopt;
+        case Kind::irDelete:         return t.libraryIrSlots > 0 && ! b ? std::optional<Plan> ({ { SimRequest::libraryIrDelete } }) : std::nullopt;
+        case Kind::irPaste:          return b ? std::nullopt : std::optional<Plan> ({ { SimRequest::irPaste } });
+        case Kind::captureUpload:
+            if (t.captureSlots <= 0)
+                return std::nullopt;
+            return Plan { { SimRequest::captureSetInfo }, { SimRequest::captureLoad, (t.captureDataBytes + 135) / 136 } };
+        case Kind::captureDelete:    return t.captureSlots > 0 ? std::optional<Plan> ({ { SimRequest::captureDelete } }) : std::nullopt;
+        case Kind::presetSwap:       return Plan { { SimRequest::swap } };
+        case Kind::sceneCopy:        return b || t.scenesPerPreset < 2 ? std::nullopt : std::optional<Plan> ({ { SimRequest::currentPresetWrite } });
+        case Kind::bootPicture:
+            if (t.bootPictureBytes <= 0)
+                return std::nullopt;
+            return Plan { { SimRequest::bootPicture, (t.bootPictureBytes + 127) / 128 } };
+        // Borel sends its USB settings as three of its fixed controls.
+        case Kind::settingsWrite:    return b ? Plan { { SimRequest::controlChange, 3 } } : Plan { { SimRequest::systemSettingsWrite } };
+        case Kind::midiMapApply:     return b ? std::nullopt : std::optional<Plan> ({ { SimRequest::ccTableWrite } });
+        case Kind::factoryRestore:   return b ? std::nullopt : std::optional<Plan> (Plan {});
+    }
+    return std::nullopt;
+}
+
+int messagesOf (const Plan& plan)
+{
+    int n = 0;
+    for (const auto& r : plan)
+        n += r.messages;
+    return n;
+}
+
+//==============================================================================
+/** How the cable goes in a cell. */
+enum class Way
+{
+    pull,            ///< the device vanishes at ledger entry `at`, having taken it or not
+    lostTwice,       ///< no cut: the preset's second part is lost on both writings
+    storedWhileOut,  ///< cut after the first message; while out, the device's user stores a preset over the slot
+    during           ///< the operation sends nothing: the device vanishes while it runs
+};
+
+/** Where a cut goes: at a message counted over everything the ledger records, at the first
+    message of the n-th region the device is sent (in whatever order the program sends them), or
+    at a message inside the first region of a kind. */
+enum class Where { entry, regionStart, insideKind };
+
 struct Cell
 {
     std::string model;   ///< the catalogue's model, by its simulated device's name
     int deviceId = DEVICE_ID_NONE;
     Kind kind = Kind::save;
+    Target target = Target::none;
+    Way way = Way::pull;
+    std::string cut;     ///< the cut point's name
+    Where where = Where::entry;
+    int at = 0;          ///< the entry (-1: the last), the region, or the message inside the region
+    SimRequest region = SimRequest::unknown;   ///< Where::insideKind: the region's request
+    bool taking = false; ///< whether the device takes that message first
+    int planIndex = 0;   ///< where the cut falls in the plan's order (one cell per place)
+    SimAnswerForm form = SimAnswerForm::standard;
     bool storesOwnForm = false;
 };
 
-void PrintTo (const Cell& c, std::ostream* os) { *os << c.model << "_" << device::Operations::nameOf (c.kind); }
+std::string cellName (const Cell& c)
+{
+    auto name = c.model + "_" + device::Operations::nameOf (c.kind)
+              + (c.target == Target::preset ? "ToPreset" : c.target == Target::library ? "ToLibrary" : "") + "_" + c.cut + "_"
+              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "");
+    for (auto& ch : name)
+        if (! std::isalnum ((unsigned char) ch))
+            ch = '_';
+    return name;
+}
+
+void PrintTo (const Cell& c, std::ostream* os) { *os << cellName (c); }
+
+/** The cut points of a plan: before the device took anything, after the first message, at each
+    boundary between its regions, inside each long region, after the last (each place once). */
+std::vector<Cell> cutPoints (Cell base, const Plan& plan, bool partsLost)
+{
+    std::vector<Cell> out;
+    const int total = messagesOf (plan);
+    auto add = [&] (std::string name, Where where, int at, int planIndex, bool taking, Way way = Way::pull, SimRequest region = SimRequest::unknown) {
+        for (const auto& c : out)
+            if (c.way == way && c.planIndex == planIndex && c.taking == taking)
+                return;
+        auto c = base;
+        c.cut = std::move (name);
+        c.where = where;
+        c.at = at;
+        c.region = region;
+        c.planIndex = planIndex;
+        c.taking = taking;
+        c.way = way;
+        out.push_back (c);
+    };
+    if (total == 0)
+    {
+        add ("during", Where::entry, 0, 0, false, Way::during);
+        return out;
+    }
+    add ("beforeTaken", Where::entry, 0, 0, false);
+    if (total > 1)
+        add ("afterFirst", Where::entry, 1, 1, false);
+    int start = 0;
+    for (size_t r = 0; r < plan.size(); ++r)
+    {
+        if (r > 0)
+            add ("atRegion" + std::to_string (r), Where::regionStart, (int) r, start, false);
+        if (plan[r].messages > plan[r].insideAt)
+        {
+            // A run of presets counts its messages; an upload's chunks count within their region.
+            if (plan.size() == 1 && base.kind == Kind::allPresetsImport)
+                add ("inside", Where::entry, plan[r].insideAt, start + plan[r].insideAt, false);
+            else
+                add (std::string ("inside_") + lumen::sim::requestName (plan[r].kind), Where::insideKind, plan[r].insideAt,
+                     start + plan[r].insideAt, false, Way::pull, plan[r].kind);
+        }
+        start += plan[r].messages;
+    }
+    add ("afterLast", Where::entry, -1, total - 1, true);   // the last message, once the plan is resolved
+    if (base.kind == Kind::save || base.kind == Kind::saveAs || base.kind == Kind::presetImport)
+    {
+        add ("storedWhileOut", Where::entry, total > 1 ? 1 : 0, total > 1 ? 1 : 0, false, Way::storedWhileOut);
+        if (partsLost)
+            add ("partLostTwice", Where::entry, 0, 0, false, Way::lostTwice);
+    }
+    return out;
+}
 
 struct CablePullFaultMatrix;
 
 /** What a cell does for one kind of operation: whether the model has it (from the program's
-    facets), how the cable is pulled under it, and what the user must then be told. */
+    facets), what it sets up before the operation (nothing of it is in the ledger), and how it
+    starts the operation. */
 struct Recipe
 {
     std::function<bool (CablePullFaultMatrix&)> has;
-    /** Arms the device's fault and starts the operation; false when it did not start. */
-    std::function<bool (CablePullFaultMatrix&)> run;
-    /** The finding the news must tell (it may read what the operation started with). */
-    std::function<device::Operations::CutNews (CablePullFaultMatrix&)> told;
-    /** Further checks once the news was told. */
-    std::function<void (CablePullFaultMatrix&)> after;
+    /** Readies the operation; false when it cannot be readied. */
+    std::function<bool (CablePullFaultMatrix&)> prepare;
+    /** Starts it; false when it did not start. */
+    std::function<bool (CablePullFaultMatrix&)> start;
 };
 
 const std::map<Kind, Recipe>& recipes();
@@ -69,10 +253,10 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
 {
     lumen::test::TempFolder appData, files;
     std::unique_ptr<lumen::sim::SimulatedDevice> sim;
-    int total = 0;     ///< what a recipe expects the news to count
     int slot = -1;     ///< the slot a recipe's operation writes
-    juce::String name; ///< the name it writes there
-    std::vector<std::vector<uint8_t>> filePresets;   ///< the presets an all-presets file carries, by slot
+    int other = -1;    ///< the slot it takes from (a paste's source, a swap's other slot)
+    juce::File file;   ///< the file a recipe imports
+    std::optional<bool> saved;   ///< what a save's own result said
 
     void SetUp() override
     {
@@ -84,12 +268,10 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             sim = std::make_unique<lumen::sim::SimulatedBorel>();
         else
             sim = std::make_unique<lumen::sim::SimulatedDevice> (*traits);
-        if (GetParam().storesOwnForm)
-        {
-            auto behaviour = sim->getBehaviour();
-            behaviour.storesOwnFlag = true;
-            sim->setBehaviour (behaviour);
-        }
+        sim->setAnswerForm (GetParam().form);
+        auto behaviour = sim->getBehaviour();
+        behaviour.storesOwnFlag = GetParam().storesOwnForm;
+        sim->setBehaviour (behaviour);
         sim->plugInto (backend);
         ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
         ASSERT_TRUE (settled()) << sim->dumpLog();
@@ -110,13 +292,7 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
     device::Operations& operations() const { return device::operationsFor (id()); }
     UserDataFramingA* mirror() const { return device::framingAMirror (id()); }
     static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
-
-    /** Each of `kinds` pulls the cable at its `skip`th message (the device does not take it). */
-    void pullAt (std::initializer_list<SimRequest> kinds, int skip = 0)
-    {
-        for (auto k : kinds)
-            sim->setFault (k, SimFault::unplugAfter (skip));
-    }
+    const SimModelTraits& traits() const { return sim->traits(); }
 
     /** The program's stored copy of a slot, laid out as the device stores it. */
     std::vector<uint8_t> programStored (int s) const
@@ -129,25 +305,41 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         return mirror()->getStoredPreset (s);
     }
 
-    /** A user slot whose stored preset differs from `other`'s. */
+    /** A user slot whose stored preset (on the device) differs from `other`'s, and that is not `other`. */
     int userSlotUnlike (int other) const
     {
+        const auto state = sim->getState();
         for (int s = 0; s < library().presetCount(); ++s)
-            if (s != other && library().isUserSlot (s) && programStored (s) != programStored (other))
+            if (s != other && library().isUserSlot (s) && (other < 0 || state.presets[(size_t) s] != state.presets[(size_t) other]))
                 return s;
         return -1;
     }
 
-    /** An edit of the current preset made on the device, which the program follows. */
+    /** Makes a user slot current. */
+    bool onUserSlot (int s = 3)
+    {
+        if (library().isUserSlot (library().currentSlot()))
+            return true;
+        return library().recall (s, PresetRecallOrigin::toolbarList) && settled();
+    }
+
+    /** An edit of the current preset made on the device, which the program follows: in its
+        second scene, where the model has scenes (the part a lost part loses). */
     void editOnDevice()
     {
         if (borel())
         {
-            auto& mirror = KivMidiTransmissionBorel::GetInstancePtr()->mirror;
-            const uint8_t value = (uint8_t) ((mirror.getEditBuffer()[13] + 17) % 100);
+            auto& m = KivMidiTransmissionBorel::GetInstancePtr()->mirror;
+            const uint8_t value = (uint8_t) ((m.getEditBuffer()[13] + 17) % 100);
             static_cast<lumen::sim::SimulatedBorel&> (*sim).turnKnob (12, value);
-            ASSERT_TRUE (pumpUntil ([&] { return mirror.getEditBuffer()[13] == value; }, 3000));
+            ASSERT_TRUE (pumpUntil ([&] { return m.getEditBuffer()[13] == value; }, 3000));
             return;
+        }
+        if (traits().scenesPerPreset >= 2 && traits().presetPartByte && mirror()->getCurrentSceneIndex() != 1)
+        {
+            sim->chooseScene (1);
+            ASSERT_TRUE (pumpUntil ([this] { return mirror()->getCurrentSceneIndex() == 1; }, 3000));
+            ASSERT_TRUE (settled());
         }
         const int cc = mirror()->getCurrentPresetMidiCC (MODULE_AMP, 0);
         const auto table = sim->getState().ccTable;
@@ -158,20 +350,47 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         ASSERT_TRUE (pumpUntil ([this] { return model().editing()->presetEdited(); }, 3000));
     }
 
+    /** An IR file's content: a decaying tone unlike any the device holds. */
+    static LocalIRRecord fileIR (const char* name)
+    {
+        LocalIRRecord ir;
+        ir.irValid = 1;
+        std::copy (name, name + std::strlen (name), ir.irName.begin());
+        for (size_t i = 0; i < ir.irData.size(); ++i)
+            ir.irData[i] = (float) (0.5 * std::exp (-(double) i / 200.0) * std::sin ((double) i * 0.3));
+        for (size_t i = 0; i < ir.irCurve.size(); ++i)
+            ir.irCurve[i] = (int16_t) (i % 97);
+        return ir;
+    }
+
+    /** A one-preset file carrying another slot's preset (and, for framing A, an IR of its own). */
+    juce::File presetFile (int from)
+    {
+        const auto f = files.dir.getChildFile ("one" + library().filePattern().fromFirstOccurrenceOf ("*", false, false));
+        if (borel())
+        {
+            const auto bytes = library().presetFileBytes (from);
+            return bytes.getSize() > 0 && f.replaceWithData (bytes.getData(), bytes.getSize()) ? f : juce::File();
+        }
+        const auto record = presetfile::recordBytes (mirror()->traits, from, sim->getState().presets[(size_t) from], fileIR ("CUTFILEIR"));
+        return f.replaceWithData (record.data(), record.size()) ? f : juce::File();
+    }
+
     /** An all-presets file whose every preset is another slot's (so each differs from what its
         slot holds), for the model's own file format. */
     juce::File allPresetsFile()
     {
         const int slots = library().allPresetsFileSlots();
-        total = slots;
+        const auto state = sim->getState();
         if (borel())
         {
             std::vector<borelfile::Record> records;
-            auto& m = KivMidiTransmissionBorel::GetInstancePtr()->mirror;
             for (int s = 0; s < borelfile::userSlots; ++s)
             {
-                const auto other = m.getStoredPreset ((s + 1) % slots);
-                records.push_back (borelfile::buildRecord (s, other ? *other : framingB::Preset {}, nullptr));
+                framingB::Preset other {};
+                const auto& p = state.presets[(size_t) ((s + 1) % slots)];
+                std::copy (p.begin(), p.begin() + (std::ptrdiff_t) std::min (p.size(), other.size()), other.begin());
+                records.push_back (borelfile::buildRecord (s, other, nullptr));
             }
             const auto payload = borelfile::allPayload (records);
             const juce::String key (borelfile::containerKey);
@@ -181,25 +400,24 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             out.write (key.toRawUTF8(), key.getNumBytesAsUTF8());
             out.writeInt ((int) payload.size());
             out.write (payload.data(), payload.size());
-            const auto file = files.dir.getChildFile (borelfile::allPresetFileName);
-            return file.replaceWithData (out.getData(), out.getDataSize()) ? file : juce::File();
+            const auto f = files.dir.getChildFile (borelfile::allPresetFileName);
+            return f.replaceWithData (out.getData(), out.getDataSize()) ? f : juce::File();
         }
         const auto& t = mirror()->traits;
         std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
         for (int s = 0; s < slots; ++s)
         {
-            filePresets.push_back (mirror()->getStoredPreset ((s + 1) % slots));
-            const auto record = presetfile::recordBytes (t, s, filePresets.back(), LocalIRRecord {});
+            const auto record = presetfile::recordBytes (t, s, state.presets[(size_t) ((s + 1) % slots)], LocalIRRecord {});
             std::copy (record.begin(), record.end(), all.begin() + (std::ptrdiff_t) (record.size() * (size_t) s));
         }
-        const auto file = files.dir.getChildFile ("all" + presetfile::extension (t));
-        return file.replaceWithData (all.data(), all.size()) ? file : juce::File();
+        const auto f = files.dir.getChildFile ("all" + presetfile::extension (t));
+        return f.replaceWithData (all.data(), all.size()) ? f : juce::File();
     }
 
-    /** The operation, the cable pulled under it, the device gone and back: true once the
-        program is connected again. Nothing is told while the device is away, and nothing
-        blames the device. */
-    bool cutAndReplug()
+    /** The cable pulled under the operation, the device gone and back: true once the program is
+        connected again. Nothing is told while the device is away, and nothing blames the
+        device. `whileOut` runs on the device while it is away. */
+    bool cutAndReplug (const std::function<void()>& whileOut = {})
     {
         if (! pumpUntil ([this] { return ! window->isConnected(); }, 30000))
             return false;
@@ -210,37 +428,121 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         if (auto* hint = CommonCode::GetInstancePtr()->getHintPanel(); hint != nullptr && hint->isVisible())
             for (auto* blame : { "Preset Import Stopped", "Preset Save Failed", "IR Upload Incomplete", "Transfer Refused", "Picture Upload Failed" })
                 EXPECT_NE (hint->getTextLabel().getText(), juce::translate (blame)) << "a hint under the connect screen";
-        sim->clearFaults();
+        if (whileOut)
+            whileOut();
         sim->replug();
         return pumpUntil ([this] { return window->isConnected(); }, 30000);
     }
+
+    /** The news the device's own state calls for. */
+    device::Operations::CutNews expectedNews (const SimLedger& ledger, const lumen::sim::SimDeviceState& now, bool complete) const
+    {
+        device::Operations::CutNews n;
+        n.kind = GetParam().kind;
+        switch (n.kind)
+        {
+            // Settings and the MIDI map are shown as they are read again; the device restores on its own.
+            case Kind::settingsWrite:
+            case Kind::midiMapApply:
+            case Kind::factoryRestore:
+                n.holds = Holds::shown;
+                return n;
+            case Kind::allPresetsImport:
+            {
+                // The presets the device holds as the file carries them, every part of each taken.
+                std::map<int, int> partsTaken;
+                for (const auto& e : ledger.entries())
+                    if (e.taken)
+                        ++partsTaken[e.region.slot];
+                const int parts = traits().presetPartByte ? traits().scenesPerPreset : 1;
+                n.holds = Holds::count;
+                n.total = library().allPresetsFileSlots();
+                for (const auto& [s, taken] : partsTaken)
+                {
+                    const SimStore store { SimStore::Kind::preset, s };
+                    n.held += taken >= parts && storeBytes (now, store) == storeBytes (ledger.sent(), store) ? 1 : 0;
+                }
+                return n;
+            }
+            default: break;
+        }
+        switch (ledger.judge (now, complete))
+        {
+            case SimLedger::Finding::asSent:     n.holds = Holds::done; break;
+            case SimLedger::Finding::asBefore:   n.holds = Holds::untouched; break;
+            case SimLedger::Finding::part:       n.holds = Holds::part; break;
+            case SimLedger::Finding::unreadable: n.holds = Holds::unknown; break;
+        }
+        return n;
+    }
+
+    /** The program's copy of every store the ledger names that the program keeps a copy of
+        equals the device's. */
+    void expectProgramHoldsWhatTheDeviceHolds (const SimLedger& ledger) const
+    {
+        const auto now = sim->getState();
+        auto* irs = model().irs();
+        for (const auto& store : ledger.touched())
+        {
+            SCOPED_TRACE (describe (store));
+            const auto held = storeBytes (now, store);
+            using K = SimStore::Kind;
+            switch (store.kind)
+            {
+                case K::preset:
+                    if (! borel())
+                        EXPECT_EQ (programStored (store.slot), held) << "the program's stored preset";
+                    else if (const auto mine = programStored (store.slot); mine.size() == held.size())
+                        EXPECT_EQ (mine, held) << "the program's stored preset";
+                    break;
+                case K::presetIrRecord:
+                case K::libraryIrRecord:
+                {
+                    if (irs == nullptr || borel())
+                        break;
+                    const auto record = store.kind == K::presetIrRecord ? irs->presetIRRecord (store.slot)
+                                                                        : irs->libraryRecords().at ((size_t) store.slot);
+                    const auto bytes = record.toBytes();
+                    EXPECT_EQ (lumen::sim::Bytes (bytes.begin(), bytes.end()), held) << "the program's IR record";
+                    break;
+                }
+                case K::presetIrSamples:
+                case K::libraryIrSamples:
+                {
+                    if (irs == nullptr || borel())
+                        break;
+                    const auto cache = store.kind == K::presetIrSamples ? irs->presetIRCache (store.slot) : irs->libraryCache (store.slot);
+                    if (cache.irValid == 0)
+                        break;   // no copy kept
+                    const auto samples = now.presetIrs.size() > (size_t) store.slot && store.kind == K::presetIrSamples
+                                             ? now.presetIrs[(size_t) store.slot].samples
+                                             : now.libraryIrs[(size_t) store.slot].samples;
+                    EXPECT_TRUE (std::equal (samples.begin(), samples.end(), cache.irData.begin())) << "the program's IR cache holds other samples";
+                    break;
+                }
+                case K::captureInfo:
+                    if (auto* captures = model().captures(); captures != nullptr && store.slot < captures->names().size())
+                        EXPECT_EQ (captures->names()[store.slot].trim().toStdString(), now.captures[(size_t) store.slot].name()) << "the program's capture name";
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
 };
-
-device::Operations::CutNews newsOf (Kind kind, Holds holds, int held = 0, int total = 0)
-{
-    device::Operations::CutNews n;
-    n.kind = kind;
-    n.holds = holds;
-    n.held = held;
-    n.total = total;
-    return n;
-}
-
-std::function<device::Operations::CutNews (CablePullFaultMatrix&)> tells (Kind kind, Holds holds)
-{
-    return [kind, holds] (CablePullFaultMatrix&) { return newsOf (kind, holds); };
-}
 
 bool always (CablePullFaultMatrix&) { return true; }
 bool framingA (CablePullFaultMatrix& c) { return c.mirror() != nullptr; }
 bool hasLibrary (CablePullFaultMatrix& c) { return c.model().irs() != nullptr && c.model().irs()->librarySlotCount() > 0; }
+bool hasCaptures (CablePullFaultMatrix& c) { return c.model().captures() != nullptr && c.model().captures()->slotCount() > 0; }
+bool nothingToReady (CablePullFaultMatrix&) { return true; }
 
-/** The first IR library slot whose record is not `unlike` and holds an IR. */
-int librarySlotWithIR (CablePullFaultMatrix& c, const _IRCrcAndName& unlike)
+/** The first IR library slot (on the device) whose IR is (or is not) empty and unlike `unlike`. */
+int librarySlot (CablePullFaultMatrix& c, bool empty, const lumen::sim::Bytes& unlike = {})
 {
-    const auto records = c.model().irs()->libraryRecords();
-    for (int s = 0; s < (int) records.size() && s < c.model().irs()->librarySlotCount(); ++s)
-        if (records[(size_t) s].crc != 0 && ! (records[(size_t) s] == unlike))
+    const auto state = c.sim->getState();
+    for (int s = 0; s < (int) state.libraryIrs.size() && s < c.model().irs()->librarySlotCount(); ++s)
+        if ((state.libraryIrs[(size_t) s].crc() == 0) == empty && state.libraryIrs[(size_t) s].record != unlike)
             return s;
     return -1;
 }
@@ -248,307 +550,336 @@ int librarySlotWithIR (CablePullFaultMatrix& c, const _IRCrcAndName& unlike)
 const std::map<Kind, Recipe>& recipes()
 {
     static const std::map<Kind, Recipe> table {
-        // An edit saved in place, the cable gone with the write before the device took it.
+        // An edit made on the device saved in place.
         { Kind::save, { always, [] (CablePullFaultMatrix& c) {
-              if (! c.library().isUserSlot (c.library().currentSlot()))
-              {
-                  if (! c.library().recall (3, PresetRecallOrigin::toolbarList) || ! c.settled())
-                      return false;
-              }
-              c.editOnDevice();
-              if (! c.settled())
+              if (! c.onUserSlot())
                   return false;
+              c.editOnDevice();
               c.slot = c.library().currentSlot();
-              c.pullAt ({ SimRequest::presetWrite });
-              return c.library().save (c.slot, false, {}, {});
-          }, tells (Kind::save, Holds::untouched), {} } },
+              return c.settled();
+          }, [] (CablePullFaultMatrix& c) {
+              return c.library().save (c.slot, false, {}, [&c] (bool ok) { c.saved = ok; });
+          } } },
+        // The current preset, edited, saved under a new name into a slot holding another preset.
         { Kind::saveAs, { always, [] (CablePullFaultMatrix& c) {
+              if (! c.onUserSlot())
+                  return false;
+              c.editOnDevice();
               c.slot = c.userSlotUnlike (c.library().currentSlot());
-              c.pullAt ({ SimRequest::presetWrite, SimRequest::saveAs });
-              return c.slot >= 0 && c.library().save (c.slot, true, "CUTNAME", {});
-          }, tells (Kind::saveAs, Holds::untouched), {} } },
-        // One slot's file imported into another slot that holds another preset.
+              return c.slot >= 0 && c.settled();
+          }, [] (CablePullFaultMatrix& c) {
+              return c.library().save (c.slot, true, "CUTNAME", [&c] (bool ok) { c.saved = ok; });
+          } } },
+        // Another slot's preset, with an IR of the file's own, imported into a slot holding
+        // another preset and another IR.
         { Kind::presetImport, { always, [] (CablePullFaultMatrix& c) {
               int from = 0;
-              while (from < c.library().presetCount() && c.library().presetFileBytes (from).getSize() == 0)
+              while (from < c.library().presetCount() && c.borel() && c.library().presetFileBytes (from).getSize() == 0)
                   ++from;   // a slot whose file needs no IR read first
               c.slot = c.userSlotUnlike (from);
-              const auto bytes = c.library().presetFileBytes (from);
-              const auto file = c.files.dir.getChildFile ("one" + c.library().filePattern().fromFirstOccurrenceOf ("*", false, false));
-              if (c.slot < 0 || bytes.getSize() == 0 || ! file.replaceWithData (bytes.getData(), bytes.getSize()))
-                  return false;
-              c.pullAt ({ SimRequest::presetWrite, SimRequest::irSamplesWrite, SimRequest::irRecordWrite });
-              return c.library().importPresetFile (c.slot, file);
-          }, tells (Kind::presetImport, Holds::untouched), {} } },
-        // The cable goes with the first write of the sixteenth preset: the device holds fifteen.
+              c.file = c.presetFile (from);
+              return c.slot >= 0 && c.file.existsAsFile();
+          }, [] (CablePullFaultMatrix& c) { return c.library().importPresetFile (c.slot, c.file); } } },
         { Kind::allPresetsImport, { always, [] (CablePullFaultMatrix& c) {
-              const auto file = c.allPresetsFile();
-              const int parts = c.mirror() != nullptr && c.mirror()->traits.presetPartByte ? c.mirror()->traits.sceneCount : 1;
-              c.pullAt ({ SimRequest::presetWrite }, 15 * parts);
-              return file.existsAsFile() && c.library().importAllPresets (file);
-          }, [] (CablePullFaultMatrix& c) { return newsOf (Kind::allPresetsImport, Holds::count, 15, c.total); },
-          [] (CablePullFaultMatrix& c) {
-              EXPECT_EQ (c.sim->getState().bulkMode, 0) << "bulk mode ends at the reconnect";
+              c.file = c.allPresetsFile();
+              return c.file.existsAsFile();
+          }, [] (CablePullFaultMatrix& c) { return c.library().importAllPresets (c.file); } } },
+        // An IR file into an empty slot: the current preset's own IR (Borel: the cabinet
+        // chooser's upload), or an IR library slot.
+        { Kind::irUpload, { [] (CablePullFaultMatrix& c) {
+              return c.model().irs() != nullptr && (c.GetParam().target != Target::library || hasLibrary (c));
+          }, [] (CablePullFaultMatrix& c) {
+              lumen::test::writeToneWav (c.files.dir.getChildFile ("cab.wav"));
+              if (c.GetParam().target == Target::library)
+              {
+                  c.slot = librarySlot (c, true);
+                  return c.slot >= 0;
+              }
+              // A user slot whose IR is empty becomes current.
               const auto state = c.sim->getState();
-              for (int s = 0; s < c.total; ++s)
-                  EXPECT_EQ (c.programStored (s), state.presets[(size_t) s]) << s;
-          } } },
-        // With an IR library: a library import cut in the middle of its chunks, which leaves
-        // part of the new IR in the slot under the old record. Borel: the cabinet chooser's
-        // upload, the cable gone just after the device took its last message.
-        { Kind::irUpload, { [] (CablePullFaultMatrix& c) { return c.model().irs() != nullptr; }, [] (CablePullFaultMatrix& c) {
-              const auto wav = lumen::test::writeToneWav (c.files.dir.getChildFile ("cab.wav"));
+              for (int s = 0; s < c.library().presetCount() && c.slot < 0; ++s)
+                  if (c.library().isUserSlot (s) && (c.borel() || state.presetIrs[(size_t) s].crc() == 0))
+                      c.slot = s;
+              return c.slot >= 0 && (c.library().currentSlot() == c.slot || (c.library().recall (c.slot, PresetRecallOrigin::toolbarList) && c.settled()));
+          }, [] (CablePullFaultMatrix& c) {
+              const auto wav = c.files.dir.getChildFile ("cab.wav");
               auto* irs = c.model().irs();
-              if (c.borel())
+              if (c.GetParam().target == Target::library)
               {
-                  c.slot = irs->currentPreset();
-                  c.name = "CUTIR";
-                  c.sim->setFault (SimRequest::irSamplesWrite, SimFault::unplugAfterTaking (86));
-                  return irs->importToPreset (wav, c.name, {}) == device::IRDevice::Start::started;
+                  const auto starts = irs->importToLibrary ({ { c.slot, wav, "CUTIR" } }, {});
+                  return starts.size() == 1 && starts[0] == device::IRDevice::Start::started;
               }
-              if (irs->librarySlotCount() <= 0)
-                  return false;
-              c.slot = 0;
-              c.pullAt ({ SimRequest::librarySamplesWrite }, 20);
-              const auto starts = irs->importToLibrary ({ { c.slot, wav, "CUTIR" } }, {});
-              return starts.size() == 1 && starts[0] == device::IRDevice::Start::started;
-          }, [] (CablePullFaultMatrix& c) { return newsOf (Kind::irUpload, c.borel() ? Holds::done : Holds::part); },
-          [] (CablePullFaultMatrix& c) {
-              const auto state = c.sim->getState();
-              if (c.borel())
-              {
-                  // The confirmed upload's steps followed: the IR's name, its level and the
-                  // cabinet that plays it are the device's now too.
-                  const auto& e = state.editBuffer;
-                  const auto mine = KivMidiTransmissionBorel::GetInstancePtr()->mirror.getEditBuffer();
-                  EXPECT_TRUE (std::equal (e.begin() + framingB::preset::irNameLengthByte, e.begin() + framingB::preset::irNameLengthByte + 11,
-                                           mine.begin() + framingB::preset::irNameLengthByte)) << "the name the device holds";
-                  EXPECT_EQ (c.model().irs()->presetIRName (c.slot), c.name);
-                  EXPECT_EQ (e[(size_t) framingB::preset::cabinet], traits::borel.customIRCabinetIndex) << "the cabinet plays the IR";
-                  EXPECT_EQ (e[(size_t) framingB::preset::irLevel], traits::borel.irLevelDefault);
-                  return;
-              }
-              // The library shows what the device holds: its record, and the samples read back.
-              const auto& held = state.libraryIrs[(size_t) c.slot];
-              EXPECT_EQ (c.model().irs()->libraryName (c.slot).toStdString(), held.name());
-              const auto cache = c.model().irs()->libraryCache (c.slot);
-              if (held.crc() != 0)
-              {
-                  ASSERT_NE (cache.irValid, 0u) << "the slot was read back";
-                  EXPECT_TRUE (std::equal (held.samples.begin(), held.samples.end(), cache.irData.begin())) << "the samples read back";
-              }
+              return irs->importToPreset (wav, "CUTIR", {}) == device::IRDevice::Start::started;
           } } },
         { Kind::irApply, { hasLibrary, [] (CablePullFaultMatrix& c) {
-              auto* irs = c.model().irs();
-              const int s = librarySlotWithIR (c, irs->presetIRRecord (irs->currentPreset()));
-              c.pullAt ({ SimRequest::libraryIrApply });
-              return s >= 0 && irs->apply (s);
-          }, tells (Kind::irApply, Holds::untouched), {} } },
+              const auto state = c.sim->getState();
+              c.slot = librarySlot (c, false, state.presetIrs[(size_t) state.currentPreset()].record);
+              return c.slot >= 0;
+          }, [] (CablePullFaultMatrix& c) { return c.model().irs()->apply (c.slot); } } },
         { Kind::irDelete, { hasLibrary, [] (CablePullFaultMatrix& c) {
-              const int s = librarySlotWithIR (c, {});
-              c.pullAt ({ SimRequest::libraryIrDelete });
-              return s >= 0 && c.model().irs()->deleteLibraryIR (s);
-          }, tells (Kind::irDelete, Holds::untouched), {} } },
+              c.slot = librarySlot (c, false);
+              return c.slot >= 0;
+          }, [] (CablePullFaultMatrix& c) { return c.model().irs()->deleteLibraryIR (c.slot); } } },
         { Kind::irPaste, { framingA, [] (CablePullFaultMatrix& c) {
-              auto* irs = c.model().irs();
-              int source = -1, target = -1;
-              for (int s = 0; s < irs->presetSlotCount (false) && target < 0; ++s)
+              const auto state = c.sim->getState();
+              int source = -1;
+              for (int s = 0; s < c.model().irs()->presetSlotCount (false) && c.slot < 0; ++s)
               {
-                  if (source < 0 && irs->presetIRRecord (s).crc != 0)
+                  if (source < 0 && state.presetIrs[(size_t) s].crc() != 0)
                       source = s;
-                  else if (source >= 0 && ! (irs->presetIRRecord (s) == irs->presetIRRecord (source)))
-                      target = s;
+                  else if (source >= 0 && state.presetIrs[(size_t) s].record != state.presetIrs[(size_t) source].record)
+                      c.slot = s;
               }
-              c.pullAt ({ SimRequest::irPaste });
-              return source >= 0 && target >= 0 && irs->paste (source, target);
-          }, tells (Kind::irPaste, Holds::untouched), {} } },
-        // The cable goes before the capture's info record, which is sent first.
-        { Kind::captureUpload, { [] (CablePullFaultMatrix& c) { return c.model().captures() != nullptr && c.model().captures()->slotCount() > 0; },
-          [] (CablePullFaultMatrix& c) {
-              auto* captures = c.model().captures();
+              c.other = source;
+              return source >= 0 && c.slot >= 0;
+          }, [] (CablePullFaultMatrix& c) { return c.model().irs()->paste (c.other, c.slot); } } },
+        // A capture re-uploaded under the name its slot already holds, with other filters.
+        { Kind::captureUpload, { hasCaptures, nothingToReady, [] (CablePullFaultMatrix& c) {
+              const auto held = c.sim->getState().captures[0];
               std::array<uint8_t, 128> record {};
-              const char* title = "CUTCAPTURE";
-              std::copy (title, title + 10, record.begin());
-              std::vector<float> g1 (1024, 0.001f), g2 (1024, 0.002f);
-              c.pullAt ({ SimRequest::captureSetInfo, SimRequest::captureLoad });
-              return captures->upload (0, 0, record.data(), g1.data(), g2.data(), {});
-          }, tells (Kind::captureUpload, Holds::untouched), {} } },
-        { Kind::captureDelete, { [] (CablePullFaultMatrix& c) { return c.model().captures() != nullptr && c.model().captures()->slotCount() > 0; },
-          [] (CablePullFaultMatrix& c) {
-              c.pullAt ({ SimRequest::captureDelete });
-              return c.model().captures()->deleteCapture (0);
-          }, [] (CablePullFaultMatrix& c) {
-              // A slot that is empty already holds what a deletion leaves.
-              return newsOf (Kind::captureDelete, c.sim->getState().captures[0].name().empty() ? Holds::done : Holds::untouched);
-          }, {} } },
+              std::copy (held.info.begin(), held.info.begin() + (std::ptrdiff_t) std::min<size_t> (128, held.info.size()), record.begin());
+              if (held.name().empty())
+              {
+                  const char* title = "CUTCAPTURE";
+                  std::copy (title, title + 10, record.begin());
+              }
+              std::vector<float> g1 (1024), g2 (1024);
+              for (size_t i = 0; i < g1.size(); ++i)
+              {
+                  g1[i] = 0.001f * (float) (i % 13);
+                  g2[i] = -0.002f * (float) (i % 7);
+              }
+              return c.model().captures()->upload (0, 0, record.data(), g1.data(), g2.data(), {});
+          } } },
+        { Kind::captureDelete, { hasCaptures, nothingToReady, [] (CablePullFaultMatrix& c) { return c.model().captures()->deleteCapture (0); } } },
         { Kind::presetSwap, { always, [] (CablePullFaultMatrix& c) {
-              const int a = c.userSlotUnlike (-1), b = c.userSlotUnlike (a);
-              c.pullAt ({ SimRequest::swap });
-              if (a < 0 || b < 0)
-                  return false;
-              c.model().sideList().swap (a, b);
+              c.slot = c.userSlotUnlike (-1);
+              c.other = c.userSlotUnlike (c.slot);
+              return c.slot >= 0 && c.other >= 0;
+          }, [] (CablePullFaultMatrix& c) {
+              c.model().sideList().swap (c.slot, c.other);
               return c.operations().busy();
-          }, tells (Kind::presetSwap, Holds::untouched), {} } },
+          } } },
         { Kind::sceneCopy, { [] (CablePullFaultMatrix& c) {
               return c.mirror() != nullptr && c.mirror()->traits.sceneCount >= 2 && c.mirror()->traits.sceneStateByte >= 0;
           }, [] (CablePullFaultMatrix& c) {
               const auto group = c.mirror()->getEditBuffer();
               const int size = c.mirror()->traits.scene.size, current = c.mirror()->getCurrentSceneIndex();
-              int target = -1;
-              for (int s = 0; s < c.mirror()->traits.sceneCount && target < 0; ++s)
+              for (int s = 0; s < c.mirror()->traits.sceneCount && c.slot < 0; ++s)
                   if (s != current && ! std::equal (group.begin() + size * s, group.begin() + size * (s + 1), group.begin() + size * current))
-                      target = s;
-              c.pullAt ({ SimRequest::currentPresetWrite });
-              return target >= 0 && c.model().editing()->copyCurrentSceneTo (target);
-          }, tells (Kind::sceneCopy, Holds::untouched), {} } },
-        // The device reports nothing of its picture.
-        { Kind::bootPicture, { [] (CablePullFaultMatrix& c) { return c.model().bootPicture() != nullptr && c.sim->traits().bootPictureBytes > 0; },
-          [] (CablePullFaultMatrix& c) {
-              std::vector<uint8_t> picture ((size_t) c.sim->traits().bootPictureBytes, 0x5a);
-              c.pullAt ({ SimRequest::bootPicture }, 5);
+                      c.slot = s;
+              return c.slot >= 0;
+          }, [] (CablePullFaultMatrix& c) { return c.model().editing()->copyCurrentSceneTo (c.slot); } } },
+        { Kind::bootPicture, { [] (CablePullFaultMatrix& c) { return c.model().bootPicture() != nullptr; }, nothingToReady, [] (CablePullFaultMatrix& c) {
+              std::vector<uint8_t> picture ((size_t) c.traits().bootPictureBytes);
+              for (size_t i = 0; i < picture.size(); ++i)
+                  picture[i] = (uint8_t) (i * 7);
               return c.model().bootPicture()->upload (std::move (picture)) == device::BootPictureDevice::Start::started;
-          }, tells (Kind::bootPicture, Holds::unknown), {} } },
+          } } },
         // Framing A writes the settings block; Borel sends its USB settings as controllers.
-        { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, [] (CablePullFaultMatrix& c) {
+        { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, nothingToReady, [] (CablePullFaultMatrix& c) {
               auto* settings = c.model().settings();
               if (c.borel())
               {
-                  c.pullAt ({ SimRequest::controlChange });
                   settings->storeUsb (1 - juce::jlimit (0, 1, settings->usb (device::SettingsDevice::Usb::routing)), 7, 9);
                   return c.operations().busy();
               }
               const int byte = 5;
               if (! settings->editBlock ({ { byte, (uint8_t) (settings->blockByte (byte) == 0 ? 1 : 0), 0xFF } }))
                   return false;
-              c.pullAt ({ SimRequest::systemSettingsWrite });
               settings->writeBlock();
               return pumpUntil ([&c] { return c.operations().busy(); }, 3000);
-          }, tells (Kind::settingsWrite, Holds::shown), {} } },
+          } } },
         { Kind::midiMapApply, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr && ! c.model().settings()->midiMap().empty(); },
-          [] (CablePullFaultMatrix& c) {
+          nothingToReady, [] (CablePullFaultMatrix& c) {
               auto table = c.model().settings()->midiMap();
               std::swap (table[0], table[1]);
-              c.pullAt ({ SimRequest::ccTableWrite });
               return c.model().settings()->applyMidiMap (table) && c.operations().busy();
-          }, tells (Kind::midiMapApply, Holds::shown), {} } },
+          } } },
         // The device restores on its own; the cable goes while it does.
-        { Kind::factoryRestore, { framingA, [] (CablePullFaultMatrix& c) {
+        { Kind::factoryRestore, { framingA, nothingToReady, [] (CablePullFaultMatrix& c) {
               ProtocolHost::get().showRestorePanel();
               if (c.operations().running() != Kind::factoryRestore)
                   return false;
               c.sim->unplug();
               return true;
-          }, tells (Kind::factoryRestore, Holds::shown), {} } },
+          } } },
     };
     return table;
 }
 
-TEST_P (CablePullFaultMatrix, TheCutIsToldOnceTheDeviceIsBack)
+TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
 {
-    const auto found = recipes().find (GetParam().kind);
-    ASSERT_NE (found, recipes().end()) << "no cable-pull recipe for " << device::Operations::nameOf (GetParam().kind);
+    const auto& cell = GetParam();
+    const auto found = recipes().find (cell.kind);
+    ASSERT_NE (found, recipes().end()) << "no cable-pull recipe for " << device::Operations::nameOf (cell.kind);
+    const auto plan = planOf (cell.kind, cell.target, traits());
+    ASSERT_TRUE (plan.has_value()) << "no plan for " << device::Operations::nameOf (cell.kind);
     const auto& recipe = found->second;
-    if (! recipe.has (*this))
-        GTEST_SKIP() << GetParam().model << " has no such operation";
+    ASSERT_TRUE (recipe.has (*this)) << "the model's device offers no " << device::Operations::nameOf (cell.kind);
+    ASSERT_TRUE (recipe.prepare (*this)) << "the operation could not be readied\n" << sim->dumpLog();
 
-    ASSERT_TRUE (recipe.run (*this)) << "the operation did not start\n" << sim->dumpLog();
-    ASSERT_TRUE (cutAndReplug()) << sim->dumpLog();
+    // An all-presets import writes as many presets as the model's files carry.
+    auto resolved = *plan;
+    if (cell.kind == Kind::allPresetsImport)
+        resolved[0].messages = library().allPresetsFileSlots() * (traits().presetPartByte ? traits().scenesPerPreset : 1);
+    const int total = messagesOf (resolved);
+    const int cutAt = cell.at < 0 ? total - 1 : cell.at;
+
+    sim->startLedger();
+    if (cell.way == Way::pull || cell.way == Way::storedWhileOut)
+        sim->setLedgerCut ([cell, cutAt] (const SimLedger& soFar, const lumen::sim::SimLedgerEntry& incoming) {
+            using Cut = lumen::sim::SimulatedDevice::Cut;
+            bool here = false;
+            switch (cell.where)
+            {
+                case Where::entry:       here = (int) soFar.entries().size() == cutAt; break;
+                case Where::regionStart: here = incoming.regionIndex == cell.at && incoming.inRegion == 0; break;
+                case Where::insideKind:  here = incoming.region.kind == cell.region && incoming.inRegion == cell.at; break;
+            }
+            return here ? (cell.taking ? Cut::pullAfterTaking : Cut::pull) : Cut::none;
+        });
+    if (cell.way == Way::lostTwice)
+    {
+        // Part 1 of the preset is lost on the first writing and on the second (its messages
+        // counted over the parts of both), answered with the answer part 0 had.
+        const int parts = traits().scenesPerPreset;
+        sim->setFault (SimRequest::presetWrite, SimFault::stale (1, 1));
+        sim->addFault (SimRequest::presetWrite, SimFault::stale (1, parts + 1));
+    }
+    ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
+
+    if (cell.way == Way::lostTwice)
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000)) << sim->dumpLog();
+        ASSERT_TRUE (settled());
+        ASSERT_TRUE (lumen::test::drainMessageThread());
+        const auto ledger = sim->ledger();
+        const auto finding = ledger.judge (sim->getState(), true);
+        SCOPED_TRACE ("the device holds: " + std::string (describe (finding)) + "\n" + ledger.dump());
+        if (std::getenv ("CUT_DEBUG")) std::cerr << describe (finding) << "\n" << ledger.dump() << (saved ? (*saved ? "saved\n" : "not saved\n") : "-\n") << (CommonCode::GetInstancePtr()->getHintPanel() ? CommonCode::GetInstancePtr()->getHintPanel()->getTextLabel().getText() : juce::String("nohint")) << "\n";
+        // Success is told only where the device holds everything that was sent.
+        const bool success = finding == SimLedger::Finding::asSent;
+        if (saved.has_value())
+            EXPECT_EQ (*saved, success) << "the save's result";
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        const bool toldSuccess = hint != nullptr && hint->isVisible()
+                              && (hint->getTextLabel().getText() == juce::translate ("Saved Preset Successfully")
+                                  || hint->getTextLabel().getText() == juce::translate ("Load Preset Successfully"));
+        EXPECT_EQ (toldSuccess, success) << "told: " << (hint != nullptr ? hint->getTextLabel().getText() : juce::String());
+        expectProgramHoldsWhatTheDeviceHolds (ledger);
+        return;
+    }
+
+    const auto whileOut = [this, &cell] {
+        // The device's own user stores its edit buffer over the slot the operation wrote.
+        if (cell.way == Way::storedWhileOut && slot >= 0)
+        {
+            if (borel())
+                static_cast<lumen::sim::SimulatedBorel&> (*sim).storePresetHere (slot);
+            else
+                sim->storePreset (slot);
+        }
+    };
+    ASSERT_TRUE (cutAndReplug (whileOut)) << sim->dumpLog();
+
+    const auto ledger = sim->ledger();
+    SCOPED_TRACE ("the device's ledger of writes:\n" + ledger.dump());
+    if (cell.way == Way::pull)
+    {
+        // The cut fell where it was meant to: on the message the cell names, which the program
+        // sent in the place the plan has for it; after the last, everything the plan lists.
+        ASSERT_FALSE (ledger.entries().empty()) << "nothing written";
+        const auto& last = ledger.entries().back();
+        switch (cell.where)
+        {
+            case Where::entry:       EXPECT_EQ ((int) ledger.entries().size(), cutAt + 1) << "writes the device received"; break;
+            case Where::regionStart: EXPECT_TRUE (last.regionIndex == cell.at && last.inRegion == 0) << "cut at region " << cell.at; break;
+            case Where::insideKind:  EXPECT_TRUE (last.region.kind == cell.region && last.inRegion == cell.at) << "cut inside the region"; break;
+        }
+        if (cell.at < 0)
+        {
+            std::map<SimRequest, int> planned, written;
+            for (const auto& r : resolved)
+                planned[r.kind] += r.messages;
+            for (const auto& e : ledger.entries())
+                ++written[e.region.kind];
+            EXPECT_EQ (written, planned) << "what the operation writes on this model";
+        }
+    }
 
     // One message, in the user's language, that stays until closed.
-    const auto expected = shell::cutNewsText (recipe.told (*this));
     ASSERT_TRUE (pumpUntil ([&] { return news() != nullptr && news()->isVisible(); }, 15000)) << "nothing told\n" << sim->dumpLog();
-    EXPECT_EQ (news()->getTextLabel().getText(), expected) << sim->dumpLog();
     EXPECT_FALSE (operations().cutPending()) << "told once";
     ASSERT_TRUE (settled());
-    if (recipe.after)
-        recipe.after (*this);
-    if (! borel())
-        for (int s = 0; s < library().presetCount(); ++s)
-            ASSERT_EQ (programStored (s), sim->getState().presets[(size_t) s]) << "the program's copy of slot " << s;
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    const auto now = sim->getState();
+    const auto expected = expectedNews (ledger, now, (int) ledger.entries().size() >= total);
+    EXPECT_EQ (news()->getTextLabel().getText(), shell::cutNewsText (expected)) << sim->dumpLog();
+
+    expectProgramHoldsWhatTheDeviceHolds (ledger);
+    if (cell.kind == Kind::allPresetsImport)
+        EXPECT_EQ (now.bulkMode, 0) << "bulk mode ends at the reconnect";
+    if (cell.kind == Kind::save && ! borel())
+        EXPECT_EQ (model().editing()->presetEdited(), expected.holds != Holds::done) << "an edit the device did not store stays unsaved";
 }
 
-/** Every model of the catalogue with every kind of operation. */
+/** Every model of the catalogue with every kind of operation it has, at each of its cut points,
+    in each answer form. */
 std::vector<Cell> cells()
 {
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
     {
         const auto* traits = lumen::sim::findSimModel (entry.portText);
-        const std::string name = traits != nullptr ? traits->modelName : entry.portText;
+        if (traits == nullptr)
+        {
+            // A model without a simulated device fails in its one cell.
+            all.push_back ({ entry.portText, entry.deviceId, Kind::save, Target::none, Way::pull, "noDevice" });
+            continue;
+        }
         for (auto kind : device::Operations::kinds)
-            all.push_back ({ name, entry.deviceId, kind, false });
+            for (auto target : kind == Kind::irUpload ? std::vector<Target> { Target::preset, Target::library } : std::vector<Target> { Target::none })
+            {
+                const auto plan = planOf (kind, target, *traits);
+                if (! plan.has_value())
+                    continue;
+                Cell base { traits->modelName, entry.deviceId, kind, target };
+                const bool partsLost = traits->presetPartByte && traits->scenesPerPreset >= 2;
+                for (const auto& point : cutPoints (base, *plan, partsLost))
+                    for (auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
+                    {
+                        auto c = point;
+                        c.form = form;
+                        all.push_back (c);
+                    }
+            }
     }
     return all;
 }
 
-std::string cellName (const ::testing::TestParamInfo<Cell>& info)
-{
-    auto name = info.param.model + "_" + device::Operations::nameOf (info.param.kind) + (info.param.storesOwnForm ? "_ownForm" : "");
-    for (auto& ch : name)
-        if (! std::isalnum ((unsigned char) ch))
-            ch = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P (CutCells, CablePullFaultMatrix, ::testing::ValuesIn (cells()), cellName);
+INSTANTIATE_TEST_SUITE_P (CutCells, CablePullFaultMatrix, ::testing::ValuesIn (cells()),
+                          [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 
 /** A device that stores what it is sent in a form of its own: a save it took is saved, and an
     import counts every preset it holds. */
-struct OwnFormCablePullFaultMatrix : CablePullFaultMatrix {};
-
-TEST_P (OwnFormCablePullFaultMatrix, WhatTheDeviceTookInItsOwnFormCounts)
-{
-    if (GetParam().kind == Kind::save)
-    {
-        if (! library().isUserSlot (library().currentSlot()))
-        {
-            ASSERT_TRUE (library().recall (3, PresetRecallOrigin::toolbarList));
-            ASSERT_TRUE (settled());
-        }
-        editOnDevice();
-        ASSERT_TRUE (settled());
-        const int target = library().currentSlot();
-        // The cable goes with the save's last message, after the device took it.
-        const int last = mirror()->traits.presetPartByte ? mirror()->traits.sceneCount - 1 : 0;
-        sim->setFault (SimRequest::presetWrite, SimFault::unplugAfterTaking (last));
-        ASSERT_TRUE (library().save (target, false, {}, {}));
-        ASSERT_TRUE (cutAndReplug()) << sim->dumpLog();
-        ASSERT_TRUE (pumpUntil ([] { return news() != nullptr; }, 15000)) << sim->dumpLog();
-        EXPECT_EQ (news()->getTextLabel().getText(), shell::cutNewsText (newsOf (Kind::save, Holds::done)));
-        EXPECT_NE (programStored (target), std::vector<uint8_t>()) << "read from the device";
-        return;
-    }
-    ASSERT_EQ (GetParam().kind, Kind::allPresetsImport);
-    const auto& recipe = recipes().at (Kind::allPresetsImport);
-    ASSERT_TRUE (recipe.run (*this));
-    ASSERT_TRUE (cutAndReplug()) << sim->dumpLog();
-    ASSERT_TRUE (pumpUntil ([] { return news() != nullptr; }, 15000)) << sim->dumpLog();
-    // The count is of the presets the device holds, each with the device's own flag in every
-    // scene: the flag's byte aside, what it stores is what the file carries.
-    const auto flag = (size_t) lumen::sim::ownFlagByte (sim->traits());
-    const auto scene = (size_t) sim->traits().sceneSize;
-    const auto state = sim->getState();
-    int held = 0;
-    for (size_t s = 0; s < filePresets.size(); ++s)
-    {
-        auto stored = state.presets[s], sent = filePresets[s];
-        for (size_t at = flag; at < stored.size() && at < sent.size(); at += scene)
-            stored[at] = sent[at] = 0;
-        held += stored == sent ? 1 : 0;
-    }
-    EXPECT_GT (held, 0) << sim->dumpLog();
-    EXPECT_EQ (news()->getTextLabel().getText(), shell::cutNewsText (newsOf (Kind::allPresetsImport, Holds::count, held, total)));
-}
-
 std::vector<Cell> ownFormCells()
 {
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
-        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr && entry.deviceId != DEVICE_ID_BOREL)
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr && traits->framing == lumen::sim::SimFraming::a)
             for (auto kind : { Kind::save, Kind::allPresetsImport })
-                all.push_back ({ traits->modelName, entry.deviceId, kind, true });
+            {
+                const auto plan = planOf (kind, Target::none, *traits);
+                Cell base { traits->modelName, entry.deviceId, kind, Target::none };
+                base.storesOwnForm = true;
+                for (const auto& point : cutPoints (base, *plan, false))
+                    if (point.way == Way::pull && (point.cut == "afterLast" || point.cut.rfind ("inside", 0) == 0))
+                        all.push_back (point);
+            }
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P (CutCells, OwnFormCablePullFaultMatrix, ::testing::ValuesIn (ownFormCells()), cellName);
+INSTANTIATE_TEST_SUITE_P (OwnFormCutCells, CablePullFaultMatrix, ::testing::ValuesIn (ownFormCells()),
+                          [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 } // namespace cablepull

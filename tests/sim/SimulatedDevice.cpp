@@ -48,6 +48,10 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
     std::array<Installed, (size_t) SimRequest::count_> faults {};
     Installed globalFault;
     std::array<int, (size_t) SimRequest::count_> counts {};
+    /** The ledger of writes, and the cut it decides (the state lock). */
+    bool keepingLedger = false;
+    SimLedger writes;
+    std::function<SimulatedDevice::Cut (const SimLedger&, const SimLedgerEntry&)> ledgerCut;
     /** The first answer last given to each kind (the state lock): what a stale fault repeats. */
     std::array<Bytes, (size_t) SimRequest::count_> lastAnswers {};
 
@@ -305,6 +309,18 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             ++counts[(size_t) response.kind];
             fault = takeFault (response.kind);
             const auto kind = response.kind;
+            SimLedgerEntry entry;
+            if (keepingLedger)
+            {
+                entry = writes.entryFor (bytes, kind, state);
+                if (! entry.stores.empty() && ledgerCut)
+                    if (const auto cut = ledgerCut (writes, entry); cut != SimulatedDevice::Cut::none)
+                    {
+                        fault = { SimFault::Type::unplug, 0, -1, cut == SimulatedDevice::Cut::pullAfterTaking ? 1 : -1, 0, 1 };
+                        ledgerCut = nullptr;
+                    }
+            }
+            bool responded = false;
             if (isWrite (kind))
                 repeatMs = behaviour.repeatsWriteAnswersMs;
             if (fault.type == SimFault::Type::choose)
@@ -333,8 +349,15 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
                      && (fault.type != SimFault::Type::unplug || fault.length == 1))
             {
                 response = responder->respond (state, bytes, fault.type == SimFault::Type::refuse);
+                responded = true;
                 if (! response.replies.empty())
                     lastAnswers[(size_t) kind] = response.replies.front();
+            }
+            if (keepingLedger && ! entry.stores.empty())
+            {
+                // Taken: applied, neither refused nor ignored (a note says why a message was not).
+                entry.taken = responded && fault.type != SimFault::Type::refuse && response.note.empty();
+                writes.record (bytes, std::move (entry));
             }
         }
 
@@ -594,6 +617,25 @@ bool SimulatedDevice::applyAnswerFormSwitch (int argc, char** argv)
         }
     }
     return false;
+}
+
+void SimulatedDevice::startLedger()
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->writes = SimLedger (impl->traits, impl->state, impl->answerForm, impl->behaviour);
+    impl->keepingLedger = true;
+}
+
+SimLedger SimulatedDevice::ledger() const
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    return impl->writes;
+}
+
+void SimulatedDevice::setLedgerCut (std::function<Cut (const SimLedger&, const SimLedgerEntry&)> cut)
+{
+    std::lock_guard<std::mutex> l (impl->stateMutex);
+    impl->ledgerCut = std::move (cut);
 }
 
 int SimulatedDevice::requestCount (SimRequest kind) const

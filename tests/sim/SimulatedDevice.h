@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "tests/sim/SimDeviceState.h"
+#include "tests/sim/SimLedger.h"
 #include "tests/sim/SimRequest.h"
 #include "tests/sim/SimResponder.h"
 
@@ -126,6 +127,22 @@ public:
     /** Sends the answers SimFault::held kept, in their order, from the device's own timer
         thread as a late answer goes; later held answers are kept again. */
     void releaseHeldAnswers();
+
+    //==========================================================================
+    // Ledger: what each write changes in the device's own stores
+
+    /** Starts a ledger of the writes from now (the state now is its `before`); replaces one kept
+        before. */
+    void startLedger();
+    /** A copy of the ledger kept since startLedger (an empty one before). */
+    SimLedger ledger() const;
+
+    /** Where the cable goes, decided per write the ledger records: called (under the state
+        lock; keep it short) with the ledger so far and the entry the incoming message makes;
+        `pull` vanishes without taking it, `pullAfterTaking` takes it and vanishes before its
+        answer. The first pull ends the cut (it fires once). Null: none. */
+    enum class Cut { none, pull, pullAfterTaking };
+    void setLedgerCut (std::function<Cut (const SimLedger&, const SimLedgerEntry&)> cut);
 
     /** How many messages of this kind the device has received (faulted ones included). */
     int requestCount (SimRequest kind) const;
