@@ -1,5 +1,6 @@
 #include "tests/sim/SimLedger.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -75,7 +76,11 @@ Bytes storeBytes (const SimDeviceState& state, const SimStore& s)
     return {};
 }
 
-bool readable (const SimStore& s) { return s.kind != SimStore::Kind::bootPicture; }
+bool readable (const SimStore& s)
+{
+    // The tables have no read of the boot picture, nor of a capture's filters (only its info record).
+    return s.kind != SimStore::Kind::bootPicture && s.kind != SimStore::Kind::captureData;
+}
 
 std::string describe (const SimRegion& r)
 {
@@ -264,11 +269,17 @@ int SimLedger::takenCount() const
 
 SimLedger::Finding SimLedger::judge (const SimDeviceState& now, bool complete) const
 {
+    // A store the device never reports is judged by the message that wrote it: a message that
+    // also wrote a store it does report (a capture's deletion, its info record) landed or not
+    // whole; one that wrote only unreported stores leaves what the device holds unknowable.
+    for (const auto& e : written)
+        if (std::none_of (e.stores.begin(), e.stores.end(), [] (const SimStore& s) { return readable (s); }))
+            return Finding::unreadable;
     bool allBefore = true, allSent = true;
     for (const auto& s : touched())
     {
         if (! readable (s))
-            return Finding::unreadable;
+            continue;
         const auto held = storeBytes (now, s);
         allBefore = allBefore && held == storeBytes (beforeState, s);
         allSent = allSent && held == storeBytes (shadowState, s);

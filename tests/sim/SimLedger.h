@@ -37,7 +37,8 @@ std::string describe (const SimStore& store);
 /** The bytes of a store as the device keeps them (samples and curve points in memory order). */
 Bytes storeBytes (const SimDeviceState& state, const SimStore& store);
 
-/** Whether the device answers any read of the store (the boot picture is never read back). */
+/** Whether the device answers any read of the store (the boot picture and a capture's filters
+    are never read back). */
 bool readable (const SimStore& store);
 
 /** The part of the device one write message addresses: its request, its slot and, for a stored
@@ -97,7 +98,8 @@ public:
     int takenCount() const;
 
     /** What the device holds of what was written, judged store by store against `now`:
-        - unreadable: a store the device never reports was addressed;
+        - unreadable: a message wrote only stores the device never reports (a store it never
+          reports that a message wrote beside one it reports is judged by that one);
         - asBefore: every addressed store holds what it held before;
         - asSent: every addressed store holds what was sent (the shadow), and `complete`;
         - part: anything else (some of it, the device's copy, or what the device stored itself).
