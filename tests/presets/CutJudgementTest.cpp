@@ -216,8 +216,11 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
                 if ((state.presetIrs[(size_t) s].crc() == 0) == empty)
                     slot = s;
             ASSERT_GE (slot, 0);
-            ASSERT_TRUE (model().presets().recall (slot, PresetRecallOrigin::toolbarList));
-            ASSERT_TRUE (settled());
+            if (irs->currentPreset() != slot)
+            {
+                ASSERT_TRUE (model().presets().recall (slot, PresetRecallOrigin::toolbarList));
+                ASSERT_TRUE (settled());
+            }
             ASSERT_EQ (irs->currentPreset(), slot);
             sim->setFault (SimRequest::irSamplesWrite, SimFault::unplugAfter (20));
             ASSERT_EQ (irs->importToPreset (wav, "CUTIR", {}), device::IRDevice::Start::started);
