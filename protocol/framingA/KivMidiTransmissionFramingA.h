@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/codec/WriteCheck.h"
+
 #include "protocol/codec/ConnectBurst.h"
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/ImportSteps.h"
@@ -258,6 +260,12 @@ public:
         whose answer reads the IR back (a preset slot's then posts NOTIFY_IR_NAME_CHANGED).
         Any thread. */
     void rereadIR (bool library, int slot);
+    /** Reads what an IR slot holds, as the device answers, touching neither the mirror nor the
+        cache: its samples (`curve` false; irSampleCount floats) or its display curve (true;
+        irCurvePointCount points). `chunk` gets each answered chunk (MIDI input thread) as the
+        program keeps it: the bytes of its floats or of its int16 points, from byte `at` of the
+        whole. Message thread. */
+    void readIRContent (bool library, bool curve, int slot, std::function<void (size_t at, const uint8_t* bytes, size_t size)> chunk);
     void pasteToIR (uint8_t source, uint8_t target);
 
     //==============================================================================
@@ -437,6 +445,8 @@ public:
     /** One sample chunk read by a transfer (an upload's verification, a WAV export): only the
         answer naming the read's slot and offset; hands the 32 samples to the request's completion. */
     int readIRChunkCheck (const juce::MidiMessage&, const SendData*);
+    /** One curve chunk read by readIRContent: as readIRChunkCheck, with its 64 points. */
+    int readIRCurveChunkCheck (const juce::MidiMessage&, const SendData*);
     int deleteIRCheck (const juce::MidiMessage&, const SendData*);
     int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
@@ -631,9 +641,9 @@ private:
     };
     /** The groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
     std::map<int, PendingLoad> pendingLoads;
-    /** What the read-back of a written preset found when it differed from what was sent, by
-        slot, while the slot is written and read once more (loadedPresetReadCheck); stateLock. */
-    std::map<int, std::vector<uint8_t>> loadsReadOnce;
+    /** Where the read-back of each written preset stands (written once more after a read-back
+        that did not hold it), by slot (loadedPresetReadCheck); stateLock. */
+    std::map<int, writecheck::Settle> loadsReadOnce;
     Assembly storedRead, currentRead;
     /** The read-back of a written preset (loadedPresetReadCheck); stateLock. */
     Assembly loadedRead;
