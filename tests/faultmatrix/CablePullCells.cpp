@@ -498,7 +498,39 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             case SimLedger::Finding::part:       n.holds = Holds::part; break;
             case SimLedger::Finding::unreadable: n.holds = Holds::unknown; break;
         }
+        // Part or unknown, the news names the slots that do not hold what was sent: where a
+        // store reads otherwise, the device cannot report it, or (the operation cut short) a
+        // region of the slot was never sent.
+        if (n.holds == Holds::part || n.holds == Holds::unknown)
+            for (const auto& e : ledger.entries())
+                for (const auto& store : e.stores)
+                    if (! complete || ! readable (store) || storeBytes (now, store) != storeBytes (ledger.sent(), store))
+                        if (const auto name = slotName (store); ! name.empty() && std::find (n.slots.begin(), n.slots.end(), name) == n.slots.end())
+                            n.slots.push_back (name);
         return n;
+    }
+
+    /** A store's slot as the window names it. */
+    std::string slotName (const SimStore& store) const
+    {
+        using K = SimStore::Kind;
+        switch (store.kind)
+        {
+            case K::libraryIrRecord:
+            case K::libraryIrSamples:
+            case K::libraryIrCurve:
+                return (juce::translate ("IR library slot") + " " + juce::String (store.slot + 1)).toStdString();
+            case K::captureInfo:
+            case K::captureData:
+                return (juce::translate ("Capture slot") + " " + juce::String (store.slot + 1)).toStdString();
+            case K::preset:
+            case K::presetIrRecord:
+            case K::presetIrSamples:
+            case K::presetIrCurve:
+                return library().indexName (store.slot).toStdString();
+            default:
+                return {};   // the picture, the settings, the edit buffer: no slot
+        }
     }
 
     /** The program's copy of every store the ledger names that the program keeps a copy of
@@ -854,16 +886,20 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         }
     }
 
-    // A last message the tables give no answer to ends the operation once it is sent: a cable
-    // pulled after the device took it cuts nothing, and nothing is to be told.
-    const bool lastUnanswered = ! resolved.empty() && (resolved.back().kind == SimRequest::controlChange || (borel() && resolved.back().kind == SimRequest::saveAs));
-    if (cell.at < 0 && cell.taking && lastUnanswered)
+    // A message the tables give no answer to (the last of an operation) ends the operation once
+    // it is sent: a cable pulled as the device gets it cuts nothing, and nothing is to be told;
+    // the device then holds what was sent, as far as the program can tell.
+    const auto unanswered = [this] (SimRequest k) { return k == SimRequest::controlChange || (borel() && k == SimRequest::saveAs); };
+    const bool cutUnanswered = cell.way != Way::during && ! ledger.entries().empty() && unanswered (ledger.entries().back().region.kind)
+                            && std::all_of (ledger.entries().begin(), ledger.entries().end() - 1, [] (const auto& e) { return e.taken; });
+    if (cutUnanswered)
     {
         ASSERT_TRUE (settled());
         ASSERT_TRUE (lumen::test::drainMessageThread());
         if (news() == nullptr && ! operations().cutPending())
         {
-            EXPECT_EQ (ledger.judge (sim->getState(), true), SimLedger::Finding::asSent);
+            if (cell.way == Way::pull)
+                EXPECT_EQ (ledger.judge (sim->getState(), true), SimLedger::Finding::asSent);
             expectProgramHoldsWhatTheDeviceHolds (ledger);
             return;
         }
