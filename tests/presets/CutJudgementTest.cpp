@@ -175,6 +175,14 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             const auto before = sim->getState();
             sim->setFault (SimRequest::presetWrite, SimFault::unplugAfter (0));
             ASSERT_TRUE (model().presets().save (target, true, "CUTNAME", {}));
+            // The save lists what it writes, in order: the device's copy, then each part.
+            const auto writes = operations().writes();
+            ASSERT_NE (writes, nullptr);
+            const size_t parts = mirror().traits.presetPartByte ? (size_t) mirror().traits.sceneCount : 1;
+            ASSERT_EQ (writes->size(), 1 + parts);
+            EXPECT_TRUE (writes->front().overwrittenLater) << "the copy";
+            for (size_t i = 1; i < writes->size(); ++i)
+                EXPECT_EQ ((*writes)[i].offset, (i - 1) * (size_t) mirror().traits.groupSize() / parts);
             const auto told = cutAndTell();
             const auto now = sim->getState();
             ASSERT_NE (now.presets[(size_t) target], before.presets[(size_t) target]) << "the device took its copy";
