@@ -187,8 +187,9 @@ public:
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     /** The read-back of a preset sendLoadPreset wrote: the mirror takes what the device holds,
-        and the import goes on where that is what was sent, or, the slot written and read once
-        more, where the device held the same both times (its own form of what was sent). */
+        and the import goes on where that holds what was sent (writecheck: the row's own-form
+        bytes aside), or, the slot written and read once more (writecheck::Settle), where the
+        second read holds it. */
     int loadedPresetReadCheck (const juce::MidiMessage&, const SendData*);
     int importIRSilent_Check (const juce::MidiMessage&, const SendData*);
     int importIR_Check (const juce::MidiMessage&, const SendData*);

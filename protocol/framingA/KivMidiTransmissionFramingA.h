@@ -409,10 +409,10 @@ public:
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     /** One part of the read-back of a preset written by sendLoadPreset (presetPartsAnsweredAlike):
-        once the whole preset is back, the device took the write when it holds what was sent.
-        When it holds something else, the slot is written and read once more: a second read
-        equal to the first in which every part the write changed took (writecheck) is the
-        device's own form of what was sent, which the mirror takes; any other ends the write's
+        once the whole preset is back, the device took the write when it holds what was sent
+        (writecheck: byte by byte, the row's own-form bytes aside; what it holds is what the
+        mirror takes). When it does not, the slot is written and read once more
+        (writecheck::Settle); a second read that does not hold it either ends the write's
         transfer refused and unconfirmed. */
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);

@@ -17,8 +17,9 @@
 // for the next part, would count one acceptance twice. For the same reason a device that repeats
 // an acknowledgement can have the repeat taken for the next part's answer, while that part was
 // lost or is still to be answered: a save of several parts is therefore made sure of by reading
-// the slot back, and succeeds only where the device holds what was sent (writecheck: every part
-// the save changed took, the rest perhaps in a form of the device's own).
+// the slot back, and succeeds only where the device holds what was sent (writecheck: every byte
+// as sent, but for the bytes the model's row names as kept in a form of the device's own; a
+// save as's part that reads as the device's copy of the source has not landed).
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;

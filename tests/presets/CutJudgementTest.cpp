@@ -16,6 +16,7 @@
 #include "tests/sim/SimulatedDevice.h"
 
 #include <cstring>
+#include <optional>
 
 namespace cutjudgement
 {
@@ -33,7 +34,8 @@ enum class Op
     emptyLibraryChunks,    ///< the same into an empty IR library slot
     filledPresetIRChunks,  ///< an IR upload over a preset's IR, cut after 20 sample chunks
     beforeCurve,           ///< an IR upload cut after its record, before its curve
-    captureSameName        ///< a capture re-uploaded under the name its slot holds, cut mid-filters
+    captureSameName,       ///< a capture re-uploaded under the name its slot holds, cut mid-filters
+    saveAsPartLostTwice    ///< a save as whose last part is lost on both writings (no cut)
 };
 
 struct Case
@@ -68,6 +70,8 @@ const Case cases[] = {
     { "CindraBeforeCurve", DEVICE_ID_CINDRA, make<lumen::sim::SimulatedCindra>(), Op::beforeCurve },
     { "OstraPlusCaptureSameName", DEVICE_ID_OSTRAPLUS, make<lumen::sim::SimulatedOstraPlus>(), Op::captureSameName },
     { "ElvarCaptureSameName", DEVICE_ID_ELVAR, make<lumen::sim::SimulatedElvar>(), Op::captureSameName },
+    { "OstraSaveAsPartLostTwice", DEVICE_ID_OSTRA, make<lumen::sim::SimulatedOstra>(), Op::saveAsPartLostTwice },
+    { "OstraPlusSaveAsPartLostTwice", DEVICE_ID_OSTRAPLUS, make<lumen::sim::SimulatedOstraPlus>(), Op::saveAsPartLostTwice },
 };
 
 struct CutJudgement : ShellFixture, ::testing::WithParamInterface<Case>
@@ -171,6 +175,14 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             const auto before = sim->getState();
             sim->setFault (SimRequest::presetWrite, SimFault::unplugAfter (0));
             ASSERT_TRUE (model().presets().save (target, true, "CUTNAME", {}));
+            // The save lists what it writes, in order: the device's copy, then each part.
+            const auto writes = operations().writes();
+            ASSERT_NE (writes, nullptr);
+            const size_t parts = mirror().traits.presetPartByte ? (size_t) mirror().traits.sceneCount : 1;
+            ASSERT_EQ (writes->size(), 1 + parts);
+            EXPECT_TRUE (writes->front().overwrittenLater) << "the copy";
+            for (size_t i = 1; i < writes->size(); ++i)
+                EXPECT_EQ ((*writes)[i].offset, (i - 1) * (size_t) mirror().traits.groupSize() / parts);
             const auto told = cutAndTell();
             const auto now = sim->getState();
             ASSERT_NE (now.presets[(size_t) target], before.presets[(size_t) target]) << "the device took its copy";
@@ -282,6 +294,25 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             EXPECT_NE (sim->getState().captures[(size_t) slot].data, state.captures[(size_t) slot].data) << "some filters landed";
             EXPECT_EQ (told, shell::cutNewsText (newsOf (Kind::captureUpload, Holds::unknown,
                                                          { (TRANS ("Capture slot") + " " + juce::String (slot + 1)).toStdString() })));
+            break;
+        }
+        case Op::saveAsPartLostTwice:
+        {
+            // The device does not take the last part, and answers it with its answer to the part
+            // before; the same again for every part of the second writing. The target keeps the
+            // device's copy in its last part: the save is not told done.
+            const int source = model().presets().currentSlot();
+            const int target = userSlotUnlike (source);
+            ASSERT_GE (target, 0);
+            const int parts = mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1;
+            ASSERT_GE (parts, 2);
+            sim->setFault (SimRequest::presetWrite, SimFault::stale (parts + 1, parts - 1));
+            std::optional<bool> saved;
+            ASSERT_TRUE (model().presets().save (target, true, "CUTNAME", [&saved] (bool ok) { saved = ok; }));
+            ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << sim->dumpLog();
+            ASSERT_TRUE (settled());
+            EXPECT_FALSE (*saved) << "a part the device does not hold";
+            EXPECT_EQ (mirror().getStoredPreset (target), sim->getState().presets[(size_t) target]) << "the program's copy is the device's";
             break;
         }
     }
