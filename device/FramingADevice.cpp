@@ -299,16 +299,21 @@ private:
         /** What a capture upload into `slot` writes: its info record, of which the device reads
             back the name, then its filters, of which it reads back nothing. A name that stays
             the same says nothing of the filters under it. */
-        Operations::CutReport uploadReport (int slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2)
+        Operations::CutReport uploadReport (int slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,
+                                            const SentCount& sent)
         {
             std::string name;
             for (int i = 0; i < 32 && record != nullptr && record[i] != 0; ++i)
                 name += (char) record[i];
             const auto filters = (int) framingA::request::loadBlackBox (headerByte(), (uint8_t) slot, type, g1, g2).size();
             // Without a record only the filters go.
+            // What never left the link cannot have changed the slot: a cut before the filters
+            // went leaves them as they were.
+            auto reads = framingAReads (d.mirror(), d.protocol());
+            reads.messagesSent = sent.reader();
             return writesReport (writelist::captureUpload (slot, captureNameBytes (nameOf (slot).toStdString()),
                                                            record != nullptr ? captureNameBytes (name) : std::vector<uint8_t>(), filters),
-                                 framingAReads (d.mirror(), d.protocol()));
+                                 std::move (reads));
         }
 
         juce::String nameOf (int slot) const
@@ -333,12 +338,14 @@ private:
                      std::function<void (bool)> done) override
         {
             auto ticket = std::exchange (importTicket, {});
+            const SentCount sent;
             if (! ticket)
-                ticket = d.operations().start (Operations::Kind::captureUpload, uploadReport (slot, type, record, g1, g2));
+                ticket = d.operations().start (Operations::Kind::captureUpload, uploadReport (slot, type, record, g1, g2, sent));
             else
-                ticket.whenCut (uploadReport (slot, type, record, g1, g2));
+                ticket.whenCut (uploadReport (slot, type, record, g1, g2, sent));
             if (! ticket)
                 return false;
+            const auto watch = sent.watch();
             // The transfer's end ends the operation; a transfer whose end never comes frees it
             // when the protocol object lets go of `done`.
             d.protocol().uploadCapture (headerByte(), slot, type, record, g1, g2,

@@ -126,10 +126,14 @@ public:
             return start;
         // Cut by a lost connection, the upload is told after the reconnect from what the device
         // then holds of what it wrote: the samples, the record and the curve, read back.
-        auto ticket = ops.start (Operations::Kind::irUpload,
-                                 writesReport (uploadWrites (false, slot, upload.block, name), framingAReads (m(), p())));
+        // What never left the link (a cut before the curve went) is judged as it was.
+        const SentCount sent;
+        auto reads = framingAReads (m(), p());
+        reads.messagesSent = sent.reader();
+        auto ticket = ops.start (Operations::Kind::irUpload, writesReport (uploadWrites (false, slot, upload.block, name), std::move (reads)));
         if (! ticket)
             return Start::busy;
+        const auto watch = sent.watch();
         juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
         p().uploadIR (std::move (upload), [ticket, done] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
             if (ok)

@@ -20,7 +20,7 @@ Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, cons
     std::vector<const std::vector<uint8_t>*> each;
     for (const auto& h : held)
         each.push_back (h ? &*h : nullptr);
-    const auto finding = writecheck::judgeList (writes, each);
+    const auto finding = writecheck::judgeList (writes, each, reads.messagesSent ? reads.messagesSent() : std::nullopt);
 
     Operations::CutReport::Found found;
     using F = writecheck::Finding::Holds;
@@ -38,6 +38,36 @@ Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, cons
             found.slots.push_back (name);
     }
     return found;
+}
+
+struct SentCount::Seen
+{
+    std::mutex lock;
+    std::vector<std::shared_ptr<juce::KIV_MIDI_IO::Transfer>> transfers;
+};
+
+SentCount::SentCount() : seen (std::make_shared<Seen>()) {}
+
+std::unique_ptr<juce::KIV_MIDI_IO::ScopedTransferWatch> SentCount::watch() const
+{
+    return std::make_unique<juce::KIV_MIDI_IO::ScopedTransferWatch> ([s = seen] (std::shared_ptr<juce::KIV_MIDI_IO::Transfer> t) {
+        const std::lock_guard<std::mutex> l (s->lock);
+        s->transfers.push_back (std::move (t));
+    });
+}
+
+size_t SentCount::sent() const
+{
+    const std::lock_guard<std::mutex> l (seen->lock);
+    size_t n = 0;
+    for (const auto& t : seen->transfers)
+        n += (size_t) t->requestsSent();
+    return n;
+}
+
+std::function<std::optional<size_t>()> SentCount::reader() const
+{
+    return [count = *this]() -> std::optional<size_t> { return count.sent(); };
 }
 
 Operations::CutReport writesReport (Operations::Writes writes, RegionReads reads)

@@ -2,6 +2,10 @@
 
 #include "device/Operations.h"
 
+#include "link/KIV_MIDI_IO.h"
+
+#include <memory>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +27,27 @@ struct RegionReads
     std::function<std::optional<std::vector<uint8_t>> (const writecheck::Written& w)> now;
     /** The slot of `w` as the window names it ("3B", "IR library 4"). */
     std::function<std::string (const writecheck::Written& w)> slotName;
+    /** How many of the operation's messages went out before the link stopped, where the
+        operation follows it; null or nothing: any of them may have. Message thread. */
+    std::function<std::optional<size_t>()> messagesSent;
+};
+
+/** Follows how far the transfers an operation starts went out: the transfers opened while a
+    watch() lives count. Copies share the count. */
+class SentCount
+{
+public:
+    SentCount();
+    /** While the returned object lives, transfers opened on this thread count. */
+    std::unique_ptr<juce::KIV_MIDI_IO::ScopedTransferWatch> watch() const;
+    /** Requests of the counted transfers that went out. Any thread. */
+    size_t sent() const;
+    /** As RegionReads::messagesSent. */
+    std::function<std::optional<size_t>()> reader() const;
+
+private:
+    struct Seen;
+    std::shared_ptr<Seen> seen;
 };
 
 /** Judges `writes` from what each region reads now: done, untouched, part or unknown, with the

@@ -29,7 +29,17 @@ thread_local std::shared_ptr<KIV_MIDI_IO::Transfer> openTransfer;
 thread_local bool queuingBackground = false;
 /** The holds that requests queued on this thread keep (ScopedHold), innermost last. */
 thread_local std::vector<std::shared_ptr<void>> openHolds;
+/** The innermost ScopedTransferWatch open on this thread. */
+thread_local KIV_MIDI_IO::ScopedTransferWatch* openWatch = nullptr;
 } // namespace
+
+KIV_MIDI_IO::ScopedTransferWatch::ScopedTransferWatch (std::function<void (std::shared_ptr<Transfer>)> fn)
+    : seen (std::move (fn)), outer (openWatch)
+{
+    openWatch = this;
+}
+
+KIV_MIDI_IO::ScopedTransferWatch::~ScopedTransferWatch() { openWatch = outer; }
 
 KIV_MIDI_IO::ScopedHold::ScopedHold (std::shared_ptr<void> hold) { openHolds.push_back (std::move (hold)); }
 KIV_MIDI_IO::ScopedHold::~ScopedHold() { openHolds.pop_back(); }
@@ -63,6 +73,9 @@ KIV_MIDI_IO::ScopedTransfer::ScopedTransfer (std::function<void (Transfer::Failu
     transfer = std::make_shared<Transfer>();
     transfer->failed = std::move (onFailed);
     openTransfer = transfer;
+    for (auto* w = openWatch; w != nullptr; w = w->outer)
+        if (w->seen)
+            w->seen (transfer);
 }
 
 KIV_MIDI_IO::ScopedTransfer::ScopedTransfer (std::shared_ptr<Transfer> existing)
@@ -339,6 +352,8 @@ KIV_MIDI_IO::SendData* KIV_MIDI_IO::sendHeadLocked()
         lastControlSent = std::chrono::steady_clock::now();
     if (++head->sendCount > 1 && head->transfer != nullptr)
         head->transfer->resent = true;
+    else if (head->sendCount == 1 && head->transfer != nullptr)
+        ++head->transfer->sent;
     return head;
 }
 

@@ -76,10 +76,15 @@ public:
             the device holds when this is true, never by asking more of the answers. Any thread. */
         bool wasResent() const noexcept { return resent; }
 
+        /** How many of its requests have gone out (each counted at its first sending): a
+            request queued after them never reached the device. Any thread. */
+        int requestsSent() const noexcept { return sent.load(); }
+
     private:
         friend class KIV_MIDI_IO;
         std::atomic<bool> ended { false };
         std::atomic<bool> resent { false };
+        std::atomic<int> sent { 0 };
     };
 
     /** While it lives, every request queued on the constructing thread joins one new transfer
@@ -107,6 +112,22 @@ public:
         std::shared_ptr<Transfer> transfer;
         std::shared_ptr<Transfer> outer;
         JUCE_DECLARE_NON_COPYABLE (ScopedTransfer)
+    };
+
+    /** While it lives, every transfer opened on the constructing thread (ScopedTransfer) is
+        also handed to `seen`, so that whoever starts a transfer through a protocol object can
+        follow how far it went out. Nesting is allowed. Any thread; keep it on the stack. */
+    class ScopedTransferWatch
+    {
+    public:
+        explicit ScopedTransferWatch (std::function<void (std::shared_ptr<Transfer>)> seen);
+        ~ScopedTransferWatch();
+
+    private:
+        std::function<void (std::shared_ptr<Transfer>)> seen;
+        ScopedTransferWatch* outer;
+        friend class ScopedTransfer;
+        JUCE_DECLARE_NON_COPYABLE (ScopedTransferWatch)
     };
 
     /** While it lives, every request queued on the constructing thread is a background read

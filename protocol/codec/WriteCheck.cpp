@@ -64,11 +64,19 @@ Reads judge (const Region& region, const std::vector<uint8_t>* read)
     return tookChange ? Reads::part : Reads::asInterim;   // as before in places, as the copy elsewhere
 }
 
-Finding judgeList (const std::vector<Written>& list, const std::vector<const std::vector<uint8_t>*>& reads)
+Finding judgeList (const std::vector<Written>& list, const std::vector<const std::vector<uint8_t>*>& reads,
+                   std::optional<size_t> messagesSent)
 {
     std::vector<Reads> each;
+    size_t firstMessage = 0;
     for (size_t i = 0; i < list.size(); ++i)
+    {
         each.push_back (judge (list[i].bytes, i < reads.size() ? reads[i] : nullptr));
+        // What never left cannot have landed: it holds what it held.
+        if (each.back() == Reads::unread && messagesSent && firstMessage >= *messagesSent)
+            each.back() = Reads::asBefore;
+        firstMessage += (size_t) std::max (0, list[i].messages);
+    }
 
     // The device takes the messages in order: a region that shows a message of it landed shows
     // that every region before it was taken whole, and one that is untouched that none after it

@@ -110,8 +110,11 @@ struct Finding
 };
 
 /** Judges an operation's regions, `reads[i]` what region i reads now (null: cannot be read
-    back). */
-Finding judgeList (const std::vector<Written>& list, const std::vector<const std::vector<uint8_t>*>& reads);
+    back). `messagesSent`, where known: how many of the operation's messages (each region's
+    `messages`, in list order) went out before the link stopped; a region whose first message
+    never went out cannot have changed, whether or not it can be read back. */
+Finding judgeList (const std::vector<Written>& list, const std::vector<const std::vector<uint8_t>*>& reads,
+                   std::optional<size_t> messagesSent = std::nullopt);
 
 /** The rule after a write whose answers cannot be trusted on their own (a repeated
     acknowledgement may stand in for a lost message): read the region back; when it does not
