@@ -504,7 +504,7 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         if (n.holds == Holds::part || n.holds == Holds::unknown)
             for (const auto& e : ledger.entries())
                 for (const auto& store : e.stores)
-                    if (! complete || ! readable (store) || storeBytes (now, store) != storeBytes (ledger.sent(), store))
+                    if (! complete || ! readable (store, traits()) || storeBytes (now, store) != storeBytes (ledger.sent(), store))
                         if (const auto name = slotName (store); ! name.empty() && std::find (n.slots.begin(), n.slots.end(), name) == n.slots.end())
                             n.slots.push_back (name);
         return n;

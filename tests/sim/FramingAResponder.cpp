@@ -236,6 +236,8 @@ SimRequest FramingAResponder::classify (const Bytes& m) const
                 return SimRequest::unknown;
             if ((r.kind == SimRequest::libraryCurveRead || r.kind == SimRequest::libraryCurveWrite) && ! t.libraryCurves)
                 return SimRequest::unknown;
+            if (r.kind == SimRequest::irCurveRead && ! t.presetCurveReads)
+                return SimRequest::unknown;
             return r.kind;
         }
     return SimRequest::unknown;

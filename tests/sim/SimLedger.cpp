@@ -76,9 +76,12 @@ Bytes storeBytes (const SimDeviceState& state, const SimStore& s)
     return {};
 }
 
-bool readable (const SimStore& s)
+bool readable (const SimStore& s, const SimModelTraits& t)
 {
-    // The tables have no read of the boot picture, nor of a capture's filters (only its info record).
+    // The tables have no read of the boot picture, nor of a capture's filters (only its info
+    // record), nor of a preset IR's curve where the model only writes it.
+    if (s.kind == SimStore::Kind::presetIrCurve)
+        return t.presetCurveReads;
     return s.kind != SimStore::Kind::bootPicture && s.kind != SimStore::Kind::captureData;
 }
 
@@ -273,12 +276,12 @@ SimLedger::Finding SimLedger::judge (const SimDeviceState& now, bool complete) c
     // also wrote a store it does report (a capture's deletion, its info record) landed or not
     // whole; one that wrote only unreported stores leaves what the device holds unknowable.
     for (const auto& e : written)
-        if (std::none_of (e.stores.begin(), e.stores.end(), [] (const SimStore& s) { return readable (s); }))
+        if (std::none_of (e.stores.begin(), e.stores.end(), [this] (const SimStore& s) { return readable (s, *traits); }))
             return Finding::unreadable;
     bool allBefore = true, allSent = true;
     for (const auto& s : touched())
     {
-        if (! readable (s))
+        if (! readable (s, *traits))
             continue;
         const auto held = storeBytes (now, s);
         allBefore = allBefore && held == storeBytes (beforeState, s);

@@ -37,9 +37,10 @@ std::string describe (const SimStore& store);
 /** The bytes of a store as the device keeps them (samples and curve points in memory order). */
 Bytes storeBytes (const SimDeviceState& state, const SimStore& store);
 
-/** Whether the device answers any read of the store (the boot picture and a capture's filters
-    are never read back). */
-bool readable (const SimStore& store);
+/** Whether a device of model `t` answers any read of the store (the boot picture and a
+    capture's filters are never read back, nor a preset IR's curve on a model that only writes
+    it). */
+bool readable (const SimStore& store, const SimModelTraits& t);
 
 /** The part of the device one write message addresses: its request, its slot and, for a stored
     preset sent scene by scene, the part. The messages of one region come one after another (the

@@ -71,6 +71,7 @@ constexpr SimModelTraits makeOstraFamily (const char* model, const char* port, c
         24, 2048, 600, 10, 8192, 800 * 480 * 2,
         true,
         true,
+        true,    // preset curves read back
         34,   // looper state 34 offers undo, 18 redo
     };
 }
@@ -95,6 +96,7 @@ constexpr SimModelTraits borel {
     0, 2048, 0, 0, 0, 0,
     false,
     false,   // no IR library
+    false,   // no preset curves
     34,
 };
 
@@ -217,6 +219,7 @@ constexpr SimModelTraits cindra {
     12, 2048, 600, 0, 8192, 0,
     false,
     false,   // no library curves
+    false,   // preset curves are only written
     18,   // looper state 18 offers undo, 34 redo
     -1, 0,   // a fixed chain
     89,      // the patch level last or first
@@ -229,6 +232,7 @@ constexpr SimModelTraits borelPlus {
     24, 2048, 600, 10, 8192, 0,
     true,
     false,   // no library curves
+    false,   // preset curves are only written
     18,   // looper state 18 offers undo, 34 redo
     1, 10,   // blocks 1 (CMP) to 10 (patch level) in any order, places 10 and 11 empty
     -1,
@@ -241,6 +245,7 @@ constexpr SimModelTraits elvar {
     12, 2048, 600, 10, 8192, 0,
     true,
     true,
+    false,   // preset curves are only written
     18,   // looper state 18 offers undo, 34 redo
     1, 10,   // as BorelPlus
     -1,

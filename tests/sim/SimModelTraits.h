@@ -94,6 +94,7 @@ struct SimModelTraits
     int bootPictureBytes;     ///< 0: the model has no boot picture
     bool presetPartByte;      ///< preset messages carry a part byte (false: one message per preset)
     bool libraryCurves;       ///< the IR library keeps display curves (6B); false: 6B is not a command of this device
+    bool presetCurveReads;    ///< a preset IR's display curve can be read (11 00); false: only written
     int looperUndoState = 34; ///< the looper state (18 or 34) that offers undo; the other offers redo
 
     // Shapes the seeded presets take, so that every one of them is seen.
