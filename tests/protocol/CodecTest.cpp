@@ -441,6 +441,14 @@ TEST (WriteCheck, AnOperationIsJudgedOverItsRegionsInOrder)
         EXPECT_EQ (found.holds, c.holds) << c.what;
         EXPECT_EQ (found.notHeld, c.notHeld) << c.what;
     }
+
+    // What never left the link cannot have landed, though it cannot be read back.
+    const std::vector<const std::vector<uint8_t>*> unreadCurve { &neu, &neu, nullptr }, sameNameRead { &old, nullptr };
+    EXPECT_EQ (writecheck::judgeList (upload, unreadCurve, 2).holds, F::part) << "upload cut before the curve";
+    EXPECT_EQ (writecheck::judgeList (upload, unreadCurve, 2).notHeld, std::vector<size_t> { 2 });
+    EXPECT_EQ (writecheck::judgeList (upload, unreadCurve, 3).holds, F::unknown) << "upload cut after the curve went";
+    EXPECT_EQ (writecheck::judgeList (sameName, sameNameRead, 1).holds, F::untouched) << "capture cut before its filters";
+    EXPECT_EQ (writecheck::judgeList (sameName, sameNameRead, 2).holds, F::unknown) << "capture cut after a filter went";
 }
 
 // The rule after a write whose answers cannot be trusted alone: written once more when the read
