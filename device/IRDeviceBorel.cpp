@@ -102,13 +102,6 @@ public:
 
     void presetUploadConfirmed() override
     {
-        // An upload that a lost connection cut is judged after the reconnect, and nothing
-        // follows it: a confirmation that comes in meanwhile, or later, sends nothing.
-        if (ops.cutByLostConnection() || ops.cutPending())
-        {
-            pending = {};
-            return;
-        }
         // A confirmation that no upload of ours waits for names the current preset and the
         // last imported name.
         auto confirmed = pending.slot >= 0 ? std::move (pending) : Pending { currentPreset(), lastName, {} };
