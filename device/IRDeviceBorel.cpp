@@ -4,6 +4,7 @@
 #include "device/IRDevice.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
+#include "device/WriteRegions.h"
 
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
@@ -12,6 +13,7 @@
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/FramingB.h"
+#include "protocol/codec/WriteLists.h"
 
 #include <array>
 
@@ -70,27 +72,22 @@ public:
         if (slot < 0)
             return Start::noSlot;
         const auto irName = name.substring (0, traits::borel.irNameLength);
-        // Cut by a lost connection, the slot's IR is read back after the reconnect: the device
-        // may have taken the whole IR without its confirmation reaching us, and then plays it
-        // under the old name until the steps of a confirmed upload follow.
+        // Cut by a lost connection, the slot's IR is read back after the reconnect and judged:
+        // the device takes an IR at its final packet or not at all. The steps that follow a
+        // confirmed upload (the name, the cabinet) are not sent then: the device reports what it
+        // holds, and the window shows it.
         const auto* bytes = reinterpret_cast<const uint8_t*> (block.data());
-        auto ticket = ops.start (Operations::Kind::irUpload,
-                                 { [this, slot, irName, sent = std::vector<uint8_t> (bytes, bytes + block.size() * sizeof (float))]
-                                   (Operations::CutReport::FoundFn found) {
-            const bool reading = p().readPresetIRs ({ slot }, [this, slot, irName, sent, found] (std::optional<KivMidiTransmissionBorel::IRsBySlot> irs) {
-                const auto read = irs ? irs->find (slot) : KivMidiTransmissionBorel::IRsBySlot::const_iterator();
-                if (! irs || read == irs->end())
-                    return found ({ Operations::Holds::shown });
-                if (Operations::holdsOf ({}, sent, read->second) != Operations::Holds::done)
-                    return found ({ Operations::Holds::shown });
-                if (pending.slot == slot)
-                    pending = {};
-                confirm ({ slot, irName, {} });
-                found ({ Operations::Holds::done });
-            }, true);
-            if (! reading)
-                found ({ Operations::Holds::shown });
-        } });
+        auto report = borelWritesReport (writelist::borelIRUpload (slot, std::vector<uint8_t> (bytes, bytes + block.size() * sizeof (float)),
+                                                                   framingB::irTrainPackets),
+                                         p(), [] (int s) {
+                                             const auto stored = m().getStoredPreset (s);
+                                             return stored ? std::vector<uint8_t> (stored->begin(), stored->end()) : std::vector<uint8_t>();
+                                         }, [] (int s) { return m().getUserPresetIndexName (s).toStdString(); });
+        report.check = [this, judge = report.check] (Operations::CutReport::FoundFn found) {
+            pending = {};
+            judge (std::move (found));
+        };
+        auto ticket = ops.start (Operations::Kind::irUpload, std::move (report));
         if (! ticket)
             return Start::busy;
         {

@@ -320,7 +320,10 @@ void Operations::reconnected (ShowNews show)
     // What the check finds is shown on the message thread, once, however often and on
     // whichever thread it reports.
     auto once = std::make_shared<std::atomic<bool>> (false);
-    report.check ([once, show = std::move (show), base = *news] (CutReport::Found found)
+    // Slots are named only by a report that lists the regions the operation writes: an
+    // operation that writes no slot (the picture, the settings) names none.
+    const bool namesSlots = report.writes != nullptr && ! report.writes->empty();
+    report.check ([once, namesSlots, show = std::move (show), base = *news] (CutReport::Found found)
     {
         if (once->exchange (true))
             return;
@@ -328,7 +331,8 @@ void Operations::reconnected (ShowNews show)
         told.holds = found.holds;
         told.held = found.held;
         told.total = found.total;
-        told.slots = found.slots;
+        if (namesSlots)
+            told.slots = found.slots;
         auto run = [show, told] { if (show) show (told); };
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             run();

@@ -110,39 +110,8 @@ device::Operations::CutReport PresetLibraryBorel::importCutReport (const juce::F
 
 device::Operations::CutReport PresetLibraryBorel::judgedReport (device::Operations::Writes writes) const
 {
-    // Presets as the reconnect read them again; an IR as read back from the device now.
-    using Area = writecheck::Written::Area;
-    auto irs = std::make_shared<KivMidiTransmissionBorel::IRsBySlot>();
-    device::RegionReads reads;
-    reads.now = [this, irs] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
-        if (w.area == Area::preset)
-        {
-            auto bytes = storedBytes (w.slot);
-            return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (bytes));
-        }
-        const auto read = irs->find (w.slot);
-        return read != irs->end() ? std::optional<std::vector<uint8_t>> (read->second) : std::nullopt;
-    };
-    reads.slotName = [this] (const writecheck::Written& w) { return indexName (w.slot).toStdString(); };
-    std::vector<int> irSlots;
-    for (const auto& w : writes)
-        if (w.area == Area::presetIRSamples)
-            irSlots.push_back (w.slot);
-    auto report = device::writesReport (std::move (writes), reads);
-    if (irSlots.empty())
-        return report;
-    // The IR is read first; its read runs on answers of its own.
-    auto judge = report.check;
-    report.check = [this, irs, irSlots, judge] (device::Operations::CutReport::FoundFn found) {
-        const bool reading = protocol.readPresetIRs (irSlots, [irs, judge, found] (std::optional<KivMidiTransmissionBorel::IRsBySlot> read) {
-            if (read)
-                *irs = *read;
-            juce::MessageManager::callAsync ([judge, found] { judge (found); });
-        }, true);
-        if (! reading)
-            judge (found);
-    };
-    return report;
+    return device::borelWritesReport (std::move (writes), protocol, [this] (int slot) { return storedBytes (slot); },
+                                      [this] (int slot) { return indexName (slot).toStdString(); });
 }
 
 device::Operations& PresetLibraryBorel::operations() const { return device::operationsFor (DEVICE_ID_BOREL); }

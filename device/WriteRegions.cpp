@@ -1,6 +1,7 @@
 #include "device/WriteRegions.h"
 #include "device/FramingAInstances.h"
 
+#include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/codec/IRRecords.h"
 
@@ -225,6 +226,43 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
         }
     };
     return reads;
+}
+
+Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTransmissionBorel& protocol,
+                                         std::function<std::vector<uint8_t> (int slot)> stored,
+                                         std::function<std::string (int slot)> slotName)
+{
+    auto irs = std::make_shared<KivMidiTransmissionBorel::IRsBySlot>();
+    RegionReads reads;
+    reads.now = [stored, irs] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+        if (w.area == Area::preset)
+        {
+            auto bytes = stored (w.slot);
+            return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (bytes));
+        }
+        const auto read = irs->find (w.slot);
+        return read != irs->end() ? std::optional<std::vector<uint8_t>> (read->second) : std::nullopt;
+    };
+    reads.slotName = [slotName] (const writecheck::Written& w) { return slotName (w.slot); };
+    std::vector<int> irSlots;
+    for (const auto& w : writes)
+        if (w.area == Area::presetIRSamples && std::find (irSlots.begin(), irSlots.end(), w.slot) == irSlots.end())
+            irSlots.push_back (w.slot);
+    auto report = writesReport (std::move (writes), reads);
+    if (irSlots.empty())
+        return report;
+    // The IR is read first; its read runs on answers of its own.
+    auto judge = report.check;
+    report.check = [&protocol, irs, irSlots, judge] (Operations::CutReport::FoundFn found) {
+        const bool reading = protocol.readPresetIRs (irSlots, [irs, judge, found] (std::optional<KivMidiTransmissionBorel::IRsBySlot> read) {
+            if (read)
+                *irs = *read;
+            juce::MessageManager::callAsync ([judge, found] { judge (found); });
+        }, true);
+        if (! reading)
+            judge (found);
+    };
+    return report;
 }
 
 std::vector<uint8_t> captureNameBytes (const std::string& name) { return nameBytes (name); }

@@ -13,6 +13,7 @@
 
 class UserDataFramingA;
 class KivMidiTransmissionFramingA;
+class KivMidiTransmissionBorel;
 
 namespace device
 {
@@ -63,6 +64,14 @@ Operations::CutReport writesReport (Operations::Writes writes, RegionReads reads
 /** The framing-A reads: presets from the mirror (the connect read them again), IR records read
     again, IR samples and curves read from the device itself, capture names read again. */
 RegionReads framingAReads (UserDataFramingA& mirror, KivMidiTransmissionFramingA& protocol);
+
+/** The cut report of a Borel operation that writes `writes`: presets as the reconnect read them
+    again (`stored`: a slot's stored preset, empty when unknown), an IR as read back from the
+    device itself (read first, for every slot whose IR the operation writes). `slotName`: a slot
+    as the window names it. */
+Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTransmissionBorel& protocol,
+                                         std::function<std::vector<uint8_t> (int slot)> stored,
+                                         std::function<std::string (int slot)> slotName);
 
 /** The 32 name bytes of a capture's info record, as a capture name reads (zero-filled). */
 std::vector<uint8_t> captureNameBytes (const std::string& name);

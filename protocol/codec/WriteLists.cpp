@@ -93,6 +93,15 @@ List irUpload (bool library, int slot, const IRContent& before, const IRContent&
     return list;
 }
 
+List borelIRUpload (int slot, const std::vector<uint8_t>& sent, int messages)
+{
+    List list;
+    list.push_back (region (Area::presetIRSamples, slot, "IR", messages, {}, sent));
+    // Taken at the last packet or not at all: one part, the whole IR.
+    list.back().bytes.partSize = sent.size();
+    return list;
+}
+
 List framingAImport (const FramingATraits& t, int slot, const IRContent& irBefore, const IRContent& irSent,
                      const std::vector<uint8_t>& before, const std::vector<uint8_t>& group)
 {

@@ -36,6 +36,11 @@ struct IRContent
     record, then the display curve where one is sent, as the upload sends them. */
 List irUpload (bool library, int slot, const IRContent& before, const IRContent& sent);
 
+/** Borel's upload of an IR (`sent`, its bytes as they go out) into preset `slot`: one region
+    that `messages` packets carry and that the device takes whole at the last of them, so what it
+    held before (which the program keeps no copy of) is any reading that is not what was sent. */
+List borelIRUpload (int slot, const std::vector<uint8_t>& sent, int messages);
+
 /** A single preset file into `slot` of a framing-A device, with the IR the file carries (none
     when `irSent.record` is empty): the IR's record, its samples and its curve where the file
     carries one, then the preset. */

@@ -4,6 +4,7 @@
 
 #include "tests/shell/ShellFixture.h"
 #include "ShellWiring.h"
+#include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
 #include "device/FramingAInstances.h"
 #include "device/IRDevice.h"
@@ -35,7 +36,8 @@ enum class Op
     filledPresetIRChunks,  ///< an IR upload over a preset's IR, cut after 20 sample chunks
     beforeCurve,           ///< an IR upload cut after its record, before its curve
     captureSameName,       ///< a capture re-uploaded under the name its slot holds, cut mid-filters
-    saveAsPartLostTwice    ///< a save as whose last part is lost on both writings (no cut)
+    saveAsPartLostTwice,   ///< a save as whose last part is lost on both writings (no cut)
+    bootPictureChunks      ///< a boot picture upload cut after a few chunks: it writes no slot
 };
 
 struct Case
@@ -72,6 +74,7 @@ const Case cases[] = {
     { "ElvarCaptureSameName", DEVICE_ID_ELVAR, make<lumen::sim::SimulatedElvar>(), Op::captureSameName },
     { "OstraSaveAsPartLostTwice", DEVICE_ID_OSTRA, make<lumen::sim::SimulatedOstra>(), Op::saveAsPartLostTwice },
     { "OstraPlusSaveAsPartLostTwice", DEVICE_ID_OSTRAPLUS, make<lumen::sim::SimulatedOstraPlus>(), Op::saveAsPartLostTwice },
+    { "OstraBootPictureChunks", DEVICE_ID_OSTRA, make<lumen::sim::SimulatedOstra>(), Op::bootPictureChunks },
 };
 
 struct CutJudgement : ShellFixture, ::testing::WithParamInterface<Case>
@@ -313,6 +316,21 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             ASSERT_TRUE (settled());
             EXPECT_FALSE (*saved) << "a part the device does not hold";
             EXPECT_EQ (mirror().getStoredPreset (target), sim->getState().presets[(size_t) target]) << "the program's copy is the device's";
+            break;
+        }
+        case Op::bootPictureChunks:
+        {
+            // The picture is no slot's: however much of it landed, the news names no slot.
+            auto* picture = model().bootPicture();
+            ASSERT_NE (picture, nullptr);
+            std::vector<uint8_t> data ((size_t) sim->traits().bootPictureBytes);
+            for (size_t i = 0; i < data.size(); ++i)
+                data[i] = (uint8_t) (i * 7);
+            sim->setFault (SimRequest::bootPicture, SimFault::unplugAfter (3));
+            ASSERT_EQ (picture->upload (std::move (data)), device::BootPictureDevice::Start::started);
+            const auto told = cutAndTell();
+            EXPECT_EQ (told, shell::cutNewsText (newsOf (Kind::bootPicture, Holds::unknown)));
+            EXPECT_FALSE (told.contains (TRANS ("Slots concerned: SLOTS").upToFirstOccurrenceOf ("SLOTS", false, false))) << told;
             break;
         }
     }
