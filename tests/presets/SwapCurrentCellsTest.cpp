@@ -57,8 +57,7 @@ std::vector<Cell> cells()
 
 std::string cellName (const ::testing::TestParamInfo<Cell>& info)
 {
-    return juce::String (simTraitsFor (info.param.deviceId).portName).removeCharacters (" ").toStdString() + "_"
-           + lumen::sim::describe (info.param.how);
+    return std::string (simTraitsFor (info.param.deviceId).modelName) + "_" + lumen::sim::describe (info.param.how);
 }
 
 /** What follows the drag: a Save in place, an edit and then a Save, an edit made before the
