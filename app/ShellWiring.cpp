@@ -1,6 +1,5 @@
 #include "ShellWiring.h"
 #include "CommonCode.h"
-#include "LanguageManager.h"
 #include "ServicesWiring.h"
 #include "ShellFileChooser.h"
 #include "StandaloneFilterWindow.h"

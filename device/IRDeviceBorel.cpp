@@ -5,7 +5,6 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
 
-#include "link/NotificationId.h"
 #include "protocol/IRImport.h"
 #include "protocol/RequestHold.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"

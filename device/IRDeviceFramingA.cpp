@@ -12,7 +12,6 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
-#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/codec/FramingATraits.h"
 

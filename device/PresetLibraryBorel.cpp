@@ -7,7 +7,6 @@
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
-#include "link/NotificationId.h"
 
 #include <algorithm>
 

@@ -8,7 +8,6 @@
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
-#include "link/NotificationId.h"
 
 namespace device
 {

@@ -8,7 +8,6 @@
 #include "device/SettingsDevice.h"
 
 #include "protocol/codec/FramingARequests.h"
-#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 
 namespace device

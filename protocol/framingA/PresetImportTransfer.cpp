@@ -8,7 +8,6 @@
 
 #include "protocol/BusPost.h"
 #include "protocol/IRImport.h"
-#include "protocol/codec/FramingARequests.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"

@@ -7,7 +7,6 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
-#include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"

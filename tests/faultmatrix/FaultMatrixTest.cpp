@@ -1257,18 +1257,20 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
     /** Runs `road` with the message thread losing the processor right after it handed the
         road's message `message` to the link, and getting it back only once the link is quiet:
         the device's answer to it and every read that answer started have been answered (or the
-        link's wait for it ran out), all before the code that queued it goes on. */
+        link's wait for it ran out), all before the code that queued it goes on. The hook runs
+        only on this thread (reads the answer's check queues on the MIDI input thread pass it
+        by), so its flags may live here; it is cleared before they go. */
     void pausedAfterHandingOver (const SysexBytes& message, const std::function<void()>& road)
     {
         bool handedOver = false, quiet = false;
-        c.proto.afterSubmit = [&] (const SysexBytes& bytes) {
+        c.proto.pauseAfterSubmit ([&] (const SysexBytes& bytes) {
             if (handedOver || bytes != message)
                 return;
             handedOver = true;
             quiet = linkQuietWithoutMessageThread (*c.io, 20000);
-        };
+        });
         road();
-        c.proto.afterSubmit = nullptr;
+        c.proto.pauseAfterSubmit (nullptr);
         ASSERT_TRUE (handedOver);
         ASSERT_TRUE (quiet) << device.dumpLog();
     }

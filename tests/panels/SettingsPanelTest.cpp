@@ -1,6 +1,7 @@
 // The device-settings panels against the simulated devices: message sequences of the system
 // settings, the boot picture upload, the custom MIDI map and the pedal panel.
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
 #include "device/Operations.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/KivMidiSettingPanelOstraFamily.h"
@@ -62,13 +63,16 @@ struct ModelCase
 {
     const char* name;
     const EditingPanelTraits* traits;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+    CatalogueModel model;
 };
 
+/** The framing-A models with the Ostra family's settings panels (an Ostra-family settings row). */
 std::vector<ModelCase> models()
 {
-    return { { "Ostra", &panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); } },
-             { "OstraPlus", &panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); } } };
+    std::vector<ModelCase> all;
+    for (const auto& m : framingACatalogueModelsWhere ([] (const CatalogueModel& m) { return ostraSettingsRows::forDevice (m.deviceId) != nullptr; }))
+        all.push_back ({ m.name, &requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row"), m });
+    return all;
 }
 } // namespace
 
@@ -76,7 +80,7 @@ std::vector<ModelCase> models()
 class SettingsPanels : public ::testing::TestWithParam<ModelCase>
 {
 protected:
-    SettingsPanels() : device (GetParam().device()), env (*device, *GetParam().traits)
+    SettingsPanels() : device (GetParam().model.makeDevice()), env (*device, *GetParam().traits)
     {
         EXPECT_TRUE (mirrorOf (env.traits).setSystemSettings (device->getState().systemSettings));
     }
@@ -95,7 +99,7 @@ protected:
     PanelEnvironment env;
 };
 
-INSTANTIATE_TEST_SUITE_P (Models, SettingsPanels, ::testing::ValuesIn (models()), [] (const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P (Models, SettingsPanels, ::testing::ValuesIn (models()), ByModelName());
 
 TEST_P (SettingsPanels, ControlsSitOnTheCardAndShowTheBlock)
 {
