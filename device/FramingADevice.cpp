@@ -14,7 +14,6 @@
 #include "catalogue/ModelCatalogueData.h"
 
 #include "protocol/codec/FramingARequests.h"
-#include "protocol/RequestHold.h"
 #include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
 #include "protocol/framingA/KivMidiTransmissionCindra.h"
 #include "protocol/framingA/KivMidiTransmissionElvar.h"
@@ -332,6 +331,7 @@ private:
                 ticket.whenCut (uploadReport (slot));
             if (! ticket)
                 return false;
+            const Operations::Ticket::Open open (ticket);
             // The transfer's end ends the operation; a transfer whose end never comes frees it
             // when the protocol object lets go of `done`.
             d.protocol().uploadCapture (headerByte(), slot, type, record, g1, g2,
@@ -353,7 +353,7 @@ private:
             }));
             if (! ticket)
                 return false;
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             d.protocol().deleteBlackBox (headerByte(), slot);
             return true;
         }
@@ -410,7 +410,7 @@ private:
             }));
             if (! ticket)
                 return;
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             d.protocol().swapPreset ((uint8_t) source, (uint8_t) target);
         }
 

@@ -25,6 +25,13 @@ struct Operations::Shared
     std::atomic<int> deciding { 0 };
     juce::ListenerList<Listener> listeners;       // message thread
 
+    ~Shared()
+    {
+        // Gone with an operation still holding the device (teardown): the gate forgets it.
+        if (holder != nullptr)
+            OperationGate::released();
+    }
+
     /** Runs what waits while no operation runs; stops at one that started another. Message thread. */
     void runWaiting()
     {
@@ -42,7 +49,7 @@ struct Operations::Shared
     }
 };
 
-struct Operations::Ticket::State
+struct Operations::Ticket::State final : OperationGate::Pass
 {
     std::weak_ptr<Operations::Shared> shared;
     Kind kind;
@@ -52,7 +59,16 @@ struct Operations::Ticket::State
     CutReport whenCut;   ///< empty once told  (the shared lock)
 
     State (std::weak_ptr<Operations::Shared> s, Kind k, CutReport r) : shared (std::move (s)), kind (k), whenCut (std::move (r)) {}
-    ~State() { end(); }
+    ~State() override { end(); }
+
+    bool holdsDevice() const override
+    {
+        auto s = shared.lock();
+        if (s == nullptr)
+            return false;
+        const std::lock_guard<std::mutex> l (s->lock);
+        return s->holder == this;
+    }
 
     void end()
     {
@@ -67,6 +83,7 @@ struct Operations::Ticket::State
             if (s->holder != this)
                 return;
             s->holder = nullptr;
+            OperationGate::released();
             std::swap (report, whenCut);
         }
         const bool mayBeCut = connectedAtStart && report.check != nullptr;
@@ -119,6 +136,8 @@ void Operations::Ticket::whenCut (CutReport report)
 }
 
 void Operations::Ticket::told() { whenCut ({}); }
+
+std::shared_ptr<const OperationGate::Pass> Operations::Ticket::pass() const { return state; }
 
 Operations::CutReport Operations::CutReport::fixed (Holds holds)
 {
@@ -227,6 +246,7 @@ Operations::Ticket Operations::tryStart (Kind kind, CutReport whenCut)
         }
         shared->holder = state.get();
         shared->kind = kind;
+        OperationGate::taken();
     }
     ticket.state = std::move (state);
     shared->listeners.call ([kind] (Listener& l) { l.operationStarted (kind); });
@@ -274,7 +294,7 @@ bool Operations::runQueued (Kind kind, CutReport whenCut, const std::function<vo
     auto ticket = start (kind, std::move (whenCut));
     if (! ticket)
         return false;
-    const RequestHold hold (ticket.hold());
+    const Ticket::Open open (ticket);
     queue();
     return true;
 }

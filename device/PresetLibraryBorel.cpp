@@ -4,7 +4,6 @@
 #include "device/Operations.h"
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "link/NotificationId.h"
 
 #include <algorithm>
@@ -51,15 +50,15 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     }
     // Cut by a lost connection, the save is told after the reconnect from what the device then
     // holds in the target, which the mirror has read from it again.
-    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                         device::Operations::CutReport::judged ([this, target, preset, before = storedBytes (target)] {
+    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
+                                      device::Operations::CutReport::judged ([this, target, preset, before = storedBytes (target)] {
         return device::Operations::holdsOf (before, { preset.begin(), preset.end() }, storedBytes (target), preset.size());   // one message
     }));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device holds afterwards) hold the operation: it
     // ends when the last of them is answered, not with the result.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (bool ok) mutable
     {
         if (ok)
@@ -196,7 +195,7 @@ bool PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
     if (! ticket)
         return failed (Failure::transferBusy);
     // The import is the requests it queues now: it runs until the device has taken the last.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     switch (protocol.importPreset (slot, file))
     {
         case C::ok:           return true;
@@ -224,6 +223,7 @@ bool PresetLibraryBorel::importAllPresets (const juce::File& file)
     auto ticket = operations().start (device::Operations::Kind::allPresetsImport, importCutReport (file, -1, true));
     if (! ticket)
         return false;
+    const device::Operations::Ticket::Open open (ticket);
     // A file refused before its first record drops the ticket with the callback.
     protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
     return protocol.isBulkImportRunning();

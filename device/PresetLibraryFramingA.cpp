@@ -4,7 +4,6 @@
 #include "device/Operations.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "link/NotificationId.h"
 
 namespace device
@@ -75,16 +74,16 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
     auto request = saveRequest (target, asNew, name);
     // Cut by a lost connection, the save is told after the reconnect from what the device then
     // holds in the target, which the mirror has read from it again.
-    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                         device::Operations::CutReport::judged ([this, target, group = request.group,
-                                                                                 before = mirror.getStoredPreset (target)] {
+    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
+                                      device::Operations::CutReport::judged ([this, target, group = request.group,
+                                                                              before = mirror.getStoredPreset (target)] {
         return device::Operations::holdsOf (before, group, mirror.getStoredPreset (target), partSize());
     }));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device selected and holds afterwards) hold the
     // operation: it ends when the last of them is answered, not with the result.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     return protocol.savePreset (std::move (request), [ticket, done = std::move (done)] (bool ok) mutable
     {
         if (ok)
@@ -184,7 +183,7 @@ bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
         return false;
     }
     // The import is the requests it queues now: it runs until the device has taken the last.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     if (isUserSlot (slot) && protocol.importPreset (slot, file))
         return true;
     ProtocolHost::get().showFailure (Failure::presetFileUnreadable);
@@ -230,6 +229,7 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
     } });
     if (! ticket)
         return false;
+    const device::Operations::Ticket::Open open (ticket);
     // A file refused before its first record drops the ticket with the callback.
     return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
 }

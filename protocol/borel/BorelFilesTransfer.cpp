@@ -4,6 +4,7 @@
 
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/TransferRun.h"
@@ -75,6 +76,8 @@ bool KivMidiTransmissionBorel::hasIR (int slot) const
 
 KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int slot, const juce::File& file)
 {
+    if (! OperationGate::mayStart())
+        return FileCheck::busy;
     if (transferRunning())
         return FileCheck::busy;
     const auto payload = readContainer (file, { borelfile::recordSize, borelfile::oldRecordSize });
@@ -142,6 +145,8 @@ private:
 
 void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file, std::function<void (bool)> done)
 {
+    if (! OperationGate::mayStart())
+        return;
     // The import's steps would take over a running read's pending step.
     if (transferRunning())
     {
