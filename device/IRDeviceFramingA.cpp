@@ -11,7 +11,6 @@
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "protocol/codec/FramingATraits.h"
 
 #include <cstring>
@@ -37,6 +36,8 @@ IRDevice::Start importStart (const juce::String& error)
         return IRDevice::Start::started;
     if (error == irimport::silentFileError)
         return IRDevice::Start::silent;
+    if (error == irimport::busyError)
+        return IRDevice::Start::busy;
     return error == irimport::fileFormatError ? IRDevice::Start::notAudio : IRDevice::Start::unreadable;
 }
 
@@ -157,6 +158,7 @@ public:
         } });
         if (! ticket)
             return Start::busy;
+        const Operations::Ticket::Open open (ticket);
         juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
         p().uploadIR (std::move (upload), [ticket, done] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
             if (ok)
@@ -176,6 +178,9 @@ public:
                 return starts;
         if (files.empty())
             return starts;
+        // Another operation runs: every file is refused, nothing is read, sent or stored.
+        if (ops.refuse())
+            return std::vector<Start> (files.size(), Start::busy);
         // One ticket for every file: the operation ends with the last upload.
         struct Batch
         {
@@ -212,6 +217,9 @@ public:
                 found ({ Operations::combine (each) });
             });
         } });
+        if (! batch->ticket)
+            return std::vector<Start> (files.size(), Start::busy);
+        const Operations::Ticket::Open open (batch->ticket);
         ++batch->running;   // held until every upload has been started
         for (size_t i = 0; i < files.size(); ++i)
         {
@@ -246,7 +254,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().applyCollectionIR ((uint8_t) slot, currentPreset());
         return true;
     }
@@ -261,7 +269,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().deleteIR ((uint8_t) preset);
         return true;
     }
@@ -276,7 +284,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().deleteCollectionIR ((uint8_t) slot);
         return true;
     }
@@ -293,7 +301,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().pasteToIR ((uint8_t) source, (uint8_t) target);
         return true;
     }
