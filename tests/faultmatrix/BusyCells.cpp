@@ -451,6 +451,44 @@ TEST_P (BusyFaultMatrix, AStartWhileAnotherRunsSendsAndChangesNothing)
     EXPECT_TRUE (hint.isEmpty() || hint == juce::translate ("Transfer Busy")) << "then shown: " << hint;
 }
 
+/** The road the fault was met on: a real library import uploads, and a second file is dropped
+    meanwhile. */
+struct SecondImportFaultMatrix : BusyFaultMatrix {};
+
+TEST_P (SecondImportFaultMatrix, ASecondLibraryImportWhileTheFirstUploadsIsRefused)
+{
+    if (! hasLibrary())
+        GTEST_SKIP() << GetParam().model << " has no IR library";
+    const auto before = sim->getState().libraryIrs;
+    std::vector<int> empty;
+    for (int s = 0; s < irs()->librarySlotCount() && empty.size() < 2; ++s)
+        if (before[(size_t) s].crc() == 0)
+            empty.push_back (s);
+    ASSERT_EQ (empty.size(), 2u) << "two empty library slots";
+    const int first = empty[0], second = empty[1];
+    const auto records = irs()->libraryRecords();
+    const auto one = lumen::test::writeToneWav (files.dir.getChildFile ("one.wav"));
+    const auto two = lumen::test::writeToneWav (files.dir.getChildFile ("two.wav"), 2048, 0.4, 120.0, 0.5);
+    ASSERT_TRUE (pumpUntil ([] { return hintShown().isEmpty(); }, 15000));
+
+    std::vector<std::pair<bool, int>> ends;
+    const auto done = [&ends] (bool ok, int s) { ends.push_back ({ ok, s }); };
+    ASSERT_EQ (irs()->importToLibrary ({ { first, one, "FIRST" } }, done), std::vector<Start> { Start::started });
+    ASSERT_EQ (operations().running(), Kind::irUpload);
+    EXPECT_EQ (irs()->importToLibrary ({ { second, two, "SECOND" } }, done), std::vector<Start> { Start::busy });
+    EXPECT_EQ (hintShown(), juce::translate ("Transfer Busy"));
+
+    ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000)) << sim->dumpLog();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (ends, (std::vector<std::pair<bool, int>> { { true, first } })) << "only the first import ends, and it is done";
+    const auto after = sim->getState().libraryIrs;
+    EXPECT_EQ (after[(size_t) first].name(), "FIRST");
+    EXPECT_EQ (after[(size_t) second].record, before[(size_t) second].record) << "the device holds no second IR";
+    EXPECT_EQ (after[(size_t) second].samples, before[(size_t) second].samples);
+    EXPECT_TRUE (irs()->libraryRecords()[(size_t) second] == records[(size_t) second]);
+    EXPECT_EQ (irs()->libraryCache (second).irValid, 0u) << "no cache written for the refused file";
+}
+
 std::vector<Cell> cells()
 {
     std::vector<Cell> all;
@@ -474,4 +512,15 @@ std::string cellName (const ::testing::TestParamInfo<Cell>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P (BusyCells, BusyFaultMatrix, ::testing::ValuesIn (cells()), cellName);
+
+std::vector<Cell> libraryImportCells()
+{
+    std::vector<Cell> all;
+    for (auto& c : cells())
+        if (c.kind == Kind::irUpload)
+            all.push_back (c);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P (BusyCells, SecondImportFaultMatrix, ::testing::ValuesIn (libraryImportCells()), cellName);
 } // namespace busycells
