@@ -76,9 +76,7 @@ bool KivMidiTransmissionBorel::hasIR (int slot) const
 
 KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int slot, const juce::File& file)
 {
-    if (! OperationGate::mayStart())
-        return FileCheck::busy;
-    if (transferRunning())
+    if (! OperationGate::mayStart() || transferRunning())
         return FileCheck::busy;
     const auto payload = readContainer (file, { borelfile::recordSize, borelfile::oldRecordSize });
     const auto record = payload ? borelfile::readSingle (payload->data(), payload->size()) : std::nullopt;
