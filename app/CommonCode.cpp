@@ -213,6 +213,12 @@ void CommonCode::showHintText (const juce::String& text, const char* iconResourc
     if (auto* magnifier = overlayHost != nullptr ? overlayHost->getMagnifier() : nullptr)
         magnifier->addAndMakeVisible (hintPanel.get());
 
+    // A hint that comes while a transfer's progress shows (the close button refused during an
+    // import, a second operation refused as busy) stands beside its card, not over it.
+    if (auto* progress = dynamic_cast<KivPresetProgressPanel*> (currentPopupPanel.get());
+        progress != nullptr && progress->isVisible() && progress->getParentComponent() == hintPanel->getParentComponent())
+        hintPanel->standClearOf (progress->getCardBounds() + progress->getPosition() - hintPanel->getPosition());
+
     // Every hint schedules its own removal; a newer hint has another token, so an older
     // hint's timer leaves it alone.
     const auto token = ++hintToken;
@@ -333,6 +339,12 @@ KivPresetProgressPanel* CommonCode::showPresetProgressPanel (short total, KivPre
     openPopupPanel (std::move (panel), false);
     progress->start (total, type);
     return progress;
+}
+
+void CommonCode::closeFinishedProgressPanel()
+{
+    if (auto* progress = dynamic_cast<KivPresetProgressPanel*> (currentPopupPanel.get()); progress != nullptr && progress->isFinished())
+        closePopupPanel();
 }
 
 void CommonCode::addPresetProgress()

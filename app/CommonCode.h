@@ -147,6 +147,10 @@ public:
     KivPresetProgressPanel* showPresetProgressPanel (short total, KivPresetProgressPanel::Type type);
     /** Advances the progress panel by one item; ignored when the slot holds none. */
     void addPresetProgress();
+    /** Closes the progress panel in the slot once its transfer has finished: another file
+        operation starts, and the panel left open would read as that one's result. A transfer
+        under way keeps its panel. */
+    void closeFinishedProgressPanel();
 
     //==============================================================================
     /** The picture of an embedded resource, decoded once while anything shows it and kept a

@@ -76,7 +76,24 @@ KivHintPanel::~KivHintPanel() = default;
 
 juce::Rectangle<int> KivHintPanel::getCardBounds() const
 {
-    return { at (getWidth(), 0.5, -175), at (getHeight(), 0.4, -90), 350, 180 };
+    return juce::Rectangle<int> { at (getWidth(), 0.5, -175), at (getHeight(), 0.4, -90), 350, 180 }.translated (0, cardShift());
+}
+
+void KivHintPanel::standClearOf (juce::Rectangle<int> area)
+{
+    keptClear = area;
+    resized();
+    repaint();
+}
+
+int KivHintPanel::cardShift() const
+{
+    constexpr int clearance = 10;
+    const juce::Rectangle<int> card { at (getWidth(), 0.5, -175), at (getHeight(), 0.4, -90), 350, 180 };
+    if (keptClear.isEmpty() || ! card.intersects (keptClear.expanded (0, clearance)))
+        return 0;
+    const int up = keptClear.getY() - clearance - card.getBottom();
+    return card.getY() + up >= 0 ? up : keptClear.getBottom() + clearance - card.getY();
 }
 
 void KivHintPanel::paint (juce::Graphics& g)
@@ -88,12 +105,13 @@ void KivHintPanel::paint (juce::Graphics& g)
 void KivHintPanel::resized()
 {
     auto w = getWidth(), h = getHeight();
-    cardArea.setBounds (at (w, 0.5, -175), at (h, 0.3997, -90), 350, 180);
+    const int shift = cardShift();
+    cardArea.setBounds (at (w, 0.5, -175), at (h, 0.3997, -90) + shift, 350, 180);
     // The text box takes the card's room above the icon (the 50-px band at 0.3503 of the height
     // is its middle, give or take a few pixels), so that a message of up to four lines keeps the
     // hint's size rather than shrinking, with the gap between its lines: the icon stands a few
     // pixels lower for it, well inside the card.
-    const int textTop = at (h, 0.4, -90) + textMargin, iconTop = at (h, 0.4303, -15);
+    const int textTop = at (h, 0.4, -90) + shift + textMargin, iconTop = at (h, 0.4303, -15) + shift;
     textLabel.setBounds (at (w, 0.5, -150), textTop, 300, iconTop - 1 - textTop);
     icon.setBounds (at (w, 0.5, -31), iconTop, 62, 45);
 }

@@ -54,6 +54,11 @@ public:
     /** The white card, in the panel's coordinates. */
     juce::Rectangle<int> getCardBounds() const;
 
+    /** Keeps the card, with its text and icon, clear of `area` (in the panel's coordinates: a
+        card that must stay readable beneath, such as a transfer's progress): moved up above it,
+        or below it where there is no room above. A card clear of it already stays. */
+    void standClearOf (juce::Rectangle<int> area);
+
     juce::Label& getTextLabel() { return textLabel; }
     juce::ImageComponent& getIcon() { return icon; }
     juce::Component& getCardArea() { return cardArea; }
@@ -62,6 +67,10 @@ public:
     static constexpr const char* errorIconName = "UI_Hint_Error_png";       // 125 x 90 pixels
 
 private:
+    /** How far the card is moved down (up when negative) to stand clear of `keptClear`. */
+    int cardShift() const;
+
+    juce::Rectangle<int> keptClear;
     juce::Component cardArea;
     juce::Label textLabel;
     juce::ImageComponent icon;

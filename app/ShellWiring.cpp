@@ -180,7 +180,6 @@ namespace shell
 juce::String cutNewsText (const device::Operations::CutNews& news)
 {
     using Kind = device::Operations::Kind;
-    using Holds = device::Operations::Holds;
     const char* what = "";
     switch (news.kind)
     {
@@ -201,6 +200,12 @@ juce::String cutNewsText (const device::Operations::CutNews& news)
         case Kind::midiMapApply:     what = "The connection was lost while the MIDI map was being applied."; break;
         case Kind::factoryRestore:   what = "The connection was lost while the device restored its factory presets."; break;
     }
+    return juce::translate (what) + "\n" + cutNewsFinding (news);
+}
+
+juce::String cutNewsFinding (const device::Operations::CutNews& news)
+{
+    using Holds = device::Operations::Holds;
     juce::String holds;
     switch (news.holds)
     {
@@ -214,7 +219,7 @@ juce::String cutNewsText (const device::Operations::CutNews& news)
         case Holds::shown:     holds = TRANS ("The window shows what the device holds now."); break;
         case Holds::unknown:   holds = TRANS ("Whether it reached the device cannot be read back: please do it again."); break;
     }
-    return juce::translate (what) + "\n" + holds;
+    return holds;
 }
 
 void installServices()

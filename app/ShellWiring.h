@@ -15,4 +15,7 @@ void uninstallServices();
 /** The news of an operation that a lost connection cut, in the user's language: what was
     under way, and what the device holds now. */
 juce::String cutNewsText (const device::Operations::CutNews& news);
+/** What the device holds now, the second part of that news (its finding); empty for a value
+    of Holds that has no text. */
+juce::String cutNewsFinding (const device::Operations::CutNews& news);
 }

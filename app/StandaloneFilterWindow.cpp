@@ -714,12 +714,15 @@ void StandaloneFilterWindow::toggleToolbarPanel (ToolbarPanel kind)
         return;
 
     openInSlot (kind, std::move (panel));
+    // What the panel starts (an export, a picture or capture import) is the next file operation:
+    // a finished transfer's panel, hidden beneath it, would come back as its result.
+    auto* common = CommonCode::GetInstancePtr();
+    common->closeFinishedProgressPanel();
     if (kind == ToolbarPanel::settings)
     {
         // A transfer's progress stays above the settings until the transfer has ended.
-        auto* common = CommonCode::GetInstancePtr();
         auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
-        if (progress != nullptr && ! progress->isFinished())
+        if (progress != nullptr)
             progress->toFront (false);
         else
             common->closePopupPanel();
@@ -814,6 +817,9 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
 
     const auto size = file.existsAsFile() ? file.getSize() : (juce::int64) 0;
     CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
+    // A transfer's "Finished!" left open would read as this import's result, or lie under its
+    // refusal.
+    CommonCode::GetInstancePtr()->closeFinishedProgressPanel();
 
     // The model's presets facet tells a single-preset file from an all-presets file by its size.
     using Kind = device::PresetLibrary::FileKind;

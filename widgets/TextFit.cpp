@@ -321,6 +321,23 @@ juce::String panelOf (const juce::Component& c)
     return last != &c ? classNameOf (*last) : juce::String ("(no panel)");
 }
 
+/** Keeps `record` of a text drawn on `component`, with the panel and widget it names, once. */
+void keepRecord (const juce::Component& component, Record record)
+{
+    if (! recordingOn)
+        return;
+    record.panel = panelOf (component);
+    record.widget = classNameOf (component);
+    if (component.getName().isNotEmpty())
+        record.widget << " \"" << component.getName() << "\"";
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    for (auto& r : records)
+        if (r.kind == record.kind && r.text == record.text && r.neighbour == record.neighbour && r.panel == record.panel
+            && r.widget == record.widget && r.box == record.box)
+            return;
+    records.push_back (std::move (record));
+}
+
 
 /** The tick box of a toggle beside a label, in the toggle's parent's coordinates: a small square
     picture toggle as a whole, the box at the left of a toggle that draws its own word; none for
@@ -353,7 +370,52 @@ void recordAgainstTickBoxes (const juce::Label& label, const Layout& layout, juc
             continue;
         const float gap = ink.getCentreX() >= box->getCentreX() ? ink.getX() - box->getRight() : box->getX() - ink.getRight();
         if (gap < tickBoxGap)
-            addRecord (label, Record::Kind::againstBox, label.getText(), area.getSmallestIntegerContainer(), isName (label));
+            keepRecord (label, { Record::Kind::againstBox, label.getText(), {}, {}, area.getSmallestIntegerContainer(), isName (label) });
+    }
+}
+
+/** Where a label's text stands, in its parent's coordinates. */
+juce::Rectangle<float> inkInParent (juce::Label& label, const Layout& layout, juce::Rectangle<float> area)
+{
+    return inkOf (layout, area, label.getJustificationType()) + label.getPosition().toFloat();
+}
+
+/** Records the label's words standing closer than neighbourGapInSpaces to the words of another
+    label beside them on one line, once for the pair (on the left one). */
+void recordAgainstNeighbours (juce::Label& label, const Layout& layout, juce::Rectangle<float> area)
+{
+    auto* parent = label.getParentComponent();
+    if (parent == nullptr)
+        return;
+    const auto ink = inkInParent (label, layout, area);
+    const auto spaceOf = [] (const juce::Font& font) { return font.getStringWidthFloat (" "); };
+    // Only labels whose boxes come near the words are measured: a space is narrower than its
+    // font is high, and a neighbour's font is seldom twice as high.
+    const float reach = neighbourGapInSpaces * 2.0f * layout.font.getHeight();
+    for (auto* sibling : parent->getChildren())
+    {
+        auto* other = dynamic_cast<juce::Label*> (sibling);
+        if (other == nullptr || other == &label || ! other->isVisible() || other->getText().trim().isEmpty()
+            || other->isBeingEdited() || ! other->getBounds().toFloat().intersects (ink.expanded (reach, 0.0f)))
+            continue;
+        const auto otherArea = labelTextArea (*other).toFloat();
+        const auto otherLayout = fitLabel (*other);
+        const auto otherInk = inkInParent (*other, otherLayout, otherArea);
+        // One line: the two texts share at least half the height of the lower of them.
+        const float shared = juce::jmin (ink.getBottom(), otherInk.getBottom()) - juce::jmax (ink.getY(), otherInk.getY());
+        if (shared < 0.5f * juce::jmin (ink.getHeight(), otherInk.getHeight()))
+            continue;
+        // Recorded on the left one of the two (the one whose words start first).
+        if (otherInk.getX() < ink.getX() || (otherInk.getX() == ink.getX() && other < &label))
+            continue;
+        const float gap = otherInk.getX() - ink.getRight();
+        if (gap < neighbourGapInSpaces * juce::jmax (spaceOf (layout.font), spaceOf (otherLayout.font)))
+        {
+            Record record { Record::Kind::againstWords, label.getText(), {}, {}, area.getSmallestIntegerContainer(), isName (label) };
+            record.neighbour = other->getText();
+            record.room = gap;
+            keepRecord (label, std::move (record));
+        }
     }
 }
 } // namespace
@@ -363,9 +425,12 @@ juce::String Record::describe() const
     const char* what = kind == Kind::cut          ? "cut"
                      : kind == Kind::brokenWord   ? "a word broken between its letters"
                      : kind == Kind::linesTouch   ? "lines touching"
-                                                  : "against a tick box";
-    return juce::String (isName ? "name " : "text ") + "\"" + text.replace ("\n", "|") + "\": " + what + " in " + widget + " "
-           + box.toString() + " on " + panel;
+                     : kind == Kind::againstBox   ? "against a tick box"
+                                                  : "reads as one phrase with";
+    juce::String line = juce::String (isName ? "name " : "text ") + "\"" + text.replace ("\n", "|") + "\": " + what;
+    if (kind == Kind::againstWords)
+        line << " \"" << neighbour.replace ("\n", "|") << "\" " << juce::String (room, 1) << " px beside it";
+    return line + " in " + widget + " " + box.toString() + " on " + panel;
 }
 
 void setRecording (bool on)
@@ -380,16 +445,7 @@ bool isRecording()
 
 void addRecord (const juce::Component& component, Record::Kind kind, const juce::String& text, juce::Rectangle<int> box, bool name)
 {
-    if (! recordingOn)
-        return;
-    Record record { kind, text, panelOf (component), classNameOf (component), box, name };
-    if (component.getName().isNotEmpty())
-        record.widget << " \"" << component.getName() << "\"";
-    const std::lock_guard<std::mutex> lock (recordsLock);
-    for (auto& r : records)
-        if (r.kind == kind && r.text == text && r.panel == record.panel && r.widget == record.widget && r.box == box)
-            return;
-    records.push_back (std::move (record));
+    keepRecord (component, { kind, text, {}, {}, box, name });
 }
 
 void recordLayout (const juce::Component& component, const Layout& layout, const juce::String& text, juce::Rectangle<int> box, bool name)
@@ -424,6 +480,7 @@ void drawLabel (juce::Graphics& g, juce::Label& label)
         {
             recordLayout (label, layout, label.getText(), area.getSmallestIntegerContainer(), isName (label));
             recordAgainstTickBoxes (label, layout, area);
+            recordAgainstNeighbours (label, layout, area);
         }
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     }

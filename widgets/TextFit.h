@@ -89,6 +89,10 @@ void drawLabel (juce::Graphics&, juce::Label&);
 /** The least room, in pixels, between a tick box and the words beside it. */
 inline constexpr float tickBoxGap = 4.0f;
 
+/** The least room between the words of two labels side by side on one line, in word spaces of
+    the wider-spaced of their fonts: one space apart, two captions read as one phrase. */
+inline constexpr float neighbourGapInSpaces = 2.0f;
+
 /** What the look saw wrong with a text as it drew it. The tests and the harness switch the
     record on (setRecording) and fail on every record of the program's own words; the program
     itself never records. */
@@ -99,7 +103,8 @@ struct Record
         cut,          ///< not whole in its box: cut with the ellipsis
         brokenWord,   ///< a word broken between its letters
         linesTouch,   ///< two lines of the text drawn with no gap between them
-        againstBox    ///< the words run against (or into) a tick box beside them
+        againstBox,   ///< the words run against (or into) a tick box beside them
+        againstWords  ///< the words stand closer to another label's words beside them than neighbourGapInSpaces
     };
 
     Kind kind;
@@ -108,6 +113,8 @@ struct Record
     juce::String widget;   ///< the drawn component's class and name
     juce::Rectangle<int> box;   ///< the text's box, in the component's coordinates
     bool isName = false;   ///< a name from the device or the catalogue, which may be cut visibly
+    juce::String neighbour;   ///< againstWords: the other label's text (the record is made for the left one of the two)
+    float room = 0.0f;        ///< againstWords: the pixels between the two texts (below 0 where they overlap)
 
     /** One line: kind, text, widget, panel, box. */
     juce::String describe() const;

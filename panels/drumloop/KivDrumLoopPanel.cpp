@@ -210,16 +210,17 @@ void KivDrumLoopPanel::resized()
         loopLevelTitleLabel->setBounds (w - 364, 227, 70, 26);
     }
     const juce::Label* knobCaptions[] = { levelKnobLabel.get(), bassKnobLabel.get(), middleKnobLabel.get(), trebleKnobLabel.get() };
-    // Captions 80 wide on an 80 pitch, centred under their knobs and buttons, so that two long
-    // words never run into each other. The level knob's word shows through the open middle of
-    // the knob's ring, whose inner edge lies about 7 pixels in from each side of the knob: its box
-    // is that opening, so a word too long for it is found by its box, not hidden by the ring.
+    // Captions 86 wide on an 80 pitch, centred under their knobs and buttons: neighbouring boxes
+    // overlap, so each translation is short enough to leave two word-spaces between its word and
+    // the next one's. The level knob's word shows through the open middle of the knob's ring,
+    // whose inner edge lies about 7 pixels in from each side of the knob: its box is that opening,
+    // so a word too long for it is found by its box, not hidden by the ring.
     for (int i = 0; i < 4; ++i)
-        const_cast<juce::Label*> (knobCaptions[i])->setBounds (623 + 80 * i, 120, 80, 26);
+        const_cast<juce::Label*> (knobCaptions[i])->setBounds (620 + 80 * i, 120, 86, 26);
     volLabel->setBounds (644, 82, 37, 26);
     const juce::Label* loopCaptions[] = { loopMainLabel.get(), loopStopLabel.get(), loopClearLabel.get(), loopUndoLabel.get() };
     for (int i = 0; i < 4; ++i)
-        const_cast<juce::Label*> (loopCaptions[i])->setBounds (622 + 80 * i, 315, 80, 26);
+        const_cast<juce::Label*> (loopCaptions[i])->setBounds (619 + 80 * i, 315, 86, 26);
 }
 
 void KivDrumLoopPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> cardArea)

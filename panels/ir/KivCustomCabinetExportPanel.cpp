@@ -50,7 +50,7 @@ KivCustomCabinetExportPanel::KivCustomCabinetExportPanel (const IRPanelTraits& t
     selectAll->setBounds (291, 257 + layout.dy, 25, 25);
     addAndMakeVisible (selectAll.get());
 
-    selectAllCaption = makeLabel ("Select All", juce::translate ("Select All"), unchooseColour, juce::Justification::centredLeft, bold);
+    selectAllCaption = makeLabel ("Select All IRs", juce::translate ("Select All IRs"), unchooseColour, juce::Justification::centredLeft, bold);
     selectAllCaption->setBounds (316, 258 + layout.dy, 110, 23);
     addAndMakeVisible (selectAllCaption.get());
 

@@ -8,10 +8,12 @@
 // routing box, the cabinet's panels (the stock cabinet, the preset's IR with its paste-to dialog,
 // the IR library with its export dialog), the pedal panel with each of its target menus, every
 // hint, the factory-restore messages, the MIDI device panel, the progress panel of each
-// operation, the looper in each of its states and the boot picture's crop step. Each screen is
-// also drawn, and every text the look had to cut, to break inside a word, to set in lines that
-// touch or against a tick box is a fault (a name cut visibly is not). Each language is checked on
-// screens built in it and on the same screens after a switch to the next language at run time.
+// operation, the looper in each of its states, the boot picture's crop step and the news of an
+// operation a lost connection cut, with every finding it can tell. Each screen is also drawn,
+// and every text the look had to cut, to break inside a word, to set in lines that touch, against
+// a tick box or one word-space from another caption's words is a fault (a name cut visibly is
+// not). Each language is checked on screens built in it and on the same screens after a switch
+// to the next language at run time.
 #include "PanelFixture.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
@@ -26,7 +28,9 @@
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
 #include "panels/presets/PresetPanels.h"
 #include "app/CommonCode.h"
+#include "app/KivCutNewsPanel.h"
 #include "app/KivPresetProgressPanel.h"
+#include "app/ShellWiring.h"
 #include "app/MidiDevicePanel.h"
 #include "device/DrumLoopDevice.h"
 #include "device/ModelDevice.h"
@@ -180,7 +184,8 @@ void findFaults (juce::Component& root, juce::Component& c, const juce::String& 
 }
 
 /** Draws `c` as the screen does and adds every text the look recorded on the way: cut, broken
-    inside a word, set in lines that touch or against a tick box. A name cut visibly is no fault. */
+    inside a word, set in lines that touch, against a tick box or as close to another label's
+    words as a word-space. A name cut visibly is no fault. */
 void findDrawnFaults (juce::Component& c, const juce::String& where, juce::StringArray& faults)
 {
     textfit::takeRecords();
@@ -487,6 +492,51 @@ TEST (LanguageLayoutBorel, EveryLabelOfBorelsPanelsHasItsGlyphsAndFitsItsBoxInEv
     holder.setSize (980, 768);
     checkEveryLanguage ("Borel", DEVICE_ID_BOREL, holder, &panelTraits::borel);
     shell::PanelFactory::reset();
+    getWidgetServices().reset();
+    juce::ConfigLoader::setApplicationDataRoot ({});
+}
+
+// The news of an operation a lost connection cut, on its card: every operation with every finding
+// the card can tell (the counts at three digits, more presets than a model holds), in every language.
+TEST (LanguageLayoutNews, EveryNewsOfACutOperationFitsItsCardInEveryLanguage)
+{
+    TempFolder appData;
+    juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+    connectWidgetServices();
+    juce::Component holder;
+    holder.setSize (980, 768);
+    using Operations = device::Operations;
+    for (int language = 1; language <= 10; ++language)
+    {
+        switchLanguage (language);
+        juce::StringArray faults;
+        int findings = 0;
+        for (int holds = 0;; ++holds)
+        {
+            Operations::CutNews news;
+            news.holds = (Operations::Holds) holds;
+            news.held = 998;
+            news.total = 999;
+            if (shell::cutNewsFinding (news).isEmpty())
+                break;
+            ++findings;
+            for (auto kind : Operations::kinds)
+            {
+                news.kind = kind;
+                KivCutNewsPanel card (shell::cutNewsText (news));
+                holder.addAndMakeVisible (card);
+                card.setBounds (holder.getLocalBounds());
+                const juce::String where = juce::String ("news of ") + Operations::nameOf (kind) + ", finding " + juce::String (holds);
+                findFaults (card, card, where, faults);
+                findDrawnFaults (card, where, faults);
+                findWordsOffTheCard (card, card, card.getCardBounds(), where, faults);
+                holder.removeChildComponent (&card);
+            }
+        }
+        EXPECT_GE (findings, 6) << "every finding there is";
+        EXPECT_TRUE (faults.isEmpty()) << "news in " << languageNames[language] << ":\n" << faults.joinIntoString ("\n");
+    }
+    switchLanguage (1);
     getWidgetServices().reset();
     juce::ConfigLoader::setApplicationDataRoot ({});
 }

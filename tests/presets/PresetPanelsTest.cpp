@@ -756,35 +756,67 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (storedGroup (8), expected);
 }
 
-// The import panel takes the place of an export's "Finished!" panel: when the import is refused
-// and its hint has gone, the old panel does not come back.
-TEST_P (PresetPanels, AFinishedPanelTheImportPanelReplacedDoesNotComeBack)
+// An export's "Finished!" panel, left open, goes when the next file operation starts: a refused
+// import's hint does not stand over it, and it does not come back afterwards as that import's
+// result.
+TEST_P (PresetPanels, AFinishedPanelGoesWhenTheNextFileOperationStarts)
 {
     lumen::test::TempFolder out;
-    auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
-    ASSERT_NE (panel, nullptr);
-    panel->toggleRow (3);
-    const auto files = panel->exportTo (out.dir);
-    ASSERT_EQ (files.size(), 1);
     auto* common = CommonCode::GetInstancePtr();
-    ASSERT_TRUE (pumpUntil ([&] {
-        auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
-        return progress != nullptr && progress->isFinished();
-    }, 3000));
-    juce::Component::SafePointer<juce::Component> finished (common->getCurrentPopupPanel());
+    const auto hostile = out.dir.getChildFile ("hostile" + presetfile::extension (mirror().traits));
+    ASSERT_TRUE (hostile.replaceWithData ("\xff\xfe hostile", 9));
 
-    device->setFault (SimRequest::presetWrite, SimFault::refuse());
-    chooser->answer = files[0];
-    window->buttonClicked (toolbar().importButton);
-    ASSERT_TRUE (pumpUntil ([this] { return window->getImportPanel() != nullptr; }, 2000));
-    auto* importPanel = static_cast<PresetImportPanel*> (window->getImportPanel());
-    editing::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
-    importPanel->getImportButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
-    ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
-    EXPECT_NE (hintText(), juce::translate ("Load Preset Successfully"));
-    EXPECT_EQ (finished.getComponent(), nullptr);
-    EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& exported)> next;
+    };
+    const Case cases[] = {
+        { "an imported preset the device refuses", [&] (const juce::File& exported)
+          {
+              device->setFault (SimRequest::presetWrite, SimFault::refuse());
+              chooser->answer = exported;
+              window->buttonClicked (toolbar().importButton);
+              ASSERT_TRUE (pumpUntil ([this] { return window->getImportPanel() != nullptr; }, 2000));
+              auto* importPanel = static_cast<PresetImportPanel*> (window->getImportPanel());
+              editing::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
+              importPanel->getImportButton().triggerClick();
+              ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
+              ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
+              EXPECT_NE (hintText(), juce::translate ("Load Preset Successfully"));
+              device->clearFaults();
+          } },
+        { "a hostile file, of no preset file's size", [&] (const juce::File&)
+          {
+              chooser->answer = hostile;
+              window->buttonClicked (toolbar().importButton);
+              ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Not A Preset File"); }, 2000));
+          } },
+        { "the export panel opened again", [&] (const juce::File&)
+          {
+              ASSERT_NE (openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel), nullptr);
+              window->closePanel();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+        ASSERT_NE (panel, nullptr);
+        panel->toggleRow (3);
+        const auto files = panel->exportTo (out.dir);
+        ASSERT_EQ (files.size(), 1);
+        window->closePanel();
+        ASSERT_TRUE (pumpUntil ([&] {
+            auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+            return progress != nullptr && progress->isFinished();
+        }, 3000));
+        juce::Component::SafePointer<juce::Component> finished (common->getCurrentPopupPanel());
+
+        c.next (files[0]);
+        EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr; }, 1000));   // deleted on the next turn of the loop
+    }
 }
 
 TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)
@@ -1031,6 +1063,17 @@ TEST_P (PresetPanels, ImportsGoThroughTheWindowsSlotAndQuittingWaitsForABulkImpo
     window->closeButtonPressed();
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
+    // The refusal stands beside the import's progress, which stays readable.
+    {
+        auto* common = CommonCode::GetInstancePtr();
+        auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+        auto* hint = common->getHintPanel();
+        ASSERT_NE (progress, nullptr);
+        ASSERT_NE (hint, nullptr);
+        const auto hintCard = hint->getCardBounds() + hint->getPosition();
+        EXPECT_FALSE (hintCard.intersects (progress->getCardBounds() + progress->getPosition())) << hintCard.toString();
+        EXPECT_TRUE (window->getMagnifier()->getLocalBounds().contains (hintCard)) << hintCard.toString();
+    }
     ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
     ASSERT_TRUE (settledAfterLoad());
     EXPECT_FALSE (proto->isChangingDevice());

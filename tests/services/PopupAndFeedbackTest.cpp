@@ -164,6 +164,40 @@ TEST_F (ServicesTest, APanelOpenedAfterTheHintGoesAboveItAndTakesItsClicks)
     EXPECT_EQ (window.magnifier.getChildren().getLast(), services->getHintPanel());
 }
 
+// A hint that comes while a transfer's progress shows (the close button refused during an import)
+// stands clear of the progress card, above it, or below it where there is no room above; its
+// words and icon move with it.
+TEST_F (ServicesTest, AHintStandsClearOfTheProgressBeneathIt)
+{
+    window.magnifier.setBounds (0, 0, 980, 768);
+    services->showPresetProgressPanel (5, KivPresetProgressPanel::importToDevice);
+    auto* progress = dynamic_cast<KivPresetProgressPanel*> (services->getCurrentPopupPanel());
+    ASSERT_NE (progress, nullptr);
+    services->showHints (LUMENFOLD_TRANSFER_BUSY);
+    auto* hint = services->getHintPanel();
+    ASSERT_NE (hint, nullptr);
+
+    // The services place it clear of the progress; given an area with no room above, it goes below.
+    struct Case { const char* what; juce::Rectangle<int> kept; bool placedByTheServices, above; };
+    const Case cases[] = {
+        { "the progress card", progress->getCardBounds(), true, true },
+        { "a card with no room above it", { 300, 40, 380, 300 }, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (! c.placedByTheServices)
+            hint->standClearOf (c.kept);
+        const auto card = hint->getCardBounds();
+        EXPECT_FALSE (card.intersects (c.kept)) << card.toString();
+        EXPECT_EQ (card.getBottom() <= c.kept.getY(), c.above) << card.toString();
+        EXPECT_TRUE (hint->getLocalBounds().contains (card)) << card.toString();
+        EXPECT_EQ (hint->getCardArea().getBounds(), card);
+        EXPECT_TRUE (card.contains (hint->getTextLabel().getBounds()));
+        EXPECT_TRUE (card.contains (hint->getIcon().getBounds()));
+    }
+}
+
 TEST_F (ServicesTest, HintTextsFollowTheirTables)
 {
     const std::pair<HintType, const char*> successes[] = {

@@ -259,7 +259,10 @@ TEST (TextFit, TheLookRecordsEveryTextItCouldNotDrawWhole)
         bool name, narrower;
         std::optional<Kind> recorded;
         int tickBoxAt = -1;   // x of a 19 x 19 tick box beside the label, none below 0
+        std::optional<float> neighbourGap {};   // room between the words and those of a label beside them, in spaces
+        int neighbourY = 100;
     };
+    const float space = font.getStringWidthFloat (" ");
     const Case cases[] = {
         { "fits", "Loopback", 120, 20, false, false, std::nullopt },
         { "the program's text cut", "A caption made long on purpose", 80, 20, false, false, Kind::cut },
@@ -271,6 +274,10 @@ TEST (TextFit, TheLookRecordsEveryTextItCouldNotDrawWhole)
         { "words on the tick box's edge", "Loopback", 120, 20, false, false, Kind::againstBox, 81 },
         { "words running into the box after them", "Loopback", 120, 20, false, false, Kind::againstBox, 100 + (int) wordWidth },
         { "words clear of the box", "Loopback", 120, 20, false, false, std::nullopt, 70 },
+        { "a neighbour's words one space after them", "Loopback", 120, 20, false, false, Kind::againstWords, -1, 1.0f },
+        { "a neighbour's words running into them", "Loopback", 120, 20, false, false, Kind::againstWords, -1, -2.0f },
+        { "a neighbour's words more than two spaces after them", "Loopback", 120, 20, false, false, std::nullopt, -1, 2.5f },
+        { "a neighbour one space off, on the line below", "Loopback", 120, 20, false, false, std::nullopt, -1, 1.0f, 122 },
     };
     for (const auto& c : cases)
     {
@@ -290,6 +297,13 @@ TEST (TextFit, TheLookRecordsEveryTextItCouldNotDrawWhole)
         box.setBounds (c.tickBoxAt, 100, 19, 19);
         if (c.tickBoxAt >= 0)
             panel.card.addAndMakeVisible (box);
+        // A caption beside it, its words (left-aligned in a box without border) the given room after these.
+        juce::Label neighbour ("neighbour", "Overdub");
+        neighbour.setFont (font);
+        neighbour.setBorderSize ({ 0, 0, 0, 0 });
+        neighbour.setBounds (juce::roundToInt (100.0f + wordWidth + c.neighbourGap.value_or (0.0f) * space), c.neighbourY, 80, 20);
+        if (c.neighbourGap)
+            panel.card.addAndMakeVisible (neighbour);
         panel.createComponentSnapshot (panel.getLocalBounds());
 
         const auto records = textfit::takeRecords();
@@ -304,6 +318,8 @@ TEST (TextFit, TheLookRecordsEveryTextItCouldNotDrawWhole)
         EXPECT_EQ (records[0].isName, c.name);
         EXPECT_TRUE (records[0].panel.endsWith ("RecordedPanel")) << records[0].panel;
         EXPECT_TRUE (records[0].widget.contains ("caption")) << records[0].widget;
+        if (*c.recorded == Kind::againstWords)
+            EXPECT_EQ (records[0].neighbour, "Overdub");
     }
 
     // A toggle's and a text button's own words, cut by their boxes; a repaint adds no second record.
