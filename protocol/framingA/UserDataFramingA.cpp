@@ -313,17 +313,25 @@ uint8_t UserDataFramingA::getEntrySceneByte (int entry) const
 std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (const std::vector<uint8_t>& group) const
 {
     const juce::ScopedLock sl (lock);
+    return controlChangesFrom (group, currentScene);
+}
+
+std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (const std::vector<uint8_t>& group, int sceneIndex) const
+{
+    const juce::ScopedLock sl (lock);
     std::vector<std::pair<uint8_t, uint8_t>> changes;
-    if (group.size() != editBuffer.size() || ! inScene (0, (size_t) traits.scene.size))
+    const auto size = (size_t) traits.scene.size;
+    if (group.size() != editBuffer.size() || sceneIndex < 0 || (size_t) (sceneIndex + 1) * size > editBuffer.size())
         return changes;
-    const auto* other = group.data() + (size_t) (currentScene * traits.scene.size);
+    const auto* other = group.data() + (size_t) sceneIndex * size;
+    const auto* edited = editBuffer.data() + (size_t) sceneIndex * size;
     auto add = [&] (int entry, int byte)
     {
         const int cc = entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : -1;
-        if (cc < 0 || byte < 0 || byte >= traits.scene.size || other[byte] == scene()[byte])
+        if (cc < 0 || byte < 0 || byte >= traits.scene.size || other[byte] == edited[byte])
             return;
         // A stored flag nibble is no part of the value the device takes.
-        const uint8_t value = scene()[byte];
+        const uint8_t value = edited[byte];
         changes.emplace_back ((uint8_t) cc, (uint8_t) ((value >= 0x80 ? value & 0x0F : value) & 0x7F));
     };
     for (int b = 0; b < traits.scene.blockCount; ++b)

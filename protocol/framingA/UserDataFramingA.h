@@ -144,6 +144,8 @@ public:
         bytes) to the edit buffer: (CC number, value) for every block byte and block parameter of
         the current scene that differs, block bytes first. Empty for a group of another size. */
     std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group) const;
+    /** controlChangesFrom for scene `sceneIndex` of both (empty outside the scenes). */
+    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group, int sceneIndex) const;
     /** The name of a stored preset (zero bytes skipped); empty for no slot. */
     juce::String getUserPresetName (int slot) const;
     /** The name of the current preset, from the current scene of the edit buffer, decoded as

@@ -517,6 +517,15 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("slots " + std::to_string (a) + ", " + std::to_string (b));
             std::swap (s.presets[(size_t) a], s.presets[(size_t) b]);
             std::swap (s.presetIrs[(size_t) a], s.presetIrs[(size_t) b]);
+            // The tables name the preset the program selects next, not where the device stands
+            // until then when the swap moved its current preset.
+            if (const int current = s.currentPreset(); a != b && (current == a || current == b))
+            {
+                if (behaviour.onSwapCurrent == SimSwapCurrent::followsPreset)
+                    s.deviceState[0] = (uint8_t) (current == a ? b : a);
+                else if (behaviour.onSwapCurrent == SimSwapCurrent::reloadsSlot)
+                    selectPreset (s, t, current);
+            }
             reply (ackOf (form, cmd, syx::opAck, { unnamed, b })); // byte 7: the preset to select
             break;
         }
