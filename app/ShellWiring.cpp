@@ -219,6 +219,13 @@ juce::String cutNewsFinding (const device::Operations::CutNews& news)
         case Holds::shown:     holds = TRANS ("The window shows what the device holds now."); break;
         case Holds::unknown:   holds = TRANS ("Whether it reached the device cannot be read back: please do it again."); break;
     }
+    if (! news.slots.empty() && (news.holds == Holds::part || news.holds == Holds::unknown))
+    {
+        juce::StringArray slots;
+        for (const auto& s : news.slots)
+            slots.add (juce::String::fromUTF8 (s.c_str()));
+        holds << "\n" << TRANS ("Slots concerned: SLOTS").replace ("SLOTS", slots.joinIntoString (", "));
+    }
     return holds;
 }
 

@@ -9,6 +9,8 @@
 #include "device/MirrorReads.h"
 #include "device/NameFilters.h"
 #include "device/Operations.h"
+#include "device/WriteRegions.h"
+#include "protocol/codec/WriteLists.h"
 #include "device/PresetLibraryFramingA.h"
 #include "device/SideListSource.h"
 #include "catalogue/ModelCatalogueData.h"
@@ -293,14 +295,19 @@ private:
         uint8_t headerByte() const override { return d.mirror().getCaptureHeaderByte(); }
         int maxSlots() const override { return d.mirror().traits.captureSlotLimit; }
 
-        /** What a capture upload into `slot` tells when cut: the filters are never read back, so
-            only a slot whose name did not change (its info record, sent first, did not land)
-            is known to be untouched. */
-        Operations::CutReport uploadReport (int slot)
+        /** What a capture upload into `slot` writes: its info record, of which the device reads
+            back the name, then its filters, of which it reads back nothing. A name that stays
+            the same says nothing of the filters under it. */
+        Operations::CutReport uploadReport (int slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2)
         {
-            return Operations::CutReport::judgedAfterReads ([this] { resetAllNames(); }, [this, slot, before = nameOf (slot)] {
-                return nameOf (slot) == before ? Operations::Holds::untouched : Operations::Holds::unknown;
-            });
+            std::string name;
+            for (int i = 0; i < 32 && record != nullptr && record[i] != 0; ++i)
+                name += (char) record[i];
+            const auto filters = (int) framingA::request::loadBlackBox (headerByte(), (uint8_t) slot, type, g1, g2).size();
+            // Without a record only the filters go.
+            return writesReport (writelist::captureUpload (slot, captureNameBytes (nameOf (slot).toStdString()),
+                                                           record != nullptr ? captureNameBytes (name) : std::vector<uint8_t>(), filters),
+                                 framingAReads (d.mirror(), d.protocol()));
         }
 
         juce::String nameOf (int slot) const
@@ -326,9 +333,9 @@ private:
         {
             auto ticket = std::exchange (importTicket, {});
             if (! ticket)
-                ticket = d.operations().start (Operations::Kind::captureUpload, uploadReport (slot));
+                ticket = d.operations().start (Operations::Kind::captureUpload, uploadReport (slot, type, record, g1, g2));
             else
-                ticket.whenCut (uploadReport (slot));
+                ticket.whenCut (uploadReport (slot, type, record, g1, g2));
             if (! ticket)
                 return false;
             const Operations::Ticket::Open open (ticket);

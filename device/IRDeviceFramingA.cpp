@@ -6,6 +6,8 @@
 #include "device/MirrorReads.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
+#include "device/WriteRegions.h"
+#include "protocol/codec/WriteLists.h"
 
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
@@ -45,31 +47,10 @@ namespace
 {
 using Holds = Operations::Holds;
 
-std::vector<uint8_t> sampleBytes (const std::array<float, irSampleCount>& block)
-{
-    const auto* b = reinterpret_cast<const uint8_t*> (block.data());
-    return { b, b + block.size() * sizeof (float) };
-}
-
-/** The samples a cache record holds; empty when it holds no IR. */
-std::vector<uint8_t> cachedSamples (const LocalIRRecord& r) { return r.irValid != 0 ? sampleBytes (r.irData) : std::vector<uint8_t>(); }
-
 std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
 {
     const auto b = r.toBytes();
     return { b.begin(), b.end() };
-}
-
-/** What an IR slot holds of an upload: its samples, and the record that names them, each judged
-    against what it held before. The samples without the name are the new IR under the old name:
-    held in part. */
-Holds uploadHolds (const std::vector<uint8_t>& samplesBefore, const std::vector<uint8_t>& samplesSent, const std::vector<uint8_t>& samplesRead,
-                   const _IRCrcAndName& recordBefore, const _IRCrcAndName& recordSent, const _IRCrcAndName& recordRead)
-{
-    const auto samples = samplesRead.empty() ? (samplesBefore.empty() ? Holds::untouched : Holds::part)
-                                             : Operations::holdsOf (samplesBefore, samplesSent, samplesRead);
-    const auto record = Operations::holdsOf (recordBytes (recordBefore), recordBytes (recordSent), recordBytes (recordRead));
-    return Operations::combine ({ samples, record });
 }
 
 /** What a deletion left in a record: done when it names no IR, untouched when it reads as
@@ -145,17 +126,9 @@ public:
         if (start != Start::started)
             return start;
         // Cut by a lost connection, the upload is told after the reconnect from what the device
-        // then holds in the slot: its record, and its samples as read back.
+        // then holds of what it wrote: the samples, the record and the curve, read back.
         auto ticket = ops.start (Operations::Kind::irUpload,
-                                 { [this, slot, sent = sampleBytes (upload.block), named = irimport::namedRecord (name),
-                                    before = cachedSamples (m().loadLocalIRData ((uint8_t) slot)),
-                                    recordBefore = m().getPresetIRRecord (slot)] (Operations::CutReport::FoundFn found) {
-            // The cache may still hold the slot's earlier IR: the slot is read back whole.
-            Operations::afterReads ([this, slot] { p().rereadIR (false, slot); }, [this, slot, sent, named, before, recordBefore, found] {
-                found ({ uploadHolds (before, sent, cachedSamples (m().loadLocalIRData ((uint8_t) slot)),
-                                      recordBefore, named, m().getPresetIRRecord (slot)) });
-            });
-        } });
+                                 writesReport (uploadWrites (false, slot, upload.block, name), framingAReads (m(), p())));
         if (! ticket)
             return Start::busy;
         const Operations::Ticket::Open open (ticket);
@@ -190,33 +163,16 @@ public:
         // Cut by a lost connection, each slot the import wrote to is read back after the
         // reconnect (the device may hold some of a new IR's chunks under the old name), and the
         // user is told what the slots hold.
-        struct Sent
-        {
-            int slot;
-            std::vector<uint8_t> samples, before;
-            _IRCrcAndName named, recordBefore;
-        };
-        std::vector<Sent> sent;
+        Operations::Writes writes;
         for (const auto& f : files)
         {
             std::array<float, irSampleCount> block {};
             if (p().readIRFromAudioFile (f.file, block.data()).isEmpty())
-                sent.push_back ({ f.slot, sampleBytes (block), cachedSamples (m().loadCollectionLocalIRData ((uint8_t) f.slot)),
-                                  irimport::namedRecord (f.name), recordAt (f.slot) });
+                for (auto& w : uploadWrites (true, f.slot, block, f.name))
+                    writes.push_back (std::move (w));
         }
         auto batch = std::make_shared<Batch>();
-        batch->ticket = ops.start (Operations::Kind::irUpload, { [this, sent] (Operations::CutReport::FoundFn found) {
-            Operations::afterReads ([this, sent] {
-                for (auto& s : sent)
-                    p().rereadIR (true, s.slot);
-            }, [this, sent, found] {
-                std::vector<Holds> each;
-                for (auto& s : sent)
-                    each.push_back (uploadHolds (s.before, s.samples, cachedSamples (m().loadCollectionLocalIRData ((uint8_t) s.slot)),
-                                                 s.recordBefore, s.named, recordAt (s.slot)));
-                found ({ Operations::combine (each) });
-            });
-        } });
+        batch->ticket = ops.start (Operations::Kind::irUpload, writesReport (std::move (writes), framingAReads (m(), p())));
         if (! batch->ticket)
             return std::vector<Start> (files.size(), Start::busy);
         const Operations::Ticket::Open open (batch->ticket);
@@ -239,6 +195,34 @@ public:
         if (--batch->running == 0)
             batch->ticket.finish();
         return starts;
+    }
+
+    /** What an upload of `block` under `name` into preset `slot` (or library slot) writes:
+        samples, record, and the curve where one is sent, each against what the slot held. */
+    Operations::Writes uploadWrites (bool library, int slot, const std::array<float, irSampleCount>& block, const juce::String& name) const
+    {
+        const auto& t = m().traits;
+        writelist::IRContent before, sent;
+        sent.samples = writelist::bytesOf (block.data(), block.size());
+        const auto named = irimport::namedRecord (name).toBytes();
+        sent.record.assign (named.begin(), named.end());
+        const bool curveSent = ! library || t.libraryIRCurve;
+        const auto points = (size_t) juce::jmin (irCurvePoints, t.irCurvePointCount.get());
+        if (curveSent)
+        {
+            const auto curve = irimport::displayCurve (block.data());
+            sent.curve = writelist::bytesOf (curve.data(), points);
+        }
+        const auto own = (library ? recordAt (slot) : m().getPresetIRRecord (slot)).toBytes();
+        before.record.assign (own.begin(), own.end());
+        const auto cache = library ? m().loadCollectionLocalIRData ((uint8_t) slot) : m().loadLocalIRData ((uint8_t) slot);
+        if (cache.irValid != 0)
+        {
+            before.samples = writelist::bytesOf (cache.irData.data(), cache.irData.size());
+            if (curveSent && (library ? t.libraryIRCurve : t.presetIRReadsCurve))
+                before.curve = writelist::bytesOf (cache.irCurve.data(), points);
+        }
+        return writelist::irUpload (library, slot, before, sent);
     }
 
     bool apply (int slot) override

@@ -16,6 +16,7 @@ struct Operations::Shared
     mutable std::mutex lock;
     const void* holder = nullptr;           ///< the running ticket's state; null when idle  (lock)
     Kind kind = Kind::save;                 ///< what the holder runs  (lock)
+    std::shared_ptr<const Writes> writes;   ///< what the holder writes  (lock)
     std::vector<std::function<void()>> waiting;   // message thread
     /** What an operation that ended with the connection lost leaves to find and tell after
         the reconnect  (lock). */
@@ -131,7 +132,11 @@ void Operations::Ticket::whenCut (CutReport report)
     {
         const std::lock_guard<std::mutex> l (s->lock);
         if (! state->finished)
+        {
+            if (s->holder == state.get())
+                s->writes = report.writes;
             state->whenCut = std::move (report);
+        }
     }
 }
 
@@ -173,15 +178,23 @@ void Operations::afterReads (const std::function<void()>& queue, std::function<v
 }
 
 Operations::Holds Operations::holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
-                                       size_t partSize)
+                                       const std::vector<writecheck::OwnForm>& ownForm)
 {
-    if (writecheck::holdsWhatWasSent (before, sent, read, partSize))
-        return Holds::done;
-    if (before.empty())
-        return Holds::shown;
-    // The same judgement the other way round: every byte the write would have changed still
-    // reads as it was (or in the device's own form of that).
-    return writecheck::holdsWhatWasSent (sent, before, read, partSize) ? Holds::untouched : Holds::part;
+    writecheck::Region region;
+    region.before = before;
+    region.sent = sent;
+    region.ownForm = ownForm;
+    switch (writecheck::judge (region, &read))
+    {
+        case writecheck::Reads::asSent:
+        case writecheck::Reads::unchanged: return Holds::done;
+        case writecheck::Reads::asBefore:  return Holds::untouched;
+        case writecheck::Reads::part:
+        case writecheck::Reads::asInterim: return Holds::part;
+        case writecheck::Reads::other:     return before.empty() ? Holds::shown : Holds::part;
+        case writecheck::Reads::unread:    break;
+    }
+    return Holds::unknown;
 }
 
 Operations::Holds Operations::combine (const std::vector<Holds>& each)
@@ -247,6 +260,7 @@ Operations::Ticket Operations::tryStart (Kind kind, CutReport whenCut)
         shared->holder = state.get();
         shared->kind = kind;
         OperationGate::taken();
+        shared->writes = state->whenCut.writes;
     }
     ticket.state = std::move (state);
     shared->listeners.call ([kind] (Listener& l) { l.operationStarted (kind); });
@@ -259,6 +273,12 @@ Operations::Ticket Operations::start (Kind kind, CutReport whenCut)
     if (! ticket)
         ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);
     return ticket;
+}
+
+std::shared_ptr<const Operations::Writes> Operations::writes() const
+{
+    const std::lock_guard<std::mutex> l (shared->lock);
+    return shared->holder != nullptr ? shared->writes : nullptr;
 }
 
 bool Operations::busy() const
@@ -328,6 +348,7 @@ void Operations::reconnected (ShowNews show)
         told.holds = found.holds;
         told.held = found.held;
         told.total = found.total;
+        told.slots = found.slots;
         auto run = [show, told] { if (show) show (told); };
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             run();

@@ -8,7 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "protocol/codec/WriteCheck.h"
 
 namespace device
 {
@@ -79,7 +82,14 @@ public:
         Holds holds = Holds::shown;
         int held = 0;    ///< with Holds::count
         int total = 0;   ///< with Holds::count
+        /** The slots that do not hold the change (with Holds::part and Holds::unknown), as the
+            window names them ("3B", "IR library 4"); empty when the news names none. */
+        std::vector<std::string> slots;
     };
+
+    /** What a device-changing operation writes, region by region in the order it sends them
+        (writecheck): its cut report judges it, and tests take their cut points from it. */
+    using Writes = std::vector<writecheck::Written>;
 
     /** How an operation learns after the reconnect what a lost connection left: every
         operation starts with one. `check` runs once, on the message thread, when the device is
@@ -92,9 +102,12 @@ public:
         {
             Holds holds = Holds::shown;
             int held = 0, total = 0;
+            std::vector<std::string> slots;   ///< as CutNews::slots
         };
         using FoundFn = std::function<void (Found)>;
         std::function<void (FoundFn found)> check;
+        /** The regions the operation writes, when it lists them (the check judges them). */
+        std::shared_ptr<const Writes> writes;
 
         /** A report whose finding is known when the operation starts. */
         static CutReport fixed (Holds holds);
@@ -106,13 +119,12 @@ public:
     };
 
     /** What the device holds of one write: `before` (what the program read from it before,
-        empty when unknown), `sent`, and `read` (what it reads back now). A write is done when
-        the device holds what was sent (writecheck::deviceHolds), untouched when it holds what
-        it held before by the same judgement, and in part otherwise; without `before`, what is
-        not done is shown as read. `partSize`: the bytes one write message carried (a preset's
-        scene, a whole preset), each of which lands whole or not at all; 1 judges byte by byte. */
+        empty when unknown), `sent`, and `read` (what it reads back now), judged byte by byte
+        (writecheck::judge; `ownForm`: the bytes the model keeps in a form of its own). Done when
+        it reads as sent, untouched when it reads as before, in part otherwise; without `before`,
+        what is not done is shown as read. */
     static Holds holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
-                          size_t partSize = 1);
+                          const std::vector<writecheck::OwnForm>& ownForm = {});
     /** The finding of several writes, each judged by holdsOf: done when all are, untouched
         when all are, in part otherwise. */
     static Holds combine (const std::vector<Holds>& each);
@@ -181,6 +193,10 @@ public:
     Ticket start (Kind kind, CutReport whenCut);
     /** As start, without the hint when refused. */
     Ticket tryStart (Kind kind, CutReport whenCut);
+
+    /** The regions the running operation writes, as its cut report lists them; null when none
+        runs or it lists none. Any thread. */
+    std::shared_ptr<const Writes> writes() const;
 
     /** Whether an operation runs. Any thread. */
     bool busy() const;

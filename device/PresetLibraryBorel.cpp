@@ -2,6 +2,8 @@
 #include "device/NameFilters.h"
 #include "catalogue/DeviceId.h"
 #include "device/Operations.h"
+#include "device/WriteRegions.h"
+#include "protocol/codec/WriteLists.h"
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
@@ -50,10 +52,11 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     }
     // Cut by a lost connection, the save is told after the reconnect from what the device then
     // holds in the target, which the mirror has read from it again.
+    // (The device's own save that carries the IR into the target comes after the write, unanswered:
+    // the write is what the save lists.)
     auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                      device::Operations::CutReport::judged ([this, target, preset, before = storedBytes (target)] {
-        return device::Operations::holdsOf (before, { preset.begin(), preset.end() }, storedBytes (target), preset.size());   // one message
-    }));
+                                      judgedReport (writelist::borelPreset (target, storedBytes (target), { preset.begin(), preset.end() },
+                                                                               traits::ownFormOf (traits::borel))));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device holds afterwards) hold the operation: it
@@ -77,6 +80,17 @@ std::vector<uint8_t> PresetLibraryBorel::storedBytes (int slot) const
 
 device::Operations::CutReport PresetLibraryBorel::importCutReport (const juce::File& file, int slot, bool all) const
 {
+    const auto own = traits::ownFormOf (traits::borel);
+    if (! all)
+    {
+        // A single file: the IR it carries, then the preset.
+        const auto presets = KivMidiTransmissionBorel::presetsOfFile (file, slot);
+        if (presets.size() != 1)
+            return device::Operations::CutReport::fixed (device::Operations::Holds::untouched);
+        const auto& preset = presets.front().second;
+        return judgedReport (writelist::borelImport (slot, KivMidiTransmissionBorel::irOfFile (file), (size_t) framingB::packetDataBytes,
+                                                     framingB::irTrainPackets, storedBytes (slot), { preset.begin(), preset.end() }, own));
+    }
     // What the device holds of each preset the import sends, judged against what its slot
     // held before; the mirror has read every slot again at the reconnect.
     std::vector<std::pair<int, std::vector<uint8_t>>> sent, before;
@@ -85,15 +99,49 @@ device::Operations::CutReport PresetLibraryBorel::importCutReport (const juce::F
         sent.emplace_back (target, std::vector<uint8_t> (preset.begin(), preset.end()));
         before.emplace_back (target, storedBytes (target));
     }
-    return { [this, sent, before, all] (device::Operations::CutReport::FoundFn found) {
-        std::vector<device::Operations::Holds> each;
+    return { [this, sent, before, own] (device::Operations::CutReport::FoundFn found) {
+        int held = 0;
         for (size_t i = 0; i < sent.size(); ++i)
-            each.push_back (device::Operations::holdsOf (before[i].second, sent[i].second, storedBytes (sent[i].first), sent[i].second.size()));   // a message a preset
-        if (! all)
-            return found ({ each.empty() ? device::Operations::Holds::shown : device::Operations::combine (each) });
-        const auto held = std::count (each.begin(), each.end(), device::Operations::Holds::done);
-        found ({ device::Operations::Holds::count, (int) held, (int) sent.size() });
+            held += device::Operations::holdsOf (before[i].second, sent[i].second, storedBytes (sent[i].first), own) == device::Operations::Holds::done ? 1 : 0;
+        found ({ device::Operations::Holds::count, held, (int) sent.size() });
     } };
+}
+
+device::Operations::CutReport PresetLibraryBorel::judgedReport (device::Operations::Writes writes) const
+{
+    // Presets as the reconnect read them again; an IR as read back from the device now.
+    using Area = writecheck::Written::Area;
+    auto irs = std::make_shared<KivMidiTransmissionBorel::IRsBySlot>();
+    device::RegionReads reads;
+    reads.now = [this, irs] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+        if (w.area == Area::preset)
+        {
+            auto bytes = storedBytes (w.slot);
+            return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (bytes));
+        }
+        const auto read = irs->find (w.slot);
+        return read != irs->end() ? std::optional<std::vector<uint8_t>> (read->second) : std::nullopt;
+    };
+    reads.slotName = [this] (const writecheck::Written& w) { return indexName (w.slot).toStdString(); };
+    std::vector<int> irSlots;
+    for (const auto& w : writes)
+        if (w.area == Area::presetIRSamples)
+            irSlots.push_back (w.slot);
+    auto report = device::writesReport (std::move (writes), reads);
+    if (irSlots.empty())
+        return report;
+    // The IR is read first; its read runs on answers of its own.
+    auto judge = report.check;
+    report.check = [this, irs, irSlots, judge] (device::Operations::CutReport::FoundFn found) {
+        const bool reading = protocol.readPresetIRs (irSlots, [irs, judge, found] (std::optional<KivMidiTransmissionBorel::IRsBySlot> read) {
+            if (read)
+                *irs = *read;
+            juce::MessageManager::callAsync ([judge, found] { judge (found); });
+        }, true);
+        if (! reading)
+            judge (found);
+    };
+    return report;
 }
 
 device::Operations& PresetLibraryBorel::operations() const { return device::operationsFor (DEVICE_ID_BOREL); }

@@ -64,6 +64,9 @@ private:
     /** What an import of `file` (into `slot` for a single file) tells when a lost connection
         cuts it: for all presets how many the device holds, for one whether it holds it. */
     device::Operations::CutReport importCutReport (const juce::File& file, int slot, bool all) const;
+    /** The cut report of an operation that writes `writes`: judged from the presets as the
+        reconnect read them and the IRs read back then. */
+    device::Operations::CutReport judgedReport (device::Operations::Writes writes) const;
 
     UserDataBorel& mirror;
     KivMidiTransmissionBorel& protocol;

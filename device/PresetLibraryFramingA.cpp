@@ -2,6 +2,9 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/NameFilters.h"
 #include "device/Operations.h"
+#include "device/WriteRegions.h"
+#include "protocol/IRImport.h"
+#include "protocol/codec/WriteLists.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
@@ -73,12 +76,11 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
         return false;
     auto request = saveRequest (target, asNew, name);
     // Cut by a lost connection, the save is told after the reconnect from what the device then
-    // holds in the target, which the mirror has read from it again.
+    // holds of what it wrote (a save as: the device's copy of the source, then each part).
+    auto writes = writelist::framingAPreset (mirror.traits, target, mirror.getStoredPreset (target), request.group, request.copyFrom,
+                                             request.copyFrom >= 0 ? mirror.getStoredPreset (request.copyFrom) : std::vector<uint8_t>());
     auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                      device::Operations::CutReport::judged ([this, target, group = request.group,
-                                                                              before = mirror.getStoredPreset (target)] {
-        return device::Operations::holdsOf (before, group, mirror.getStoredPreset (target), partSize());
-    }));
+                                      device::writesReport (std::move (writes), device::framingAReads (mirror, protocol)));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device selected and holds afterwards) hold the
@@ -170,13 +172,13 @@ bool PresetLibraryFramingA::prepareExport (const juce::Array<int>& slots, std::f
 bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
 {
     using Failure = ProtocolHost::Failure;
-    // Cut by a lost connection, the import is told from what the device then holds in the slot.
+    // Cut by a lost connection, the import is told from what the device then holds of what it
+    // wrote: the file's IR (record, samples, curve), then the preset.
+    // A file the import refuses writes nothing.
+    auto writes = isUserSlot (slot) ? importWrites (slot, file) : device::Operations::Writes();
     auto ticket = operations().tryStart (device::Operations::Kind::presetImport,
-                                         device::Operations::CutReport::judged ([this, slot, group = fileGroup (file),
-                                                                                 before = mirror.getStoredPreset (slot)] {
-        return group.empty() ? device::Operations::Holds::shown
-                             : device::Operations::holdsOf (before, group, mirror.getStoredPreset (slot), partSize());
-    }));
+                                         writes.empty() ? device::Operations::CutReport::fixed (device::Operations::Holds::untouched)
+                                                        : device::writesReport (std::move (writes), device::framingAReads (mirror, protocol)));
     if (! ticket || protocol.isBulkImportRunning())
     {
         ProtocolHost::get().showFailure (Failure::transferBusy);
@@ -190,14 +192,35 @@ bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
     return false;
 }
 
-std::vector<uint8_t> PresetLibraryFramingA::fileGroup (const juce::File& file) const
+device::Operations::Writes PresetLibraryFramingA::importWrites (int slot, const juce::File& file) const
 {
     const auto& t = mirror.traits;
     const auto bytes = presetfile::readFileOfKind (t, file, { presetfile::FileKind::single, presetfile::FileKind::singleOld });
-    if (! bytes)
+    const auto records = bytes ? presetfile::readRecords (t, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize())
+                               : std::nullopt;
+    if (! records || records->size() != 1)
         return {};
-    const auto records = presetfile::readRecords (t, static_cast<const uint8_t*> (bytes->getData()), bytes->getSize());
-    return records && records->size() == 1 ? records->front().group : std::vector<uint8_t>();
+    const auto& record = records->front();
+    writelist::IRContent before, sent;
+    if (record.hasIR())
+    {
+        const auto name = irimport::nameFieldText (record.ir.irName.data(), record.ir.irName.size());
+        const auto named = irimport::namedRecord (name).toBytes();
+        sent.record.assign (named.begin(), named.end());
+        sent.samples = writelist::bytesOf (record.ir.irData.data(), record.ir.irData.size());
+        if (t.patchFiles.carriesCurve)
+            sent.curve = writelist::bytesOf (record.ir.irCurve.data(), (size_t) juce::jmin ((int) record.ir.irCurve.size(), t.irCurvePointCount.get()));
+        const auto own = mirror.getPresetIRRecord (slot).toBytes();
+        before.record.assign (own.begin(), own.end());
+        const auto cache = mirror.loadLocalIRData ((uint8_t) slot);
+        if (cache.irValid != 0)
+        {
+            before.samples = writelist::bytesOf (cache.irData.data(), cache.irData.size());
+            if (t.presetIRReadsCurve)
+                before.curve = writelist::bytesOf (cache.irCurve.data(), (size_t) juce::jmin ((int) cache.irCurve.size(), t.irCurvePointCount.get()));
+        }
+    }
+    return writelist::framingAImport (t, slot, before, sent, mirror.getStoredPreset (slot), record.group);
 }
 
 PresetLibrary::FileKind PresetLibraryFramingA::fileKindOfSize (juce::int64 size) const
@@ -239,7 +262,8 @@ int PresetLibraryFramingA::heldOf (const std::vector<std::pair<int, std::vector<
 {
     int held = 0;
     for (size_t i = 0; i < sent.size(); ++i)
-        if (device::Operations::holdsOf (before[i], sent[i].second, mirror.getStoredPreset (sent[i].first), partSize()) == device::Operations::Holds::done)
+        if (device::Operations::holdsOf (before[i], sent[i].second, mirror.getStoredPreset (sent[i].first), traits::ownFormOfGroup (mirror.traits))
+            == device::Operations::Holds::done)
             ++held;
     return held;
 }

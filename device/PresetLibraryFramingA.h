@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/Operations.h"
 #include "device/PresetLibrary.h"
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
@@ -59,10 +60,9 @@ private:
     /** How many of `sent` the device holds (the mirror as read from it), each judged against
         what its slot held `before`. */
     int heldOf (const std::vector<std::pair<int, std::vector<uint8_t>>>& sent, const std::vector<std::vector<uint8_t>>& before) const;
-    /** The bytes of a preset one write message carries, which land whole or not at all. */
-    size_t partSize() const { return (size_t) protocol.presetWritePartSize(); }
-    /** The preset of a one-preset file as the import sends it; empty for a file it refuses. */
-    std::vector<uint8_t> fileGroup (const juce::File& file) const;
+    /** What a single import of `file` into `slot` writes, in order; empty when the file is
+        not one the import takes. */
+    device::Operations::Writes importWrites (int slot, const juce::File& file) const;
 
     UserDataFramingA& mirror;
     KivMidiTransmissionFramingA& protocol;

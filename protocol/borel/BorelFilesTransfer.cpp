@@ -111,6 +111,16 @@ std::vector<std::pair<int, framingB::Preset>> KivMidiTransmissionBorel::presetsO
     return presets;
 }
 
+std::vector<uint8_t> KivMidiTransmissionBorel::irOfFile (const juce::File& file)
+{
+    const auto one = readContainer (file, { borelfile::recordSize, borelfile::oldRecordSize });
+    const auto record = one ? borelfile::readSingle (one->data(), one->size()) : std::nullopt;
+    if (! record)
+        return {};
+    const auto f = borelfile::fields (record->data());
+    return f.hasIR && f.ir != nullptr ? std::vector<uint8_t> (f.ir, f.ir + framingB::irBytes) : std::vector<uint8_t>();
+}
+
 /** One importAllPresetList: the file's records and the next one to send. Its steps run on the
     message thread; a failed write may end it from the send thread. */
 class KivMidiTransmissionBorel::BulkImportTransfer final : public TransferRun

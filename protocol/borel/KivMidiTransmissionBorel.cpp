@@ -5,6 +5,7 @@
 #include "protocol/ControlCrossing.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/codec/WriteCheck.h"
+#include "protocol/codec/WriteLists.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/DeviceTime.h"
 #include "link/NotificationId.h"
@@ -582,25 +583,15 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
         const auto it = pendingLoads.find (d->slot);
         if (it != pendingLoads.end())
         {
-            const auto first = loadsReadOnce.find (d->slot);
+            // A write the device lacks is written once more; the device's own form of what was
+            // sent holds it (the mirror holds what the device holds already).
             const std::vector<uint8_t> wrote (it->second.sent.begin(), it->second.sent.end()), read (d->preset.begin(), d->preset.end());
-            const auto holds = writecheck::deviceHolds (it->second.before, wrote, read, wrote.size());   // one message
-            if (holds == writecheck::Holds::asSent)
-                sent = true;
-            else if (first == loadsReadOnce.end())
+            const auto written = writelist::borelPreset (d->slot, it->second.before, wrote, traits::ownFormOf (traits::borel));
+            switch (loadsReadOnce[d->slot].afterRead (writelist::presetHeld (written, d->slot, read)))
             {
-                // A write the device lacks and a byte it stores in a form of its own look alike
-                // here: the slot is written once more and read again.
-                loadsReadOnce[d->slot] = d->preset;
-                writeAgain = it->second.sent;
-            }
-            else
-            {
-                // Written twice and held the same way twice: the write took (a changed byte reads
-                // back otherwise than it was), and the device keeps the rest in a form of its
-                // own, which the mirror holds already; or every changed byte kept its earlier
-                // value, and it did not.
-                sent = holds == writecheck::Holds::ownForm && first->second == d->preset;
+                case writecheck::Settle::Step::held:      sent = true; break;
+                case writecheck::Settle::Step::writeAgain: writeAgain = it->second.sent; break;
+                case writecheck::Settle::Step::lost:      break;
             }
             if (! writeAgain)
             {

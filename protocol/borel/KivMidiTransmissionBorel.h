@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/codec/WriteCheck.h"
+
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/ImportSteps.h"
 #include "protocol/TransferRun.h"
@@ -129,6 +131,9 @@ public:
         into `slot`, an all-preset file's into the slots its records name. Empty for a file the
         imports refuse. Any thread. */
     static std::vector<std::pair<int, framingB::Preset>> presetsOfFile (const juce::File& file, int slot);
+    /** The IR a single preset file carries, as its import uploads it (8192 bytes); empty when it
+        carries none or the import refuses the file. Any thread. */
+    static std::vector<uint8_t> irOfFile (const juce::File& file);
     /** Reads an all-preset file and starts the bulk import; refused with "Transfer Busy" while
         an IR read, a file chain or a bulk import runs, and with its hint when the file cannot
         be read or is not Borel's. `done` learns the end of a started import, once, on the
@@ -183,8 +188,9 @@ public:
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     /** The read-back of a preset sendLoadPreset wrote: the mirror takes what the device holds,
-        and the import goes on where that is what was sent, or, the slot written and read once
-        more, where the device held the same both times (its own form of what was sent). */
+        and the import goes on where that holds what was sent (writecheck: the row's own-form
+        bytes aside), or, the slot written and read once more (writecheck::Settle), where the
+        second read holds it. */
     int loadedPresetReadCheck (const juce::MidiMessage&, const SendData*);
     int importIRSilent_Check (const juce::MidiMessage&, const SendData*);
     int importIR_Check (const juce::MidiMessage&, const SendData*);
@@ -312,9 +318,9 @@ private:
     };
     /** The presets written by sendLoadPreset, by slot, until their read-back came (stateLock). */
     std::map<int, PendingLoad> pendingLoads;
-    /** What the read-back of a written preset found when it differed from what was sent, by
-        slot, while the slot is written and read once more (stateLock). */
-    std::map<int, framingB::Preset> loadsReadOnce;
+    /** Where the read-back of each written preset stands (written once more after a read-back
+        that did not hold it), by slot (stateLock). */
+    std::map<int, writecheck::Settle> loadsReadOnce;
     /** The write of a preset into a slot and its read-back (loadedPresetReadCheck). */
     void queueLoadAndRead (int slot, const framingB::Preset& preset);
     /** A written preset's read-back found the device without it (message thread): the import

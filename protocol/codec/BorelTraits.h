@@ -3,6 +3,7 @@
 #include "catalogue/DeviceId.h"
 #include "protocol/codec/FramingB.h"
 #include "protocol/codec/RowField.h"
+#include "protocol/codec/WriteCheck.h"
 
 /** Borel's model constants, as one row with named fields. The data mirror, the protocol object,
     the device object and the panels read them here; nothing keeps a copy of its own. */
@@ -26,6 +27,10 @@ struct BorelTraits : CheckedRow<BorelTraits>
     RowField<int> irLevelDefault;         ///< IR level byte set when an IR is loaded or removed (0 dB)
     RowField<int> cabinetModelCount;      ///< cabinets 1 .. cabinetModelCount - 1 are built in
     RowField<int> customIRCabinetIndex;   ///< cabinet byte of the preset's own IR
+    /** Bytes of a stored preset the device may keep in a form of its own, each with its reason:
+        a write's read-back does not judge them (writecheck). */
+    RowField<const writecheck::OwnForm*> ownForm;
+    RowField<size_t> ownFormCount;
 
     /** Bank flag of a slot: 1 for a user slot, 2 for a factory slot. */
     constexpr int bankFlagOf (int slot) const { return slot < userPresetCount ? 1 : 2; }
@@ -38,7 +43,7 @@ struct BorelTraits : CheckedRow<BorelTraits>
     X (modelName) X (deviceId) X (userPresetCount) X (totalPresetCount) X (presetNameLength)       \
     X (irNameLength) X (builtInIRSlotEnd) X (bpmMin) X (bpmMax) X (switchOffValue)                 \
     X (switchThreshold) X (switchOnValue) X (irNameEmptyMarker) X (irLevelDefault)                 \
-    X (cabinetModelCount) X (customIRCabinetIndex)
+    X (cabinetModelCount) X (customIRCabinetIndex) X (ownForm) X (ownFormCount)
 
 template <typename Visit>
 constexpr void BorelTraits::visitFields (Visit&& visit) const
@@ -48,6 +53,10 @@ constexpr void BorelTraits::visitFields (Visit&& visit) const
 
 namespace traits
 {
+/** Byte 0, the block byte of the first block, which has one model only: no control changes it,
+    and the device may keep a flag of its own there in what it stores. */
+inline constexpr writecheck::OwnForm borelOwnForm[] = { { 0, 0, "the block byte of the first block, which has one model only" } };
+
 constexpr BorelTraits borelRow()
 {
     BorelTraits t;
@@ -67,9 +76,17 @@ constexpr BorelTraits borelRow()
     t.irLevelDefault = 20;
     t.cabinetModelCount = 26;
     t.customIRCabinetIndex = 100;
+    t.ownForm = borelOwnForm;
+    t.ownFormCount = 1;
     return BorelTraits::checked (t);
 }
 
 /** Borel's row. */
 inline constexpr BorelTraits borel = borelRow();
+
+/** The own-form ranges of a stored preset. */
+inline std::vector<writecheck::OwnForm> ownFormOf (const BorelTraits& t)
+{
+    return { t.ownForm.get(), t.ownForm.get() + t.ownFormCount.get() };
+}
 } // namespace traits

@@ -180,6 +180,10 @@ constexpr void ostraFamily (FramingATraits& t)
     t.settingsEntryCount = 0;
 }
 
+/** The scene's last byte: no control, table or message of the model names it, and the device
+    may keep a flag of its own there in what it stores. */
+constexpr writecheck::OwnForm ostraOwnForm[] = { { 141, 141, "the scene's last byte, which nothing of the model names" } };
+
 constexpr FramingATraits ostraRow()
 {
     FramingATraits t {};
@@ -196,6 +200,8 @@ constexpr FramingATraits ostraRow()
     t.cc.footswitchFirstEntry = -1;
     t.cc.footswitchCount = 0;
     t.presetTemplate = ostraTemplate;
+    t.ownForm = ostraOwnForm;
+    t.ownFormCount = std::size (ostraOwnForm);
     t.patchFiles.extension = ".ostrapatch";
     t.patchFiles.allFileName = "OstraAllPatch.ostrapatch";
     return FramingATraits::checked (t);
@@ -217,6 +223,8 @@ constexpr FramingATraits ostraPlusRow()
     t.cc.footswitchFirstEntry = 86;
     t.cc.footswitchCount = 3;
     t.presetTemplate = nullptr;
+    t.ownForm = ostraOwnForm;
+    t.ownFormCount = std::size (ostraOwnForm);
     t.patchFiles.extension = ".ostrapluspatch";
     t.patchFiles.allFileName = "OstraAllPatch.ostrapluspatch";
     return FramingATraits::checked (t);
@@ -253,6 +261,10 @@ constexpr SettingsEntry cindraSettings[] = { { 86, 20 }, { 87, 4 }, { 88, 5 }, {
 
 constexpr ByteRange elvarFlagRanges[] = { { 12, 36 }, { 49, 87 } };
 
+/** Block byte 11, the volume block's, which these models do not have: no control changes it, and
+    the device may keep a flag of its own there in what it stores. */
+constexpr writecheck::OwnForm volumeBlockOwnForm[] = { { 11, 11, "the block byte of the volume block, which the model lacks" } };
+
 /** What Cindra, BorelPlus and Elvar share: 16-character names, 240 BPM at most,
     cabinets 1 to 25 with a microphone, the patch level as block 10, no flagged parameters, no
     display curve on a preset's IR, the factory bank labelled like the user bank, factory names
@@ -270,6 +282,8 @@ constexpr void blocksOneToTen (FramingATraits& t)
     t.irCurvePointCount = 600;
     t.chainLength = 12;
     t.scene.blockCount = 12;
+    t.ownForm = volumeBlockOwnForm;
+    t.ownFormCount = std::size (volumeBlockOwnForm);
     t.scene.chainOrder = 93;       // 12 bytes
     t.scene.name = 105;            // 16 bytes
     t.scene.footswitchFirst = -1;
@@ -508,6 +522,12 @@ const FramingATraits* forDeviceId (int deviceId)
         if (t->deviceId == deviceId)
             return t;
     return nullptr;
+}
+
+std::vector<writecheck::OwnForm> ownFormOfGroup (const FramingATraits& t)
+{
+    const std::vector<writecheck::OwnForm> scene (t.ownForm.get(), t.ownForm.get() + t.ownFormCount.get());
+    return writecheck::repeated (scene, (size_t) t.scene.size.get(), t.sceneCount.get());
 }
 
 uint8_t flagNibble (const FramingATraits& t, int block, int model, int param)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/codec/RowField.h"
+#include "protocol/codec/WriteCheck.h"
 
 #include <array>
 #include <cstddef>
@@ -199,6 +200,10 @@ struct FramingATraits : CheckedRow<FramingATraits>
     RowField<const FlaggedParam*> flaggedParams;
     RowField<size_t> flaggedParamCount;
     RowField<const uint8_t*> presetTemplate; ///< one scene, or null: presets start all zero
+    /** Bytes of each stored scene the device may keep in a form of its own, each with its
+        reason: a write's read-back does not judge them (writecheck). */
+    RowField<const writecheck::OwnForm*> ownForm;
+    RowField<size_t> ownFormCount;
 
     PatchFileLayout patchFiles;
 
@@ -275,7 +280,7 @@ struct FramingATraits : CheckedRow<FramingATraits>
     X (cc.drumLevelEntry) X (cc.loopLevelEntry) X (cc.loopStateEntry) X (cc.footswitchFirstEntry)          \
     X (cc.footswitchCount) X (cc.eqFirstEntry) X (cc.eqLastEntry) X (cc.micOrLibrarySlotEntry)              \
     X (cc.micPositionEntry) X (cc.sendLevelEntry) X (cc.returnLevelEntry) X (flaggedParams)                 \
-    X (flaggedParamCount) X (presetTemplate)                                                               \
+    X (flaggedParamCount) X (presetTemplate) X (ownForm) X (ownFormCount)                                                               \
     X (patchFiles.extension) X (patchFiles.allFileName) X (patchFiles.recordsPerAllFile)                   \
     X (patchFiles.userSlotsOnly) X (patchFiles.carriesCurve) X (patchFiles.oldLayout)                      \
     X (patchFiles.flagRanges) X (patchFiles.flagRangeCount)                                                \
@@ -318,6 +323,9 @@ RowList all() noexcept;
 
 /** The row of a framing-A device id, or null. */
 const FramingATraits* forDeviceId (int deviceId);
+
+/** The own-form ranges of a whole preset group (every scene's). */
+std::vector<writecheck::OwnForm> ownFormOfGroup (const FramingATraits& t);
 
 /** The flag nibble a parameter keeps (0 when it has none). */
 uint8_t flagNibble (const FramingATraits& t, int block, int model, int param);

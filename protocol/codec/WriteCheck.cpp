@@ -4,31 +4,144 @@
 
 namespace writecheck
 {
-Holds deviceHolds (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read)
+namespace
 {
-    return deviceHolds (before, sent, read, 1);
+bool isOwn (const std::vector<OwnForm>& own, size_t i)
+{
+    return std::any_of (own.begin(), own.end(), [i] (const OwnForm& r) { return i >= r.first && i <= r.last; });
 }
 
-Holds deviceHolds (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
-                   size_t partSize)
+std::vector<uint8_t> part (const std::vector<uint8_t>& bytes, size_t from, size_t count)
 {
-    if (read == sent)
-        return Holds::asSent;
-    if (read.size() != sent.size() || before.size() != sent.size())
-        return Holds::notLanded;
-    const size_t part = std::max<size_t> (partSize, 1);
-    for (size_t from = 0; from < sent.size(); from += part)
+    if (from >= bytes.size())
+        return {};
+    const auto end = std::min (bytes.size(), from + count);
+    return { bytes.begin() + (std::ptrdiff_t) from, bytes.begin() + (std::ptrdiff_t) end };
+}
+} // namespace
+
+Reads judge (const Region& region, const std::vector<uint8_t>* read)
+{
+    if (read == nullptr)
+        return Reads::unread;
+    const auto& sent = region.sent;
+    if (read->size() != sent.size())
+        return Reads::other;
+    const bool knowBefore = region.before.size() == sent.size();
+    const bool withInterim = region.interim.size() == sent.size();
+    bool changed = false, allSent = true, allBefore = knowBefore, allInterim = withInterim, tookChange = false, other = false;
+    for (size_t i = 0; i < sent.size(); ++i)
     {
-        bool changed = false, took = false;
-        for (size_t i = from; i < std::min (from + part, sent.size()); ++i)
-            if (sent[i] != before[i])
-            {
-                changed = true;
-                took = took || read[i] != before[i];
-            }
-        if (changed && ! took)
-            return Holds::notLanded;
+        if (isOwn (region.ownForm, i))
+            continue;
+        const uint8_t r = (*read)[i];
+        const bool asSent = r == sent[i];
+        const bool asBefore = knowBefore && r == region.before[i];
+        const bool asInterim = withInterim && r == region.interim[i];
+        changed = changed || ! knowBefore || region.before[i] != sent[i];
+        allSent = allSent && asSent;
+        allBefore = allBefore && asBefore;
+        allInterim = allInterim && asInterim;
+        tookChange = tookChange || (asSent && ! asInterim && knowBefore && region.before[i] != sent[i]);
+        other = other || ! (asSent || asBefore || asInterim);
     }
-    return Holds::ownForm;
+    if (allSent)
+        return changed ? Reads::asSent : Reads::unchanged;
+    if (allBefore)
+        return Reads::asBefore;
+    if (allInterim)
+        return Reads::asInterim;
+    if (! knowBefore && ! withInterim && region.partSize > 0)
+    {
+        // Nothing to compare with but the order of the messages.
+        for (size_t i = 0; i < std::min (region.partSize, sent.size()); ++i)
+            if (! isOwn (region.ownForm, i) && (*read)[i] != sent[i])
+                return Reads::asBefore;
+        return Reads::part;
+    }
+    if (other || ! knowBefore)
+        return Reads::other;
+    return tookChange ? Reads::part : Reads::asInterim;   // as before in places, as the copy elsewhere
+}
+
+Finding judgeList (const std::vector<Written>& list, const std::vector<const std::vector<uint8_t>*>& reads)
+{
+    std::vector<Reads> each;
+    for (size_t i = 0; i < list.size(); ++i)
+        each.push_back (judge (list[i].bytes, i < reads.size() ? reads[i] : nullptr));
+
+    // The device takes the messages in order: a region that shows a message of it landed shows
+    // that every region before it was taken whole, and one that is untouched that none after it
+    // was.
+    const auto landed = [] (Reads r) { return r == Reads::asSent || r == Reads::part || r == Reads::asInterim; };
+    size_t lastLanded = list.size();
+    for (size_t i = list.size(); i-- > 0;)
+        if (landed (each[i]))
+        {
+            lastLanded = i;
+            break;
+        }
+    if (lastLanded < list.size())
+        for (size_t i = 0; i < lastLanded; ++i)
+            if (each[i] == Reads::unread || list[i].overwrittenLater)
+                each[i] = Reads::asSent;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (each[i] == Reads::asBefore)
+        {
+            for (size_t j = i + 1; j < list.size(); ++j)
+                if (each[j] == Reads::unread)
+                    each[j] = Reads::asBefore;
+            break;
+        }
+
+    Finding found;
+    const auto all = [&] (auto pred) { return std::all_of (each.begin(), each.end(), pred); };
+    const auto any = [&] (Reads r) { return std::find (each.begin(), each.end(), r) != each.end(); };
+    if (all ([] (Reads r) { return holds (r); }))
+        found.holds = Finding::Holds::done;
+    else if (all ([] (Reads r) { return r == Reads::asBefore || r == Reads::unchanged; }))
+        found.holds = Finding::Holds::untouched;
+    else if (any (Reads::unread) && ! any (Reads::part) && ! any (Reads::asInterim) && ! any (Reads::other)
+             && ! (any (Reads::asSent) && any (Reads::asBefore)))
+        found.holds = Finding::Holds::unknown;
+    else
+        found.holds = Finding::Holds::part;
+    if (found.holds == Finding::Holds::part || found.holds == Finding::Holds::unknown)
+        for (size_t i = 0; i < each.size(); ++i)
+            if (! holds (each[i]))
+                found.notHeld.push_back (i);
+    return found;
+}
+
+Settle::Step Settle::afterRead (bool held)
+{
+    if (held)
+        return Step::held;
+    if (wroteAgain)
+        return Step::lost;
+    wroteAgain = true;
+    return Step::writeAgain;
+}
+
+std::vector<OwnForm> repeated (const std::vector<OwnForm>& ranges, size_t blockSize, int blocks)
+{
+    std::vector<OwnForm> all;
+    for (int b = 0; b < blocks; ++b)
+        for (const auto& r : ranges)
+            all.push_back ({ r.first + (size_t) b * blockSize, r.last + (size_t) b * blockSize, r.reason });
+    return all;
+}
+
+Region slice (const Region& region, size_t from, size_t count)
+{
+    Region s;
+    s.before = part (region.before, from, count);
+    s.sent = part (region.sent, from, count);
+    s.interim = part (region.interim, from, count);
+    s.partSize = region.partSize;
+    for (const auto& r : region.ownForm)
+        if (r.last >= from && r.first < from + count)
+            s.ownForm.push_back ({ std::max (r.first, from) - from, std::min (r.last, from + count - 1) - from, r.reason });
+    return s;
 }
 } // namespace writecheck

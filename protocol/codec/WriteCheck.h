@@ -2,54 +2,143 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 /** Whether the device holds what was written to it: the one judgement behind every read-back
     after a write, every check after a reconnect and every count of what an import left.
 
-    A device may keep what it was sent in a form of its own (a flag it sets in each scene it
-    stores, say), so a read-back that differs from what was sent does not by itself mean that
-    the write was lost. What decides are the bytes the write changed, those where `sent` differs
-    from what the slot held `before`: each must read back as sent, or as neither the sent nor the
-    earlier value (the device's own form of a new value). A changed byte that reads back as its
-    earlier value means that the part carrying it did not land.
+    An operation writes one or more regions, in order (a save as: the device's copy of the
+    source, then each part of the preset; an IR upload: its samples, its record, its curve).
+    Each region is judged byte by byte against what it held `before` and what was `sent`:
 
-    Where the write went as messages of `partSize` bytes each (a preset's scenes, one message per
-    preset), a message lands whole or not at all: a part did not land when it changed bytes and
-    every one of them reads back as its earlier value. A changed byte that reads back as earlier
-    beside one that took is then the device's own form, as when the slot already held the
-    device's form of that byte (its flag) and the program sends its own. Only a part whose every
-    change the device put back this way cannot be told from a lost one: it counts as lost.
+    - a byte the device is known to keep in a form of its own (a range named in the model's row,
+      with its reason) decides nothing;
+    - every other byte must read back as sent for the region to hold the change; a byte the
+      write changed that reads back as before has not landed, nor has one that reads back as
+      what the device put there itself on the way (`interim`: a save as's copy of its source).
+
+    So a region holds when it reads as sent, is untouched when it reads as before, reads as the
+    device's copy when that is what it holds, and holds part of the change otherwise. The
+    judgement of a whole operation (judgeList) uses the order of its regions: the device takes
+    messages in the order they go out, so every region before one that shows a message landed
+    was taken, and none after one that is still untouched.
 
     Pure; any thread. */
 namespace writecheck
 {
-enum class Holds
+/** Bytes first..last (inclusive) of a region that the device may keep in a form of its own. */
+struct OwnForm
 {
-    asSent,     ///< read back exactly as sent
-    ownForm,    ///< every changed byte took; the device keeps the rest in a form of its own
-    notLanded   ///< a changed byte kept its earlier value (or the read has another length)
+    size_t first = 0, last = 0;
+    const char* reason = "";
 };
 
-/** `before`: what the slot held before the write, as the program last read it; empty when
-    unknown, in which case only a read-back equal to `sent` counts as held. Each byte is judged
-    on its own (parts of one byte). */
-Holds deviceHolds (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read);
-
-/** The same for a write that went as consecutive messages of `partSize` bytes (the last may be
-    shorter); 0 is taken as one byte. */
-Holds deviceHolds (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
-                   size_t partSize);
-
-/** deviceHolds(...) != Holds::notLanded. */
-inline bool holdsWhatWasSent (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read)
+/** One region a write changes. */
+struct Region
 {
-    return deviceHolds (before, sent, read) != Holds::notLanded;
-}
+    std::vector<uint8_t> before;   ///< what it held before, as last read; empty when unknown
+    std::vector<uint8_t> sent;     ///< what the write puts there
+    std::vector<uint8_t> interim;  ///< what the device itself puts there first (a save as's copy); empty: nothing
+    std::vector<OwnForm> ownForm;  ///< ranges of `sent` the device may keep in its own form
+    /** Bytes of `sent` each message carries, in order (0: not known). Where `before` is unknown
+        this still tells an untouched region: the device takes the messages in order, so one
+        whose first message's bytes do not read as sent took none of them. */
+    size_t partSize = 0;
+};
 
-inline bool holdsWhatWasSent (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
-                              size_t partSize)
+/** What a region reads back as. */
+enum class Reads
 {
-    return deviceHolds (before, sent, read, partSize) != Holds::notLanded;
-}
+    asSent,     ///< every byte as sent (named own-form bytes aside)
+    unchanged,  ///< the write changed nothing in it, and it reads so: as sent and as before alike
+    asBefore,   ///< every byte as before: the write did not land
+    asInterim,  ///< as the device's own interim content (a save as's copy): the write did not land on it
+    part,       ///< some changed bytes as sent, others as before or as the interim content
+    other,      ///< bytes that read as none of those (another length, another change)
+    unread      ///< it cannot be read back
+};
+
+/** Judges one region from what it reads now; null `read`: it cannot be read back. */
+Reads judge (const Region& region, const std::vector<uint8_t>* read);
+
+/** Whether a reading holds the change (as sent, or nothing to change). */
+inline bool holds (Reads r) { return r == Reads::asSent || r == Reads::unchanged; }
+
+/** One region of an operation's list: where it lies on the device and how it went out. */
+struct Written
+{
+    /** Where the region lies (the device object reads it back from there). */
+    enum class Area
+    {
+        preset,          ///< bytes `offset` .. of the stored preset in `slot`
+        presetIRRecord,  ///< the IR record (crc and name) of preset `slot`
+        presetIRSamples, ///< the IR samples of preset `slot`
+        presetIRCurve,   ///< the IR display curve of preset `slot`
+        libraryRecord,   ///< the record of IR library slot `slot`
+        librarySamples,
+        libraryCurve,
+        captureInfo,     ///< the info record of capture slot `slot`
+        captureFilters   ///< the filters of capture slot `slot` (the device reads none back)
+    };
+    Area area = Area::preset;
+    int slot = 0;
+    size_t offset = 0;          ///< first byte of the area the region starts at
+    int messages = 1;           ///< messages that carry it, in the order they go out
+    std::string what;           ///< "copy", "scene 2", "IR samples"... (logs and test names)
+    Region bytes;
+    /** Later regions write these bytes again (a save as's copy under the parts): its own read
+        counts only while no later region shows a landed message. */
+    bool overwrittenLater = false;
+};
+
+/** What an operation left, judged over its list. */
+struct Finding
+{
+    enum class Holds
+    {
+        done,       ///< every region holds the change
+        untouched,  ///< every region reads as before
+        part,       ///< some do, some do not
+        unknown     ///< what decides cannot be read back
+    };
+    Holds holds = Holds::unknown;
+    /** The regions (indices into the list) that do not hold the change, in order: those that
+        lost it, or cannot be read back. Empty when done or untouched. */
+    std::vector<size_t> notHeld;
+};
+
+/** Judges an operation's regions, `reads[i]` what region i reads now (null: cannot be read
+    back). */
+Finding judgeList (const std::vector<Written>& list, const std::vector<const std::vector<uint8_t>*>& reads);
+
+/** The rule after a write whose answers cannot be trusted on their own (a repeated
+    acknowledgement may stand in for a lost message): read the region back; when it does not
+    hold the change, write it once more and read again; what then still does not hold was lost.
+    One Settle per write; message thread or under the owner's lock. */
+class Settle
+{
+public:
+    enum class Step
+    {
+        held,        ///< it holds the change (the device's form of it is what was read)
+        writeAgain,  ///< write it once more and read again
+        lost         ///< written twice and still not held
+    };
+    /** After a read-back: `held`, whether the write's list holds it (judgeList done). */
+    Step afterRead (bool held);
+    /** Whether it has been written again. */
+    bool again() const noexcept { return wroteAgain; }
+
+private:
+    bool wroteAgain = false;
+};
+
+/** `ranges` (each first..last, inside one block of `blockSize` bytes) repeated over `blocks`
+    blocks: the own-form ranges of a preset sent as parts of one scene each. */
+std::vector<OwnForm> repeated (const std::vector<OwnForm>& ranges, size_t blockSize, int blocks);
+
+/** The part of `region` from byte `from`, `count` bytes long (own-form ranges moved along). */
+Region slice (const Region& region, size_t from, size_t count);
 } // namespace writecheck

@@ -6,6 +6,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/WriteCheck.h"
+#include "protocol/codec/WriteLists.h"
 #include "protocol/framingA/FramingARequestHead.h"
 #include "link/NotificationId.h"
 
@@ -151,28 +152,26 @@ int KivMidiTransmissionFramingA::loadedPresetReadCheck (const juce::MidiMessage&
         {
             group = loadedRead.group;
             const auto it = pendingLoads.find (p->slot);
-            const auto first = loadsReadOnce.find (p->slot);
-            const bool again = first != loadsReadOnce.end();
-            const auto holds = it != pendingLoads.end() ? writecheck::deviceHolds (it->second.before, it->second.sent, group, (size_t) presetWritePartSize())
-                                                        : writecheck::Holds::notLanded;
-            if (holds == writecheck::Holds::asSent)
-                taken = true;
-            else if (it != pendingLoads.end() && ! again)
+            if (it != pendingLoads.end())
             {
                 // A part the device lacks (a repeat of another part's answer was taken for its
-                // answer) and a byte the device stores in a form of its own look alike here.
-                loadsReadOnce[p->slot] = group;
-                writeAgain = it->second.sent;
+                // answer) is written once more; the device's own form of what was sent holds it.
+                const auto written = writelist::framingAPreset (traits, p->slot, it->second.before, it->second.sent);
+                switch (loadsReadOnce[p->slot].afterRead (writelist::presetHeld (written, p->slot, group)))
+                {
+                    case writecheck::Settle::Step::held:
+                        it->second.sent = group;   // the mirror takes what the device holds
+                        taken = true;
+                        loadsReadOnce.erase (p->slot);
+                        break;
+                    case writecheck::Settle::Step::writeAgain:
+                        writeAgain = it->second.sent;
+                        break;
+                    case writecheck::Settle::Step::lost:
+                        loadsReadOnce.erase (p->slot);
+                        break;
+                }
             }
-            else if (holds == writecheck::Holds::ownForm && first->second == group)
-            {
-                // Written twice, held the same way twice, and every part the write changed took:
-                // the device's own form of what was sent. The mirror takes what the device holds.
-                it->second.sent = group;
-                taken = true;
-            }
-            if (again)
-                loadsReadOnce.erase (p->slot);
         }
     }
     if (group.empty())

@@ -230,3 +230,42 @@ int KivMidiTransmissionFramingA::readIRChunkCheck (const juce::MidiMessage& m, c
         head->completion (1, samples.data(), (unsigned long) sizeof (samples));
     return juce::SEND_CHECK_DONE;
 }
+
+int KivMidiTransmissionFramingA::readIRCurveChunkCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    if (head == nullptr || head->message.getRawDataSize() < 12)
+        return juce::SEND_CHECK_NOT_MINE;
+    const auto* q = head->message.getRawData();
+    const ByteView answer { m.getRawData(), (size_t) m.getRawDataSize() };
+    const auto key = reply::irChunkKey (answer, q[4]);
+    if (! key || key->slot != pairUnpack16 (q + 6) || key->offset != pairUnpack16 (q + 9))
+        return juce::SEND_CHECK_NOT_MINE;
+    const auto c = reply::irChunk (answer, q[4]);
+    std::array<int16_t, 64> points;
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = (int16_t) readLE16 (c->data.data() + 2 * i);
+    if (head->completion)
+        head->completion (1, points.data(), (unsigned long) sizeof (points));
+    return juce::SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionFramingA::readIRContent (bool library, bool curve, int slot,
+                                                 std::function<void (size_t at, const uint8_t* bytes, size_t size)> chunk)
+{
+    if (slot < 0 || slot >= (library ? traits.collectionIRCount : traits.presetCount) || ! portsOpen())
+        return;
+    const uint8_t cmd = curve ? (library ? SYX_CMD_COLLECTION_IR_CURVE : SYX_CMD_IR_CURVE)
+                              : (library ? SYX_CMD_COLLECTION_IR_DATA : SYX_CMD_IR_DATA);
+    const int step = curve ? 64 : 32;
+    const int total = curve ? traits.irCurvePointCount : irSampleCount;
+    const size_t unit = curve ? sizeof (int16_t) : sizeof (float);
+    for (int offset = 0; offset < total; offset += step)
+        queue (request::getIRChunk (cmd, (uint16_t) slot, (uint16_t) offset),
+               curve ? &KivMidiTransmissionFramingA::readIRCurveChunkCheck : &KivMidiTransmissionFramingA::readIRChunkCheck,
+               [chunk, offset, step, total, unit] (int, void* data, unsigned long size) {
+                   // MIDI input thread. The last curve chunk ends past the curve's points.
+                   const auto wanted = (size_t) std::min (step, total - offset) * unit;
+                   if (data != nullptr && chunk && size >= wanted)
+                       chunk ((size_t) offset * unit, static_cast<const uint8_t*> (data), wanted);
+               });
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/codec/WriteCheck.h"
+
 #include "protocol/codec/ConnectBurst.h"
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/ImportSteps.h"
@@ -258,6 +260,12 @@ public:
         whose answer reads the IR back (a preset slot's then posts NOTIFY_IR_NAME_CHANGED).
         Any thread. */
     void rereadIR (bool library, int slot);
+    /** Reads what an IR slot holds, as the device answers, touching neither the mirror nor the
+        cache: its samples (`curve` false; irSampleCount floats) or its display curve (true;
+        irCurvePointCount points). `chunk` gets each answered chunk (MIDI input thread) as the
+        program keeps it: the bytes of its floats or of its int16 points, from byte `at` of the
+        whole. Message thread. */
+    void readIRContent (bool library, bool curve, int slot, std::function<void (size_t at, const uint8_t* bytes, size_t size)> chunk);
     void pasteToIR (uint8_t source, uint8_t target);
 
     //==============================================================================
@@ -401,10 +409,10 @@ public:
     int sendSavePresetCheck (const juce::MidiMessage&, const SendData*);
     int sendLoadPresetCheck (const juce::MidiMessage&, const SendData*);
     /** One part of the read-back of a preset written by sendLoadPreset (presetPartsAnsweredAlike):
-        once the whole preset is back, the device took the write when it holds what was sent.
-        When it holds something else, the slot is written and read once more: a second read
-        equal to the first in which every part the write changed took (writecheck) is the
-        device's own form of what was sent, which the mirror takes; any other ends the write's
+        once the whole preset is back, the device took the write when it holds what was sent
+        (writecheck: byte by byte, the row's own-form bytes aside; what it holds is what the
+        mirror takes). When it does not, the slot is written and read once more
+        (writecheck::Settle); a second read that does not hold it either ends the write's
         transfer refused and unconfirmed. */
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
@@ -441,6 +449,8 @@ public:
     /** One sample chunk read by a transfer (an upload's verification, a WAV export): only the
         answer naming the read's slot and offset; hands the 32 samples to the request's completion. */
     int readIRChunkCheck (const juce::MidiMessage&, const SendData*);
+    /** One curve chunk read by readIRContent: as readIRChunkCheck, with its 64 points. */
+    int readIRCurveChunkCheck (const juce::MidiMessage&, const SendData*);
     int deleteIRCheck (const juce::MidiMessage&, const SendData*);
     int deleteCollectionIRCheck (const juce::MidiMessage&, const SendData*);
     int appleCollectionIRCheck (const juce::MidiMessage&, const SendData*);
@@ -635,9 +645,9 @@ private:
     };
     /** The groups written by sendLoadPreset, by slot, until the device acknowledges the last part. */
     std::map<int, PendingLoad> pendingLoads;
-    /** What the read-back of a written preset found when it differed from what was sent, by
-        slot, while the slot is written and read once more (loadedPresetReadCheck); stateLock. */
-    std::map<int, std::vector<uint8_t>> loadsReadOnce;
+    /** Where the read-back of each written preset stands (written once more after a read-back
+        that did not hold it), by slot (loadedPresetReadCheck); stateLock. */
+    std::map<int, writecheck::Settle> loadsReadOnce;
     Assembly storedRead, currentRead;
     /** The read-back of a written preset (loadedPresetReadCheck); stateLock. */
     Assembly loadedRead;

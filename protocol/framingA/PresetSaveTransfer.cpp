@@ -3,6 +3,7 @@
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/WriteCheck.h"
+#include "protocol/codec/WriteLists.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
 
@@ -17,8 +18,9 @@
 // for the next part, would count one acceptance twice. For the same reason a device that repeats
 // an acknowledgement can have the repeat taken for the next part's answer, while that part was
 // lost or is still to be answered: a save of several parts is therefore made sure of by reading
-// the slot back, and succeeds only where the device holds what was sent (writecheck: every part
-// the save changed took, the rest perhaps in a form of the device's own).
+// the slot back, and succeeds only where the device holds what was sent (writecheck: every byte
+// as sent, but for the bytes the model's row names as kept in a form of the device's own; a
+// save as's part that reads as the device's copy of the source has not landed).
 
 using namespace framingA;
 using juce::SEND_CHECK_DONE;
@@ -43,7 +45,8 @@ public:
     PresetSaveTransfer (KivMidiTransmissionFramingA& owner, PresetSave toStore, std::function<void (bool)> whenDone)
         : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone)),
           before (owner.mirror.getStoredPreset (save.target)),
-          copied (save.copyFrom >= 0 ? owner.mirror.getStoredPreset (save.copyFrom) : std::vector<uint8_t>())
+          copied (save.copyFrom >= 0 ? owner.mirror.getStoredPreset (save.copyFrom) : std::vector<uint8_t>()),
+          written (writelist::framingAPreset (owner.traits, save.target, before, save.group, save.copyFrom, copied))
     {
         const auto& t = proto.traits;
         if (save.copyFrom >= 0)
@@ -104,10 +107,12 @@ private:
         under a part that was lost (what the copy takes, the stored preset or the edit buffer, is
         the device's affair). */
     const std::vector<uint8_t> copied;
+    /** What the save writes, region by region (a save as: the copy, then the parts). */
+    const writelist::List written;
     int next = 0;   ///< index of the message that is out (or goes out next); message thread
-    /** The target as first read back when it differed from what was sent (the parts then go
-        once more); message thread. */
-    std::optional<std::vector<uint8_t>> firstRead;
+    /** Where the read-back stands (the parts go once more after one that did not hold them);
+        message thread. */
+    writecheck::Settle settle;
     /** The device's own form of what was sent, when it holds that; message thread. */
     std::optional<std::vector<uint8_t>> ownForm;
     /** Counts the rounds of the parts: the answers and time limits of an earlier one are past. */
@@ -223,36 +228,29 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         return;
     }
     const auto held = proto.mirror.getStoredPreset (save.target);
-    const auto part = (size_t) proto.presetWritePartSize();
-    auto holds = writecheck::deviceHolds (before, save.group, held, part);
-    if (holds == writecheck::Holds::ownForm && ! copied.empty() && ! writecheck::holdsWhatWasSent (copied, save.group, held, part))
-        holds = writecheck::Holds::notLanded;
-    if (holds == writecheck::Holds::asSent)
-        finish (stepAccepted);
-    else if (! firstRead)
+    switch (settle.afterRead (writelist::presetHeld (written, save.target, held)))
     {
-        // A lost part (its answer a repeat of another part's) and a byte the device stores in a
-        // form of its own look alike here: the preset's parts go once more and the slot is read
-        // again.
-        firstRead = held;
-        ++round;
-        answered = -1;
-        next = save.copyFrom >= 0 ? 1 : 0;
-        sendStep();
-    }
-    else if (held == *firstRead && holds == writecheck::Holds::ownForm)
-    {
-        // Written twice, held the same way twice, and every part the save changed took: the
-        // device keeps the rest in a form of its own, which the mirror takes.
-        ownForm = held;
-        finish (stepAccepted);
-    }
-    else
-    {
-        // A part the save changed still holds its earlier values after the second writing (it did
-        // not land), or the slot reads otherwise each time. The save may not have gone in; the
-        // slot is read back and the edit stays unsaved.
-        finish (stepUnanswered);
+        case writecheck::Settle::Step::held:
+            // Every part holds what was sent, perhaps in the device's own form, which the mirror
+            // takes.
+            if (held != save.group)
+                ownForm = held;
+            finish (stepAccepted);
+            break;
+        case writecheck::Settle::Step::writeAgain:
+            // A lost part (its answer a repeat of another part's) or a part that reads as the
+            // device's copy of the source: the preset's parts go once more and the slot is read
+            // again.
+            ++round;
+            answered = -1;
+            next = save.copyFrom >= 0 ? 1 : 0;
+            sendStep();
+            break;
+        case writecheck::Settle::Step::lost:
+            // A part still reads as before, or as the device's copy, after the second writing:
+            // the save may not have gone in; the slot is read back and the edit stays unsaved.
+            finish (stepUnanswered);
+            break;
     }
 }
 

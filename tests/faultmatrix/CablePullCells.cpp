@@ -312,7 +312,12 @@ const std::map<Kind, Recipe>& recipes()
               c.pullAt ({ SimRequest::librarySamplesWrite }, 20);
               const auto starts = irs->importToLibrary ({ { c.slot, wav, "CUTIR" } }, {});
               return starts.size() == 1 && starts[0] == device::IRDevice::Start::started;
-          }, [] (CablePullFaultMatrix& c) { return newsOf (Kind::irUpload, c.borel() ? Holds::done : Holds::part); },
+          }, [] (CablePullFaultMatrix& c) {
+              auto news = newsOf (Kind::irUpload, c.borel() ? Holds::done : Holds::part);
+              if (! c.borel())
+                  news.slots = { (TRANS ("IR library slot") + " " + juce::String (c.slot + 1)).toStdString() };
+              return news;
+          },
           [] (CablePullFaultMatrix& c) {
               const auto state = c.sim->getState();
               if (c.borel())

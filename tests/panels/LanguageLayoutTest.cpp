@@ -517,6 +517,8 @@ TEST (LanguageLayoutNews, EveryNewsOfACutOperationFitsItsCardInEveryLanguage)
             news.holds = (Operations::Holds) holds;
             news.held = 998;
             news.total = 999;
+            // Where the finding names slots: the longest kinds of slot name, twice.
+            news.slots = { "64D", (TRANS ("IR library slot") + " 12").toStdString(), (TRANS ("Capture slot") + " 10").toStdString() };
             if (shell::cutNewsFinding (news).isEmpty())
                 break;
             ++findings;

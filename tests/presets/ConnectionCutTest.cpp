@@ -116,13 +116,15 @@ protected:
     static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
 
     /** The news shown since the reconnect says that `kind` was cut and the device holds `holds`. */
-    bool toldAfterReconnect (device::Operations::Kind kind, device::Operations::Holds holds, int held = 0, int total = 0)
+    bool toldAfterReconnect (device::Operations::Kind kind, device::Operations::Holds holds, int held = 0, int total = 0,
+                             std::vector<std::string> slots = {})
     {
         device::Operations::CutNews expected;
         expected.kind = kind;
         expected.holds = holds;
         expected.held = held;
         expected.total = total;
+        expected.slots = std::move (slots);
         const auto text = shell::cutNewsText (expected);
         const bool told = pumpUntil ([&] { return news() != nullptr && news()->getTextLabel().getText() == text; }, 10000);
         if (! told)
@@ -266,11 +268,12 @@ TEST_P (ConnectionCut, WhatTheOperationLeftIsToldAfterTheReconnect)
             ASSERT_TRUE (cutAndReplug()) << device->dumpLog();
             EXPECT_EQ (device->requestCount (SimRequest::irSamplesWrite), 21) << "cut where it was meant to be";
             // Told from what the device holds in the slot: what it held, or part of the new IR
-            // under the old record. A slot whose record names no IR holds none, whatever
-            // samples lie behind it.
+            // under the old record, naming the slot. Samples changed behind a record that names
+            // no IR are a change all the same.
             const auto after = device->getState().presetIrs[(size_t) slot];
-            const bool untouched = after.record == before.record && (after.crc() == 0 || after.samples == before.samples);
-            EXPECT_TRUE (toldAfterReconnect (Kind::irUpload, untouched ? Holds::untouched : Holds::part)) << device->dumpLog();
+            const bool untouched = after.record == before.record && after.samples == before.samples;
+            EXPECT_TRUE (toldAfterReconnect (Kind::irUpload, untouched ? Holds::untouched : Holds::part, 0, 0,
+                                             { mirror().getUserPresetIndexName (slot).toStdString() })) << device->dumpLog();
             EXPECT_NE (mirror().getIRName ((uint8_t) slot), "cut");
             break;
         }

@@ -406,9 +406,9 @@ TEST (BorelLink, FilesOfAnotherProductOrVersionAreRefusedUnsent)
 
 TEST (BorelLink, ImportsGoOnWhenTheDeviceStoresAPresetInItsOwnForm)
 {
-    // The device keeps a flag of its own in a byte of every preset written to it: each read-back
-    // differs from what was sent. The slot is written once more, held the same way again, and
-    // the program follows the device's form; single and all-presets imports go on.
+    // The device keeps a flag of its own in a byte of every preset written to it, the byte Borel's
+    // row names as its own form: each read-back holds what was sent, the program follows the
+    // device's form, and single and all-presets imports go on without writing anything twice.
     lumen::sim::SimulatedBorel device (3);
     lumen::sim::SimBehaviour behaviour;
     behaviour.storesOwnFlag = true;
@@ -437,7 +437,7 @@ TEST (BorelLink, ImportsGoOnWhenTheDeviceStoresAPresetInItsOwnForm)
     ASSERT_EQ (link.proto.importPreset (20, single), KivMidiTransmissionBorel::FileCheck::ok);
     ASSERT_TRUE (pumpUntil ([&] { return link.host->loadHints == 1; }, 10000)) << device.dumpLog();
     ASSERT_TRUE (link.drained());
-    EXPECT_EQ (device.requestCount (K::presetWrite) - writes, 2);
+    EXPECT_EQ (device.requestCount (K::presetWrite) - writes, 1);
     EXPECT_NE (device.getState().presets[20][(size_t) flagAt] & 0x40, 0);
 
     link.proto.importAllPresetList (all);

@@ -367,54 +367,94 @@ TEST (Replies, CaptureInfoNeedsOnlyItsHeaderAndRecord)
     EXPECT_FALSE (reply::blackBoxInfo (replyOfLength (sevenBitPackedSize (140) - 1)));
 }
 
-// Whether the device holds a write: bytes the write changed decide; the rest may come back in the
-// device's own form.
-TEST (WriteCheck, ChangedBytesDecide)
+// What one region reads back as, byte by byte: only the bytes the model names as its own form
+// may read otherwise than sent; a byte that reads as before, or as the device's copy, has not
+// landed.
+TEST (WriteCheck, ARegionIsJudgedByteByByte)
 {
-    using writecheck::Holds;
-    const std::vector<uint8_t> before { 1, 2, 3, 4 };
-    const std::vector<uint8_t> sent   { 1, 9, 3, 8 };   // bytes 1 and 3 changed
-    struct Case { const char* what; std::vector<uint8_t> before, read; Holds expected; };
+    using writecheck::Reads;
+    const std::vector<uint8_t> before { 1, 2, 3, 4 }, sent { 1, 9, 3, 8 }, copy { 1, 7, 3, 8 };
+    const std::vector<writecheck::OwnForm> flag { { 2, 2, "a flag of the device's" } };
+    struct Case { const char* what; std::vector<uint8_t> before, interim; std::vector<writecheck::OwnForm> own; std::vector<uint8_t> read; Reads expected; };
     const Case cases[] = {
-        { "as sent",                              before, sent,           Holds::asSent },
-        { "an unchanged byte in its own form",    before, { 7, 9, 3, 8 }, Holds::ownForm },
-        { "a changed byte as neither value",      before, { 1, 9, 3, 5 }, Holds::ownForm },
-        { "a changed byte kept its earlier value", before, { 1, 9, 3, 4 }, Holds::notLanded },
-        { "nothing took",                         before, before,         Holds::notLanded },
-        { "own form over a lost part",            before, { 7, 2, 3, 8 }, Holds::notLanded },
-        { "another length",                       before, { 1, 9, 3 },    Holds::notLanded },
-        { "earlier value unknown, as sent",       {},     sent,           Holds::asSent },
-        { "earlier value unknown, other form",    {},     { 7, 9, 3, 8 }, Holds::notLanded },
+        { "as sent",                                  before, {},   {},   sent,           Reads::asSent },
+        { "as before",                                before, {},   {},   before,         Reads::asBefore },
+        { "one changed byte kept its value",          before, {},   {},   { 1, 9, 3, 4 }, Reads::part },
+        { "an unchanged byte read otherwise",         before, {},   {},   { 1, 9, 0x43, 8 }, Reads::other },
+        { "the same byte in a named own-form range",  before, {},   flag, { 1, 9, 0x43, 8 }, Reads::asSent },
+        { "as before with the device's own flag",     before, {},   flag, { 1, 2, 0x43, 4 }, Reads::asBefore },
+        { "as the device's copy",                     before, copy, {},   copy,           Reads::asInterim },
+        { "as before in places, as the copy elsewhere", before, copy, {}, { 1, 7, 3, 4 }, Reads::asInterim },
+        { "another length",                           before, {},   {},   { 1, 9, 3 },    Reads::other },
+        { "nothing known before, as sent",            {},     {},   {},   sent,           Reads::asSent },
+        { "nothing known before, not as sent",        {},     {},   {},   before,         Reads::other },
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (writecheck::deviceHolds (c.before, sent, c.read), c.expected) << c.what;
-        EXPECT_EQ (writecheck::holdsWhatWasSent (c.before, sent, c.read), c.expected != Holds::notLanded) << c.what;
+        writecheck::Region r { c.before, sent, c.interim, c.own };
+        EXPECT_EQ (writecheck::judge (r, &c.read), c.expected) << c.what;
+    }
+    EXPECT_EQ (writecheck::judge ({ before, sent, {}, {} }, nullptr), Reads::unread);
+    EXPECT_EQ (writecheck::judge ({ before, before, {}, {} }, &before), Reads::unchanged) << "a write that changes nothing";
+
+    // Nothing known before: the messages' order tells an untouched region from a part.
+    writecheck::Region chunks { {}, { 1, 2, 3, 4, 5, 6 }, {}, {}, 2 };
+    const std::vector<uint8_t> none { 0, 0, 0, 0, 0, 0 }, two { 1, 2, 3, 4, 0, 0 };
+    EXPECT_EQ (writecheck::judge (chunks, &none), Reads::asBefore);
+    EXPECT_EQ (writecheck::judge (chunks, &two), Reads::part);
+}
+
+// An operation's regions judged as one, in the order they went out: a region that shows a message
+// landed shows every region before it was taken; one still as before shows none after it was.
+TEST (WriteCheck, AnOperationIsJudgedOverItsRegionsInOrder)
+{
+    using writecheck::Written;
+    using F = writecheck::Finding::Holds;
+    const std::vector<uint8_t> old { 1, 1 }, neu { 2, 2 }, copy { 3, 3 }, half { 2, 1 };
+    auto region = [] (std::vector<uint8_t> before, std::vector<uint8_t> sent, std::vector<uint8_t> interim = {}, bool overwritten = false) {
+        Written w;
+        w.bytes = { std::move (before), std::move (sent), std::move (interim), {} };
+        w.overwrittenLater = overwritten;
+        return w;
+    };
+    // A save as: the device's copy, then two parts (the copy's own read is the target's).
+    const std::vector<Written> saveAs { region (old, copy, {}, true), region (old, neu, copy), region (old, neu, copy) };
+    // An IR upload: samples, record, a curve that cannot be read back.
+    const std::vector<Written> upload { region (old, neu), region (old, neu), region (old, neu) };
+    const std::vector<Written> sameName { region (old, old), region ({}, neu) };   // a capture under its own name
+    struct Case { const char* what; const std::vector<Written>* list; std::vector<const std::vector<uint8_t>*> reads; F holds; std::vector<size_t> notHeld; };
+    const Case cases[] = {
+        { "save as, every part held",              &saveAs, { &neu, &neu, &neu },   F::done,      {} },
+        { "save as, cut after the device's copy",  &saveAs, { &copy, &copy, &copy }, F::part,      { 1, 2 } },
+        { "save as, cut after the first part",     &saveAs, { &half, &neu, &copy },  F::part,      { 2 } },
+        { "save as, cut before the copy",          &saveAs, { &old, &old, &old },    F::untouched, {} },
+        { "upload, every region read as sent",     &upload, { &neu, &neu, &neu },    F::done,      {} },
+        { "upload, curve not read back",           &upload, { &neu, &neu, nullptr }, F::unknown,   { 2 } },
+        { "upload, cut before the record",         &upload, { &half, &old, nullptr }, F::part,     { 0, 1, 2 } },
+        { "upload, cut before the samples",        &upload, { &old, &old, nullptr }, F::untouched, {} },
+        { "upload, samples not read, record took", &upload, { nullptr, &neu, &neu }, F::done,      {} },
+        { "capture under its own name",            &sameName, { &old, nullptr },     F::unknown,   { 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto found = writecheck::judgeList (*c.list, c.reads);
+        EXPECT_EQ (found.holds, c.holds) << c.what;
+        EXPECT_EQ (found.notHeld, c.notHeld) << c.what;
     }
 }
 
-// A write of several messages: each lands whole or not at all. A part in which every changed byte
-// kept its earlier value did not land; one changed byte that took shows the part landed, and a
-// changed byte beside it that reads as earlier is the device's own form (a flag the slot already
-// held in the device's form, the program sending its own).
-TEST (WriteCheck, PartsOfSeveralBytesLandWhole)
+// The rule after a write whose answers cannot be trusted alone: written once more when the read
+// does not hold it, lost when the second read does not either.
+TEST (WriteCheck, AWriteThatDoesNotHoldGoesOnceMore)
 {
-    using writecheck::Holds;
-    const std::vector<uint8_t> sent { 1, 9, 0, 8 };   // parts of two bytes
-    struct Case { const char* what; std::vector<uint8_t> before, read; Holds expected; };
-    const Case cases[] = {
-        { "the second part lost",                  { 1, 2, 0, 4 },    { 1, 9, 0, 4 },    Holds::notLanded },
-        { "the first part lost",                   { 1, 2, 0, 4 },    { 1, 2, 0, 8 },    Holds::notLanded },
-        { "a flag kept beside a change that took", { 1, 2, 0x40, 4 }, { 1, 9, 0x40, 8 }, Holds::ownForm },
-        { "a part whose one change was put back",  { 1, 2, 0x40, 8 }, { 1, 9, 0x40, 8 }, Holds::notLanded },
-        { "own form in a part the write left",     { 1, 9, 3, 4 },    { 7, 9, 0, 8 },    Holds::ownForm },
-        { "as sent",                               { 1, 2, 0x40, 4 }, sent,              Holds::asSent },
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (writecheck::deviceHolds (c.before, sent, c.read, 2), c.expected) << c.what;
-        EXPECT_EQ (writecheck::holdsWhatWasSent (c.before, sent, c.read, 2), c.expected != Holds::notLanded) << c.what;
-    }
-    // Judged byte by byte, the flag kept beside a change that took is a part lost.
-    EXPECT_EQ (writecheck::deviceHolds ({ 1, 2, 0x40, 4 }, sent, { 1, 9, 0x40, 8 }), Holds::notLanded);
+    using Step = writecheck::Settle::Step;
+    writecheck::Settle first;
+    EXPECT_EQ (first.afterRead (true), Step::held);
+    writecheck::Settle again;
+    EXPECT_EQ (again.afterRead (false), Step::writeAgain);
+    EXPECT_TRUE (again.again());
+    EXPECT_EQ (again.afterRead (true), Step::held);
+    writecheck::Settle lost;
+    lost.afterRead (false);
+    EXPECT_EQ (lost.afterRead (false), Step::lost);
 }

@@ -163,13 +163,14 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
 {
     mirror.setDeviceStateByte (1, 4);
     const auto group = mirror.getStoredPreset (0);
-    // A read-back whose preset is not the one sent: a part the device lacks (its answer stood in
-    // for by another part's, as they name no part) and a byte the device keeps in a form of its
-    // own look alike. The slot is written once more and read again; read the same way again, it
-    // is the device's form, which the mirror takes; read otherwise, the write's transfer is
-    // refused.
-    struct Case { const char* what; int secondChange; int result; };
-    for (auto c : { Case { "another read", 2, juce::SEND_CHECK_REFUSED }, Case { "the device's own form", 1, SEND_CHECK_DONE } })
+    // A read-back whose preset is not the one sent. A byte the model's row names as the device's
+    // own form (Ostra: a scene's last byte) holds the write at once, and the mirror takes the
+    // device's form. Any other byte read otherwise is a part the device lacks (its answer stood
+    // in for by another part's, as they name no part): the slot is written once more and read
+    // again; read otherwise again, the write's transfer is refused.
+    const size_t ownByte = 141;
+    struct Case { const char* what; bool ownForm; int result; size_t writings; };
+    for (auto c : { Case { "another read", false, juce::SEND_CHECK_REFUSED, 2 }, Case { "the device's own form", true, SEND_CHECK_DONE, 1 } })
     {
         SCOPED_TRACE (c.what);
         proto.sent.clear();
@@ -177,7 +178,7 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
         proto.sendLoadPreset (group.data(), 126);
         ASSERT_EQ (proto.sent.size(), 6u);
         std::vector<uint8_t> held;
-        const auto readBack = [&] (size_t at, int change) {
+        const auto readBack = [&] (size_t at) {
             int last = -1;
             held = group;
             for (size_t part = 0; part < 3; ++part)
@@ -187,8 +188,10 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
                 reply[5] = 0x02;
                 if (part == 1)
                 {
-                    reply[10] = (uint8_t) ((reply[10] + change) & 0x7F);
-                    const auto scene = framingA::pairUnpack (reply.data() + 8, 71);
+                    auto scene = framingA::pairUnpack (reply.data() + 8, 71);
+                    scene[c.ownForm ? ownByte : 1] ^= 0x40;
+                    const auto packed = framingA::pairPack (scene);
+                    std::copy (packed.begin(), packed.end(), reply.begin() + 8);
                     std::copy (scene.begin(), scene.end(), held.begin() + 142);
                 }
                 last = proto.offer (&T::loadedPresetReadCheck, reply, &proto.sent[at + 3 + part]);
@@ -197,12 +200,18 @@ TEST_F (Fixture, PresetWriteReactsOnceOnItsLastPart)
             }
             return last;
         };
-        EXPECT_EQ (readBack (0, 1), SEND_CHECK_DONE);
-        ASSERT_EQ (proto.sent.size(), 12u) << "written and read once more";
-        for (size_t i = 0; i < 6; ++i)
-            EXPECT_EQ (proto.sent[6 + i].bytes, proto.sent[i].bytes);
-        EXPECT_EQ (readBack (6, c.secondChange), c.result);
-        ASSERT_EQ (proto.sent.size(), 12u) << "nothing selected, nothing written a third time";
+        const auto first = readBack (0);
+        if (c.writings == 2)
+        {
+            EXPECT_EQ (first, SEND_CHECK_DONE);
+            ASSERT_EQ (proto.sent.size(), 12u) << "written and read once more";
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_EQ (proto.sent[6 + i].bytes, proto.sent[i].bytes);
+            EXPECT_EQ (readBack (6), c.result);
+        }
+        else
+            EXPECT_EQ (first, c.result);
+        ASSERT_EQ (proto.sent.size(), 6u * c.writings) << "nothing selected, nothing written again";
         EXPECT_EQ (mirror.getStoredPreset (126), c.result == SEND_CHECK_DONE ? held : before);
         if (c.result == SEND_CHECK_DONE)
             EXPECT_NE (held, group);

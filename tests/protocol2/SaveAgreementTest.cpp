@@ -208,7 +208,7 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 20000)) << device.dumpLog();
     EXPECT_EQ (result, 1);
     ASSERT_TRUE (settleLink (*c.io, 20000));
-    EXPECT_EQ (writes() - before, 2 * parts);   // once more after the first read-back
+    EXPECT_EQ (writes() - before, parts);   // the flag is the model's own form: written once
     EXPECT_TRUE (flagged (current));
 
     // A single import of another editor's file (its older layout where the model has one).
@@ -220,7 +220,7 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     ASSERT_TRUE (c.proto.importPreset (single, singleFile));
     ASSERT_TRUE (pumpUntil ([&] { return host->loadHints == 1; }, 20000)) << device.dumpLog();
     ASSERT_TRUE (settleLink (*c.io, 20000));
-    EXPECT_EQ (writes() - before, 2 * parts);
+    EXPECT_EQ (writes() - before, parts);
     EXPECT_TRUE (flagged (single));
 
     // An all-presets import goes on past its first record.
@@ -235,7 +235,7 @@ TEST_P (OwnForm, SavesAndImportsFollowTheDevicesFormAndGoOn)
     ASSERT_TRUE (c.proto.importAllPresetList (allFile));
     ASSERT_TRUE (pumpUntil ([&] { return ! c.proto.isBulkImportRunning(); }, 30000)) << device.dumpLog();
     ASSERT_TRUE (settleLink (*c.io, 20000, 300));
-    EXPECT_EQ (writes() - before, 2 * parts * 3);
+    EXPECT_EQ (writes() - before, parts * 3);
     for (int slot : bulk)
         EXPECT_TRUE (flagged (slot)) << slot;
 

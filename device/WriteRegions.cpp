@@ -1,0 +1,201 @@
+#include "device/WriteRegions.h"
+#include "device/FramingAInstances.h"
+
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/codec/IRRecords.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace device
+{
+Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, const RegionReads& reads)
+{
+    std::vector<std::optional<std::vector<uint8_t>>> held;
+    for (const auto& w : writes)
+        held.push_back (reads.now ? reads.now (w) : std::nullopt);
+    std::vector<const std::vector<uint8_t>*> each;
+    for (const auto& h : held)
+        each.push_back (h ? &*h : nullptr);
+    const auto finding = writecheck::judgeList (writes, each);
+
+    Operations::CutReport::Found found;
+    using F = writecheck::Finding::Holds;
+    switch (finding.holds)
+    {
+        case F::done:      found.holds = Operations::Holds::done; break;
+        case F::untouched: found.holds = Operations::Holds::untouched; break;
+        case F::part:      found.holds = Operations::Holds::part; break;
+        case F::unknown:   found.holds = Operations::Holds::unknown; break;
+    }
+    for (auto i : finding.notHeld)
+    {
+        const auto name = reads.slotName ? reads.slotName (writes[i]) : std::string();
+        if (! name.empty() && std::find (found.slots.begin(), found.slots.end(), name) == found.slots.end())
+            found.slots.push_back (name);
+    }
+    return found;
+}
+
+Operations::CutReport writesReport (Operations::Writes writes, RegionReads reads)
+{
+    auto list = std::make_shared<const Operations::Writes> (std::move (writes));
+    Operations::CutReport report;
+    report.writes = list;
+    report.check = [list, reads] (Operations::CutReport::FoundFn found) {
+        Operations::afterReads ([list, reads] {
+            if (reads.queue)
+                for (const auto& w : *list)
+                    reads.queue (w);
+        }, [list, reads, found] {
+            found (judgeWrites (*list, reads));
+        });
+    };
+    return report;
+}
+
+namespace
+{
+using Area = writecheck::Written::Area;
+
+/** What the reads of one operation's IR contents brought, chunk by chunk (MIDI input thread),
+    for the judgement (message thread). */
+struct ContentReads
+{
+    std::mutex lock;
+    struct Content
+    {
+        std::vector<uint8_t> bytes;
+        std::vector<bool> seen;   ///< per byte: a chunk carried it
+    };
+    std::map<std::pair<int, int>, Content> byRegion;   ///< (area, slot)
+
+    void take (Area area, int slot, size_t total, size_t at, const uint8_t* data, size_t size)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        auto& c = byRegion[{ (int) area, slot }];
+        c.bytes.resize (total);
+        c.seen.resize (total);
+        for (size_t i = 0; i < size && at + i < total; ++i)
+        {
+            c.bytes[at + i] = data[i];
+            c.seen[at + i] = true;
+        }
+    }
+
+    std::optional<std::vector<uint8_t>> whole (Area area, int slot)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        const auto it = byRegion.find ({ (int) area, slot });
+        if (it == byRegion.end() || std::find (it->second.seen.begin(), it->second.seen.end(), false) != it->second.seen.end())
+            return std::nullopt;
+        return it->second.bytes;
+    }
+};
+
+bool isLibrary (Area a) { return a == Area::libraryRecord || a == Area::librarySamples || a == Area::libraryCurve; }
+bool isCurve (Area a) { return a == Area::presetIRCurve || a == Area::libraryCurve; }
+
+std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
+{
+    const auto b = r.toBytes();
+    return { b.begin(), b.end() };
+}
+
+std::vector<uint8_t> nameBytes (const std::string& text)
+{
+    std::vector<uint8_t> b (32, 0);
+    std::copy_n (text.begin(), std::min (text.size(), b.size()), b.begin());
+    return b;
+}
+} // namespace
+
+RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
+{
+    auto contents = std::make_shared<ContentReads>();
+    RegionReads reads;
+    reads.queue = [&m, &p, contents] (const writecheck::Written& w) {
+        switch (w.area)
+        {
+            case Area::preset: break;   // the connect read every preset again
+            case Area::presetIRRecord:
+            case Area::libraryRecord:
+                // The record is read again; its answer reads the IR back into the cache where
+                // the device's name differs from the cache's.
+                p.rereadIR (isLibrary (w.area), w.slot);
+                break;
+            case Area::presetIRSamples:
+            case Area::librarySamples:
+            case Area::presetIRCurve:
+            case Area::libraryCurve:
+            {
+                const bool library = isLibrary (w.area), curve = isCurve (w.area);
+                if (curve && ! (library ? m.traits.libraryIRCurve : m.traits.presetIRReadsCurve))
+                    break;   // the model reads no such curve back
+                const size_t total = curve ? (size_t) m.traits.irCurvePointCount * sizeof (int16_t) : (size_t) irSampleCount * sizeof (float);
+                p.readIRContent (library, curve, w.slot, [contents, area = w.area, slot = w.slot, total] (size_t at, const uint8_t* b, size_t n) {
+                    contents->take (area, slot, total, at, b, n);
+                });
+                break;
+            }
+            case Area::captureInfo: p.resetAllBlackBoxName(); break;
+            case Area::captureFilters: break;
+        }
+    };
+    reads.now = [&m, contents] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+        switch (w.area)
+        {
+            case Area::preset:
+            {
+                const auto stored = m.getStoredPreset (w.slot);
+                const auto size = w.bytes.sent.size();
+                if (w.offset + size > stored.size())
+                    return std::nullopt;
+                return std::vector<uint8_t> (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
+            }
+            case Area::presetIRRecord: return recordBytes (m.getPresetIRRecord (w.slot));
+            case Area::libraryRecord:
+            {
+                const auto all = m.getCollectionIRRecords();
+                if (w.slot < 0 || w.slot >= (int) all.size())
+                    return std::nullopt;
+                return recordBytes (all[(size_t) w.slot]);
+            }
+            case Area::presetIRSamples:
+            case Area::librarySamples:
+            case Area::presetIRCurve:
+            case Area::libraryCurve:
+                return contents->whole (w.area, w.slot);
+            case Area::captureInfo:
+            {
+                const auto names = m.getCaptureNames();
+                if (w.slot < 0 || w.slot >= names.size())
+                    return std::nullopt;
+                return nameBytes (names[w.slot].toStdString());
+            }
+            case Area::captureFilters: break;
+        }
+        return std::nullopt;
+    };
+    reads.slotName = [&m] (const writecheck::Written& w) -> std::string {
+        switch (w.area)
+        {
+            case Area::libraryRecord:
+            case Area::librarySamples:
+            case Area::libraryCurve:
+                return (TRANS ("IR library slot") + " " + juce::String (w.slot + 1)).toStdString();
+            case Area::captureInfo:
+            case Area::captureFilters:
+                return (TRANS ("Capture slot") + " " + juce::String (w.slot + 1)).toStdString();
+            default:
+                return m.getUserPresetIndexName (w.slot).toStdString();
+        }
+    };
+    return reads;
+}
+
+std::vector<uint8_t> captureNameBytes (const std::string& name) { return nameBytes (name); }
+} // namespace device
