@@ -16,7 +16,6 @@
 #include "catalogue/ModelCatalogueData.h"
 
 #include "protocol/codec/FramingARequests.h"
-#include "protocol/RequestHold.h"
 #include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
 #include "protocol/framingA/KivMidiTransmissionCindra.h"
 #include "protocol/framingA/KivMidiTransmissionElvar.h"
@@ -339,6 +338,7 @@ private:
                 ticket.whenCut (uploadReport (slot, type, record, g1, g2));
             if (! ticket)
                 return false;
+            const Operations::Ticket::Open open (ticket);
             // The transfer's end ends the operation; a transfer whose end never comes frees it
             // when the protocol object lets go of `done`.
             d.protocol().uploadCapture (headerByte(), slot, type, record, g1, g2,
@@ -360,7 +360,7 @@ private:
             }));
             if (! ticket)
                 return false;
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             d.protocol().deleteBlackBox (headerByte(), slot);
             return true;
         }
@@ -417,7 +417,7 @@ private:
             }));
             if (! ticket)
                 return;
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             d.protocol().swapPreset ((uint8_t) source, (uint8_t) target);
         }
 

@@ -6,7 +6,6 @@
 #include "device/Operations.h"
 
 #include "protocol/IRImport.h"
-#include "protocol/RequestHold.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/BorelTraits.h"
@@ -94,7 +93,7 @@ public:
             return Start::busy;
         {
             // The upload is the packets queued now: it runs until the device has taken the last.
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             p().importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
         }
         lastName = irName;

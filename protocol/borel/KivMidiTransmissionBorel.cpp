@@ -1,5 +1,6 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
 #include "protocol/ProtocolHost.h"
@@ -292,6 +293,8 @@ bool KivMidiTransmissionBorel::ackOwed (bool take)
 
 void KivMidiTransmissionBorel::switchPreset (int a, int b)
 {
+    if (! OperationGate::mayStart())
+        return;
     if (a < 0 || b < 0 || a >= 128 || b >= 128)
         return;
     submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck,
@@ -349,6 +352,8 @@ void KivMidiTransmissionBorel::importIRSilent (const uint8_t* irData, int slot)
 
 void KivMidiTransmissionBorel::importIR (const uint8_t* ir, int slot)
 {
+    if (! OperationGate::mayStart())
+        return;
     queueUpload (ir, slot, &KivMidiTransmissionBorel::importIR_Check, false);
 }
 

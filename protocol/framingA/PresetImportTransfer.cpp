@@ -6,6 +6,7 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/IRImport.h"
 #include "protocol/framingA/PresetFiles.h"
@@ -62,6 +63,8 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
 
 bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file)
 {
+    if (! OperationGate::mayStart())
+        return false;
     // A record of a single import would end a running bulk import's transfer with its own.
     if (slot < 0 || slot >= traits.presetCount || isBulkImportRunning())
         return false;
