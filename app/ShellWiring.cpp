@@ -106,6 +106,7 @@ public:
             case Failure::operationUncertain:  return LUMENFOLD_OPERATION_UNCERTAIN;
             case Failure::presetSaveFailed:    return LUMENFOLD_PRESET_SAVE_FAILED;
             case Failure::pictureUploadFailed: return LUMENFOLD_PICTURE_UPLOAD_FAILED;
+            case Failure::swapDropsEdit:       return LUMENFOLD_SWAP_DROPS_EDIT;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

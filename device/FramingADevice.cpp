@@ -8,6 +8,7 @@
 #include "device/IRDevice.h"
 #include "device/MirrorReads.h"
 #include "device/NameFilters.h"
+#include "protocol/ProtocolHost.h"
 #include "device/Operations.h"
 #include "device/WriteRegions.h"
 #include "protocol/codec/WriteLists.h"
@@ -418,6 +419,10 @@ private:
             if (! ticket)
                 return;
             const Operations::Ticket::Open open (ticket);
+            // The device plays the moved current preset as stored; its edit follows it only as
+            // far as live messages carry it again. The rest only a Save keeps: the user is told.
+            if (source != target && m.getCurrentPresetSlot() == source && m.editedBeyondLiveEdits (m.getStoredPreset (source)))
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::swapDropsEdit);
             d.protocol().swapPreset ((uint8_t) source, (uint8_t) target);
         }
 

@@ -256,7 +256,7 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
     return SEND_CHECK_DONE;
 }
 
-bool KivMidiTransmissionFramingA::carryEdits (const std::vector<std::vector<std::pair<uint8_t, uint8_t>>>& perScene, int shown)
+bool KivMidiTransmissionFramingA::carryEdits (const std::vector<UserDataFramingA::LiveEdits>& perScene, int shown)
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
     if (midi == nullptr || midi->getMidiIO() == nullptr)
@@ -269,12 +269,26 @@ bool KivMidiTransmissionFramingA::carryEdits (const std::vector<std::vector<std:
     bool sent = false;
     for (int scene = 0; scene < (int) perScene.size(); ++scene)
     {
-        if (perScene[(size_t) scene].empty() || (! scenes && scene != shown))
+        const auto& edits = perScene[(size_t) scene];
+        if (edits.empty() || (! scenes && scene != shown))
             continue;
         if (scenes)
             io->addControllerEvent (sceneCC, scene, 5);
-        for (auto [cc, value] : perScene[(size_t) scene])
+        for (auto [cc, value] : edits.controlChanges)
             io->addControllerEvent (cc, value, 5);
+        // The messages the chain, tempo and pedal edits went out with, in the same queue.
+        if (! edits.chain.empty())
+        {
+            if (traits.hasRoutingPairs && edits.chain.size() > (size_t) traits.chainLength)
+                setModuleLink (edits.chain.back(), edits.chain.data());
+            else
+                setModuleOrder (edits.chain.data());
+        }
+        if (edits.tempo.size() == 3)
+            queue (request::setBPM (edits.tempo[0], edits.tempo[1], edits.tempo[2]), nullptr);
+        if (! edits.pedal.empty())
+            queue (request::setPedalSet (edits.pedal.data(), edits.pedal.size()),
+                   traits.pedalWriteAnswered ? &KivMidiTransmissionFramingA::setPedalSetCheck : nullptr);
         sent = true;
     }
     if (scenes && (sent || shown != 0))
@@ -314,12 +328,12 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
     // known to hold it there.
     const bool movedCurrent = slotsValid && first != second && *target == second && mirror.getDeviceStateByte (0) == first
                               && deviceChoices.load() == swapChoices.load();
-    std::vector<std::vector<std::pair<uint8_t, uint8_t>>> edits;
+    std::vector<UserDataFramingA::LiveEdits> edits;
     if (movedCurrent)
     {
         const auto stored = mirror.getStoredPreset (first);
         for (int scene = 0; scene < traits.sceneCount; ++scene)
-            edits.push_back (mirror.controlChangesFrom (stored, scene));
+            edits.push_back (mirror.liveEditsFrom (stored, scene));
     }
     // Only now, with the device's word, do the mirror and the cache follow: the two slots the
     // request named are exchanged.

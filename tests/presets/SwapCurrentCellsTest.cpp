@@ -2,7 +2,9 @@
 #include "tests/shell/ShellFixture.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/FramingAInstances.h"
+#include "device/EditingDevice.h"
 #include "device/ModelDevice.h"
+#include "device/ToolbarDevice.h"
 #include "device/Operations.h"
 #include "device/PresetLibrary.h"
 #include "device/SideListSource.h"
@@ -61,9 +63,11 @@ std::string cellName (const ::testing::TestParamInfo<Cell>& info)
 }
 
 /** What follows the drag: a Save in place, an edit and then a Save, an edit made before the
-    drag and then a Save, or a Save As onto the slot the program shows. */
-enum class After { save, editThenSave, editedBeforeSwap, saveAsOntoIt };
-const char* const afterNames[] = { "save", "edit, save", "edited before the swap, save", "save as onto it" };
+    drag (of a parameter, of the chain order, of the tempo) and then a Save, or a Save As onto
+    the slot the program shows. */
+enum class After { save, editThenSave, editedBeforeSwap, chainEditedBeforeSwap, tempoEditedBeforeSwap, saveAsOntoIt };
+const char* const afterNames[] = { "save", "edit, save", "edited before the swap, save", "chain order edited before the swap, save",
+                                   "tempo edited before the swap, save", "save as onto it" };
 
 class SwapCurrentCells : public ShellFixture, public ::testing::WithParamInterface<Cell>
 {
@@ -136,6 +140,42 @@ protected:
         widgets.sendControlChange (cc, value, 5);
     }
 
+    /** An edit of the chain order, as the chain's drag makes it: the first place exchanged with
+        the next one holding another block, the routing as it stands. False where the model's
+        chain cannot be rearranged. */
+    bool editChain()
+    {
+        if (borel())
+            return false;
+        const auto& traits = device::framingAMirror (id())->traits;
+        if (traits.fixedChainWithPatchLevel)
+            return false;
+        const auto scene = device::framingAMirror (id())->getCurrentSceneBytes();
+        const int at = traits.scene.chainOrder, n = traits.chainLength;
+        std::vector<uint8_t> order (scene.begin() + at, scene.begin() + at + n);
+        for (int i = 1; i < n; ++i)
+            if (order[(size_t) i] != order[0])
+            {
+                std::swap (order[0], order[(size_t) i]);
+                break;
+            }
+        auto& editing = *device::forId (id())->editing();
+        const int flags = editing.routingFlags();
+        editing.applyChain (order, flags & 1, (flags >> 1) & 1);
+        return true;
+    }
+
+    /** An edit of the tempo, as the toolbar's field makes it (another one where the preset
+        holds that tempo already). */
+    void editTempo()
+    {
+        const auto before = device->getState().editBuffer;
+        device::forId (id())->toolbar().setTempo ("100");
+        settle();
+        if (device->getState().editBuffer == before)
+            device::forId (id())->toolbar().setTempo ("101");
+    }
+
     /** The program stands where the device stands: one current slot, one edit buffer, and the
         stored copies of the two slots the swap named. */
     void expectOneSlot (const char* when, int a, int b)
@@ -165,18 +205,25 @@ using namespace swapcells;
 TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
 {
     constexpr int source = 3, target = 7;
-    for (auto after : { After::save, After::editThenSave, After::editedBeforeSwap, After::saveAsOntoIt })
+    for (auto after : { After::save, After::editThenSave, After::editedBeforeSwap, After::chainEditedBeforeSwap, After::tempoEditedBeforeSwap,
+                        After::saveAsOntoIt })
     {
         SCOPED_TRACE (afterNames[(int) after]);
         // The list's press makes the row current; a second press on it keeps what it holds.
         side().select (source);
         settle();
         ASSERT_EQ (device->getState().currentPreset(), source);
+        const auto before0 = device->getState().editBuffer;
+        if (after == After::chainEditedBeforeSwap && ! editChain())
+            continue;
         if (after == After::editedBeforeSwap)
-        {
             edit();
-            settle();
-        }
+        if (after == After::tempoEditedBeforeSwap)
+            editTempo();
+        settle();
+        const bool editedBefore = after == After::editedBeforeSwap || after == After::chainEditedBeforeSwap || after == After::tempoEditedBeforeSwap;
+        if (editedBefore)
+            ASSERT_NE (device->getState().editBuffer, before0) << "the edit reached the device";
         const auto before = device->getState();
         const auto edited = programEditBuffer();
         ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
@@ -187,7 +234,7 @@ TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
         const auto s = device->getState();
         EXPECT_EQ (s.presets[(size_t) target], before.presets[(size_t) source]) << "the device made the swap";
         EXPECT_EQ (s.currentPreset(), target) << "the moved preset is current on its new slot";
-        if (after == After::editedBeforeSwap)
+        if (editedBefore)
             EXPECT_EQ (s.editBuffer, edited) << "the unsaved edit went with the preset" << device->dumpLog (30);
 
         if (after == After::editThenSave)

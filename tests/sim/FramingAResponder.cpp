@@ -270,7 +270,7 @@ int FramingAResponder::expectedLength (SimRequest kind) const
         case SimRequest::librarySamplesWrite:
         case SimRequest::libraryCurveWrite:
         case SimRequest::bootPicture:         return chunkPacked;
-        case SimRequest::chainWrite:          return 6 + t.chainLength + 1 + 1;
+        case SimRequest::chainWrite:          return 0;   // with or without the routing byte: checked where it is taken
         case SimRequest::ccTableWrite:        return 6 + t.ccTableSize + 1;
         case SimRequest::rename:              return 6 + 1 + t.nameLength + 1;
         case SimRequest::pedalWrite:          return 6 + (t.pedalBytes == 9 ? 12 : 7) + 1;
@@ -397,11 +397,18 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         }
 
         case SimRequest::chainWrite:
+        {
+            // The order, and on some models the routing byte after it.
+            const size_t orderOnly = 6 + (size_t) t.chainLength + 1;
+            const bool withRouting = t.routingOffset >= 0 && m.size() == orderOnly + 1;
+            if (m.size() != orderOnly && ! withRouting)
+                return ignore ("length " + std::to_string (m.size()));
             for (int sc = 0; sc < t.scenesPerPreset; ++sc)
                 std::memcpy (s.scene (s.editBuffer, sc, t) + t.chainOffset, m.data() + 6, (size_t) t.chainLength);
-            if (t.routingOffset >= 0)
+            if (withRouting)
                 scene[t.routingOffset] = m[6 + (size_t) t.chainLength];
             break;
+        }
 
         case SimRequest::ccTableRead:
             reply (frameA (cmd, syx::opData, s.ccTable));
