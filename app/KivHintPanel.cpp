@@ -49,6 +49,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_IR_NOT_AUDIO:           return "IR Not Audio";
         case LUMENFOLD_SETTING_NOT_STORED:     return "Setting Not Stored";
         case LUMENFOLD_OPERATION_UNCERTAIN:    return "Operation Uncertain";
+        case LUMENFOLD_SWAP_DROPS_EDIT:        return "Swap Drops Edit";
     }
     return nullptr;
 }

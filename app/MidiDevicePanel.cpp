@@ -2,7 +2,6 @@
 #include "CommonCode.h"
 #include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
-#include "catalogue/SharedFonts.h"
 #include "link/KivMidi.h"
 #include "widgets/WidgetServices.h"
 

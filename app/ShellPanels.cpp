@@ -1,12 +1,8 @@
 #include "ShellPanels.h"
 #include "CommonCode.h"
 #include "ShellModels.h"
-#include "LanguageManager.h"
 #include "StandaloneFilterWindow.h"
 #include "catalogue/ModelCatalogueData.h"
-#include "catalogue/SharedFonts.h"
-#include "device/ModelDevice.h"
-#include "device/Operations.h"
 
 namespace shell
 {

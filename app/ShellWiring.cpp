@@ -1,6 +1,5 @@
 #include "ShellWiring.h"
 #include "CommonCode.h"
-#include "LanguageManager.h"
 #include "ServicesWiring.h"
 #include "ShellFileChooser.h"
 #include "StandaloneFilterWindow.h"
@@ -107,6 +106,7 @@ public:
             case Failure::operationUncertain:  return LUMENFOLD_OPERATION_UNCERTAIN;
             case Failure::presetSaveFailed:    return LUMENFOLD_PRESET_SAVE_FAILED;
             case Failure::pictureUploadFailed: return LUMENFOLD_PICTURE_UPLOAD_FAILED;
+            case Failure::swapDropsEdit:       return LUMENFOLD_SWAP_DROPS_EDIT;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

@@ -8,7 +8,6 @@
 
 #include "protocol/codec/FramingB.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
-#include "protocol/RequestHold.h"
 
 namespace device
 {
@@ -179,7 +178,7 @@ private:
             }));
             if (! ticket)
                 return;
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             protocol().switchPreset (source, target);
         }
 

@@ -6,7 +6,6 @@
 #include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
-#include "protocol/RequestHold.h"
 
 #include "protocol/codec/FramingATraits.h"
 #include "link/KIV_MIDI_IO.h"
@@ -260,7 +259,7 @@ public:
             return false;
         // The reads that settle a copy the device did not confirm hold the operation too: it
         // ends when the last of them is answered, not with the result.
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         return protocol().copyCurrentScene (target, [cc, target, ticket] (bool ok) mutable {
             ticket = {};
             if (! ok)

@@ -8,6 +8,7 @@
 #include "device/IRDevice.h"
 #include "device/MirrorReads.h"
 #include "device/NameFilters.h"
+#include "protocol/ProtocolHost.h"
 #include "device/Operations.h"
 #include "device/WriteRegions.h"
 #include "protocol/codec/WriteLists.h"
@@ -16,7 +17,6 @@
 #include "catalogue/ModelCatalogueData.h"
 
 #include "protocol/codec/FramingARequests.h"
-#include "protocol/RequestHold.h"
 #include "protocol/framingA/KivMidiTransmissionBorelPlus.h"
 #include "protocol/framingA/KivMidiTransmissionCindra.h"
 #include "protocol/framingA/KivMidiTransmissionElvar.h"
@@ -345,6 +345,7 @@ private:
                 ticket.whenCut (uploadReport (slot, type, record, g1, g2, sent));
             if (! ticket)
                 return false;
+            const Operations::Ticket::Open open (ticket);
             const auto watch = sent.watch();
             // The transfer's end ends the operation; a transfer whose end never comes frees it
             // when the protocol object lets go of `done`.
@@ -367,7 +368,7 @@ private:
             }));
             if (! ticket)
                 return false;
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             d.protocol().deleteBlackBox (headerByte(), slot);
             return true;
         }
@@ -424,7 +425,11 @@ private:
             }));
             if (! ticket)
                 return;
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
+            // The device plays the moved current preset as stored; its edit follows it only as
+            // far as live messages carry it again. The rest only a Save keeps: the user is told.
+            if (source != target && m.getCurrentPresetSlot() == source && m.editedBeyondLiveEdits (m.getStoredPreset (source)))
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::swapDropsEdit);
             d.protocol().swapPreset ((uint8_t) source, (uint8_t) target);
         }
 

@@ -6,9 +6,7 @@
 #include "device/Operations.h"
 #include "device/WriteRegions.h"
 
-#include "link/NotificationId.h"
 #include "protocol/IRImport.h"
-#include "protocol/RequestHold.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/BorelTraits.h"
@@ -92,7 +90,7 @@ public:
             return Start::busy;
         {
             // The upload is the packets queued now: it runs until the device has taken the last.
-            const RequestHold hold (ticket.hold());
+            const Operations::Ticket::Open open (ticket);
             p().importIR (reinterpret_cast<const uint8_t*> (block.data()), slot);
         }
         lastName = irName;

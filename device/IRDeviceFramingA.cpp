@@ -12,8 +12,6 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
-#include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 #include "protocol/codec/FramingATraits.h"
 
 #include <cstring>
@@ -39,6 +37,8 @@ IRDevice::Start importStart (const juce::String& error)
         return IRDevice::Start::started;
     if (error == irimport::silentFileError)
         return IRDevice::Start::silent;
+    if (error == irimport::busyError)
+        return IRDevice::Start::busy;
     return error == irimport::fileFormatError ? IRDevice::Start::notAudio : IRDevice::Start::unreadable;
 }
 
@@ -133,6 +133,7 @@ public:
         auto ticket = ops.start (Operations::Kind::irUpload, writesReport (uploadWrites (false, slot, upload.block, name), std::move (reads)));
         if (! ticket)
             return Start::busy;
+        const Operations::Ticket::Open open (ticket);
         const auto watch = sent.watch();
         juce::KivMessageManager::postNotification (NOTIFY_PRESET_IR_SAMPLES, upload.block.data(), (int) (upload.block.size() * sizeof (float)));
         p().uploadIR (std::move (upload), [ticket, done] (bool ok, const KivMidiTransmissionFramingA::IRUpload& sent) mutable {
@@ -153,6 +154,9 @@ public:
                 return starts;
         if (files.empty())
             return starts;
+        // Another operation runs: every file is refused, nothing is read, sent or stored.
+        if (ops.refuse())
+            return std::vector<Start> (files.size(), Start::busy);
         // One ticket for every file: the operation ends with the last upload.
         struct Batch
         {
@@ -172,6 +176,9 @@ public:
         }
         auto batch = std::make_shared<Batch>();
         batch->ticket = ops.start (Operations::Kind::irUpload, writesReport (std::move (writes), framingAReads (m(), p())));
+        if (! batch->ticket)
+            return std::vector<Start> (files.size(), Start::busy);
+        const Operations::Ticket::Open open (batch->ticket);
         ++batch->running;   // held until every upload has been started
         for (size_t i = 0; i < files.size(); ++i)
         {
@@ -234,7 +241,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().applyCollectionIR ((uint8_t) slot, currentPreset());
         return true;
     }
@@ -249,7 +256,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().deleteIR ((uint8_t) preset);
         return true;
     }
@@ -264,7 +271,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().deleteCollectionIR ((uint8_t) slot);
         return true;
     }
@@ -281,7 +288,7 @@ public:
         }));
         if (! ticket)
             return false;
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         p().pasteToIR ((uint8_t) source, (uint8_t) target);
         return true;
     }

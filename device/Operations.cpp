@@ -26,6 +26,13 @@ struct Operations::Shared
     std::atomic<int> deciding { 0 };
     juce::ListenerList<Listener> listeners;       // message thread
 
+    ~Shared()
+    {
+        // Gone with an operation still holding the device (teardown): the gate forgets it.
+        if (holder != nullptr)
+            OperationGate::released();
+    }
+
     /** Runs what waits while no operation runs; stops at one that started another. Message thread. */
     void runWaiting()
     {
@@ -43,7 +50,7 @@ struct Operations::Shared
     }
 };
 
-struct Operations::Ticket::State
+struct Operations::Ticket::State final : OperationGate::Pass
 {
     std::weak_ptr<Operations::Shared> shared;
     Kind kind;
@@ -53,7 +60,16 @@ struct Operations::Ticket::State
     CutReport whenCut;   ///< empty once told  (the shared lock)
 
     State (std::weak_ptr<Operations::Shared> s, Kind k, CutReport r) : shared (std::move (s)), kind (k), whenCut (std::move (r)) {}
-    ~State() { end(); }
+    ~State() override { end(); }
+
+    bool holdsDevice() const override
+    {
+        auto s = shared.lock();
+        if (s == nullptr)
+            return false;
+        const std::lock_guard<std::mutex> l (s->lock);
+        return s->holder == this;
+    }
 
     void end()
     {
@@ -68,6 +84,7 @@ struct Operations::Ticket::State
             if (s->holder != this)
                 return;
             s->holder = nullptr;
+            OperationGate::released();
             std::swap (report, whenCut);
         }
         const bool mayBeCut = connectedAtStart && report.check != nullptr;
@@ -124,6 +141,8 @@ void Operations::Ticket::whenCut (CutReport report)
 }
 
 void Operations::Ticket::told() { whenCut ({}); }
+
+std::shared_ptr<const OperationGate::Pass> Operations::Ticket::pass() const { return state; }
 
 Operations::CutReport Operations::CutReport::fixed (Holds holds)
 {
@@ -240,6 +259,7 @@ Operations::Ticket Operations::tryStart (Kind kind, CutReport whenCut)
         }
         shared->holder = state.get();
         shared->kind = kind;
+        OperationGate::taken();
         shared->writes = state->whenCut.writes;
     }
     ticket.state = std::move (state);
@@ -294,7 +314,7 @@ bool Operations::runQueued (Kind kind, CutReport whenCut, const std::function<vo
     auto ticket = start (kind, std::move (whenCut));
     if (! ticket)
         return false;
-    const RequestHold hold (ticket.hold());
+    const Ticket::Open open (ticket);
     queue();
     return true;
 }

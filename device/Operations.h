@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/OperationGate.h"
+#include "protocol/RequestHold.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,7 +139,11 @@ public:
 
     /** The right to run one operation. Copies share it; it ends with finish() or when the last
         copy goes, so a transfer whose end is never reported still frees the device. An empty
-        ticket (refused) is false. */
+        ticket (refused) is false.
+
+        The protocol objects start a device-changing transfer only under the running
+        operation's pass (OperationGate): a facet opens its ticket (Open) around the calls that
+        start its transfer, so one whose start was refused sends nothing even if it went on. */
     class Ticket
     {
     public:
@@ -147,6 +154,23 @@ public:
         /** A share of this ticket for what carries the operation on (a queued request's
             RequestHold): the operation also runs while a share lives. */
         std::shared_ptr<void> hold() const { return state; }
+        /** The ticket's right to start device-changing transfers (OperationGate): it holds the
+            device while the operation runs; an empty ticket's holds nothing. */
+        std::shared_ptr<const OperationGate::Pass> pass() const;
+
+        /** While it lives, the ticket is open on the constructing thread: the requests queued
+            keep a share of it (RequestHold) and the protocol objects' device-changing
+            transfers may start under it (OperationGate). An empty ticket opens nothing, so
+            what it would start is turned away. Keep it on the stack. */
+        class Open
+        {
+        public:
+            explicit Open (const Ticket& ticket) : hold (ticket.hold()), gate (ticket.pass()) {}
+
+        private:
+            const RequestHold hold;
+            const OperationGate::Open gate;
+        };
         /** The operation's result has reached the user: a connection lost from now on
             leaves nothing to tell. Any thread. */
         void told();
@@ -181,14 +205,12 @@ public:
     /** For an action that must not run beside an operation (a preset selection): true, with the
         "Transfer Busy" hint, while one runs. Message thread. */
     bool refuse() const;
-    /** Starts `kind` (refused as start refuses it) and runs `queue`, whose requests hold the
-        operation until the device has answered the last of them or they were dropped: for an
-        operation that is the requests it queues at once. False when refused. Message thread. */
-    bool runQueued (Kind kind, CutReport whenCut, const std::function<void()>& queue);
-    /** As runQueued once no operation runs (at once when none does): for a write that must
-        reach the device and takes the program's state when it is sent, such as a setting the
-        user has just changed. Refused as start refuses it ("Transfer Busy", nothing queued) when
-        another thread started an operation just as the wait ended. Message thread. */
+    /** Starts `kind` once no operation runs (at once when none does) and runs `queue` under its
+        ticket, whose requests hold the operation until the device has answered the last of
+        them or they were dropped: for a write that must reach the device and takes the
+        program's state when it is sent, such as a setting the user has just changed. Refused as
+        start refuses it ("Transfer Busy", nothing queued) when another thread started an
+        operation just as the wait ended. Message thread. */
     void queueWhenIdle (Kind kind, CutReport whenCut, std::function<void()> queue);
 
     /** Runs `fn` on the message thread once no operation runs: at once when none does, else
@@ -223,6 +245,10 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared;
+
+    /** Starts `kind` (refused as start refuses it) and runs `queue` with the ticket open. False
+        when refused. Message thread. */
+    bool runQueued (Kind kind, CutReport whenCut, const std::function<void()>& queue);
 
     /** Whether both ports of the device link are open. Any thread. */
     static bool portsOpen();

@@ -52,7 +52,7 @@ public:
         mirror then still holds what the device has. The save is the model's device-changing
         operation (device::Operations) until `done`. False (nothing sent, `done` not called) for a
         target that is not a user slot, while a save runs (isSaving()) or while another operation
-        runs (the caller refuses it first, so that the user hears it is busy). A save in place stores
+        runs (refused as busy, with its hint). A save in place stores
         the edit buffer as it is; `name` names a save under a new name. */
     virtual bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) = 0;
     virtual bool isSaving() const = 0;

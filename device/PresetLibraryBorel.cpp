@@ -6,8 +6,6 @@
 #include "protocol/codec/WriteLists.h"
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
-#include "link/NotificationId.h"
 
 #include <algorithm>
 
@@ -55,14 +53,14 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
     // holds in the target, which the mirror has read from it again.
     // (The device's own save that carries the IR into the target comes after the write, unanswered:
     // the write is what the save lists.)
-    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                         judgedReport (writelist::borelPreset (target, storedBytes (target), { preset.begin(), preset.end() },
+    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
+                                      judgedReport (writelist::borelPreset (target, storedBytes (target), { preset.begin(), preset.end() },
                                                                                traits::ownFormOf (traits::borel))));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device holds afterwards) hold the operation: it
     // ends when the last of them is answered, not with the result.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     return protocol.savePreset (preset, target, asNew, [ticket, done = std::move (done)] (bool ok) mutable
     {
         if (ok)
@@ -213,7 +211,7 @@ bool PresetLibraryBorel::importPresetFile (int slot, const juce::File& file)
     if (! ticket)
         return failed (Failure::transferBusy);
     // The import is the requests it queues now: it runs until the device has taken the last.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     switch (protocol.importPreset (slot, file))
     {
         case C::ok:           return true;
@@ -241,6 +239,7 @@ bool PresetLibraryBorel::importAllPresets (const juce::File& file)
     auto ticket = operations().start (device::Operations::Kind::allPresetsImport, importCutReport (file, -1, true));
     if (! ticket)
         return false;
+    const device::Operations::Ticket::Open open (ticket);
     // A file refused before its first record drops the ticket with the callback.
     protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
     return protocol.isBulkImportRunning();

@@ -7,8 +7,6 @@
 #include "protocol/codec/WriteLists.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
-#include "link/NotificationId.h"
 
 namespace device
 {
@@ -80,13 +78,13 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
     // holds of what it wrote (a save as: the device's copy of the source, then each part).
     auto writes = writelist::framingAPreset (mirror.traits, target, mirror.getStoredPreset (target), request.group, request.copyFrom,
                                              request.copyFrom >= 0 ? mirror.getStoredPreset (request.copyFrom) : std::vector<uint8_t>());
-    auto ticket = operations().tryStart (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                         device::writesReport (std::move (writes), device::framingAReads (mirror, protocol)));
+    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
+                                      device::writesReport (std::move (writes), device::framingAReads (mirror, protocol)));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device selected and holds afterwards) hold the
     // operation: it ends when the last of them is answered, not with the result.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     return protocol.savePreset (std::move (request), [ticket, done = std::move (done)] (bool ok) mutable
     {
         if (ok)
@@ -186,7 +184,7 @@ bool PresetLibraryFramingA::importPresetFile (int slot, const juce::File& file)
         return false;
     }
     // The import is the requests it queues now: it runs until the device has taken the last.
-    const RequestHold hold (ticket.hold());
+    const Operations::Ticket::Open open (ticket);
     if (isUserSlot (slot) && protocol.importPreset (slot, file))
         return true;
     ProtocolHost::get().showFailure (Failure::presetFileUnreadable);
@@ -253,6 +251,7 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
     } });
     if (! ticket)
         return false;
+    const device::Operations::Ticket::Open open (ticket);
     // A file refused before its first record drops the ticket with the callback.
     return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
 }

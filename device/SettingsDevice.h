@@ -85,9 +85,9 @@ public:
     /** The current-scene byte that CC-table entry `entry` stands for. */
     virtual int entrySceneByte (int entry) const = 0;
     /** Makes `table` the CC table of program and device together: the program takes it and its
-        write is queued at once, behind what is queued already, also while an operation runs, so
-        every control change sent afterwards reaches a device that uses the same map. False
-        (nothing changed) for a table of another size. */
+        write is queued at once, behind what is queued already, so every control change sent
+        afterwards reaches a device that uses the same map. False (nothing changed) for a table
+        of another size, and while another operation runs (refused as busy). */
     virtual bool applyMidiMap (const std::vector<uint8_t>& table) = 0;
 
     //==============================================================================
@@ -98,7 +98,7 @@ public:
     virtual bool isUsbController (int controller) const = 0;
     /** Sends one of them (not stored). */
     virtual void sendUsb (Usb which, int value) = 0;
-    /** Stores the three and sends them. */
+    /** Stores the three and sends them, after the operation that runs if one does. */
     virtual void storeUsb (int routing, int record, int playback) = 0;
 };
 } // namespace device

@@ -4,7 +4,6 @@
 #include "device/Operations.h"
 #include "device/SettingsDevice.h"
 #include "catalogue/DeviceId.h"
-#include "protocol/RequestHold.h"
 
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/FramingB.h"
@@ -93,18 +92,18 @@ public:
         g.setGlobalParameter (rowOf (Usb::routing).byte, (uint8_t) routing);
         g.setGlobalParameter (rowOf (Usb::record).byte, (uint8_t) record);
         g.setGlobalParameter (rowOf (Usb::playback).byte, (uint8_t) playback);
-        // Sent also behind a running operation; when nothing runs, the three controllers are a
-        // settings write of their own until they have gone out, and cut by a lost connection it
-        // is told from the global parameters as the connect read them again.
+        // The three controllers are a settings write of their own until they have gone out,
+        // after the operation that runs, if one does; they carry the values stored when they
+        // go out. Cut by a lost connection, the write is told from the global parameters as
+        // the connect read them again.
         const std::vector<uint8_t> sent { (uint8_t) routing, (uint8_t) record, (uint8_t) playback };
-        auto ticket = operationsFor (DEVICE_ID_BOREL).tryStart (Operations::Kind::settingsWrite, Operations::CutReport::judged ([sent] {
+        operationsFor (DEVICE_ID_BOREL).queueWhenIdle (Operations::Kind::settingsWrite, Operations::CutReport::judged ([sent] {
             return Operations::holdsOf ({}, sent, { m().getGlobalParameter (rowOf (Usb::routing).byte), m().getGlobalParameter (rowOf (Usb::record).byte),
                                                     m().getGlobalParameter (rowOf (Usb::playback).byte) });
-        }));
-        const RequestHold hold (ticket.hold());
-        sendUsb (Usb::routing, routing);
-        sendUsb (Usb::record, record);
-        sendUsb (Usb::playback, playback);
+        }), [this] {
+            for (auto which : { Usb::routing, Usb::record, Usb::playback })
+                sendUsb (which, usb (which));
+        });
     }
 
 private:

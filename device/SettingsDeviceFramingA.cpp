@@ -8,8 +8,6 @@
 #include "device/SettingsDevice.h"
 
 #include "protocol/codec/FramingARequests.h"
-#include "protocol/ProtocolHost.h"
-#include "protocol/RequestHold.h"
 
 namespace device
 {
@@ -105,22 +103,23 @@ public:
 
     bool applyMidiMap (const std::vector<uint8_t>& table) override
     {
-        if (! m().setCCTable (table))
+        if (table.size() != m().getCCTable().size())
             return false;
         auto* io = port();
         if (io == nullptr)
-            return true;
+            return m().setCCTable (table);
+        // Refused while another operation runs, with nothing changed. Program and device take
+        // the new map at the same point of the queue; the write is an operation until it has
+        // gone out.
+        auto ticket = ops.start (Kind::midiMapApply, Operations::CutReport::judged ([this, table] {
+            return Operations::holdsOf ({}, table, m().getCCTable());
+        }));
+        if (! ticket)
+            return false;
+        m().setCCTable (table);
         const auto message = framingA::request::setMidiPara (table.data(), table.size());
-        // Queued now, also behind a running operation: program and device then change maps at
-        // the same point of the queue. When nothing runs, the write is an operation of its own
-        // until it has gone out.
-        std::shared_ptr<void> hold;
-        if (auto ticket = ops.tryStart (Kind::midiMapApply, Operations::CutReport::judged ([this, table] {
-                return Operations::holdsOf ({}, table, m().getCCTable());
-            })))
-            hold = ticket.hold();
-        io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr,
-                                      [hold] (int, void*, unsigned long) {}, midiMapWaitMs);
+        const Operations::Ticket::Open open (ticket);
+        io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, [] (int, void*, unsigned long) {}, midiMapWaitMs);
         return true;
     }
 
@@ -228,7 +227,7 @@ public:
         if (! ticket)
             return Start::busy;
         // The upload keeps the operation until its last chunk is answered or it stops.
-        const RequestHold hold (ticket.hold());
+        const Operations::Ticket::Open open (ticket);
         return p->uploadBootPicture (std::move (data)) ? Start::started : Start::failed;
     }
 

@@ -30,6 +30,8 @@ constexpr const char* fileFormatError = "file format error";
 constexpr const char* sampleRateError = "sample rate error";
 /** The block is silent in the band the gain is taken from, or holds a non-finite sample. */
 constexpr const char* silentFileError = "silent file error";
+/** Not started: another operation holds the device (OperationGate); nothing was read or sent. */
+constexpr const char* busyError = "busy";
 
 /** createIRDataFromMemory results. */
 constexpr int blockWritten = irSampleCount;

@@ -57,7 +57,9 @@ public:
         operationUncertain,  ///< the device answered a write late or not at all: what it holds
                              ///  now was read back and is shown
         presetSaveFailed,    ///< a preset save did not store the preset
-        pictureUploadFailed  ///< a boot picture upload ended before the device confirmed it
+        pictureUploadFailed, ///< a boot picture upload ended before the device confirmed it
+        swapDropsEdit        ///< a swap moves the current preset with an unsaved edit that only a
+                             ///  Save keeps: the device plays the moved preset as stored
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

@@ -4,7 +4,6 @@
 #include "panels/common/PanelServices.h"
 
 #include "catalogue/SharedFonts.h"
-#include "link/NotificationId.h"
 #include "protocol/codec/FramingATraits.h"
 #include "widgets/KivAmpTubeComponent.h"
 #include "widgets/KivHarmonyLEDComponent.h"
@@ -13,7 +12,6 @@
 #include "widgets/KivSendReturnComponent.h"
 #include "widgets/KivStudioCompressComponent.h"
 #include "widgets/KivWarbleLightComponent.h"
-#include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
 
 using namespace editing;

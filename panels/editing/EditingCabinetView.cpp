@@ -1,8 +1,6 @@
 #include "KivEditingPanel.h"
 #include "panels/common/PanelServices.h"
 
-#include "link/NotificationId.h"
-#include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
 
 using namespace editing;

@@ -1,7 +1,6 @@
 #include "KivEditingPanel.h"
 #include "panels/common/PanelServices.h"
 
-#include "link/NotificationId.h"
 #include "EditingPanelDetail.h"
 
 using namespace editing;

@@ -1,7 +1,6 @@
 #include "KivEditingPanel.h"
 #include "PanelPictures.h"
 
-#include "link/NotificationId.h"
 #include "widgets/WidgetServices.h"
 #include "EditingPanelDetail.h"
 

@@ -178,18 +178,18 @@ void KivMidiSettingPanelOstraFamily::buttonClicked (juce::Button* b)
     }
     else if (b == applyButton.get())
     {
-        apply();
-        getPanelServices().closePopupPanel();
+        // Refused while another operation runs: the panel stays, with the map as edited.
+        if (apply())
+            getPanelServices().closePopupPanel();
     }
     else if (b == cancelButton.get())
         getPanelServices().closePopupPanel();
 }
 
-void KivMidiSettingPanelOstraFamily::apply()
+bool KivMidiSettingPanelOstraFamily::apply()
 {
-    // Program and device take the new map at the same point of the queue, also while an
-    // operation runs.
-    settingsparts::settingsOf (traits.deviceId).applyMidiMap (workingTable);
+    // Program and device take the new map at the same point of the queue.
+    return settingsparts::settingsOf (traits.deviceId).applyMidiMap (workingTable);
 }
 
 void KivMidiSettingPanelOstraFamily::mouseUp (const juce::MouseEvent& e)

@@ -105,7 +105,8 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
-    void apply();
+    /** Applies the edited map; false when refused (another operation runs). */
+    bool apply();
 };
 
 using KivMidiSettingPanelOstra = PanelEdition<KivMidiSettingPanelOstraFamily, ostraSettingsRows::ostra>;

@@ -4,6 +4,7 @@
 
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/TransferRun.h"
@@ -75,7 +76,7 @@ bool KivMidiTransmissionBorel::hasIR (int slot) const
 
 KivMidiTransmissionBorel::FileCheck KivMidiTransmissionBorel::importPreset (int slot, const juce::File& file)
 {
-    if (transferRunning())
+    if (! OperationGate::mayStart() || transferRunning())
         return FileCheck::busy;
     const auto payload = readContainer (file, { borelfile::recordSize, borelfile::oldRecordSize });
     const auto record = payload ? borelfile::readSingle (payload->data(), payload->size()) : std::nullopt;
@@ -152,6 +153,8 @@ private:
 
 void KivMidiTransmissionBorel::importAllPresetList (const juce::File& file, std::function<void (bool)> done)
 {
+    if (! OperationGate::mayStart())
+        return;
     // The import's steps would take over a running read's pending step.
     if (transferRunning())
     {

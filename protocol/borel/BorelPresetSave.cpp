@@ -4,6 +4,7 @@
 
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
@@ -60,6 +61,8 @@ private:
 
 bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done)
 {
+    if (! OperationGate::mayStart())
+        return false;
     const int slots = mirror.getStoredPresetCount(), current = mirror.getCurrentPresetSlot();
     if (isSavingPreset() || target < 0 || target >= slots)
         return false;

@@ -1,5 +1,6 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
 #include "protocol/ProtocolHost.h"
@@ -9,6 +10,7 @@
 #include "link/DeviceTime.h"
 #include "link/NotificationId.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -291,6 +293,8 @@ bool KivMidiTransmissionBorel::ackOwed (bool take)
 
 void KivMidiTransmissionBorel::switchPreset (int a, int b)
 {
+    if (! OperationGate::mayStart())
+        return;
     if (a < 0 || b < 0 || a >= 128 || b >= 128)
         return;
     submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck,
@@ -348,6 +352,8 @@ void KivMidiTransmissionBorel::importIRSilent (const uint8_t* irData, int slot)
 
 void KivMidiTransmissionBorel::importIR (const uint8_t* ir, int slot)
 {
+    if (! OperationGate::mayStart())
+        return;
     queueUpload (ir, slot, &KivMidiTransmissionBorel::importIR_Check, false);
 }
 
@@ -436,12 +442,14 @@ int KivMidiTransmissionBorel::getVersionCheck (const juce::MidiMessage& m, const
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const auto g = reply::globalParameter (view (m));
     if (! g)
         return SEND_CHECK_NOT_MINE;
     mirror.setGlobalParameterBlock (*g);
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 
@@ -474,22 +482,76 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
     if (! reply::switchEcho (view (m)))
         return SEND_CHECK_NOT_MINE;
     // The exchange is the mirror's only once the device made it: the slots are those of the request.
+    int from = -1, to = -1;
     if (head != nullptr && head->message.getRawDataSize() == 11)
     {
         const auto* sent = head->message.getRawData();
-        mirror.exchangeStoredPresets (sent[8], sent[9]);
+        from = sent[8];
+        to = sent[9];
     }
+    // The preset the list pressed, current since then, as it is stored: what the device plays
+    // once it selects the slot the preset went to.
+    std::optional<Preset> moved;
+    if (from >= 0 && from != to && mirror.getCurrentPresetSlot() == from)
+        moved = mirror.getStoredPreset (from);
+    if (from >= 0)
+        mirror.exchangeStoredPresets (from, to);
     // The exchange made the target slot current: the list and the editing panel's header both
     // name it, so that neither shows a slot the next save would not write.
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
-    // Where the device stands after a swap that moved its current preset, and what it plays,
-    // is its own (it may keep its slot, follow the preset or reload the slot), and its user may
-    // have chosen another preset meanwhile: the program reads both back and follows, so that
-    // a click, an edit or a save afterwards reaches the preset it shows. The reads carry the
+    // Where the device stands after the swap, and what it plays, is its own, and its user may
+    // have chosen another preset meanwhile: the program reads both back. The reads carry the
     // swap's holds: it ends when they are answered.
-    getGlobleParameter();
-    readBackCurrentPreset();
+    if (! moved)
+    {
+        getGlobleParameter();
+        readBackCurrentPreset();
+        return SEND_CHECK_DONE;
+    }
+    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck,
+           [this, from, to, stored = *moved] (int type, void*, unsigned long) {
+               if (type == 2)
+                   followMovedPreset (from, to, stored);
+           });
     return SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionBorel::followMovedPreset (int from, int to, const Preset& stored)
+{
+    // The device may have followed the preset to its new slot, kept its slot (playing the moved
+    // preset, which that slot no longer holds) or reloaded its slot with the other preset. The
+    // program stays on the target: a device left on the source slot is told to select the
+    // target, as the list shows. A device on another slot was chosen by its user: the program
+    // follows it.
+    const int standing = mirror.getCurrentPresetSlot();
+    if (standing == from)
+    {
+        mirror.setCurrentPresetSlot (to);
+        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+            midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, to, 20);
+    }
+    // An edit of the moved preset not yet saved is the device's again: the selection (or its own
+    // reload) gave it the stored preset, and the edit goes to it once more.
+    if (standing == from || standing == to)
+        carryEdits (to, stored);
+    readBackCurrentPreset();
+}
+
+void KivMidiTransmissionBorel::carryEdits (int slot, const Preset& stored)
+{
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        for (auto [cc, value] : mirror.controlChangesFrom (stored))
+            midi->getMidiIO()->addControllerEvent (cc, value, 20);
+    const auto edited = mirror.getEditBuffer();
+    if (edited[preset::tempoHigh] != stored[preset::tempoHigh] || edited[preset::tempoLow] != stored[preset::tempoLow])
+        queue (request::tempo (edited[preset::tempoHigh] * 16 + edited[preset::tempoLow]), nullptr);
+    const auto name = edited.begin() + preset::irNameLengthByte;
+    if (! std::equal (name, name + irNameLength + 1, stored.begin() + preset::irNameLengthByte))
+    {
+        std::array<uint8_t, irNameLength + 1> codes {};
+        std::copy (name, name + irNameLength + 1, codes.begin());
+        queue (request::irName ((uint8_t) slot, codes, false), nullptr);
+    }
 }
 
 int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head)

@@ -87,9 +87,10 @@ public:
     void sendLoadPreset (const framingB::Preset& preset, int slot);
     /** Swaps two stored presets on the device (the side list's drag). It goes out once: a
         swap taken twice exchanges the slots back. Its echo exchanges them in the mirror and
-        reads back where the device stands and its current preset, which the program follows.
-        Unanswered within the link's wait it may still have been done: readBackUncertain reads
-        both slots back. */
+        reads back where the device stands; a swap that moved the current preset leaves the
+        program and the device on the preset's new slot, its unsaved edit carried there; else
+        the program follows the device. Unanswered within the link's wait it may still have
+        been done: readBackUncertain reads both slots back. */
     void switchPreset (int slotA, int slotB);
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back the stored presets `slots`, the global parameters (where the
@@ -257,6 +258,12 @@ private:
     /** Runs `fn` once no acknowledgement is owed (at the latest staleAckWindowMs on). Message thread. */
     void afterOwedAcks (std::function<void()> fn);
     void applyControlChange (int cc, int value);
+    /** After the echo of a swap that moved the current preset from `from` to `to` (`stored`: the
+        moved preset as stored), with the device's global parameters just read. MIDI input thread. */
+    void followMovedPreset (int from, int to, const framingB::Preset& stored);
+    /** Sends what the edit buffer changed of `stored`, the preset the device just loaded into
+        `slot`: control changes, the tempo and the IR name. Any thread. */
+    void carryEdits (int slot, const framingB::Preset& stored);
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();
     /** Clears the receive buffer, makes `step` the pending step and queues the IR read, bounded

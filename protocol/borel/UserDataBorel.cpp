@@ -360,6 +360,28 @@ bool UserDataBorel::exchangeStoredPresets (int a, int b)
     return true;
 }
 
+std::vector<std::pair<uint8_t, uint8_t>> UserDataBorel::controlChangesFrom (const framingB::Preset& stored) const
+{
+    namespace preset = framingB::preset;
+    namespace controller = framingB::controller;
+    const juce::ScopedLock sl (lock);
+    std::vector<std::pair<uint8_t, uint8_t>> changes;
+    const auto add = [&] (int cc, int byte)
+    {
+        if (byte >= 0 && editBuffer[(size_t) byte] != stored[(size_t) byte])
+            changes.emplace_back ((uint8_t) cc, (uint8_t) (editBuffer[(size_t) byte] & 0x7F));
+    };
+    for (int block = 0; block <= 10; ++block)   // block bytes are controllers 0..10
+        add (block, block);
+    for (int cc = 11; cc <= 58; ++cc)
+        add (cc, parameterByte (cc));
+    add (controller::microphonePosition, preset::microphonePosition);
+    add (controller::irLevel, preset::irLevel);
+    add (73, preset::cc73);
+    add (74, preset::cc74);
+    return changes;
+}
+
 void UserDataBorel::factoryRestore()
 {
     const juce::ScopedLock sl (lock);

@@ -4,6 +4,7 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/framingA/FramingARequestHead.h"
@@ -89,6 +90,8 @@ private:
 
 bool KivMidiTransmissionFramingA::uploadBootPicture (std::vector<uint8_t> data)
 {
+    if (! OperationGate::mayStart())
+        return false;
     constexpr size_t chunk = BootPictureTransfer::chunkBytes;
     auto* midi = KivMidi::GetInstancePtr();
     if (data.empty() || data.size() % chunk != 0 || data.size() > (size_t) std::numeric_limits<int32_t>::max()

@@ -4,6 +4,7 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/TransferRun.h"
@@ -31,6 +32,8 @@ private:
 
 bool KivMidiTransmissionFramingA::importAllPresetList (const juce::File& file, std::function<void (bool)> done)
 {
+    if (! OperationGate::mayStart())
+        return false;
     if (isBulkImportRunning())
     {
         ProtocolHost::get().showFailure (ProtocolHost::Failure::transferBusy);

@@ -3,6 +3,7 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/TransferRun.h"
 #include "link/NotificationId.h"
@@ -54,6 +55,8 @@ private:
 void KivMidiTransmissionFramingA::uploadCapture (uint8_t headerByte, uint8_t slot, uint8_t type, const uint8_t* info128,
                                                  const float* filter1, const float* filter2, std::function<void (bool)> done)
 {
+    if (! OperationGate::mayStart())
+        return;
     runs.start (std::make_shared<CaptureUploadTransfer> (*this, headerByte, slot, type, info128, filter1, filter2, std::move (done)))->send();
 }
 

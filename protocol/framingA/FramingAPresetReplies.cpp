@@ -256,6 +256,49 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
     return SEND_CHECK_DONE;
 }
 
+bool KivMidiTransmissionFramingA::carryEdits (const std::vector<UserDataFramingA::LiveEdits>& perScene, int shown)
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
+        return false;
+    auto* io = midi->getMidiIO();
+    // A selected preset starts on a scene of the device's choosing: on a model with scenes each
+    // scene's edits go out on that scene, and the device ends on the scene the program shows.
+    const int sceneCC = traits.cc.sceneEntry >= 0 ? mirror.getCCOfEntry (traits.cc.sceneEntry) : -1;
+    const bool scenes = sceneCC >= 0 && sceneCC < 128 && perScene.size() > 1;
+    bool sent = false;
+    for (int scene = 0; scene < (int) perScene.size(); ++scene)
+    {
+        const auto& edits = perScene[(size_t) scene];
+        if (edits.empty() || (! scenes && scene != shown))
+            continue;
+        if (scenes)
+            io->addControllerEvent (sceneCC, scene, 5);
+        for (auto [cc, value] : edits.controlChanges)
+            io->addControllerEvent (cc, value, 5);
+        // The messages the chain, tempo and pedal edits went out with, in the same queue.
+        if (! edits.chain.empty())
+        {
+            if (traits.hasRoutingPairs && edits.chain.size() > (size_t) traits.chainLength)
+                setModuleLink (edits.chain.back(), edits.chain.data());
+            else
+                setModuleOrder (edits.chain.data());
+        }
+        if (edits.tempo.size() == 3)
+            queue (request::setBPM (edits.tempo[0], edits.tempo[1], edits.tempo[2]), nullptr);
+        if (! edits.pedal.empty())
+            queue (request::setPedalSet (edits.pedal.data(), edits.pedal.size()),
+                   traits.pedalWriteAnswered ? &KivMidiTransmissionFramingA::setPedalSetCheck : nullptr);
+        sent = true;
+    }
+    if (scenes && (sent || shown != 0))
+    {
+        io->addControllerEvent (sceneCC, shown, 5);
+        sent = true;
+    }
+    return sent;
+}
+
 int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, const SendData* head)
 {
     // Byte 7 names the preset the device selects afterwards: the swap's target. An answer that
@@ -271,36 +314,79 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
     const bool slotsValid = first >= 0 && second >= 0 && first < traits.presetCount && second < traits.presetCount;
     const bool readBack = slotsValid && swapTargetRepeated.load();
     std::vector<uint8_t> wasFirst, wasSecond;
+    _IRCrcAndName irFirst, irSecond;
     if (readBack)
     {
         wasFirst = mirror.getStoredPreset (first);
         wasSecond = mirror.getStoredPreset (second);
+        irFirst = mirror.getPresetIRRecord (first);
+        irSecond = mirror.getPresetIRRecord (second);
+    }
+    // The swap moved the preset the program edits (the list pressed it): the device plays it
+    // from its new slot only once it selects that slot, and then as stored. What the edit
+    // buffer changed of it goes to the device once more, scene by scene, once the device is
+    // known to hold it there.
+    const bool movedCurrent = slotsValid && first != second && *target == second && mirror.getDeviceStateByte (0) == first
+                              && deviceChoices.load() == swapChoices.load();
+    std::vector<UserDataFramingA::LiveEdits> edits;
+    if (movedCurrent)
+    {
+        const auto stored = mirror.getStoredPreset (first);
+        for (int scene = 0; scene < traits.sceneCount; ++scene)
+            edits.push_back (mirror.liveEditsFrom (stored, scene));
     }
     // Only now, with the device's word, do the mirror and the cache follow: the two slots the
     // request named are exchanged.
     if (slotsValid)
         mirror.swapPresetSlots (first, second);
-    if (*target < traits.presetCount)
+    if (*target >= traits.presetCount)
+        return SEND_CHECK_DONE;
+
+    setDeviceState (*target, (uint8_t) mirror.getDeviceStateByte (1));
+    // Where the device ended, on which scene and with what, is read back and followed.
+    const auto carried = [this, edits, shown = mirror.getCurrentSceneIndex()]
     {
-        setDeviceState (*target, (uint8_t) mirror.getDeviceStateByte (1));
-        if (readBack)
-        {
-            getOnePreset ((uint8_t) first);
-            getOnePreset ((uint8_t) second, [this, first, second, wasFirst, wasSecond] (int type, void*, unsigned long) {
-                // MIDI input thread: the mirror holds both slots as the device has them now.
-                if (type != 2 || (mirror.getStoredPreset (first) == wasSecond && mirror.getStoredPreset (second) == wasFirst))
-                    return;
-                // The device did not exchange them (or holds something else): their IR records
-                // and caches are read again as after any swap that may not have been done, and
-                // the user is told.
-                readBackUncertain ({ first, second });
-            });
-        }
-        // A preset chosen on the device while the swap ran: the edit buffer the mirror moved
-        // with the slots is not what the device now plays. The program follows the device; so
-        // it does after an answer it reads back.
-        if (readBack || deviceChoices.load() != swapChoices.load())
+        if (carryEdits (edits, shown))
             readBackCurrentPreset();
+    };
+    if (! readBack)
+    {
+        if (movedCurrent)
+            carried();
+        // A preset chosen on the device while the swap ran: the edit buffer the mirror moved
+        // with the slots is not what the device now plays. The program follows the device.
+        else if (deviceChoices.load() != swapChoices.load())
+            readBackCurrentPreset();
+        return SEND_CHECK_DONE;
     }
+
+    // The device did not exchange them (or holds something else): their IR records and caches
+    // are read again as after any swap that may not have been done, and the user is told.
+    // Where it did, an edit of the moved preset follows it.
+    const auto settled = [this, first, second, movedCurrent, carried] (bool exchanged)
+    {
+        if (! exchanged)
+            readBackUncertain ({ first, second });
+        else if (movedCurrent)
+            carried();
+    };
+    getOnePreset ((uint8_t) first);
+    getOnePreset ((uint8_t) second, [this, first, second, wasFirst, wasSecond, irFirst, irSecond, settled] (int type, void*, unsigned long) {
+        // MIDI input thread: the mirror holds both slots as the device has them now.
+        if (type != 2)
+            return;
+        if (mirror.getStoredPreset (first) != wasSecond || mirror.getStoredPreset (second) != wasFirst)
+            return settled (false);
+        if (wasFirst != wasSecond || irFirst == irSecond)
+            return settled (true);
+        // Equal presets read the same exchanged or not: their IR records tell.
+        getIRCrcAndName ((uint8_t) first);
+        getIRCrcAndName ((uint8_t) second, [this, first, second, irFirst, irSecond, settled] (int answered, void*, unsigned long) {
+            if (answered == 1)
+                settled (mirror.getPresetIRRecord (first) == irSecond && mirror.getPresetIRRecord (second) == irFirst);
+        });
+    });
+    if (! movedCurrent)
+        readBackCurrentPreset();
     return SEND_CHECK_DONE;
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/FramingARequests.h"
@@ -66,6 +67,8 @@ juce::String KivMidiTransmissionFramingA::readIRFromAudioFile (const juce::File&
 
 juce::String KivMidiTransmissionFramingA::importCollectionIR (uint8_t slot, const juce::File& file, const juce::String& name, IRUploadDone done)
 {
+    if (! OperationGate::mayStart())
+        return irimport::busyError;
     if (slot >= traits.collectionIRCount)
         return irimport::fileFormatError;
     IRUpload upload;
@@ -120,6 +123,8 @@ void KivMidiTransmissionFramingA::setCollectionIRCrcAndName (uint8_t slot, const
 
 void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
 {
+    if (! OperationGate::mayStart())
+        return;
     if (slot >= traits.presetCount)
         return;
     forgetReadback (false, slot);
@@ -130,6 +135,8 @@ void KivMidiTransmissionFramingA::deleteIR (uint8_t slot)
 
 void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
 {
+    if (! OperationGate::mayStart())
+        return;
     if (slot >= traits.collectionIRCount)
         return;
     forgetReadback (true, slot);
@@ -139,6 +146,8 @@ void KivMidiTransmissionFramingA::deleteCollectionIR (uint8_t slot)
 
 void KivMidiTransmissionFramingA::applyCollectionIR (uint8_t slot, int preset)
 {
+    if (! OperationGate::mayStart())
+        return;
     if (slot >= traits.collectionIRCount)
         return;
     const bool toPreset = preset >= 0 && preset < traits.presetCount;
@@ -203,6 +212,8 @@ void KivMidiTransmissionFramingA::rereadIR (bool library, int slot)
 
 void KivMidiTransmissionFramingA::pasteToIR (uint8_t source, uint8_t target)
 {
+    if (! OperationGate::mayStart())
+        return;
     if (source >= traits.presetCount || target >= traits.presetCount)
         return;
     forgetReadback (false, target);

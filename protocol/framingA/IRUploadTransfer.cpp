@@ -3,6 +3,7 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/FramingARequests.h"
@@ -58,6 +59,8 @@ private:
 
 bool KivMidiTransmissionFramingA::uploadIR (IRUpload upload, IRUploadDone done)
 {
+    if (! OperationGate::mayStart())
+        return false;
     const bool library = upload.target == IRTarget::library;
     if (upload.slot < 0 || upload.slot >= (library ? traits.collectionIRCount : traits.presetCount))
         return false;

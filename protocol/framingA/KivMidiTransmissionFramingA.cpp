@@ -1,5 +1,6 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/ControlCrossing.h"
 #include "protocol/codec/FramingAReplies.h"
@@ -216,6 +217,8 @@ void KivMidiTransmissionFramingA::setSystemSet() { setSystemSet (mirror.getSyste
 
 void KivMidiTransmissionFramingA::setSystemSet (const std::vector<uint8_t>& block)
 {
+    if (! OperationGate::mayStart())
+        return;
     queue (request::setSystemSet (block.data(), block.size()), &KivMidiTransmissionFramingA::setSystemSetCheck);
 }
 
@@ -228,6 +231,8 @@ void KivMidiTransmissionFramingA::getDeviceState() { queue (request::getDeviceSt
 void KivMidiTransmissionFramingA::setDeviceState (uint8_t preset, uint8_t block) { queue (request::setDeviceState (preset, block), &KivMidiTransmissionFramingA::setDeviceStateCheck); }
 void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
 {
+    if (! OperationGate::mayStart())
+        return;
     // A swap taken twice exchanges the slots back: it goes out once. Unanswered within the
     // link's wait it may still have been done; the two slots and the current preset are read
     // back, the operation's hold riding on those reads.
@@ -461,6 +466,8 @@ void KivMidiTransmissionFramingA::setBlackBoxInfo (uint8_t headerByte, uint8_t s
 
 void KivMidiTransmissionFramingA::deleteBlackBox (uint8_t headerByte, uint8_t slot)
 {
+    if (! OperationGate::mayStart())
+        return;
     queue (request::deleteBlackBox (headerByte, slot), &KivMidiTransmissionFramingA::deleteBlackBox_Check);
 }
 

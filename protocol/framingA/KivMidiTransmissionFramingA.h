@@ -417,6 +417,11 @@ public:
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
     int swapPresetCheck (const juce::MidiMessage&, const SendData*);
+    /** Sends, scene by scene, what brings the stored preset the device just selected to the
+        edit buffer (liveEditsFrom of each scene: its control changes, then its chain, tempo and
+        pedal messages), and brings the device to scene `shown`, the one the program shows;
+        false when nothing went out. Any thread. */
+    bool carryEdits (const std::vector<UserDataFramingA::LiveEdits>& perScene, int shown);
     /** Whether a scene copy runs across a preset chosen on the device. Any thread. */
     bool sceneCopyCrossed() const;
     int setCurrentPresetNameCheck (const juce::MidiMessage&, const SendData*);

@@ -6,9 +6,9 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/IRImport.h"
-#include "protocol/codec/FramingARequests.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 #include "link/NotificationId.h"
@@ -63,6 +63,8 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
 
 bool KivMidiTransmissionFramingA::importPreset (int slot, const juce::File& file)
 {
+    if (! OperationGate::mayStart())
+        return false;
     // A record of a single import would end a running bulk import's transfer with its own.
     if (slot < 0 || slot >= traits.presetCount || isBulkImportRunning())
         return false;

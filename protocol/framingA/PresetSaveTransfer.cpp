@@ -1,4 +1,5 @@
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/WriteCheck.h"
@@ -123,6 +124,8 @@ private:
 
 bool KivMidiTransmissionFramingA::savePreset (PresetSave save, std::function<void (bool)> done)
 {
+    if (! OperationGate::mayStart())
+        return false;
     if (isSavingPreset() || save.target < 0 || save.target >= traits.presetCount
         || save.copyFrom >= traits.presetCount || (int) save.group.size() != traits.groupSize())
         return false;

@@ -7,7 +7,7 @@
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
-#include "protocol/BusPost.h"
+#include "protocol/OperationGate.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
@@ -61,6 +61,8 @@ private:
 
 bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<void (bool)> done)
 {
+    if (! OperationGate::mayStart())
+        return false;
     const int sceneSize = traits.scene.size;
     auto state = mirror.getEditState();
     auto& group = state.editBuffer;

@@ -144,6 +144,26 @@ public:
         bytes) to the edit buffer: (CC number, value) for every block byte and block parameter of
         the current scene that differs, block bytes first. Empty for a group of another size. */
     std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group) const;
+    /** controlChangesFrom for scene `sceneIndex` of both (empty outside the scenes). */
+    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group, int sceneIndex) const;
+    /** What scene `sceneIndex` of the edit buffer changed of the same scene of `group` that
+        the program sends live while editing, in the form each edit road sends it: control
+        changes for block bytes, block parameters, footswitch functions, the entries stored
+        without notice and the master volume; and the whole chain order (with the routing byte
+        where the chain message carries it), the tempo and the pedal bytes where any of their
+        bytes differs. Empty for a group of another size or a scene outside it. */
+    struct LiveEdits
+    {
+        std::vector<std::pair<uint8_t, uint8_t>> controlChanges;
+        std::vector<uint8_t> chain;   ///< the order, then the routing byte where it goes along; empty: unchanged
+        std::vector<uint8_t> tempo;   ///< high, low, extra; empty: unchanged
+        std::vector<uint8_t> pedal;   ///< the scene's pedal bytes; empty: unchanged
+        bool empty() const { return controlChanges.empty() && chain.empty() && tempo.empty() && pedal.empty(); }
+    };
+    LiveEdits liveEditsFrom (const std::vector<uint8_t>& group, int sceneIndex) const;
+    /** Whether the edit buffer differs from `group` in a byte no live message sets (only a
+        Save keeps such an edit). False for a group of another size. */
+    bool editedBeyondLiveEdits (const std::vector<uint8_t>& group) const;
     /** The name of a stored preset (zero bytes skipped); empty for no slot. */
     juce::String getUserPresetName (int slot) const;
     /** The name of the current preset, from the current scene of the edit buffer, decoded as

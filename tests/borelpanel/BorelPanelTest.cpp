@@ -987,7 +987,8 @@ TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevic
 TEST_F (BorelPanelTest, ASwapOfTheCurrentRowLeavesProgramAndDeviceOnOneSlot)
 {
     // Where the device stands after a swap that moves its current preset is its own: the
-    // program follows it, so that a click or an edit afterwards reaches the preset it shows.
+    // program ends with it on one slot, so that a click or an edit afterwards reaches the preset
+    // it shows.
     loaded();
     KivSidePanelBorel side;
     auto& root = *side.cellRoot;

@@ -55,6 +55,42 @@ TEST_F (OperationsTest, OneAtATimeRefusedAsBusyUntilItEnds)
     EXPECT_TRUE (ops.start (Kind::irUpload, told));
 }
 
+TEST_F (OperationsTest, OnlyTheRunningTicketOpensTheGateOfTheProtocolTransfers)
+{
+    EXPECT_TRUE (OperationGate::mayStart()) << "nothing holds the device";
+    auto save = ops.start (Kind::save, told);
+    ASSERT_TRUE (save);
+    EXPECT_FALSE (OperationGate::mayStart()) << "a transfer that holds no operation";
+    {
+        const Operations::Ticket::Open open (save);
+        EXPECT_TRUE (OperationGate::mayStart());
+        // A start refused meanwhile, opened by a facet that goes on regardless, opens nothing.
+        auto refused = ops.tryStart (Kind::irUpload, told);
+        const Operations::Ticket::Open alsoOpen (refused);
+        EXPECT_TRUE (OperationGate::mayStart()) << "the running ticket is still open outside it";
+    }
+    {
+        auto refused = ops.tryStart (Kind::irUpload, told);
+        const Operations::Ticket::Open open (refused);
+        EXPECT_FALSE (OperationGate::mayStart());
+    }
+    auto ended = save;
+    save.finish();
+    auto next = ops.start (Kind::sceneCopy, told);
+    ASSERT_TRUE (next);
+    {
+        const Operations::Ticket::Open open (ended);
+        EXPECT_FALSE (OperationGate::mayStart()) << "an ended operation's ticket opens nothing";
+    }
+    std::thread other ([&] { EXPECT_FALSE (OperationGate::mayStart()) << "open on this thread only"; });
+    {
+        const Operations::Ticket::Open open (next);
+        other.join();
+    }
+    next.finish();
+    EXPECT_TRUE (OperationGate::mayStart());
+}
+
 TEST_F (OperationsTest, TicketEndsOnceWithItsLastCopyAndNeverEndsALaterOne)
 {
     {

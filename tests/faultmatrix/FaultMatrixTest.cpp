@@ -1051,15 +1051,18 @@ namespace
 {
 // staleAnswer, on the swap road only: an earlier swap was answered, this one is lost, and the
 // answer to the earlier one comes again in its place; staleSameTarget the same where both swaps
-// have one target, so that the repeated answer names this one's target too. nameReadPending, on the Apply road only: a
+// have one target, so that the repeated answer names this one's target too; staleSameTargetEqualPresets
+// the same with two byte-equal presets under different IRs, which only their IR records tell
+// apart. nameReadPending, on the Apply road only: a
 // read of the current preset's IR record is out when the Apply is clicked, and its answer (the
 // record before the Apply) comes after the click. choiceBeforeClick, on the Apply road only: a
 // preset chosen on the device just before the click, its program change taken on the MIDI
 // input thread and not yet followed on the message thread, so the Apply names the preset before.
-enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget, choiceBeforeClick };
+enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget, choiceBeforeClick,
+                      staleSameTargetEqualPresets };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
 const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget",
-                                      "choiceBeforeClick" };
+                                      "choiceBeforeClick", "staleSameTargetEqualPresets" };
 
 enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
                   irApply, irPaste, irDelete, libraryIrDelete };
@@ -1197,7 +1200,7 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             device.setFault (target.kind, SimFault::afterNext (1, target.skip));
             return;
         }
-        if (crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget)
+        if (crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget || crossing == Crossing::staleSameTargetEqualPresets)
         {
             device.setFault (target.kind, SimFault::stale (1, target.skip + 1));
             return;
@@ -1254,18 +1257,20 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
     /** Runs `road` with the message thread losing the processor right after it handed the
         road's message `message` to the link, and getting it back only once the link is quiet:
         the device's answer to it and every read that answer started have been answered (or the
-        link's wait for it ran out), all before the code that queued it goes on. */
+        link's wait for it ran out), all before the code that queued it goes on. The hook runs
+        only on this thread (reads the answer's check queues on the MIDI input thread pass it
+        by), so its flags may live here; it is cleared before they go. */
     void pausedAfterHandingOver (const SysexBytes& message, const std::function<void()>& road)
     {
         bool handedOver = false, quiet = false;
-        c.proto.afterSubmit = [&] (const SysexBytes& bytes) {
+        c.proto.pauseAfterSubmit ([&] (const SysexBytes& bytes) {
             if (handedOver || bytes != message)
                 return;
             handedOver = true;
             quiet = linkQuietWithoutMessageThread (*c.io, 20000);
-        };
+        });
         road();
-        c.proto.afterSubmit = nullptr;
+        c.proto.pauseAfterSubmit (nullptr);
         ASSERT_TRUE (handedOver);
         ASSERT_TRUE (quiet) << device.dumpLog();
     }
@@ -1301,13 +1306,32 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
     {
         case Road::swap:
         {
-            const bool stale = crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget;
-            const int source = crossing == Crossing::staleSameTarget ? 3 : 1, target = crossing == Crossing::staleSameTarget ? 7 : 4;
+            const bool equal = crossing == Crossing::staleSameTargetEqualPresets;
+            const bool sameTarget = crossing == Crossing::staleSameTarget || equal;
+            const bool stale = crossing == Crossing::staleAnswer || sameTarget;
+            const int source = sameTarget ? 3 : 1, target = sameTarget ? 7 : 4;
             if (stale)
             {
                 c.proto.swapPreset (2, 7);
                 settle ([&] { return c.io->getNumPendingMessages() == 0; });
                 ASSERT_EQ (device.getState().currentPreset(), 7);
+            }
+            if (equal)
+            {
+                // Slot 3 takes slot 7's preset, byte for byte, under another IR; the program
+                // reads both.
+                const int withIR = slotWithIR (device.getState().presetIrs, { source, target });
+                ASSERT_GE (withIR, 0);
+                device.withState ([&] (lumen::sim::SimDeviceState& s) {
+                    s.presets[(size_t) source] = s.presets[(size_t) target];
+                    s.presetIrs[(size_t) (s.presetIrs[(size_t) target].crc() != 0 ? source : target)] = s.presetIrs[(size_t) withIR];
+                });
+                c.proto.getOnePreset ((uint8_t) source);
+                c.proto.getIRCrcAndName ((uint8_t) source);
+                c.proto.getIRCrcAndName ((uint8_t) target);
+                settle ([&] { return c.io->getNumPendingMessages() == 0; });
+                ASSERT_EQ (c.mirror.getStoredPreset (source), c.mirror.getStoredPreset (target));
+                ASSERT_NE (device.getState().presetIrs[(size_t) source].record, device.getState().presetIrs[(size_t) target].record);
             }
             const auto beforeSwap = device.getState();
             c.proto.swapPreset ((uint8_t) source, (uint8_t) target);
@@ -1319,8 +1343,10 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             }
             if (stale)
             {
-                ASSERT_NE (beforeSwap.presets[(size_t) source], beforeSwap.presets[(size_t) target]);
+                if (! equal)
+                    ASSERT_NE (beforeSwap.presets[(size_t) source], beforeSwap.presets[(size_t) target]);
                 EXPECT_EQ (device.getState().presets[(size_t) source], beforeSwap.presets[(size_t) source]) << "the device lost the swap";
+                EXPECT_EQ (device.getState().presetIrs[(size_t) source].record, beforeSwap.presetIrs[(size_t) source].record);
                 EXPECT_EQ (device.requestCount (K::swap), 2) << "sent once";
                 EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
             }
@@ -1618,6 +1644,13 @@ INSTANTIATE_TEST_SUITE_P (StaleSameTargetCells, CrossingFaultMatrix,
                               const auto& a = std::get<3> (info.param);
                               return std::string (std::get<0> (info.param).name) + "_staleSameTarget_swap"
                                      + (*a.name != 0 ? a.name : "_standardAnswers");
+                          });
+
+INSTANTIATE_TEST_SUITE_P (StaleSameTargetEqualPresetsCells, CrossingFaultMatrix,
+                          ::testing::Combine (::testing::ValuesIn (models), ::testing::Values (Crossing::staleSameTargetEqualPresets),
+                                              ::testing::Values (Road::swap), ::testing::Values (answerOptions[0])),
+                          [] (const ::testing::TestParamInfo<CrossingCell>& info) {
+                              return std::string (std::get<0> (info.param).name) + "_staleSameTargetEqualPresets_swap";
                           });
 
 //==============================================================================

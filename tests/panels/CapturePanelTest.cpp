@@ -1,6 +1,9 @@
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
+#include "app/ShellPanels.h"
+#include "panels/capture/CapturePanelWiring.h"
 #include "capture/NFileUtility.h"
-#include "panels/capture/KivImagePanelEditions.h"
+#include "panels/capture/KivImagePanel.h"
 #include "catalogue/DeviceId.h"
 #include "tools/LumenfoldSim/walks/CaptureWalk.h"
 
@@ -14,25 +17,6 @@ using lumen::sim::SimRequest;
 
 namespace
 {
-struct CaptureModel
-{
-    const char* name;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
-    const EditingPanelTraits& traits;
-    std::function<std::unique_ptr<KivImagePanel>()> panel;
-};
-
-const CaptureModel captureModels[] = {
-    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra,
-      [] { return std::make_unique<KivImagePanelOstra>(); } },
-    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus,
-      [] { return std::make_unique<KivImagePanelOstraPlus>(); } },
-    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, panelTraits::borelPlus,
-      [] { return std::make_unique<KivImagePanelBorelPlus>(); } },
-    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, panelTraits::elvar,
-      [] { return std::make_unique<KivImagePanelElvar>(); } },
-};
-
 /** A lite-family ".nam" text of `channels` channels, weight i = i / 1000 (one weight may be replaced). */
 std::string liteModelText (int channels)
 {
@@ -80,7 +64,7 @@ float floatAt (const Bytes& data, size_t index)
 }
 } // namespace
 
-class CapturePanel : public ::testing::TestWithParam<CaptureModel>
+class CapturePanel : public ::testing::TestWithParam<CatalogueModel>
 {
 protected:
     void SetUp() override
@@ -97,11 +81,15 @@ protected:
     {
         panel.reset();
         NFileUtility::stopConversion();
+        shell::PanelFactory::reset();
     }
 
+    /** The model's capture panel, as the toolbar opens it. */
     KivImagePanel& open()
     {
-        panel = GetParam().panel();
+        registerCapturePanels();
+        panel = madeAs<KivImagePanel> (shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::capture, GetParam().deviceId),
+                                       GetParam().name, "capture panel");
         return *panel;
     }
 
@@ -123,8 +111,8 @@ protected:
     }
     juce::File write (const juce::String& name, const std::string& text) { return write (name, std::vector<uint8_t> (text.begin(), text.end())); }
 
-    std::unique_ptr<lumen::sim::SimulatedDevice> device = GetParam().device();
-    PanelEnvironment env { *device, GetParam().traits };
+    std::unique_ptr<lumen::sim::SimulatedDevice> device = GetParam().makeDevice();
+    PanelEnvironment env { *device, requiredRow (panelTraits::forDevice (GetParam().deviceId), GetParam(), "editing panel row") };
     TempFolder files;
     std::unique_ptr<KivImagePanel> panel;
     int slots = 0;
@@ -340,7 +328,7 @@ TEST_P (CapturePanel, AClosedPanelGetsNoConversionResultAndTheDeviceNothing)
 // conversion to the end of the upload, and ended when the panel closes before sending.
 TEST_P (CapturePanel, ImportAndDeletionAreTheModelsOneOperation)
 {
-    auto& ops = device::operationsFor (GetParam().traits.deviceId);
+    auto& ops = device::operationsFor (GetParam().deviceId);
     auto& p = open();
     {
         auto other = ops.tryStart (device::Operations::Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
@@ -415,5 +403,7 @@ TEST_P (CapturePanel, TheImportBarFillsAsFarAsTheConversionHasGone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, CapturePanel, ::testing::ValuesIn (captureModels),
-                          [] (const auto& info) { return std::string (info.param.name); });
+// The models with capture slots.
+INSTANTIATE_TEST_SUITE_P (Models, CapturePanel,
+                          ::testing::ValuesIn (framingACatalogueModelsWhere ([] (const CatalogueModel& m) { return m.row->hasCaptureSlots.get(); })),
+                          ByModelName());

@@ -2,6 +2,9 @@
 // each change sends, the radio cascades, OK and Cancel, the processor-load poll and Borel's
 // fixed controllers.
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
+#include "app/ShellPanels.h"
+#include "panels/settings/OstraSettingsRow.h"
 #include "device/Operations.h"
 #include "panels/settings/KivDeviceSettingPanel.h"
 #include "panels/settings/KivMidiChartPanel.h"
@@ -20,6 +23,8 @@
 #include "panels/settings/KivSettingPanelOstraFamily.h"
 #include "tests/sim/SimCodec.h"
 
+#include <algorithm>
+
 using namespace lumen::test;
 using lumen::sim::Bytes;
 using lumen::sim::SimFault;
@@ -36,22 +41,40 @@ bool isControlChange (const Bytes& b) { return b.size() == 3 && (b[0] & 0xF0) ==
 struct Model
 {
     const char* name;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
-    const EditingPanelTraits& (*row)();
-    std::function<std::unique_ptr<KivDeviceSettingPanel>()> panel;
+    CatalogueModel model;
+    const EditingPanelTraits& row;
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> device() const { return model.makeDevice(); }
+
+    /** The model's settings panel, as the toolbar opens it. */
+    std::unique_ptr<KivDeviceSettingPanel> panel() const
+    {
+        registerSettingsPanels();
+        return madeAs<KivDeviceSettingPanel> (shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::settings, model.deviceId),
+                                              name, "device settings panel");
+    }
+
+    /** The model's pedal panel, as the toolbar opens it. */
+    std::unique_ptr<KivFootPedalPanel> pedalPanel() const
+    {
+        registerSettingsPanels();
+        return madeAs<KivFootPedalPanel> (shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::pedal, model.deviceId),
+                                          name, "foot pedal panel");
+    }
 };
 
-const Model cindra { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-                     [] () -> const EditingPanelTraits& { return panelTraits::cindra; },
-                     [] { return std::make_unique<KivSettingPanelCindra>(); } };
-const Model borelPlus { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-                        [] () -> const EditingPanelTraits& { return panelTraits::borelPlus; },
-                        [] { return std::make_unique<KivSettingPanelBorelPlus>(); } };
-const Model elvar { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-                    [] () -> const EditingPanelTraits& { return panelTraits::elvar; },
-                    [] { return std::make_unique<KivSettingPanelElvar>(); } };
+/** The framing-A models of the catalogue that `keep` takes among those whose settings are not the
+    Ostra family's (no Ostra-family settings row; the settings panel tests take those). */
+template <typename Keep>
+std::vector<Model> deviceSettingsModelsWhere (Keep keep)
+{
+    std::vector<Model> all;
+    for (const auto& m : framingACatalogueModelsWhere ([&] (const CatalogueModel& m) { return ostraSettingsRows::forDevice (m.deviceId) == nullptr && keep (m); }))
+        all.push_back ({ m.name, m, requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row") });
+    return all;
+}
 
-std::string nameOf (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
+std::vector<Model> deviceSettingsModels() { return deviceSettingsModelsWhere ([] (const CatalogueModel&) { return true; }); }
 
 /** The routing bytes a radio cascade sent are its steps in order, starting with the first and
     ending on the last: a block write asked while another is on its way waits and goes out with
@@ -75,7 +98,7 @@ void expectCascade (const std::vector<int>& sent, const std::vector<int>& steps)
 class DeviceSettings : public ::testing::TestWithParam<Model>
 {
 protected:
-    DeviceSettings() : device (GetParam().device()), env (*device, GetParam().row())
+    DeviceSettings() : device (GetParam().device()), env (*device, GetParam().row)
     {
         EXPECT_TRUE (mirrorOf (env.traits).setSystemSettings (device->getState().systemSettings));
     }
@@ -127,11 +150,24 @@ protected:
     PanelEnvironment env;
 };
 
-class RoutingModels : public DeviceSettings {};
+/** The models whose settings panel has the routing switches. */
+class RoutingModels : public DeviceSettings
+{
+protected:
+    void SetUp() override
+    {
+        const auto& places = open()->edition.placements.get();
+        if (std::none_of (places.begin(), places.end(), [] (const SettingsPlacement& p) { return p.control == C::reampToggle; }))
+            GTEST_SKIP() << "no routing switches";
+    }
+};
 class InputModels : public DeviceSettings {};
-INSTANTIATE_TEST_SUITE_P (Models, DeviceSettings, ::testing::Values (cindra, borelPlus, elvar), nameOf);
-INSTANTIATE_TEST_SUITE_P (Models, RoutingModels, ::testing::Values (borelPlus, elvar), nameOf);
-INSTANTIATE_TEST_SUITE_P (Models, InputModels, ::testing::Values (cindra, borelPlus), nameOf);
+INSTANTIATE_TEST_SUITE_P (Models, DeviceSettings, ::testing::ValuesIn (deviceSettingsModels()), ByModelName());
+INSTANTIATE_TEST_SUITE_P (Models, RoutingModels, ::testing::ValuesIn (deviceSettingsModels()), ByModelName());
+// The models whose settings knobs and levels have CC-table entries.
+INSTANTIATE_TEST_SUITE_P (Models, InputModels,
+                          ::testing::ValuesIn (deviceSettingsModelsWhere ([] (const CatalogueModel& m) { return m.row->settingsEntryCount.get() > 0; })),
+                          ByModelName());
 
 TEST_P (DeviceSettings, OpeningShowsTheBlockOnTheCardAndSendsNothing)
 {
@@ -311,7 +347,10 @@ TEST_P (InputModels, KnobsAndLevelsGoOutOnTheirTableEntries)
 
 //==============================================================================
 class ElvarSettings : public DeviceSettings {};
-INSTANTIATE_TEST_SUITE_P (Models, ElvarSettings, ::testing::Values (elvar), nameOf);
+// The models whose settings have no CC-table entries: every change goes out as the whole block.
+INSTANTIATE_TEST_SUITE_P (Models, ElvarSettings,
+                          ::testing::ValuesIn (deviceSettingsModelsWhere ([] (const CatalogueModel& m) { return m.row->settingsEntryCount.get() == 0; })),
+                          ByModelName());
 
 TEST_P (ElvarSettings, TheWholeBlockGoesOutPaddedToTwelvePairs)
 {
@@ -627,16 +666,13 @@ class FootPedalPanels : public DeviceSettings
 protected:
     std::unique_ptr<KivFootPedalPanel> openPedal()
     {
-        std::unique_ptr<KivFootPedalPanel> p;
-        if (GetParam().name == std::string ("Cindra")) p = std::make_unique<KivPedalSettingPanelCindra>();
-        else if (GetParam().name == std::string ("BorelPlus")) p = std::make_unique<KivPedalSettingPanelBorelPlus>();
-        else p = std::make_unique<KivPedalSettingPanelElvar>();
+        auto p = GetParam().pedalPanel();
         settle();
         return p;
     }
     void setScene (int index, uint8_t v) { env.setSceneByte (index, v); }
 };
-INSTANTIATE_TEST_SUITE_P (Models, FootPedalPanels, ::testing::Values (cindra, borelPlus, elvar), nameOf);
+INSTANTIATE_TEST_SUITE_P (Models, FootPedalPanels, ::testing::ValuesIn (deviceSettingsModels()), ByModelName());
 
 TEST_P (FootPedalPanels, AChosenFunctionIsStoredSentAndShown)
 {

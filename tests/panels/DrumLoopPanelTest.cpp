@@ -1,11 +1,11 @@
 // The drum machine and looper panel: its rules (tempo, tap tempo, styles, looper display) and
 // the panel of every model against the simulated devices.
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
 #include "catalogue/BinaryData.h"
 #include "panels/drumloop/DrumLoopLogic.h"
 #include "panels/drumloop/DrumLoopWiring.h"
 #include "panels/drumloop/KivDrumLoopPanel.h"
-#include "panels/drumloop/KivDrumLoopPanelEditions.h"
 #include "app/LanguageManager.h"
 #include "app/ShellPanels.h"
 #include "catalogue/DeviceId.h"
@@ -237,26 +237,18 @@ struct DrumModel
 {
     const char* name;
     const drumloop::Edition* edition;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
-    std::function<std::unique_ptr<KivDrumLoopPanel>()> panel;
-    EditingPanelTraits row;
+    CatalogueModel model;
+    const EditingPanelTraits* row;
 };
 
+/** The models whose toolbar has the drum & loop panel, each with its edition and editing row. */
 std::vector<DrumModel> drumModels()
 {
-    using namespace lumen::sim;
-    return {
-        { "Ostra", &editions::ostra, [] { return std::make_unique<SimulatedOstra>(); },
-          [] { return std::make_unique<KivDrumLoopPanelOstra>(); }, panelTraits::ostra },
-        { "OstraPlus", &editions::ostraPlus, [] { return std::make_unique<SimulatedOstraPlus>(); },
-          [] { return std::make_unique<KivDrumLoopPanelOstraPlus>(); }, panelTraits::ostraPlus },
-        { "Cindra", &editions::cindra, [] { return std::make_unique<SimulatedCindra>(); },
-          [] { return std::make_unique<KivDrumLoopPanelCindra>(); }, panelTraits::cindra },
-        { "BorelPlus", &editions::borelPlus, [] { return std::make_unique<SimulatedBorelPlus>(); },
-          [] { return std::make_unique<KivDrumLoopPanelBorelPlus>(); }, panelTraits::borelPlus },
-        { "Elvar", &editions::elvar, [] { return std::make_unique<SimulatedElvar>(); },
-          [] { return std::make_unique<KivDrumLoopPanelElvar>(); }, panelTraits::elvar },
-    };
+    std::vector<DrumModel> all;
+    for (const auto& m : framingACatalogueModelsWhere ([] (const CatalogueModel& m) { return lumen::catalogue::toolbarFactsFor (m.deviceId)->hasDrumLoopPanel; }))
+        all.push_back ({ m.name, &requiredRow (editions::forDevice (m.deviceId), m, "drum & loop edition"), m,
+                         &requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row") });
+    return all;
 }
 
 bool isDrumWrite (const Bytes& b) { return b.size() == 15 && b[4] == 0x19 && b[5] == 0x01; }
@@ -267,7 +259,7 @@ Bytes blockOf (const Bytes& b, int n) { return Bytes (b.begin() + 6, b.begin() +
 class DrumLoopPanel : public ::testing::TestWithParam<DrumModel>
 {
 protected:
-    DrumLoopPanel() : model (GetParam()), device (model.device()), env (*device, model.row)
+    DrumLoopPanel() : model (GetParam()), device (model.model.makeDevice()), env (*device, *model.row)
     {
         // The blocks as the connect burst reads them.
         device->withState ([] (lumen::sim::SimDeviceState& s)
@@ -285,9 +277,12 @@ protected:
     const CCTableLayout& cc() const { return mirror().traits.cc; }
     int ccNumber (int entry) const { return env.cc (entry); }
 
+    /** The model's panel, as the toolbar opens it. */
     std::unique_ptr<KivDrumLoopPanel> open()
     {
-        auto p = model.panel();
+        registerDrumLoopPanels();
+        auto p = madeAs<KivDrumLoopPanel> (shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::drumLoop, model.model.deviceId),
+                                           model.name, "drum & loop panel");
         env.device.clearLog();
         env.tips.clear();
         return p;
@@ -612,20 +607,23 @@ TEST_P (DrumLoopPanel, RendersEveryLooperStateWithItsPictures)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, DrumLoopPanel, ::testing::ValuesIn (drumModels()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, DrumLoopPanel, ::testing::ValuesIn (drumModels()), ByModelName());
 
 //==============================================================================
-TEST (DrumLoopPanelFactory, FiveModelsHaveThePanelAndBorelNone)
+TEST (DrumLoopPanelFactory, EveryModelWhoseToolbarOffersItHasThePanelAndNoOtherModel)
 {
     registerDrumLoopPanels();
-    for (int id : { DEVICE_ID_OSTRA, DEVICE_ID_OSTRAPLUS, DEVICE_ID_CINDRA, DEVICE_ID_BORELPLUS, DEVICE_ID_ELVAR })
+    for (const auto& entry : lumen::catalogue::models())
     {
-        auto panel = shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::drumLoop, id);
+        auto panel = shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::drumLoop, entry.deviceId);
+        if (! lumen::catalogue::toolbarFactsFor (entry.deviceId)->hasDrumLoopPanel)
+        {
+            EXPECT_EQ (panel, nullptr) << entry.portText;
+            continue;
+        }
         auto* drum = dynamic_cast<KivDrumLoopPanel*> (panel.get());
-        ASSERT_NE (drum, nullptr) << id;
-        EXPECT_EQ (drum->edition.deviceId, id);
+        ASSERT_NE (drum, nullptr) << entry.portText;
+        EXPECT_EQ (drum->edition.deviceId, entry.deviceId);
     }
-    EXPECT_EQ (shell::PanelFactory::createToolbarPanel (shell::ToolbarPanel::drumLoop, DEVICE_ID_BOREL), nullptr);
     EXPECT_TRUE (drainMessageThread());
 }

@@ -2,12 +2,15 @@
 // chain icons' baseline, the icons' hover tips and the cabinet rows' order after a model switch.
 
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
+#include "app/ShellPanels.h"
 #include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/PanelFamilies.h"
 #include "widgets/KivKnob.h"
 #include "widgets/KivMultiPatchLevelComponent.h"
 #include "widgets/KivWarbleLightComponent.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace lumen::test;
@@ -17,26 +20,36 @@ namespace
 struct Edition
 {
     const char* name;
+    CatalogueModel model;
     const EditingPanelTraits& traits;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
 };
 
-const Edition ostra { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
-                      [] { return std::make_unique<KivInstrumentPanelOstra>(); } };
-const Edition ostraPlus { "OstraPlus", panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
-                          [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); } };
-const Edition cindra { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-                       [] { return std::make_unique<KivInstrumentPanelCindra>(); } };
-const Edition borelPlus { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-                          [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); } };
-const Edition elvar { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-                      [] { return std::make_unique<KivInstrumentPanelElvar>(); } };
+/** Every framing-A model of the catalogue with its editing row. */
+const std::vector<Edition>& allEditions()
+{
+    static const auto all = []
+    {
+        std::vector<Edition> editions;
+        for (const auto& m : framingACatalogueModels())
+            editions.push_back ({ m.name, m, requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row") });
+        return editions;
+    }();
+    return all;
+}
+
+/** The edition of the model called `name`, for the tables of what each model shows. */
+const Edition& edition (const char* name)
+{
+    for (const auto& e : allEditions())
+        if (std::strcmp (e.name, name) == 0)
+            return e;
+    stopForMissingRow (name, "row in the catalogue");
+}
 
 /** One model connected, with its editing panel loaded from a preset that holds every block. */
 struct Connected
 {
-    explicit Connected (const Edition& e) : device (e.makeDevice()), env (*device, e.traits)
+    explicit Connected (const Edition& e) : device (e.model.makeDevice()), env (*device, e.traits)
     {
         // Each test registers them: a test before it may have emptied the factory.
         registerPanelFamilies();
@@ -51,7 +64,8 @@ struct Connected
         if (e.traits.protocolRow().fixedChainWithPatchLevel)
             env.setSceneByte (89, 0);   // the patch level last
         device::setDeviceStateByte (m, 1, 3);   // the amp: block 3, or chain position 3
-        panel = env.loaded (e.makePanel());
+        // The model's panel, as the main window makes it.
+        panel = env.loaded (madeAs<KivEditingPanel> (shell::PanelFactory::createEditingPanel (e.model.deviceId), e.name, "editing panel"));
     }
 
     void refresh() { env.announcePresetLoaded(); }
@@ -86,10 +100,10 @@ TEST (EditingEditions, ConstructionPlacesTheChainIconsWhereTheModelHasThem)
     // Before the first chain layout moves them: a few icons and captions of each model.
     struct Case { const Edition& edition; juce::Rectangle<int> cmp, block10; int gateLabelX, block10LabelX; };
     const Case cases[] = {
-        { ostra, { 90, 113, 45, 59 }, { 413, 107, 45, 65 }, 150, 410 },
-        { cindra, { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
-        { borelPlus, { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
-        { elvar, { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
+        { edition ("Ostra"), { 90, 113, 45, 59 }, { 413, 107, 45, 65 }, 150, 410 },
+        { edition ("Cindra"), { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
+        { edition ("BorelPlus"), { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
+        { edition ("Elvar"), { 33, 113, 50, 59 }, { 635, 107, 45, 65 }, 100, 632 },
     };
     for (const auto& k : cases)
     {
@@ -120,10 +134,10 @@ TEST (EditingEditions, ChooserGeometryAndIconBaselineFollowTheModel)
         bool irListAtIconTop;
     };
     const Case cases[] = {
-        { ostra,     162, 49, -155, 36, 155, 20, { -164, 0, 319, 558 }, 294, 26, 0, 26 * 15 + 18, false },
-        { cindra,    170, 0,  0,    -1, 0,   0,  {},                    110, 28, 0, 28 * 15 + 18, true },
-        { borelPlus, 170, 41, -125, 31, 125, 16, { -134, 0, 259, 483 }, 110, 39, -9, 603, true },
-        { elvar,     170, 43, -125, 33, 125, 16, { -134, 0, 259, 513 }, 110, 39, -9, 603, true },
+        { edition ("Ostra"),     162, 49, -155, 36, 155, 20, { -164, 0, 319, 558 }, 294, 26, 0, 26 * 15 + 18, false },
+        { edition ("Cindra"),    170, 0,  0,    -1, 0,   0,  {},                    110, 28, 0, 28 * 15 + 18, true },
+        { edition ("BorelPlus"), 170, 41, -125, 31, 125, 16, { -134, 0, 259, 483 }, 110, 39, -9, 603, true },
+        { edition ("Elvar"),     170, 43, -125, 33, 125, 16, { -134, 0, 259, 513 }, 110, 39, -9, 603, true },
     };
     for (const auto& k : cases)
     {
@@ -191,7 +205,7 @@ TEST (EditingEditions, AListMenuKeepsTheCardWidthAndElvarMakesRoomForIt)
     // Beside the 246-pixel side list, as in the main window: the copy button's anchor lies
     // 8 pixels from the right edge of the 980-pixel-wide window, so the card moves left.
     struct Case { const Edition& edition; int afterAmpX, afterAmpWidth; };
-    for (const auto& k : { Case { ostra, 855, 319 }, Case { borelPlus, 855, 259 }, Case { elvar, 721, 259 } })
+    for (const auto& k : { Case { edition ("Ostra"), 855, 319 }, Case { edition ("BorelPlus"), 855, 259 }, Case { edition ("Elvar"), 721, 259 } })
     {
         SCOPED_TRACE (k.edition.name);
         Connected c (k.edition);
@@ -221,13 +235,13 @@ TEST (EditingEditions, ChainIconsShowTheirModelsHoverTips)
     auto translated = [] (const char* key) { return juce::translate (key); };
     struct Case { const Edition& edition; const char* tips[11]; };   // by block 1..10
     const Case cases[] = {
-        { ostra, { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "Hold: MOD<-->EFX", "ICON_DLY",
+        { edition ("Ostra"), { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "Hold: MOD<-->EFX", "ICON_DLY",
                    "Hold: RVB<-->DLY", "ICON_IR", "ICON_SR" } },
-        { cindra, { "", "ICON_CMP", "ICON_EFX", "ICON_AMP", "ICON_EQ", "ICON_NG", "ICON_MOD", "ICON_DLY", "ICON_RVB", "ICON_IR",
+        { edition ("Cindra"), { "", "ICON_CMP", "ICON_EFX", "ICON_AMP", "ICON_EQ", "ICON_NG", "ICON_MOD", "ICON_DLY", "ICON_RVB", "ICON_IR",
                     "ICON_PL" } },
-        { borelPlus, { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "ICON_MOD", "ICON_DLY",
+        { edition ("BorelPlus"), { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "ICON_MOD", "ICON_DLY",
                        "Hold: RVB<-->DLY", "ICON_IR", "ICON_PL" } },
-        { elvar, { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "Hold: MOD<-->EFX", "ICON_DLY",
+        { edition ("Elvar"), { "", "Hold: CMP<-->EFX", "Hold: EFX<-->MOD", "ICON_AMP", "ICON_EQ", "ICON_NG", "Hold: MOD<-->EFX", "ICON_DLY",
                    "Hold: RVB<-->DLY", "ICON_IR", "ICON_PL" } },
     };
     for (const auto& k : cases)
@@ -266,7 +280,7 @@ TEST (EditingEditions, TheCabinetRowsFollowTheConnectedModelsOrder)
     // them by number (cabinet 21 is row 21, not Ostra's row 9).
     juce::Array<int> ostraOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 21, 22, 23, 24, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25 };
     struct Case { const Edition& edition; int rows; int boldRowOf21; };
-    for (const auto& k : { Case { ostra, 26, 9 }, Case { elvar, 39, 21 }, Case { cindra, 28, 21 } })
+    for (const auto& k : { Case { edition ("Ostra"), 26, 9 }, Case { edition ("Elvar"), 39, 21 }, Case { edition ("Cindra"), 28, 21 } })
     {
         SCOPED_TRACE (k.edition.name);
         Connected c (k.edition);
@@ -308,16 +322,18 @@ TEST (EditingEditions, TheLibraryCabinetChoosesTheSlotHoldingThePresetsIRAndStor
         { "an empty slot carries the name before the slot that holds it", named ("Hall", 1), { { 2, named ("Hall", 0) }, { 5, named ("Hall", 1) } }, 5 },
         { "the last slot holds it", named ("Last", 1), { { -1, named ("Last", 1) } }, -1 },
     };
-    for (const auto* edition : { &ostra, &ostraPlus, &cindra, &borelPlus, &elvar })
+    for (const auto& e : allEditions())
     {
-        Connected c (*edition);
-        auto& m = mirrorOf (edition->traits);
+        if (e.model.row->collectionIRCount == 0)
+            continue;   // the models with an IR library
+        Connected c (e);
+        auto& m = mirrorOf (e.traits);
         const int preset = device::deviceStateByte (m, 0), library = m.traits.libraryIRCabinetIndex;
         const int cc66 = m.getCCOfEntry (66), last = m.getCollectionIRCount() - 1;
         ASSERT_GT (last, 5);
         for (const auto& k : cases)
         {
-            SCOPED_TRACE (juce::String (edition->name) + ": " + k.what);
+            SCOPED_TRACE (juce::String (e.name) + ": " + k.what);
             for (int slot = 0; slot <= last; ++slot)
                 m.setCollectionIRRecord (slot, named ("Other", 1));
             for (const auto& [slot, record] : k.library)
@@ -354,13 +370,13 @@ TEST (EditingEditions, TheLibraryCabinetChoosesTheSlotHoldingThePresetsIRAndStor
 TEST (EditingEditions, ElementTypesAModelLacksBuildNothingAndThePageGoesOn)
 {
     enum Kind { knob, patchLevel, lights };
-    struct Case { const Edition& edition; std::vector<Kind> ampPage, delayPage; };
+    struct Case { const char* model; std::vector<Kind> ampPage, delayPage; };
     const Case cases[] = {
-        { ostra, { knob }, { knob, patchLevel, knob } },
-        { ostraPlus, { knob }, { knob, patchLevel, knob } },
-        { cindra, { knob, knob }, { knob, lights, knob } },
-        { borelPlus, { knob }, { knob, lights, knob } },
-        { elvar, { knob }, { knob, lights, knob } },
+        { "Ostra", { knob }, { knob, patchLevel, knob } },
+        { "OstraPlus", { knob }, { knob, patchLevel, knob } },
+        { "Cindra", { knob, knob }, { knob, lights, knob } },
+        { "BorelPlus", { knob }, { knob, lights, knob } },
+        { "Elvar", { knob }, { knob, lights, knob } },
     };
     auto kindsOf = [] (const juce::OwnedArray<juce::Component>& controls)
     {
@@ -378,10 +394,12 @@ TEST (EditingEditions, ElementTypesAModelLacksBuildNothingAndThePageGoesOn)
         }
         return kinds;
     };
-    for (const auto& k : cases)
+    for (const auto& e : allEditions())
     {
-        SCOPED_TRACE (k.edition.name);
-        Connected c (k.edition);
+        SCOPED_TRACE (e.name);
+        const auto k = std::find_if (std::begin (cases), std::end (cases), [&] (const Case& x) { return std::strcmp (x.model, e.name) == 0; });
+        ASSERT_NE (k, std::end (cases)) << "what the pages of " << e.name << " show";
+        Connected c (e);
         auto* catalogue = ModelerConfig::GetInstancePtr();
         const auto amp = catalogue->ampNameList[5], delay = catalogue->dlyNameList[3];
         const juce::String knobElement = R"({ "elementType": 2, "elementX": 20, "elementY": 40, "elementWidth": 60, "elementHeight": 60,
@@ -397,9 +415,9 @@ TEST (EditingEditions, ElementTypesAModelLacksBuildNothingAndThePageGoesOn)
         DisplayDocuments::parseModuleDocument (text.data(), text.size(), c.env.modules);
 
         c.refresh();
-        EXPECT_EQ (kindsOf (c.panel->ampPage()), k.ampPage);
+        EXPECT_EQ (kindsOf (c.panel->ampPage()), k->ampPage);
         Mouse::click (*c.panel, c.panel->iconOfBlock (MODULE_DLY)->getBounds().getCentre());
         ASSERT_TRUE (c.panel->blockPageImage->isVisible());
-        EXPECT_EQ (kindsOf (c.panel->blockPage()), k.delayPage);
+        EXPECT_EQ (kindsOf (c.panel->blockPage()), k->delayPage);
     }
 }

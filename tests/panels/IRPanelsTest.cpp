@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
 #include "panels/ir/KivIRPanelEditions.h"
 #include "panels/ir/CabinetFilterTables.h"
 #include "device/EditingDevice.h"
@@ -64,21 +65,20 @@ struct FixedChooser final : ShellFileChooser
 struct Model
 {
     const char* name;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+    CatalogueModel model;
     const EditingPanelTraits& panel;
-    const IRPanelTraits& (*ir)();
-    bool hasEditingPanel;
+    const IRPanelTraits& ir;
 };
 
-const Model models[] = {
-    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, panelTraits::ostra, irPanelTraits::ostra, true },
-    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, panelTraits::ostraPlus, irPanelTraits::ostraPlus, true },
-    { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, panelTraits::cindra, irPanelTraits::cindra, true },
-    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, panelTraits::borelPlus, irPanelTraits::borelPlus, true },
-    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, panelTraits::elvar, irPanelTraits::elvar, true },
-};
-
-std::string modelName (const ::testing::TestParamInfo<Model>& info) { return info.param.name; }
+/** Every framing-A model of the catalogue, with its editing and IR panel rows. */
+std::vector<Model> irModels()
+{
+    std::vector<Model> all;
+    for (const auto& m : framingACatalogueModels())
+        all.push_back ({ m.name, m, requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row"),
+                         requiredRow (irPanelTraits::forDevice (m.deviceId), m, "IR panel row") });
+    return all;
+}
 
 bool isCommand (const Bytes& b, uint8_t cmd, uint8_t op) { return b.size() > 5 && b[0] == 0xF0 && b[4] == cmd && b[5] == op; }
 int countOf (const std::vector<Bytes>& sent, uint8_t cmd, uint8_t op)
@@ -233,7 +233,7 @@ protected:
         return writeWav (files.dir.getChildFile (name), rate, channels, bits, frames, silent);
     }
 
-    std::unique_ptr<lumen::sim::SimulatedDevice> device = GetParam().device();
+    std::unique_ptr<lumen::sim::SimulatedDevice> device = GetParam().model.makeDevice();
     PanelEnvironment env { *device, GetParam().panel };
     TempFolder files;
     std::shared_ptr<FixedChooser> chooser = std::make_shared<FixedChooser>();
@@ -243,7 +243,7 @@ protected:
 
 TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOnItsAcknowledgement)
 {
-    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    KivCustomCabinetCollectionPanel panel (GetParam().ir);
     panel.setVisible (true);
     settle();
     env.device.clearLog();
@@ -302,7 +302,7 @@ TEST_P (IRPanels, LibraryImportsGeneratedFilesIntoTheDeviceAndShowsSuccessOnlyOn
 
 TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
 {
-    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    KivCustomCabinetCollectionPanel panel (GetParam().ir);
     panel.setVisible (true);
     settle();
     // An import has ended, and what settles its result (the read-back after a failure) with it.
@@ -337,7 +337,7 @@ TEST_P (IRPanels, LibraryChooserDropDeleteApplyAndDeviceChoice)
         tooMany.add (a.getFullPathName());
     EXPECT_FALSE (panel.isInterestedInFileDrag ({ a.getFullPathName(), files.dir.getChildFile ("c.aiff").getFullPathName() }));
     EXPECT_FALSE (panel.isInterestedInFileDrag (tooMany));
-    const bool drops = GetParam().ir().libraryTakesDroppedFiles;
+    const bool drops = GetParam().ir.libraryTakesDroppedFiles;
     EXPECT_EQ (panel.isInterestedInFileDrag ({ a.getFullPathName(), b.getFullPathName() }), drops);
     panel.filesDropped ({ a.getFullPathName(), silent.getFullPathName(), b.getFullPathName() }, 0, 0);
     importsEnded();
@@ -412,7 +412,7 @@ TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothi
     mirror().setCollectionIRName (9, "Matching");
     mirror().setCollectionIRName (11, "Matching");
     mirror().setIRName ((uint8_t) preset, "Matching");
-    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    KivCustomCabinetCollectionPanel panel (GetParam().ir);
     settle();
     panel.setVisible (true);
     EXPECT_EQ (panel.selectedSlot(), 9);
@@ -459,7 +459,7 @@ TEST_P (IRPanels, LibraryOpeningShowsTheSlotNamedLikeThePresetsIRAndChangesNothi
 
 TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
 {
-    KivCustomCabinetCollectionPanel panel (GetParam().ir());
+    KivCustomCabinetCollectionPanel panel (GetParam().ir);
     panel.setVisible (true);
     ASSERT_TRUE (panel.importFile (0, wav ("First.wav")));
     settle();
@@ -524,7 +524,7 @@ TEST_P (IRPanels, LibraryExportWritesWholeFilesWithLegalNames)
 
 TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
 {
-    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    KivCustomCabinetParameterPanel panel (GetParam().ir);
     panel.setVisible (true);
     settle();
     const int preset = device::currentSlot (mirror());
@@ -565,8 +565,8 @@ TEST_P (IRPanels, PresetIRImportRecordsItsOwnSlotAndPastesAndDeletes)
     device::setDeviceStateByte (mirror(), 0, preset);
 
     // The model's title survives a language refresh.
-    const juce::String word = GetParam().ir().presetIRTitleTranslated ? juce::translate (GetParam().ir().presetIRTitleWord)
-                                                                      : juce::String (GetParam().ir().presetIRTitleWord);
+    const juce::String word = GetParam().ir.presetIRTitleTranslated ? juce::translate (GetParam().ir.presetIRTitleWord)
+                                                                      : juce::String (GetParam().ir.presetIRTitleWord);
     juce::KivMessageManager::postNotification (NOTIFY_IR_NAME_CHANGED, nullptr, 0);
     EXPECT_EQ (panel.title->getText(), word + "(Room 1)");
     env.language = 5;
@@ -615,7 +615,7 @@ TEST_P (IRPanels, AnUploadWithALostMessageSendsNoMoreAndChangesNothingLocal)
 {
     if (std::string (GetParam().name) != "Ostra")
         GTEST_SKIP() << "one model is enough: the road is the same (and takes the link's five waits)";
-    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    KivCustomCabinetParameterPanel panel (GetParam().ir);
     panel.setVisible (true);
     settle();
     const int preset = device::currentSlot (mirror());
@@ -644,7 +644,7 @@ TEST_P (IRPanels, ExportEndsWithTheButtonBackWhenTheReadBackIsLost)
         GTEST_SKIP() << "one model is enough: the road is the same (and takes the link's five waits)";
     const int preset = device::currentSlot (mirror());
     mirror().setIRName ((uint8_t) preset, "Held");
-    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    KivCustomCabinetParameterPanel panel (GetParam().ir);
     panel.setVisible (true);
     settle();
     ASSERT_TRUE (panel.exportButton->isEnabled());
@@ -679,10 +679,10 @@ TEST_P (IRPanels, ModelRowsPlaceThePasteToGridTitlesAndButtons)
     const auto* row = std::find_if (std::begin (table), std::end (table), [] (const Row& r) { return std::string (r.model) == GetParam().name; });
     ASSERT_NE (row, std::end (table));
 
-    KivCabinetParameterPanel stock (GetParam().ir());
+    KivCabinetParameterPanel stock (GetParam().ir);
     EXPECT_EQ (stock.title->getX(), row->stockTitleX);
 
-    KivCustomCabinetParameterPanel panel (GetParam().ir());
+    KivCustomCabinetParameterPanel panel (GetParam().ir);
     panel.setVisible (true);
     EXPECT_EQ (panel.importButton->getBounds(), juce::Rectangle<int> (row->importX, 619, 111, 30));
     EXPECT_EQ (panel.pasteToButton->getX(), row->importX + 397);
@@ -712,9 +712,12 @@ TEST_P (IRPanels, ModelRowsPlaceThePasteToGridTitlesAndButtons)
 
 TEST (IRPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
 {
-    for (auto* row : { &irPanelTraits::ostra(), &irPanelTraits::ostraPlus(), &irPanelTraits::cindra(),
-                       &irPanelTraits::borelPlus(), &irPanelTraits::elvar() })
+    for (const auto& m : framingACatalogueModels())
+    {
+        const auto* row = irPanelTraits::forDevice (m.deviceId);
+        ASSERT_NE (row, nullptr) << m.name;
         EXPECT_TRUE (row->unsetFields().empty()) << row->modelName.get();
+    }
 
     IRPanelTraits incomplete;
     incomplete.modelName = "Cindra";
@@ -739,7 +742,7 @@ TEST_P (IRPanels, CabinetFadersStoreSendAndFollowTheDevice)
     env.setSceneByte (78, 50);
     env.setSceneByte (79, 50);
     env.setSceneByte (80, 50);
-    KivCabinetParameterPanel panel (GetParam().ir());
+    KivCabinetParameterPanel panel (GetParam().ir);
     panel.setVisible (true);
     EXPECT_EQ (panel.faders.values[0]->getText(), "0.00dB");
     EXPECT_EQ (panel.faders.values[1]->getText(), "141Hz");
@@ -770,8 +773,6 @@ TEST_P (IRPanels, CabinetFadersStoreSendAndFollowTheDevice)
 
 TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
 {
-    if (! GetParam().hasEditingPanel)
-        GTEST_SKIP() << "no editing panel for this model yet";
     // Each test registers them: a test before it may have emptied the factory.
     registerPanelFamilies();
     auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
@@ -800,8 +801,6 @@ TEST_P (IRPanels, EditingPanelsCabinetClickOpensTheSubPanelOfTheCabinetType)
 
 TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
 {
-    if (! GetParam().hasEditingPanel)
-        GTEST_SKIP() << "no editing panel for this model yet";
     registerPanelFamilies();
     auto editing = shell::PanelFactory::createEditingPanel (GetParam().panel.deviceId);
     auto* framingA = dynamic_cast<KivEditingPanel*> (editing.get());
@@ -844,7 +843,7 @@ TEST_P (IRPanels, EscapeClosesTheCabinetSubPanelThatIsOpen)
     env.magnifier.removeChildComponent (editing.get());
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, IRPanels, ::testing::ValuesIn (models), modelName);
+INSTANTIATE_TEST_SUITE_P (Models, IRPanels, ::testing::ValuesIn (irModels()), ByModelName());
 
 //==============================================================================
 TEST (IRPanelRender, EveryPanelDrawsItsCardAndACurve)

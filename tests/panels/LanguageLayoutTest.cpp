@@ -15,6 +15,7 @@
 // not). Each language is checked on screens built in it and on the same screens after a switch
 // to the next language at run time.
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
 #include "app/LanguageManager.h"
 #include "app/ServicesWiring.h"
 #include "app/ShellPanels.h"
@@ -52,21 +53,6 @@ using namespace lumen::test;
 
 namespace
 {
-struct Model
-{
-    const char* name;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
-    const EditingPanelTraits& (*row)();
-};
-
-const Model models[] = {
-    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, [] () -> const EditingPanelTraits& { return panelTraits::ostra; } },
-    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, [] () -> const EditingPanelTraits& { return panelTraits::ostraPlus; } },
-    { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, [] () -> const EditingPanelTraits& { return panelTraits::cindra; } },
-    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, [] () -> const EditingPanelTraits& { return panelTraits::borelPlus; } },
-    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, [] () -> const EditingPanelTraits& { return panelTraits::elvar; } },
-};
-
 bool shownWithin (juce::Component& c, juce::Component& root)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
@@ -460,21 +446,22 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
 }
 } // namespace
 
-class LanguageLayout : public ::testing::TestWithParam<Model>
+class LanguageLayout : public ::testing::TestWithParam<CatalogueModel>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (Models, LanguageLayout, ::testing::ValuesIn (models), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, LanguageLayout, ::testing::ValuesIn (framingACatalogueModels()), ByModelName());
 
 TEST_P (LanguageLayout, EveryLabelHasItsGlyphsAndFitsItsBoxInEveryLanguage)
 {
-    auto device = GetParam().device();
-    PanelEnvironment env (*device, GetParam().row(), true);
+    auto device = GetParam().makeDevice();
+    const auto& row = requiredRow (panelTraits::forDevice (GetParam().deviceId), GetParam(), "editing panel row");
+    PanelEnvironment env (*device, row, true);
     ModelerConfig::GetInstancePtr()->setDeviceID (env.traits.deviceId);
     connectWidgetServices();
     registerPanelFamilies();
     getPanelServices().languageType = [] { return (int) LanguageManager::GetInstancePtr()->getType(); };
-    checkEveryLanguage (GetParam().name, env.traits.deviceId, env.magnifier, &GetParam().row());
+    checkEveryLanguage (GetParam().name, env.traits.deviceId, env.magnifier, &row);
     shell::PanelFactory::reset();
     getWidgetServices().reset();
 }

@@ -3,6 +3,8 @@
 // every field. Also where the microphone stands before each model's cabinets.
 
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
+#include "app/ShellPanels.h"
 #include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/PanelFamilies.h"
 #include "widgets/KivSendReturnComponent.h"
@@ -12,6 +14,7 @@
 #include "widgets/KivSideKnob.h"
 #include "widgets/WidgetServices.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,12 +25,10 @@ namespace
 {
 juce::Point<int> centreOf (const juce::Component& c) { return c.getBounds().getCentre(); }
 
-struct PanelModel
+/** What a model's editing panel shows that a test cannot take from its rows, by model name. */
+struct Shown
 {
     const char* name;
-    const EditingPanelTraits& traits;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
     const char* micTips[3];         ///< positions 0, 1, 2
     juce::StringArray ModelerConfig::* block10List;
     int wahPedalEntry;              ///< CC-table entry an unbound wah pedal sends on, -1: none
@@ -38,20 +39,49 @@ struct PanelModel
     const char* changeTips;
 };
 
+const Shown shownByModel[] = {
+    { "Ostra", { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74, "nn#" },
+    { "OstraPlus", { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74, "nn#" },
+    { "Cindra", { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "kkk" },
+    { "BorelPlus", { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "nkk" },
+    { "Elvar", { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "nkk" },
+};
+
+struct PanelModel : Shown
+{
+    const EditingPanelTraits& traits;
+    CatalogueModel model;
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> makeDevice() const { return model.makeDevice(); }
+
+    /** The model's editing panel, as the main window makes it. */
+    std::unique_ptr<KivEditingPanel> makePanel() const
+    {
+        registerPanelFamilies();
+        return madeAs<KivEditingPanel> (shell::PanelFactory::createEditingPanel (model.deviceId), name, "editing panel");
+    }
+};
+
 std::ostream& operator<< (std::ostream& os, const PanelModel& m) { return os << m.name; }
 
-const PanelModel panelModels[] = {
-    { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
-      [] { return std::make_unique<KivInstrumentPanelOstra>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74, "nn#" },
-    { "OstraPlus", panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
-      [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); }, { "MIC CENTER", "MIC MIDDLE", "MIC EDGE" }, &ModelerConfig::srNameList, 79, 74, "nn#" },
-    { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-      [] { return std::make_unique<KivInstrumentPanelCindra>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "kkk" },
-    { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "nkk" },
-    { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, { "MIC EDGE", "MIC MIDDLE", "MIC CENTER" }, &ModelerConfig::volNameList, -1, -1, "nkk" },
-};
+/** The framing-A models of the catalogue that `keep` takes, each with what its panel shows; a
+    model without its expected values stops the program. */
+template <typename Keep>
+std::vector<PanelModel> panelModelsWhere (Keep keep)
+{
+    std::vector<PanelModel> all;
+    for (const auto& m : framingACatalogueModelsWhere (keep))
+    {
+        const auto shown = std::find_if (std::begin (shownByModel), std::end (shownByModel),
+                                         [&] (const Shown& s) { return std::strcmp (s.name, m.name) == 0; });
+        if (shown == std::end (shownByModel))
+            stopForMissingRow (m.name, "expected panel values (shownByModel)");
+        all.push_back ({ *shown, requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row"), m });
+    }
+    return all;
+}
+
+std::vector<PanelModel> panelModels() { return panelModelsWhere ([] (const CatalogueModel&) { return true; }); }
 
 class ModelRowPanel : public ::testing::TestWithParam<PanelModel>
 {
@@ -245,15 +275,14 @@ TEST_P (ModelRowPanel, TheIRNameReadsTheSameOnEveryRefresh)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, ModelRowPanel, ::testing::ValuesIn (panelModels),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, ModelRowPanel, ::testing::ValuesIn (panelModels()), ByModelName());
 
 // With the program's own documents and pictures, every cabinet that takes a microphone has it in
 // front of its middle (at the middle place) and over its front, and the stand stays whole inside
 // the panel, whose lower edge is the window's.
 TEST (MicrophoneStand, StandsBeforeEveryMikedCabinetInsideThePanel)
 {
-    for (auto& model : panelModels)
+    for (const auto& model : panelModels())
     {
         auto device = model.makeDevice();
         PanelEnvironment env (*device, model.traits, true);
@@ -282,7 +311,7 @@ TEST (MicrophoneStand, StandsBeforeEveryMikedCabinetInsideThePanel)
 // stands; the other models leave the view empty. With a cabinet both draw the cabinet.
 TEST (CabinetView, AComboAmpWithTheCabinetOffStandsAloneOnlyWhereTheModelDrawsIt)
 {
-    for (auto& model : panelModels)
+    for (const auto& model : panelModels())
     {
         auto device = model.makeDevice();
         PanelEnvironment env (*device, model.traits, true);
@@ -350,11 +379,11 @@ TEST (EditingPanelRows, EveryRowNamesEveryFieldAndAMissingOneIsRefused)
 }
 
 //==============================================================================
-// BorelPlus and Elvar: a chain place without a block.
+// The models whose chain order is free and has no wah or volume block: a chain place without a
+// block.
 
 namespace
 {
-const PanelModel threeScenes[] = { panelModels[3], panelModels[4] };
 class EmptyChainPlace : public ModelRowPanel {};
 } // namespace
 
@@ -385,5 +414,7 @@ TEST_P (EmptyChainPlace, ShowsTheAmpPageAloneAndKeepsItsControlsEnabled)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, EmptyChainPlace, ::testing::ValuesIn (threeScenes),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, EmptyChainPlace,
+                          ::testing::ValuesIn (panelModelsWhere ([] (const CatalogueModel& m)
+                                                                 { return ! m.row->hasWahAndVolume && ! m.row->fixedChainWithPatchLevel; })),
+                          ByModelName());

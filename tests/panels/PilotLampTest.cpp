@@ -4,46 +4,24 @@
 // footswitch.
 
 #include "PanelFixture.h"
-#include "panels/editing/KivEditingPanelEditions.h"
+#include "support/CatalogueModels.h"
+#include "app/ShellPanels.h"
 #include "panels/PanelFamilies.h"
 #include "tests/support/PilotLampProbe.h"
 
 using namespace lumen::test;
 
-namespace
-{
-struct LampEdition
-{
-    const char* name;
-    const EditingPanelTraits& traits;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
-};
-} // namespace
-
 TEST (PilotLamp, EveryPedalPageShowsItsBlocksStateOnTheLampAndFollowsTheDeviceAndTheFootswitch)
 {
-    const LampEdition editions[] = {
-        { "Ostra", panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
-          [] { return std::make_unique<KivInstrumentPanelOstra>(); } },
-        { "OstraPlus", panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
-          [] { return std::make_unique<KivInstrumentPanelOstraPlus>(); } },
-        { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-          [] { return std::make_unique<KivInstrumentPanelCindra>(); } },
-        { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-          [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); } },
-        { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-          [] { return std::make_unique<KivInstrumentPanelElvar>(); } },
-    };
     const int pedalBlocks[] = { MODULE_WAH, MODULE_CMP, MODULE_EFX, MODULE_EQ, MODULE_GATE, MODULE_MOD, MODULE_DLY, MODULE_RVB };
 
-    for (const auto& edition : editions)
+    for (const auto& m : framingACatalogueModels())
     {
-        SCOPED_TRACE (edition.name);
-        auto device = edition.makeDevice();
-        PanelEnvironment env (*device, edition.traits, true);
+        SCOPED_TRACE (m.name);
+        auto device = m.makeDevice();
+        PanelEnvironment env (*device, requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row"), true);
         registerPanelFamilies();
-        auto panel = env.loaded (edition.makePanel());
+        auto panel = env.loaded (madeAs<KivEditingPanel> (shell::PanelFactory::createEditingPanel (m.deviceId), m.name, "editing panel"));
         int pagesSeen = 0;
 
         for (int block : pedalBlocks)

@@ -1,6 +1,7 @@
 // The device-settings panels against the simulated devices: message sequences of the system
 // settings, the boot picture upload, the custom MIDI map and the pedal panel.
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
 #include "device/Operations.h"
 #include "panels/settings/KivBootPicturePanelOstraFamily.h"
 #include "panels/settings/KivMidiSettingPanelOstraFamily.h"
@@ -62,13 +63,16 @@ struct ModelCase
 {
     const char* name;
     const EditingPanelTraits* traits;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> device;
+    CatalogueModel model;
 };
 
+/** The framing-A models with the Ostra family's settings panels (an Ostra-family settings row). */
 std::vector<ModelCase> models()
 {
-    return { { "Ostra", &panelTraits::ostra, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); } },
-             { "OstraPlus", &panelTraits::ostraPlus, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); } } };
+    std::vector<ModelCase> all;
+    for (const auto& m : framingACatalogueModelsWhere ([] (const CatalogueModel& m) { return ostraSettingsRows::forDevice (m.deviceId) != nullptr; }))
+        all.push_back ({ m.name, &requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row"), m });
+    return all;
 }
 } // namespace
 
@@ -76,7 +80,7 @@ std::vector<ModelCase> models()
 class SettingsPanels : public ::testing::TestWithParam<ModelCase>
 {
 protected:
-    SettingsPanels() : device (GetParam().device()), env (*device, *GetParam().traits)
+    SettingsPanels() : device (GetParam().model.makeDevice()), env (*device, *GetParam().traits)
     {
         EXPECT_TRUE (mirrorOf (env.traits).setSystemSettings (device->getState().systemSettings));
     }
@@ -95,7 +99,7 @@ protected:
     PanelEnvironment env;
 };
 
-INSTANTIATE_TEST_SUITE_P (Models, SettingsPanels, ::testing::ValuesIn (models()), [] (const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P (Models, SettingsPanels, ::testing::ValuesIn (models()), ByModelName());
 
 TEST_P (SettingsPanels, ControlsSitOnTheCardAndShowTheBlock)
 {
@@ -746,16 +750,28 @@ TEST_P (MidiMap, DefaultThenApplySendsTheWholeTable)
     EXPECT_TRUE (env.closedPopup);
 }
 
-TEST_P (MidiMap, ApplyWhileAnOperationRunsReachesTheDeviceBeforeTheNextControlChange)
+TEST_P (MidiMap, ApplyWhileAnOperationRunsIsRefusedThenReachesTheDeviceBeforeTheNextControlChange)
 {
-    // Program and device change maps at the same point: the map write does not wait for the
-    // running operation, and a knob moved after Apply reaches a device that uses the new map.
+    // Refused as busy while another operation runs: nothing sent, the program keeps its map and
+    // the panel stays with the edit. Applied once the device is free, program and device change
+    // maps at the same point: a knob moved after Apply reaches a device that uses the new map.
     auto& ops = device::operationsFor (mirrorOf (env.traits).traits.deviceId);
     auto ticket = ops.start (device::Operations::Kind::save, device::Operations::CutReport::fixed (device::Operations::Holds::shown));
     ASSERT_TRUE (ticket);
+    const auto before = mirrorOf (env.traits).getCCTable();
     KivMidiSettingPanelOstraFamily panel (settingsRow (env));
     panel.defaultButton->triggerClick();
     ASSERT_TRUE (drainDeferred());
+    panel.applyButton->triggerClick();
+    ASSERT_TRUE (drainDeferred());
+    ASSERT_TRUE (env.settleLink());
+    EXPECT_TRUE (env.received().empty());
+    EXPECT_EQ (mirrorOf (env.traits).getCCTable(), before);
+    EXPECT_FALSE (env.closedPopup);
+    EXPECT_EQ (ops.running(), device::Operations::Kind::save);
+
+    ticket.finish();
+    ASSERT_TRUE (pumpUntil ([&] { return ! ops.busy(); }));
     panel.applyButton->triggerClick();
     ASSERT_TRUE (drainDeferred());
     KivMidi::GetInstancePtr()->getMidiIO()->addControllerEvent (40, 9, 5);   // entry 40 under the new map
@@ -766,8 +782,8 @@ TEST_P (MidiMap, ApplyWhileAnOperationRunsReachesTheDeviceBeforeTheNextControlCh
     EXPECT_EQ (Bytes (received[0].begin(), received[0].begin() + 6), (Bytes { 0xF0, 0x43, 0x58, 0x70, 0x0F, 0x01 }));
     EXPECT_EQ (received[1], (Bytes { 0xB0, 40, 9 }));
     EXPECT_EQ (device->getState().ccTable, mirrorOf (env.traits).getCCTable());
-    EXPECT_TRUE (ops.busy());   // the operation still runs
-    ticket.finish();
+    EXPECT_NE (mirrorOf (env.traits).getCCTable(), before);
+    EXPECT_TRUE (env.closedPopup);
 }
 
 TEST_P (MidiMap, CancelKeepsTheMirrorAndSendsNothing)

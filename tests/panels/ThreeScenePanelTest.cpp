@@ -1,8 +1,13 @@
 #include "PanelFixture.h"
+#include "support/CatalogueModels.h"
+#include "app/ShellPanels.h"
 #include "panels/editing/KivEditingPanelEditions.h"
 #include "panels/PanelFamilies.h"
 #include "widgets/KivKnob.h"
 #include "device/Operations.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace lumen::test;
 using lumen::sim::Bytes;
@@ -13,26 +18,34 @@ namespace
 {
 juce::Point<int> centreOf (const juce::Component& c) { return c.getBounds().getCentre(); }
 
-/** One model of the BorelPlus/Elvar family with its simulated device and the program's side. */
+/** A model with the side list's USER and FACTORY tabs, with its simulated device and the
+    program's side. */
 struct ThreeSceneModel
 {
     const char* name;
     const EditingPanelTraits& traits;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    std::function<std::unique_ptr<KivSidePanelShared>()> makeSideList;
+    CatalogueModel model;
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> makeDevice() const { return model.makeDevice(); }
+
+    /** The model's side list, as the main window makes it. */
+    std::unique_ptr<KivSidePanelShared> makeSideList() const
+    {
+        registerPanelFamilies();
+        return madeAs<KivSidePanelShared> (shell::PanelFactory::createSidePanel (model.deviceId), name, "side list");
+    }
 };
 
 std::ostream& operator<< (std::ostream& os, const ThreeSceneModel& m) { return os << m.name; }
 
 // The side lists with USER and FACTORY tabs (Cindra's as well, though it has one scene).
-const ThreeSceneModel threeSceneModels[] = {
-    { "Cindra", panelTraits::cindra, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-      [] { return std::make_unique<KivSidePanelCindra>(); } },
-    { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-      [] { return std::make_unique<KivSidePanelBorelPlus>(); } },
-    { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-      [] { return std::make_unique<KivSidePanelElvar>(); } },
-};
+std::vector<ThreeSceneModel> tabbedSideListModels()
+{
+    std::vector<ThreeSceneModel> all;
+    for (const auto& m : framingACatalogueModelsWhere ([] (const CatalogueModel& m) { return m.row->sideListTabs.get(); }))
+        all.push_back ({ m.name, requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row"), m });
+    return all;
+}
 
 class ThreeSceneSideList : public ::testing::TestWithParam<ThreeSceneModel>
 {
@@ -219,31 +232,55 @@ TEST_P (ThreeSceneSideList, APresetChosenOnTheDeviceDuringADragEndsIt)
     EXPECT_FALSE (root.dragRow->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, ThreeSceneSideList, ::testing::ValuesIn (threeSceneModels),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, ThreeSceneSideList, ::testing::ValuesIn (tabbedSideListModels()), ByModelName());
 
 //==============================================================================
-// The editing panels of BorelPlus and Elvar.
+// The editing panels of the models with three scenes and a chain of ten blocks (no wah or volume
+// block).
 
 namespace
 {
-struct ThreeScenePanelModel
+/** What such a model's panel sends that a test cannot take from its rows, by model name. */
+struct ThreeSceneEntries
 {
     const char* name;
-    const EditingPanelTraits& traits;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    std::function<std::unique_ptr<KivEditingPanel>()> makePanel;
     int selectedEntry, sceneEntry, sceneWriteSize, blockAfterClose;
+};
+
+const ThreeSceneEntries entriesByModel[] = {
+    { "BorelPlus", 78, 80, 198, 1 },
+    { "Elvar", 77, 79, 219, 3 },
+};
+
+struct ThreeScenePanelModel : ThreeSceneEntries
+{
+    const EditingPanelTraits& traits;
+    CatalogueModel model;
+
+    std::unique_ptr<lumen::sim::SimulatedDevice> makeDevice() const { return model.makeDevice(); }
+
+    /** The model's editing panel, as the main window makes it. */
+    std::unique_ptr<KivEditingPanel> makePanel() const
+    {
+        return madeAs<KivEditingPanel> (shell::PanelFactory::createEditingPanel (model.deviceId), name, "editing panel");
+    }
 };
 
 std::ostream& operator<< (std::ostream& os, const ThreeScenePanelModel& m) { return os << m.name; }
 
-const ThreeScenePanelModel threeScenePanels[] = {
-    { "BorelPlus", panelTraits::borelPlus, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-      [] { return std::make_unique<KivInstrumentPanelBorelPlus>(); }, 78, 80, 198, 1 },
-    { "Elvar", panelTraits::elvar, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-      [] { return std::make_unique<KivInstrumentPanelElvar>(); }, 77, 79, 219, 3 },
-};
+std::vector<ThreeScenePanelModel> threeScenePanels()
+{
+    std::vector<ThreeScenePanelModel> all;
+    for (const auto& m : framingACatalogueModelsWhere ([] (const CatalogueModel& m) { return m.row->sceneCount == 3 && ! m.row->hasWahAndVolume; }))
+    {
+        const auto entries = std::find_if (std::begin (entriesByModel), std::end (entriesByModel),
+                                           [&] (const ThreeSceneEntries& e) { return std::strcmp (e.name, m.name) == 0; });
+        if (entries == std::end (entriesByModel))
+            stopForMissingRow (m.name, "expected entries (entriesByModel)");
+        all.push_back ({ *entries, requiredRow (panelTraits::forDevice (m.deviceId), m, "editing panel row"), m });
+    }
+    return all;
+}
 
 /** Chain position p holds block chainOrder[p]. */
 constexpr uint8_t chainOrder[12] = { 5, 1, 2, 3, 9, 4, 6, 7, 8, 10, 0, 0 };
@@ -529,5 +566,4 @@ TEST_P (ThreeScenePanel, RendersEveryChainIcon)
     EXPECT_EQ (drawn, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, ThreeScenePanel, ::testing::ValuesIn (threeScenePanels),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, ThreeScenePanel, ::testing::ValuesIn (threeScenePanels()), ByModelName());

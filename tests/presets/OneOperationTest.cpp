@@ -15,6 +15,7 @@
 #include "protocol/framingA/PresetFiles.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
 
 #include <optional>
@@ -31,22 +32,24 @@ using namespace presetpanels;
 // A namespace of its own: the test program compiles its files in batches.
 namespace oneoperation
 {
-struct Model
+struct Model : lumen::test::CatalogueModel
 {
-    const char* name;
-    int deviceId;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    const IRPanelTraits* (*ir)();   ///< null for Borel, whose IRs live in its presets
+    /** The model's IR panel row; null for a model of the other framing (Borel), whose IRs live
+        in its presets. */
+    const IRPanelTraits* ir() const
+    {
+        return row != nullptr ? &lumen::test::requiredRow (irPanelTraits::forDevice (deviceId), *this, "IR panel row") : nullptr;
+    }
 };
 
-const Model models[] = {
-    { "Ostra", DEVICE_ID_OSTRA, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); }, [] { return &irPanelTraits::ostra(); } },
-    { "OstraPlus", DEVICE_ID_OSTRAPLUS, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); }, [] { return &irPanelTraits::ostraPlus(); } },
-    { "Cindra", DEVICE_ID_CINDRA, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); }, [] { return &irPanelTraits::cindra(); } },
-    { "BorelPlus", DEVICE_ID_BORELPLUS, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); }, [] { return &irPanelTraits::borelPlus(); } },
-    { "Elvar", DEVICE_ID_ELVAR, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); }, [] { return &irPanelTraits::elvar(); } },
-    { "Borel", DEVICE_ID_BOREL, [] { return std::make_unique<lumen::sim::SimulatedBorel>(); }, nullptr },
-};
+/** Every model of the catalogue. */
+std::vector<Model> models()
+{
+    std::vector<Model> all;
+    for (const auto& m : lumen::test::catalogueModels())
+        all.push_back ({ m });
+    return all;
+}
 
 class OneOperation;
 struct Fault
@@ -698,7 +701,7 @@ TEST_P (OneOperation, IsTheOnlyOneThatChangesTheDevice)
     (this->*std::get<1> (GetParam()).run)();
 }
 
-INSTANTIATE_TEST_SUITE_P (ModelsAndFaults, OneOperation, ::testing::Combine (::testing::ValuesIn (models), ::testing::ValuesIn (faults)),
+INSTANTIATE_TEST_SUITE_P (ModelsAndFaults, OneOperation, ::testing::Combine (::testing::ValuesIn (models()), ::testing::ValuesIn (faults)),
                           [] (const ::testing::TestParamInfo<std::tuple<Model, Fault>>& info)
                           { return std::string (std::get<0> (info.param).name) + "_" + std::get<1> (info.param).name; });
 } // namespace oneoperation

@@ -1,5 +1,6 @@
 #include "panels/presets/PresetPanelLayout.h"
 #include "catalogue/DeviceId.h"
+#include "catalogue/ModelCatalogueData.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,11 @@ TEST (PresetLayout, RowsStandWhereEachModelsOverlayPutsThem)
 
 TEST (PresetLayout, EveryRowOfEveryOverlayLiesOnItsCardWithoutOverlap)
 {
-    for (int id : { DEVICE_ID_OSTRA, DEVICE_ID_OSTRAPLUS, DEVICE_ID_CINDRA, DEVICE_ID_BORELPLUS, DEVICE_ID_BOREL, DEVICE_ID_ELVAR })
+    for (const auto& model : lumen::catalogue::models())
         for (auto kind : { GridKind::list, GridKind::saveAs, GridKind::exportPresets, GridKind::importPreset })
         {
-            SCOPED_TRACE (juce::String (id) + " kind " + juce::String ((int) kind));
-            auto* layout = gridLayout (kind, id);
+            SCOPED_TRACE (juce::String (model.portText) + " kind " + juce::String ((int) kind));
+            auto* layout = gridLayout (kind, model.deviceId);
             ASSERT_NE (layout, nullptr);
             juce::RectangleList<int> taken;
             for (int r = 0; r < layout->rows; ++r)

@@ -4,13 +4,12 @@
 #include "app/KivPresetProgressPanel.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "device/PresetLibraryFramingA.h"
-#include "protocol/framingA/KivMidiTransmissionOstra.h"
-#include "protocol/framingA/KivMidiTransmissionOstraPlus.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "device/ModelDevice.h"
 #include "device/FramingAInstances.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
 #include <limits>
 
@@ -22,28 +21,21 @@ using namespace presetpanels;
 
 namespace
 {
-struct ModelCase
+struct ModelCase : lumen::test::CatalogueModel
 {
-    const char* name;
-    int deviceId;
-    std::function<std::unique_ptr<lumen::sim::SimulatedDevice>()> makeDevice;
-    std::function<UserDataFramingA*()> mirror;
+    UserDataFramingA* mirror() const { return device::framingAMirror (deviceId); }
 };
 
 void PrintTo (const ModelCase& c, std::ostream* os) { *os << c.name; }
 
-const ModelCase models[] = {
-    { "Ostra", DEVICE_ID_OSTRA, [] { return std::make_unique<lumen::sim::SimulatedOstra>(); },
-      [] { return (UserDataFramingA*) UserDataOstra::GetInstancePtr(); } },
-    { "OstraPlus", DEVICE_ID_OSTRAPLUS, [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); },
-      [] { return (UserDataFramingA*) UserDataOstraPlus::GetInstancePtr(); } },
-    { "Cindra", DEVICE_ID_CINDRA, [] { return std::make_unique<lumen::sim::SimulatedCindra>(); },
-      [] { return device::framingAMirror (DEVICE_ID_CINDRA); } },
-    { "BorelPlus", DEVICE_ID_BORELPLUS, [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); },
-      [] { return device::framingAMirror (DEVICE_ID_BORELPLUS); } },
-    { "Elvar", DEVICE_ID_ELVAR, [] { return std::make_unique<lumen::sim::SimulatedElvar>(); },
-      [] { return device::framingAMirror (DEVICE_ID_ELVAR); } },
-};
+/** Every framing-A model of the catalogue. */
+std::vector<ModelCase> presetModels()
+{
+    std::vector<ModelCase> all;
+    for (const auto& m : lumen::test::framingACatalogueModels())
+        all.push_back ({ m });
+    return all;
+}
 
 /** The program's bytes sent to the device since the log was cleared, as cmd << 8 | op for
     system-exclusive messages and 0xC000 | program for program changes. */
@@ -1195,5 +1187,5 @@ TEST_P (PresetPanels, AFactoryRestoreIsFollowedFromStartToEnd)
     EXPECT_EQ (message->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, PresetPanels, ::testing::ValuesIn (models), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, PresetPanels, ::testing::ValuesIn (presetModels()), lumen::test::ByModelName());
 } // namespace

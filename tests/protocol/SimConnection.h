@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace lumen::test
@@ -105,20 +107,41 @@ std::vector<FramingAModel> framingAModelsWhere (Keep keep)
 }
 
 /** The program's protocol object, with a place where a test makes the thread that queues a
-    request lose the processor: `afterSubmit` runs on that thread right after each request was
-    handed to the link, before the code that queued it goes on. */
+    request lose the processor: the hook given to pauseAfterSubmit runs on the thread that gave
+    it, right after each request that thread handed to the link, before the code that queued it
+    goes on. Requests queued on other threads (an answer's check on the MIDI input thread queues
+    reads) pass it by: only the thread that set the hook ever calls it, so what it captures
+    needs no lock, and nothing calls it once that thread has cleared it. */
 struct ProtocolWithPause : KivMidiTransmissionFramingA
 {
     using KivMidiTransmissionFramingA::KivMidiTransmissionFramingA;
-    std::function<void (const SysexBytes&)> afterSubmit;
+
+    /** Sets the hook for the calling thread, or clears it (nullptr). */
+    void pauseAfterSubmit (std::function<void (const SysexBytes&)> hook)
+    {
+        const std::lock_guard<std::mutex> lock (hookLock);
+        afterSubmit = std::move (hook);
+        hookThread = afterSubmit ? std::this_thread::get_id() : std::thread::id();
+    }
 
 protected:
+    /** Called on the thread that queues the request (message or MIDI input thread). */
     void submit (const SysexBytes& bytes, Check check, Completion completion) override
     {
         KivMidiTransmissionFramingA::submit (bytes, check, std::move (completion));
-        if (afterSubmit)
+        bool pauseHere;
+        {
+            const std::lock_guard<std::mutex> lock (hookLock);
+            pauseHere = hookThread == std::this_thread::get_id();
+        }
+        if (pauseHere)
             afterSubmit (bytes);
     }
+
+private:
+    std::mutex hookLock;
+    std::thread::id hookThread;                          // guarded by hookLock; none while no hook is set
+    std::function<void (const SysexBytes&)> afterSubmit; // set under hookLock; called only on hookThread
 };
 
 /** The program's side over the virtual MIDI service: the real port object and dispatcher, a

@@ -590,3 +590,40 @@ TEST (UserData, ResetPutsEveryFieldBackAsANewMirrorHoldsIt)
         EXPECT_EQ (everything (used), everything (fresh));
     }
 }
+
+// What a swap of the edited current preset sends again, measured against the stored preset,
+// and whether some of the edit is kept by a Save alone.
+TEST (UserData, LiveEditsAgainstTheStoredPreset)
+{
+    TempAppData appData;
+    UserDataOstra m;
+    const auto& t = m.traits;
+    const auto stored = m.getEditBuffer();
+    EXPECT_TRUE (m.liveEditsFrom (stored, 0).empty());
+    EXPECT_FALSE (m.editedBeyondLiveEdits (stored));
+
+    // A chain edit goes out whole on every scene, with the routing byte after the order.
+    std::vector<uint8_t> order (stored.begin() + t.scene.chainOrder, stored.begin() + t.scene.chainOrder + t.chainLength);
+    order[0] = (uint8_t) (order[0] + 1);
+    m.setCurrentPresetLink (order.data());
+    m.setCurrentPresetBpm (1, 23, 4);
+    auto chain = order;
+    chain.push_back (stored[(size_t) t.scene.routing]);
+    for (int scene : { 0, 2 })
+    {
+        const auto edits = m.liveEditsFrom (stored, scene);
+        EXPECT_EQ (edits.chain, chain) << "scene " << scene;
+        EXPECT_TRUE (edits.controlChanges.empty());
+    }
+    // The tempo only on the scene it was edited on, as the tempo write carries it.
+    EXPECT_EQ (m.liveEditsFrom (stored, m.getCurrentSceneIndex()).tempo, (std::vector<uint8_t> { 1, 23, 4 }));
+    EXPECT_FALSE (m.editedBeyondLiveEdits (stored));
+
+    // The last byte of a scene is set by no message: only a Save keeps it.
+    auto beyond = m.getEditBuffer();
+    beyond[(size_t) t.scene.size - 1] ^= 1;
+    ASSERT_TRUE (m.setEditBuffer (beyond));
+    EXPECT_TRUE (m.editedBeyondLiveEdits (stored));
+    EXPECT_TRUE (m.liveEditsFrom (std::vector<uint8_t> (3), 0).empty()) << "a group of another size";
+    lumen::test::pumpFor (10);
+}

@@ -3,6 +3,7 @@
 #include "device/PresetLibrary.h"
 #include "device/SideListSource.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "support/CatalogueModels.h"
 
 using lumen::sim::SimFault;
 using lumen::sim::SimRequest;
@@ -14,23 +15,6 @@ using lumen::sim::SimulatedDevice;
 
 namespace
 {
-struct ConnectModel
-{
-    const char* name;
-    std::function<std::unique_ptr<SimulatedDevice>()> make;
-};
-
-std::ostream& operator<< (std::ostream& os, const ConnectModel& m) { return os << m.name; }
-
-const ConnectModel connectModels[] = {
-    { "Ostra", [] { return std::make_unique<lumen::sim::SimulatedOstra>(); } },
-    { "OstraPlus", [] { return std::make_unique<lumen::sim::SimulatedOstraPlus>(); } },
-    { "Cindra", [] { return std::make_unique<lumen::sim::SimulatedCindra>(); } },
-    { "Borel", [] { return std::make_unique<lumen::sim::SimulatedBorel>(); } },
-    { "BorelPlus", [] { return std::make_unique<lumen::sim::SimulatedBorelPlus>(); } },
-    { "Elvar", [] { return std::make_unique<lumen::sim::SimulatedElvar>(); } },
-};
-
 /** How the device fails its connect. */
 struct Silence
 {
@@ -39,10 +23,10 @@ struct Silence
 };
 } // namespace
 
-class ConnectOutcome : public ShellFixture, public ::testing::WithParamInterface<ConnectModel>
+class ConnectOutcome : public ShellFixture, public ::testing::WithParamInterface<lumen::test::CatalogueModel>
 {
 protected:
-    std::unique_ptr<SimulatedDevice> device { GetParam().make() };
+    std::unique_ptr<SimulatedDevice> device { GetParam().makeDevice() };
 
     void TearDown() override
     {
@@ -179,5 +163,4 @@ TEST_P (ConnectOutcome, EveryRecallOfAResetPresetReadsItsIRAgain)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Models, ConnectOutcome, ::testing::ValuesIn (connectModels),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Models, ConnectOutcome, ::testing::ValuesIn (lumen::test::catalogueModels()), lumen::test::ByModelName());

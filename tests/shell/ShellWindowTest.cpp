@@ -4,6 +4,7 @@
 #include "protocol/BusPost.h"
 #include "device/ModelDevice.h"
 #include "device/FramingAInstances.h"
+#include "catalogue/ModelCatalogueData.h"
 #include "protocol/framingA/UserDataOstra.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
@@ -514,8 +515,11 @@ TEST_F (ShellFixture, ModelsWithoutAMasterVolumeLeaveTheBarAndThePatchLevelAlone
     // Cindra, BorelPlus and Elvar keep the patch level's master and (Cindra) its place in the
     // chain at bytes 88 and 89, where the Ostra family keeps its master volume: neither the
     // toolbar nor a store through the bar's path reads or writes them.
-    for (int device : { DEVICE_ID_CINDRA, DEVICE_ID_BORELPLUS, DEVICE_ID_ELVAR })
+    for (const auto& model : lumen::catalogue::models())
     {
+        if (! lumen::catalogue::toolbarFactsFor (model.deviceId)->hidesMasterVolume)
+            continue;   // the models without a master volume
+        const int device = model.deviceId;
         SCOPED_TRACE (device);
         auto* mirror = device::framingAMirror (device);
         ASSERT_NE (mirror, nullptr);

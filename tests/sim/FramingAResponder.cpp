@@ -272,7 +272,7 @@ int FramingAResponder::expectedLength (SimRequest kind) const
         case SimRequest::librarySamplesWrite:
         case SimRequest::libraryCurveWrite:
         case SimRequest::bootPicture:         return chunkPacked;
-        case SimRequest::chainWrite:          return 6 + t.chainLength + 1 + 1;
+        case SimRequest::chainWrite:          return 0;   // with or without the routing byte: checked where it is taken
         case SimRequest::ccTableWrite:        return 6 + t.ccTableSize + 1;
         case SimRequest::rename:              return 6 + 1 + t.nameLength + 1;
         case SimRequest::pedalWrite:          return 6 + (t.pedalBytes == 9 ? 12 : 7) + 1;
@@ -399,11 +399,18 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
         }
 
         case SimRequest::chainWrite:
+        {
+            // The order, and on some models the routing byte after it.
+            const size_t orderOnly = 6 + (size_t) t.chainLength + 1;
+            const bool withRouting = t.routingOffset >= 0 && m.size() == orderOnly + 1;
+            if (m.size() != orderOnly && ! withRouting)
+                return ignore ("length " + std::to_string (m.size()));
             for (int sc = 0; sc < t.scenesPerPreset; ++sc)
                 std::memcpy (s.scene (s.editBuffer, sc, t) + t.chainOffset, m.data() + 6, (size_t) t.chainLength);
-            if (t.routingOffset >= 0)
+            if (withRouting)
                 scene[t.routingOffset] = m[6 + (size_t) t.chainLength];
             break;
+        }
 
         case SimRequest::ccTableRead:
             reply (frameA (cmd, syx::opData, s.ccTable));
@@ -519,6 +526,15 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
                 return ignore ("slots " + std::to_string (a) + ", " + std::to_string (b));
             std::swap (s.presets[(size_t) a], s.presets[(size_t) b]);
             std::swap (s.presetIrs[(size_t) a], s.presetIrs[(size_t) b]);
+            // The tables name the preset the program selects next, not where the device stands
+            // until then when the swap moved its current preset.
+            if (const int current = s.currentPreset(); a != b && (current == a || current == b))
+            {
+                if (behaviour.onSwapCurrent == SimSwapCurrent::followsPreset)
+                    s.deviceState[0] = (uint8_t) (current == a ? b : a);
+                else if (behaviour.onSwapCurrent == SimSwapCurrent::reloadsSlot)
+                    selectPreset (s, t, current);
+            }
             reply (ackOf (form, cmd, syx::opAck, { unnamed, b })); // byte 7: the preset to select
             break;
         }

@@ -35,8 +35,9 @@ enum class SimLateControl
     dropped  ///< it is loading that preset and drops the change
 };
 
-/** What the device does with its current preset when a swap moves it (Borel's tables name the
-    swap and its echo, not where the device stands afterwards). */
+/** What the device does with its current preset when a swap moves it (the tables name the
+    swap and its answer, not where the device stands afterwards, nor, on framing A, until the
+    program's selection that follows the answer). */
 enum class SimSwapCurrent
 {
     keepsSlot,     ///< the current slot stays, with its edit buffer: it plays the preset now stored elsewhere
@@ -79,7 +80,7 @@ struct SimBehaviour
         each scene that no message names (ownFlagByte) keeps a flag of the device's, 0x40, set
         whatever was sent. Reads give the stored form. */
     bool storesOwnFlag = false;
-    /** A swap of two stored presets of which one is current (framing B). */
+    /** A swap of two stored presets of which one is current. */
     SimSwapCurrent onSwapCurrent = SimSwapCurrent::keepsSlot;
 
     bool operator== (const SimBehaviour& o) const

@@ -37,6 +37,12 @@
 //   --chatter MS       the device sends active sensing every MS milliseconds whatever it answers
 //                      (with --silent: a device that speaks but does not answer)
 //   --no-pedal-answer  an Elvar that takes its pedal writes without an answer
+//   --on-swap-current keepsSlot|followsPreset|reloadsSlot  what the device does with its current
+//                      preset when a swap moves it (keepsSlot by default)
+//   --drag-current FROM:TO  with --screenshot, in place of the walk: a click on row FROM of the
+//                      side list, its drag onto row TO, then the toolbar's Save, a picture after
+//                      each step (<model>_swapCurrent_<step>.png); then prints what both slots
+//                      held before and hold after, and the device's current slot
 //   --unplug-on KIND[:N]  the device vanishes instead of answering its request of kind KIND
 //                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
 //                      requests) after answering N of them, as when the cable is pulled mid-save
@@ -62,7 +68,9 @@
 #include "tests/sim/SimMidiLogFile.h"
 #include "tools/LumenfoldSim/walks/PresetPanelWalk.h"
 #include "tools/LumenfoldSim/walks/SettingsWalk.h"
+#include "tools/LumenfoldSim/walks/SwapWalk.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "tests/sim/FramingBResponder.h"
 #include "ScreenWalks.h"
 #include "SoakRun.h"
 #include "link/HotPlugSource.h"
@@ -373,6 +381,35 @@ private:
             behaviour.answersUnlistedPedalWrite = false;
             device->setBehaviour (behaviour);
         }
+        if (args.contains ("--on-swap-current"))
+        {
+            const auto value = optionValue (args, "--on-swap-current");
+            auto behaviour = device->getBehaviour();
+            bool known = false;
+            for (auto how : { lumen::sim::SimSwapCurrent::keepsSlot, lumen::sim::SimSwapCurrent::followsPreset, lumen::sim::SimSwapCurrent::reloadsSlot })
+                if (value.isNotEmpty() && lumen::sim::describe (how) == ("swap" + value.substring (0, 1).toUpperCase() + value.substring (1)).toStdString())
+                {
+                    behaviour.onSwapCurrent = how;
+                    known = true;
+                }
+            if (! known)
+            {
+                std::cerr << "LumenfoldSim: --on-swap-current takes keepsSlot, followsPreset or reloadsSlot\n";
+                return false;
+            }
+            device->setBehaviour (behaviour);
+        }
+        if (args.contains ("--drag-current"))
+        {
+            const auto value = optionValue (args, "--drag-current");
+            dragFrom = value.upToFirstOccurrenceOf (":", false, false).getIntValue();
+            dragTo = value.fromFirstOccurrenceOf (":", false, false).getIntValue();
+            if (! value.containsChar (':') || dragFrom < 0 || dragTo < 0)
+            {
+                std::cerr << "LumenfoldSim: --drag-current takes two rows of the side list, FROM:TO\n";
+                return false;
+            }
+        }
         if (args.contains ("--unplug-on"))
         {
             const auto value = optionValue (args, "--unplug-on");
@@ -457,7 +494,23 @@ private:
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
 
             const bool walked = ok && device != nullptr && w->isConnected();
-            if (walked)
+            if (walked && dragFrom >= 0)
+            {
+                // Only the drag of the current row and a Save, then what the device holds.
+                const auto before = device->getState();
+                for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                const auto after = device->getState();
+                const auto name = [this] (const lumen::sim::SimDeviceState& s, int slot) {
+                    return device->traits().framing == lumen::sim::SimFraming::b ? lumen::sim::borel::presetName (s.presets[(size_t) slot])
+                                                             : s.presetName (slot, device->traits());
+                };
+                for (int slot : { dragFrom, dragTo })
+                    std::cout << "LumenfoldSim: slot " << slot << " held \"" << name (before, slot) << "\", holds \"" << name (after, slot)
+                              << "\"\n";
+                std::cout << "LumenfoldSim: the device's current slot is " << after.currentPreset() << "\n";
+            }
+            else if (walked)
             {
                 if (language != 0)
                     screenwalks::keepLanguage (languageTag);
@@ -516,6 +569,7 @@ private:
     juce::String model, screenshotFolder, midiLogFile, languageTag;
     int language = 0;   // a LanguageType asked for by --language, 0 for the system's
     int elapsedMs = 0, quietMs = 0;
+    int dragFrom = -1, dragTo = -1;   // --drag-current: the rows of the side list's drag
     bool pluggedIn = false;
 };
 

@@ -11,7 +11,6 @@ namespace palette
 {
     const juce::Colour ink (0xff15171a);          // deepest shade, separators, shadows
     const juce::Colour body (0xff2f393f);         // panels and button faces
-    const juce::Colour bodyLight (0xff41484d);    // the connected window's background
     const juce::Colour steel (0xff565656);        // raised metal, highlighted menu rows
     const juce::Colour silver (0xffb3adab);       // quiet text and idle icons
     const juce::Colour paper (0xfff5f5f5);        // light cards and rows

@@ -155,6 +155,18 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
         library->importFile (empty.isEmpty() ? 0 : empty[0], demo);
         afterImport();
         shot ("irLibrary");
+        // A second file dropped on the panel while a first one uploads: only the refusal shows,
+        // and once the first upload has ended the second file's slot is still empty.
+        const auto free = library->emptySlots();
+        if (free.size() >= 2)
+        {
+            library->importFile (free[0], demo);
+            library->filesDropped ({ demo.getFullPathName() }, 10, 10);
+            settle (20);   // the refusal shows while the first file still uploads
+            shot ("irLibraryBusy");
+            afterImport();
+            shot ("irLibraryBusyEnded");
+        }
         library->addExportPanel();
         if (auto* dialog = library->getExportPanel())
         {

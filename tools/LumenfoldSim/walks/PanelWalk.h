@@ -35,7 +35,9 @@ void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int
     block before it closed (a block without a page shows none); "ampChooser" with the model
     chooser open on the amp block; "routing" and "routingParallel" with the routing box of the
     first pair open before and after its PARALLEL choice, when the preset has that pair;
-    "irLibrary" (a generated IR imported into the first empty library slot), "irLibraryExport",
+    "irLibrary" (a generated IR imported into the first empty library slot); "irLibraryBusy" (the
+    same IR imported into the next empty slot and a second file dropped on the panel while it
+    uploads) and "irLibraryBusyEnded" (once that upload has ended); "irLibraryExport",
     "presetIR" (the same IR imported as the current preset's), "irPasteTo" and "cabinet" (a
     built-in cabinet's tuning), each with the cabinet type set for it in the edit buffer and
     restored afterwards; "scene2" after a click on the second scene; on the models that reorder

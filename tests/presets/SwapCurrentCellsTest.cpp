@@ -1,0 +1,261 @@
+#include "tests/presets/PresetPanelsTestSupport.h"
+#include "tests/shell/ShellFixture.h"
+#include "catalogue/ModelCatalogueData.h"
+#include "device/FramingAInstances.h"
+#include "device/EditingDevice.h"
+#include "device/ModelDevice.h"
+#include "device/ToolbarDevice.h"
+#include "device/Operations.h"
+#include "device/PresetLibrary.h"
+#include "device/SideListSource.h"
+#include "protocol/borel/UserDataBorel.h"
+#include "protocol/framingA/UserDataFramingA.h"
+#include "link/ConfigLoader.h"
+#include "tests/sim/SimulatedDevice.h"
+#include "support/LinkSettle.h"
+
+#include <optional>
+
+// The side list's drag of the current preset, through the whole program against each simulated
+// device, under each thing the device may do with its current preset when a swap moves it
+// (it keeps its slot, follows the preset, or reloads its slot). Whatever it does, the program
+// and the device end on one slot with one edit buffer, an unsaved edit of the moved preset goes
+// with it, and a Save afterwards writes only over the moved preset: the other one stays on the
+// slot the swap gave it. Judged by what the simulated device stores.
+
+using lumen::sim::SimSwapCurrent;
+using lumen::test::pumpUntil;
+
+// A namespace of its own: the test program compiles its files in batches.
+namespace swapcells
+{
+using Bytes = std::vector<uint8_t>;
+
+struct Cell
+{
+    int deviceId;
+    SimSwapCurrent how;
+};
+
+/** The simulated model whose ports the catalogue recognises as `deviceId`. */
+const lumen::sim::SimModelTraits& simTraitsFor (int deviceId)
+{
+    const lumen::sim::SimModelTraits* all[] = { &lumen::sim::ostraTraits(), &lumen::sim::ostraPlusTraits(), &lumen::sim::cindraTraits(),
+                                                &lumen::sim::borelTraits(), &lumen::sim::borelPlusTraits(), &lumen::sim::elvarTraits() };
+    for (auto* t : all)
+        if (lumen::catalogue::deviceIdForPortName (t->portName) == deviceId)
+            return *t;
+    throw std::logic_error ("no simulated device for a model of the catalogue");
+}
+
+std::vector<Cell> cells()
+{
+    std::vector<Cell> all;
+    for (const auto& model : lumen::catalogue::models())
+        for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
+            all.push_back ({ model.deviceId, how });
+    return all;
+}
+
+std::string cellName (const ::testing::TestParamInfo<Cell>& info)
+{
+    return std::string (simTraitsFor (info.param.deviceId).modelName) + "_" + lumen::sim::describe (info.param.how);
+}
+
+/** What follows the drag: a Save in place, an edit and then a Save, an edit made before the
+    drag (of a parameter, of the chain order, of the tempo) and then a Save, or a Save As onto
+    the slot the program shows. */
+enum class After { save, editThenSave, editedBeforeSwap, chainEditedBeforeSwap, tempoEditedBeforeSwap, saveAsOntoIt };
+const char* const afterNames[] = { "save", "edit, save", "edited before the swap, save", "chain order edited before the swap, save",
+                                   "tempo edited before the swap, save", "save as onto it" };
+
+class SwapCurrentCells : public ShellFixture, public ::testing::WithParamInterface<Cell>
+{
+protected:
+    lumen::test::TempFolder appData;
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+
+    int id() const { return GetParam().deviceId; }
+    bool borel() const { return id() == DEVICE_ID_BOREL; }
+
+    void SetUp() override
+    {
+        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        ShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
+        device = std::make_unique<lumen::sim::SimulatedDevice> (simTraitsFor (id()));
+        auto behaviour = device->getBehaviour();
+        behaviour.onSwapCurrent = GetParam().how;
+        device->setBehaviour (behaviour);
+        device->plugInto (backend);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        if (device != nullptr)
+            device->unplug();
+        ShellFixture::TearDown();
+    }
+
+    void settle()
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! device::operationsFor (id()).busy(); }, 30000)) << device->dumpLog (40);
+        ASSERT_TRUE (lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, juce::KIV_MIDI_IO::controlCrossingMs))
+            << device->dumpLog (40);
+    }
+
+    device::SideListSource& side() const { return device::forId (id())->sideList(); }
+    device::PresetLibrary& library() const { return *device::PresetLibrary::forDevice (id()); }
+
+    Bytes programEditBuffer() const
+    {
+        if (borel())
+        {
+            const auto e = UserDataBorel::GetInstancePtr()->getEditBuffer();
+            return Bytes (e.begin(), e.end());
+        }
+        return device::framingAMirror (id())->getEditBuffer();
+    }
+
+    Bytes programStored (int slot) const
+    {
+        if (borel())
+        {
+            const auto p = UserDataBorel::GetInstancePtr()->getStoredPreset (slot);
+            return p ? Bytes (p->begin(), p->end()) : Bytes();
+        }
+        return device::framingAMirror (id())->getStoredPreset (slot);
+    }
+
+    /** An edit of an amp parameter of the current preset, as a panel's knob makes it. */
+    void edit()
+    {
+        auto& widgets = device::forId (id())->widgetMirror();
+        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
+        ASSERT_GT (cc, 0);
+        const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
+        widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
+        widgets.sendControlChange (cc, value, 5);
+    }
+
+    /** An edit of the chain order, as the chain's drag makes it: the first place exchanged with
+        the next one holding another block, the routing as it stands. False where the model's
+        chain cannot be rearranged. */
+    bool editChain()
+    {
+        if (borel())
+            return false;
+        const auto& traits = device::framingAMirror (id())->traits;
+        if (traits.fixedChainWithPatchLevel)
+            return false;
+        const auto scene = device::framingAMirror (id())->getCurrentSceneBytes();
+        const int at = traits.scene.chainOrder, n = traits.chainLength;
+        std::vector<uint8_t> order (scene.begin() + at, scene.begin() + at + n);
+        for (int i = 1; i < n; ++i)
+            if (order[(size_t) i] != order[0])
+            {
+                std::swap (order[0], order[(size_t) i]);
+                break;
+            }
+        auto& editing = *device::forId (id())->editing();
+        const int flags = editing.routingFlags();
+        editing.applyChain (order, flags & 1, (flags >> 1) & 1);
+        return true;
+    }
+
+    /** An edit of the tempo, as the toolbar's field makes it (another one where the preset
+        holds that tempo already). */
+    void editTempo()
+    {
+        const auto before = device->getState().editBuffer;
+        device::forId (id())->toolbar().setTempo ("100");
+        settle();
+        if (device->getState().editBuffer == before)
+            device::forId (id())->toolbar().setTempo ("101");
+    }
+
+    /** The program stands where the device stands: one current slot, one edit buffer, and the
+        stored copies of the two slots the swap named. */
+    void expectOneSlot (const char* when, int a, int b)
+    {
+        SCOPED_TRACE (when);
+        const auto s = device->getState();
+        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << device->dumpLog (40);
+        EXPECT_EQ (programEditBuffer(), s.editBuffer) << "what the window shows is what the device plays";
+        for (int slot : { a, b })
+            EXPECT_EQ (programStored (slot), s.presets[(size_t) slot]) << "slot " << slot;
+    }
+
+    void saveInPlace (bool asNew)
+    {
+        std::optional<bool> saved;
+        const int slot = library().currentSlot();
+        ASSERT_TRUE (library().save (slot, asNew, asNew ? library().currentName() : juce::String(), [&saved] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << device->dumpLog (40);
+        EXPECT_TRUE (*saved);
+        settle();
+    }
+};
+} // namespace swapcells
+
+using namespace swapcells;
+
+TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
+{
+    constexpr int source = 3, target = 7;
+    for (auto after : { After::save, After::editThenSave, After::editedBeforeSwap, After::chainEditedBeforeSwap, After::tempoEditedBeforeSwap,
+                        After::saveAsOntoIt })
+    {
+        SCOPED_TRACE (afterNames[(int) after]);
+        // The list's press makes the row current; a second press on it keeps what it holds.
+        side().select (source);
+        settle();
+        ASSERT_EQ (device->getState().currentPreset(), source);
+        const auto before0 = device->getState().editBuffer;
+        if (after == After::chainEditedBeforeSwap && ! editChain())
+            continue;
+        if (after == After::editedBeforeSwap)
+            edit();
+        if (after == After::tempoEditedBeforeSwap)
+            editTempo();
+        settle();
+        const bool editedBefore = after == After::editedBeforeSwap || after == After::chainEditedBeforeSwap || after == After::tempoEditedBeforeSwap;
+        if (editedBefore)
+            ASSERT_NE (device->getState().editBuffer, before0) << "the edit reached the device";
+        const auto before = device->getState();
+        const auto edited = programEditBuffer();
+        ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
+
+        side().swap (source, target);
+        settle();
+        expectOneSlot ("after the swap", source, target);
+        const auto s = device->getState();
+        EXPECT_EQ (s.presets[(size_t) target], before.presets[(size_t) source]) << "the device made the swap";
+        EXPECT_EQ (s.currentPreset(), target) << "the moved preset is current on its new slot";
+        if (editedBefore)
+            EXPECT_EQ (s.editBuffer, edited) << "the unsaved edit went with the preset" << device->dumpLog (30);
+
+        if (after == After::editThenSave)
+        {
+            edit();
+            settle();
+        }
+        saveInPlace (after == After::saveAsOntoIt);
+        expectOneSlot ("after the save", source, target);
+
+        // The preset the swap moved out of the target is on the source slot still; the target
+        // holds the moved preset (as saved); no other slot changed.
+        const auto now = device->getState();
+        EXPECT_EQ (now.presets[(size_t) source], before.presets[(size_t) target]) << "the other preset survives the save" << device->dumpLog (40);
+        EXPECT_NE (now.presets[(size_t) target], before.presets[(size_t) target]);
+        if (after == After::save)
+            EXPECT_EQ (now.presets[(size_t) target], before.presets[(size_t) source]);
+        for (size_t slot = 0; slot < now.presets.size(); ++slot)
+            if ((int) slot != source && (int) slot != target)
+                EXPECT_EQ (now.presets[slot], before.presets[slot]) << "slot " << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cells, SwapCurrentCells, ::testing::ValuesIn (cells()), cellName);
