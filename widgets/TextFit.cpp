@@ -392,7 +392,20 @@ void recordAgainstNeighbours (juce::Label& label, const Layout& layout, juce::Re
     // Only labels whose boxes come near the words are measured: a space is narrower than its
     // font is high, and a neighbour's font is seldom twice as high.
     const float reach = neighbourGapInSpaces * 2.0f * layout.font.getHeight();
-    for (auto* sibling : parent->getChildren())
+    // Words a sibling above them hides (a list row under a progress card) are not read beside
+    // anything.
+    const auto& children = parent->getChildren();
+    const auto hidden = [&children] (const juce::Component& c, juce::Rectangle<float> words)
+    {
+        for (int i = children.indexOf (const_cast<juce::Component*> (&c)) + 1; i > 0 && i < children.size(); ++i)
+            if (auto* above = children[i]; above->isVisible() && dynamic_cast<juce::Label*> (above) == nullptr
+                                               && above->getBounds().toFloat().contains (words))
+                return true;
+        return false;
+    };
+    if (hidden (label, ink))
+        return;
+    for (auto* sibling : children)
     {
         auto* other = dynamic_cast<juce::Label*> (sibling);
         if (other == nullptr || other == &label || ! other->isVisible() || other->getText().trim().isEmpty()
@@ -401,6 +414,8 @@ void recordAgainstNeighbours (juce::Label& label, const Layout& layout, juce::Re
         const auto otherArea = labelTextArea (*other).toFloat();
         const auto otherLayout = fitLabel (*other);
         const auto otherInk = inkInParent (*other, otherLayout, otherArea);
+        if (hidden (*other, otherInk))
+            continue;
         // One line: the two texts share at least half the height of the lower of them.
         const float shared = juce::jmin (ink.getBottom(), otherInk.getBottom()) - juce::jmax (ink.getY(), otherInk.getY());
         if (shared < 0.5f * juce::jmin (ink.getHeight(), otherInk.getHeight()))
