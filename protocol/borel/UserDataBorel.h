@@ -135,10 +135,10 @@ public:
         becomes current (the edit buffer stays). False (nothing changed) for a slot outside the
         table. */
     bool exchangeStoredPresets (int a, int b);
-    /** The control changes that bring a device playing `stored` to the edit buffer, where the two
-        differ: the block bytes first (a block's model before its parameters), then the block
-        parameters, the microphone, the IR level and the two other preset controllers. */
-    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const framingB::Preset& stored) const;
+    /** Whether the edit buffer, as the device plays it (storedFormOfEditBuffer), differs from
+        `stored` in a byte no live message sets (liveedits::borelBeyond): only a Save keeps such
+        an edit, the toolbar's name among them. */
+    bool editedBeyondLiveEdits (const framingB::Preset& stored) const;
     /** The device's factory restore: every factory preset is copied into the user slot
         userPresetCount lower; no slot is current (0xFF) and the bank flag is 2. */
     void factoryRestore();
