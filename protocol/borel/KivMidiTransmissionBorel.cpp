@@ -542,7 +542,7 @@ void KivMidiTransmissionBorel::carryEdits (int slot, const Preset& stored)
 {
     // The edit as the device played it (a block switched off in the editor at 0), sent as the
     // live edit sent it: controllers, the tempo, the IR name of the slot.
-    const auto edits = liveedits::borel (stored, mirror.storedFormOfEditBuffer(), slot);
+    const auto edits = mirror.liveEditsFrom (stored, slot);
     for (const auto& m : edits.messages)
     {
         if (! m.isControlChange())

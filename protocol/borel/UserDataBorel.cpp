@@ -358,6 +358,11 @@ bool UserDataBorel::editedBeyondLiveEdits (const framingB::Preset& stored) const
     return liveedits::borelBeyond (stored, storedFormOfEditBuffer());
 }
 
+liveedits::Edits UserDataBorel::liveEditsFrom (const framingB::Preset& stored, int slot) const
+{
+    return liveedits::borel (stored, storedFormOfEditBuffer(), slot);
+}
+
 void UserDataBorel::factoryRestore()
 {
     const juce::ScopedLock sl (lock);

@@ -3,6 +3,7 @@
 #include "protocol/LocalUserConfig.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/FramingB.h"
+#include "protocol/codec/LiveEdits.h"
 #include "link/Singleton.h"
 
 #include <juce_core/juce_core.h>
@@ -139,6 +140,9 @@ public:
         `stored` in a byte no live message sets (liveedits::borelBeyond): only a Save keeps such
         an edit, the toolbar's name among them. */
     bool editedBeyondLiveEdits (const framingB::Preset& stored) const;
+    /** The live messages that bring a device playing `stored` to the edit buffer as the device
+        plays it (liveedits::borel); the IR-name write names `slot`. */
+    liveedits::Edits liveEditsFrom (const framingB::Preset& stored, int slot) const;
     /** The device's factory restore: every factory preset is copied into the user slot
         userPresetCount lower; no slot is current (0xFF) and the bank flag is 2. */
     void factoryRestore();

@@ -17,10 +17,38 @@ struct Setter
     std::vector<int> bytes;
 };
 
-/** Whether `m` sets some byte `edited` changed from `stored` to the value `edited` holds. */
-bool carriesEdit (const Message& m, const uint8_t* stored, const uint8_t* edited)
+/** The edited bytes `m` carries. */
+std::vector<int> carried (const Message& m, const uint8_t* stored, const uint8_t* edited)
 {
-    return std::any_of (m.sets.begin(), m.sets.end(), [&] (const auto& s) { return stored[s.first] != edited[s.first] && s.second == edited[s.first]; });
+    std::vector<int> bytes;
+    for (auto [byte, value] : m.sets)
+        if (stored[byte] != edited[byte] && value == edited[byte])
+            bytes.push_back (byte);
+    std::sort (bytes.begin(), bytes.end());
+    return bytes;
+}
+
+/** The messages of `all` that carry some edit, leaving out one whose edits another carries as
+    well: the one that carries more, or the earlier of two that carry the same (a pedal byte that
+    a controller stores too goes out once). */
+Edits carrying (std::vector<Message> all, const uint8_t* stored, const uint8_t* edited)
+{
+    std::vector<std::vector<int>> edits;
+    for (const auto& m : all)
+        edits.push_back (carried (m, stored, edited));
+    Edits result;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (edits[i].empty())
+            continue;
+        bool covered = false;
+        for (size_t j = 0; j < all.size() && ! covered; ++j)
+            covered = j != i && std::includes (edits[j].begin(), edits[j].end(), edits[i].begin(), edits[i].end())
+                      && (edits[j].size() > edits[i].size() || j < i);
+        if (! covered)
+            result.messages.push_back (std::move (all[i]));
+    }
+    return result;
 }
 
 /** The bytes some message of `messages` sets to the value `edited` holds. */
@@ -202,11 +230,7 @@ std::vector<Message> lostFrom (const std::vector<Message>& edits, const uint8_t*
 
 Edits framingAScene (const FramingATraits& t, const std::vector<uint8_t>& ccTable, const uint8_t* stored, const uint8_t* edited)
 {
-    Edits edits;
-    for (auto& m : framingAMessages (t, ccTable, edited))
-        if (carriesEdit (m, stored, edited))
-            edits.messages.push_back (std::move (m));
-    return edits;
+    return carrying (framingAMessages (t, ccTable, edited), stored, edited);
 }
 
 bool framingABeyond (const FramingATraits& t, const std::vector<uint8_t>& ccTable, const std::vector<uint8_t>& stored,
@@ -236,11 +260,7 @@ bool framingABeyond (const FramingATraits& t, const std::vector<uint8_t>& ccTabl
 
 Edits borel (const framingB::Preset& stored, const framingB::Preset& playing, int slot)
 {
-    Edits edits;
-    for (auto& m : borelMessages (playing, slot))
-        if (carriesEdit (m, stored.data(), playing.data()))
-            edits.messages.push_back (std::move (m));
-    return edits;
+    return carrying (borelMessages (playing, slot), stored.data(), playing.data());
 }
 
 bool borelBeyond (const framingB::Preset& stored, const framingB::Preset& playing)
