@@ -3,11 +3,13 @@
 #include "device/FramingAInstances.h"
 #include "device/ModelDevice.h"
 #include "device/SettingsDevice.h"
+#include "device/SideListSource.h"
 #include "device/ToolbarDevice.h"
 #include "catalogue/DeviceId.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "link/KivMidi.h"
 #include "link/MidiPortBackend.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/LiveEdits.h"
 #include "protocol/framingA/UserDataFramingA.h"
@@ -424,5 +426,67 @@ TEST (LiveEdits, ABorelNameOrAByteNoControllerAddressesIsToldAndNotSent)
     f.m.setEditBufferByte (groupHead, other (f.stored[(size_t) groupHead], 100));
     EXPECT_TRUE (f.m.editedBeyondLiveEdits (f.stored));
     EXPECT_TRUE (f.rebuilt().empty());
+}
+//==============================================================================
+// Before a swap moves the current preset, the user is told where its edit holds what no live
+// message sets again, on every model; an edit the live messages carry is not told.
+
+struct FailureRecorder : ProtocolHost
+{
+    std::vector<Failure> failures;
+    void showFailure (Failure kind) override { failures.push_back (kind); }
+};
+
+TEST (LiveEdits, ASwapOfTheCurrentPresetTellsAnEditNoLiveMessageSets)
+{
+    auto host = std::make_shared<FailureRecorder>();
+    ProtocolHost::set (host);
+    struct Case
+    {
+        const char* what;
+        bool told;
+    };
+    for (const auto& model : lumen::catalogue::models())
+    {
+        auto& d = *device::forId (model.deviceId);
+        SCOPED_TRACE (d.name());
+        const bool borel = model.deviceId == DEVICE_ID_BOREL;
+        std::unique_ptr<FramingAFixture> a;
+        std::unique_ptr<BorelFixture> b;
+        if (borel)
+            b = std::make_unique<BorelFixture>();
+        else
+            a = std::make_unique<FramingAFixture> (model.deviceId);
+        const int slot = borel ? BorelFixture::slot : FramingAFixture::slot;
+        for (const auto& c : { Case { "tempo", false }, Case { "unset byte", true } })
+        {
+            SCOPED_TRACE (c.what);
+            if (borel)
+            {
+                b->fresh();
+                if (c.told)
+                    d.toolbar().rename ("NEW NAME", b->m.getCurrentPresetName());
+            }
+            else
+            {
+                a->fresh();
+                const int countByte = a->m.traits.cc.areas[0].firstSceneByte - 1;
+                if (c.told)
+                    a->m.setCurrentSceneByte (countByte, other (a->m.getCurrentSceneByte (countByte), 100));
+            }
+            d.toolbar().setTempo ("150");
+            host->failures.clear();
+            d.sideList().swap (slot, slot + 1);
+            const bool told = std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::swapDropsEdit) > 0;
+            EXPECT_EQ (told, c.told);
+            ASSERT_TRUE (lumen::test::pumpUntil ([&] { return ! d.operations().busy(); }, 5000));
+        }
+        // A swap that does not move the current preset tells nothing.
+        host->failures.clear();
+        d.sideList().swap (slot + 1, slot + 2);
+        EXPECT_TRUE (host->failures.empty());
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return ! d.operations().busy(); }, 5000));
+    }
+    ProtocolHost::set (nullptr);
 }
 } // namespace liveeditstest
