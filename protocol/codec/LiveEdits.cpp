@@ -8,10 +8,10 @@ namespace liveedits
 {
 namespace
 {
-/** A live message that sets `bytes`, built from an edited preset. */
+/** A framing-A live message that sets `bytes`, built from an edited scene. */
 struct Setter
 {
-    enum class Kind { controlChange, chain, tempo, pedal, irName };
+    enum class Kind { controlChange, chain, tempo, pedal };
     Kind kind;
     int controller = -1;
     std::vector<int> bytes;
@@ -160,8 +160,6 @@ Message framingAMessage (const FramingATraits& t, const Setter& s, const uint8_t
         case Setter::Kind::pedal:
             m.sysex = framingA::request::setPedalSet (edited + t.scene.pedalFirst, (size_t) t.pedalLength());
             m.answered = t.pedalWriteAnswered;
-            break;
-        case Setter::Kind::irName:
             break;
     }
     for (int byte : s.bytes)
