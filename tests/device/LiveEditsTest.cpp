@@ -24,6 +24,18 @@
 // the toolbar's, the volume bar's, the pedal panel's), and what leaves the port must be exactly
 // what the list rebuilds from the edit buffer; an edit no live message sets is told instead.
 
+namespace liveedits
+{
+/** A failed comparison shows the message as it leaves the port. */
+void PrintTo (const Message& m, std::ostream* os)
+{
+    for (auto b : m.wire())
+        *os << juce::String::toHexString (b).paddedLeft ('0', 2) << ' ';
+    if (m.answered)
+        *os << "(answered)";
+}
+} // namespace liveedits
+
 namespace liveeditstest
 {
 using Bytes = std::vector<uint8_t>;
