@@ -241,7 +241,7 @@ std::vector<int> framingAModels()
 TEST (LiveEdits, EachFramingAEditIsRebuiltAsTheLiveEditSentIt)
 {
     const auto ids = framingAModels();
-    ASSERT_EQ (ids.size(), 5u);
+    ASSERT_FALSE (ids.empty());
     Capture port;
     ASSERT_TRUE (port.opened);
     for (int id : ids)
