@@ -45,7 +45,4 @@ inline int ccValue (UserDataFramingA& m, int cc)
 {
     return cc < 0 ? 0 : m.getCurrentPresetMidiCCValue ((uint8_t) cc, false);
 }
-
-/** The value of the controller in CC-table entry `i`. */
-inline int ccEntryValue (UserDataFramingA& m, int i) { return ccValue (m, ccEntry (m, i)); }
 } // namespace device

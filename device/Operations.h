@@ -13,6 +13,11 @@
 
 #include "protocol/codec/WriteCheck.h"
 
+namespace lumen::test
+{
+struct OperationsProbe;
+}
+
 namespace device
 {
 /** The one device-changing operation in progress on a device.
@@ -88,7 +93,7 @@ public:
     };
 
     /** What a device-changing operation writes, region by region in the order it sends them
-        (writecheck): its cut report judges it, and tests take their cut points from it. */
+        (writecheck): its cut report judges it after a lost connection. */
     using Writes = std::vector<writecheck::Written>;
 
     /** How an operation learns after the reconnect what a lost connection left: every
@@ -194,10 +199,6 @@ public:
     /** As start, without the hint when refused. */
     Ticket tryStart (Kind kind, CutReport whenCut);
 
-    /** The regions the running operation writes, as its cut report lists them; null when none
-        runs or it lists none. Any thread. */
-    std::shared_ptr<const Writes> writes() const;
-
     /** Whether an operation runs. Any thread. */
     bool busy() const;
     /** The operation that runs, if one does. Any thread. */
@@ -245,6 +246,11 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared;
+
+    /** The regions the running operation writes, as its cut report lists them; null when none
+        runs or it lists none. Any thread. Read by the tests (lumen::test::OperationsProbe). */
+    std::shared_ptr<const Writes> writes() const;
+    friend struct lumen::test::OperationsProbe;
 
     /** Starts `kind` (refused as start refuses it) and runs `queue` with the ticket open. False
         when refused. Message thread. */

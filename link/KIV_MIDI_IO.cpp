@@ -107,6 +107,40 @@ private:
 };
 
 //==============================================================================
+class KIV_MIDI_IO::SentHolds final : private AsyncUpdater
+{
+public:
+    explicit SentHolds (KIV_MIDI_IO& o) : owner (o) {}
+    ~SentHolds() override { cancelPendingUpdate(); }
+
+    /** Any thread. */
+    void add (std::shared_ptr<void> hold)
+    {
+        {
+            std::lock_guard<std::mutex> l (lock);
+            holds.push_back (std::move (hold));
+        }
+        triggerAsyncUpdate();
+    }
+
+private:
+    void handleAsyncUpdate() override
+    {
+        owner.closeLostPorts();
+        std::vector<std::shared_ptr<void>> letGo;
+        {
+            std::lock_guard<std::mutex> l (lock);
+            letGo.swap (holds);
+        }
+        // What waited on them may end here, with the ports as they now are.
+    }
+
+    KIV_MIDI_IO& owner;
+    std::mutex lock;
+    std::vector<std::shared_ptr<void>> holds;
+};
+
+//==============================================================================
 namespace
 {
 /** Ends the port object while the framework still runs, should the program's own teardown not
@@ -133,6 +167,7 @@ KIV_MIDI_IO::KIV_MIDI_IO() : backend (MidiPortBackend::getDefault())
     if (! shutdownGuardMade.exchange (true))
         new PortObjectShutdown();
 
+    sentHolds = std::make_unique<SentHolds> (*this);
     sendThread = std::make_unique<SendThread> (*this);
     sendThread->startThread();
 
@@ -171,6 +206,7 @@ KIV_MIDI_IO::~KIV_MIDI_IO()
     // progress takes, since the thread uses this object until it returns.
     sendThread->waitForThreadToExit (-1);
     sendThread.reset();
+    sentHolds.reset();
 
     std::lock_guard<std::recursive_mutex> lock (msgListLock);
     removeAllLocked();
@@ -408,9 +444,12 @@ void KIV_MIDI_IO::runSendLoop (Thread& thread)
 
         if (! head->expectsAnswer())
         {
-            // Pacing of control and program changes.
+            // Pacing of control and program changes. Sent and paced, its holds are let go
+            // once the ports have been looked at (a request taken from the queue meanwhile,
+            // emptied by a closing port, has let them go already).
             queueChanged.wait_until (lock, until, [&] { return thread.threadShouldExit(); });
-            takeLocked (sequence);
+            if (auto sent = takeLocked (sequence); sent != nullptr && sent->holds != nullptr)
+                sentHolds->add (std::move (sent->holds));
             continue;
         }
 
@@ -637,6 +676,16 @@ bool KIV_MIDI_IO::isOpenPortPresent (bool isInput) const
     if (isInput)
         return midiInput != nullptr && midiInput->isAlive() && listed (backend->getInputDevices(), inputIdentifier);
     return midiOutput != nullptr && midiOutput->isAlive() && listed (backend->getOutputDevices(), outputIdentifier);
+}
+
+void KIV_MIDI_IO::closeLostPorts()
+{
+    const bool outputLost = isOutputOpen() && ! isOpenPortPresent (false);
+    const bool inputLost = isInputOpen() && ! isOpenPortPresent (true);
+    if (outputLost)
+        disConnectDevice (false);
+    if (inputLost)
+        disConnectDevice (true);
 }
 
 bool KIV_MIDI_IO::setMidiInput (String identifier, Listener* listener)

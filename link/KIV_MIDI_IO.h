@@ -41,6 +41,12 @@ constexpr int SEND_CHECK_REFUSED = 3;     ///< the head is answered with a refus
 
     Invariant: the queue holds requests only while both ports are open. A request queued while
     a port is closed is dropped unsent, and closing (or losing) either port empties the queue.
+
+    Nothing answers a request without a reply check (a control change): whether it reached the
+    device is known only from its port. So its holds (ScopedHold) are let go on the message
+    thread after its wait, once the ports have been looked at: a port that has gone by then is
+    closed first, and whoever waited on the request (an operation) ends with the ports closed,
+    as one cut by the lost connection.
 */
 class KIV_MIDI_IO : public MidiInputCallback,
                     public KivLibUSBManager::Listener,
@@ -417,12 +423,15 @@ public:
 
 private:
     class SendThread;
+    class SentHolds;
 
     void timerCallback (int timerId) override;
     void handleAsyncUpdate() override;
     void pollTick();
     /** True when that side's port is open and still listed by the backend under its identifier. */
     bool isOpenPortPresent (bool isInput) const;
+    /** Closes each open port that has gone, as a poll does, and announces it. */
+    void closeLostPorts();
 
     void runSendLoop (Thread& thread);
     SendData* sendHeadLocked();
@@ -470,6 +479,9 @@ private:
     Timings timings;
     bool polledInWindow = false; // a poll ran since the current polling window began (message thread)
     std::unique_ptr<SendThread> sendThread;
+    /** The holds of sent requests that wait for no answer, let go on the message thread once
+        the ports have been looked at. */
+    std::unique_ptr<SentHolds> sentHolds;
 
     JUCE_DECLARE_NON_COPYABLE (KIV_MIDI_IO)
 };

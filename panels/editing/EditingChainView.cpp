@@ -3,10 +3,8 @@
 #include "catalogue/ModelerConfig.h"
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
-#include "EditingPanelDetail.h"
 
 using namespace editing;
-using namespace editing::detail;
 
 //==============================================================================
 // Chain row.

@@ -2,12 +2,10 @@
 #include "link/DelayedCalls.h"
 
 #include "link/NotificationId.h"
-#include "EditingPanelDetail.h"
 
 #include <algorithm>
 
 using namespace editing;
-using namespace editing::detail;
 
 //==============================================================================
 // Notifications.

@@ -9,7 +9,7 @@
 /** The regions each device-changing operation writes, in the order its messages go out
     (writecheck::Written): what each held before, what is sent, and how many messages carry it.
     The live read-back of an operation and its check after a lost connection both judge the same
-    list; tests take an operation's cut points from it. Pure; any thread. */
+    list. Pure; any thread. */
 namespace writelist
 {
 using List = std::vector<writecheck::Written>;

@@ -886,9 +886,11 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         }
     }
 
-    // A message the tables give no answer to (the last of an operation) ends the operation once
-    // it is sent: a cable pulled as the device gets it cuts nothing, and nothing is to be told;
-    // the device then holds what was sent, as far as the program can tell.
+    // Nothing answers some messages (a control change, Borel's own save after a save as). One
+    // sent after the operation told its result cuts nothing, and nothing is to be told: the
+    // device then holds what was sent, as far as the program can tell. One the operation still
+    // waits on is known to have reached the device only if its port is still there after it, so
+    // a device gone under it is told like any other cut.
     const auto unanswered = [this] (SimRequest k) { return k == SimRequest::controlChange || (borel() && k == SimRequest::saveAs); };
     const bool cutUnanswered = cell.way != Way::during && ! ledger.entries().empty() && unanswered (ledger.entries().back().region.kind)
                             && std::all_of (ledger.entries().begin(), ledger.entries().end() - 1, [] (const auto& e) { return e.taken; });

@@ -544,3 +544,37 @@ TEST (PortQueue, AHoldLastsUntilEveryRequestItsAnswersAndFailuresQueuedHasLeft)
         EXPECT_TRUE (lumen::test::pumpUntil ([&] { return weak.expired(); }, 3000));
     }
 }
+
+TEST (PortQueue, AHeldChangeIsLetGoOnlyOnceItsPortWasLookedAtAndALostPortIsClosedFirst)
+{
+    // Nothing answers a control change: what waits on it (an operation) learns whether it may
+    // have landed only from its port. The device vanishes as it gets the second of three.
+    struct Case { const char* name; bool vanishes; };
+    for (const auto& c : { Case { "the port stays", false }, Case { "the port goes under the second", true } })
+    {
+        SCOPED_TRACE (c.name);
+        PortHarness h;
+        BusRecorder bus;
+        h.connect();
+        const Bytes second { 0xB0, 68, 7 };
+        h.output.onWrite = [&] (const juce::MidiMessage& m) {
+            if (c.vanishes && lumen::test::bytesOf (m) == second)
+                h.unplug();
+        };
+        std::atomic<int> outputOpenAtRelease { -1 };
+        {
+            const KIV_MIDI_IO::ScopedHold open (std::shared_ptr<int> (new int (0), [&] (int* p) {
+                outputOpenAtRelease = h.io->isOutputOpen() ? 1 : 0;
+                delete p;
+            }));
+            h.io->addControllerEvent (67, 1, 5);
+            h.io->addControllerEvent (68, 7, 5);
+            h.io->addControllerEvent (69, 9, 5);
+        }
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return outputOpenAtRelease >= 0; }, 3000));
+        EXPECT_EQ (outputOpenAtRelease.load(), c.vanishes ? 0 : 1) << "the port as the hold was let go";
+        EXPECT_EQ (h.io->isInputOpen(), ! c.vanishes);
+        EXPECT_EQ (bus.deviceChanges, c.vanishes ? (std::vector<Bytes> { { 0, 0 }, { 0, 1 } }) : std::vector<Bytes> {});
+        EXPECT_EQ (h.output.count ({ 0xB0, 67, 1 }), 1u);
+    }
+}

@@ -748,6 +748,18 @@ TEST (ElvarPedalWrite, GoesOutOnceWhetherOrNotTheDeviceAnswersIt)
         EXPECT_EQ (scene[device.traits().pedalOffset], 7);
         EXPECT_EQ (scene[device.traits().pedalOffset + 1], 4);
         EXPECT_EQ (std::count (bus.ids.begin(), bus.ids.end(), NOTIFY_DEVICE_NOT_ANSWERING), 0);
+        // The functions are the current scene's: every scene of the device holds the pedal
+        // bytes the window keeps for it.
+        const auto& t = device.traits();
+        const auto mine = mirrorOf (env.traits).getEditBuffer();
+        ASSERT_EQ (mine.size(), state.editBuffer.size());
+        for (int sc = 0; sc < t.scenesPerPreset; ++sc)
+        {
+            const auto at = (size_t) (sc * t.sceneSize + t.pedalOffset);
+            EXPECT_EQ (Bytes (state.editBuffer.begin() + (std::ptrdiff_t) at, state.editBuffer.begin() + (std::ptrdiff_t) (at + (size_t) t.pedalBytes)),
+                       Bytes (mine.begin() + (std::ptrdiff_t) at, mine.begin() + (std::ptrdiff_t) (at + (size_t) t.pedalBytes)))
+                << "scene " << sc;
+        }
     }
 }
 

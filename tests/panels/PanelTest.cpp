@@ -591,7 +591,7 @@ TEST_F (OstraPlusPanel, FootswitchMenuStoresAndSendsTheFunction)
     ASSERT_TRUE (chooser.isVisible());
     EXPECT_EQ (chooser.itemLabels[1]->getText(), "TAP");
     Mouse::click (chooser, centreOf (*chooser.itemLabels[1]));
-    EXPECT_EQ (device::ccEntryValue (mirrorOf (env.traits), 87), 1);
+    EXPECT_EQ (device::ccValue (mirrorOf (env.traits), device::ccEntry (mirrorOf (env.traits), 87)), 1);
     EXPECT_EQ (env.received(), (std::vector<Bytes> { PanelEnvironment::controlChange (env.cc (87), 1) }));
 
     // After the two-column amp chooser the footswitch menu takes one row's width again.

@@ -14,6 +14,7 @@
 #include "link/ConfigLoader.h"
 #include "protocol/ProtocolHost.h"
 #include "support/LinkSettle.h"
+#include "support/OperationsProbe.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <cstring>
@@ -179,7 +180,7 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             sim->setFault (SimRequest::presetWrite, SimFault::unplugAfter (0));
             ASSERT_TRUE (model().presets().save (target, true, "CUTNAME", {}));
             // The save lists what it writes, in order: the device's copy, then each part.
-            const auto writes = operations().writes();
+            const auto writes = lumen::test::OperationsProbe::writes (operations());
             ASSERT_NE (writes, nullptr);
             const size_t parts = mirror().traits.presetPartByte ? (size_t) mirror().traits.sceneCount : 1;
             ASSERT_EQ (writes->size(), 1 + parts);

@@ -437,8 +437,14 @@ SimResponse FramingAResponder::respond (SimDeviceState& s, const Bytes& m, bool 
             const uint8_t block[9] = { m[6], m[7], m[8], (uint8_t) ((m[9] & 0x0F) | (m[10] << 4)),
                                        (uint8_t) ((m[11] & 0x0F) | (m[12] << 4)), nine ? m[14] : (uint8_t) 0,
                                        nine ? m[15] : (uint8_t) 0, nine ? m[16] : (uint8_t) 0, nine ? m[17] : (uint8_t) 0 };
-            for (int sc = 0; sc < t.scenesPerPreset; ++sc)
-                std::memcpy (s.scene (s.editBuffer, sc, t) + t.pedalOffset, block, (size_t) t.pedalBytes);
+            // The write names no scene. The Ostra family's goes into every scene; the shorter
+            // one (Elvar's) is the current scene's, and whether the device also copies it into
+            // the other scenes is an option.
+            if (nine || behaviour.unlistedPedalWriteEveryScene)
+                for (int sc = 0; sc < t.scenesPerPreset; ++sc)
+                    std::memcpy (s.scene (s.editBuffer, sc, t) + t.pedalOffset, block, (size_t) t.pedalBytes);
+            else
+                std::memcpy (scene + t.pedalOffset, block, (size_t) t.pedalBytes);
             // Elvar's tables give its pedal write no answer: whether it sends one is an option.
             if (nine || behaviour.answersUnlistedPedalWrite)
                 reply (ackOf (form, cmd, syx::opAck, {}));

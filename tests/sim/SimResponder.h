@@ -66,6 +66,9 @@ struct SimBehaviour
     /** A pedal write of a model whose tables give it no answer (Elvar, 13 01): acknowledged
         with 13 03 as the Ostra family's is, or left unanswered. */
     bool answersUnlistedPedalWrite = true;
+    /** That pedal write names no scene: the device puts it in its current scene only, or
+        copies it into every scene of the current preset too. */
+    bool unlistedPedalWriteEveryScene = false;
     /** A boot picture chunk's acknowledgement carries its status (2 more to come, 3 the picture
         is complete), or none (byte 6 left out in the least form, 0 in the others). */
     bool bootPictureAckStatus = true;
@@ -86,7 +89,8 @@ struct SimBehaviour
     bool operator== (const SimBehaviour& o) const
     {
         return afterWrite == o.afterWrite && onSelectCurrent == o.onSelectCurrent && whileLoading == o.whileLoading
-            && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite && bootPictureAckStatus == o.bootPictureAckStatus
+            && answersUnlistedPedalWrite == o.answersUnlistedPedalWrite
+            && unlistedPedalWriteEveryScene == o.unlistedPedalWriteEveryScene && bootPictureAckStatus == o.bootPictureAckStatus
             && repeatsWriteAnswersMs == o.repeatsWriteAnswersMs && noticesLibraryApplied == o.noticesLibraryApplied
             && storesOwnFlag == o.storesOwnFlag && onSwapCurrent == o.onSwapCurrent;
     }
