@@ -361,11 +361,11 @@ private:
 
         bool deleteCapture (uint8_t slot) override
         {
+            // One message empties the slot's info record and filters; its name read again tells
+            // whether it landed.
             auto ticket = d.operations().start (Operations::Kind::captureDelete,
-                                                Operations::CutReport::judgedAfterReads ([this] { resetAllNames(); }, [this, slot, before = nameOf (slot)] {
-                const auto now = nameOf (slot);
-                return now.isEmpty() ? Operations::Holds::done : now == before ? Operations::Holds::untouched : Operations::Holds::shown;
-            }));
+                                                writesReport (writelist::captureDelete (slot, captureNameBytes (nameOf (slot).toStdString())),
+                                                              framingAReads (d.mirror(), d.protocol())));
             if (! ticket)
                 return false;
             const Operations::Ticket::Open open (ticket);

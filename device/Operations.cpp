@@ -193,6 +193,7 @@ Operations::Holds Operations::holdsOf (const std::vector<uint8_t>& before, const
         case writecheck::Reads::asInterim: return Holds::part;
         case writecheck::Reads::other:     return before.empty() ? Holds::shown : Holds::part;
         case writecheck::Reads::unread:    break;
+        case writecheck::Reads::ownContent: return Holds::shown;
     }
     return Holds::unknown;
 }
@@ -324,6 +325,11 @@ void Operations::queueWhenIdle (Kind kind, CutReport whenCut, std::function<void
     // Refused when an operation started between the wait's end and this start (only from
     // another thread): its requests then stay unsent, as those of any refused start do.
     whenIdle ([this, kind, whenCut = std::move (whenCut), queue = std::move (queue)] { runQueued (kind, whenCut, queue); });
+}
+
+void Operations::queueWhenIdleWith (Kind kind, std::function<CutReport()> makeReport, std::function<void()> queue)
+{
+    whenIdle ([this, kind, makeReport = std::move (makeReport), queue = std::move (queue)] { runQueued (kind, makeReport(), queue); });
 }
 
 void Operations::reconnected (ShowNews show)

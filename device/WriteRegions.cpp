@@ -4,6 +4,7 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/codec/IRRecords.h"
+#include "protocol/codec/WriteLists.h"
 
 #include <juce_events/juce_events.h>
 
@@ -31,6 +32,7 @@ Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, cons
         case F::untouched: found.holds = Operations::Holds::untouched; break;
         case F::part:      found.holds = Operations::Holds::part; break;
         case F::unknown:   found.holds = Operations::Holds::unknown; break;
+        case F::shown:     found.holds = Operations::Holds::shown; break;
     }
     for (auto i : finding.notHeld)
     {
@@ -136,6 +138,19 @@ std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
     return { b.begin(), b.end() };
 }
 
+/** How many bytes `w` covers: what was sent, or (what the device writes itself) what it held. */
+size_t bytesOf (const writecheck::Written& w) { return w.bytes.byDevice ? w.bytes.before.size() : w.bytes.sent.size(); }
+
+/** The bytes of `w` within `all` (from its offset, as many as were sent); nothing when `all` is
+    shorter. */
+std::optional<std::vector<uint8_t>> sliceOf (const std::vector<uint8_t>& all, const writecheck::Written& w)
+{
+    const auto size = bytesOf (w);
+    if (w.offset + size > all.size())
+        return std::nullopt;
+    return std::vector<uint8_t> (all.begin() + (std::ptrdiff_t) w.offset, all.begin() + (std::ptrdiff_t) (w.offset + size));
+}
+
 std::vector<uint8_t> nameBytes (const std::string& text)
 {
     std::vector<uint8_t> b (32, 0);
@@ -173,7 +188,13 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                 break;
             }
             case Area::captureInfo: p.resetAllBlackBoxName(); break;
-            case Area::captureFilters: break;
+            // The connect read the settings block, the controller table and the preset the
+            // device plays again; nothing reads the boot picture back.
+            case Area::captureFilters:
+            case Area::settings:
+            case Area::controllerTable:
+            case Area::bootPicture:
+            case Area::currentPreset: break;
         }
     };
     reads.now = [&m, contents] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
@@ -182,7 +203,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::preset:
             {
                 const auto stored = m.getStoredPreset (w.slot);
-                const auto size = w.bytes.sent.size();
+                const auto size = bytesOf (w);
                 if (w.offset + size > stored.size())
                     return std::nullopt;
                 return std::vector<uint8_t> (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
@@ -207,7 +228,11 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                     return std::nullopt;
                 return nameBytes (names[w.slot].toStdString());
             }
-            case Area::captureFilters: break;
+            case Area::settings: return sliceOf (m.getSystemSettings(), w);
+            case Area::controllerTable: return sliceOf (m.getCCTable(), w);
+            case Area::currentPreset: return sliceOf (m.getEditBuffer(), w);
+            case Area::captureFilters:
+            case Area::bootPicture: break;
         }
         return std::nullopt;
     };
@@ -221,6 +246,12 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::captureInfo:
             case Area::captureFilters:
                 return (TRANS ("Capture slot") + " " + juce::String (w.slot + 1)).toStdString();
+            // No slot: the device holds one of each.
+            case Area::settings:
+            case Area::controllerTable:
+            case Area::bootPicture:
+            case Area::currentPreset:
+                return {};
             default:
                 return m.getUserPresetIndexName (w.slot).toStdString();
         }
@@ -263,6 +294,20 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
             judge (found);
     };
     return report;
+}
+
+Operations::CutReport factoryRestoreReport (int deviceId)
+{
+    auto* m = framingAMirror (deviceId);
+    auto* p = framingAProtocol (deviceId);
+    if (m == nullptr || p == nullptr)
+        return Operations::CutReport::fixed (Operations::Holds::shown);
+    std::vector<std::vector<uint8_t>> presets, records;
+    for (int s = 0; s < m->traits.presetCount; ++s)
+        presets.push_back (m->getStoredPreset (s));
+    for (int s = 0; s < m->getPresetIRCount(); ++s)
+        records.push_back (recordBytes (m->getPresetIRRecord (s)));
+    return writesReport (writelist::factoryRestore (presets, traits::ownFormOfGroup (m->traits), records), framingAReads (*m, *p));
 }
 
 std::vector<uint8_t> captureNameBytes (const std::string& name) { return nameBytes (name); }

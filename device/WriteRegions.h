@@ -73,6 +73,12 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
                                          std::function<std::vector<uint8_t> (int slot)> stored,
                                          std::function<std::string (int slot)> slotName);
 
+/** The cut report of a factory restore the device with id `deviceId` runs on its own: every
+    preset and preset IR record, as the program holds them now, is what the restore may write
+    over with content of the device's own. A device without such a restore: the window shows
+    what is read again. */
+Operations::CutReport factoryRestoreReport (int deviceId);
+
 /** The 32 name bytes of a capture's info record, as a capture name reads (zero-filled). */
 std::vector<uint8_t> captureNameBytes (const std::string& name);
 } // namespace device
