@@ -912,7 +912,22 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         sim->setFault (SimRequest::presetWrite, SimFault::stale (1, 1));
         sim->addFault (SimRequest::presetWrite, SimFault::stale (1, parts + 1));
     }
+    // Every kind lists the regions it writes: its list is the running operation's from its start.
+    struct ListSeen final : device::Operations::Listener
+    {
+        explicit ListSeen (device::Operations& o) : ops (o) { ops.addListener (this); }
+        ~ListSeen() override { ops.removeListener (this); }
+        void operationStarted (Kind) override
+        {
+            const auto writes = ops.writes();
+            listed = writes != nullptr && ! writes->empty();
+        }
+        device::Operations& ops;
+        std::optional<bool> listed;
+    } seen (operations());
     ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&seen] { return seen.listed.has_value(); }, 3000)) << "the operation did not start";
+    EXPECT_TRUE (*seen.listed) << device::Operations::nameOf (cell.kind) << " lists nothing it writes";
 
     if (cell.way == Way::lostTwice || cell.way == Way::clean)
     {
