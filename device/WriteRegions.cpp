@@ -287,6 +287,8 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
             return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (bytes));
         }
         const auto read = irs->find (w.slot);
+        if (w.bytes.sent.empty())
+            return std::nullopt;   // what was sent is not known: nothing to judge it by
         return read != irs->end() ? std::optional<std::vector<uint8_t>> (read->second) : std::nullopt;
     };
     reads.slotName = [slotName] (const writecheck::Written& w) { return slotName (w.slot); };

@@ -124,6 +124,17 @@ List borelSwap (int a, int b, const std::vector<uint8_t>& presetA, const std::ve
     return list;
 }
 
+List borelSwapIRs (int a, int b, const std::vector<uint8_t>& irA, const std::vector<uint8_t>& irB)
+{
+    List list;
+    for (const auto& [slot, before, sent] : { std::tuple (a, &irA, &irB), std::tuple (b, &irB, &irA) })
+    {
+        list.push_back (region (Area::presetIRSamples, slot, "IR", 0, *before, *sent));
+        list.back().withPrevious = true;
+    }
+    return list;
+}
+
 List borelPreset (int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& preset,
                   const std::vector<writecheck::OwnForm>& ownForm, int source, const std::vector<uint8_t>& copied)
 {

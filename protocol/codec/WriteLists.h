@@ -54,6 +54,9 @@ List framingASwap (const FramingATraits& t, int a, int b, const std::vector<uint
 List borelSwap (int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
                 const std::vector<writecheck::OwnForm>& ownForm);
 
+/** The IRs a Borel swap exchanges with its presets (same message), as read before it went. */
+List borelSwapIRs (int a, int b, const std::vector<uint8_t>& irA, const std::vector<uint8_t>& irB);
+
 /** A Borel preset written into `target`, one message (with `source` >= 0 a save as, whose copy
     of `copied` comes first). `ownForm`: the row's own-form ranges of a stored preset. */
 List borelPreset (int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& preset,

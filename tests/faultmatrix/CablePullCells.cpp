@@ -1101,14 +1101,17 @@ std::vector<Cell> ownFormCells()
 }
 
 /** The operations whose old and new content can be alike where a shortcut would look, on every
-    framing-A model that has them, at each cut point, in each answer form. */
+    model that has them, at each cut point, in each answer form. */
 std::vector<Cell> alikeCells()
 {
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
-        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr && traits->framing == lumen::sim::SimFraming::a)
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
             for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })
             {
+                // Borel's presets name their IRs: its swap is the one whose IRs alone can differ.
+                if (traits->framing == lumen::sim::SimFraming::b && kind != Kind::presetSwap)
+                    continue;
                 const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
                 if (! plan.has_value())
                     continue;
