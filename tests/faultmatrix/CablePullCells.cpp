@@ -552,9 +552,10 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             case K::libraryIrSamples:
             case K::libraryIrCurve:
                 return (juce::translate ("IR library slot") + " " + juce::String (store.slot + 1)).toStdString();
+            // The capture list labels its rows from 0.
             case K::captureInfo:
             case K::captureData:
-                return (juce::translate ("Capture slot") + " " + juce::String (store.slot + 1)).toStdString();
+                return (juce::translate ("Capture slot") + " " + juce::String (store.slot)).toStdString();
             case K::preset:
             case K::presetIrRecord:
             case K::presetIrSamples:
