@@ -760,12 +760,18 @@ const std::map<Kind, Recipe>& recipes()
                   // its last bytes: alike in name and first bytes, different at the end.
                   c.slot = (current + 1) % c.mirror()->traits.sceneCount;
                   const auto at = (size_t) (size * c.slot), from = (size_t) (size * current);
-                  const int last = c.traits().presetPartByte ? size - 2 : size - 1;   // clear of the byte the device may keep its own way
+                  // Eight of its last bytes, clear of those the model's row says the device may
+                  // keep in a form of its own.
+                  const auto own = traits::ownFormOfGroup (c.mirror()->traits);
+                  std::vector<size_t> changed;
+                  for (size_t i = (size_t) size - 1; i > (size_t) size / 2 && changed.size() < 8; --i)
+                      if (std::none_of (own.begin(), own.end(), [&] (const writecheck::OwnForm& r) { return at + i >= r.first && at + i <= r.last; }))
+                          changed.push_back (i);
                   c.sim->withState ([&] (lumen::sim::SimDeviceState& s) {
                       auto& played = s.editBuffer;
                       std::copy_n (played.begin() + (std::ptrdiff_t) from, size, played.begin() + (std::ptrdiff_t) at);
-                      for (int i = last - 8; i < last; ++i)
-                          played[at + (size_t) i] = (uint8_t) ((played[from + (size_t) i] + 1) & 0x7F);
+                      for (auto i : changed)
+                          played[at + i] = (uint8_t) ((played[from + i] + 1) & 0x7F);
                   });
                   // Stored on the device, which the program then reads again.
                   c.sim->storePreset (c.sim->getState().currentPreset());
