@@ -1108,7 +1108,7 @@ namespace cablepull
     elsewhere: each model's settings write, MIDI map, scene copy and factory restore at each of
     their cut points, and the boot picture cut after its first chunks (nothing of it is read
     back), in the standard answer form. */
-std::vector<Cell> alikeCells()
+std::vector<Cell> alikeBlockCells()
 {
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
@@ -1127,6 +1127,6 @@ std::vector<Cell> alikeCells()
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P (AlikeCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeCells()),
+INSTANTIATE_TEST_SUITE_P (AlikeBlockCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeBlockCells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 } // namespace cablepull
