@@ -12,6 +12,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/codec/FramingATraits.h"
 
 #include <cstring>
@@ -44,26 +45,10 @@ IRDevice::Start importStart (const juce::String& error)
 
 namespace
 {
-using Holds = Operations::Holds;
-
 std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
 {
     const auto b = r.toBytes();
     return { b.begin(), b.end() };
-}
-
-/** What a deletion left in a record: done when it names no IR, untouched when it reads as
-    before. */
-Holds deletedHolds (const _IRCrcAndName& before, const _IRCrcAndName& read)
-{
-    return read.crc == 0 ? Holds::done : read == before ? Holds::untouched : Holds::shown;
-}
-
-/** What a one-message change of an IR record left: done when the record reads as it was to
-    become, untouched when it reads as before. */
-Holds recordHolds (const _IRCrcAndName& before, const _IRCrcAndName& sent, const _IRCrcAndName& read)
-{
-    return Operations::holdsOf (recordBytes (before), recordBytes (sent), recordBytes (read));
 }
 
 class FramingAIRs final : public IRDevice
@@ -232,18 +217,50 @@ public:
     {
         if (slot < 0 || slot >= librarySlotCount())
             return false;
-        // Cut by a lost connection: the preset's record as the connect read it again tells
-        // whether the device applied the slot.
+        // What the Apply writes: the preset's IR becomes the library slot's, record, samples and
+        // curve. Cut by a lost connection it is told from what they read back as; answered, they
+        // are read back too, for its answer names nothing (an earlier Apply's, repeated, reads
+        // the same): where the device does not hold it, it goes once more, and what still does
+        // not hold is told.
         const int preset = currentPreset();
-        auto ticket = ops.start (Operations::Kind::irApply,
-                                 Operations::CutReport::judged ([this, preset, before = m().getPresetIRRecord (preset), sent = recordAt (slot)] {
-            return recordHolds (before, sent, m().getPresetIRRecord (preset));
-        }));
+        auto writes = std::make_shared<const Operations::Writes> (moveWrites (preset, irContentOf (m(), true, slot)));
+        auto ticket = ops.start (Operations::Kind::irApply, writesReport (*writes, framingAReads (m(), p())));
         if (! ticket)
             return false;
-        const Operations::Ticket::Open open (ticket);
-        p().applyCollectionIR ((uint8_t) slot, currentPreset());
+        auto settle = std::make_shared<writecheck::Settle>();
+        sendApply (ticket, slot, writes, settle);
         return true;
+    }
+
+    /** Sends the Apply, reads back what it writes once the device has answered, and judges it
+        (writecheck::Settle). Message thread. */
+    void sendApply (Operations::Ticket ticket, int slot, std::shared_ptr<const Operations::Writes> writes,
+                    std::shared_ptr<writecheck::Settle> settle)
+    {
+        Operations::afterReads ([this, &ticket, slot] {
+            const Operations::Ticket::Open open (ticket);
+            p().applyCollectionIR ((uint8_t) slot, currentPreset());
+        }, [this, ticket, slot, writes, settle]() mutable {
+            if (ops.cutByLostConnection() || writes->empty())
+                return ticket.finish();
+            auto reads = framingAReads (m(), p());
+            Operations::afterReads ([&ticket, &reads, &writes] {
+                const Operations::Ticket::Open open (ticket);
+                for (const auto& w : *writes)
+                    reads.queue (w);
+            }, [this, ticket, slot, writes, settle, reads]() mutable {
+                if (ops.cutByLostConnection())
+                    return ticket.finish();
+                switch (settle->afterRead (judgeWrites (*writes, reads).holds == Operations::Holds::done))
+                {
+                    case writecheck::Settle::Step::writeAgain: return sendApply (ticket, slot, writes, settle);
+                    case writecheck::Settle::Step::lost: ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); break;
+                    case writecheck::Settle::Step::held: break;
+                }
+                ticket.told();
+                ticket.finish();
+            });
+        });
     }
 
     bool deletePresetIR (int preset) override
@@ -251,9 +268,9 @@ public:
         if (preset < 0 || preset >= m().traits.presetCount)
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 Operations::CutReport::judged ([this, preset, before = m().getPresetIRRecord (preset)] {
-            return deletedHolds (before, m().getPresetIRRecord (preset));
-        }));
+                                 writesReport (writelist::irDelete (false, preset, recordBytes (m().getPresetIRRecord (preset)),
+                                                                    recordBytes (irimport::deletedRecord())),
+                                               framingAReads (m(), p())));
         if (! ticket)
             return false;
         const Operations::Ticket::Open open (ticket);
@@ -266,9 +283,8 @@ public:
         if (slot < 0 || slot >= librarySlotCount())
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 Operations::CutReport::judged ([this, slot, before = recordAt (slot)] {
-            return deletedHolds (before, recordAt (slot));
-        }));
+                                 writesReport (writelist::irDelete (true, slot, recordBytes (recordAt (slot)), recordBytes (irimport::deletedRecord())),
+                                               framingAReads (m(), p())));
         if (! ticket)
             return false;
         const Operations::Ticket::Open open (ticket);
@@ -281,16 +297,21 @@ public:
         const int count = m().traits.presetCount;
         if (source < 0 || target < 0 || source >= count || target >= count || source == target)
             return false;
-        auto ticket = ops.start (Operations::Kind::irPaste,
-                                 Operations::CutReport::judged ([this, target, before = m().getPresetIRRecord (target),
-                                                                 sent = m().getPresetIRRecord (source)] {
-            return recordHolds (before, sent, m().getPresetIRRecord (target));
-        }));
+        auto ticket = ops.start (Operations::Kind::irPaste, writesReport (moveWrites (target, irContentOf (m(), false, source)), framingAReads (m(), p())));
         if (! ticket)
             return false;
         const Operations::Ticket::Open open (ticket);
         p().pasteToIR ((uint8_t) source, (uint8_t) target);
         return true;
+    }
+
+    /** What moving `sent` into preset `preset`'s IR writes: its record, its samples and, where
+        the model reads a preset's curve back, its curve. */
+    Operations::Writes moveWrites (int preset, writelist::IRContent sent) const
+    {
+        if (! m().traits.presetIRReadsCurve)
+            sent.curve.clear();
+        return writelist::irInto (preset, { irContentOf (m(), false, preset), std::move (sent) });
     }
 
     void exportPresetIR (int preset) override

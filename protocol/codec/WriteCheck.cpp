@@ -24,6 +24,16 @@ Reads judge (const Region& region, const std::vector<uint8_t>* read)
 {
     if (read == nullptr)
         return Reads::unread;
+    if (region.byDevice)
+    {
+        // Only what it held before is known: as before, or the device's own content.
+        if (read->size() != region.before.size())
+            return Reads::ownContent;
+        for (size_t i = 0; i < read->size(); ++i)
+            if (! isOwn (region.ownForm, i) && (*read)[i] != region.before[i])
+                return Reads::ownContent;
+        return Reads::asBefore;
+    }
     const auto& sent = region.sent;
     if (read->size() != sent.size())
         return Reads::other;
@@ -68,14 +78,34 @@ Finding judgeList (const std::vector<Written>& list, const std::vector<const std
                    std::optional<size_t> messagesSent)
 {
     std::vector<Reads> each;
-    size_t firstMessage = 0;
+    std::vector<size_t> message;   // the message group each region goes out in
+    size_t firstMessage = 0, start = 0;
     for (size_t i = 0; i < list.size(); ++i)
     {
+        if (! list[i].withPrevious || i == 0)
+            start = firstMessage;
+        message.push_back (i > 0 && list[i].withPrevious ? message.back() : i);
         each.push_back (judge (list[i].bytes, i < reads.size() ? reads[i] : nullptr));
         // What never left cannot have landed: it holds what it held.
-        if (each.back() == Reads::unread && messagesSent && firstMessage >= *messagesSent)
+        if (each.back() == Reads::unread && messagesSent && start >= *messagesSent)
             each.back() = Reads::asBefore;
         firstMessage += (size_t) std::max (0, list[i].messages);
+    }
+
+    // The regions of one message landed together or not at all: one that cannot be read back
+    // reads as its message's others do.
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (each[i] != Reads::unread)
+            continue;
+        for (size_t j = 0; j < list.size(); ++j)
+            if (j != i && message[j] == message[i])
+            {
+                if (each[j] == Reads::asSent || each[j] == Reads::part)
+                    each[i] = Reads::asSent;
+                else if (each[j] == Reads::asBefore && each[i] == Reads::unread)
+                    each[i] = Reads::asBefore;
+            }
     }
 
     // The device takes the messages in order: a region that shows a message of it landed shows
@@ -105,7 +135,9 @@ Finding judgeList (const std::vector<Written>& list, const std::vector<const std
     Finding found;
     const auto all = [&] (auto pred) { return std::all_of (each.begin(), each.end(), pred); };
     const auto any = [&] (Reads r) { return std::find (each.begin(), each.end(), r) != each.end(); };
-    if (all ([] (Reads r) { return holds (r); }))
+    if (any (Reads::ownContent))
+        found.holds = Finding::Holds::shown;
+    else if (all ([] (Reads r) { return holds (r); }))
         found.holds = Finding::Holds::done;
     else if (all ([] (Reads r) { return r == Reads::asBefore || r == Reads::unchanged; }))
         found.holds = Finding::Holds::untouched;

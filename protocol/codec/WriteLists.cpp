@@ -1,8 +1,10 @@
 #include "protocol/codec/WriteLists.h"
 #include "protocol/codec/IRRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace writelist
 {
@@ -37,7 +39,7 @@ int chunks (size_t units, size_t chunk) { return (int) ((units + chunk - 1) / ch
 } // namespace
 
 List framingAPreset (const FramingATraits& t, int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& group,
-                     int source, const std::vector<uint8_t>& copied)
+                     int source, const std::vector<uint8_t>& copied, const IRMove& copiedIR)
 {
     List list;
     writecheck::Region whole;
@@ -48,6 +50,10 @@ List framingAPreset (const FramingATraits& t, int target, const std::vector<uint
     {
         list.push_back (copyOf (source, target, before, copied, whole.ownForm));
         whole.interim = copied;
+        // The copy takes the source's IR with it.
+        if (! copiedIR.sent.record.empty())
+            for (auto& w : irInto (target, copiedIR, true))
+                list.push_back (std::move (w));
     }
     const int parts = t.presetPartByte ? t.sceneCount.get() : 1;
     const auto partSize = (size_t) (t.presetPartByte ? t.scene.size.get() : t.groupSize());
@@ -60,6 +66,71 @@ List framingAPreset (const FramingATraits& t, int target, const std::vector<uint
         w.what = parts > 1 ? "scene " + std::to_string (p + 1) : "preset";
         w.bytes = writecheck::slice (whole, w.offset, partSize);
         list.push_back (std::move (w));
+    }
+    return list;
+}
+
+List irInto (int slot, const IRMove& move, bool inPrevious)
+{
+    List list;
+    const auto add = [&] (Area area, const char* what, const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent) {
+        if (sent.empty())
+            return;
+        const bool first = list.empty() && ! inPrevious;
+        list.push_back (region (area, slot, what, first ? 1 : 0, before, sent));
+        list.back().withPrevious = ! first;
+        // Taken whole or not at all: where what it held is not known, a reading unlike what
+        // was sent is what it held.
+        list.back().bytes.partSize = sent.size();
+    };
+    add (Area::presetIRRecord, "IR record", move.before.record, move.sent.record);
+    add (Area::presetIRSamples, "IR samples", move.before.samples, move.sent.samples);
+    add (Area::presetIRCurve, "IR curve", move.before.curve, move.sent.curve);
+    return list;
+}
+
+List irDelete (bool library, int slot, const std::vector<uint8_t>& before, const std::vector<uint8_t>& deleted)
+{
+    return { region (library ? Area::libraryRecord : Area::presetIRRecord, slot, "IR record", 1, before, deleted) };
+}
+
+List framingASwap (const FramingATraits& t, int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
+                   const IRContent& irA, const IRContent& irB)
+{
+    List list;
+    const auto own = traits::ownFormOfGroup (t);
+    for (const auto& [slot, before, sent] : { std::tuple (a, &presetA, &presetB), std::tuple (b, &presetB, &presetA) })
+    {
+        list.push_back (region (Area::preset, slot, "preset", list.empty() ? 1 : 0, *before, *sent));
+        list.back().bytes.ownForm = own;
+        list.back().withPrevious = list.size() > 1;
+    }
+    for (auto& w : irInto (a, { irA, irB }, true))
+        list.push_back (std::move (w));
+    for (auto& w : irInto (b, { irB, irA }, true))
+        list.push_back (std::move (w));
+    return list;
+}
+
+List borelSwap (int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
+                const std::vector<writecheck::OwnForm>& ownForm)
+{
+    List list;
+    list.push_back (region (Area::preset, a, "preset", 1, presetA, presetB));
+    list.push_back (region (Area::preset, b, "preset", 0, presetB, presetA));
+    list.back().withPrevious = true;
+    for (auto& w : list)
+        w.bytes.ownForm = ownForm;
+    return list;
+}
+
+List borelSwapIRs (int a, int b, const std::vector<uint8_t>& irA, const std::vector<uint8_t>& irB)
+{
+    List list;
+    for (const auto& [slot, before, sent] : { std::tuple (a, &irA, &irB), std::tuple (b, &irB, &irA) })
+    {
+        list.push_back (region (Area::presetIRSamples, slot, "IR", 0, *before, *sent));
+        list.back().withPrevious = true;
     }
     return list;
 }
@@ -137,13 +208,118 @@ List borelImport (int slot, const std::vector<uint8_t>& irSent, size_t irPartSiz
     return list;
 }
 
-List captureUpload (int slot, const std::vector<uint8_t>& nameBefore, const std::vector<uint8_t>& nameSent, int filterMessages)
+List captureUpload (int slot, const std::vector<uint8_t>& infoBefore, const std::vector<uint8_t>& infoSent, int filterMessages)
 {
     List list;
-    if (! nameSent.empty())
-        list.push_back (region (Area::captureInfo, slot, "capture info", 1, nameBefore, nameSent));
+    if (! infoSent.empty())
+        list.push_back (region (Area::captureInfo, slot, "capture info", 1, infoBefore, infoSent));
     list.push_back (region (Area::captureFilters, slot, "capture filters", filterMessages, {}, {}));
     return list;
+}
+
+List captureDelete (int slot, const std::vector<uint8_t>& infoBefore)
+{
+    constexpr size_t infoBytes = 128, nameBytes = 32;
+    List list;
+    list.push_back (region (Area::captureInfo, slot, "capture info", 1, infoBefore, std::vector<uint8_t> (infoBytes, 0)));
+    list.back().bytes.ownForm.push_back ({ nameBytes, infoBytes - 1, "an emptied slot's record beyond its name is the device's own" });
+    list.back().bytes.partSize = infoBytes;
+    list.push_back (region (Area::captureFilters, slot, "capture filters", 0, {}, {}));
+    list.back().withPrevious = true;
+    return list;
+}
+
+List settingsBlock (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent)
+{
+    return { region (Area::settings, 0, "settings", 1, before, sent) };
+}
+
+List settingsControllers (const std::vector<int>& bytes, const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent)
+{
+    List list;
+    for (size_t i = 0; i < bytes.size() && i < sent.size(); ++i)
+    {
+        auto w = region (Area::settings, 0, "settings byte " + std::to_string (bytes[i]), 1,
+                         i < before.size() ? std::vector<uint8_t> { before[i] } : std::vector<uint8_t>(), { sent[i] });
+        w.offset = (size_t) bytes[i];
+        list.push_back (std::move (w));
+    }
+    return list;
+}
+
+List controllerTable (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent)
+{
+    return { region (Area::controllerTable, 0, "controller table", 1, before, sent) };
+}
+
+List bootPicture (const std::vector<uint8_t>& picture, int chunks)
+{
+    return { region (Area::bootPicture, 0, "boot picture", chunks, {}, picture) };
+}
+
+List sceneCopy (const FramingATraits& t, const std::vector<uint8_t>& editBuffer, int current, int target)
+{
+    const int scenes = t.sceneCount.get();
+    const auto size = (size_t) t.scene.size.get();
+    if (scenes < 2 || current < 0 || target < 0 || current >= scenes || target >= scenes || editBuffer.size() < size * (size_t) scenes)
+        return {};
+    auto sent = editBuffer;
+    std::copy_n (editBuffer.begin() + (std::ptrdiff_t) (size * (size_t) current), size, sent.begin() + (std::ptrdiff_t) (size * (size_t) target));
+    writecheck::Region whole;
+    whole.before = editBuffer;
+    whole.sent = std::move (sent);
+    whole.ownForm = traits::ownFormOfGroup (t);
+    List list;
+    for (int p = 0; p < scenes; ++p)
+    {
+        writecheck::Written w;
+        w.area = Area::currentPreset;
+        w.offset = (size_t) p * size;
+        w.what = "current scene " + std::to_string (p + 1);
+        w.bytes = writecheck::slice (whole, w.offset, size);
+        list.push_back (std::move (w));
+    }
+    return list;
+}
+
+List factoryRestore (const std::vector<std::vector<uint8_t>>& presets, const std::vector<writecheck::OwnForm>& ownForm,
+                     const std::vector<std::vector<uint8_t>>& irRecords)
+{
+    // The program sends none of it: no region counts a message.
+    List list;
+    for (size_t s = 0; s < presets.size(); ++s)
+    {
+        auto w = region (Area::preset, (int) s, "factory preset", 0, presets[s], {});
+        w.bytes.byDevice = true;
+        w.bytes.ownForm = ownForm;
+        list.push_back (std::move (w));
+    }
+    for (size_t s = 0; s < irRecords.size(); ++s)
+        if (! irRecords[s].empty())
+        {
+            list.push_back (region (Area::presetIRRecord, (int) s, "factory IR record", 0, irRecords[s], {}));
+            list.back().bytes.byDevice = true;
+        }
+    return list;
+}
+
+bool currentPresetHeld (const List& list, const std::vector<uint8_t>& editBuffer)
+{
+    std::vector<std::vector<uint8_t>> parts;
+    parts.reserve (list.size());
+    std::vector<const std::vector<uint8_t>*> reads;
+    for (const auto& w : list)
+    {
+        const auto size = w.bytes.sent.size();
+        if (w.area != Area::currentPreset || w.offset + size > editBuffer.size())
+        {
+            reads.push_back (nullptr);
+            continue;
+        }
+        parts.emplace_back (editBuffer.begin() + (std::ptrdiff_t) w.offset, editBuffer.begin() + (std::ptrdiff_t) (w.offset + size));
+        reads.push_back (&parts.back());
+    }
+    return writecheck::judgeList (list, reads).holds == writecheck::Finding::Holds::done;
 }
 
 bool presetHeld (const List& list, int slot, const std::vector<uint8_t>& stored)

@@ -1,5 +1,6 @@
 #include "device/Operations.h"
 #include "protocol/ProtocolHost.h"
+#include "support/OperationsProbe.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,27 @@ TEST_F (OperationsTest, WaitingCallsRunInOrderOnTheMessageThreadAfterTheEnd)
     EXPECT_EQ (ran, (std::vector<int> { 0, 1, 2 }));
 }
 
+// A write whose list is made as it goes out: its report is made once, when it starts after the
+// operation before it, and the running operation lists what that report lists.
+TEST_F (OperationsTest, AQueuedWriteMakesItsListWhenItStarts)
+{
+    int made = 0;
+    std::shared_ptr<const Operations::Writes> listedWhileQueued;
+    auto upload = ops.start (Kind::irUpload, told);
+    ops.queueWhenIdleWith (Kind::settingsWrite, [&] {
+        ++made;
+        auto report = told;
+        report.writes = std::make_shared<const Operations::Writes> (Operations::Writes (1));
+        return report;
+    }, [&] { listedWhileQueued = lumen::test::OperationsProbe::writes (ops); });
+    EXPECT_EQ (made, 0) << "made while another operation runs";
+    upload.finish();
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    EXPECT_EQ (made, 1);
+    ASSERT_NE (listedWhileQueued, nullptr);
+    EXPECT_EQ (listedWhileQueued->size(), 1u);
+}
+
 // A queued write waits for the running operation and then runs as an operation of its own. When
 // another thread starts an operation just as the wait ends, the write is refused as busy and
 // sends nothing: it never runs beside another operation. The race is run many times; every round
@@ -194,34 +216,6 @@ TEST_F (OperationsTest, QueuedWriteWaitsAndNeverRunsBesideAnotherOperation)
     queued = go = rounds;
     other.join();
     EXPECT_FALSE (ops.busy());
-}
-
-// What a cut write left, judged byte by byte from what the slot held before, what was sent and
-// what reads back: only a byte the model names as its own form may read otherwise.
-TEST (OperationsHoldsOf, EveryByteDecides)
-{
-    using H = Operations::Holds;
-    const std::vector<uint8_t> before { 1, 2, 3, 4 }, sent { 1, 9, 9, 4 };
-    const std::vector<writecheck::OwnForm> own { { 3, 3, "a flag of the device's" } };
-    struct Case { const char* label; std::vector<uint8_t> before, read; std::vector<writecheck::OwnForm> own; H holds; };
-    const Case cases[] = {
-        { "as sent", before, sent, {}, H::done },
-        { "in the device's named own form", before, { 1, 9, 9, 0x44 }, own, H::done },
-        { "an unnamed byte read otherwise", before, { 1, 9, 9, 0x44 }, {}, H::part },
-        { "as before", before, before, {}, H::untouched },
-        { "as before in the device's named own form", before, { 1, 2, 3, 0x44 }, own, H::untouched },
-        { "one changed byte landed", before, { 1, 9, 3, 4 }, {}, H::part },
-        { "another length", before, { 1, 9 }, {}, H::part },
-        { "before unknown, as sent", {}, sent, {}, H::done },
-        { "before unknown, not as sent", {}, before, {}, H::shown },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (Operations::holdsOf (c.before, sent, c.read, c.own), c.holds) << c.label;
-
-    EXPECT_EQ (Operations::combine ({ H::done, H::done }), H::done);
-    EXPECT_EQ (Operations::combine ({ H::untouched, H::untouched }), H::untouched);
-    EXPECT_EQ (Operations::combine ({ H::done, H::untouched }), H::part);
-    EXPECT_EQ (Operations::combine ({}), H::shown);
 }
 
 // An operation that cannot say what a lost connection left does not start.

@@ -34,13 +34,16 @@
 #include "protocol/codec/FramingB.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "support/LinkSettle.h"
+#include "support/OperationsProbe.h"
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
 
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <optional>
+#include <set>
 
 namespace cablepull
 {
@@ -134,7 +137,9 @@ std::optional<Plan> planOf (Kind kind, Target target, const SimModelTraits& t, i
             if (t.bootPictureBytes <= 0)
                 return std::nullopt;
             return Plan { { SimRequest::bootPicture, (t.bootPictureBytes + 127) / 128 } };
-        // Borel sends its USB settings as three of its fixed controls.
+        // Borel sends its USB settings as three of its fixed controls, one settings byte each
+        // (the device answers none: a cut just before the last of them, once all have left,
+        // cannot be told).
         case Kind::settingsWrite:    return b ? Plan { { SimRequest::controlChange, 3 } } : Plan { { SimRequest::systemSettingsWrite } };
         case Kind::midiMapApply:     return b ? std::nullopt : std::optional<Plan> ({ { SimRequest::ccTableWrite } });
         case Kind::factoryRestore:   return b ? std::nullopt : std::optional<Plan> (Plan {});
@@ -158,6 +163,7 @@ enum class Way
     lostTwice,       ///< no cut: the preset's second part is lost on both writings
     storedWhileOut,  ///< cut after the first message; while out, the device's user stores a preset of its own over the slot
     clean,           ///< no cut: the device receives what the plan lists, and holds it
+    repeatedAnswer,  ///< no cut: the first message is lost and answered by the device's answer to an earlier one of its kind
     during           ///< the operation sends nothing: the device vanishes while it runs
 };
 
@@ -181,13 +187,18 @@ struct Cell
     int planIndex = 0;   ///< where the cut falls in the plan's order (one cell per place)
     SimAnswerForm form = SimAnswerForm::standard;
     bool storesOwnForm = false;
+    /** The old and the new content are alike where a shortcut would look (one name over other
+        samples, byte-equal presets over other IRs, one capture name over another record, a
+        settings byte, the first entries of a table, a picture's first chunks, a scene's or a
+        preset's name) and differ elsewhere. */
+    bool alike = false;
 };
 
 std::string cellName (const Cell& c)
 {
     auto name = c.model + "_" + device::Operations::nameOf (c.kind)
               + (c.target == Target::preset ? "ToPreset" : c.target == Target::library ? "ToLibrary" : "") + "_" + c.cut + "_"
-              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "");
+              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "") + (c.alike ? "_alike" : "");
     for (auto& ch : name)
         if (! std::isalnum ((unsigned char) ch))
             ch = '_';
@@ -219,6 +230,8 @@ std::vector<Cell> cutPoints (Cell base, const Plan& plan, bool partsLost)
     if (total == 0)
     {
         add ("during", Where::entry, 0, 0, false, Way::during);
+        if (base.kind == Kind::factoryRestore)
+            add ("restoredWhileOut", Where::entry, 0, 1, false, Way::during);
         return out;
     }
     add ("clean", Where::entry, 0, -1, false, Way::clean);
@@ -267,6 +280,23 @@ struct Recipe
 
 const std::map<Kind, Recipe>& recipes();
 
+/** Kinds whose plan is held region by region against the program's own list. */
+const std::set<Kind> plannedFromList { Kind::settingsWrite, Kind::midiMapApply, Kind::bootPicture, Kind::sceneCopy, Kind::captureDelete };
+
+/** Takes the list of what the operation writes as it starts. */
+struct ListTaker final : device::Operations::Listener
+{
+    explicit ListTaker (device::Operations& o) : ops (o) { ops.addListener (this); }
+    ~ListTaker() override { ops.removeListener (this); }
+    void operationStarted (Kind) override
+    {
+        if (taken == nullptr)
+            taken = lumen::test::OperationsProbe::writes (ops);
+    }
+    device::Operations& ops;
+    std::shared_ptr<const device::Operations::Writes> taken;
+};
+
 struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
 {
     lumen::test::TempFolder appData, files;
@@ -290,6 +320,8 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         auto behaviour = sim->getBehaviour();
         behaviour.storesOwnFlag = GetParam().storesOwnForm;
         sim->setBehaviour (behaviour);
+        if (GetParam().alike)
+            sim->withState ([this] (lumen::sim::SimDeviceState& s) { makeAlike (s); });
         sim->plugInto (backend);
         ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
         ASSERT_TRUE (settled()) << sim->dumpLog();
@@ -314,6 +346,83 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
     UserDataFramingA* mirror() const { return device::framingAMirror (id()); }
     static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
     const SimModelTraits& traits() const { return sim->traits(); }
+
+    /** The slots of a cell whose contents are alike (makeAlike): the preset made current, the
+        slot an operation writes and the slot it takes from. */
+    static constexpr int alikeCurrent = 3, alikeTarget = 5, alikeSwapA = 4, alikeSwapB = 6;
+
+    /** Readies the device of an "alike" cell (before it connects, so that the program reads what
+        it holds as it would any device): the content the operation replaces and the content it
+        writes share their names, or their preset bytes, and differ in the rest. */
+    void makeAlike (lumen::sim::SimDeviceState& s) const
+    {
+        using lumen::sim::SimIr;
+        const auto& t = sim->traits();
+        const auto kind = GetParam().kind;
+        if (kind != Kind::saveAs && kind != Kind::irApply && kind != Kind::irPaste && kind != Kind::presetSwap && kind != Kind::captureUpload)
+            return;   // the other kinds ready their content once connected (their recipes)
+        lumen::sim::selectPreset (s, t, alikeCurrent);
+        // An IR under a name of its own (crc word 1), where the slot holds none.
+        const auto named = [] (SimIr& ir, const char* name, float scale) {
+            if (ir.crc() != 0)
+                return;
+            std::fill (ir.record.begin(), ir.record.end(), 0);
+            ir.record[0] = 1;
+            std::copy (name, name + std::strlen (name), ir.record.begin() + 4);
+            for (size_t i = 0; i < ir.samples.size(); ++i)
+                ir.samples[i] = scale * (float) std::sin ((double) i * 0.07) * (float) std::exp (-(double) i / 300.0);
+        };
+        // `ir` takes `like`'s record and keeps samples unlike its.
+        const auto sameNameOtherSamples = [] (SimIr& ir, const SimIr& like) {
+            ir.record = like.record;
+            if (ir.samples == like.samples)
+                for (auto& x : ir.samples)
+                    x = x * 0.5f + 0.01f;
+        };
+        // Two slots' IRs that differ in record and samples.
+        const auto unlike = [&named] (SimIr& a, SimIr& b) {
+            named (a, "ALIKE IR A", 0.4f);
+            named (b, "ALIKE IR B", 0.3f);
+            if (a.record == b.record)
+                b.record[4] = (uint8_t) (b.record[4] == 'Z' ? 'Y' : 'Z');
+            if (a.samples == b.samples)
+                for (auto& x : b.samples)
+                    x = x * 0.5f - 0.01f;
+        };
+        switch (GetParam().kind)
+        {
+            // The save as goes onto a slot holding the current preset byte for byte, under another IR.
+            case Kind::saveAs:
+                s.presets[(size_t) alikeTarget] = s.presets[(size_t) alikeCurrent];
+                unlike (s.presetIrs[(size_t) alikeCurrent], s.presetIrs[(size_t) alikeTarget]);
+                break;
+            // The library slot applied holds the current preset's IR name over other samples.
+            case Kind::irApply:
+                named (s.presetIrs[(size_t) alikeCurrent], "ALIKE IR", 0.4f);
+                if (! s.libraryIrs.empty())
+                    sameNameOtherSamples (s.libraryIrs[0], s.presetIrs[(size_t) alikeCurrent]);
+                break;
+            // The paste's target holds the source's IR name over other samples.
+            case Kind::irPaste:
+                named (s.presetIrs[(size_t) alikeCurrent], "ALIKE IR", 0.4f);
+                sameNameOtherSamples (s.presetIrs[(size_t) alikeTarget], s.presetIrs[(size_t) alikeCurrent]);
+                break;
+            // Two byte-equal presets under different IRs.
+            case Kind::presetSwap:
+                s.presets[(size_t) alikeSwapB] = s.presets[(size_t) alikeSwapA];
+                unlike (s.presetIrs[(size_t) alikeSwapA], s.presetIrs[(size_t) alikeSwapB]);
+                break;
+            // The capture re-uploaded keeps the slot's name; its record differs beyond it.
+            case Kind::captureUpload:
+                if (! s.captures.empty() && s.captures[0].name().empty())
+                {
+                    const char* name = "ALIKE CAPTURE";
+                    std::copy (name, name + std::strlen (name), s.captures[0].info.begin());
+                }
+                break;
+            default: break;
+        }
+    }
 
     /** The program's stored copy of a slot, laid out as the device stores it. */
     std::vector<uint8_t> programStored (int s) const
@@ -462,16 +571,18 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         n.kind = GetParam().kind;
         switch (n.kind)
         {
-            // The device restores on its own: what it holds is shown as read again.
+            // The device restores on its own, content the program does not know: nothing was
+            // changed where every preset and its IR hold what they held, else the window shows
+            // what the device holds.
             case Kind::factoryRestore:
-                n.holds = Holds::shown;
+            {
+                n.holds = Holds::untouched;
+                for (size_t s = 0; s < now.presets.size(); ++s)
+                    if (now.presets[s] != ledger.before().presets[s]
+                        || (s < now.presetIrs.size() && now.presetIrs[s].record != ledger.before().presetIrs[s].record))
+                        n.holds = Holds::shown;
                 return n;
-            // Settings and the MIDI map that the device does not hold as sent are shown as
-            // they are read again.
-            case Kind::settingsWrite:
-            case Kind::midiMapApply:
-                n.holds = ledger.judge (now, complete) == SimLedger::Finding::asSent ? Holds::done : Holds::shown;
-                return n;
+            }
             case Kind::allPresetsImport:
             {
                 // The presets the device holds as the file carries them, every part of each taken.
@@ -520,9 +631,10 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             case K::libraryIrSamples:
             case K::libraryIrCurve:
                 return (juce::translate ("IR library slot") + " " + juce::String (store.slot + 1)).toStdString();
+            // The capture list labels its rows from 0.
             case K::captureInfo:
             case K::captureData:
-                return (juce::translate ("Capture slot") + " " + juce::String (store.slot + 1)).toStdString();
+                return (juce::translate ("Capture slot") + " " + juce::String (store.slot)).toStdString();
             case K::preset:
             case K::presetIrRecord:
             case K::presetIrSamples:
@@ -618,9 +730,15 @@ const std::map<Kind, Recipe>& recipes()
               return c.library().save (c.slot, false, {}, [&c] (bool ok) { c.saved = ok; });
           } } },
         // The current preset, edited, saved under a new name into a slot holding another preset.
+        // Alike: the current preset unedited onto a slot holding it byte for byte, under another IR.
         { Kind::saveAs, { always, [] (CablePullFaultMatrix& c) {
               if (! c.onUserSlot())
                   return false;
+              if (c.GetParam().alike)
+              {
+                  c.slot = CablePullFaultMatrix::alikeTarget;
+                  return c.library().currentSlot() == CablePullFaultMatrix::alikeCurrent && c.settled();
+              }
               c.editOnDevice();
               c.slot = c.userSlotUnlike (c.library().currentSlot());
               return c.slot >= 0 && c.settled();
@@ -668,8 +786,24 @@ const std::map<Kind, Recipe>& recipes()
               }
               return irs->importToPreset (wav, "CUTIR", {}) == device::IRDevice::Start::started;
           } } },
+        // Repeated answer: an earlier Apply into another preset, answered, gives the device an
+        // answer to repeat.
         { Kind::irApply, { hasLibrary, [] (CablePullFaultMatrix& c) {
+              if (c.GetParam().way == Way::repeatedAnswer)
+              {
+                  const auto recall = [&c] (int s) { return c.library().recall (s, PresetRecallOrigin::toolbarList) && c.settled(); };
+                  if (! recall (CablePullFaultMatrix::alikeTarget + 2) || ! c.model().irs()->apply (2))
+                      return false;
+                  if (! pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) || ! c.settled() || ! recall (CablePullFaultMatrix::alikeCurrent))
+                      return false;
+              }
               const auto state = c.sim->getState();
+              if (c.GetParam().alike)
+              {
+                  c.slot = 0;
+                  return state.libraryIrs[0].record == state.presetIrs[(size_t) state.currentPreset()].record
+                      && state.libraryIrs[0].samples != state.presetIrs[(size_t) state.currentPreset()].samples;
+              }
               c.slot = librarySlot (c, false, state.presetIrs[(size_t) state.currentPreset()].record);
               return c.slot >= 0;
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->apply (c.slot); } } },
@@ -679,6 +813,12 @@ const std::map<Kind, Recipe>& recipes()
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->deleteLibraryIR (c.slot); } } },
         { Kind::irPaste, { framingA, [] (CablePullFaultMatrix& c) {
               const auto state = c.sim->getState();
+              if (c.GetParam().alike)
+              {
+                  c.other = CablePullFaultMatrix::alikeCurrent;
+                  c.slot = CablePullFaultMatrix::alikeTarget;
+                  return state.presetIrs[(size_t) c.slot].record == state.presetIrs[(size_t) c.other].record;
+              }
               int source = -1;
               for (int s = 0; s < c.model().irs()->presetSlotCount (false) && c.slot < 0; ++s)
               {
@@ -700,6 +840,10 @@ const std::map<Kind, Recipe>& recipes()
                   const char* title = "CUTCAPTURE";
                   std::copy (title, title + 10, record.begin());
               }
+              // Alike: the name kept, the type and parameters after it changed.
+              if (c.GetParam().alike)
+                  for (size_t i = 32; i < 48; ++i)
+                      record[i] = (uint8_t) (record[i] ^ (0x21 + i));
               std::vector<float> g1 (1024), g2 (1024);
               for (size_t i = 0; i < g1.size(); ++i)
               {
@@ -710,6 +854,12 @@ const std::map<Kind, Recipe>& recipes()
           } } },
         { Kind::captureDelete, { hasCaptures, nothingToReady, [] (CablePullFaultMatrix& c) { return c.model().captures()->deleteCapture (0); } } },
         { Kind::presetSwap, { always, [] (CablePullFaultMatrix& c) {
+              if (c.GetParam().alike)
+              {
+                  c.slot = CablePullFaultMatrix::alikeSwapA;
+                  c.other = CablePullFaultMatrix::alikeSwapB;
+                  return true;
+              }
               c.slot = c.userSlotUnlike (-1);
               c.other = c.userSlotUnlike (c.slot);
               return c.slot >= 0 && c.other >= 0;
@@ -720,8 +870,42 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::sceneCopy, { [] (CablePullFaultMatrix& c) {
               return c.mirror() != nullptr && c.mirror()->traits.sceneCount >= 2 && c.mirror()->traits.sceneStateByte >= 0;
           }, [] (CablePullFaultMatrix& c) {
-              const auto group = c.mirror()->getEditBuffer();
               const int size = c.mirror()->traits.scene.size, current = c.mirror()->getCurrentSceneIndex();
+              if (c.GetParam().alike)
+              {
+                  // The preset the device plays, its next scene made the current one's but for
+                  // its last bytes: alike in name and first bytes, different at the end.
+                  c.slot = (current + 1) % c.mirror()->traits.sceneCount;
+                  const auto at = (size_t) (size * c.slot), from = (size_t) (size * current);
+                  // Eight of its last bytes, clear of those the model's row says the device may
+                  // keep in a form of its own.
+                  const auto own = traits::ownFormOfGroup (c.mirror()->traits);
+                  std::vector<size_t> changed;
+                  for (size_t i = (size_t) size - 1; i > (size_t) size / 2 && changed.size() < 8; --i)
+                      if (std::none_of (own.begin(), own.end(), [&] (const writecheck::OwnForm& r) { return at + i >= r.first && at + i <= r.last; }))
+                          changed.push_back (i);
+                  c.sim->withState ([&] (lumen::sim::SimDeviceState& s) {
+                      auto& played = s.editBuffer;
+                      std::copy_n (played.begin() + (std::ptrdiff_t) from, size, played.begin() + (std::ptrdiff_t) at);
+                      for (auto i : changed)
+                          played[at + i] = (uint8_t) ((played[from + i] + 1) & 0x7F);
+                  });
+                  // Stored on the device, which the program then reads again.
+                  c.sim->storePreset (c.sim->getState().currentPreset());
+                  if (! pumpUntil ([&c] { return c.mirror()->getEditBuffer() == c.sim->getState().editBuffer; }, 5000) || ! c.settled())
+                      return false;
+                  if (c.mirror()->getCurrentSceneIndex() != current)
+                  {
+                      c.sim->chooseScene (current);
+                      if (! pumpUntil ([&c, current] { return c.mirror()->getCurrentSceneIndex() == current; }, 3000) || ! c.settled())
+                          return false;
+                  }
+                  const auto group = c.mirror()->getEditBuffer();
+                  return group == c.sim->getState().editBuffer && (int) group.size() >= size * (c.slot + 1)
+                      && std::equal (group.begin() + (std::ptrdiff_t) from, group.begin() + (std::ptrdiff_t) from + size / 2, group.begin() + (std::ptrdiff_t) at)
+                      && ! std::equal (group.begin() + (std::ptrdiff_t) from, group.begin() + (std::ptrdiff_t) from + size, group.begin() + (std::ptrdiff_t) at);
+              }
+              const auto group = c.mirror()->getEditBuffer();
               for (int s = 0; s < c.mirror()->traits.sceneCount && c.slot < 0; ++s)
                   if (s != current && ! std::equal (group.begin() + size * s, group.begin() + size * (s + 1), group.begin() + size * current))
                       c.slot = s;
@@ -731,18 +915,31 @@ const std::map<Kind, Recipe>& recipes()
               std::vector<uint8_t> picture ((size_t) c.traits().bootPictureBytes);
               for (size_t i = 0; i < picture.size(); ++i)
                   picture[i] = (uint8_t) (i * 7);
+              // Alike: its first chunks are the picture the device shows.
+              if (c.GetParam().alike)
+              {
+                  const auto held = c.sim->getState().bootPicture;
+                  std::copy_n (held.begin(), std::min<size_t> (held.size(), 4 * 128), picture.begin());
+              }
               return c.model().bootPicture()->upload (std::move (picture)) == device::BootPictureDevice::Start::started;
           } } },
         // Framing A writes the settings block; Borel sends its USB settings as controllers.
         { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, nothingToReady, [] (CablePullFaultMatrix& c) {
               auto* settings = c.model().settings();
+              const bool alike = c.GetParam().alike;
               if (c.borel())
               {
-                  settings->storeUsb (1 - juce::jlimit (0, 1, settings->usb (device::SettingsDevice::Usb::routing)), 7, 9);
+                  // Alike: the routing, the first controller, as the device holds it already.
+                  const int routing = settings->usb (device::SettingsDevice::Usb::routing);
+                  settings->storeUsb (alike ? routing : 1 - juce::jlimit (0, 1, routing), 7, 9);
                   return c.startedOrSent();
               }
-              const int byte = 5;
-              if (! settings->editBlock ({ { byte, (uint8_t) (settings->blockByte (byte) == 0 ? 1 : 0), 0xFF } }))
+              // Alike: the picture choice set to what it is, the dry/wet byte changed.
+              const int byte = 5, dryWet = 18;
+              const auto edit = alike ? std::vector<device::SettingsEdit> { { byte, (uint8_t) settings->blockByte (byte), 0xFF },
+                                                                             { dryWet, (uint8_t) ((settings->blockByte (dryWet) + 1) % 100), 0xFF } }
+                                      : std::vector<device::SettingsEdit> { { byte, (uint8_t) (settings->blockByte (byte) == 0 ? 1 : 0), 0xFF } };
+              if (! settings->editBlock (edit))
                   return false;
               settings->writeBlock();
               return pumpUntil ([&c] { return c.startedOrSent(); }, 3000);
@@ -750,13 +947,33 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::midiMapApply, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr && ! c.model().settings()->midiMap().empty(); },
           nothingToReady, [] (CablePullFaultMatrix& c) {
               auto table = c.model().settings()->midiMap();
-              std::swap (table[0], table[1]);
+              if (c.GetParam().alike)
+              {
+                  // The first entries as they are; two of the last that differ exchanged.
+                  size_t i = table.size() - 1;
+                  while (i > 1 && table[i] == table[i - 1])
+                      --i;
+                  std::swap (table[i], table[i - 1]);
+              }
+              else
+                  std::swap (table[0], table[1]);
               return c.model().settings()->applyMidiMap (table) && c.startedOrSent();
           } } },
-        // The device restores on its own; the cable goes while it does.
-        { Kind::factoryRestore, { framingA, nothingToReady, [] (CablePullFaultMatrix& c) {
-              ProtocolHost::get().showRestorePanel();
-              if (c.operations().running() != Kind::factoryRestore)
+        // The device restores on its own; the cable goes while it does. Before, the device's user
+        // stored an edit of the preset it plays (alike: under its own name, the edit further on).
+        { Kind::factoryRestore, { framingA, [] (CablePullFaultMatrix& c) {
+              const bool alike = c.GetParam().alike;
+              c.sim->withState ([&] (lumen::sim::SimDeviceState& s) {
+                  // Alike: a knob of the first scene's third parameter group, clear of the name.
+                  auto& ch = s.editBuffer[(size_t) (alike ? 30 : c.traits().nameOffset)];
+                  ch = (uint8_t) (alike ? (ch + 1) % 100 : ch == 'Q' ? 'R' : 'Q');
+              });
+              c.slot = c.sim->getState().currentPreset();
+              c.sim->storePreset (c.slot);
+              return pumpUntil ([&c] { return c.programStored (c.slot) == c.sim->getState().presets[(size_t) c.slot]; }, 5000) && c.settled();
+          }, [] (CablePullFaultMatrix& c) {
+              c.sim->startFactoryRestore();
+              if (! pumpUntil ([&c] { return c.operations().running() == Kind::factoryRestore; }, 5000))
                   return false;
               c.sim->unplug();
               return true;
@@ -796,6 +1013,8 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             }
             return here ? (cell.taking ? Cut::pullAfterTaking : Cut::pull) : Cut::none;
         });
+    if (cell.way == Way::repeatedAnswer)
+        sim->setFault (cell.region, SimFault::stale (1));
     if (cell.way == Way::lostTwice)
     {
         // Part 1 of the preset is lost on the first writing and on the second (its messages
@@ -804,9 +1023,26 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         sim->setFault (SimRequest::presetWrite, SimFault::stale (1, 1));
         sim->addFault (SimRequest::presetWrite, SimFault::stale (1, parts + 1));
     }
+    ListTaker lists (operations());
     ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
+    // Every kind lists the regions it writes: its list is the running operation's from its start.
+    ASSERT_TRUE (pumpUntil ([&lists] { return lists.taken != nullptr; }, 3000)) << device::Operations::nameOf (cell.kind) << " lists no writes";
+    EXPECT_FALSE (lists.taken->empty()) << device::Operations::nameOf (cell.kind) << " lists nothing it writes";
+    if (cell.way == Way::clean && plannedFromList.count (cell.kind) > 0)
+    {
+        // The cut points come from the plan: it is the program's list, region by region (a
+        // run of one request the plan keeps as one region, counted whole).
+        std::vector<int> listed, planned;
+        for (const auto& w : *lists.taken)
+            listed.push_back (w.messages);
+        for (const auto& r : resolved)
+            planned.push_back (r.messages);
+        if (listed.size() != planned.size() && planned.size() == 1)
+            listed = { std::accumulate (listed.begin(), listed.end(), 0) };
+        EXPECT_EQ (listed, planned) << "messages per region: the program's list against the plan";
+    }
 
-    if (cell.way == Way::lostTwice || cell.way == Way::clean)
+    if (cell.way == Way::lostTwice || cell.way == Way::clean || cell.way == Way::repeatedAnswer)
     {
         ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000)) << sim->dumpLog();
         ASSERT_TRUE (settled());
@@ -835,12 +1071,17 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
                                   || hint->getTextLabel().getText() == juce::translate ("Load Preset Successfully"));
         if (! success)
             EXPECT_FALSE (toldSuccess) << "told: " << hint->getTextLabel().getText();
-        if (cell.way == Way::lostTwice)
+        // A repeat stands for no lost message: the write goes once more, and the device holds it.
+        if (cell.way == Way::repeatedAnswer)
+            EXPECT_EQ (finding, SimLedger::Finding::asSent) << sim->dumpLog (40);
+        if (cell.way == Way::lostTwice || cell.way == Way::repeatedAnswer)
             expectProgramHoldsWhatTheDeviceHolds (ledger);
         return;
     }
 
     const auto whileOut = [this, &cell] {
+        if (cell.kind == Kind::factoryRestore && cell.cut == "restoredWhileOut")
+            sim->finishFactoryRestore();
         // The device's own user renames its current preset and stores it over the slot the
         // operation wrote: the slot holds neither what it held nor what was sent.
         if (cell.way == Way::storedWhileOut && slot >= 0)
@@ -917,6 +1158,9 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     EXPECT_EQ (news()->getTextLabel().getText(), shell::cutNewsText (expected)) << sim->dumpLog();
 
     expectProgramHoldsWhatTheDeviceHolds (ledger);
+    if (cell.kind == Kind::factoryRestore)
+        for (int s = 0; s < (int) now.presets.size(); ++s)
+            EXPECT_EQ (programStored (s), now.presets[(size_t) s]) << "the program's stored preset " << s;
     if (cell.kind == Kind::allPresetsImport)
         EXPECT_EQ (now.bulkMode, 0) << "bulk mode ends at the reconnect";
     if (cell.kind == Kind::save && cell.way == Way::pull && ! borel())
@@ -979,6 +1223,85 @@ std::vector<Cell> ownFormCells()
     return all;
 }
 
+/** What an operation writes alike what the device held where a shortcut would look, different
+    elsewhere: each model's settings write, MIDI map, scene copy and factory restore at each of
+    their cut points, and the boot picture cut after its first chunks (nothing of it is read
+    back), in the standard answer form. */
+std::vector<Cell> alikeBlockCells()
+{
+    std::vector<Cell> all;
+    for (const auto& entry : lumen::catalogue::models())
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText))
+            for (auto kind : { Kind::settingsWrite, Kind::midiMapApply, Kind::sceneCopy, Kind::factoryRestore, Kind::bootPicture })
+            {
+                const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
+                if (! plan.has_value())
+                    continue;
+                Cell base { traits->modelName, entry.deviceId, kind, Target::none };
+                base.alike = true;
+                for (const auto& point : cutPoints (base, *plan, false))
+                    if (kind != Kind::bootPicture || point.cut == "beforeTaken" || point.cut == "afterFirst")
+                        all.push_back (point);
+            }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P (AlikeBlockCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeBlockCells()),
+                          [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
+
+/** The IR, preset and capture kinds whose old and new content can be alike where a shortcut
+    would look (one name over other samples, byte-equal presets over other IRs, one capture name
+    over another record), on every model that has them, at each cut point and just after the
+    first message is taken, in each answer form; an Apply also lost and answered by a repeat. */
+std::vector<Cell> alikeCells()
+{
+    std::vector<Cell> all;
+    for (const auto& entry : lumen::catalogue::models())
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
+            for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })
+            {
+                // Borel's presets name their IRs: its swap is the one whose IRs alone can differ.
+                if (traits->framing == lumen::sim::SimFraming::b && kind != Kind::presetSwap)
+                    continue;
+                const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
+                if (! plan.has_value())
+                    continue;
+                Cell base { traits->modelName, entry.deviceId, kind, Target::none };
+                base.alike = true;
+                auto points = cutPoints (base, *plan, false);
+                // Cut as the device has taken the first message, before anything after it left.
+                if (messagesOf (*plan) > 1)
+                {
+                    auto first = base;
+                    first.cut = "firstTaken";
+                    first.taking = true;
+                    points.push_back (first);
+                }
+                // An Apply's answer names nothing: one the device repeats reads as its own.
+                if (kind == Kind::irApply)
+                {
+                    auto repeated = base;
+                    repeated.cut = "repeatedAnswer";
+                    repeated.way = Way::repeatedAnswer;
+                    repeated.region = SimRequest::libraryIrApply;
+                    points.push_back (repeated);
+                }
+                for (const auto& point : points)
+                    if (point.way == Way::pull || point.way == Way::clean || point.way == Way::repeatedAnswer)
+                        for (auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
+                        {
+                            auto c = point;
+                            c.form = form;
+                            all.push_back (c);
+                        }
+            }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P (AlikeCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeCells()),
+                          [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
+
 INSTANTIATE_TEST_SUITE_P (OwnFormCutCells, CablePullFaultMatrix, ::testing::ValuesIn (ownFormCells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 } // namespace cablepull
+
