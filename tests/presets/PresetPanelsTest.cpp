@@ -2,6 +2,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "app/KivPresetProgressPanel.h"
+#include "app/ShellWiring.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "device/PresetLibraryFramingA.h"
 #include "protocol/framingA/PresetFiles.h"
@@ -750,8 +751,9 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
 
 // An export's "Finished!" panel, left open, goes when the next file operation starts: a refused
 // import's hint does not stand over it, and it does not come back afterwards as that import's
-// result.
-TEST_P (PresetPanels, AFinishedPanelGoesWhenTheNextFileOperationStarts)
+// result. The news of a cut operation left open goes with it, so that it does not cover the next
+// operation's result.
+TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
 {
     lumen::test::TempFolder out;
     auto* common = CommonCode::GetInstancePtr();
@@ -789,6 +791,12 @@ TEST_P (PresetPanels, AFinishedPanelGoesWhenTheNextFileOperationStarts)
               ASSERT_NE (openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel), nullptr);
               window->closePanel();
           } },
+        { "the Save drop-down opened", [&] (const juce::File&)
+          {
+              window->buttonClicked (toolbar().save);
+              ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
+              window->closePanel();
+          } },
     };
     for (const auto& c : cases)
     {
@@ -804,10 +812,17 @@ TEST_P (PresetPanels, AFinishedPanelGoesWhenTheNextFileOperationStarts)
             return progress != nullptr && progress->isFinished();
         }, 3000));
         juce::Component::SafePointer<juce::Component> finished (common->getCurrentPopupPanel());
+        device::Operations::CutNews cut;
+        cut.kind = device::Operations::Kind::irUpload;
+        cut.holds = device::Operations::Holds::untouched;
+        common->showCutNews (shell::cutNewsText (cut));
+        juce::Component::SafePointer<juce::Component> news (common->getCutNewsPanel());
+        ASSERT_NE (news, nullptr);
 
         c.next (files[0]);
         EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
-        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr; }, 1000));   // deleted on the next turn of the loop
+        EXPECT_EQ (common->getCutNewsPanel(), nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr && news == nullptr; }, 1000));   // deleted on the next turn of the loop
     }
 }
 
