@@ -3,6 +3,9 @@
 #include "panels/presets/PresetPanels.h"
 #include "app/KivPresetProgressPanel.h"
 #include "app/ShellWiring.h"
+#include "panels/PanelFamilies.h"
+#include "panels/editing/KivEditingPanel.h"
+#include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "device/PresetLibraryFramingA.h"
 #include "protocol/framingA/PresetFiles.h"
@@ -824,6 +827,35 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
         EXPECT_EQ (common->getCutNewsPanel(), nullptr);
         EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr && news == nullptr; }, 1000));   // deleted on the next turn of the loop
     }
+}
+
+// A WAV chooser the IR library opened closes with its panel: a device pulled while the chooser
+// is open takes the panel with it, and a file chosen after that would go nowhere, unsaid.
+TEST_P (PresetPanels, AWavChooserClosesWithItsIRLibraryPanel)
+{
+    // The model's own editing panel in place of the stand-in, as the program builds it.
+    registerPanelFamilies();
+    window->getMainWindow()->loadPanel();
+    auto* editing = dynamic_cast<KivEditingPanel*> (window->getMainWindow()->getEditingPanel());
+    ASSERT_NE (editing, nullptr);
+    mirror().setCurrentSceneByte (MODULE_IR, (uint8_t) mirror().traits.libraryIRCabinetIndex);
+    editing->showCabinetSubPanel();
+    juce::Component::SafePointer<KivCustomCabinetCollectionPanel> library (
+        dynamic_cast<KivCustomCabinetCollectionPanel*> (editing->irLibraryPanel.get()));
+    if (library == nullptr)
+        GTEST_SKIP() << "the model has no IR library";
+    chooser->holdOpen = true;
+    library->importButtons.front()->triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return chooser->held != nullptr; }, 2000));
+
+    device->unplug();
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000));
+    device->plugInto (backend);
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+    ASSERT_TRUE (settled()) << device->dumpLog();
+    EXPECT_EQ (library.getComponent(), nullptr) << "the panel went with the device";
+    EXPECT_EQ (chooser->held, nullptr) << "the chooser is still asking";
+    EXPECT_EQ (chooser->closed, 1);
 }
 
 TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)
