@@ -162,7 +162,7 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
         // A second file dropped on the panel while a first one uploads: only the refusal shows,
         // and once the first upload has ended the second file's slot is still empty.
         const auto free = library->emptySlots();
-        if (free.size() >= 2)
+        if (free.size() >= 2 && library->isInterestedInFileDrag ({ demo.getFullPathName() }))
         {
             // The refusal is shot as it stands, before the loop turns again: a turn may end the
             // first upload, whose success hint then takes the refusal's place.

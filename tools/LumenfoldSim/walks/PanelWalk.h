@@ -36,11 +36,11 @@ void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int
     block before it closed (a block without a page shows none); "ampChooser" with the model
     chooser open on the amp block; "routing" and "routingParallel" with the routing box of the
     first pair open before and after its PARALLEL choice, when the preset has that pair;
-    "irLibrary" (a generated IR imported into the first empty library slot); "irLibraryBusy" (the
-    same IR imported into the next empty slot and a second file dropped on the panel while it
-    uploads, shot as soon as the drop was refused, while the upload still runs; not shot, and
-    said on the error stream, when the state did not come) and "irLibraryBusyEnded" (once that
-    upload has ended); "irLibraryExport",
+    "irLibrary" (a generated IR imported into the first empty library slot); on a library that
+    takes dropped files, "irLibraryBusy" (the same IR imported into the next empty slot and a
+    second file dropped on the panel while it uploads, shot as soon as the drop was refused,
+    while the upload still runs; not shot, and said on the error stream, when that state did
+    not come) and "irLibraryBusyEnded" (once that upload has ended); "irLibraryExport",
     "presetIR" (the same IR imported as the current preset's), "irPasteTo" and "cabinet" (a
     built-in cabinet's tuning), each with the cabinet type set for it in the edit buffer and
     restored afterwards; "scene2" after a click on the second scene; on the models that reorder
