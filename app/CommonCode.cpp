@@ -347,6 +347,12 @@ void CommonCode::closeFinishedProgressPanel()
         closePopupPanel();
 }
 
+void CommonCode::clearForNextOperation()
+{
+    closeFinishedProgressPanel();
+    closeCutNews();
+}
+
 void CommonCode::addPresetProgress()
 {
     if (auto* progress = dynamic_cast<KivPresetProgressPanel*> (currentPopupPanel.get()))

@@ -151,6 +151,10 @@ public:
         operation starts, and the panel left open would read as that one's result. A transfer
         under way keeps its panel. */
     void closeFinishedProgressPanel();
+    /** What an earlier operation left open goes as the next one starts from the toolbar: a
+        finished transfer's progress panel and the news of an operation a lost connection cut.
+        Left open, either would cover the new operation's result or read as it. */
+    void clearForNextOperation();
 
     //==============================================================================
     /** The picture of an embedded resource, decoded once while anything shows it and kept a

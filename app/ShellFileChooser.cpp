@@ -37,11 +37,19 @@ public:
                 juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting, std::move (done));
     }
 
+protected:
+    void closeChooser() override
+    {
+        // Deleting the chooser closes its window (or ends the system's chooser) without calling back.
+        chooser.reset();
+    }
+
 private:
     void launch (const juce::String& title, const juce::File& initialLocation, const juce::String& pattern,
                  int mode, std::function<void (juce::File)> done)
     {
         // One chooser at a time; a second request replaces (and so cancels) the first.
+        requestOpened();
         chooser = std::make_unique<juce::FileChooser> (title, startingLocation (initialLocation, lastFolderUsed()), pattern, true);
         chooser->launchAsync (mode | juce::FileBrowserComponent::canSelectFiles, remembering (std::move (done)));
     }
@@ -73,6 +81,61 @@ juce::File ShellFileChooser::startingLocation (const juce::File& named, const ju
         return named;
     const auto folder = lastFolder.isDirectory() ? lastFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     return namesAFile ? folder.getChildFile (named.getFileName()) : folder;
+}
+
+namespace
+{
+/** Watches the owner of an open request: when the owner goes before the answer, the chooser
+    that asks for it closes. */
+class OwnerWatch final : public juce::ComponentListener, public std::enable_shared_from_this<OwnerWatch>
+{
+public:
+    OwnerWatch (juce::Component& c, std::function<void()> gone) : owner (&c), ownerGone (std::move (gone))
+    {
+        c.addComponentListener (this);
+    }
+
+    ~OwnerWatch() override
+    {
+        if (owner != nullptr)
+            owner->removeComponentListener (this);
+    }
+
+    void componentBeingDeleted (juce::Component& c) override
+    {
+        c.removeComponentListener (this);
+        owner = nullptr;
+        // Closing the chooser drops its answer, which holds this watch.
+        const auto keep = shared_from_this();
+        if (! answered && ownerGone)
+            ownerGone();
+    }
+
+    bool ownerAlive() const { return owner != nullptr; }
+    bool answered = false;
+
+private:
+    juce::Component::SafePointer<juce::Component> owner;
+    std::function<void()> ownerGone;
+};
+} // namespace
+
+void ShellFileChooser::chooseFileToOpenFor (juce::Component& owner, const juce::String& title, const juce::File& initialLocation,
+                                            const juce::String& pattern, std::function<void (juce::File)> done)
+{
+    const int request = openedRequests + 1;
+    auto watch = std::make_shared<OwnerWatch> (owner, [this, request]
+    {
+        // Only while this edition is installed and no later request has replaced this one.
+        if (installed().get() == this && openedRequests <= request)
+            closeChooser();
+    });
+    chooseFileToOpen (title, initialLocation, pattern, [watch, done = std::move (done)] (juce::File file)
+    {
+        watch->answered = true;
+        if (watch->ownerAlive())
+            done (file);
+    });
 }
 
 ShellFileChooser& ShellFileChooser::get()

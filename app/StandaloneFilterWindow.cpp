@@ -714,10 +714,11 @@ void StandaloneFilterWindow::toggleToolbarPanel (ToolbarPanel kind)
         return;
 
     openInSlot (kind, std::move (panel));
-    // What the panel starts (an export, a picture or capture import) is the next file operation:
-    // a finished transfer's panel, hidden beneath it, would come back as its result.
+    // What the panel starts (an export, a picture or capture import) is the next operation: a
+    // finished transfer's panel, hidden beneath it, would come back as its result, and the news
+    // of a cut operation would stand over it.
     auto* common = CommonCode::GetInstancePtr();
-    common->closeFinishedProgressPanel();
+    common->clearForNextOperation();
     if (kind == ToolbarPanel::settings)
     {
         // A transfer's progress stays above the settings until the transfer has ended.
@@ -751,7 +752,10 @@ void StandaloneFilterWindow::showSaveDropDown()
 
     closePanel();
     if (auto panel = shell::PanelFactory::createToolbarPanel (ToolbarPanel::saveSelect, deviceId))
+    {
         openInSlot (ToolbarPanel::saveSelect, std::move (panel));
+        CommonCode::GetInstancePtr()->clearForNextOperation();
+    }
 }
 
 void StandaloneFilterWindow::deleteToolbarPanels (bool runSettingsCancel)
@@ -818,8 +822,8 @@ void StandaloneFilterWindow::dispatchImport (int deviceId, juce::File file)
     const auto size = file.existsAsFile() ? file.getSize() : (juce::int64) 0;
     CommonCode::GetInstancePtr()->setLastFileChooserDirectory (file.getParentDirectory().getFullPathName());
     // A transfer's "Finished!" left open would read as this import's result, or lie under its
-    // refusal.
-    CommonCode::GetInstancePtr()->closeFinishedProgressPanel();
+    // refusal; the news of a cut operation would cover its result.
+    CommonCode::GetInstancePtr()->clearForNextOperation();
 
     // The model's presets facet tells a single-preset file from an all-presets file by its size.
     using Kind = device::PresetLibrary::FileKind;

@@ -13,6 +13,22 @@
 
 namespace textfit
 {
+bool closesPhrase (juce::juce_wchar c)
+{
+    switch (c)
+    {
+        case '.': case ',': case ';': case ':': case '!': case '?': case ')': case ']': case '}': case '%':
+        case 0x2019: case 0x201D: case 0x2026:                                   // ’ ” …
+        case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:
+        case 0x3015: case 0x3017: case 0x3019: case 0x301F:                      // 、 。 〉 》 」 』 】 〕 〗 〙 〟
+        case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F:
+        case 0xFF3D: case 0xFF5D: case 0xFF60: case 0xFF61: case 0xFF63: case 0xFF64:   // ！ ） ， ． ： ； ？ ］ ｝ ｠ ｡ ｣ ､
+            return true;
+        default:
+            return false;
+    }
+}
+
 namespace
 {
 /** Characters a line may break before or after without a space: ideographs, kana, CJK
@@ -36,7 +52,8 @@ bool leansOnNext (juce::juce_wchar c)
 }
 
 /** The text split where a line may be broken inside a word: each piece a character with its
-    marks (and a Thai leading vowel with the consonant after it). */
+    marks (and a Thai leading vowel with the consonant after it), closing punctuation with the
+    character before it. */
 juce::StringArray clustersOf (const juce::String& text)
 {
     juce::StringArray clusters;
@@ -45,7 +62,7 @@ juce::StringArray clustersOf (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (current.isNotEmpty() && ! marksPrevious (c) && ! joinNext)
+        if (current.isNotEmpty() && ! marksPrevious (c) && ! closesPhrase (c) && ! joinNext)
         {
             clusters.add (current);
             current.clear();
@@ -58,8 +75,73 @@ juce::StringArray clustersOf (const juce::String& text)
     return clusters;
 }
 
-/** The pieces no line is broken inside (unless one alone is wider than the line): words with
-    the spaces after them, single ideographs. */
+bool isDigit (juce::juce_wchar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+/** A character of a word (of any script), not a digit, a space or punctuation. */
+bool isWordCharacter (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return juce::CharacterFunctions::isLetter (c);
+    const bool punctuationOrSpace = c == 0xA0 || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F)
+                                 || (c >= 0xFF00 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65)
+                                 || c == 0xAB || c == 0xBB || c == 0xBF || c == 0xA1;
+    return ! punctuationOrSpace && ! isDigit (c);
+}
+
+/** A number that ends its phrase, as the number of a name does ("slot 12", "slot 12,"): digits,
+    then nothing but closing punctuation and spaces, at the end of its paragraph or before
+    punctuation. A number the phrase goes on after ("800*480 in", "15 of") is none. */
+bool isClosingNumber (const juce::String& token, bool lastOfParagraph)
+{
+    auto p = token.getCharPointer();
+    if (! isDigit (*p))
+        return false;
+    while (isDigit (*p))
+        ++p;
+    bool punctuated = false;
+    for (; ! p.isEmpty(); ++p)
+    {
+        if (closesPhrase (*p))
+            punctuated = true;
+        else if (! juce::CharacterFunctions::isWhitespace (*p))
+            return false;
+    }
+    return punctuated || lastOfParagraph;
+}
+
+/** The pieces of a paragraph joined where no line may break between them: closing punctuation
+    stays with what it closes (also across the space French sets before a colon), the number of
+    a name with the name ("slot 12"). */
+juce::StringArray keptTogether (const juce::StringArray& pieces)
+{
+    juce::StringArray kept;
+    for (int i = 0; i < pieces.size(); ++i)
+    {
+        const auto& piece = pieces[i];
+        // The piece it would join: the last one with a word in it (a lone space joins too).
+        int before = kept.size() - 1;
+        while (before > 0 && kept[before].trim().isEmpty())
+            --before;
+        const auto first = piece[0];
+        const auto last = before >= 0 ? kept[before].trimEnd().getLastCharacter() : juce::juce_wchar (0);
+        const bool joins = before >= 0 && kept[before].trim().isNotEmpty()
+                        && (closesPhrase (first) || (isClosingNumber (piece, i == pieces.size() - 1) && isWordCharacter (last)));
+        if (! joins)
+        {
+            kept.add (piece);
+            continue;
+        }
+        auto joined = kept.joinIntoString ({}, before, kept.size() - before) + piece;
+        kept.removeRange (before, kept.size() - before);
+        kept.add (joined);
+    }
+    return kept;
+}
+
+/** The places a line may break: words with the spaces after them, single ideographs. */
 juce::StringArray piecesOf (const juce::String& paragraph)
 {
     juce::StringArray pieces;
@@ -103,14 +185,17 @@ bool isThai (const juce::String& text)
     return false;
 }
 
-/** Breaks one paragraph into lines no wider than `width` (greedy, at the break opportunities);
-    a piece wider than a whole line is broken between its characters, and `brokenWord` is set
-    where that piece is a word of a script that spaces its words. */
+/** Breaks one paragraph into lines no wider than `width` (greedy, at the break opportunities,
+    never before closing punctuation nor between a name and its number where a line holds them
+    together); a piece wider than a whole line is broken between its characters, and
+    `brokenWord` is set where that piece is a word of a script that spaces its words. */
 void wrapParagraph (const juce::String& paragraph, const juce::Font& font, float width, juce::StringArray& lines, bool& brokenWord)
 {
     juce::String line;
-    for (auto& piece : piecesOf (paragraph))
+    auto pieces = keptTogether (piecesOf (paragraph));
+    for (int i = 0; i < pieces.size(); ++i)
     {
+        const auto piece = pieces[i];
         if (widthOf (font, line + piece) <= width)
         {
             line += piece;
@@ -121,6 +206,17 @@ void wrapParagraph (const juce::String& paragraph, const juce::Font& font, float
         line = piece.trimStart();
         if (widthOf (font, line) <= width)
             continue;
+        // Pieces kept together that no line holds whole part where they would part alone,
+        // rather than between letters.
+        if (const auto parts = piecesOf (line); parts.size() > 1)
+        {
+            pieces.remove (i);
+            for (int k = parts.size(); --k >= 0;)
+                pieces.insert (i, parts[k]);
+            line.clear();
+            --i;
+            continue;
+        }
         // A word longer than the line: as many of its characters on each line as it holds.
         brokenWord = brokenWord || ! isThai (line);
         juce::String part;
@@ -184,7 +280,10 @@ Layout fitAtWidth (const juce::String& text, const juce::Font& font, float width
     Layout layout;
     layout.font = font;
     for (auto& paragraph : juce::StringArray::fromLines (text))
+    {
+        layout.paragraphStarts.add (layout.lines.size());
         wrapParagraph (paragraph, font, room, layout.lines, layout.brokenWord);
+    }
 
     for (const float gap : { lineGapShare, 0.0f })
         if (layout.lines.size() <= linesHeld (height, h, gap))
@@ -209,6 +308,22 @@ Layout fitAtWidth (const juce::String& text, const juce::Font& font, float width
     return layout;
 }
 } // namespace
+
+int badBreakIn (const Layout& layout)
+{
+    for (int i = 1; i < layout.lines.size(); ++i)
+    {
+        if (layout.paragraphStarts.contains (i))
+            continue;
+        const auto& line = layout.lines[i];
+        const bool lastOfParagraph = i + 1 == layout.lines.size() || layout.paragraphStarts.contains (i + 1);
+        const auto firstWord = line.upToFirstOccurrenceOf (" ", true, false);
+        if (closesPhrase (line[0])
+            || (isClosingNumber (firstWord, lastOfParagraph && firstWord == line) && isWordCharacter (layout.lines[i - 1].trimEnd().getLastCharacter())))
+            return i;
+    }
+    return -1;
+}
 
 void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area, juce::Justification justification)
 {
@@ -441,10 +556,13 @@ juce::String Record::describe() const
                      : kind == Kind::brokenWord   ? "a word broken between its letters"
                      : kind == Kind::linesTouch   ? "lines touching"
                      : kind == Kind::againstBox   ? "against a tick box"
+                     : kind == Kind::badBreak     ? "a line starts where no line may start"
                                                   : "reads as one phrase with";
     juce::String line = juce::String (isName ? "name " : "text ") + "\"" + text.replace ("\n", "|") + "\": " + what;
     if (kind == Kind::againstWords)
         line << " \"" << neighbour.replace ("\n", "|") << "\" " << juce::String (room, 1) << " px beside it";
+    if (kind == Kind::badBreak)
+        line << " (\"" << this->line << "\")";
     return line + " in " + widget + " " + box.toString() + " on " + panel;
 }
 
@@ -473,6 +591,12 @@ void recordLayout (const juce::Component& component, const Layout& layout, const
         addRecord (component, Record::Kind::brokenWord, text, box, name);
     if (layout.lines.size() > 1 && layout.lineGap <= 0.0f)
         addRecord (component, Record::Kind::linesTouch, text, box, name);
+    if (const int bad = badBreakIn (layout); bad >= 0)
+    {
+        Record record { Record::Kind::badBreak, text, {}, {}, box, name };
+        record.line = layout.lines[bad];
+        keepRecord (component, std::move (record));
+    }
 }
 
 std::vector<Record> takeRecords()

@@ -40,6 +40,7 @@ struct Layout
     bool cut = false;         ///< true: the last line ends in the ellipsis for what is not shown
     bool brokenWord = false;  ///< true: a word (of a script that spaces its words) was broken between its letters
     float lineGap = 0.0f;     ///< the space between two lines, as a share of the font height
+    juce::Array<int> paragraphStarts;   ///< the first line of each of the text's own lines (a line after a line break of the text)
 
     /** The height its lines take, gaps included. */
     float height() const { return blockHeight (lines.size(), font.getHeight(), lineGap); }
@@ -54,6 +55,17 @@ struct Layout
     broken between its letters) takes the widest letters, down to `narrowest` of their own width,
     at which it is; one not whole even then is laid out at `narrowest`. */
 Layout fit (const juce::String& text, const juce::Font& font, float width, float height, float narrowest = 1.0f);
+
+/** True for the characters no line starts with: closing punctuation (full stop, comma, colon,
+    semicolon, marks of question and exclamation, closing brackets and quotes) of the alphabetic
+    scripts and their full-width CJK forms. */
+bool closesPhrase (juce::juce_wchar c);
+
+/** The first line of `layout` (after the first of each of the text's own lines) that starts
+    where no line may start: with closing punctuation, or with the number of a name whose name
+    ended the line above ("slot" / "12, ..."; a number the phrase goes on after, as "15 of the
+    36", may start a line). -1 where there is none. */
+int badBreakIn (const Layout& layout);
 
 /** Draws a layout in `area`, its lines placed as `justification` says. */
 void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Justification);
@@ -104,7 +116,8 @@ struct Record
         brokenWord,   ///< a word broken between its letters
         linesTouch,   ///< two lines of the text drawn with no gap between them
         againstBox,   ///< the words run against (or into) a tick box beside them
-        againstWords  ///< the words stand closer to another label's words beside them than neighbourGapInSpaces
+        againstWords, ///< the words stand closer to another label's words beside them than neighbourGapInSpaces
+        badBreak      ///< a line starts with closing punctuation, or with a number parted from the word before it
     };
 
     Kind kind;
@@ -115,6 +128,7 @@ struct Record
     bool isName = false;   ///< a name from the device or the catalogue, which may be cut visibly
     juce::String neighbour;   ///< againstWords: the other label's text (the record is made for the left one of the two)
     float room = 0.0f;        ///< againstWords: the pixels between the two texts (below 0 where they overlap)
+    juce::String line;        ///< badBreak: the line that starts where no line may start
 
     /** One line: kind, text, widget, panel, box. */
     juce::String describe() const;
@@ -129,7 +143,8 @@ bool isRecording();
 void addRecord (const juce::Component& component, Record::Kind, const juce::String& text, juce::Rectangle<int> box, bool isName);
 
 /** Records what is wrong with `layout`, drawn for `component` in `box`: a cut, a broken word,
-    lines that touch. Does nothing while recording is off. */
+    lines that touch, a line that starts where no line may start (see badBreakIn). Does nothing
+    while recording is off. */
 void recordLayout (const juce::Component& component, const Layout& layout, const juce::String& text, juce::Rectangle<int> box,
                    bool isName);
 

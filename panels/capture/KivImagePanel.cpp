@@ -289,14 +289,14 @@ void KivImagePanel::buttonClicked (juce::Button* button)
         return;
     }
     const auto last = CommonCode::GetInstancePtr()->getLastFileChooserDirectory();
-    ShellFileChooser::get().chooseFileToOpen ("Import Image",
-                                              juce::File::isAbsolutePath (last) ? juce::File (last) : juce::File(),
-                                              "*.image;*.nam;*.namb;*.IMAGE;*.NAM;*.NAMB",
-                                              [safe = juce::Component::SafePointer<KivImagePanel> (this)] (juce::File file)
-                                              {
-                                                  if (safe != nullptr && file != juce::File())
-                                                      safe->importFile (file);
-                                              });
+    ShellFileChooser::get().chooseFileToOpenFor (*this, "Import Image",
+                                                 juce::File::isAbsolutePath (last) ? juce::File (last) : juce::File(),
+                                                 "*.image;*.nam;*.namb;*.IMAGE;*.NAM;*.NAMB",
+                                                 [safe = juce::Component::SafePointer<KivImagePanel> (this)] (juce::File file)
+                                                 {
+                                                     if (safe != nullptr && file != juce::File())
+                                                         safe->importFile (file);
+                                                 });
 }
 
 void KivImagePanel::importFile (const juce::File& file)

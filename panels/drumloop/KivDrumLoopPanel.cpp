@@ -8,6 +8,7 @@
 #include "link/NotificationId.h"
 #include "protocol/LocalUserConfig.h"
 #include "panels/common/PanelServices.h"
+#include "widgets/TextFit.h"
 
 namespace
 {
@@ -25,6 +26,11 @@ constexpr int drumOn = 0, drumStyle = 1, drumLevel = 2, drumBass = 3, drumMiddle
 constexpr int loopLevel = 0, loopState = 1, loopRecordMode = 2, loopStereo = 3;
 
 juce::int64 monotonicMs() { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+
+/** The pill the drum style's name stands on (a click on it opens the style menu), and the radius
+    of its round ends, which the name keeps clear of. */
+const juce::Rectangle<int> stylePill (706, 11, 150, 20);
+constexpr int stylePillRadius = 10;
 } // namespace
 
 KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
@@ -78,7 +84,12 @@ KivDrumLoopPanel::KivDrumLoopPanel (const drumloop::Edition& e)
     loopTitleLabel = title ("LOOP", { 616, 170, 70, 26 });
     loopLevelTitleLabel = title ("LEVEL", { 616, 227, 70, 26 });
     styleLabel = label ({}, "DRUM", juce::Colours::white);
-    styleLabel->setBounds (706, 11, 150, 20);
+    // The style's name on the straight part of its pill, never into the round ends (where it
+    // would stand as close to the section's title as a word-space): a long name takes narrower
+    // letters there, then is cut visibly, as a name.
+    styleLabel->setBounds (stylePill.reduced (stylePillRadius, 0));
+    styleLabel->setBorderSize ({});
+    textfit::markAsName (*styleLabel);
     tempoLabel = label ({}, "120", juce::Colours::white);
     tempoLabel->setBounds (711, 38, 40, 20);
     tempoLabel->setEditable (true, true, false);
@@ -230,7 +241,7 @@ void KivDrumLoopPanel::paintCard (juce::Graphics& g, juce::Rectangle<float> card
     g.setColour (juce::Colour (0xffdddddd));
     g.fillRect (618, 156, 330, 1);
     g.setColour (juce::Colour (0xff666666));
-    g.fillRoundedRectangle (706.0f, 11.0f, 150.0f, 20.0f, 10.0f);
+    g.fillRoundedRectangle (stylePill.toFloat(), (float) stylePillRadius);
     g.fillRoundedRectangle (706.0f, 38.0f, 50.0f, 20.0f, 10.0f);
 }
 
@@ -281,7 +292,7 @@ std::pair<drumloop::Picture, drumloop::Picture> KivDrumLoopPanel::shownPictures 
 
 void KivDrumLoopPanel::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.eventComponent == this && styleLabel->getBounds().contains (e.getPosition()))
+    if (e.eventComponent == this && stylePill.contains (e.getPosition()))
     {
         showStyleMenu();
         return;

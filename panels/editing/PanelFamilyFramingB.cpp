@@ -111,14 +111,19 @@ public:
             panel.wahSwitch->setSize (off.getWidth() / 2, off.getHeight() / 2);
         }
 
-        // Until the first preset: each block's own picture at its full size, the patch level's at half.
+        // Until the first preset: each block's own picture at the size the chain shows pictures
+        // (its pixel size shrunk as the row says, as the first preset's pictures will be), the
+        // patch level's at half. At their full pixel size the pictures are wider together than
+        // the chain: they overlapped, reached below the caption row, and the captions of the wah
+        // and the compressor stood on each other.
         const auto& places = panel.traits.chainIconPlaces.get();
+        const double shrink = panel.traits.layout.chainIconShrink;
         for (int block : { cmp, efx, amp, eq, nr, mod, dly, rvb })
         {
             auto* icon = panel.iconOfBlock (block);
             const auto p = picture (panelart::defaultIcon (block));
             icon->setImage (p, juce::RectanglePlacement::stretchToFit);
-            icon->setBounds (icon->getX(), places[(size_t) block].y, p.getWidth(), p.getHeight());
+            icon->setBounds (icon->getX(), places[(size_t) block].y, (int) (p.getWidth() / shrink), (int) (p.getHeight() / shrink));
         }
         panel.cmpIcon->setTopLeftPosition (panel.cmpIcon->getX(), panel.wahSwitch->getBottom() - panel.cmpIcon->getHeight());
         {

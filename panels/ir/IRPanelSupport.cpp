@@ -198,8 +198,9 @@ void chooseWavFile (juce::Component& owner, std::function<void (const juce::File
 {
     auto& s = getPanelServices();
     const auto folder = s.lastChooserFolder ? s.lastChooserFolder() : juce::String();
-    ShellFileChooser::get().chooseFileToOpen ("Choose a wav file to load.", folder.isNotEmpty() ? juce::File (folder) : juce::File(), "*.wav",
-                                              [alive = juce::Component::SafePointer<juce::Component> (&owner), chosen] (juce::File file)
+    // The chooser closes with its panel (a device pulled takes its IR panels with it).
+    ShellFileChooser::get().chooseFileToOpenFor (owner, "Choose a wav file to load.", folder.isNotEmpty() ? juce::File (folder) : juce::File(), "*.wav",
+                                                 [alive = juce::Component::SafePointer<juce::Component> (&owner), chosen] (juce::File file)
     {
         if (alive == nullptr || file == juce::File())
             return;

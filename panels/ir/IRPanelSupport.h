@@ -145,7 +145,8 @@ std::unique_ptr<KivSpectrumComponent> makeResponseView (juce::Component& parent,
 
 /** Asks for a WAV file to import ("Choose a wav file to load.", "*.wav") starting in the last
     chooser folder; a chosen file's folder becomes the last chooser folder and `chosen` runs
-    with it while `owner` still exists. A cancelled chooser changes nothing. */
+    with it while `owner` still exists. A cancelled chooser changes nothing; the chooser closes
+    unanswered when `owner` goes first. */
 void chooseWavFile (juce::Component& owner, std::function<void (const juce::File&)> chosen);
 
 /** A plain, non-editable label with a text colour, justification and font. */

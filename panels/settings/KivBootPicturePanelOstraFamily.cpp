@@ -287,9 +287,9 @@ void KivCustomBootUpPicturePanelOstraFamily::buttonClicked (juce::Button* b)
 void KivCustomBootUpPicturePanelOstraFamily::importPicture()
 {
     auto* common = CommonCode::GetInstancePtr();
-    ShellFileChooser::get().chooseFileToOpen ("Import the Startup Picture", juce::File (common->getLastFileChooserDirectory()),
-                                              "*.jpg;*.jpeg;*.png",
-                                              [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelOstraFamily> (this)] (juce::File file)
+    ShellFileChooser::get().chooseFileToOpenFor (*this, "Import the Startup Picture", juce::File (common->getLastFileChooserDirectory()),
+                                                 "*.jpg;*.jpeg;*.png",
+                                                 [safe = juce::Component::SafePointer<KivCustomBootUpPicturePanelOstraFamily> (this)] (juce::File file)
     {
         // The refresh goes first: it gives the note its own text again, which the reading replaces.
         juce::KivMessageManager::postNotification (NOTIFY_LANGUAGE_REFRESH, nullptr, 0);

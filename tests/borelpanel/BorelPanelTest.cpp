@@ -11,6 +11,7 @@
 
 #include "app/KivHintPanel.h"
 #include "widgets/KivHarmonyLEDComponent.h"
+#include "widgets/TextFit.h"
 #include "app/ShellFileChooser.h"
 #include "catalogue/ModelerConfig.h"
 #include "device/ModelDevice.h"
@@ -401,6 +402,30 @@ TEST_F (BorelPanelTest, ShowsTheCurrentPresetWithItsChainAndAmpPage)
         if (image.getPixelAt (x, 33 + 150) != image.getPixelAt (246 + 2, 33 + 200))
             ++coloured;
     EXPECT_GT (coloured, 20);
+}
+
+// Before the first preset reaches it (a connection read slowly), the panel shows its chain with
+// the placeholder pictures: every entry beside the next one on the chain, above the caption row,
+// and no caption read as one phrase with its neighbour.
+TEST_F (BorelPanelTest, BeforeTheFirstPresetTheChainStandsApartAboveItsCaptions)
+{
+    panel = std::make_unique<KivInstrumentPanelBorel>();
+    holder.addAndMakeVisible (panel.get());
+    auto& p = *panel;
+    const auto order = chainOrder (p.arrangement());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* entry = chainOf (p, order[i]);
+        EXPECT_GT (entry->getWidth(), 0);
+        EXPECT_LE (entry->getBottom(), p.labelOfBlock (order[i])->getY() + 4);
+        if (i > 0)
+            EXPECT_LE (chainOf (p, order[i - 1])->getRight(), entry->getX());
+    }
+    textfit::takeRecords();
+    keepSnapshot (p.createComponentSnapshot (p.getLocalBounds()), "borel_panel_before_first_preset.png");
+    for (auto& record : textfit::takeRecords())
+        ADD_FAILURE() << record.describe();
 }
 
 TEST_F (BorelPanelTest, ControlEditsReachTheDeviceAndUnboundControlsSendNothing)

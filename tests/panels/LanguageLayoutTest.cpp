@@ -333,6 +333,18 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                         }
                     looper->setLoopByte (1, 0);
                     drum->updateLoopState();
+                    // The drum machine with each of its styles in the style's pill.
+                    const int style = looper->drumByte (1);
+                    for (int s = 0; s < drum->edition.styleCount; ++s)
+                    {
+                        looper->setDrumByte (1, (uint8_t) s);
+                        juce::KivMessageManager::postNotification (NOTIFY_DRUM_LOOP_STATE, nullptr, 0);
+                        drainDeferred();
+                        findDrawnFaults (*drum, o.name + " style " + juce::String (s), faults);
+                    }
+                    looper->setDrumByte (1, (uint8_t) juce::jmax (0, style));
+                    juce::KivMessageManager::postNotification (NOTIFY_DRUM_LOOP_STATE, nullptr, 0);
+                    drainDeferred();
                 }
                 // The editing panel with the page of each block of its chain open, as a click
                 // on the block's icon opens it.

@@ -2,6 +2,10 @@
 #include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "app/KivPresetProgressPanel.h"
+#include "app/ShellWiring.h"
+#include "panels/PanelFamilies.h"
+#include "panels/editing/KivEditingPanel.h"
+#include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "device/PresetLibraryFramingA.h"
 #include "protocol/framingA/PresetFiles.h"
@@ -750,8 +754,9 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
 
 // An export's "Finished!" panel, left open, goes when the next file operation starts: a refused
 // import's hint does not stand over it, and it does not come back afterwards as that import's
-// result.
-TEST_P (PresetPanels, AFinishedPanelGoesWhenTheNextFileOperationStarts)
+// result. The news of a cut operation left open goes with it, so that it does not cover the next
+// operation's result.
+TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
 {
     lumen::test::TempFolder out;
     auto* common = CommonCode::GetInstancePtr();
@@ -789,6 +794,12 @@ TEST_P (PresetPanels, AFinishedPanelGoesWhenTheNextFileOperationStarts)
               ASSERT_NE (openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel), nullptr);
               window->closePanel();
           } },
+        { "the Save drop-down opened", [&] (const juce::File&)
+          {
+              window->buttonClicked (toolbar().save);
+              ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
+              window->closePanel();
+          } },
     };
     for (const auto& c : cases)
     {
@@ -804,11 +815,47 @@ TEST_P (PresetPanels, AFinishedPanelGoesWhenTheNextFileOperationStarts)
             return progress != nullptr && progress->isFinished();
         }, 3000));
         juce::Component::SafePointer<juce::Component> finished (common->getCurrentPopupPanel());
+        device::Operations::CutNews cut;
+        cut.kind = device::Operations::Kind::irUpload;
+        cut.holds = device::Operations::Holds::untouched;
+        common->showCutNews (shell::cutNewsText (cut));
+        juce::Component::SafePointer<juce::Component> news (common->getCutNewsPanel());
+        ASSERT_NE (news, nullptr);
 
         c.next (files[0]);
         EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
-        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr; }, 1000));   // deleted on the next turn of the loop
+        EXPECT_EQ (common->getCutNewsPanel(), nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr && news == nullptr; }, 1000));   // deleted on the next turn of the loop
     }
+}
+
+// A WAV chooser the IR library opened closes with its panel: a device pulled while the chooser
+// is open takes the panel with it, and a file chosen after that would go nowhere, unsaid.
+TEST_P (PresetPanels, AWavChooserClosesWithItsIRLibraryPanel)
+{
+    // The model's own editing panel in place of the stand-in, as the program builds it.
+    registerPanelFamilies();
+    window->getMainWindow()->loadPanel();
+    auto* editing = dynamic_cast<KivEditingPanel*> (window->getMainWindow()->getEditingPanel());
+    ASSERT_NE (editing, nullptr);
+    mirror().setCurrentSceneByte (MODULE_IR, (uint8_t) mirror().traits.libraryIRCabinetIndex);
+    editing->showCabinetSubPanel();
+    juce::Component::SafePointer<KivCustomCabinetCollectionPanel> library (
+        dynamic_cast<KivCustomCabinetCollectionPanel*> (editing->irLibraryPanel.get()));
+    if (library == nullptr)
+        GTEST_SKIP() << "the model has no IR library";
+    chooser->holdOpen = true;
+    library->importButtons.front()->triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return chooser->held != nullptr; }, 2000));
+
+    device->unplug();
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000));
+    device->plugInto (backend);
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+    ASSERT_TRUE (settled()) << device->dumpLog();
+    EXPECT_EQ (library.getComponent(), nullptr) << "the panel went with the device";
+    EXPECT_EQ (chooser->held, nullptr) << "the chooser is still asking";
+    EXPECT_EQ (chooser->closed, 1);
 }
 
 TEST_P (PresetPanels, NoBackupIsWrittenThatTheImportWouldRefuse)

@@ -25,6 +25,8 @@ struct FakeFileChooser final : ShellFileChooser
     /** When set, an open request is kept in `held` instead of being answered. */
     bool holdOpen = false;
     std::function<void (juce::File)> held;
+    /** Held requests closed unanswered (their panel went). */
+    int closed = 0;
 
     void chooseFileToOpen (const juce::String&, const juce::File& initial, const juce::String& pattern,
                            std::function<void (juce::File)> done) override
@@ -46,6 +48,14 @@ struct FakeFileChooser final : ShellFileChooser
     }
 
     int saveRequests = 0;
+
+protected:
+    void closeChooser() override
+    {
+        if (held != nullptr)
+            ++closed;
+        held = nullptr;
+    }
 
 private:
     void answerLater (const juce::File& initial, const juce::String& pattern, std::function<void (juce::File)> done)

@@ -691,3 +691,51 @@ TEST (ShellFileChooserStart, AMissingFolderGivesTheLastFolderElseHome)
     for (const auto& c : cases)
         EXPECT_EQ (ShellFileChooser::startingLocation (c.named, c.lastFolder), c.expected) << c.named.getFullPathName();
 }
+
+// A chooser asked for by a panel closes, unanswered, when the panel goes first; one answered
+// before, or replaced by a later request (one chooser at a time), is not closed for it.
+TEST (ShellFileChooserOwner, TheChooserClosesWithThePanelThatAskedForIt)
+{
+    /** One chooser at a time, as the system's: a request replaces the open one. */
+    struct OneAtATime final : ShellFileChooser
+    {
+        std::function<void (juce::File)> open;
+        int closes = 0;
+        void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)> done) override
+        {
+            requestOpened();
+            open = std::move (done);
+        }
+        void chooseFileToSave (const juce::String& t, const juce::File& f, const juce::String& p, std::function<void (juce::File)> done) override
+        {
+            chooseFileToOpen (t, f, p, std::move (done));
+        }
+        void closeChooser() override
+        {
+            ++closes;
+            open = nullptr;
+        }
+    };
+    struct Case { const char* what; std::function<void (OneAtATime&)> beforeThePanelGoes; int closes; bool chosenArrives; };
+    const Case cases[] = {
+        { "still open", [] (OneAtATime&) {}, 1, false },
+        { "answered first", [] (OneAtATime& c) { std::exchange (c.open, nullptr) (juce::File ("/tmp/x.wav")); }, 0, true },
+        { "replaced by a later request", [] (OneAtATime& c) { c.chooseFileToOpen ("other", {}, "*", [] (juce::File) {}); }, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto chooser = std::make_shared<OneAtATime>();
+        ShellFileChooser::set (chooser);
+        auto panel = std::make_unique<juce::Component>();
+        int chosen = 0;
+        ShellFileChooser::get().chooseFileToOpenFor (*panel, "wav", {}, "*.wav", [&chosen] (juce::File) { ++chosen; });
+        c.beforeThePanelGoes (*chooser);
+        panel.reset();
+        EXPECT_EQ (chooser->closes, c.closes);
+        if (chooser->open != nullptr)
+            chooser->open (juce::File ("/tmp/late.wav"));   // a late answer reaches no panel
+        EXPECT_EQ (chosen, c.chosenArrives ? 1 : 0);
+        ShellFileChooser::set (nullptr);
+    }
+}

@@ -126,6 +126,73 @@ TEST (TextFit, NeverPartsAThaiLetterFromItsMarks)
         }
 }
 
+// No line starts with closing punctuation (also where French sets a space before it), nor with the
+// number of a name parted from it ("slot 12"), at any width that holds those together; a box too
+// narrow for them parts them where they would part alone, not between letters.
+TEST (TextFit, NoLineStartsWithClosingPunctuationOrANumberPartedFromItsName)
+{
+    struct Case { const char* what; juce::String text; juce::Font font; juce::String widest; };
+    const Case cases[] = {
+        { "Chinese full-width colon and comma", juce::CharPointer_UTF8 ("\xe9\x83\xa8\xe5\x88\x86\xe6\x9c\xaa\xe4\xbf\x9d\xe5\xad\x98\xe7\x9a\x84\xe6\x9b\xb4\xe6\x94\xb9\xe6\x9c\xaa\xe9\x9a\x8f\xe9\xa2\x84\xe8\xae\xbe\xe7\xa7\xbb\xe5\x8a\xa8\xef\xbc\x9a\xe8\xaf\xb7\xe4\xbf\x9d\xe5\xad\x98\xef\xbc\x8c\xe4\xbb\xa5\xe4\xbf\x9d\xe7\x95\x99\xe3\x80\x82"),   // "部分未保存的更改未随预设移动：请保存，以保留。"
+          fontPlainSY.withHeight (15.0f), juce::CharPointer_UTF8 ("\xe5\x8a\xa8\xef\xbc\x9a") },
+        { "French colon and semicolon after a space", juce::CharPointer_UTF8 ("Une partie de la modification ; la fen\xc3\xaatre montre : ce qu'il contient."),
+          fontPlain.withHeight (15.0f), "modification ;" },
+        { "German slot names with their numbers", juce::CharPointer_UTF8 ("Betroffene Speicherpl\xc3\xa4tze: 64D, IR-Bibliotheksplatz 12, Capture-Speicherplatz 10"),
+          fontPlain.withHeight (15.0f), "Capture-Speicherplatz 10" },
+        { "Italian slot names with their numbers", "Posizioni interessate: 64D, Posizione della libreria IR 12, Posizione di cattura 10",
+          fontPlain.withHeight (15.0f), "interessate:" },
+        { "Thai, broken between its letters, and its colon", juce::CharPointer_UTF8 ("\xe0\xb8\x81\xe0\xb8\xb2\xe0\xb8\xa3\xe0\xb9\x80\xe0\xb8\x9b\xe0\xb8\xa5\xe0\xb8\xb5\xe0\xb9\x88\xe0\xb8\xa2\xe0\xb8\x99: \xe0\xb9\x82\xe0\xb8\x9b\xe0\xb8\xa3\xe0\xb8\x94\xe0\xb8\x9a\xe0\xb8\xb1\xe0\xb8\x99\xe0\xb8\x97\xe0\xb8\xb6\xe0\xb8\x81"),   // "การเปลี่ยน: โปรดบันทึก"
+          fontPlainSY_Thai.withHeight (15.0f), juce::CharPointer_UTF8 ("\xe0\xb8\x81\xe0\xb8\xb2\xe0\xb8\xa3") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto whole = c.font.getStringWidthFloat (c.text);
+        for (float width = c.font.getStringWidthFloat (c.widest); width < whole + 2.0f; width += 1.5f)
+        {
+            const auto layout = textfit::fit (c.text, c.font, width, 1000.0f);
+            const auto lines = layout.lines.joinIntoString ("|");
+            EXPECT_EQ (textfit::badBreakIn (layout), -1) << width << ": " << lines;
+            EXPECT_EQ (layout.lines.joinIntoString ({}).removeCharacters (" "), c.text.removeCharacters (" ")) << lines;
+            for (auto& line : layout.lines)
+                EXPECT_LE (c.font.getStringWidthFloat (line), width + 0.01f) << line;
+        }
+    }
+
+    // Narrower than a name with its number: parted at the space, no word broken.
+    const auto font = fontPlain.withHeight (15.0f);
+    const auto narrow = textfit::fit ("IR-Bibliotheksplatz 12", font, font.getStringWidthFloat ("IR-Bibliotheksplatz") + 1.0f, 100.0f);
+    EXPECT_EQ (narrow.lines, juce::StringArray ({ "IR-Bibliotheksplatz", "12" }));
+    EXPECT_FALSE (narrow.brokenWord);
+}
+
+// The check the look and the layout tests run on every text they draw: a line may not start with
+// closing punctuation or with a number whose name ended the line above; a line of the text's own
+// may start with anything.
+TEST (TextFit, ALineThatStartsWhereNoLineMayStartIsFound)
+{
+    struct Case { const char* what; juce::StringArray lines; juce::Array<int> paragraphStarts; int bad; };
+    const Case cases[] = {
+        { "full-width colon", { juce::String (juce::CharPointer_UTF8 ("\xe9\xa2\x84\xe8\xae\xbe\xe7\xa7\xbb\xe5\x8a\xa8")), juce::String (juce::CharPointer_UTF8 ("\xef\xbc\x9a\xe8\xaf\xb7")) }, { 0 }, 1 },
+        { "semicolon", { "Une partie de la modification", juce::String (juce::CharPointer_UTF8 ("; la fen\xc3\xaatre montre")) }, { 0 }, 1 },
+        { "closing bracket on the third line", { "One", "two (three", ") four" }, { 0 }, 2 },
+        { "a slot's number apart from its name", { "Betroffene: 64D, IR-Bibliotheksplatz", "12, Capture-Speicherplatz 10" }, { 0 }, 1 },
+        { "the last slot's number apart from its name", { "64D, Capture-Speicherplatz", "10" }, { 0 }, 1 },
+        { "a number after a colon", { "Slots concerned:", "64D, IR library slot 12" }, { 0 }, -1 },
+        { "a number the phrase goes on after", { "The device holds", "15 of the 36 presets" }, { 0 }, -1 },
+        { "a line of the text's own", { "Slots concerned", "; 12" }, { 0, 1 }, -1 },
+        { "words", { "Part of the edit", "did not move" }, { 0 }, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        textfit::Layout layout;
+        layout.lines = c.lines;
+        layout.paragraphStarts = c.paragraphStarts;
+        EXPECT_EQ (textfit::badBreakIn (layout), c.bad);
+    }
+}
+
 // A label's border is padding: a text too wide for the padded area takes the border on the side it
 // grows towards (a left-aligned text keeps its left edge), then on both, before it is cut.
 TEST (TextFit, ALabelsTextTakesItsBorderBeforeItIsCut)

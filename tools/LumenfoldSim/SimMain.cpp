@@ -27,7 +27,9 @@
 //                      Every text the program's look could not draw whole and clear while the
 //                      walk ran is listed ("LumenfoldSim: text ..." or "LumenfoldSim: name ..."):
 //                      a text of the program's own (cut, broken inside a word, lines touching,
-//                      against a tick box) makes the walk exit 1; a name from the device or the
+//                      against a tick box, as close to another label's words as a word-space,
+//                      a line starting with closing punctuation or with a number parted from
+//                      its name) makes the walk exit 1; a name from the device or the
 //                      catalogue cut visibly is only listed
 //   --midi-log FILE    writes every message that crosses the virtual port as it crosses, in
 //                      order, one per line: "> " program to device, "< " device to program,

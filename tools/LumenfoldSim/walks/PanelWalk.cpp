@@ -5,12 +5,15 @@
 #include "panels/ir/KivCustomCabinetCollectionPanel.h"
 #include "panels/ir/KivCustomCabinetExportPanel.h"
 #include "panels/ir/KivCustomCabinetParameterPanel.h"
+#include "app/CommonCode.h"
+#include "device/Operations.h"
 #include "device/ModelDevice.h"
 #include "device/FramingAInstances.h"
 #include "device/MirrorReads.h"
 #include "link/KIV_MIDI_IO.h"
 #include "link/KivMidi.h"
 
+#include <iostream>
 #include <map>
 
 #include <cmath>
@@ -76,9 +79,10 @@ bool settleUntil (const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written)
+void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written, bool settleFirst)
 {
-    settle (60);
+    if (settleFirst)
+        settle (60);
     file.deleteFile();
     const auto image = root.createComponentSnapshot (root.getLocalBounds(), true);
     juce::FileOutputStream out (file);
@@ -135,7 +139,7 @@ void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int
 }
 
 void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* (CabinetSubPanel)>& show,
-                      const std::function<void (const juce::String&)>& shot)
+                      const std::function<void (const juce::String&)>& shot, const std::function<void (const juce::String&)>& shotAsItStands)
 {
     auto setCabinet = [&m] (int type) { m.setCurrentSceneByte (MODULE_IR, (uint8_t) type); };
     const int savedCabinet = device::sceneByte (m, MODULE_IR);
@@ -158,12 +162,20 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
         // A second file dropped on the panel while a first one uploads: only the refusal shows,
         // and once the first upload has ended the second file's slot is still empty.
         const auto free = library->emptySlots();
-        if (free.size() >= 2)
+        if (free.size() >= 2 && library->isInterestedInFileDrag ({ demo.getFullPathName() }))
         {
-            library->importFile (free[0], demo);
+            // The refusal is shot as it stands, before the loop turns again: a turn may end the
+            // first upload, whose success hint then takes the refusal's place.
+            const bool first = library->importFile (free[0], demo);
             library->filesDropped ({ demo.getFullPathName() }, 10, 10);
-            settle (20);   // the refusal shows while the first file still uploads
-            shot ("irLibraryBusy");
+            auto* common = CommonCode::getInstanceWithoutCreating();
+            auto* hint = common != nullptr ? common->getHintPanel() : nullptr;
+            const auto shown = hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
+            if (first && shown == juce::translate ("Transfer Busy") && device::operationsFor (m.traits.deviceId).busy())
+                shotAsItStands ("irLibraryBusy");
+            else
+                std::cerr << "LumenfoldSim: irLibraryBusy not shot: the first upload " << (first ? "started" : "did not start")
+                          << ", the hint shown reads \"" << shown << "\"\n";
             afterImport();
             shot ("irLibraryBusyEnded");
         }
@@ -209,14 +221,15 @@ void walkIRSubPanels (UserDataFramingA& m, const std::function<juce::Component* 
     settle (20);
 }
 
-void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot)
+void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot,
+                        const std::function<void (const juce::String&)>& shotAsItStands)
 {
     walkIRSubPanels (*device::framingAMirror (panel.traits.deviceId), [&panel] (CabinetSubPanel kind) -> juce::Component*
     {
         panel.showCabinetSubPanel();
         return kind == CabinetSubPanel::irLibrary ? panel.irLibraryPanel.get()
              : kind == CabinetSubPanel::presetIR ? panel.customIRPanel.get() : panel.cabinetParameterPanel.get();
-    }, shot);
+    }, shot, shotAsItStands);
     // The cabinet byte is back to the preset's own: the cabinet view shows that cabinet again,
     // not the IR the walk imported.
     panel.updateLoudspeaker();
@@ -252,7 +265,8 @@ juce::Array<juce::File> walkIRPanels (const juce::String& modelName, juce::Compo
         p->setVisible (true);
         p->toFront (false);
         return p.get();
-    }, [&] (const juce::String& state) { writeShot (shotRoot, folder.getChildFile (prefix + "_" + state + ".png"), written); });
+    }, [&] (const juce::String& state) { writeShot (shotRoot, folder.getChildFile (prefix + "_" + state + ".png"), written); },
+       [&] (const juce::String& state) { writeShot (shotRoot, folder.getChildFile (prefix + "_" + state + ".png"), written, false); });
     return written;
 }
 
@@ -337,7 +351,10 @@ juce::Array<juce::File> walkEditingPanel (juce::Component* editingPanel, juce::C
     if (alive == nullptr)
         return written;
 
-    walkCabinetPanels (*panel, shot);
+    walkCabinetPanels (*panel, shot, [&] (const juce::String& state)
+    {
+        writeShot (shotRoot, folder.getChildFile (prefix + "_" + state + ".png"), written, false);
+    });
     if (alive == nullptr)
         return written;
 

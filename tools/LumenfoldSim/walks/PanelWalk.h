@@ -7,9 +7,10 @@ class KivEditingPanel;
 
 namespace editing
 {
-/** Lets the picture settle, then writes `root` as a PNG into `file` and lists the file in
+/** Lets the picture settle (unless `settleFirst` is false: a state the next turn of the loop
+    may end is shot as it stands), then writes `root` as a PNG into `file` and lists the file in
     `written` (nothing listed when it could not be written). Message thread. */
-void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written);
+void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written, bool settleFirst = true);
 
 /** Like writeShot, with every pop-up menu that is open drawn over the picture where it stands
     (menus are windows of their own, which a snapshot of `root` does not hold); a menu reaching
@@ -35,9 +36,11 @@ void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int
     block before it closed (a block without a page shows none); "ampChooser" with the model
     chooser open on the amp block; "routing" and "routingParallel" with the routing box of the
     first pair open before and after its PARALLEL choice, when the preset has that pair;
-    "irLibrary" (a generated IR imported into the first empty library slot); "irLibraryBusy" (the
-    same IR imported into the next empty slot and a second file dropped on the panel while it
-    uploads) and "irLibraryBusyEnded" (once that upload has ended); "irLibraryExport",
+    "irLibrary" (a generated IR imported into the first empty library slot); on a library that
+    takes dropped files, "irLibraryBusy" (the same IR imported into the next empty slot and a
+    second file dropped on the panel while it uploads, shot as soon as the drop was refused,
+    while the upload still runs; not shot, and said on the error stream, when that state did
+    not come) and "irLibraryBusyEnded" (once that upload has ended); "irLibraryExport",
     "presetIR" (the same IR imported as the current preset's), "irPasteTo" and "cabinet" (a
     built-in cabinet's tuning), each with the cabinet type set for it in the edit buffer and
     restored afterwards; "scene2" after a click on the second scene; on the models that reorder
@@ -49,8 +52,10 @@ void dragAcross (juce::Component& target, juce::Point<int> from, juce::Point<int
     Runs the message loop between steps, so it is called on the message thread from a place
     where a nested loop is allowed (a timer callback, a test). Returns the files written, none
     when `editingPanel` is not the shared editing panel. */
-/** The cabinet sub-panels' part of the walk (see walkEditingPanel); `shot` writes one picture. */
-void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot);
+/** The cabinet sub-panels' part of the walk (see walkEditingPanel); `shot` writes one picture
+    once the screen has settled, `shotAsItStands` one of the screen as it stands. */
+void walkCabinetPanels (KivEditingPanel& panel, const std::function<void (const juce::String&)>& shot,
+                        const std::function<void (const juce::String&)>& shotAsItStands);
 
 /** The same cabinet panels of a model (by its name) without the shared editing panel, created from the
     sub-panel registry over `holder` (the window's zoom holder) and shot from `shotRoot`: the
