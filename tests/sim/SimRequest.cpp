@@ -68,6 +68,7 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::slow:      return "slow";
         case SimFault::Type::held:      return "held";
         case SimFault::Type::afterNext: return "afterNext";
+        case SimFault::Type::unanswered: return "unanswered";
     }
     return "?";
 }

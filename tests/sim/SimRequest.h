@@ -74,6 +74,8 @@ struct SimFault
         held,      ///< the request is applied and its answer kept until the test lets it go
                    ///  (SimulatedDevice::releaseHeldAnswers): an operation stays open for as long
                    ///  as the test needs, as long as that is within the link's wait
+        unanswered, ///< the request is applied and its answer lost on the way back: the program
+                    ///  hears nothing of a write the device took (notices after it still go)
         afterNext  ///< the request is applied and its answer kept until the program's next
                    ///  message reaches the device (sent once its wait for this answer ran out: the
                    ///  same request again, or what it sends instead), and leaves right after that
@@ -106,6 +108,7 @@ struct SimFault
     }
     static SimFault held (int times = 1, int skip = 0) { return { Type::held, 0, -1, -1, skip, times }; }
     static SimFault afterNext (int times = 1, int skip = 0) { return { Type::afterNext, 0, -1, -1, skip, times }; }
+    static SimFault unanswered (int times = 1, int skip = 0) { return { Type::unanswered, 0, -1, -1, skip, times }; }
 };
 
 std::string faultName (SimFault::Type type);

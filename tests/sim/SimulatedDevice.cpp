@@ -405,6 +405,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             response.replies.insert (response.replies.begin() + 1, answer);
         }
 
+        if (fault.type == SimFault::Type::unanswered)
+        {
+            response.replies.erase (response.replies.begin());
+            for (const auto& r : response.replies)
+                deliver (r);
+            return;
+        }
         if (fault.type == SimFault::Type::held)
         {
             std::lock_guard<std::mutex> l (timerMutex);
@@ -707,19 +714,18 @@ void SimulatedDevice::reportLooperState (uint8_t state)
 
 void SimulatedDevice::choosePreset (int slot)
 {
+    const bool b = impl->traits.framing == SimFraming::b;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
-        if (! selectPreset (impl->state, impl->traits, slot))
+        if (! (b ? borel::selectPreset (impl->state, slot) : selectPreset (impl->state, impl->traits, slot)))
             return;
         impl->ownChoiceMs = impl->now();
     }
-    sendProgramChange ((uint8_t) slot);
-}
-
-void SimulatedDevice::noteOwnChoice()
-{
-    std::lock_guard<std::mutex> l (impl->stateMutex);
-    impl->ownChoiceMs = impl->now();
+    // Borel announces its choice with its preset control 60, framing A with a program change.
+    if (b)
+        sendControlChange (60, (uint8_t) slot);
+    else
+        sendProgramChange ((uint8_t) slot);
 }
 
 void SimulatedDevice::chooseScene (int scene)
@@ -890,11 +896,7 @@ void SimulatedBorel::turnKnob (uint8_t cc, uint8_t value)
 
 void SimulatedBorel::choosePresetByControl (int slot)
 {
-    if (withState ([&] (SimDeviceState& s) { return borel::selectPreset (s, slot); }))
-    {
-        noteOwnChoice();
-        sendControlChange (60, (uint8_t) slot);
-    }
+    choosePreset (slot);
 }
 
 void SimulatedBorel::storePresetHere (int slot)
