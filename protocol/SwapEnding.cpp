@@ -16,17 +16,45 @@ Exchange exchangeOf (const Start& start, const Bytes& sourceNow, const Bytes& ta
 Ending decide (const Start& start, const Found& found)
 {
     Ending ending;
-    const bool chose = found.choices != start.choices;
-    if (found.exchange == Exchange::done && start.source != start.target && start.names (start.current) && ! chose)
+    ending.current = found.standing;
+    ending.follow = true;
+    if (found.choices != start.choices)
+    {
+        // The device plays the preset its user chose, unedited: where it is stored now. The
+        // slot the device stands on first (it was chosen after the swap, or went with it).
+        ending.tell = start.edited;
+        if (found.playing.empty())
+            return ending;
+        for (const auto& [slot, stored] : found.storedNow)
+            if (slot == found.standing && stored == found.playing)
+            {
+                ending.origin = slot;
+                return ending;
+            }
+        for (const auto& [slot, stored] : found.storedNow)
+            if (slot >= 0 && stored == found.playing && start.names (slot))
+            {
+                ending.current = ending.origin = slot;
+                ending.select = true;
+                ending.follow = false;
+                return ending;
+            }
+        return ending;
+    }
+    if (found.exchange == Exchange::done && start.source != start.target && start.names (start.current))
     {
         ending.current = start.movedTo (start.current);
         ending.movedFrom = start.current;
         ending.select = found.standing != ending.current;
         ending.carry = true;
+        ending.follow = false;
+        ending.origin = ending.current;
         return ending;
     }
-    ending.current = found.standing;
-    ending.follow = true;
+    // A slot of the two that holds something else than either preset is no origin a Save may
+    // write over.
+    const bool slotUnsure = found.exchange == Exchange::unknown && start.names (found.standing);
+    ending.origin = slotUnsure ? -1 : found.standing;
     return ending;
 }
 } // namespace swapending

@@ -25,6 +25,8 @@ struct Start
     uint32_t choices = 0;
     /** The scene the program showed (0 on a model without scenes): a carried edit ends there. */
     int scene = 0;
+    /** Whether the edit buffer differed from what the current slot stores (an unsaved edit). */
+    bool edited = false;
 
     /** The slot the swap sends the preset of `slot` to (`slot` itself when the swap names it not). */
     int movedTo (int slot) const { return slot == source ? target : slot == target ? source : slot; }
@@ -51,6 +53,11 @@ struct Found
     int standing = -1;
     /** The device's own preset choices counted now (a choice made while the swap ran). */
     uint32_t choices = 0;
+    /** Where a choice crossed the swap: the device's edit buffer as read back, and what the
+        slots it may have come from (the two slots and the one the device stands on) store now,
+        each as slot and preset. */
+    Bytes playing;
+    std::vector<std::pair<int, Bytes>> storedNow;
 };
 
 /** What the program does. */
@@ -63,16 +70,25 @@ struct Ending
     /** The current preset moved: its unsaved edit goes to the device again, from the stored
         preset it was loaded from (the start's bytes of the slot it came from). */
     bool carry = false;
+    /** The device's user threw an unsaved edit away with a preset chosen meanwhile: the user is
+        told the swap's end is not what was asked for. */
+    bool tell = false;
     /** Where the moved preset came from (its stored bytes are the start's of this slot). */
     int movedFrom = -1;
     /** The program follows the device: reads where it stands and what it plays, and shows it. */
     bool follow = false;
+    /** The slot the edit buffer comes from afterwards (EditOrigin), -1 where that is not known
+        (a Save in place then asks for a slot). */
+    int origin = -1;
 };
 
 /** The one ending. The current preset moved when the device exchanged the slots and one of
-    them was current, unless the device's user chose a preset meanwhile: then the slot it moved
-    to becomes current (selected where the device stands elsewhere) and its unsaved edit is
-    carried there. In every other case the program follows the device: it stands on the slot
-    the device stands on and shows what that slot stores and the device plays. */
+    them was current: the slot it moved to becomes current (selected where the device stands
+    elsewhere) and its unsaved edit is carried there. A preset the device's user chose meanwhile
+    ends that: the device plays the preset chosen, which may itself have moved with the swap
+    (chosen before the swap reached the device) and is then made current on the slot it went to,
+    and an unsaved edit it replaced is told. In every other case the program follows the device:
+    it stands on the slot the device stands on and shows what that slot stores and the device
+    plays. */
 Ending decide (const Start& start, const Found& found);
 } // namespace swapending

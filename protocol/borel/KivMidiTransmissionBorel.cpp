@@ -321,6 +321,8 @@ swapending::Start KivMidiTransmissionBorel::swapStart (int a, int b) const
     start.sourceHeld = held (a);
     start.targetHeld = held (b);
     start.choices = deviceChoices.load();
+    if (const auto stored = mirror.getStoredPreset (start.current))
+        start.edited = mirror.getEditBuffer() != *stored || mirror.storedFormOfEditBuffer() != *stored;
     return start;
 }
 
@@ -479,6 +481,7 @@ int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& 
     if (! g)
         return SEND_CHECK_NOT_MINE;
     mirror.setGlobalParameterBlock (*g);
+    ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -505,6 +508,7 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     if (mirror.getStoredPreset (d->slot))
         mirror.setCurrentPresetSlot (d->slot);
     mirror.setCurrentPreset (d->preset);
+    ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -554,6 +558,9 @@ void KivMidiTransmissionBorel::settleSwap (const swapending::Start& start, bool 
 
 void KivMidiTransmissionBorel::endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell)
 {
+    // Where the device stands now (the global parameters move the mirror's current slot there;
+    // the edit buffer keeps what the program edits until it is read back). Where its user chose a
+    // preset meanwhile, what it plays too.
     queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [this, start, exchange, tell] (int type, void*, unsigned long) {
         if (type != 2)
             return;
@@ -561,33 +568,54 @@ void KivMidiTransmissionBorel::endSwap (const swapending::Start& start, swapendi
         found.exchange = exchange;
         found.standing = mirror.getCurrentPresetSlot();
         found.choices = deviceChoices.load();
-        const auto ending = swapending::decide (start, found);
-        if (ending.carry)
-        {
-            const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
-            Preset stored {};
-            std::copy_n (held.begin(), std::min (held.size(), stored.size()), stored.begin());
-            carryUnsavedEdit (ending.current, stored, [this, ending] {
-                if (! ending.select)
-                    return;
-                mirror.setCurrentPresetSlot (ending.current);
-                if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-                    midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
-            });
-            mirror.anchorEditOrigin (ending.current);
-        }
-        else
-        {
-            // The program follows the device onto a slot that holds what it read back; a slot
-            // of the two that holds something else is no origin a Save may write over.
-            const bool slotUnsure = exchange == swapending::Exchange::unknown && start.names (found.standing);
-            mirror.anchorEditOrigin (slotUnsure ? -1 : found.standing);
-        }
-        buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
-        readBackCurrentPreset();
-        if (tell)
-            later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+        if (found.choices == start.choices)
+            return finishSwap (start, found, tell);
+        getCurrentPreset ([this, start, found, tell] (int answered, void*, unsigned long) mutable {
+            if (answered != 2)
+                return;
+            const auto playing = mirror.getEditBuffer();
+            found.playing.assign (playing.begin(), playing.end());
+            found.standing = mirror.getCurrentPresetSlot();
+            for (int slot : { found.standing, start.source, start.target })
+                if (const auto p = mirror.getStoredPreset (slot))
+                    found.storedNow.emplace_back (slot, swapending::Bytes (p->begin(), p->end()));
+            finishSwap (start, found, tell);
+        });
     });
+}
+
+void KivMidiTransmissionBorel::finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell)
+{
+    const auto ending = swapending::decide (start, found);
+    const auto select = [this, ending]
+    {
+        if (! ending.select)
+            return;
+        mirror.changeCurrentPreset (ending.current);
+        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+            midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
+    };
+    if (ending.carry)
+    {
+        const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
+        Preset stored {};
+        std::copy_n (held.begin(), std::min (held.size(), stored.size()), stored.begin());
+        carryUnsavedEdit (ending.current, stored, [this, ending] {
+            // The edit buffer stays what the program edits: it goes to the device next.
+            if (! ending.select)
+                return;
+            mirror.setCurrentPresetSlot (ending.current);
+            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+                midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
+        });
+    }
+    else
+        select();
+    mirror.anchorEditOrigin (ending.origin);
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    readBackCurrentPreset();
+    if (tell || ending.tell)
+        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
 }
 
 void KivMidiTransmissionBorel::carryUnsavedEdit (int slot, const Preset& stored, const std::function<void()>& selectFirst)
@@ -781,6 +809,7 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
             {
                 const juce::ScopedLock sl (stateLock);
                 latestChosenPreset = value;
+                standAnswersAtChoice = standAnswers.load();
                 if (! presetChoiceScheduled)
                     presetChoiceArrived = std::chrono::steady_clock::now();
                 schedule = ! std::exchange (presetChoiceScheduled, true);
@@ -788,14 +817,19 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
             if (schedule)
                 later ([this] {
                     int chosen;
+                    bool overtaken;
                     std::chrono::steady_clock::time_point arrived;
                     {
                         const juce::ScopedLock sl (stateLock);
                         chosen = latestChosenPreset;
                         arrived = presetChoiceArrived;
                         presetChoiceScheduled = false;
+                        overtaken = standAnswers.load() != standAnswersAtChoice;
                     }
-                    applyControlChange (framingB::controller::presetSelect, chosen);
+                    // An answer that says where the device stands, taken since the choice arrived,
+                    // is newer than it (a swap's ending, a selection of ours): the mirror keeps it.
+                    if (! overtaken)
+                        applyControlChange (framingB::controller::presetSelect, chosen);
                     // An edit of ours that crossed the device's choice landed on the preset the
                     // device chose (or was dropped by it) while the mirror applied it to the one
                     // before, and a preset we chose may have gone over the device's choice: the

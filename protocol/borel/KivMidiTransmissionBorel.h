@@ -274,6 +274,8 @@ private:
         carries it out (selection by control change 60, the unsaved edit through
         carryUnsavedEdit), then reads back what the device plays. MIDI input thread. */
     void endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell);
+    /** endSwap's decision, once what the device holds is read. MIDI input thread. */
+    void finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell);
     /** The one call through which a swap's ending sends the moved preset's unsaved edit again:
         `selectFirst`, then what the edit buffer changed of `stored` into `slot`. */
     void carryUnsavedEdit (int slot, const framingB::Preset& stored, const std::function<void()>& selectFirst);
@@ -329,6 +331,8 @@ private:
     std::optional<swapending::Start> pendingSwap;
     /** Presets the device's user chose (control change 60, a current-preset notice). */
     std::atomic<uint32_t> deviceChoices { 0 };
+    /** Answers taken that say where the device stands (global parameters, current preset). */
+    std::atomic<uint32_t> standAnswers { 0 };
     /** A preset written by sendLoadPreset, and what its slot held before as the mirror had it
         (empty when unknown): the bytes the write changes are those where the two differ. */
     struct PendingLoad
@@ -349,6 +353,8 @@ private:
     /** The newest preset chosen on the device (control change 60) not yet applied, and whether
         its application is on its way to the message thread (stateLock). */
     int latestChosenPreset = 0;
+    /** standAnswers when the latest device choice arrived (stateLock). */
+    uint32_t standAnswersAtChoice = 0;
     bool presetChoiceScheduled = false;
     std::chrono::steady_clock::time_point presetChoiceArrived; // the first choice not yet applied
     class BulkImportTransfer;

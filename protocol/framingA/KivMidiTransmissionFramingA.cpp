@@ -265,6 +265,7 @@ swapending::Start KivMidiTransmissionFramingA::swapStart (int source, int target
     start.targetHeld = held (target);
     start.choices = deviceChoices.load();
     start.scene = mirror.getCurrentSceneIndex();
+    start.edited = mirror.isCurrentPresetEdited();
     return start;
 }
 
@@ -317,7 +318,8 @@ void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, Sw
 void KivMidiTransmissionFramingA::endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell)
 {
     // Where the device stands now (its device-state answer moves the mirror's current slot
-    // there; the edit buffer keeps what the program edits until it is read back).
+    // there; the edit buffer keeps what the program edits until it is read back). Where its user
+    // chose a preset meanwhile, what it plays too.
     queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck, [this, start, exchange, tell] (int type, void*, unsigned long) {
         if (type != 2)
             return;
@@ -325,29 +327,41 @@ void KivMidiTransmissionFramingA::endSwap (const swapending::Start& start, swape
         found.exchange = exchange;
         found.standing = mirror.getCurrentPresetSlot();
         found.choices = deviceChoices.load();
-        const auto ending = swapending::decide (start, found);
-        if (ending.carry)
-        {
-            const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
-            const std::vector<uint8_t> stored (held.begin(), held.begin() + juce::jmin ((int) held.size(), traits.groupSize()));
-            carryUnsavedEdit (stored, start.scene, [this, ending] {
-                if (ending.select)
-                    setDeviceState ((uint8_t) ending.current, (uint8_t) mirror.getDeviceStateByte (1));
-            });
-            mirror.anchorEditOrigin (ending.current);
-        }
-        else
-        {
-            // The program follows the device onto a slot that holds what it read back; a slot
-            // of the two that holds something else is no origin a Save may write over.
-            const bool slotUnsure = exchange == swapending::Exchange::unknown && start.names (found.standing);
-            mirror.anchorEditOrigin (slotUnsure ? -1 : found.standing);
-        }
-        // What the device plays is read back and shown.
-        readBackCurrentPreset();
-        if (tell)
-            later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+        if (found.choices == start.choices)
+            return finishSwap (start, found, tell);
+        getCurrentPreset ([this, start, found, tell] (int answered, void* data, unsigned long size) mutable {
+            if (answered != 2)
+                return;
+            if (data != nullptr)
+                found.playing.assign (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+            for (int slot : { found.standing, start.source, start.target })
+                found.storedNow.emplace_back (slot, mirror.getStoredPreset (slot));
+            finishSwap (start, found, tell);
+        });
     });
+}
+
+void KivMidiTransmissionFramingA::finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell)
+{
+    const auto ending = swapending::decide (start, found);
+    const auto select = [this, ending]
+    {
+        if (ending.select)
+            setDeviceState ((uint8_t) ending.current, (uint8_t) mirror.getDeviceStateByte (1));
+    };
+    if (ending.carry)
+    {
+        const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
+        const std::vector<uint8_t> stored (held.begin(), held.begin() + juce::jmin ((int) held.size(), traits.groupSize()));
+        carryUnsavedEdit (stored, start.scene, select);
+    }
+    else
+        select();
+    mirror.anchorEditOrigin (ending.origin);
+    // What the device plays is read back and shown.
+    readBackCurrentPreset();
+    if (tell || ending.tell)
+        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
 }
 
 bool KivMidiTransmissionFramingA::carryUnsavedEdit (const std::vector<uint8_t>& stored, int shown, const std::function<void()>& selectFirst)

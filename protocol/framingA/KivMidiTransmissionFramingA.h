@@ -432,6 +432,8 @@ public:
         elsewhere, carries its unsaved edit there, or follows the device; then reads back what
         the device plays. `tell`: the user hears that the swap may not have completed. */
     void endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell);
+    /** endSwap's decision, once what the device holds is read. MIDI input thread. */
+    void finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell);
     /** The one call through which a swap's ending sends the moved preset's unsaved edit again:
         what the edit buffer changed of `stored` (taken first), then `selectFirst` (the selection
         of the slot the preset moved to, or nothing), then the edit scene by scene, ending on
