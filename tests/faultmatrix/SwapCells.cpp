@@ -461,10 +461,12 @@ void SwapCells::run()
     const Bytes& storedCurrent = before.presets[(size_t) current];
     const Bytes& storedOther = before.presets[(size_t) other];
 
-    // Borel keeps a typed name in the window until the Save: the edited preset is the device's
-    // edit buffer under that name.
+    // Borel keeps a typed name in the window until the Save, and a Save As stores the preset
+    // under the name typed in its dialog: the edited preset is the device's edit buffer under
+    // that name.
+    const bool underTypedName = nameKeptForSave || cell().saveAs;
     const auto isEdited = [&] (const Bytes& p) {
-        return nameKeptForSave ? sameButName (p, edited, typedName) : p == edited;
+        return underTypedName ? sameButName (p, edited, typedName) : p == edited;
     };
     const int hintsBefore = hints->texts.size();
 
