@@ -305,10 +305,11 @@ void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, Sw
             return;
         const auto now = swapStart (start.source, start.target);
         const auto exchange = swapending::exchangeOf (start, now.sourceHeld, now.targetHeld);
-        if (exchange != swapending::Exchange::done)
+        if (exchange != swapending::Exchange::done || tellAnyway)
         {
             // Not exchanged, or changed otherwise: the IR caches moved with the mirror no longer
-            // stand for the slots, which are read again with their IRs.
+            // stand for the slots, which are read again with their IRs. Unanswered, the device
+            // may have gone on with the slots after the wait: their IRs are read again too.
             readBackSlots ({ start.source, start.target }, true);
         }
         endSwap (start, exchange, tellAnyway || exchange != swapending::Exchange::done);
