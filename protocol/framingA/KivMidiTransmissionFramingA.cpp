@@ -296,6 +296,16 @@ void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, Sw
     // What each slot holds, its IR record beside it (equal presets read the same exchanged or
     // not), against what it held.
     const bool tellAnyway = road == SwapRoad::unanswered;
+    if (tellAnyway)
+    {
+        // Unanswered, the device may have gone on with the slots after the wait: their caches no
+        // longer stand for them, and the IR records' answers read the IRs again.
+        for (int slot : { first, second })
+        {
+            forgetReadback (false, slot);
+            mirror.removeLocalIRData ((uint8_t) slot);
+        }
+    }
     getOnePreset ((uint8_t) first);
     getOnePreset ((uint8_t) second);
     getIRCrcAndName ((uint8_t) first);
@@ -305,11 +315,10 @@ void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, Sw
             return;
         const auto now = swapStart (start.source, start.target);
         const auto exchange = swapending::exchangeOf (start, now.sourceHeld, now.targetHeld);
-        if (exchange != swapending::Exchange::done || tellAnyway)
+        if (exchange != swapending::Exchange::done)
         {
             // Not exchanged, or changed otherwise: the IR caches moved with the mirror no longer
-            // stand for the slots, which are read again with their IRs. Unanswered, the device
-            // may have gone on with the slots after the wait: their IRs are read again too.
+            // stand for the slots, which are read again with their IRs.
             readBackSlots ({ start.source, start.target }, true);
         }
         endSwap (start, exchange, tellAnyway || exchange != swapending::Exchange::done);
