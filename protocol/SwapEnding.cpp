@@ -2,15 +2,20 @@
 
 namespace swapending
 {
-Exchange exchangeOf (const Start& start, const Bytes& sourceNow, const Bytes& targetNow)
+Exchange exchangeOf (const Bytes& sourceWas, const Bytes& targetWas, const Bytes& sourceNow, const Bytes& targetNow)
 {
     if (sourceNow.empty() || targetNow.empty())
         return Exchange::unknown;
-    if (sourceNow == start.targetHeld && targetNow == start.sourceHeld)
+    if (sourceNow == targetWas && targetNow == sourceWas)
         return Exchange::done;
-    if (sourceNow == start.sourceHeld && targetNow == start.targetHeld)
+    if (sourceNow == sourceWas && targetNow == targetWas)
         return Exchange::notDone;
     return Exchange::unknown;
+}
+
+Exchange exchangeOf (const Start& start, const Bytes& sourceNow, const Bytes& targetNow)
+{
+    return exchangeOf (start.sourceHeld, start.targetHeld, sourceNow, targetNow);
 }
 
 Ending decide (const Start& start, const Found& found)

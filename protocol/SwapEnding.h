@@ -18,9 +18,11 @@ struct Start
     int source = -1, target = -1;
     /** The program's current slot (-1 none): the slot of the preset its edit buffer edits. */
     int current = -1;
-    /** What each slot held as the program last read it: the preset, then its IR record where
-        the model keeps one (equal presets are told apart by their IRs). */
+    /** The preset each slot held as the program last read it. */
     Bytes sourceHeld, targetHeld;
+    /** Beside it, where the model keeps one, its IR record: equal presets are told apart by
+        their IRs. */
+    Bytes sourceRecord, targetRecord;
     /** The device's own preset choices counted when the swap went out. */
     uint32_t choices = 0;
     /** The scene the program showed (0 on a model without scenes): a carried edit ends there. */
@@ -43,6 +45,8 @@ enum class Exchange
 
 /** Judged from what the two slots hold now against what they held when the swap went out. Two
     slots that held the same count as exchanged: nothing differs either way. */
+Exchange exchangeOf (const Bytes& sourceWas, const Bytes& targetWas, const Bytes& sourceNow, const Bytes& targetNow);
+/** The presets' exchange (exchangeOf of the start's presets). */
 Exchange exchangeOf (const Start& start, const Bytes& sourceNow, const Bytes& targetNow);
 
 /** What the device holds after the swap, as far as it was read back. */

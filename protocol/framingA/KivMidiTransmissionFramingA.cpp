@@ -250,19 +250,19 @@ void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
 
 swapending::Start KivMidiTransmissionFramingA::swapStart (int source, int target) const
 {
-    const auto held = [this] (int slot)
+    const auto record = [this] (int slot)
     {
-        auto bytes = mirror.getStoredPreset (slot);
         const auto ir = mirror.getPresetIRRecord (slot).toBytes();
-        bytes.insert (bytes.end(), ir.begin(), ir.end());
-        return bytes;
+        return swapending::Bytes (ir.begin(), ir.end());
     };
     swapending::Start start;
     start.source = source;
     start.target = target;
     start.current = mirror.getCurrentPresetSlot();
-    start.sourceHeld = held (source);
-    start.targetHeld = held (target);
+    start.sourceHeld = mirror.getStoredPreset (source);
+    start.targetHeld = mirror.getStoredPreset (target);
+    start.sourceRecord = record (source);
+    start.targetRecord = record (target);
     start.choices = deviceChoices.load();
     start.scene = mirror.getCurrentSceneIndex();
     start.edited = mirror.isCurrentPresetEdited();
@@ -306,22 +306,37 @@ void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, Sw
             mirror.removeLocalIRData ((uint8_t) slot);
         }
     }
+    // What each slot holds now against what it held; presets that were equal read the same
+    // exchanged or not, and their IR records tell.
+    const auto judged = [this, start, tellAnyway] (swapending::Exchange exchange)
+    {
+        // Not exchanged, or changed otherwise: the IR caches moved with the mirror no longer
+        // stand for the slots, which are read again with their IRs.
+        if (exchange != swapending::Exchange::done)
+            readBackSlots ({ start.source, start.target }, true);
+        endSwap (start, exchange, tellAnyway || exchange != swapending::Exchange::done);
+    };
     getOnePreset ((uint8_t) first);
-    getOnePreset ((uint8_t) second);
-    getIRCrcAndName ((uint8_t) first);
-    getIRCrcAndName ((uint8_t) second, [this, start, tellAnyway] (int answered, void*, unsigned long) {
-        // MIDI input thread: the mirror holds both slots as the device has them now.
-        if (answered != 1)
+    getOnePreset ((uint8_t) second, [this, start, tellAnyway, judged] (int type, void*, unsigned long) {
+        // MIDI input thread: the mirror holds both presets as the device has them now.
+        if (type != 2)
             return;
         const auto now = swapStart (start.source, start.target);
-        const auto exchange = swapending::exchangeOf (start, now.sourceHeld, now.targetHeld);
-        if (exchange != swapending::Exchange::done)
-        {
-            // Not exchanged, or changed otherwise: the IR caches moved with the mirror no longer
-            // stand for the slots, which are read again with their IRs.
-            readBackSlots ({ start.source, start.target }, true);
-        }
-        endSwap (start, exchange, tellAnyway || exchange != swapending::Exchange::done);
+        if (start.sourceHeld != start.targetHeld && ! tellAnyway)
+            return judged (swapending::exchangeOf (start, now.sourceHeld, now.targetHeld));
+        getIRCrcAndName ((uint8_t) start.source);
+        getIRCrcAndName ((uint8_t) start.target, [this, start, judged] (int answered, void*, unsigned long) {
+            if (answered != 1)
+                return;
+            const auto read = swapStart (start.source, start.target);
+            auto exchange = swapending::exchangeOf (start, read.sourceHeld, read.targetHeld);
+            const auto records = swapending::exchangeOf (start.sourceRecord, start.targetRecord, read.sourceRecord, read.targetRecord);
+            if (exchange == swapending::Exchange::done && start.sourceHeld == start.targetHeld)
+                exchange = records;   // equal presets: the IRs tell
+            else if (exchange != records && start.sourceRecord != start.targetRecord)
+                exchange = swapending::Exchange::unknown;   // the preset and its IR disagree
+            judged (exchange);
+        });
     });
 }
 
