@@ -461,10 +461,10 @@ void SwapCells::run()
     const Bytes& storedCurrent = before.presets[(size_t) current];
     const Bytes& storedOther = before.presets[(size_t) other];
 
-    // Borel keeps a typed name in the window until the Save: the edited preset is the device's
-    // edit buffer under that name.
+    // Borel keeps a typed name in the window until the Save, and a Save As stores the name typed
+    // in its dialog: the edited preset is the device's edit buffer under that name.
     const auto isEdited = [&] (const Bytes& p) {
-        return nameKeptForSave ? sameButName (p, edited, typedName) : p == edited;
+        return nameKeptForSave || cell().saveAs ? sameButName (p, edited, typedName) : p == edited;
     };
     const int hintsBefore = hints->texts.size();
 
@@ -487,7 +487,12 @@ void SwapCells::run()
         return;
 
     const auto now = device->getState();
-    const bool told = hints->shown ("Swap Drops Edit", hintsBefore) || hints->shown ("Operation Uncertain", hintsBefore);
+    // The hints that tell the user the unsaved edit did not go with the preset. "Operation
+    // Uncertain" is not one: it says the device may not have taken a write. An edit the device's
+    // own user dropped by choosing another preset is gone as it is on the device itself.
+    bool told = cell().answer == Answer::chosen;
+    for (auto* key : { "Swap Drops Edit" })
+        told = told || hints->shown (key, hintsBefore);
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
     const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
 
@@ -497,16 +502,17 @@ void SwapCells::run()
             EXPECT_EQ (now.presets[slot], before.presets[slot]) << "slot " << slot << " changed" << log();
 
     // The swap's two slots hold the other preset and the current one, edited or (told) not; a
-    // Save that wrote nothing keeps the edit on the device's edit buffer, unsaved but not lost.
+    // Save that wrote nothing keeps the edit on the edit buffers, unsaved but not lost.
     const auto& a = now.presets[(size_t) source];
     const auto& b = now.presets[(size_t) target];
     const bool otherKept = a == storedOther || b == storedOther;
-    EXPECT_TRUE (otherKept) << "the preset that was on slot " << other << " is on no slot" << log();
     const bool editStored = (a == storedOther && isEdited (b)) || (b == storedOther && isEdited (a));
     const bool uneditedStored = (a == storedOther && b == storedCurrent) || (b == storedOther && a == storedCurrent);
-    const bool editUnsaved = ! savedShown && uneditedStored && isEdited (now.editBuffer);
-    EXPECT_TRUE (editStored || editUnsaved || (told && uneditedStored))
-        << (uneditedStored ? "the edit was lost without a word" : "the two slots hold neither preset as it was") << log();
+    const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (programEditBuffer());
+    EXPECT_TRUE (otherKept) << "the preset that was on slot " << other << " is on no slot" << log();
+    EXPECT_TRUE (editStored || uneditedStored || ! otherKept)
+        << "the current preset (slot " << current << ") is on no slot, with its edit or without" << log();
+    EXPECT_TRUE (editStored || editUnsaved || told || ! uneditedStored) << "the edit was lost without a word" << log();
 
     // Program and device stand on one slot with one edit buffer.
     EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
