@@ -1,9 +1,9 @@
 // The side list's swap of the current preset on every model of the catalogue, on every road the
-// swap can take: the current row is the source or the target (the device's footswitch chose the
-// target while the row was dragged onto it), the device keeps its slot, follows the preset or
-// reloads its slot, and the swap's answer comes on time, after the link's wait, never, garbled,
-// as a stale repeat of an earlier swap's answer, or behind a preset the device's user chose the
-// moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
+// swap can take: the current row is the source, the target or neither (the device's footswitch
+// chose the target, or another preset, while the row was dragged), the device keeps its slot,
+// follows the preset or reloads its slot, and the swap's answer comes on time, after the link's
+// wait, never, garbled, as a stale repeat of an earlier swap's answer, or behind a preset the
+// device's user chose the moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
 // and a Save As onto the current slot. Every cell ends with the toolbar's Save.
 //
 // One judgement, from the simulated device's own stores before the swap and after the Save:
@@ -33,6 +33,8 @@
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace swapcells
@@ -45,15 +47,17 @@ using lumen::test::pumpUntil;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int source = 3, target = 7;
+/** The slot the device's footswitch chose during the drag where neither row of the swap is current. */
+constexpr int elsewhere = 5;
 /** Two slots an earlier swap exchanges, so that the device has an answer to repeat. */
 constexpr int spareA = 10, spareB = 11;
 
-enum class Current { source, target };
+enum class Current { source, target, neither };
 enum class Answer { onTime, afterWait, lost, garbled, stale, chosen };
 /** The edits the program sends live, and two it keeps for the Save (Borel's name, a block off). */
 enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, name, blockOff };
 
-const char* nameOf (Current c) { return c == Current::source ? "currentSource" : "currentTarget"; }
+const char* nameOf (Current c) { return c == Current::source ? "currentSource" : c == Current::target ? "currentTarget" : "currentNeither"; }
 const char* nameOf (Answer a)
 {
     switch (a)
@@ -84,9 +88,10 @@ const char* nameOf (Edit e)
     return "?";
 }
 
-/** One road: which row is current, what the device does with it, how the swap is answered, the
-    edit made before the swap, and whether a Save As onto the current slot follows instead of a
-    Save in place. */
+/** One road: which row is current (neither: the device's footswitch chose another preset during
+    the drag), what the device does with its current preset, how the swap is answered, the edit
+    made before the swap, and whether a Save As onto the current slot follows instead of a Save
+    in place. */
 struct Cell
 {
     CatalogueModel model;
@@ -125,7 +130,7 @@ std::vector<Cell> roadCells()
 {
     std::vector<Cell> all;
     for (const auto& m : lumen::test::catalogueModels())
-        for (auto current : { Current::source, Current::target })
+        for (auto current : { Current::source, Current::target, Current::neither })
             for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
                 for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::garbled, Answer::stale, Answer::chosen })
                     all.push_back ({ m, current, how, answer });
@@ -430,24 +435,23 @@ protected:
 
 void SwapCells::run()
 {
-    const int other = cell().current == Current::source ? target : source;
+    const int current = cell().current == Current::source ? source : cell().current == Current::target ? target : elsewhere;
     if (cell().answer == Answer::stale)
     {
         // An earlier swap leaves its answer with the device, to be repeated.
         side().swap (spareA, spareB);
         settle();
     }
-    // The press on the dragged row makes it current; where the target is current, the device's
-    // footswitch chose it while the row was dragged towards it.
+    // The press on the dragged row makes it current; where another row is current, the device's
+    // footswitch chose it while the row was dragged.
     ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
     settle();
-    if (cell().current == Current::target)
+    if (current != source)
     {
-        device->choosePreset (target);
-        ASSERT_TRUE (pumpUntil ([this] { return side().currentSlot() == target; }, 30000)) << device->dumpLog (20);
+        device->choosePreset (current);
+        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
         settle();
     }
-    const int current = cell().current == Current::source ? source : target;
     ASSERT_EQ (device->getState().currentPreset(), current);
 
     const auto unedited = device->getState();
@@ -458,8 +462,6 @@ void SwapCells::run()
     const auto before = device->getState();
     ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
     const Bytes edited = before.editBuffer;
-    const Bytes& storedCurrent = before.presets[(size_t) current];
-    const Bytes& storedOther = before.presets[(size_t) other];
 
     // Borel keeps a typed name in the window until the Save, and a Save As stores the name typed
     // in its dialog: the edited preset is the device's edit buffer under that name.
@@ -468,7 +470,8 @@ void SwapCells::run()
     };
     const int hintsBefore = hints->texts.size();
 
-    arrangeAnswer (other);
+    // The preset the device's user chooses as the swap arrives: the swap's row that is not current.
+    arrangeAnswer (current == source ? target : source);
     side().swap (source, target);
     settle();
     {
@@ -496,21 +499,37 @@ void SwapCells::run()
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
     const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
 
-    // No slot but the swap's two changed.
+    // The slots the swap and the Save may change: the swap's two and the current one.
+    std::vector<int> touched { source, target };
+    if (current != source && current != target)
+        touched.push_back (current);
     for (size_t slot = 0; slot < now.presets.size(); ++slot)
-        if ((int) slot != source && (int) slot != target)
+        if (std::find (touched.begin(), touched.end(), (int) slot) == touched.end())
             EXPECT_EQ (now.presets[slot], before.presets[slot]) << "slot " << slot << " changed" << log();
 
-    // The swap's two slots hold the other preset and the current one, edited or (told) not; a
-    // Save that wrote nothing keeps the edit on the edit buffers, unsaved but not lost.
-    const auto& a = now.presets[(size_t) source];
-    const auto& b = now.presets[(size_t) target];
-    const bool otherKept = a == storedOther || b == storedOther;
-    const bool editStored = (a == storedOther && isEdited (b)) || (b == storedOther && isEdited (a));
-    const bool uneditedStored = (a == storedOther && b == storedCurrent) || (b == storedOther && a == storedCurrent);
+    // Those slots hold every preset they held before, the current one edited or (told) not; a Save
+    // that wrote nothing keeps the edit on the edit buffers, unsaved but not lost.
+    std::vector<Bytes> held;
+    for (int slot : touched)
+        held.push_back (now.presets[(size_t) slot]);
+    const auto take = [&held] (const std::function<bool (const Bytes&)>& is) {
+        const auto at = std::find_if (held.begin(), held.end(), is);
+        if (at == held.end())
+            return false;
+        held.erase (at);
+        return true;
+    };
+    bool othersKept = true;
+    for (int slot : touched)
+        if (slot != current && ! take ([&] (const Bytes& p) { return p == before.presets[(size_t) slot]; }))
+        {
+            othersKept = false;
+            ADD_FAILURE() << "the preset that was on slot " << slot << " is on no slot" << log();
+        }
+    const bool editStored = othersKept && take (isEdited);
+    const bool uneditedStored = othersKept && ! editStored && take ([&] (const Bytes& p) { return p == before.presets[(size_t) current]; });
     const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (programEditBuffer());
-    EXPECT_TRUE (otherKept) << "the preset that was on slot " << other << " is on no slot" << log();
-    EXPECT_TRUE (editStored || uneditedStored || ! otherKept)
+    EXPECT_TRUE (editStored || uneditedStored || ! othersKept)
         << "the current preset (slot " << current << ") is on no slot, with its edit or without" << log();
     EXPECT_TRUE (editStored || editUnsaved || told || ! uneditedStored) << "the edit was lost without a word" << log();
 
