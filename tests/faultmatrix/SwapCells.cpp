@@ -37,7 +37,7 @@
 #include <functional>
 #include <optional>
 
-namespace swapcells
+namespace swaproads
 {
 using lumen::sim::SimFault;
 using lumen::sim::SimRequest;
@@ -564,4 +564,4 @@ TEST_P (SwapEditCells, EveryPresetSurvivesTheSwapAndTheSave)
 
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapRoadCells, ::testing::ValuesIn (roadCells()), roadName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapEditCells, ::testing::ValuesIn (editCells()), editName);
-} // namespace swapcells
+} // namespace swaproads
