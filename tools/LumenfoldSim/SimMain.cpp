@@ -43,6 +43,13 @@
 //                      side list, its drag onto row TO, then the toolbar's Save, a picture after
 //                      each step (<model>_swapCurrent_<step>.png); then prints what both slots
 //                      held before and hold after, and the device's current slot
+//   --swap-answer late|lost|garbled|chosen  with --drag-current: the device's answer to the
+//                      drag's swap comes 1.5 times the link's wait late, never (the swap is
+//                      taken), with its byte 7 changed (framing A: the slot it names; Borel: its
+//                      command), or behind the device user's choice of row TO's preset, made
+//                      just as the swap reaches the device (the swap lands on the current row)
+//   --choose-during-drag  with --drag-current: halfway through the drag the device's user
+//                      chooses the preset of row TO on the device
 //   --unplug-on KIND[:N]  the device vanishes instead of answering its request of kind KIND
 //                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
 //                      requests) after answering N of them, as when the cable is pulled mid-save
@@ -410,6 +417,24 @@ private:
                 return false;
             }
         }
+        if (args.contains ("--swap-answer"))
+        {
+            const auto value = optionValue (args, "--swap-answer");
+            if (value == "late")
+                device->setFault (SimRequest::swap, SimFault::late (1500, 1));
+            else if (value == "lost")
+                device->setFault (SimRequest::swap, SimFault::unanswered (1));
+            else if (value == "garbled")
+                device->setFault (SimRequest::swap, SimFault::corrupt (7, 1));
+            else if (value == "chosen" && dragTo >= 0)
+                device->setFault (SimRequest::swap, SimFault::choose (dragTo));
+            else
+            {
+                std::cerr << "LumenfoldSim: --swap-answer takes late, lost, garbled or chosen (chosen with --drag-current)\n";
+                return false;
+            }
+        }
+        chooseDuringDrag = args.contains ("--choose-during-drag");
         if (args.contains ("--unplug-on"))
         {
             const auto value = optionValue (args, "--unplug-on");
@@ -498,7 +523,10 @@ private:
             {
                 // Only the drag of the current row and a Save, then what the device holds.
                 const auto before = device->getState();
-                for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo))
+                std::function<void()> duringDrag;
+                if (chooseDuringDrag)
+                    duringDrag = [this] { device->choosePreset (dragTo); };
+                for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo, duringDrag))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 const auto after = device->getState();
                 const auto name = [this] (const lumen::sim::SimDeviceState& s, int slot) {
@@ -570,6 +598,7 @@ private:
     int language = 0;   // a LanguageType asked for by --language, 0 for the system's
     int elapsedMs = 0, quietMs = 0;
     int dragFrom = -1, dragTo = -1;   // --drag-current: the rows of the side list's drag
+    bool chooseDuringDrag = false;    // --choose-during-drag
     bool pluggedIn = false;
 };
 
