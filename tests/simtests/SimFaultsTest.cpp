@@ -104,6 +104,21 @@ TEST_P (Faults, AnAnswerKeptForTheNextMessageLeavesRightAfterThatMessagesAnswer)
     EXPECT_EQ (program->exchange (shortGet (0x14)).size(), 1u);
 }
 
+TEST_P (Faults, AnUnansweredWriteIsTakenAndItsAnswerNeverComes)
+{
+    // A swap the device makes whose answer is lost on the way back: nothing reaches the program,
+    // not even after its next message, which is answered as ever.
+    const auto before = state();
+    device.setFault (SimRequest::swap, SimFault::unanswered());
+    EXPECT_TRUE (program->exchange (fixedA (0x06, 0x01, { 3, 7 })).empty());
+    EXPECT_FALSE (device.hasLateAnswersPending());
+    EXPECT_EQ (state().presets[3], before.presets[7]) << "taken";
+    EXPECT_EQ (state().presets[7], before.presets[3]);
+    const auto replies = program->exchange (shortGet (0x15));
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0][4], 0x15);
+}
+
 TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
 {
     // A preset write the device works on before it takes it: nothing changes at once, then
