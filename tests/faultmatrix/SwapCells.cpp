@@ -54,8 +54,9 @@ constexpr int spareA = 10, spareB = 11;
 
 enum class Current { source, target, neither };
 enum class Answer { onTime, afterWait, lost, garbled, stale, chosen };
-/** The edits the program sends live, and two it keeps for the Save (Borel's name, a block off). */
-enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, name, blockOff };
+/** The edits of the current preset: those the program sends live, the name typed in the toolbar
+    (Borel keeps it for the Save) and a block switched off. */
+enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff };
 
 const char* nameOf (Current c) { return c == Current::source ? "currentSource" : c == Current::target ? "currentTarget" : "currentNeither"; }
 const char* nameOf (Answer a)
@@ -82,6 +83,7 @@ const char* nameOf (Edit e)
         case Edit::footswitch:   return "footswitch";
         case Edit::silent:       return "silentlyStored";
         case Edit::masterVolume: return "masterVolume";
+        case Edit::irName:       return "irName";
         case Edit::name:         return "toolbarName";
         case Edit::blockOff:     return "blockOff";
     }
@@ -109,6 +111,9 @@ void PrintTo (const Cell& c, std::ostream* os) { *os << c.model.name << " " << n
 std::vector<Edit> editsOf (const CatalogueModel& m)
 {
     std::vector<Edit> edits { Edit::control, Edit::tempo, Edit::name, Edit::blockOff };
+    // Borel keeps the name of a preset's IR in the preset.
+    if (m.row == nullptr)
+        edits.push_back (Edit::irName);
     if (const auto* t = m.row)
     {
         if (! t->fixedChainWithPatchLevel)
@@ -348,6 +353,7 @@ protected:
             case Edit::footswitch:   editEntry (t->cc.footswitchFirstEntry, t->scene.footswitchFirst); break;
             case Edit::silent:       editEntry (t->silentEntries[0].entry, t->silentEntries[0].sceneByte); break;
             case Edit::masterVolume: editEntry (t->cc.masterVolumeEntry, t->scene.masterVolume); break;
+            case Edit::irName:       model().editing()->renamePresetIR (side().currentSlot(), "CAB EDIT"); break;
             case Edit::name:         model().toolbar().rename (typedName, model().editing()->presetName()); break;
             case Edit::blockOff:     switchBlockOff(); break;
         }
