@@ -184,8 +184,9 @@ struct HintRecorder final : juce::ComponentListener
     }
     void componentChildrenChanged (juce::Component&) override
     {
+        // A hint made where a deleted one stood is another hint.
         auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-        if (hint != nullptr && hint != last)
+        if (hint != nullptr && hint != last.getComponent())
         {
             last = hint;
             texts.add (hint->getTextLabel().getText());
@@ -200,7 +201,7 @@ struct HintRecorder final : juce::ComponentListener
     }
 
     juce::Component::SafePointer<juce::Component> host;
-    juce::Component* last = nullptr;
+    juce::Component::SafePointer<juce::Component> last;
     juce::StringArray texts;
 };
 
