@@ -422,8 +422,9 @@ protected:
         settle();
     }
 
-    /** Sets the swap's answer as the cell has it (after the stale answer's earlier swap). */
-    void arrangeAnswer (int other)
+    /** Sets the swap's answer as the cell has it (after the stale answer's earlier swap);
+        `chosen` is the preset the device's user chooses as the swap arrives. */
+    void arrangeAnswer (int chosen)
     {
         switch (cell().answer)
         {
@@ -433,7 +434,7 @@ protected:
             // Byte 7 names the target slot of framing A's answer and the command of Borel's echo.
             case Answer::garbled:   device->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
             case Answer::stale:     device->setFault (SimRequest::swap, SimFault::stale (1)); break;
-            case Answer::chosen:    device->setFault (SimRequest::swap, SimFault::choose (other)); break;
+            case Answer::chosen:    device->setFault (SimRequest::swap, SimFault::choose (chosen)); break;
         }
     }
 
@@ -477,7 +478,8 @@ void SwapCells::run()
     };
     const int hintsBefore = hints->texts.size();
 
-    // The preset the device's user chooses as the swap arrives: the swap's row that is not current.
+    // The preset the device's user chooses as the swap arrives: the swap's row that is not
+    // current (the source where neither is).
     arrangeAnswer (current == source ? target : source);
     side().swap (source, target);
     settle();
