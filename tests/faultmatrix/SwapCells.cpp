@@ -2,8 +2,8 @@
 // swap can take: the current row is the source, the target or neither (the device's footswitch
 // chose the target, or another preset, while the row was dragged), the device keeps its slot,
 // follows the preset or reloads its slot, and the swap's answer comes on time, after the link's
-// wait, never, garbled, as a stale repeat of an earlier swap's answer, or behind a preset the
-// device's user chose the moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
+// wait, never, garbled, as a stale repeat of an earlier swap's answer, or behind (or just ahead
+// of) a preset the device's user chose the moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
 // and a Save As onto the current slot. Every cell ends with the toolbar's Save.
 //
 // One judgement, from the simulated device's own stores before the swap and after the Save:
@@ -53,7 +53,7 @@ constexpr int elsewhere = 5;
 constexpr int spareA = 10, spareB = 11;
 
 enum class Current { source, target, neither };
-enum class Answer { onTime, afterWait, lost, garbled, stale, chosen };
+enum class Answer { onTime, afterWait, lost, garbled, stale, chosen, chosenAfter };
 /** The edits of the current preset: those the program sends live, the name typed in the toolbar
     (Borel keeps it for the Save) and a block switched off. */
 enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff };
@@ -69,6 +69,7 @@ const char* nameOf (Answer a)
         case Answer::garbled:   return "garbled";
         case Answer::stale:     return "stale";
         case Answer::chosen:    return "chosenMeanwhile";
+        case Answer::chosenAfter: return "chosenAfterAnswer";
     }
     return "?";
 }
@@ -137,7 +138,8 @@ std::vector<Cell> roadCells()
     for (const auto& m : lumen::test::catalogueModels())
         for (auto current : { Current::source, Current::target, Current::neither })
             for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
-                for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::garbled, Answer::stale, Answer::chosen })
+                for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::garbled, Answer::stale, Answer::chosen,
+                                     Answer::chosenAfter })
                     all.push_back ({ m, current, how, answer });
     return all;
 }
@@ -435,6 +437,7 @@ protected:
             case Answer::garbled:   device->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
             case Answer::stale:     device->setFault (SimRequest::swap, SimFault::stale (1)); break;
             case Answer::chosen:    device->setFault (SimRequest::swap, SimFault::choose (chosen)); break;
+            case Answer::chosenAfter: device->setFault (SimRequest::swap, SimFault::chooseAfter (chosen)); break;
         }
     }
 
@@ -502,7 +505,7 @@ void SwapCells::run()
     // The hints that tell the user the unsaved edit did not go with the preset. "Operation
     // Uncertain" is not one: it says the device may not have taken a write. An edit the device's
     // own user dropped by choosing another preset is gone as it is on the device itself.
-    bool told = cell().answer == Answer::chosen;
+    bool told = cell().answer == Answer::chosen || cell().answer == Answer::chosenAfter;
     for (auto* key : { "Swap Drops Edit" })
         told = told || hints->shown (key, hintsBefore);
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
