@@ -261,8 +261,9 @@ private:
     /** After the echo of a swap that moved the current preset from `from` to `to` (`stored`: the
         moved preset as stored), with the device's global parameters just read. MIDI input thread. */
     void followMovedPreset (int from, int to, const framingB::Preset& stored);
-    /** Sends what the edit buffer changed of `stored`, the preset the device just loaded into
-        `slot`: control changes, the tempo and the IR name. Any thread. */
+    /** Sends what the edit buffer, as the device played it, changed of `stored`, the preset the
+        device just loaded into `slot`: the live messages of UserDataBorel::liveEditsFrom (control
+        changes, a block switched off among them, the tempo and the IR name). Any thread. */
     void carryEdits (int slot, const framingB::Preset& stored);
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();
