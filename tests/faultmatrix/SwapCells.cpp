@@ -474,10 +474,12 @@ void SwapCells::run()
     ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
     const Bytes edited = before.editBuffer;
 
-    // Borel keeps a typed name in the window until the Save, and a Save As stores the name typed
-    // in its dialog: the edited preset is the device's edit buffer under that name.
+    // Borel keeps a typed name in the window until the Save, and a Save As stores the preset
+    // under the name typed in its dialog: the edited preset is the device's edit buffer under
+    // that name.
+    const bool underTypedName = nameKeptForSave || cell().saveAs;
     const auto isEdited = [&] (const Bytes& p) {
-        return nameKeptForSave || cell().saveAs ? sameButName (p, edited, typedName) : p == edited;
+        return underTypedName ? sameButName (p, edited, typedName) : p == edited;
     };
     const int hintsBefore = hints->texts.size();
 

@@ -54,7 +54,7 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
         {
             duringDrag();
             settle();
-            shot ("chosenOnDevice");
+            shot ("deviceChose");
         }
     }
     shot ("dragging");
