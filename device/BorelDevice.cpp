@@ -7,6 +7,7 @@
 #include "device/SideListSource.h"
 
 #include "protocol/codec/FramingB.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 
 namespace device
@@ -179,6 +180,12 @@ private:
             if (! ticket)
                 return;
             const Operations::Ticket::Open open (ticket);
+            // The device plays the moved current preset as stored; its edit follows it only as
+            // far as live messages carry it again. The rest (the name typed in the toolbar among
+            // it) only a Save keeps: the user is told.
+            const auto moved = mirror().getStoredPreset (source);
+            if (source != target && mirror().getCurrentPresetSlot() == source && moved && mirror().editedBeyondLiveEdits (*moved))
+                ProtocolHost::get().showFailure (ProtocolHost::Failure::swapDropsEdit);
             protocol().switchPreset (source, target);
         }
 

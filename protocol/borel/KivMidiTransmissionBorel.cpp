@@ -1,4 +1,5 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/codec/LiveEdits.h"
 
 #include "protocol/OperationGate.h"
 #include "protocol/BusPost.h"
@@ -627,18 +628,15 @@ void KivMidiTransmissionBorel::carryUnsavedEdit (int slot, const Preset& stored,
 
 void KivMidiTransmissionBorel::carryEdits (int slot, const Preset& stored)
 {
-    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-        for (auto [cc, value] : mirror.controlChangesFrom (stored))
-            midi->getMidiIO()->addControllerEvent (cc, value, 20);
-    const auto edited = mirror.getEditBuffer();
-    if (edited[preset::tempoHigh] != stored[preset::tempoHigh] || edited[preset::tempoLow] != stored[preset::tempoLow])
-        queue (request::tempo (edited[preset::tempoHigh] * 16 + edited[preset::tempoLow]), nullptr);
-    const auto name = edited.begin() + preset::irNameLengthByte;
-    if (! std::equal (name, name + irNameLength + 1, stored.begin() + preset::irNameLengthByte))
+    // The edit as the device played it (a block switched off in the editor at 0), sent as the
+    // live edit sent it: controllers, the tempo, the IR name of the slot.
+    const auto edits = mirror.liveEditsFrom (stored, slot);
+    for (const auto& m : edits.messages)
     {
-        std::array<uint8_t, irNameLength + 1> codes {};
-        std::copy (name, name + irNameLength + 1, codes.begin());
-        queue (request::irName ((uint8_t) slot, codes, false), nullptr);
+        if (! m.isControlChange())
+            queue (m.sysex, nullptr);
+        else if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+            midi->getMidiIO()->addControllerEvent (m.controller, m.value, 20);
     }
 }
 

@@ -279,8 +279,9 @@ private:
     /** The one call through which a swap's ending sends the moved preset's unsaved edit again:
         `selectFirst`, then what the edit buffer changed of `stored` into `slot`. */
     void carryUnsavedEdit (int slot, const framingB::Preset& stored, const std::function<void()>& selectFirst);
-    /** Sends what the edit buffer changed of `stored`, the preset the device just loaded into
-        `slot`: control changes, the tempo and the IR name. Any thread. */
+    /** Sends what the edit buffer, as the device played it, changed of `stored`, the preset the
+        device just loaded into `slot`: the live messages of UserDataBorel::liveEditsFrom (control
+        changes, a block switched off among them, the tempo and the IR name). Any thread. */
     void carryEdits (int slot, const framingB::Preset& stored);
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();

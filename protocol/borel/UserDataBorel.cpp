@@ -1,20 +1,13 @@
 #include "protocol/borel/UserDataBorel.h"
 
 #include "catalogue/ModelerConfig.h"
+#include "protocol/codec/LiveEdits.h"
 
 namespace
 {
 
-/** Edit buffer byte of a parameter CC, or -1: CC 11..58 address block b = (cc - 11) / 6 + 1,
-    parameter k = (cc - 11) % 6 at 12 + 7 (b - 1) + k; CC 74 addresses byte 102. */
-int parameterByte (int cc)
-{
-    if (cc >= 11 && cc <= 58)
-        return 12 + 7 * ((cc - 11) / 6) + (cc - 11) % 6;
-    if (cc == 74)
-        return framingB::preset::cc74;
-    return -1;
-}
+/** Edit buffer byte of a parameter CC, or -1. */
+int parameterByte (int cc) { return framingB::preset::parameterOf (cc); }
 
 juce::String text (const std::string& s) { return juce::String (s.c_str()); }
 
@@ -369,26 +362,14 @@ bool UserDataBorel::exchangeStoredPresets (int a, int b)
     return true;
 }
 
-std::vector<std::pair<uint8_t, uint8_t>> UserDataBorel::controlChangesFrom (const framingB::Preset& stored) const
+bool UserDataBorel::editedBeyondLiveEdits (const framingB::Preset& stored) const
 {
-    namespace preset = framingB::preset;
-    namespace controller = framingB::controller;
-    const juce::ScopedLock sl (lock);
-    std::vector<std::pair<uint8_t, uint8_t>> changes;
-    const auto add = [&] (int cc, int byte)
-    {
-        if (byte >= 0 && editBuffer[(size_t) byte] != stored[(size_t) byte])
-            changes.emplace_back ((uint8_t) cc, (uint8_t) (editBuffer[(size_t) byte] & 0x7F));
-    };
-    for (int block = 0; block <= 10; ++block)   // block bytes are controllers 0..10
-        add (block, block);
-    for (int cc = 11; cc <= 58; ++cc)
-        add (cc, parameterByte (cc));
-    add (controller::microphonePosition, preset::microphonePosition);
-    add (controller::irLevel, preset::irLevel);
-    add (73, preset::cc73);
-    add (74, preset::cc74);
-    return changes;
+    return liveedits::borelBeyond (stored, storedFormOfEditBuffer());
+}
+
+liveedits::Edits UserDataBorel::liveEditsFrom (const framingB::Preset& stored, int slot) const
+{
+    return liveedits::borel (stored, storedFormOfEditBuffer(), slot);
 }
 
 void UserDataBorel::factoryRestore()

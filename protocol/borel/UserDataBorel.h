@@ -4,6 +4,7 @@
 #include "protocol/LocalUserConfig.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/FramingB.h"
+#include "protocol/codec/LiveEdits.h"
 #include "link/Singleton.h"
 
 #include <juce_core/juce_core.h>
@@ -136,10 +137,13 @@ public:
         becomes current (the edit buffer stays). False (nothing changed) for a slot outside the
         table. */
     bool exchangeStoredPresets (int a, int b);
-    /** The control changes that bring a device playing `stored` to the edit buffer, where the two
-        differ: the block bytes first (a block's model before its parameters), then the block
-        parameters, the microphone, the IR level and the two other preset controllers. */
-    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const framingB::Preset& stored) const;
+    /** Whether the edit buffer, as the device plays it (storedFormOfEditBuffer), differs from
+        `stored` in a byte no live message sets (liveedits::borelBeyond): only a Save keeps such
+        an edit, the toolbar's name among them. */
+    bool editedBeyondLiveEdits (const framingB::Preset& stored) const;
+    /** The live messages that bring a device playing `stored` to the edit buffer as the device
+        plays it (liveedits::borel); the IR-name write names `slot`. */
+    liveedits::Edits liveEditsFrom (const framingB::Preset& stored, int slot) const;
     /** The device's factory restore: every factory preset is copied into the user slot
         userPresetCount lower; no slot is current (0xFF) and the bank flag is 2. */
     void factoryRestore();

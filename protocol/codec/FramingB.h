@@ -75,6 +75,13 @@ constexpr int irLevel = 98;
 constexpr int cc73 = 99;
 constexpr int tempoHigh = 100, tempoLow = 101;
 constexpr int cc74 = 102;
+
+/** The byte a parameter controller sets, or -1: controllers 11..58 address block
+    b = (cc - 11) / 6 + 1, parameter k = (cc - 11) % 6 at 12 + 7 (b - 1) + k; 74 addresses cc74. */
+constexpr int parameterOf (int cc)
+{
+    return cc >= 11 && cc <= 58 ? 12 + 7 * ((cc - 11) / 6) + (cc - 11) % 6 : cc == 74 ? cc74 : -1;
+}
 } // namespace preset
 
 /** Block parameters: parameter `k` (0..5) of block `b` (1..8) is controller 11 + 6 (b - 1) + k;

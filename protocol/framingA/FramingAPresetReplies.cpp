@@ -256,6 +256,22 @@ int KivMidiTransmissionFramingA::setCurrentPresetNameCheck (const juce::MidiMess
     return SEND_CHECK_DONE;
 }
 
+void KivMidiTransmissionFramingA::sendLiveEdits (const std::vector<liveedits::Message>& messages)
+{
+    auto* midi = KivMidi::getInstanceWithoutCreating();
+    if (midi == nullptr || midi->getMidiIO() == nullptr)
+        return;
+    // In one queue, as the live edit sends each: control changes paced as a knob's, the chain,
+    // tempo and pedal writes as requests of their own.
+    for (const auto& m : messages)
+    {
+        if (m.isControlChange())
+            midi->getMidiIO()->addControllerEvent (m.controller, m.value, 5);
+        else
+            queue (m.sysex, m.answered ? &KivMidiTransmissionFramingA::setPedalSetCheck : nullptr);
+    }
+}
+
 bool KivMidiTransmissionFramingA::carryEdits (const std::vector<UserDataFramingA::LiveEdits>& perScene, int shown)
 {
     auto* midi = KivMidi::getInstanceWithoutCreating();
@@ -274,21 +290,7 @@ bool KivMidiTransmissionFramingA::carryEdits (const std::vector<UserDataFramingA
             continue;
         if (scenes)
             io->addControllerEvent (sceneCC, scene, 5);
-        for (auto [cc, value] : edits.controlChanges)
-            io->addControllerEvent (cc, value, 5);
-        // The messages the chain, tempo and pedal edits went out with, in the same queue.
-        if (! edits.chain.empty())
-        {
-            if (traits.hasRoutingPairs && edits.chain.size() > (size_t) traits.chainLength)
-                setModuleLink (edits.chain.back(), edits.chain.data());
-            else
-                setModuleOrder (edits.chain.data());
-        }
-        if (edits.tempo.size() == 3)
-            queue (request::setBPM (edits.tempo[0], edits.tempo[1], edits.tempo[2]), nullptr);
-        if (! edits.pedal.empty())
-            queue (request::setPedalSet (edits.pedal.data(), edits.pedal.size()),
-                   traits.pedalWriteAnswered ? &KivMidiTransmissionFramingA::setPedalSetCheck : nullptr);
+        sendLiveEdits (edits.messages);
         sent = true;
     }
     if (scenes && (sent || shown != 0))

@@ -440,10 +440,12 @@ public:
         scene `shown`. False when no edit went out. */
     bool carryUnsavedEdit (const std::vector<uint8_t>& stored, int shown, const std::function<void()>& selectFirst);
     /** Sends, scene by scene, what brings the stored preset the device just selected to the
-        edit buffer (liveEditsFrom of each scene: its control changes, then its chain, tempo and
-        pedal messages), and brings the device to scene `shown`, the one the program shows;
-        false when nothing went out. Any thread. */
+        edit buffer (liveEditsFrom of each scene, through sendLiveEdits), and brings the device to
+        scene `shown`, the one the program shows; false when nothing went out. Any thread. */
     bool carryEdits (const std::vector<UserDataFramingA::LiveEdits>& perScene, int shown);
+    /** Queues live messages (liveedits) as the live edit queues each; the pedal write with its
+        check where the device answers it. Any thread. */
+    void sendLiveEdits (const std::vector<liveedits::Message>& messages);
     /** Whether a scene copy runs across a preset chosen on the device. Any thread. */
     bool sceneCopyCrossed() const;
     int setCurrentPresetNameCheck (const juce::MidiMessage&, const SendData*);

@@ -82,7 +82,7 @@ private:
     {
         int target = -1;                                    ///< the slot saved into
         int scene = 0;                                      ///< the scene the edits were made on
-        std::vector<std::pair<uint8_t, uint8_t>> edits;     ///< control changes of edits made during the save
+        std::vector<liveedits::Message> edits;              ///< live messages of the edits made during the save
         std::vector<uint8_t> editBuffer;                    ///< the program's edit buffer when the save ended
     };
     /** The mirror takes the accepted save; returns what is left to do after it. */
@@ -342,23 +342,22 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave af
             // An edit the device lost by reloading the saved preset on the scene it was made on
             // goes out again, onto that scene; on another preset or scene it is not re-applied
             // anywhere, and the program shows what the device holds.
-            // The controls on which the device now holds another value than the program's edit
-            // buffer at the end of the save; of those, the ones edited during it.
-            std::vector<std::pair<uint8_t, uint8_t>> again;
-            // After a preset chosen on the device the edit buffer holds that preset's values,
-            // no edit of the program's: nothing goes out again.
+            // The live messages of the edits made during the save whose bytes the device now
+            // holds otherwise. After a preset chosen on the device the edit buffer holds that
+            // preset's values, no edit of the program's: nothing goes out again.
             const bool deviceChose = proto.deviceChoiceCount() != choices;
-            const auto differ = mirror.controlChangesFromIfCurrent (after.target, after.scene, after.editBuffer);
-            for (auto [cc, value] : after.edits)
-                if (! deviceChose && std::any_of (differ.begin(), differ.end(), [c = cc, v = value] (const auto& d) { return d.first == c && d.second != v; }))
-                    again.emplace_back (cc, value);
-            auto* midi = KivMidi::getInstanceWithoutCreating();
-            for (auto [cc, value] : again)
+            const auto again = deviceChose ? std::vector<liveedits::Message>()
+                                           : mirror.liveEditsLostIfCurrent (after.target, after.scene, after.edits);
+            // The program's edit buffer takes them as the device will (a control change through
+            // the CC table, as a knob stores it), and each byte as the program had it.
+            for (const auto& m : again)
             {
-                mirror.setCurrentPresetMidiCCValue (cc, value);
-                if (midi != nullptr && midi->getMidiIO() != nullptr)
-                    midi->getMidiIO()->addControllerEvent (cc, value, 5);
+                if (m.isControlChange())
+                    mirror.setCurrentPresetMidiCCValue ((uint8_t) m.controller, m.value);
+                for (auto [byte, value] : m.sets)
+                    mirror.setCurrentSceneByte (byte, value);
             }
+            proto.sendLiveEdits (again);
             buspost::presetChanged();
         });
     });

@@ -312,130 +312,19 @@ uint8_t UserDataFramingA::getEntrySceneByte (int entry) const
     return byte >= 0 && byte < traits.scene.size ? scene()[byte] : 0;
 }
 
-std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (const std::vector<uint8_t>& group) const
-{
-    const juce::ScopedLock sl (lock);
-    return controlChangesFrom (group, currentScene);
-}
-
-std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFrom (const std::vector<uint8_t>& group, int sceneIndex) const
-{
-    const juce::ScopedLock sl (lock);
-    std::vector<std::pair<uint8_t, uint8_t>> changes;
-    const auto size = (size_t) traits.scene.size;
-    if (group.size() != editBuffer.size() || sceneIndex < 0 || (size_t) (sceneIndex + 1) * size > editBuffer.size())
-        return changes;
-    const auto* other = group.data() + (size_t) sceneIndex * size;
-    const auto* edited = editBuffer.data() + (size_t) sceneIndex * size;
-    auto add = [&] (int entry, int byte)
-    {
-        const int cc = entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : -1;
-        if (cc < 0 || byte < 0 || byte >= traits.scene.size || other[byte] == edited[byte])
-            return;
-        // A stored flag nibble is no part of the value the device takes.
-        const uint8_t value = edited[byte];
-        changes.emplace_back ((uint8_t) cc, (uint8_t) ((value >= 0x80 ? value & 0x0F : value) & 0x7F));
-    };
-    for (int b = 0; b < traits.scene.blockCount; ++b)
-        add (b, b);
-    for (size_t i = 0; i < traits.cc.areaCount; ++i)
-    {
-        const auto& a = traits.cc.areas[i];
-        for (int p = 0; p < a.count; ++p)
-            add (a.firstEntry + p, a.firstSceneByte + p);
-    }
-    return changes;
-}
-
 UserDataFramingA::LiveEdits UserDataFramingA::liveEditsFrom (const std::vector<uint8_t>& group, int sceneIndex) const
 {
     const juce::ScopedLock sl (lock);
-    LiveEdits edits;
     const auto size = (size_t) traits.scene.size;
     if (group.size() != editBuffer.size() || sceneIndex < 0 || (size_t) (sceneIndex + 1) * size > editBuffer.size())
-        return edits;
-    edits.controlChanges = controlChangesFrom (group, sceneIndex);
-    const auto* other = group.data() + (size_t) sceneIndex * size;
-    const auto* edited = editBuffer.data() + (size_t) sceneIndex * size;
-    const auto inScene = [&] (int byte, int count) { return byte >= 0 && count > 0 && byte + count <= traits.scene.size; };
-    const auto differs = [&] (int byte, int count) { return inScene (byte, count) && ! std::equal (edited + byte, edited + byte + count, other + byte); };
-
-    // Bytes a controller stores as it is, outside the blocks' own.
-    const auto plain = [&] (int entry, int byte)
-    {
-        const int cc = entry >= 0 && (size_t) entry < ccTable.size() ? ccTable[(size_t) entry] : -1;
-        if (cc >= 0 && cc < 128 && differs (byte, 1))
-            edits.controlChanges.emplace_back ((uint8_t) cc, (uint8_t) (edited[byte] & 0x7F));
-    };
-    for (int k = 0; k < traits.cc.footswitchCount && traits.scene.footswitchFirst >= 0; ++k)
-        plain (traits.cc.footswitchFirstEntry + k, traits.scene.footswitchFirst + k);
-    for (size_t i = 0; i < traits.silentEntryCount; ++i)
-        plain (traits.silentEntries[i].entry, traits.silentEntries[i].sceneByte);
-    if (traits.scene.masterVolume >= 0)
-        plain (traits.cc.masterVolumeEntry, traits.scene.masterVolume);
-
-    const int order = traits.scene.chainOrder, routing = traits.hasRoutingPairs ? (int) traits.scene.routing : -1;
-    if (inScene (order, traits.chainLength) && (differs (order, traits.chainLength) || differs (routing, 1)))
-    {
-        edits.chain.assign (edited + order, edited + order + traits.chainLength);
-        if (inScene (routing, 1))
-            edits.chain.push_back (edited[routing]);
-    }
-    const int extra = traits.scene.tempoExtra;
-    if (differs (traits.scene.tempoHigh, 1) || differs (traits.scene.tempoLow, 1) || differs (extra, 1))
-        edits.tempo = { edited[traits.scene.tempoHigh], edited[traits.scene.tempoLow],
-                        inScene (extra, 1) ? edited[extra] : (uint8_t) traits.tempoWriteExtra };
-    const int pedal = traits.scene.pedalFirst, pedalLength = traits.pedalLength();
-    if ((pedalLength == 5 || pedalLength == 9) && differs (pedal, pedalLength))
-        edits.pedal.assign (edited + pedal, edited + pedal + pedalLength);
-    return edits;
+        return {};
+    return liveedits::framingAScene (traits, ccTable, group.data() + (size_t) sceneIndex * size, editBuffer.data() + (size_t) sceneIndex * size);
 }
 
 bool UserDataFramingA::editedBeyondLiveEdits (const std::vector<uint8_t>& group) const
 {
     const juce::ScopedLock sl (lock);
-    const int size = traits.scene.size;
-    if (group.size() != editBuffer.size() || size <= 0)
-        return false;
-    // The scene bytes some live message sets.
-    std::vector<bool> live ((size_t) size, false);
-    const auto mark = [&] (int byte, int count)
-    {
-        for (int i = juce::jmax (0, byte); byte >= 0 && i < byte + count && i < size; ++i)
-            live[(size_t) i] = true;
-    };
-    const auto marked = [&] (int entry, int byte)
-    {
-        if (entry >= 0 && (size_t) entry < ccTable.size() && ccTable[(size_t) entry] < 128)
-            mark (byte, 1);
-    };
-    for (int b = 0; b < traits.scene.blockCount; ++b)
-        marked (b, b);
-    for (size_t i = 0; i < traits.cc.areaCount; ++i)
-        for (int p = 0; p < traits.cc.areas[i].count; ++p)
-            marked (traits.cc.areas[i].firstEntry + p, traits.cc.areas[i].firstSceneByte + p);
-    for (int k = 0; k < traits.cc.footswitchCount && traits.scene.footswitchFirst >= 0; ++k)
-        marked (traits.cc.footswitchFirstEntry + k, traits.scene.footswitchFirst + k);
-    for (size_t i = 0; i < traits.silentEntryCount; ++i)
-        marked (traits.silentEntries[i].entry, traits.silentEntries[i].sceneByte);
-    if (traits.scene.masterVolume >= 0)
-        marked (traits.cc.masterVolumeEntry, traits.scene.masterVolume);
-    mark (traits.scene.chainOrder, traits.chainLength);
-    if (traits.hasRoutingPairs)
-        mark (traits.scene.routing, 1);
-    mark (traits.scene.tempoHigh, 1);
-    mark (traits.scene.tempoLow, 1);
-    mark (traits.scene.tempoExtra, 1);
-    if (traits.pedalLength() == 5 || traits.pedalLength() == 9)
-        mark (traits.scene.pedalFirst, traits.pedalLength());
-    // The block-on masks follow the block bytes; a rename renames the stored preset as well.
-    mark (traits.scene.sceneMasks, 6);
-    mark (traits.scene.name, traits.presetNameLength);
-
-    for (size_t i = 0; i < editBuffer.size(); ++i)
-        if (editBuffer[i] != group[i] && ! live[i % (size_t) size])
-            return true;
-    return false;
+    return liveedits::framingABeyond (traits, ccTable, group, editBuffer);
 }
 
 uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const
@@ -816,7 +705,7 @@ std::optional<UserDataFramingA::StoredSave> UserDataFramingA::storeSavedPreset (
         // The slot holds the edit buffer as saved: it is the buffer's origin now.
         editOrigin.anchor (slot, storedBytes (slot));
     }
-    return StoredSave { controlChangesFrom (group), editBuffer, getDeviceStateScene() };
+    return StoredSave { liveEditsFrom (group, currentScene).messages, editBuffer, getDeviceStateScene() };
 }
 
 bool UserDataFramingA::isCurrentPresetEdited() const
@@ -1038,11 +927,10 @@ bool UserDataFramingA::setByteInAllScenes (int index, uint8_t value, int compani
     return true;
 }
 
-std::vector<std::pair<uint8_t, uint8_t>> UserDataFramingA::controlChangesFromIfCurrent (int slot, int scene,
-                                                                                        const std::vector<uint8_t>& group) const
+std::vector<liveedits::Message> UserDataFramingA::liveEditsLostIfCurrent (int slot, int sceneIndex, const std::vector<liveedits::Message>& edits) const
 {
     const juce::ScopedLock sl (lock);
-    if (deviceState.empty() || deviceState[0] != slot || getDeviceStateScene() != scene)
+    if (deviceState.empty() || deviceState[0] != slot || getDeviceStateScene() != sceneIndex)
         return {};
-    return controlChangesFrom (group);
+    return liveedits::lostFrom (edits, scene(), (size_t) traits.scene.size);
 }

@@ -4,6 +4,7 @@
 #include "protocol/LocalUserConfig.h"
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/codec/IRRecords.h"
+#include "protocol/codec/LiveEdits.h"
 
 #include <juce_core/juce_core.h>
 #include <cstdint>
@@ -141,26 +142,10 @@ public:
         before a file that must go is removed. False (nothing changed) for a slot outside the
         tables or equal slots. */
     bool swapPresetSlots (int source, int target);
-    /** The control changes that bring a device whose current preset holds `group` (groupSize()
-        bytes) to the edit buffer: (CC number, value) for every block byte and block parameter of
-        the current scene that differs, block bytes first. Empty for a group of another size. */
-    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group) const;
-    /** controlChangesFrom for scene `sceneIndex` of both (empty outside the scenes). */
-    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFrom (const std::vector<uint8_t>& group, int sceneIndex) const;
-    /** What scene `sceneIndex` of the edit buffer changed of the same scene of `group` that
-        the program sends live while editing, in the form each edit road sends it: control
-        changes for block bytes, block parameters, footswitch functions, the entries stored
-        without notice and the master volume; and the whole chain order (with the routing byte
-        where the chain message carries it), the tempo and the pedal bytes where any of their
-        bytes differs. Empty for a group of another size or a scene outside it. */
-    struct LiveEdits
-    {
-        std::vector<std::pair<uint8_t, uint8_t>> controlChanges;
-        std::vector<uint8_t> chain;   ///< the order, then the routing byte where it goes along; empty: unchanged
-        std::vector<uint8_t> tempo;   ///< high, low, extra; empty: unchanged
-        std::vector<uint8_t> pedal;   ///< the scene's pedal bytes; empty: unchanged
-        bool empty() const { return controlChanges.empty() && chain.empty() && tempo.empty() && pedal.empty(); }
-    };
+    /** What scene `sceneIndex` of the edit buffer changed of the same scene of `group` that a
+        live message sets, as the live edit sends it (liveedits::framingAScene with the CC
+        table). Empty for a group of another size or a scene outside it. */
+    using LiveEdits = liveedits::Edits;
     LiveEdits liveEditsFrom (const std::vector<uint8_t>& group, int sceneIndex) const;
     /** Whether the edit buffer differs from `group` in a byte no live message sets (only a
         Save keeps such an edit). False for a group of another size. */
@@ -271,7 +256,7 @@ public:
     /** What the program holds right after a saved preset was stored, read in the same step. */
     struct StoredSave
     {
-        std::vector<std::pair<uint8_t, uint8_t>> edits;  ///< controlChangesFrom (the stored group)
+        std::vector<liveedits::Message> edits;           ///< liveEditsFrom (the stored group, the current scene)
         std::vector<uint8_t> editBuffer;
         int scene = 0;                                   ///< getDeviceStateScene()
     };
@@ -463,9 +448,10 @@ public:
     /** Byte `index` := value in every scene, and every scene's byte `companion` (when inside the
         scene) takes the current scene's; false (nothing changed) when `index` lies outside it. */
     bool setByteInAllScenes (int index, uint8_t value, int companion = -1);
-    /** controlChangesFrom (group) while the device state names `slot` and the scene `scene`;
-        empty while it names another preset or scene. */
-    std::vector<std::pair<uint8_t, uint8_t>> controlChangesFromIfCurrent (int slot, int scene, const std::vector<uint8_t>& group) const;
+    /** Of `edits` (live messages of scene `scene`), those whose bytes the current scene does not
+        hold as they set them, while the device state names `slot` and the scene `scene`; empty
+        while it names another preset or scene. */
+    std::vector<liveedits::Message> liveEditsLostIfCurrent (int slot, int scene, const std::vector<liveedits::Message>& edits) const;
 
 protected:
     juce::File presetCacheFolder() const;

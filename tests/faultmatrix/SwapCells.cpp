@@ -1,9 +1,9 @@
 // The side list's swap of the current preset on every model of the catalogue, on every road the
-// swap can take: the current row is the source or the target (the device's footswitch chose the
-// target while the row was dragged onto it), the device keeps its slot, follows the preset or
-// reloads its slot, and the swap's answer comes on time, after the link's wait, never, garbled,
-// as a stale repeat of an earlier swap's answer, or behind a preset the device's user chose the
-// moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
+// swap can take: the current row is the source, the target or neither (the device's footswitch
+// chose the target, or another preset, while the row was dragged), the device keeps its slot,
+// follows the preset or reloads its slot, and the swap's answer comes on time, after the link's
+// wait, never, garbled, as a stale repeat of an earlier swap's answer, or behind (or just ahead
+// of) a preset the device's user chose the moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
 // and a Save As onto the current slot. Every cell ends with the toolbar's Save.
 //
 // One judgement, from the simulated device's own stores before the swap and after the Save:
@@ -33,9 +33,11 @@
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
-namespace swapcells
+namespace swaproads
 {
 using lumen::sim::SimFault;
 using lumen::sim::SimRequest;
@@ -45,15 +47,18 @@ using lumen::test::pumpUntil;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int source = 3, target = 7;
+/** The slot the device's footswitch chose during the drag where neither row of the swap is current. */
+constexpr int elsewhere = 5;
 /** Two slots an earlier swap exchanges, so that the device has an answer to repeat. */
 constexpr int spareA = 10, spareB = 11;
 
-enum class Current { source, target };
-enum class Answer { onTime, afterWait, lost, garbled, stale, chosen };
-/** The edits the program sends live, and two it keeps for the Save (Borel's name, a block off). */
-enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, name, blockOff };
+enum class Current { source, target, neither };
+enum class Answer { onTime, afterWait, lost, garbled, stale, chosen, chosenAfter };
+/** The edits of the current preset: those the program sends live, the name typed in the toolbar
+    (Borel keeps it for the Save) and a block switched off. */
+enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff };
 
-const char* nameOf (Current c) { return c == Current::source ? "currentSource" : "currentTarget"; }
+const char* nameOf (Current c) { return c == Current::source ? "currentSource" : c == Current::target ? "currentTarget" : "currentNeither"; }
 const char* nameOf (Answer a)
 {
     switch (a)
@@ -64,6 +69,7 @@ const char* nameOf (Answer a)
         case Answer::garbled:   return "garbled";
         case Answer::stale:     return "stale";
         case Answer::chosen:    return "chosenMeanwhile";
+        case Answer::chosenAfter: return "chosenAfterAnswer";
     }
     return "?";
 }
@@ -78,15 +84,17 @@ const char* nameOf (Edit e)
         case Edit::footswitch:   return "footswitch";
         case Edit::silent:       return "silentlyStored";
         case Edit::masterVolume: return "masterVolume";
+        case Edit::irName:       return "irName";
         case Edit::name:         return "toolbarName";
         case Edit::blockOff:     return "blockOff";
     }
     return "?";
 }
 
-/** One road: which row is current, what the device does with it, how the swap is answered, the
-    edit made before the swap, and whether a Save As onto the current slot follows instead of a
-    Save in place. */
+/** One road: which row is current (neither: the device's footswitch chose another preset during
+    the drag), what the device does with its current preset, how the swap is answered, the edit
+    made before the swap, and whether a Save As onto the current slot follows instead of a Save
+    in place. */
 struct Cell
 {
     CatalogueModel model;
@@ -104,6 +112,9 @@ void PrintTo (const Cell& c, std::ostream* os) { *os << c.model.name << " " << n
 std::vector<Edit> editsOf (const CatalogueModel& m)
 {
     std::vector<Edit> edits { Edit::control, Edit::tempo, Edit::name, Edit::blockOff };
+    // Borel keeps the name of a preset's IR in the preset.
+    if (m.row == nullptr)
+        edits.push_back (Edit::irName);
     if (const auto* t = m.row)
     {
         if (! t->fixedChainWithPatchLevel)
@@ -125,9 +136,10 @@ std::vector<Cell> roadCells()
 {
     std::vector<Cell> all;
     for (const auto& m : lumen::test::catalogueModels())
-        for (auto current : { Current::source, Current::target })
+        for (auto current : { Current::source, Current::target, Current::neither })
             for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
-                for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::garbled, Answer::stale, Answer::chosen })
+                for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::garbled, Answer::stale, Answer::chosen,
+                                     Answer::chosenAfter })
                     all.push_back ({ m, current, how, answer });
     return all;
 }
@@ -174,8 +186,9 @@ struct HintRecorder final : juce::ComponentListener
     }
     void componentChildrenChanged (juce::Component&) override
     {
+        // A hint made where a deleted one stood is another hint.
         auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-        if (hint != nullptr && hint != last)
+        if (hint != nullptr && hint != last.getComponent())
         {
             last = hint;
             texts.add (hint->getTextLabel().getText());
@@ -190,7 +203,7 @@ struct HintRecorder final : juce::ComponentListener
     }
 
     juce::Component::SafePointer<juce::Component> host;
-    juce::Component* last = nullptr;
+    juce::Component::SafePointer<juce::Component> last;
     juce::StringArray texts;
 };
 
@@ -343,6 +356,7 @@ protected:
             case Edit::footswitch:   editEntry (t->cc.footswitchFirstEntry, t->scene.footswitchFirst); break;
             case Edit::silent:       editEntry (t->silentEntries[0].entry, t->silentEntries[0].sceneByte); break;
             case Edit::masterVolume: editEntry (t->cc.masterVolumeEntry, t->scene.masterVolume); break;
+            case Edit::irName:       model().editing()->renamePresetIR (side().currentSlot(), "CAB EDIT"); break;
             case Edit::name:         model().toolbar().rename (typedName, model().editing()->presetName()); break;
             case Edit::blockOff:     switchBlockOff(); break;
         }
@@ -410,8 +424,9 @@ protected:
         settle();
     }
 
-    /** Sets the swap's answer as the cell has it (after the stale answer's earlier swap). */
-    void arrangeAnswer (int other)
+    /** Sets the swap's answer as the cell has it (after the stale answer's earlier swap);
+        `chosen` is the preset the device's user chooses as the swap arrives. */
+    void arrangeAnswer (int chosen)
     {
         switch (cell().answer)
         {
@@ -421,7 +436,8 @@ protected:
             // Byte 7 names the target slot of framing A's answer and the command of Borel's echo.
             case Answer::garbled:   device->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
             case Answer::stale:     device->setFault (SimRequest::swap, SimFault::stale (1)); break;
-            case Answer::chosen:    device->setFault (SimRequest::swap, SimFault::choose (other)); break;
+            case Answer::chosen:    device->setFault (SimRequest::swap, SimFault::choose (chosen)); break;
+            case Answer::chosenAfter: device->setFault (SimRequest::swap, SimFault::chooseAfter (chosen)); break;
         }
     }
 
@@ -430,24 +446,23 @@ protected:
 
 void SwapCells::run()
 {
-    const int other = cell().current == Current::source ? target : source;
+    const int current = cell().current == Current::source ? source : cell().current == Current::target ? target : elsewhere;
     if (cell().answer == Answer::stale)
     {
         // An earlier swap leaves its answer with the device, to be repeated.
         side().swap (spareA, spareB);
         settle();
     }
-    // The press on the dragged row makes it current; where the target is current, the device's
-    // footswitch chose it while the row was dragged towards it.
+    // The press on the dragged row makes it current; where another row is current, the device's
+    // footswitch chose it while the row was dragged.
     ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
     settle();
-    if (cell().current == Current::target)
+    if (current != source)
     {
-        device->choosePreset (target);
-        ASSERT_TRUE (pumpUntil ([this] { return side().currentSlot() == target; }, 30000)) << device->dumpLog (20);
+        device->choosePreset (current);
+        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
         settle();
     }
-    const int current = cell().current == Current::source ? source : target;
     ASSERT_EQ (device->getState().currentPreset(), current);
 
     const auto unedited = device->getState();
@@ -458,8 +473,6 @@ void SwapCells::run()
     const auto before = device->getState();
     ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
     const Bytes edited = before.editBuffer;
-    const Bytes& storedCurrent = before.presets[(size_t) current];
-    const Bytes& storedOther = before.presets[(size_t) other];
 
     // Borel keeps a typed name in the window until the Save, and a Save As stores the preset
     // under the name typed in its dialog: the edited preset is the device's edit buffer under
@@ -470,7 +483,9 @@ void SwapCells::run()
     };
     const int hintsBefore = hints->texts.size();
 
-    arrangeAnswer (other);
+    // The preset the device's user chooses as the swap arrives: the swap's row that is not
+    // current (the source where neither is).
+    arrangeAnswer (current == source ? target : source);
     side().swap (source, target);
     settle();
     {
@@ -489,26 +504,48 @@ void SwapCells::run()
         return;
 
     const auto now = device->getState();
-    const bool told = hints->shown ("Swap Drops Edit", hintsBefore) || hints->shown ("Operation Uncertain", hintsBefore);
+    // The hints that tell the user the unsaved edit did not go with the preset. "Operation
+    // Uncertain" is not one: it says the device may not have taken a write. An edit the device's
+    // own user dropped by choosing another preset is gone as it is on the device itself.
+    bool told = cell().answer == Answer::chosen || cell().answer == Answer::chosenAfter;
+    for (auto* key : { "Swap Drops Edit" })
+        told = told || hints->shown (key, hintsBefore);
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
     const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
 
-    // No slot but the swap's two changed.
+    // The slots the swap and the Save may change: the swap's two and the current one.
+    std::vector<int> touched { source, target };
+    if (current != source && current != target)
+        touched.push_back (current);
     for (size_t slot = 0; slot < now.presets.size(); ++slot)
-        if ((int) slot != source && (int) slot != target)
+        if (std::find (touched.begin(), touched.end(), (int) slot) == touched.end())
             EXPECT_EQ (now.presets[slot], before.presets[slot]) << "slot " << slot << " changed" << log();
 
-    // The swap's two slots hold the other preset and the current one, edited or (told) not; a
-    // Save that wrote nothing keeps the edit on the device's edit buffer, unsaved but not lost.
-    const auto& a = now.presets[(size_t) source];
-    const auto& b = now.presets[(size_t) target];
-    const bool otherKept = a == storedOther || b == storedOther;
-    EXPECT_TRUE (otherKept) << "the preset that was on slot " << other << " is on no slot" << log();
-    const bool editStored = (a == storedOther && isEdited (b)) || (b == storedOther && isEdited (a));
-    const bool uneditedStored = (a == storedOther && b == storedCurrent) || (b == storedOther && a == storedCurrent);
-    const bool editUnsaved = ! savedShown && uneditedStored && isEdited (now.editBuffer);
-    EXPECT_TRUE (editStored || editUnsaved || (told && uneditedStored))
-        << (uneditedStored ? "the edit was lost without a word" : "the two slots hold neither preset as it was") << log();
+    // Those slots hold every preset they held before, the current one edited or (told) not; a Save
+    // that wrote nothing keeps the edit on the edit buffers, unsaved but not lost.
+    std::vector<Bytes> held;
+    for (int slot : touched)
+        held.push_back (now.presets[(size_t) slot]);
+    const auto take = [&held] (const std::function<bool (const Bytes&)>& is) {
+        const auto at = std::find_if (held.begin(), held.end(), is);
+        if (at == held.end())
+            return false;
+        held.erase (at);
+        return true;
+    };
+    bool othersKept = true;
+    for (int slot : touched)
+        if (slot != current && ! take ([&] (const Bytes& p) { return p == before.presets[(size_t) slot]; }))
+        {
+            othersKept = false;
+            ADD_FAILURE() << "the preset that was on slot " << slot << " is on no slot" << log();
+        }
+    const bool editStored = othersKept && take (isEdited);
+    const bool uneditedStored = othersKept && ! editStored && take ([&] (const Bytes& p) { return p == before.presets[(size_t) current]; });
+    const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (programEditBuffer());
+    EXPECT_TRUE (editStored || uneditedStored || ! othersKept)
+        << "the current preset (slot " << current << ") is on no slot, with its edit or without" << log();
+    EXPECT_TRUE (editStored || editUnsaved || told || ! uneditedStored) << "the edit was lost without a word" << log();
 
     // Program and device stand on one slot with one edit buffer.
     EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
@@ -541,4 +578,4 @@ TEST_P (SwapEditCells, EveryPresetSurvivesTheSwapAndTheSave)
 
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapRoadCells, ::testing::ValuesIn (roadCells()), roadName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapEditCells, ::testing::ValuesIn (editCells()), editName);
-} // namespace swapcells
+} // namespace swaproads

@@ -1,6 +1,7 @@
 #include "ProtocolTestSupport.h"
 #include "protocol/framingA/UserDataOstra.h"
 #include "protocol/framingA/UserDataOstraPlus.h"
+#include "protocol/codec/FramingARequests.h"
 #include "link/NotificationId.h"
 
 #include <gtest/gtest.h>
@@ -606,17 +607,18 @@ TEST (UserData, LiveEditsAgainstTheStoredPreset)
     std::vector<uint8_t> order (stored.begin() + t.scene.chainOrder, stored.begin() + t.scene.chainOrder + t.chainLength);
     order[0] = (uint8_t) (order[0] + 1);
     m.setCurrentPresetLink (order.data());
-    m.setCurrentPresetBpm (1, 23, 4);
-    auto chain = order;
-    chain.push_back (stored[(size_t) t.scene.routing]);
+    m.setCurrentPresetBpm (1, 23, (uint8_t) t.tempoWriteExtra);
+    const auto chain = framingA::request::setModuleLink (stored[(size_t) t.scene.routing], order.data(), (size_t) t.chainLength);
     for (int scene : { 0, 2 })
     {
         const auto edits = m.liveEditsFrom (stored, scene);
-        EXPECT_EQ (edits.chain, chain) << "scene " << scene;
-        EXPECT_TRUE (edits.controlChanges.empty());
+        ASSERT_FALSE (edits.empty()) << "scene " << scene;
+        EXPECT_EQ (edits.messages.front().wire(), chain) << "scene " << scene;
+        EXPECT_TRUE (std::none_of (edits.messages.begin(), edits.messages.end(), [] (auto& e) { return e.isControlChange(); }));
     }
     // The tempo only on the scene it was edited on, as the tempo write carries it.
-    EXPECT_EQ (m.liveEditsFrom (stored, m.getCurrentSceneIndex()).tempo, (std::vector<uint8_t> { 1, 23, 4 }));
+    EXPECT_EQ (m.liveEditsFrom (stored, m.getCurrentSceneIndex()).messages.back().wire(),
+               framingA::request::setBPM (1, 23, (uint8_t) t.tempoWriteExtra));
     EXPECT_FALSE (m.editedBeyondLiveEdits (stored));
 
     // The last byte of a scene is set by no message: only a Save keeps it.

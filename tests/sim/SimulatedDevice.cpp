@@ -324,16 +324,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             if (isWrite (kind))
                 repeatMs = behaviour.repeatsWriteAnswersMs;
             if (fault.type == SimFault::Type::choose)
-            {
-                // Framing A's device announces its choice with a program change, Borel with its
-                // preset control 60.
-                const bool b = traits.framing == SimFraming::b;
-                if (b ? borel::selectPreset (state, fault.length) : selectPreset (state, traits, fault.length))
-                {
-                    ownChoiceMs = now();
-                    chosen = b ? Bytes { 0xB0, 60, (uint8_t) (fault.length & 0x7F) } : Bytes { 0xC0, (uint8_t) (fault.length & 0x7F) };
-                }
-            }
+                chosen = chooseOwn (fault.length);
             if (fault.type == SimFault::Type::stale)
             {
                 if (! lastAnswers[(size_t) kind].empty())
@@ -438,6 +429,27 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         }
         for (const auto& r : response.replies)
             deliver (r);
+        if (fault.type == SimFault::Type::chooseAfter)
+        {
+            {
+                std::lock_guard<std::mutex> l (stateMutex);
+                chosen = chooseOwn (fault.length);
+            }
+            if (! chosen.empty())
+                deliver (chosen);
+        }
+    }
+
+    /** The device's own user chooses preset `slot` (under the state lock): it becomes current,
+        and the message announcing the choice is returned (empty for a slot out of range).
+        Framing A's device announces it with a program change, Borel with its preset control 60. */
+    Bytes chooseOwn (int slot)
+    {
+        const bool b = traits.framing == SimFraming::b;
+        if (! (b ? borel::selectPreset (state, slot) : selectPreset (state, traits, slot)))
+            return {};
+        ownChoiceMs = now();
+        return b ? Bytes { 0xB0, 60, (uint8_t) (slot & 0x7F) } : Bytes { 0xC0, (uint8_t) (slot & 0x7F) };
     }
 
     /** The device takes a request it was working on (SimFault::slow), on its timer thread. */
@@ -714,18 +726,13 @@ void SimulatedDevice::reportLooperState (uint8_t state)
 
 void SimulatedDevice::choosePreset (int slot)
 {
-    const bool b = impl->traits.framing == SimFraming::b;
+    Bytes chosen;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
-        if (! (b ? borel::selectPreset (impl->state, slot) : selectPreset (impl->state, impl->traits, slot)))
-            return;
-        impl->ownChoiceMs = impl->now();
+        chosen = impl->chooseOwn (slot);
     }
-    // Borel announces its choice with its preset control 60, framing A with a program change.
-    if (b)
-        sendControlChange (60, (uint8_t) slot);
-    else
-        sendProgramChange ((uint8_t) slot);
+    if (! chosen.empty())
+        send (chosen);
 }
 
 void SimulatedDevice::chooseScene (int scene)
