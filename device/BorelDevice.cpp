@@ -207,8 +207,10 @@ private:
             // The device plays the moved current preset as stored; its edit follows it only as
             // far as live messages carry it again. The rest (the name typed in the toolbar among
             // it) only a Save keeps: the user is told.
-            const auto moved = mirror().getStoredPreset (source);
-            if (source != target && mirror().getCurrentPresetSlot() == source && moved && mirror().editedBeyondLiveEdits (*moved))
+            // The current row may be either of the two (dragged onto the current row).
+            const int current = mirror().getCurrentPresetSlot();
+            const auto moved = mirror().getStoredPreset (current);
+            if (source != target && (current == source || current == target) && moved && mirror().editedBeyondLiveEdits (*moved))
                 ProtocolHost::get().showFailure (ProtocolHost::Failure::swapDropsEdit);
             protocol().switchPreset (source, target);
         }

@@ -425,7 +425,8 @@ private:
             const Operations::Ticket::Open open (ticket);
             // The device plays the moved current preset as stored; its edit follows it only as
             // far as live messages carry it again. The rest only a Save keeps: the user is told.
-            if (source != target && m.getCurrentPresetSlot() == source && m.editedBeyondLiveEdits (m.getStoredPreset (source)))
+            const int current = m.getCurrentPresetSlot();
+            if (source != target && (current == source || current == target) && m.editedBeyondLiveEdits (m.getStoredPreset (current)))
                 ProtocolHost::get().showFailure (ProtocolHost::Failure::swapDropsEdit);
             d.protocol().swapPreset ((uint8_t) source, (uint8_t) target);
         }

@@ -52,9 +52,15 @@ public:
         mirror then still holds what the device has. The save is the model's device-changing
         operation (device::Operations) until `done`. False (nothing sent, `done` not called) for a
         target that is not a user slot, while a save runs (isSaving()) or while another operation
-        runs (refused as busy, with its hint). A save in place stores
-        the edit buffer as it is; `name` names a save under a new name. */
+        runs (refused as busy, with its hint), and for a save in place that savesInPlace refuses.
+        A save in place stores the edit buffer as it is; `name` names a save under a new name. */
     virtual bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) = 0;
+    /** Whether a Save in place into `target` writes over the preset the edit buffer edits: the
+        buffer was loaded from `target`, the device stands there, and the slot still holds what it
+        held then. Where it does not (the preset moved, the slot was overwritten, the origin is
+        unknown, the device stands elsewhere), save refuses the Save in place and the user saves
+        with Save As. */
+    virtual bool savesInPlace (int target) const = 0;
     virtual bool isSaving() const = 0;
 
     //==========================================================================

@@ -38,7 +38,7 @@ bool PresetLibraryBorel::choose (int slot)
 
 bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)
 {
-    if (! isUserSlot (target) || protocol.isSavingPreset())
+    if (! isUserSlot (target) || protocol.isSavingPreset() || (! asNew && ! savesInPlace (target)))
         return false;
 
     // The device gets exactly what the mirror will hold once it has accepted it.
@@ -70,6 +70,8 @@ bool PresetLibraryBorel::save (int target, bool asNew, const juce::String& name,
             done (ok);
     });
 }
+
+bool PresetLibraryBorel::savesInPlace (int target) const { return mirror.editOriginHolds (target); }
 
 std::vector<uint8_t> PresetLibraryBorel::storedBytes (int slot) const
 {

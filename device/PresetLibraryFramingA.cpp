@@ -71,7 +71,7 @@ KivMidiTransmissionFramingA::PresetSave PresetLibraryFramingA::saveRequest (int 
 
 bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done)
 {
-    if (! isUserSlot (target) || protocol.isSavingPreset())
+    if (! isUserSlot (target) || protocol.isSavingPreset() || (! asNew && ! savesInPlace (target)))
         return false;
     auto request = saveRequest (target, asNew, name);
     // Cut by a lost connection, the save is told after the reconnect from what the device then
@@ -99,6 +99,8 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
             done (ok);
     });
 }
+
+bool PresetLibraryFramingA::savesInPlace (int target) const { return mirror.editOriginHolds (target); }
 
 device::Operations& PresetLibraryFramingA::operations() const { return device::operationsFor (mirror.traits.deviceId); }
 

@@ -30,6 +30,7 @@ public:
 
     bool choose (int slot) override;
     bool save (int target, bool asNew, const juce::String& name, std::function<void (bool)> done) override;
+    bool savesInPlace (int target) const override;
     bool isSaving() const override;
 
     juce::String filePattern() const override;

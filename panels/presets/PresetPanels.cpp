@@ -565,6 +565,19 @@ void PresetSaveDropDown::saveInPlace()
         return;
     }
 
+    // The slot shown no longer holds the preset being edited (or the device stands elsewhere):
+    // a Save there would write over another preset. The user chooses the slot instead.
+    if (! library->savesInPlace (library->currentSlot()))
+    {
+        closeOverlay();
+        juce::MessageManager::callAsync ([]
+        {
+            if (auto* w = window())
+                w->showPresetSaveAsPanel();
+        });
+        return;
+    }
+
     const bool started = library->save (library->currentSlot(), false, {}, [deviceId = deviceId] (bool accepted)
     {
         // A save the lost connection cut is told once the device is back.

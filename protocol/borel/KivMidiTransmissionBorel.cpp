@@ -298,8 +298,41 @@ void KivMidiTransmissionBorel::switchPreset (int a, int b)
         return;
     if (a < 0 || b < 0 || a >= 128 || b >= 128)
         return;
-    submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck,
-                [this, a, b] { readBackUncertain ({ a, b }); });
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingSwap = swapStart (a, b);
+    }
+    submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck, [this, a, b] {
+        if (auto start = takePendingSwap (a, b))
+            settleSwap (*start, true);
+    });
+}
+
+swapending::Start KivMidiTransmissionBorel::swapStart (int a, int b) const
+{
+    const auto held = [this] (int slot)
+    {
+        const auto p = mirror.getStoredPreset (slot);
+        return p ? swapending::Bytes (p->begin(), p->end()) : swapending::Bytes();
+    };
+    swapending::Start start;
+    start.source = a;
+    start.target = b;
+    start.current = mirror.getCurrentPresetSlot();
+    start.sourceHeld = held (a);
+    start.targetHeld = held (b);
+    start.choices = deviceChoices.load();
+    if (const auto stored = mirror.getStoredPreset (start.current))
+        start.edited = mirror.getEditBuffer() != *stored || mirror.storedFormOfEditBuffer() != *stored;
+    return start;
+}
+
+std::optional<swapending::Start> KivMidiTransmissionBorel::takePendingSwap (int a, int b)
+{
+    const juce::ScopedLock sl (stateLock);
+    if (! pendingSwap || pendingSwap->source != a || pendingSwap->target != b)
+        return std::nullopt;
+    return std::exchange (pendingSwap, std::nullopt);
 }
 
 void KivMidiTransmissionBorel::setTempo (int bpm)
@@ -449,6 +482,7 @@ int KivMidiTransmissionBorel::getGlobleParameterCheck (const juce::MidiMessage& 
     if (! g)
         return SEND_CHECK_NOT_MINE;
     mirror.setGlobalParameterBlock (*g);
+    ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -461,6 +495,8 @@ int KivMidiTransmissionBorel::getOnePresetCheck (const juce::MidiMessage& m, con
     if (! d || (requestByte (head, 8) >= 0 && requestByte (head, 8) != d->slot))
         return SEND_CHECK_NOT_MINE;
     mirror.setStoredPreset (d->slot, d->preset);
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 
@@ -473,6 +509,7 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     if (mirror.getStoredPreset (d->slot))
         mirror.setCurrentPresetSlot (d->slot);
     mirror.setCurrentPreset (d->preset);
+    ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
@@ -482,7 +519,6 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
 {
     if (! reply::switchEcho (view (m)))
         return SEND_CHECK_NOT_MINE;
-    // The exchange is the mirror's only once the device made it: the slots are those of the request.
     int from = -1, to = -1;
     if (head != nullptr && head->message.getRawDataSize() == 11)
     {
@@ -490,52 +526,104 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
         from = sent[8];
         to = sent[9];
     }
-    // The preset the list pressed, current since then, as it is stored: what the device plays
-    // once it selects the slot the preset went to.
-    std::optional<Preset> moved;
-    if (from >= 0 && from != to && mirror.getCurrentPresetSlot() == from)
-        moved = mirror.getStoredPreset (from);
-    if (from >= 0)
-        mirror.exchangeStoredPresets (from, to);
-    // The exchange made the target slot current: the list and the editing panel's header both
-    // name it, so that neither shows a slot the next save would not write.
-    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
-    // Where the device stands after the swap, and what it plays, is its own, and its user may
-    // have chosen another preset meanwhile: the program reads both back. The reads carry the
-    // swap's holds: it ends when they are answered.
-    if (! moved)
-    {
-        getGlobleParameter();
-        readBackCurrentPreset();
-        return SEND_CHECK_DONE;
-    }
-    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck,
-           [this, from, to, stored = *moved] (int type, void*, unsigned long) {
-               if (type == 2)
-                   followMovedPreset (from, to, stored);
-           });
+    if (auto start = takePendingSwap (from, to))
+        settleSwap (*start, false);
     return SEND_CHECK_DONE;
 }
 
-void KivMidiTransmissionBorel::followMovedPreset (int from, int to, const Preset& stored)
+void KivMidiTransmissionBorel::settleSwap (const swapending::Start& start, bool unanswered)
 {
-    // The device may have followed the preset to its new slot, kept its slot (playing the moved
-    // preset, which that slot no longer holds) or reloaded its slot with the other preset. The
-    // program stays on the target: a device left on the source slot is told to select the
-    // target, as the list shows. A device on another slot was chosen by its user: the program
-    // follows it.
-    const int standing = mirror.getCurrentPresetSlot();
-    if (standing == from)
+    const int a = start.source, b = start.target;
+    if (a == b || start.sourceHeld.empty() || start.targetHeld.empty())
     {
-        mirror.setCurrentPresetSlot (to);
-        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-            midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, to, 20);
+        getGlobleParameter();
+        readBackCurrentPreset();
+        return;
     }
-    // An edit of the moved preset not yet saved is the device's again: the selection (or its own
-    // reload) gave it the stored preset, and the edit goes to it once more.
-    if (standing == from || standing == to)
-        carryEdits (to, stored);
+    // The mirror takes the exchange as the device's echo gives it (the origin of the edit buffer
+    // goes with its preset); the ending says which slot is current.
+    const int current = mirror.getCurrentPresetSlot();
+    mirror.exchangeStoredPresets (a, b);
+    mirror.setCurrentPresetSlot (current);
+    // The echo names no slot: what the two slots hold is read back and judged. The reads carry
+    // the swap's holds: it ends when they are answered.
+    getOnePreset (a);
+    queue (request::getPreset ((uint8_t) b), &KivMidiTransmissionBorel::getOnePresetCheck, [this, start, unanswered] (int type, void*, unsigned long) {
+        if (type != 2)
+            return;
+        const auto now = swapStart (start.source, start.target);
+        const auto exchange = swapending::exchangeOf (start, now.sourceHeld, now.targetHeld);
+        endSwap (start, exchange, unanswered || exchange != swapending::Exchange::done);
+    });
+}
+
+void KivMidiTransmissionBorel::endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell)
+{
+    // Where the device stands now (the global parameters move the mirror's current slot there;
+    // the edit buffer keeps what the program edits until it is read back). Where its user chose a
+    // preset meanwhile, what it plays too.
+    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [this, start, exchange, tell] (int type, void*, unsigned long) {
+        if (type != 2)
+            return;
+        swapending::Found found;
+        found.exchange = exchange;
+        found.standing = mirror.getCurrentPresetSlot();
+        found.choices = deviceChoices.load();
+        if (found.choices == start.choices)
+            return finishSwap (start, found, tell);
+        getCurrentPreset ([this, start, found, tell] (int answered, void*, unsigned long) mutable {
+            if (answered != 2)
+                return;
+            const auto playing = mirror.getEditBuffer();
+            found.playing.assign (playing.begin(), playing.end());
+            found.standing = mirror.getCurrentPresetSlot();
+            for (int slot : { found.standing, start.source, start.target })
+                if (const auto p = mirror.getStoredPreset (slot))
+                    found.storedNow.emplace_back (slot, swapending::Bytes (p->begin(), p->end()));
+            finishSwap (start, found, tell);
+        });
+    });
+}
+
+void KivMidiTransmissionBorel::finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell)
+{
+    const auto ending = swapending::decide (start, found);
+    const auto select = [this, ending]
+    {
+        if (! ending.select)
+            return;
+        mirror.changeCurrentPreset (ending.current);
+        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+            midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
+    };
+    if (ending.carry)
+    {
+        const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
+        Preset stored {};
+        std::copy_n (held.begin(), std::min (held.size(), stored.size()), stored.begin());
+        carryUnsavedEdit (ending.current, stored, [this, ending] {
+            // The edit buffer stays what the program edits: it goes to the device next.
+            if (! ending.select)
+                return;
+            mirror.setCurrentPresetSlot (ending.current);
+            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+                midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
+        });
+    }
+    else
+        select();
+    mirror.anchorEditOrigin (ending.origin);
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     readBackCurrentPreset();
+    if (tell || ending.tell)
+        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+}
+
+void KivMidiTransmissionBorel::carryUnsavedEdit (int slot, const Preset& stored, const std::function<void()>& selectFirst)
+{
+    if (selectFirst)
+        selectFirst();
+    carryEdits (slot, stored);
 }
 
 void KivMidiTransmissionBorel::carryEdits (int slot, const Preset& stored)
@@ -712,12 +800,14 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
         const int cc = v[1] & 0x7F, value = v[2] & 0x7F;
         if (cc == framingB::controller::presetSelect)
         {
+            ++deviceChoices;
             // Presets chosen on the device are applied together: only the newest one refills
             // the panels.
             bool schedule;
             {
                 const juce::ScopedLock sl (stateLock);
                 latestChosenPreset = value;
+                standAnswersAtChoice = standAnswers.load();
                 if (! presetChoiceScheduled)
                     presetChoiceArrived = std::chrono::steady_clock::now();
                 schedule = ! std::exchange (presetChoiceScheduled, true);
@@ -725,14 +815,19 @@ void KivMidiTransmissionBorel::handleIncomingMidiMessage (juce::MidiInput*, cons
             if (schedule)
                 later ([this] {
                     int chosen;
+                    bool overtaken;
                     std::chrono::steady_clock::time_point arrived;
                     {
                         const juce::ScopedLock sl (stateLock);
                         chosen = latestChosenPreset;
                         arrived = presetChoiceArrived;
                         presetChoiceScheduled = false;
+                        overtaken = standAnswers.load() != standAnswersAtChoice;
                     }
-                    applyControlChange (framingB::controller::presetSelect, chosen);
+                    // An answer that says where the device stands, taken since the choice arrived,
+                    // is newer than it (a swap's ending, a selection of ours): the mirror keeps it.
+                    if (! overtaken)
+                        applyControlChange (framingB::controller::presetSelect, chosen);
                     // An edit of ours that crossed the device's choice landed on the preset the
                     // device chose (or was dropped by it) while the mirror applied it to the one
                     // before, and a preset we chose may have gone over the device's choice: the
@@ -807,8 +902,10 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
                                                         : mirror.getStoredPreset (d.slot).has_value();
     if (! inTable)
         return;
+    ++deviceChoices;
     mirror.setCurrentPresetSlot (d.slot);
     mirror.setCurrentPreset (d.preset);
+    mirror.anchorEditOrigin (d.slot);
     buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED, NOTIFY_SIDE_LIST_REFRESH, NOTIFY_PRESET_LIST_CHANGED,
                          NOTIFY_SIDE_LIST_SCROLL });
 }

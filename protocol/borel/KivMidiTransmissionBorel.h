@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/SwapEnding.h"
 #include "protocol/codec/WriteCheck.h"
 
 #include "protocol/codec/BorelPresetFiles.h"
@@ -10,6 +11,7 @@
 #include "link/KivMidi.h"
 #include "dsp/KivFFT.h"
 
+#include <atomic>
 #include <array>
 #include <bitset>
 #include <chrono>
@@ -86,11 +88,11 @@ public:
         there and makes it current. */
     void sendLoadPreset (const framingB::Preset& preset, int slot);
     /** Swaps two stored presets on the device (the side list's drag). It goes out once: a
-        swap taken twice exchanges the slots back. Its echo exchanges them in the mirror and
-        reads back where the device stands; a swap that moved the current preset leaves the
-        program and the device on the preset's new slot, its unsaved edit carried there; else
-        the program follows the device. Unanswered within the link's wait it may still have
-        been done: readBackUncertain reads both slots back. */
+        swap taken twice exchanges the slots back. Its echo names no slot (an earlier swap's
+        repeated echo reads the same), and unanswered within the link's wait it may still have
+        been done: every road reads both slots back and ends in the swap's one ending
+        (swapending::decide), which leaves the program and the device on the current preset's
+        new slot with its unsaved edit carried there, or follows the device. */
     void switchPreset (int slotA, int slotB);
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back the stored presets `slots`, the global parameters (where the
@@ -260,7 +262,23 @@ private:
     void applyControlChange (int cc, int value);
     /** After the echo of a swap that moved the current preset from `from` to `to` (`stored`: the
         moved preset as stored), with the device's global parameters just read. MIDI input thread. */
-    void followMovedPreset (int from, int to, const framingB::Preset& stored);
+    /** What the program knew of the two slots and the current preset as the swap went out. */
+    swapending::Start swapStart (int a, int b) const;
+    /** The swap queued last, taken (once) by its echo or its unanswered end. */
+    std::optional<swapending::Start> takePendingSwap (int a, int b);
+    /** Every road of a swap: the mirror takes the exchange, both slots are read back and judged,
+        then endSwap. `unanswered`: the user hears it may not have completed whatever the slots
+        hold. Any thread. */
+    void settleSwap (const swapending::Start& start, bool unanswered);
+    /** Reads where the device stands (the global parameters), takes the one decision and
+        carries it out (selection by control change 60, the unsaved edit through
+        carryUnsavedEdit), then reads back what the device plays. MIDI input thread. */
+    void endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell);
+    /** endSwap's decision, once what the device holds is read. MIDI input thread. */
+    void finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell);
+    /** The one call through which a swap's ending sends the moved preset's unsaved edit again:
+        `selectFirst`, then what the edit buffer changed of `stored` into `slot`. */
+    void carryUnsavedEdit (int slot, const framingB::Preset& stored, const std::function<void()>& selectFirst);
     /** Sends what the edit buffer, as the device played it, changed of `stored`, the preset the
         device just loaded into `slot`: the live messages of UserDataBorel::liveEditsFrom (control
         changes, a block switched off among them, the tempo and the IR name). Any thread. */
@@ -310,6 +328,12 @@ private:
     void portsClosed();
 
     mutable juce::CriticalSection stateLock;
+    /** The swap out now, as the program knew it when it went (stateLock). */
+    std::optional<swapending::Start> pendingSwap;
+    /** Presets the device's user chose (control change 60, a current-preset notice). */
+    std::atomic<uint32_t> deviceChoices { 0 };
+    /** Answers taken that say where the device stands (global parameters, current preset). */
+    std::atomic<uint32_t> standAnswers { 0 };
     /** A preset written by sendLoadPreset, and what its slot held before as the mirror had it
         (empty when unknown): the bytes the write changes are those where the two differ. */
     struct PendingLoad
@@ -330,6 +354,8 @@ private:
     /** The newest preset chosen on the device (control change 60) not yet applied, and whether
         its application is on its way to the message thread (stateLock). */
     int latestChosenPreset = 0;
+    /** standAnswers when the latest device choice arrived (stateLock). */
+    uint32_t standAnswersAtChoice = 0;
     bool presetChoiceScheduled = false;
     std::chrono::steady_clock::time_point presetChoiceArrived; // the first choice not yet applied
     class BulkImportTransfer;

@@ -58,6 +58,7 @@ void UserDataBorel::prepareConnect()
 {
     const juce::ScopedLock sl (lock);
     presetTable.assign ((size_t) traits::borel.totalPresetCount, framingB::Preset {});
+    editOrigin.forget();   // the connection's first read of the current preset sets it
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -72,6 +73,11 @@ void UserDataBorel::setCurrentPreset (const framingB::Preset& preset)
     {
         const juce::ScopedLock sl (lock);
         setCurrentPresetLocked (preset);
+        // The device's current preset as its slot stores it, or the connection's first read:
+        // the buffer comes from that slot. An edited buffer keeps the origin it had.
+        const int slot = globalParameters[framingB::global::currentSlot];
+        if (inside (presetTable, slot) && (editOrigin.slot < 0 || presetTable[(size_t) slot] == preset))
+            anchorEditOriginLocked (slot);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
 }
@@ -84,6 +90,7 @@ bool UserDataBorel::changeCurrentPreset (int slot)
             return false;
         setCurrentPresetSlotLocked (slot);
         setCurrentPresetLocked (presetTable[(size_t) slot]);
+        anchorEditOriginLocked (slot);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
     return true;
@@ -115,6 +122,7 @@ void UserDataBorel::saveAsCurrentPreset (int slot)
                 blockState[i] = 0;
             }
         presetTable[(size_t) slot] = editBuffer;
+        anchorEditOriginLocked (slot);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
 }
@@ -346,6 +354,7 @@ bool UserDataBorel::exchangeStoredPresets (int a, int b)
     if (! inside (presetTable, a) || ! inside (presetTable, b))
         return false;
     std::swap (presetTable[(size_t) a], presetTable[(size_t) b]);
+    editOrigin.exchanged (a, b);
     // The dragged preset, current since its row was pressed, stays current in its new slot. A
     // preset chosen on the device since then stays current where it is.
     if (globalParameters[framingB::global::currentSlot] == a)
@@ -380,7 +389,12 @@ void UserDataBorel::setPresetIRName (int slot, const std::array<uint8_t, framing
     if (slot == globalParameters[framingB::global::currentSlot])
         std::copy (codes.begin(), codes.end(), editBuffer.begin() + framingB::preset::irNameLengthByte);
     if (stored && inside (presetTable, slot))
-        std::copy (codes.begin(), codes.end(), presetTable[(size_t) slot].begin() + framingB::preset::irNameLengthByte);
+    {
+        auto& preset = presetTable[(size_t) slot];
+        const EditOrigin::Bytes before (preset.begin(), preset.end());
+        std::copy (codes.begin(), codes.end(), preset.begin() + framingB::preset::irNameLengthByte);
+        editOrigin.storedChangedByProgram (slot, before, { preset.begin(), preset.end() });
+    }
 }
 
 bool UserDataBorel::setPresetOwnIR (int slot)
@@ -403,4 +417,33 @@ void UserDataBorel::removeCurrentPresetOwnIR()
     *name = (uint8_t) traits::borel.irNameEmptyMarker;
     std::fill (name + 1, name + 1 + framingB::irNameLength, (uint8_t) 0);
     editBuffer[framingB::preset::irLevel] = (uint8_t) traits::borel.irLevelDefault;
+}
+
+EditOrigin UserDataBorel::getEditOrigin() const
+{
+    const juce::ScopedLock sl (lock);
+    return editOrigin;
+}
+
+void UserDataBorel::anchorEditOrigin (int slot)
+{
+    const juce::ScopedLock sl (lock);
+    anchorEditOriginLocked (slot);
+}
+
+void UserDataBorel::anchorEditOriginLocked (int slot)
+{
+    if (! inside (presetTable, slot))
+        return editOrigin.forget();
+    const auto& p = presetTable[(size_t) slot];
+    editOrigin.anchor (slot, { p.begin(), p.end() });
+}
+
+bool UserDataBorel::editOriginHolds (int target) const
+{
+    const juce::ScopedLock sl (lock);
+    if (! inside (presetTable, target))
+        return false;
+    const auto& p = presetTable[(size_t) target];
+    return editOrigin.holds (target, globalParameters[framingB::global::currentSlot], { p.begin(), p.end() });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/EditOrigin.h"
 #include "protocol/LocalUserConfig.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/FramingB.h"
@@ -157,7 +158,18 @@ public:
         only (the stored preset changes with a save). */
     void removeCurrentPresetOwnIR();
 
+    /** Where the edit buffer came from (EditOrigin): set where it is loaded from a stored slot
+        (changeCurrentPreset, a confirmed save, a read of the device's current preset that finds
+        it as stored or is the connection's first), moved with its preset by exchangeStoredPresets,
+        and anchored by the swap's ending and the device's own choice. */
+    EditOrigin getEditOrigin() const;
+    /** The edit buffer's origin := `slot` with what the mirror stores there now; -1 forgets it. */
+    void anchorEditOrigin (int slot);
+    /** Whether a Save in place into `target` writes over the preset the edit buffer edits. */
+    bool editOriginHolds (int target) const;
+
 private:
+    void anchorEditOriginLocked (int slot);
     void setCurrentPresetLocked (const framingB::Preset& preset);
     void setCurrentPresetSlotLocked (int slot);
 
@@ -168,6 +180,7 @@ private:
     framingB::Preset editBuffer {};
     std::vector<framingB::Preset> presetTable;
     std::array<int32_t, 11> blockState {};             ///< per block byte 0..10: 0 byte 0, 1 off in the editor, 2 in use
+    EditOrigin editOrigin;
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };

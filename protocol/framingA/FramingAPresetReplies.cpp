@@ -310,85 +310,10 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
     const int first = requestByte (head, 6), second = requestByte (head, 7);
     if (! target || (second >= 0 && *target != second))
         return SEND_CHECK_NOT_MINE;
-    // An answer naming the same target as the swap before it may be that swap's answer again,
-    // while this one was lost: the two slots are read back, and the exchange stands only where
-    // the device holds it.
-    const bool slotsValid = first >= 0 && second >= 0 && first < traits.presetCount && second < traits.presetCount;
-    const bool readBack = slotsValid && swapTargetRepeated.load();
-    std::vector<uint8_t> wasFirst, wasSecond;
-    _IRCrcAndName irFirst, irSecond;
-    if (readBack)
-    {
-        wasFirst = mirror.getStoredPreset (first);
-        wasSecond = mirror.getStoredPreset (second);
-        irFirst = mirror.getPresetIRRecord (first);
-        irSecond = mirror.getPresetIRRecord (second);
-    }
-    // The swap moved the preset the program edits (the list pressed it): the device plays it
-    // from its new slot only once it selects that slot, and then as stored. What the edit
-    // buffer changed of it goes to the device once more, scene by scene, once the device is
-    // known to hold it there.
-    const bool movedCurrent = slotsValid && first != second && *target == second && mirror.getDeviceStateByte (0) == first
-                              && deviceChoices.load() == swapChoices.load();
-    std::vector<UserDataFramingA::LiveEdits> edits;
-    if (movedCurrent)
-    {
-        const auto stored = mirror.getStoredPreset (first);
-        for (int scene = 0; scene < traits.sceneCount; ++scene)
-            edits.push_back (mirror.liveEditsFrom (stored, scene));
-    }
-    // Only now, with the device's word, do the mirror and the cache follow: the two slots the
-    // request named are exchanged.
-    if (slotsValid)
-        mirror.swapPresetSlots (first, second);
-    if (*target >= traits.presetCount)
-        return SEND_CHECK_DONE;
-
-    setDeviceState (*target, (uint8_t) mirror.getDeviceStateByte (1));
-    // Where the device ended, on which scene and with what, is read back and followed.
-    const auto carried = [this, edits, shown = mirror.getCurrentSceneIndex()]
-    {
-        if (carryEdits (edits, shown))
-            readBackCurrentPreset();
-    };
-    if (! readBack)
-    {
-        if (movedCurrent)
-            carried();
-        // A preset chosen on the device while the swap ran: the edit buffer the mirror moved
-        // with the slots is not what the device now plays. The program follows the device.
-        else if (deviceChoices.load() != swapChoices.load())
-            readBackCurrentPreset();
-        return SEND_CHECK_DONE;
-    }
-
-    // The device did not exchange them (or holds something else): their IR records and caches
-    // are read again as after any swap that may not have been done, and the user is told.
-    // Where it did, an edit of the moved preset follows it.
-    const auto settled = [this, first, second, movedCurrent, carried] (bool exchanged)
-    {
-        if (! exchanged)
-            readBackUncertain ({ first, second });
-        else if (movedCurrent)
-            carried();
-    };
-    getOnePreset ((uint8_t) first);
-    getOnePreset ((uint8_t) second, [this, first, second, wasFirst, wasSecond, irFirst, irSecond, settled] (int type, void*, unsigned long) {
-        // MIDI input thread: the mirror holds both slots as the device has them now.
-        if (type != 2)
-            return;
-        if (mirror.getStoredPreset (first) != wasSecond || mirror.getStoredPreset (second) != wasFirst)
-            return settled (false);
-        if (wasFirst != wasSecond || irFirst == irSecond)
-            return settled (true);
-        // Equal presets read the same exchanged or not: their IR records tell.
-        getIRCrcAndName ((uint8_t) first);
-        getIRCrcAndName ((uint8_t) second, [this, first, second, irFirst, irSecond, settled] (int answered, void*, unsigned long) {
-            if (answered == 1)
-                settled (mirror.getPresetIRRecord (first) == irSecond && mirror.getPresetIRRecord (second) == irFirst);
-        });
-    });
-    if (! movedCurrent)
-        readBackCurrentPreset();
+    // Only now, with the device's word, do the mirror and the cache follow, in the swap's one
+    // ending. An answer naming the same target as the swap before it may be that swap's answer
+    // again, while this one was lost: the ending reads the two slots back first.
+    if (auto start = takePendingSwap (first, second))
+        settleSwap (*start, swapTargetRepeated.load() ? SwapRoad::repeatedAnswer : SwapRoad::answered);
     return SEND_CHECK_DONE;
 }

@@ -162,6 +162,7 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     // Resets the device announced on an earlier connection say nothing of this one, nor does
     // an export or a read-back that the last connection left unfinished.
     mirror.clearResets();
+    mirror.anchorEditOrigin (-1);   // the connection's first read of the current preset sets it
     endUnfinishedReads();
     if (shape.hasCaptures)
     {
@@ -233,13 +234,171 @@ void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
 {
     if (! OperationGate::mayStart())
         return;
-    // A swap taken twice exchanges the slots back: it goes out once. Unanswered within the
-    // link's wait it may still have been done; the two slots and the current preset are read
-    // back, the operation's hold riding on those reads.
-    swapChoices = deviceChoices.load();
+    // A swap taken twice exchanges the slots back: it goes out once. However it is answered
+    // (or not), it ends in settleSwap, the operation's hold riding on the reads that settle it.
+    const auto start = swapStart (source, target);
     swapTargetRepeated = lastSwapTarget.exchange (target) == target;
-    submitOnce (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck,
-                [this, source, target] { readBackUncertain ({ source, target }); });
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingSwap = start;
+    }
+    submitOnce (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck, [this, source, target] {
+        if (auto taken = takePendingSwap (source, target))
+            settleSwap (*taken, SwapRoad::unanswered);
+    });
+}
+
+swapending::Start KivMidiTransmissionFramingA::swapStart (int source, int target) const
+{
+    const auto record = [this] (int slot)
+    {
+        const auto ir = mirror.getPresetIRRecord (slot).toBytes();
+        return swapending::Bytes (ir.begin(), ir.end());
+    };
+    swapending::Start start;
+    start.source = source;
+    start.target = target;
+    start.current = mirror.getCurrentPresetSlot();
+    start.sourceHeld = mirror.getStoredPreset (source);
+    start.targetHeld = mirror.getStoredPreset (target);
+    start.sourceRecord = record (source);
+    start.targetRecord = record (target);
+    start.choices = deviceChoices.load();
+    start.scene = mirror.getCurrentSceneIndex();
+    start.edited = mirror.isCurrentPresetEdited();
+    return start;
+}
+
+std::optional<swapending::Start> KivMidiTransmissionFramingA::takePendingSwap (int source, int target)
+{
+    const juce::ScopedLock sl (stateLock);
+    if (! pendingSwap || pendingSwap->source != source || pendingSwap->target != target)
+        return std::nullopt;
+    return std::exchange (pendingSwap, std::nullopt);
+}
+
+void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, SwapRoad road)
+{
+    const int first = start.source, second = start.target;
+    if (first == second || first < 0 || second < 0 || first >= traits.presetCount || second >= traits.presetCount)
+    {
+        readBackCurrentPreset();
+        return;
+    }
+    // The mirror and the cache take the exchange as the device's answer gives it; read back in
+    // doubt, they keep it only where the device holds it.
+    const int current = mirror.getCurrentPresetSlot();
+    mirror.swapPresetSlots (first, second);
+    mirror.setCurrentPresetSlot ((uint8_t) current);   // the ending says which slot is current
+    if (road == SwapRoad::answered)
+        return endSwap (start, swapending::Exchange::done, false);
+
+    // What each slot holds, its IR record beside it (equal presets read the same exchanged or
+    // not), against what it held.
+    const bool tellAnyway = road == SwapRoad::unanswered;
+    if (tellAnyway)
+    {
+        // Unanswered, the device may have gone on with the slots after the wait: their caches no
+        // longer stand for them, and the IR records' answers read the IRs again.
+        for (int slot : { first, second })
+        {
+            forgetReadback (false, slot);
+            mirror.removeLocalIRData ((uint8_t) slot);
+        }
+    }
+    // What each slot holds now against what it held; presets that were equal read the same
+    // exchanged or not, and their IR records tell.
+    const auto judged = [this, start, tellAnyway] (swapending::Exchange exchange)
+    {
+        // Not exchanged, or changed otherwise: the IR caches moved with the mirror no longer
+        // stand for the slots, which are read again with their IRs.
+        if (exchange != swapending::Exchange::done)
+            readBackSlots ({ start.source, start.target }, true);
+        endSwap (start, exchange, tellAnyway || exchange != swapending::Exchange::done);
+    };
+    getOnePreset ((uint8_t) first);
+    getOnePreset ((uint8_t) second, [this, start, tellAnyway, judged] (int type, void*, unsigned long) {
+        // MIDI input thread: the mirror holds both presets as the device has them now.
+        if (type != 2)
+            return;
+        const auto now = swapStart (start.source, start.target);
+        if (start.sourceHeld != start.targetHeld && ! tellAnyway)
+            return judged (swapending::exchangeOf (start, now.sourceHeld, now.targetHeld));
+        getIRCrcAndName ((uint8_t) start.source);
+        getIRCrcAndName ((uint8_t) start.target, [this, start, judged] (int answered, void*, unsigned long) {
+            if (answered != 1)
+                return;
+            const auto read = swapStart (start.source, start.target);
+            auto exchange = swapending::exchangeOf (start, read.sourceHeld, read.targetHeld);
+            const auto records = swapending::exchangeOf (start.sourceRecord, start.targetRecord, read.sourceRecord, read.targetRecord);
+            if (exchange == swapending::Exchange::done && start.sourceHeld == start.targetHeld)
+                exchange = records;   // equal presets: the IRs tell
+            else if (exchange != records && start.sourceRecord != start.targetRecord)
+                exchange = swapending::Exchange::unknown;   // the preset and its IR disagree
+            judged (exchange);
+        });
+    });
+}
+
+void KivMidiTransmissionFramingA::endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell)
+{
+    // Where the device stands now (its device-state answer moves the mirror's current slot
+    // there; the edit buffer keeps what the program edits until it is read back). Where its user
+    // chose a preset meanwhile, what it plays too.
+    queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck, [this, start, exchange, tell] (int type, void*, unsigned long) {
+        if (type != 2)
+            return;
+        swapending::Found found;
+        found.exchange = exchange;
+        found.standing = mirror.getCurrentPresetSlot();
+        found.choices = deviceChoices.load();
+        if (found.choices == start.choices)
+            return finishSwap (start, found, tell);
+        getCurrentPreset ([this, start, found, tell] (int answered, void* data, unsigned long size) mutable {
+            if (answered != 2)
+                return;
+            if (data != nullptr)
+                found.playing.assign (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+            for (int slot : { found.standing, start.source, start.target })
+                found.storedNow.emplace_back (slot, mirror.getStoredPreset (slot));
+            finishSwap (start, found, tell);
+        });
+    });
+}
+
+void KivMidiTransmissionFramingA::finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell)
+{
+    const auto ending = swapending::decide (start, found);
+    const auto select = [this, ending]
+    {
+        if (ending.select)
+            setDeviceState ((uint8_t) ending.current, (uint8_t) mirror.getDeviceStateByte (1));
+    };
+    if (ending.carry)
+    {
+        const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
+        const std::vector<uint8_t> stored (held.begin(), held.begin() + juce::jmin ((int) held.size(), traits.groupSize()));
+        carryUnsavedEdit (stored, start.scene, select);
+    }
+    else
+        select();
+    mirror.anchorEditOrigin (ending.origin);
+    // What the device plays is read back and shown.
+    readBackCurrentPreset();
+    if (tell || ending.tell)
+        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+}
+
+bool KivMidiTransmissionFramingA::carryUnsavedEdit (const std::vector<uint8_t>& stored, int shown, const std::function<void()>& selectFirst)
+{
+    // What the edit buffer changed of the stored preset, taken before the selection's answer
+    // loads the stored preset into the buffer.
+    std::vector<UserDataFramingA::LiveEdits> edits;
+    for (int scene = 0; scene < traits.sceneCount; ++scene)
+        edits.push_back (mirror.liveEditsFrom (stored, scene));
+    if (selectFirst)
+        selectFirst();
+    return carryEdits (edits, shown);
 }
 
 void KivMidiTransmissionFramingA::submitOnce (const SysexBytes& bytes, Check check, std::function<void()> unanswered, Completion completion)
@@ -534,7 +693,7 @@ int KivMidiTransmissionFramingA::getCPUCheck (const juce::MidiMessage& m, const 
     return SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m, const SendData*)
+int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m, const SendData* head)
 {
     size_t replyBytes = 0;
     for (int i = 0; i < traits.deviceStateSize; ++i)
@@ -550,6 +709,8 @@ int KivMidiTransmissionFramingA::getDeviceStateCheck (const juce::MidiMessage& m
     ++stateAnswers;
     if (traits.sceneStateByte >= 0)
         buspost::laterIds ({ NOTIFY_PRESET_EDITED });
+    if (head != nullptr && head->completion)
+        head->completion (2, nullptr, 0);
     return SEND_CHECK_DONE;
 }
 

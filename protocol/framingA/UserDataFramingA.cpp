@@ -167,6 +167,7 @@ bool UserDataFramingA::changeCurrentPreset (int slot, bool evenIfCurrent)
         deviceState[0] = (uint8_t) slot;
         bankFlag = slot < traits.userPresetCount ? 1 : 2;
         editBuffer.assign (storedGroup (slot), storedGroup (slot) + traits.groupSize());
+        editOrigin.anchor (slot, storedBytes (slot));
         if (traits.sceneStateByte >= 0)
             deviceState[(size_t) traits.sceneStateByte] = 0;
         currentScene = 0;
@@ -187,6 +188,7 @@ bool UserDataFramingA::swapPresetSlots (int source, int target)
             return false;
         std::swap_ranges (storedGroup (source), storedGroup (source) + traits.groupSize(), storedGroup (target));
         std::swap (presetIRs[(size_t) source], presetIRs[(size_t) target]);
+        editOrigin.exchanged (source, target);
         deviceState[0] = (uint8_t) target;
         bankFlag = target < traits.userPresetCount ? 1 : 2;
     }
@@ -631,7 +633,9 @@ bool UserDataFramingA::setStoredPresetByte (int slot, int index, uint8_t value)
     const juce::ScopedLock sl (lock);
     if (! isStoredSlot (slot) || index < 0 || index >= traits.groupSize())
         return false;
+    const auto before = storedBytes (slot);
     storedGroup (slot)[index] = value;
+    editOrigin.storedChangedByProgram (slot, before, storedBytes (slot));
     return true;
 }
 
@@ -640,6 +644,7 @@ bool UserDataFramingA::setStoredPresetName (int slot, const uint8_t* newName, si
     const juce::ScopedLock sl (lock);
     if (! isStoredSlot (slot))
         return false;
+    const auto before = storedBytes (slot);
     auto* group = storedGroup (slot);
     const auto field = (size_t) traits.presetNameLength;
     for (int s = 0; s < traits.sceneCount; ++s)
@@ -650,6 +655,7 @@ bool UserDataFramingA::setStoredPresetName (int slot, const uint8_t* newName, si
         std::fill_n (group + at, field, (uint8_t) 0);
         std::copy_n (newName, std::min (length, field), group + at);
     }
+    editOrigin.storedChangedByProgram (slot, before, storedBytes (slot));
     return true;
 }
 
@@ -659,6 +665,8 @@ bool UserDataFramingA::storeEditBuffer (int slot)
     if (! isStoredSlot (slot) || editBuffer.size() != (size_t) traits.groupSize())
         return false;
     std::copy (editBuffer.begin(), editBuffer.end(), storedGroup (slot));
+    // The device stored what it plays: the edit buffer is that slot's preset now.
+    editOrigin.anchor (slot, storedBytes (slot));
     return true;
 }
 
@@ -670,6 +678,7 @@ bool UserDataFramingA::storeLoadedPreset (int slot, const std::vector<uint8_t>& 
     std::copy (group.begin(), group.end(), storedGroup (slot));
     editBuffer = group;
     currentScene = getDeviceStateScene();
+    editOrigin.anchor (slot, storedBytes (slot));
     return true;
 }
 
@@ -693,6 +702,8 @@ std::optional<UserDataFramingA::StoredSave> UserDataFramingA::storeSavedPreset (
         setCurrentPresetSlot ((uint8_t) slot);
         if (traits.userFactoryStateByte >= 0)
             setDeviceStateByte (traits.userFactoryStateByte, 0);
+        // The slot holds the edit buffer as saved: it is the buffer's origin now.
+        editOrigin.anchor (slot, storedBytes (slot));
     }
     return StoredSave { liveEditsFrom (group, currentScene).messages, editBuffer, getDeviceStateScene() };
 }
@@ -869,7 +880,32 @@ bool UserDataFramingA::takeCurrentPreset (const std::vector<uint8_t>& group)
     if (! setEditBuffer (group))
         return false;
     currentScene = getDeviceStateScene();
+    // The device's current preset as its slot stores it, or the connection's first read: the
+    // buffer comes from that slot. An edited buffer keeps the origin it had.
+    if (isStoredSlot (deviceState[0]) && (editOrigin.slot < 0 || storedBytes (deviceState[0]) == editBuffer))
+        editOrigin.anchor (deviceState[0], storedBytes (deviceState[0]));
     return true;
+}
+
+EditOrigin UserDataFramingA::getEditOrigin() const
+{
+    const juce::ScopedLock sl (lock);
+    return editOrigin;
+}
+
+void UserDataFramingA::anchorEditOrigin (int slot)
+{
+    const juce::ScopedLock sl (lock);
+    if (isStoredSlot (slot))
+        editOrigin.anchor (slot, storedBytes (slot));
+    else
+        editOrigin.forget();
+}
+
+bool UserDataFramingA::editOriginHolds (int target) const
+{
+    const juce::ScopedLock sl (lock);
+    return isStoredSlot (target) && editOrigin.holds (target, deviceState[0], storedBytes (target));
 }
 
 bool UserDataFramingA::setCurrentSceneBits (int index, uint8_t value, uint8_t mask)

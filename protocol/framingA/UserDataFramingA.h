@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/EditOrigin.h"
 #include "protocol/LocalUserConfig.h"
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/codec/IRRecords.h"
@@ -433,6 +434,16 @@ public:
     /** The edit buffer := `group` and the current scene follows the device state's scene byte
         (scene 0 without one); false (nothing changed) for a group of another size. */
     bool takeCurrentPreset (const std::vector<uint8_t>& group);
+
+    /** Where the edit buffer came from (EditOrigin): set where it is loaded from a stored slot
+        (changeCurrentPreset, the device's own store, the first read of the device's current
+        preset on a connection), moved with its preset by swapPresetSlots, and anchored by the
+        swap's ending and a confirmed save. */
+    EditOrigin getEditOrigin() const;
+    /** The edit buffer's origin := `slot` with what the mirror stores there now; -1 forgets it. */
+    void anchorEditOrigin (int slot);
+    /** Whether a Save in place into `target` writes over the preset the edit buffer edits. */
+    bool editOriginHolds (int target) const;
     /** The bits of `mask` in byte `index` of the current scene take `value`'s; false (nothing
         changed) outside the scene. */
     bool setCurrentSceneBits (int index, uint8_t value, uint8_t mask);
@@ -480,7 +491,11 @@ private:
     static std::optional<std::string> cachedName (const juce::File& file);
     static bool saveRecord (const juce::File& file, const LocalIRRecord& record);
 
+    /** A stored group as bytes (isStoredSlot; lock held). */
+    std::vector<uint8_t> storedBytes (int slot) const { return { storedGroup (slot), storedGroup (slot) + traits.groupSize() }; }
+
     mutable juce::CriticalSection lock;
+    EditOrigin editOrigin;   // lock
 
     JUCE_DECLARE_NON_COPYABLE (UserDataFramingA)
 };

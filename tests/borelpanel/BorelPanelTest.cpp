@@ -994,8 +994,11 @@ TEST_F (BorelPanelTest, SideListPicksFactoryPresetsAndSwapsUserPresetsOnTheDevic
     EXPECT_EQ (root.rows[3]->nameLabel.getText(), mirror().getUserPresetName (7));
     EXPECT_EQ (root.dragRow->presetIndex, 3);
     root.mouseUp (event (to));
-    // After the echo the program reads back where the device stands and what it plays.
+    // The echo names no slot: the program reads both slots back, then where the device stands
+    // and what it plays.
     EXPECT_EQ (received(), (std::vector<Bytes> { cc (60, 3), { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x2C, 3, 7, 0xF7 },
+                                                 { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x07, 3, 0xF7 },
+                                                 { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x07, 7, 0xF7 },
                                                  { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x19, 0x00, 0xF7 },
                                                  { 0xF0, 0x00, 0x11, 0x22, 0x66, 0x00, 0x70, 0x13, 0x00, 0xF7 } }));
     ASSERT_TRUE (pumpUntil ([&] { return mirror().getCurrentPresetSlot() == 7; }));

@@ -1312,9 +1312,13 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
             const int source = sameTarget ? 3 : 1, target = sameTarget ? 7 : 4;
             if (stale)
             {
+                const auto beforeEarlier = device.getState();
                 c.proto.swapPreset (2, 7);
                 settle ([&] { return c.io->getNumPendingMessages() == 0; });
-                ASSERT_EQ (device.getState().currentPreset(), 7);
+                // The earlier swap was answered and done (neither of its slots was current: the
+                // device stays where it stands).
+                ASSERT_EQ (device.getState().presets[7], beforeEarlier.presets[2]);
+                ASSERT_EQ (device.getState().currentPreset(), beforeEarlier.currentPreset());
             }
             if (equal)
             {

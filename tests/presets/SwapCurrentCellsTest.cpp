@@ -12,6 +12,7 @@
 #include "protocol/framingA/UserDataFramingA.h"
 #include "link/ConfigLoader.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
 
 #include <optional>
@@ -33,33 +34,24 @@ using Bytes = std::vector<uint8_t>;
 
 struct Cell
 {
-    int deviceId;
+    lumen::test::CatalogueModel model;
     SimSwapCurrent how;
 };
 
-/** The simulated model whose ports the catalogue recognises as `deviceId`. */
-const lumen::sim::SimModelTraits& simTraitsFor (int deviceId)
-{
-    const lumen::sim::SimModelTraits* all[] = { &lumen::sim::ostraTraits(), &lumen::sim::ostraPlusTraits(), &lumen::sim::cindraTraits(),
-                                                &lumen::sim::borelTraits(), &lumen::sim::borelPlusTraits(), &lumen::sim::elvarTraits() };
-    for (auto* t : all)
-        if (lumen::catalogue::deviceIdForPortName (t->portName) == deviceId)
-            return *t;
-    throw std::logic_error ("no simulated device for a model of the catalogue");
-}
+void PrintTo (const Cell& c, std::ostream* os) { *os << c.model.name << " " << lumen::sim::describe (c.how); }
 
 std::vector<Cell> cells()
 {
     std::vector<Cell> all;
-    for (const auto& model : lumen::catalogue::models())
+    for (const auto& model : lumen::test::catalogueModels())
         for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
-            all.push_back ({ model.deviceId, how });
+            all.push_back ({ model, how });
     return all;
 }
 
 std::string cellName (const ::testing::TestParamInfo<Cell>& info)
 {
-    return std::string (simTraitsFor (info.param.deviceId).modelName) + "_" + lumen::sim::describe (info.param.how);
+    return std::string (info.param.model.name) + "_" + lumen::sim::describe (info.param.how);
 }
 
 /** What follows the drag: a Save in place, an edit and then a Save, an edit made before the
@@ -75,7 +67,7 @@ protected:
     lumen::test::TempFolder appData;
     std::unique_ptr<lumen::sim::SimulatedDevice> device;
 
-    int id() const { return GetParam().deviceId; }
+    int id() const { return GetParam().model.deviceId; }
     bool borel() const { return id() == DEVICE_ID_BOREL; }
 
     void SetUp() override
@@ -83,7 +75,7 @@ protected:
         juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
         ShellFixture::SetUp();
         presetpanels::registerPresetPanels();
-        device = std::make_unique<lumen::sim::SimulatedDevice> (simTraitsFor (id()));
+        device = GetParam().model.makeDevice();
         auto behaviour = device->getBehaviour();
         behaviour.onSwapCurrent = GetParam().how;
         device->setBehaviour (behaviour);

@@ -64,10 +64,12 @@ std::string faultName (SimFault::Type type)
         case SimFault::Type::unplug:    return "unplug";
         case SimFault::Type::refuse:    return "refuse";
         case SimFault::Type::choose:    return "choose";
+        case SimFault::Type::chooseAfter: return "chooseAfter";
         case SimFault::Type::stale:     return "stale";
         case SimFault::Type::slow:      return "slow";
         case SimFault::Type::held:      return "held";
         case SimFault::Type::afterNext: return "afterNext";
+        case SimFault::Type::unanswered: return "unanswered";
     }
     return "?";
 }

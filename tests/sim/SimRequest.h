@@ -67,6 +67,9 @@ struct SimFault
                    ///  control 60) goes out;
                    ///  then the request is handled as one arriving while the device loads it
                    ///  (SimBehaviour::whileLoading)
+        chooseAfter, ///< the request is handled and answered; right after its answer the device's
+                     ///  own user chooses preset `length`, as with `choose` (its program change,
+                     ///  or Borel's preset control 60, follows the answer)
         slow,      ///< the device works on the request for `delayMs` (KivDeviceTime's scale) before
                    ///  it takes it: only then is it applied and answered, from the device's own
                    ///  timer thread; with `length` >= 0 the answer goes again `length` ms after
@@ -74,6 +77,8 @@ struct SimFault
         held,      ///< the request is applied and its answer kept until the test lets it go
                    ///  (SimulatedDevice::releaseHeldAnswers): an operation stays open for as long
                    ///  as the test needs, as long as that is within the link's wait
+        unanswered, ///< the request is applied and its answer lost on the way back: the program
+                    ///  hears nothing of a write the device took (notices after it still go)
         afterNext  ///< the request is applied and its answer kept until the program's next
                    ///  message reaches the device (sent once its wait for this answer ran out: the
                    ///  same request again, or what it sends instead), and leaves right after that
@@ -100,12 +105,14 @@ struct SimFault
     static SimFault refuse (int times = -1, int skip = 0) { return { Type::refuse, 0, -1, -1, skip, times }; }
     static SimFault stale (int times = 1, int skip = 0) { return { Type::stale, 0, -1, -1, skip, times }; }
     static SimFault choose (int slot, int skip = 0) { return { Type::choose, 0, -1, slot, skip, 1 }; }
+    static SimFault chooseAfter (int slot, int skip = 0) { return { Type::chooseAfter, 0, -1, slot, skip, 1 }; }
     static SimFault slow (int delayMs, int repeatAfterMs = -1, int times = -1, int skip = 0)
     {
         return { Type::slow, delayMs, -1, repeatAfterMs, skip, times };
     }
     static SimFault held (int times = 1, int skip = 0) { return { Type::held, 0, -1, -1, skip, times }; }
     static SimFault afterNext (int times = 1, int skip = 0) { return { Type::afterNext, 0, -1, -1, skip, times }; }
+    static SimFault unanswered (int times = 1, int skip = 0) { return { Type::unanswered, 0, -1, -1, skip, times }; }
 };
 
 std::string faultName (SimFault::Type type);

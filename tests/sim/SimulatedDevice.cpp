@@ -324,16 +324,7 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             if (isWrite (kind))
                 repeatMs = behaviour.repeatsWriteAnswersMs;
             if (fault.type == SimFault::Type::choose)
-            {
-                // Framing A's device announces its choice with a program change, Borel with its
-                // preset control 60.
-                const bool b = traits.framing == SimFraming::b;
-                if (b ? borel::selectPreset (state, fault.length) : selectPreset (state, traits, fault.length))
-                {
-                    ownChoiceMs = now();
-                    chosen = b ? Bytes { 0xB0, 60, (uint8_t) (fault.length & 0x7F) } : Bytes { 0xC0, (uint8_t) (fault.length & 0x7F) };
-                }
-            }
+                chosen = chooseOwn (fault.length);
             if (fault.type == SimFault::Type::stale)
             {
                 if (! lastAnswers[(size_t) kind].empty())
@@ -405,6 +396,13 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
             response.replies.insert (response.replies.begin() + 1, answer);
         }
 
+        if (fault.type == SimFault::Type::unanswered)
+        {
+            response.replies.erase (response.replies.begin());
+            for (const auto& r : response.replies)
+                deliver (r);
+            return;
+        }
         if (fault.type == SimFault::Type::held)
         {
             std::lock_guard<std::mutex> l (timerMutex);
@@ -431,6 +429,27 @@ struct SimulatedDevice::Impl : std::enable_shared_from_this<Impl>
         }
         for (const auto& r : response.replies)
             deliver (r);
+        if (fault.type == SimFault::Type::chooseAfter)
+        {
+            {
+                std::lock_guard<std::mutex> l (stateMutex);
+                chosen = chooseOwn (fault.length);
+            }
+            if (! chosen.empty())
+                deliver (chosen);
+        }
+    }
+
+    /** The device's own user chooses preset `slot` (under the state lock): it becomes current,
+        and the message announcing the choice is returned (empty for a slot out of range).
+        Framing A's device announces it with a program change, Borel with its preset control 60. */
+    Bytes chooseOwn (int slot)
+    {
+        const bool b = traits.framing == SimFraming::b;
+        if (! (b ? borel::selectPreset (state, slot) : selectPreset (state, traits, slot)))
+            return {};
+        ownChoiceMs = now();
+        return b ? Bytes { 0xB0, 60, (uint8_t) (slot & 0x7F) } : Bytes { 0xC0, (uint8_t) (slot & 0x7F) };
     }
 
     /** The device takes a request it was working on (SimFault::slow), on its timer thread. */
@@ -707,19 +726,13 @@ void SimulatedDevice::reportLooperState (uint8_t state)
 
 void SimulatedDevice::choosePreset (int slot)
 {
+    Bytes chosen;
     {
         std::lock_guard<std::mutex> l (impl->stateMutex);
-        if (! selectPreset (impl->state, impl->traits, slot))
-            return;
-        impl->ownChoiceMs = impl->now();
+        chosen = impl->chooseOwn (slot);
     }
-    sendProgramChange ((uint8_t) slot);
-}
-
-void SimulatedDevice::noteOwnChoice()
-{
-    std::lock_guard<std::mutex> l (impl->stateMutex);
-    impl->ownChoiceMs = impl->now();
+    if (! chosen.empty())
+        send (chosen);
 }
 
 void SimulatedDevice::chooseScene (int scene)
@@ -890,11 +903,7 @@ void SimulatedBorel::turnKnob (uint8_t cc, uint8_t value)
 
 void SimulatedBorel::choosePresetByControl (int slot)
 {
-    if (withState ([&] (SimDeviceState& s) { return borel::selectPreset (s, slot); }))
-    {
-        noteOwnChoice();
-        sendControlChange (60, (uint8_t) slot);
-    }
+    choosePreset (slot);
 }
 
 void SimulatedBorel::storePresetHere (int slot)

@@ -165,7 +165,8 @@ public:
     /** Turns the control of CC-table entry `entry` to `value`: applied, then its CC is sent
         (the looper's button control sends the looper state that the button led to). */
     void turnControl (int entry, uint8_t value);
-    /** Chooses a preset: it becomes current (scene 0), then the program change is sent. */
+    /** Chooses a preset: it becomes current (scene 0), then the program change is sent (Borel:
+        its preset control 60). */
     void choosePreset (int slot);
     /** Chooses a scene (0..2) with the scene control. */
     void chooseScene (int scene);
@@ -213,10 +214,6 @@ public:
     juce::String dumpLog (int lastEntries = 40) const;
 
     struct Impl;
-
-protected:
-    /** The device's own user chose a preset now (what SimBehaviour::whileLoading times from). */
-    void noteOwnChoice();
 
 private:
     std::mutex& stateMutex() const;

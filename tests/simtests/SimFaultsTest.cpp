@@ -104,6 +104,45 @@ TEST_P (Faults, AnAnswerKeptForTheNextMessageLeavesRightAfterThatMessagesAnswer)
     EXPECT_EQ (program->exchange (shortGet (0x14)).size(), 1u);
 }
 
+TEST_P (Faults, AnUnansweredWriteIsTakenAndItsAnswerNeverComes)
+{
+    // A swap the device makes whose answer is lost on the way back: nothing reaches the program,
+    // not even after its next message, which is answered as ever.
+    const auto before = state();
+    device.setFault (SimRequest::swap, SimFault::unanswered());
+    EXPECT_TRUE (program->exchange (fixedA (0x06, 0x01, { 3, 7 })).empty());
+    EXPECT_FALSE (device.hasLateAnswersPending());
+    EXPECT_EQ (state().presets[3], before.presets[7]) << "taken";
+    EXPECT_EQ (state().presets[7], before.presets[3]);
+    const auto replies = program->exchange (shortGet (0x15));
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0][4], 0x15);
+}
+
+TEST_P (Faults, TheDevicesOwnChoiceGoesBeforeOrAfterTheAnswer)
+{
+    for (bool after : { false, true })
+    {
+        SCOPED_TRACE (after ? "after the answer" : "before the request");
+        const auto before = state();
+        device.setFault (SimRequest::swap, after ? SimFault::chooseAfter (7) : SimFault::choose (7));
+        program->send (fixedA (0x06, 0x01, { 3, 7 }));
+        ASSERT_TRUE (program->waitFor (2)) << device.dumpLog (5);
+        const auto replies = program->take();
+        ASSERT_EQ (replies.size(), 2u);
+        EXPECT_EQ (toHex (replies[after ? 1 : 0]), "C0 07");
+        EXPECT_EQ (replies[after ? 0 : 1][4], 0x06) << "the swap's answer";
+        const auto s = state();
+        EXPECT_EQ (s.presets[7], before.presets[3]) << "swapped";
+        EXPECT_EQ (s.currentPreset(), 7);
+        // Chosen after the swap, the device plays what slot 7 holds now; chosen before, what it held.
+        EXPECT_EQ (s.editBuffer, after ? before.presets[3] : before.presets[7]);
+        program->send (fixedA (0x06, 0x01, { 3, 7 }));   // and back
+        ASSERT_TRUE (program->waitFor (1));
+        program->take();
+    }
+}
+
 TEST_P (Faults, ASlowRequestIsTakenOnlyWhenItsTimeComesAndItsAnswerRepeated)
 {
     // A preset write the device works on before it takes it: nothing changes at once, then

@@ -45,6 +45,12 @@
 //                      side list, its drag onto row TO, then the toolbar's Save, a picture after
 //                      each step (<model>_swapCurrent_<step>.png); then prints what both slots
 //                      held before and hold after, and the device's current slot
+//   --swap-answer onTime|late|lost|garbled|chosen  how the device answers the drag's swap (late:
+//                      after the link's wait; chosen: its user chooses row TO as the swap arrives,
+//                      so that the row is dragged onto the row the device stands on)
+//   --choose-during-drag  the device's user chooses the row the drag is headed for, halfway
+//                      through the drag (<model>_swapCurrent_deviceChose.png): the list ends the
+//                      drag without a swap
 //   --unplug-on KIND[:N]  the device vanishes instead of answering its request of kind KIND
 //                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
 //                      requests) after answering N of them, as when the cable is pulled mid-save
@@ -78,6 +84,7 @@
 #include "link/HotPlugSource.h"
 #include "widgets/TextFit.h"
 
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -412,6 +419,26 @@ private:
                 return false;
             }
         }
+        if (args.contains ("--swap-answer"))
+        {
+            // How the device answers the drag's swap: on time, after the link's wait, never,
+            // or garbled (its byte 7: framing A's target, Borel's command).
+            const auto value = optionValue (args, "--swap-answer");
+            if (value == "late")
+                swapFault = SimFault::afterNext (1);
+            else if (value == "lost")
+                swapFault = SimFault::unanswered (1);
+            else if (value == "garbled")
+                swapFault = SimFault::corrupt (7, 1);
+            else if (value == "chosen")
+                swapChoosesTarget = true;
+            else if (value != "onTime")
+            {
+                std::cerr << "LumenfoldSim: --swap-answer takes onTime, late, lost, garbled or chosen\n";
+                return false;
+            }
+        }
+        chooseDuringDrag = args.contains ("--choose-during-drag");
         if (args.contains ("--unplug-on"))
         {
             const auto value = optionValue (args, "--unplug-on");
@@ -500,7 +527,15 @@ private:
             {
                 // Only the drag of the current row and a Save, then what the device holds.
                 const auto before = device->getState();
-                for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo))
+                if (swapFault)
+                    device->setFault (lumen::sim::SimRequest::swap, *swapFault);
+                if (swapChoosesTarget)
+                    device->setFault (lumen::sim::SimRequest::swap, lumen::sim::SimFault::choose (dragTo));
+                // The device's user chooses the row the drag is headed for while it is dragged.
+                std::function<void()> duringDrag;
+                if (chooseDuringDrag)
+                    duringDrag = [this] { device->choosePreset (dragTo); };
+                for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo, duringDrag))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 const auto after = device->getState();
                 const auto name = [this] (const lumen::sim::SimDeviceState& s, int slot) {
@@ -572,6 +607,9 @@ private:
     int language = 0;   // a LanguageType asked for by --language, 0 for the system's
     int elapsedMs = 0, quietMs = 0;
     int dragFrom = -1, dragTo = -1;   // --drag-current: the rows of the side list's drag
+    std::optional<lumen::sim::SimFault> swapFault; // --swap-answer: how the device answers the drag's swap
+    bool chooseDuringDrag = false;     // --choose-during-drag
+    bool swapChoosesTarget = false;    // --swap-answer chosen
     bool pluggedIn = false;
 };
 

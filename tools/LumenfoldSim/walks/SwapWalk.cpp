@@ -12,7 +12,7 @@
 namespace swapwalk
 {
 juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix,
-                                         int from, int to)
+                                         int from, int to, const std::function<void()>& duringDrag)
 {
     juce::Array<juce::File> written;
     const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
@@ -50,6 +50,12 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
     {
         root.mouseDrag (event (centre (from) + (centre (to) - centre (from)) * k / 8));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (k == 4 && duringDrag)
+        {
+            duringDrag();
+            settle();
+            shot ("deviceChose");
+        }
     }
     shot ("dragging");
     root.mouseUp (event (centre (to)));

@@ -1,0 +1,128 @@
+#include "tests/shell/ShellFixture.h"
+#include "device/FramingAInstances.h"
+#include "device/ModelDevice.h"
+#include "device/Operations.h"
+#include "device/PresetLibrary.h"
+#include "device/SideListSource.h"
+#include "link/ConfigLoader.h"
+#include "panels/presets/PresetPanels.h"
+#include "protocol/borel/KivMidiTransmissionBorel.h"
+#include "protocol/framingA/KivMidiTransmissionFramingA.h"
+#include "support/CatalogueModels.h"
+#include "support/LinkSettle.h"
+#include "tests/sim/SimulatedDevice.h"
+
+// The toolbar's Save writes only into the slot its edit buffer came from. Where the device put
+// another preset into that slot on its own (the program reads it back, no swap of its own
+// involved), the Save in place writes nothing and the Save As grid opens for the user to choose;
+// where the slot still holds it, the Save goes ahead. Judged by the simulated device's stores.
+
+namespace saveorigin
+{
+using lumen::test::CatalogueModel;
+using lumen::test::pumpUntil;
+
+class SaveOrigin : public ShellFixture, public ::testing::WithParamInterface<CatalogueModel>
+{
+protected:
+    lumen::test::TempFolder appData;
+    std::unique_ptr<lumen::sim::SimulatedDevice> device;
+
+    int id() const { return GetParam().deviceId; }
+
+    void SetUp() override
+    {
+        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
+        ShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
+        device = GetParam().makeDevice();
+        device->plugInto (backend);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        if (device != nullptr)
+            device->unplug();
+        ShellFixture::TearDown();
+    }
+
+    void settle()
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! device::operationsFor (id()).busy(); }, 30000)) << device->dumpLog (40);
+        ASSERT_TRUE (lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, juce::KIV_MIDI_IO::controlCrossingMs))
+            << device->dumpLog (40);
+        ASSERT_TRUE (lumen::test::drainDeferred (1));
+    }
+
+    /** The program reads one stored slot again, as any read-back does. */
+    void readSlot (int slot)
+    {
+        if (auto* proto = device::framingAProtocol (id()))
+            proto->getOnePreset ((uint8_t) slot);
+        else
+            KivMidiTransmissionBorel::GetInstancePtr()->getOnePreset (slot);
+        settle();
+    }
+
+    /** An amp parameter, as its knob turns it. */
+    void edit()
+    {
+        auto& widgets = device::forId (id())->widgetMirror();
+        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
+        ASSERT_GT (cc, 0);
+        const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
+        widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
+        widgets.sendControlChange (cc, value, 5);
+        settle();
+    }
+
+    void pressSave()
+    {
+        window->buttonClicked (window->getToolbar().save);
+        auto* dropDown = dynamic_cast<presetpanels::PresetSaveDropDown*> (window->getToolbarPanel (shell::ToolbarPanel::saveSelect));
+        ASSERT_NE (dropDown, nullptr);
+        dropDown->saveInPlace();
+        settle();
+    }
+};
+
+TEST_P (SaveOrigin, ASaveInPlaceWritesOnlyWhereItsPresetStillIs)
+{
+    constexpr int slot = 3, other = 5;
+    auto& side = device::forId (id())->sideList();
+    ASSERT_TRUE (side.select (slot) || side.currentSlot() == slot);
+    settle();
+    edit();
+
+    // The device's slot now holds another preset, which the program reads back.
+    const auto edited = device->getState().editBuffer;
+    device->withState ([&] (lumen::sim::SimDeviceState& s) { s.presets[(size_t) slot] = s.presets[(size_t) other]; });
+    readSlot (slot);
+    const auto before = device->getState();
+    ASSERT_NE (before.presets[(size_t) slot], edited);
+
+    pressSave();
+    ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr; }, 5000))
+        << "the user is asked where to save";
+    settle();
+    EXPECT_EQ (device->getState().presets, before.presets) << "nothing was written" << device->dumpLog (20);
+    window->closePanel();
+    settle();
+
+    // Chosen again, the slot is the edit buffer's origin: the Save writes the edit there.
+    device->choosePreset (other);
+    ASSERT_TRUE (pumpUntil ([&] { return side.currentSlot() == other; }, 30000));
+    settle();
+    ASSERT_TRUE (side.select (slot));
+    settle();
+    edit();
+    const auto editedAgain = device->getState().editBuffer;
+    pressSave();
+    ASSERT_TRUE (pumpUntil ([&] { return device->getState().presets[(size_t) slot] == editedAgain; }, 30000)) << device->dumpLog (30);
+}
+
+INSTANTIATE_TEST_SUITE_P (Models, SaveOrigin, ::testing::ValuesIn (lumen::test::catalogueModels()),
+                          [] (const ::testing::TestParamInfo<CatalogueModel>& info) { return std::string (info.param.name); });
+} // namespace saveorigin

@@ -1,0 +1,145 @@
+#include "protocol/SwapEnding.h"
+#include "protocol/framingA/UserDataOstra.h"
+#include "ProtocolTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// How every swap ends: the one decision, and the edit buffer's origin that keeps a Save in place
+// off a slot that no longer holds the preset being edited.
+
+namespace
+{
+using swapending::Bytes;
+using swapending::Exchange;
+
+const Bytes P { 1, 1, 1 }, Q { 2, 2, 2 }, R { 3, 3, 3 };
+
+swapending::Start startOf (int current, bool edited = true)
+{
+    swapending::Start s;
+    s.source = 3;
+    s.target = 7;
+    s.current = current;
+    s.sourceHeld = P;
+    s.targetHeld = Q;
+    s.choices = 10;
+    s.edited = edited;
+    return s;
+}
+} // namespace
+
+TEST (SwapEnding, TheExchangeIsJudgedFromWhatBothSlotsHoldNow)
+{
+    const auto start = startOf (3);
+    EXPECT_EQ (swapending::exchangeOf (start, Q, P), Exchange::done);
+    EXPECT_EQ (swapending::exchangeOf (start, P, Q), Exchange::notDone);
+    EXPECT_EQ (swapending::exchangeOf (start, R, P), Exchange::unknown) << "the device changed a slot on its own";
+    EXPECT_EQ (swapending::exchangeOf (start, Q, Bytes()), Exchange::unknown) << "a slot not read";
+    auto equal = start;
+    equal.targetHeld = P;
+    EXPECT_EQ (swapending::exchangeOf (equal, P, P), Exchange::done) << "equal slots differ neither way";
+}
+
+TEST (SwapEnding, OneDecisionForEveryRoad)
+{
+    struct Case
+    {
+        const char* what;
+        int current;
+        Exchange exchange;
+        int standing;
+        bool chose;
+        Bytes playing;
+        // expected
+        int nowCurrent;
+        bool select, carry, follow;
+        int origin;
+        bool tell;
+    };
+    const std::vector<std::pair<int, Bytes>> afterExchange { { 3, Q }, { 7, P } };
+    const Case cases[] = {
+        { "source current, device kept its slot", 3, Exchange::done, 3, false, {}, 7, true, true, false, 7, false },
+        { "source current, device followed the preset", 3, Exchange::done, 7, false, {}, 7, false, true, false, 7, false },
+        { "target current (chosen during the drag), device kept its slot", 7, Exchange::done, 7, false, {}, 3, true, true, false, 3, false },
+        { "target current, device followed the preset", 7, Exchange::done, 3, false, {}, 3, false, true, false, 3, false },
+        { "neither current", 12, Exchange::done, 12, false, {}, 12, false, false, true, 12, false },
+        { "not exchanged", 3, Exchange::notDone, 3, false, {}, 3, false, false, true, 3, false },
+        { "slots changed otherwise: no origin on them", 3, Exchange::unknown, 3, false, {}, 3, false, false, true, -1, false },
+        { "device chose the slot it stands on after the swap", 3, Exchange::done, 7, true, P, 7, false, false, true, 7, true },
+        { "device chose the target before the swap and kept its slot", 3, Exchange::done, 7, true, Q, 3, true, false, false, 3, true },
+        { "device chose and plays something no slot holds", 3, Exchange::done, 7, true, R, 7, false, false, true, -1, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto start = startOf (c.current);
+        swapending::Found found;
+        found.exchange = c.exchange;
+        found.standing = c.standing;
+        found.choices = start.choices + (c.chose ? 1 : 0);
+        found.playing = c.playing;
+        if (c.chose)
+            found.storedNow = afterExchange;
+        const auto e = swapending::decide (start, found);
+        EXPECT_EQ (e.current, c.nowCurrent);
+        EXPECT_EQ (e.select, c.select);
+        EXPECT_EQ (e.carry, c.carry);
+        EXPECT_EQ (e.follow, c.follow);
+        EXPECT_EQ (e.origin, c.origin);
+        EXPECT_EQ (e.tell, c.tell);
+        if (e.carry)
+            EXPECT_EQ (e.movedFrom, c.current) << "the edit is carried from the preset as it was stored";
+    }
+    // A choice that threw no edit away tells nothing.
+    auto unedited = startOf (3, false);
+    swapending::Found found;
+    found.exchange = Exchange::done;
+    found.standing = 7;
+    found.choices = unedited.choices + 1;
+    found.playing = P;
+    found.storedNow = afterExchange;
+    EXPECT_FALSE (swapending::decide (unedited, found).tell);
+}
+
+TEST (SwapEnding, ASaveInPlaceHoldsOnlyWhereTheEditBufferCameFrom)
+{
+    lumen::test::TempAppData appData;
+    UserDataOstra mirror;
+    const auto a = mirror.getStoredPreset (3);
+    auto b = a;
+    b[20] ^= 0x11;
+    ASSERT_TRUE (mirror.setStoredPreset (7, b));
+
+    ASSERT_TRUE (mirror.changeCurrentPreset (3));
+    EXPECT_TRUE (mirror.editOriginHolds (3));
+    EXPECT_FALSE (mirror.editOriginHolds (7)) << "another slot";
+
+    // A name the program stores keeps the origin; a read that finds another preset does not.
+    const uint8_t name[] = { 'N', 'e', 'w' };
+    ASSERT_TRUE (mirror.setStoredPresetName (3, name, sizeof (name)));
+    EXPECT_TRUE (mirror.editOriginHolds (3));
+    ASSERT_TRUE (mirror.setStoredPreset (3, b));
+    EXPECT_FALSE (mirror.editOriginHolds (3)) << "the slot holds another preset now";
+
+    // The origin goes with its preset when the slots are exchanged; the Save holds only once
+    // the device stands on the slot the preset went to.
+    ASSERT_TRUE (mirror.setStoredPreset (3, a));
+    ASSERT_TRUE (mirror.changeCurrentPreset (3, true));
+    ASSERT_TRUE (mirror.swapPresetSlots (3, 7));
+    mirror.setCurrentPresetSlot (3);
+    EXPECT_FALSE (mirror.editOriginHolds (3)) << "the device stands where the other preset is now";
+    mirror.setCurrentPresetSlot (7);
+    EXPECT_TRUE (mirror.editOriginHolds (7));
+
+    // A confirmed save of the buffer anchors it where it was saved.
+    auto edited = mirror.getEditBuffer();
+    edited[30] ^= 0x01;
+    ASSERT_TRUE (mirror.storeSavedPreset (7, edited, false).has_value());
+    EXPECT_TRUE (mirror.editOriginHolds (7));
+
+    // A new connection knows no origin until its first read of the current preset.
+    mirror.anchorEditOrigin (-1);
+    EXPECT_FALSE (mirror.editOriginHolds (7));
+    ASSERT_TRUE (mirror.takeCurrentPreset (mirror.getEditBuffer()));
+    EXPECT_TRUE (mirror.editOriginHolds (7));
+}
