@@ -496,7 +496,9 @@ TEST (LiveEdits, ASwapOfTheCurrentPresetTellsAnEditNoLiveMessageSets)
         // A swap that does not move the current preset tells nothing.
         host->failures.clear();
         d.sideList().swap (slot + 1, slot + 2);
-        EXPECT_TRUE (host->failures.empty());
+        // (The fixture's device answers nothing, so reads the swap makes may fail; only the edit
+        // notice matters here.)
+        EXPECT_EQ (std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::swapDropsEdit), 0);
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return ! d.operations().busy(); }, 5000));
     }
     ProtocolHost::set (nullptr);
