@@ -12,7 +12,7 @@
 // on one slot with one edit buffer, and "Preset Saved Successfully!" shows only where the device
 // holds what the window shows.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/presets/SimShellFixture.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/EditingDevice.h"
 #include "device/FramingAInstances.h"
@@ -207,11 +207,9 @@ struct HintRecorder final : juce::ComponentListener
     juce::StringArray texts;
 };
 
-class SwapCells : public ShellFixture, public ::testing::WithParamInterface<Cell>
+class SwapCells : public SimShellFixture, public ::testing::WithParamInterface<Cell>
 {
 protected:
-    lumen::test::TempFolder appData;
-    std::unique_ptr<lumen::sim::SimulatedDevice> device;
     std::unique_ptr<HintRecorder> hints;
 
     const Cell& cell() const { return GetParam(); }
@@ -221,34 +219,19 @@ protected:
 
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        presetpanels::registerPresetPanels();
-        device = cell().model.makeDevice();
-        auto behaviour = device->getBehaviour();
+        SimShellFixture::SetUp();
+        auto made = cell().model.makeDevice();
+        auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = cell().how;
-        device->setBehaviour (behaviour);
-        device->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
-        settle();
+        made->setBehaviour (behaviour);
+        plugIn (std::move (made), id());
         hints = std::make_unique<HintRecorder> (window->getMagnifier());
     }
 
     void TearDown() override
     {
         hints.reset();
-        if (device != nullptr)
-            device->unplug();
-        ShellFixture::TearDown();
-    }
-
-    void settle()
-    {
-        ASSERT_TRUE (pumpUntil ([this] { return ! device::operationsFor (id()).busy(); }, 30000)) << device->dumpLog (40);
-        ASSERT_TRUE (lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, juce::KIV_MIDI_IO::controlCrossingMs))
-            << device->dumpLog (40);
-        ASSERT_TRUE (lumen::test::drainDeferred (1));
-        ASSERT_TRUE (pumpUntil ([this] { return ! device::operationsFor (id()).busy(); }, 30000)) << device->dumpLog (40);
+        SimShellFixture::TearDown();
     }
 
     device::ModelDevice& model() const { return *device::forId (id()); }

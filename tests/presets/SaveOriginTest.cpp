@@ -1,4 +1,4 @@
-#include "tests/shell/ShellFixture.h"
+#include "tests/presets/SimShellFixture.h"
 #include "device/FramingAInstances.h"
 #include "device/ModelDevice.h"
 #include "device/Operations.h"
@@ -22,38 +22,15 @@ namespace saveorigin
 using lumen::test::CatalogueModel;
 using lumen::test::pumpUntil;
 
-class SaveOrigin : public ShellFixture, public ::testing::WithParamInterface<CatalogueModel>
+class SaveOrigin : public SimShellFixture, public ::testing::WithParamInterface<CatalogueModel>
 {
 protected:
-    lumen::test::TempFolder appData;
-    std::unique_ptr<lumen::sim::SimulatedDevice> device;
-
     int id() const { return GetParam().deviceId; }
 
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        presetpanels::registerPresetPanels();
-        device = GetParam().makeDevice();
-        device->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
-        settle();
-    }
-
-    void TearDown() override
-    {
-        if (device != nullptr)
-            device->unplug();
-        ShellFixture::TearDown();
-    }
-
-    void settle()
-    {
-        ASSERT_TRUE (pumpUntil ([this] { return ! device::operationsFor (id()).busy(); }, 30000)) << device->dumpLog (40);
-        ASSERT_TRUE (lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, juce::KIV_MIDI_IO::controlCrossingMs))
-            << device->dumpLog (40);
-        ASSERT_TRUE (lumen::test::drainDeferred (1));
+        SimShellFixture::SetUp();
+        plugIn (GetParam().makeDevice(), id());
     }
 
     /** The program reads one stored slot again, as any read-back does. */

@@ -1,5 +1,5 @@
 #include "tests/presets/PresetPanelsTestSupport.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/presets/SimShellFixture.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/FramingAInstances.h"
 #include "device/EditingDevice.h"
@@ -61,41 +61,21 @@ enum class After { save, editThenSave, editedBeforeSwap, chainEditedBeforeSwap, 
 const char* const afterNames[] = { "save", "edit, save", "edited before the swap, save", "chain order edited before the swap, save",
                                    "tempo edited before the swap, save", "save as onto it" };
 
-class SwapCurrentCells : public ShellFixture, public ::testing::WithParamInterface<Cell>
+class SwapCurrentCells : public SimShellFixture, public ::testing::WithParamInterface<Cell>
 {
 protected:
-    lumen::test::TempFolder appData;
-    std::unique_ptr<lumen::sim::SimulatedDevice> device;
 
     int id() const { return GetParam().model.deviceId; }
     bool borel() const { return id() == DEVICE_ID_BOREL; }
 
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        presetpanels::registerPresetPanels();
-        device = GetParam().model.makeDevice();
-        auto behaviour = device->getBehaviour();
+        SimShellFixture::SetUp();
+        auto made = GetParam().model.makeDevice();
+        auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = GetParam().how;
-        device->setBehaviour (behaviour);
-        device->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
-        settle();
-    }
-
-    void TearDown() override
-    {
-        if (device != nullptr)
-            device->unplug();
-        ShellFixture::TearDown();
-    }
-
-    void settle()
-    {
-        ASSERT_TRUE (pumpUntil ([this] { return ! device::operationsFor (id()).busy(); }, 30000)) << device->dumpLog (40);
-        ASSERT_TRUE (lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, juce::KIV_MIDI_IO::controlCrossingMs))
-            << device->dumpLog (40);
+        made->setBehaviour (behaviour);
+        plugIn (std::move (made), id());
     }
 
     device::SideListSource& side() const { return device::forId (id())->sideList(); }
