@@ -232,11 +232,13 @@ public:
     {
         if (slot < 0 || slot >= librarySlotCount())
             return false;
-        // Cut by a lost connection: the preset's record as the connect read it again tells
-        // whether the device applied the slot.
+        // Cut by a lost connection: the preset's record read again tells whether the device
+        // applied the slot; the preset's IR is read back with it, so that the cache holds what
+        // the device plays whatever its name.
         const int preset = currentPreset();
         auto ticket = ops.start (Operations::Kind::irApply,
-                                 Operations::CutReport::judged ([this, preset, before = m().getPresetIRRecord (preset), sent = recordAt (slot)] {
+                                 Operations::CutReport::judgedAfterReads ([this, preset] { p().rereadIR (false, preset); },
+                                                                          [this, preset, before = m().getPresetIRRecord (preset), sent = recordAt (slot)] {
             return recordHolds (before, sent, m().getPresetIRRecord (preset));
         }));
         if (! ticket)
@@ -281,9 +283,11 @@ public:
         const int count = m().traits.presetCount;
         if (source < 0 || target < 0 || source >= count || target >= count || source == target)
             return false;
+        // Cut by a lost connection, the target's IR is read back as the device holds it.
         auto ticket = ops.start (Operations::Kind::irPaste,
-                                 Operations::CutReport::judged ([this, target, before = m().getPresetIRRecord (target),
-                                                                 sent = m().getPresetIRRecord (source)] {
+                                 Operations::CutReport::judgedAfterReads ([this, target] { p().rereadIR (false, target); },
+                                                                          [this, target, before = m().getPresetIRRecord (target),
+                                                                           sent = m().getPresetIRRecord (source)] {
             return recordHolds (before, sent, m().getPresetIRRecord (target));
         }));
         if (! ticket)

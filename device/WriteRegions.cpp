@@ -1,4 +1,5 @@
 #include "device/WriteRegions.h"
+#include "device/CaptureSlotAccess.h"
 #include "device/FramingAInstances.h"
 
 #include "protocol/borel/KivMidiTransmissionBorel.h"
@@ -220,7 +221,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                 return (TRANS ("IR library slot") + " " + juce::String (w.slot + 1)).toStdString();
             case Area::captureInfo:
             case Area::captureFilters:
-                return (TRANS ("Capture slot") + " " + juce::String (w.slot + 1)).toStdString();
+                return (TRANS ("Capture slot") + " " + CaptureSlotAccess::rowLabel (w.slot)).toStdString();
             default:
                 return m.getUserPresetIndexName (w.slot).toStdString();
         }

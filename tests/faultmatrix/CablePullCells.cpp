@@ -498,6 +498,10 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             case SimLedger::Finding::part:       n.holds = Holds::part; break;
             case SimLedger::Finding::unreadable: n.holds = Holds::unknown; break;
         }
+        // A Borel IR the device took whole was cut at its final packet: the confirmation that
+        // its name and cabinet follow never came.
+        if (borel() && n.kind == Kind::irUpload && n.holds == Holds::done)
+            n.unsent = device::Operations::Unsent::irNameAndCabinet;
         // Part or unknown, the news names the slots that do not hold what was sent: where a
         // store reads otherwise, the device cannot report it, or (the operation cut short) a
         // region of the slot was never sent.
@@ -522,7 +526,7 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
                 return (juce::translate ("IR library slot") + " " + juce::String (store.slot + 1)).toStdString();
             case K::captureInfo:
             case K::captureData:
-                return (juce::translate ("Capture slot") + " " + juce::String (store.slot + 1)).toStdString();
+                return (juce::translate ("Capture slot") + " " + juce::String (store.slot)).toStdString();   // as the capture list counts its rows
             case K::preset:
             case K::presetIrRecord:
             case K::presetIrSamples:
