@@ -509,10 +509,13 @@ TEST (LanguageLayoutNews, EveryNewsOfACutOperationFitsItsCardInEveryLanguage)
             if (shell::cutNewsFinding (news).isEmpty())
                 break;
             ++findings;
-            // With each note of what the cut left unsent.
+            // With the note of what the cut left unsent, which follows an IR upload the device
+            // took whole.
             for (auto unsent : { Operations::Unsent::nothing, Operations::Unsent::irNameAndCabinet })
                 for (auto kind : Operations::kinds)
                 {
+                    if (unsent == Operations::Unsent::irNameAndCabinet && (kind != Operations::Kind::irUpload || news.holds != Operations::Holds::done))
+                        continue;
                     news.kind = kind;
                     news.unsent = unsent;
                     KivCutNewsPanel card (shell::cutNewsText (news));
