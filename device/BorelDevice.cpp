@@ -5,6 +5,9 @@
 #include "device/PresetLibraryBorel.h"
 #include "device/SettingsDevice.h"
 #include "device/SideListSource.h"
+#include "device/WriteRegions.h"
+#include "protocol/codec/BorelTraits.h"
+#include "protocol/codec/WriteLists.h"
 
 #include "protocol/codec/FramingB.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
@@ -170,12 +173,13 @@ private:
 
         void swap (int source, int target) override
         {
-            // Cut by a lost connection, the swap is told from the two slots as the connect read
-            // them again.
+            // Cut by a lost connection, the swap is told from what the two slots read back as
+            // once the connect has read them again, each against the other's preset.
             auto ticket = d.operations().start (Operations::Kind::presetSwap,
-                                                Operations::CutReport::judged ([this, source, target, a = stored (source), b = stored (target)] {
-                return Operations::combine ({ Operations::holdsOf (a, b, stored (source)), Operations::holdsOf (b, a, stored (target)) });
-            }));
+                                                borelWritesReport (writelist::borelSwap (source, target, stored (source), stored (target),
+                                                                                         traits::ownFormOf (traits::borel)),
+                                                                   protocol(), [this] (int slot) { return stored (slot); },
+                                                                   [this] (int slot) { return d.presets().indexName (slot).toStdString(); }));
             if (! ticket)
                 return;
             const Operations::Ticket::Open open (ticket);

@@ -296,23 +296,22 @@ private:
         uint8_t headerByte() const override { return d.mirror().getCaptureHeaderByte(); }
         int maxSlots() const override { return d.mirror().traits.captureSlotLimit; }
 
-        /** What a capture upload into `slot` writes: its info record, of which the device reads
-            back the name, then its filters, of which it reads back nothing. A name that stays
-            the same says nothing of the filters under it. */
+        /** What a capture upload into `slot` writes: its info record (the whole record, read
+            back whole), then its filters, of which it reads back nothing. A name that stays the
+            same says nothing of the record after it, nor of the filters. */
         Operations::CutReport uploadReport (int slot, uint8_t type, const uint8_t* record, const float* g1, const float* g2,
                                             const SentCount& sent)
         {
-            std::string name;
-            for (int i = 0; i < 32 && record != nullptr && record[i] != 0; ++i)
-                name += (char) record[i];
+            constexpr size_t infoBytes = 128;
             const auto filters = (int) framingA::request::loadBlackBox (headerByte(), (uint8_t) slot, type, g1, g2).size();
             // Without a record only the filters go.
             // What never left the link cannot have changed the slot: a cut before the filters
             // went leaves them as they were.
             auto reads = framingAReads (d.mirror(), d.protocol());
             reads.messagesSent = sent.reader();
-            return writesReport (writelist::captureUpload (slot, captureNameBytes (nameOf (slot).toStdString()),
-                                                           record != nullptr ? captureNameBytes (name) : std::vector<uint8_t>(), filters),
+            return writesReport (writelist::captureUpload (slot, d.mirror().getCaptureInfo (slot),
+                                                           record != nullptr ? std::vector<uint8_t> (record, record + infoBytes) : std::vector<uint8_t>(),
+                                                           filters),
                                  std::move (reads));
         }
 
@@ -361,11 +360,11 @@ private:
 
         bool deleteCapture (uint8_t slot) override
         {
+            // Cut by a lost connection, the deletion is told from the slot's info record as read
+            // back.
             auto ticket = d.operations().start (Operations::Kind::captureDelete,
-                                                Operations::CutReport::judgedAfterReads ([this] { resetAllNames(); }, [this, slot, before = nameOf (slot)] {
-                const auto now = nameOf (slot);
-                return now.isEmpty() ? Operations::Holds::done : now == before ? Operations::Holds::untouched : Operations::Holds::shown;
-            }));
+                                                writesReport (writelist::captureDelete (slot, d.mirror().getCaptureInfo (slot)),
+                                                              framingAReads (d.mirror(), d.protocol())));
             if (! ticket)
                 return false;
             const Operations::Ticket::Open open (ticket);
@@ -414,15 +413,13 @@ private:
             auto& m = d.mirror();
             if (source < 0 || target < 0 || source >= m.traits.presetCount || target >= m.traits.presetCount)
                 return;
-            // Cut by a lost connection, the swap is told from the two slots as the connect read
-            // them again.
+            // Cut by a lost connection, the swap is told from what the two slots read back as:
+            // each preset and each IR (record, samples, curve) against the other's.
             auto ticket = d.operations().start (Operations::Kind::presetSwap,
-                                                Operations::CutReport::judged ([this, source, target, a = m.getStoredPreset (source),
-                                                                                b = m.getStoredPreset (target)] {
-                auto& now = d.mirror();
-                return Operations::combine ({ Operations::holdsOf (a, b, now.getStoredPreset (source)),
-                                              Operations::holdsOf (b, a, now.getStoredPreset (target)) });
-            }));
+                                                writesReport (writelist::framingASwap (m.traits, source, target, m.getStoredPreset (source),
+                                                                                       m.getStoredPreset (target), irContentOf (m, false, source),
+                                                                                       irContentOf (m, false, target)),
+                                                              framingAReads (m, d.protocol())));
             if (! ticket)
                 return;
             const Operations::Ticket::Open open (ticket);

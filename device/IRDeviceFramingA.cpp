@@ -44,26 +44,10 @@ IRDevice::Start importStart (const juce::String& error)
 
 namespace
 {
-using Holds = Operations::Holds;
-
 std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
 {
     const auto b = r.toBytes();
     return { b.begin(), b.end() };
-}
-
-/** What a deletion left in a record: done when it names no IR, untouched when it reads as
-    before. */
-Holds deletedHolds (const _IRCrcAndName& before, const _IRCrcAndName& read)
-{
-    return read.crc == 0 ? Holds::done : read == before ? Holds::untouched : Holds::shown;
-}
-
-/** What a one-message change of an IR record left: done when the record reads as it was to
-    become, untouched when it reads as before. */
-Holds recordHolds (const _IRCrcAndName& before, const _IRCrcAndName& sent, const _IRCrcAndName& read)
-{
-    return Operations::holdsOf (recordBytes (before), recordBytes (sent), recordBytes (read));
 }
 
 class FramingAIRs final : public IRDevice
@@ -232,15 +216,10 @@ public:
     {
         if (slot < 0 || slot >= librarySlotCount())
             return false;
-        // Cut by a lost connection: the preset's record read again tells whether the device
-        // applied the slot; the preset's IR is read back with it, so that the cache holds what
-        // the device plays whatever its name.
+        // Cut by a lost connection, the Apply is told from what the preset's IR reads back as:
+        // its record, its samples and its curve against the library slot's.
         const int preset = currentPreset();
-        auto ticket = ops.start (Operations::Kind::irApply,
-                                 Operations::CutReport::judgedAfterReads ([this, preset] { p().rereadIR (false, preset); },
-                                                                          [this, preset, before = m().getPresetIRRecord (preset), sent = recordAt (slot)] {
-            return recordHolds (before, sent, m().getPresetIRRecord (preset));
-        }));
+        auto ticket = ops.start (Operations::Kind::irApply, writesReport (moveWrites (preset, irContentOf (m(), true, slot)), framingAReads (m(), p())));
         if (! ticket)
             return false;
         const Operations::Ticket::Open open (ticket);
@@ -253,9 +232,9 @@ public:
         if (preset < 0 || preset >= m().traits.presetCount)
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 Operations::CutReport::judged ([this, preset, before = m().getPresetIRRecord (preset)] {
-            return deletedHolds (before, m().getPresetIRRecord (preset));
-        }));
+                                 writesReport (writelist::irDelete (false, preset, recordBytes (m().getPresetIRRecord (preset)),
+                                                                    recordBytes (irimport::deletedRecord())),
+                                               framingAReads (m(), p())));
         if (! ticket)
             return false;
         const Operations::Ticket::Open open (ticket);
@@ -268,9 +247,8 @@ public:
         if (slot < 0 || slot >= librarySlotCount())
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 Operations::CutReport::judged ([this, slot, before = recordAt (slot)] {
-            return deletedHolds (before, recordAt (slot));
-        }));
+                                 writesReport (writelist::irDelete (true, slot, recordBytes (recordAt (slot)), recordBytes (irimport::deletedRecord())),
+                                               framingAReads (m(), p())));
         if (! ticket)
             return false;
         const Operations::Ticket::Open open (ticket);
@@ -283,18 +261,21 @@ public:
         const int count = m().traits.presetCount;
         if (source < 0 || target < 0 || source >= count || target >= count || source == target)
             return false;
-        // Cut by a lost connection, the target's IR is read back as the device holds it.
-        auto ticket = ops.start (Operations::Kind::irPaste,
-                                 Operations::CutReport::judgedAfterReads ([this, target] { p().rereadIR (false, target); },
-                                                                          [this, target, before = m().getPresetIRRecord (target),
-                                                                           sent = m().getPresetIRRecord (source)] {
-            return recordHolds (before, sent, m().getPresetIRRecord (target));
-        }));
+        auto ticket = ops.start (Operations::Kind::irPaste, writesReport (moveWrites (target, irContentOf (m(), false, source)), framingAReads (m(), p())));
         if (! ticket)
             return false;
         const Operations::Ticket::Open open (ticket);
         p().pasteToIR ((uint8_t) source, (uint8_t) target);
         return true;
+    }
+
+    /** What moving `sent` into preset `preset`'s IR writes: its record, its samples and, where
+        the model reads a preset's curve back, its curve. */
+    Operations::Writes moveWrites (int preset, writelist::IRContent sent) const
+    {
+        if (! m().traits.presetIRReadsCurve)
+            sent.curve.clear();
+        return writelist::irInto (preset, { irContentOf (m(), false, preset), std::move (sent) });
     }
 
     void exportPresetIR (int preset) override

@@ -75,9 +75,14 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
         return false;
     auto request = saveRequest (target, asNew, name);
     // Cut by a lost connection, the save is told after the reconnect from what the device then
-    // holds of what it wrote (a save as: the device's copy of the source, then each part).
+    // holds of what it wrote (a save as: the device's copy of the source with its IR, then
+    // each part).
+    const bool copies = request.copyFrom >= 0;
     auto writes = writelist::framingAPreset (mirror.traits, target, mirror.getStoredPreset (target), request.group, request.copyFrom,
-                                             request.copyFrom >= 0 ? mirror.getStoredPreset (request.copyFrom) : std::vector<uint8_t>());
+                                             copies ? mirror.getStoredPreset (request.copyFrom) : std::vector<uint8_t>(),
+                                             copies ? writelist::IRMove { device::irContentOf (mirror, false, target),
+                                                                          device::irContentOf (mirror, false, request.copyFrom) }
+                                                    : writelist::IRMove {});
     auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
                                       device::writesReport (std::move (writes), device::framingAReads (mirror, protocol)));
     if (! ticket)

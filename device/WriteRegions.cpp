@@ -137,12 +137,6 @@ std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
     return { b.begin(), b.end() };
 }
 
-std::vector<uint8_t> nameBytes (const std::string& text)
-{
-    std::vector<uint8_t> b (32, 0);
-    std::copy_n (text.begin(), std::min (text.size(), b.size()), b.begin());
-    return b;
-}
 } // namespace
 
 RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
@@ -203,10 +197,8 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                 return contents->whole (w.area, w.slot);
             case Area::captureInfo:
             {
-                const auto names = m.getCaptureNames();
-                if (w.slot < 0 || w.slot >= names.size())
-                    return std::nullopt;
-                return nameBytes (names[w.slot].toStdString());
+                auto info = m.getCaptureInfo (w.slot);
+                return info.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (info));
             }
             case Area::captureFilters: break;
         }
@@ -266,5 +258,29 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
     return report;
 }
 
-std::vector<uint8_t> captureNameBytes (const std::string& name) { return nameBytes (name); }
+writelist::IRContent irContentOf (UserDataFramingA& m, bool library, int slot)
+{
+    writelist::IRContent c;
+    const auto& t = m.traits;
+    if (library)
+    {
+        const auto all = m.getCollectionIRRecords();
+        if (slot < 0 || slot >= (int) all.size())
+            return c;
+        c.record = recordBytes (all[(size_t) slot]);
+    }
+    else
+    {
+        if (slot < 0 || slot >= t.presetCount)
+            return c;
+        c.record = recordBytes (m.getPresetIRRecord (slot));
+    }
+    const auto cache = library ? m.loadCollectionLocalIRData ((uint8_t) slot) : m.loadLocalIRData ((uint8_t) slot);
+    if (cache.irValid == 0)
+        return c;
+    c.samples = writelist::bytesOf (cache.irData.data(), cache.irData.size());
+    if (library ? t.libraryIRCurve : t.presetIRReadsCurve)
+        c.curve = writelist::bytesOf (cache.irCurve.data(), (size_t) std::min ((int) cache.irCurve.size(), t.irCurvePointCount.get()));
+    return c;
+}
 } // namespace device

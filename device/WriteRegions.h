@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/Operations.h"
+#include "protocol/codec/WriteLists.h"
 
 #include "link/KIV_MIDI_IO.h"
 
@@ -73,6 +74,8 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
                                          std::function<std::vector<uint8_t> (int slot)> stored,
                                          std::function<std::string (int slot)> slotName);
 
-/** The 32 name bytes of a capture's info record, as a capture name reads (zero-filled). */
-std::vector<uint8_t> captureNameBytes (const std::string& name);
+/** What the program holds of a framing-A IR slot (a preset's, or an IR library slot's with
+    `library`): its record, and its samples and display curve from the cache where it keeps
+    them (empty where not). The curve only where the model reads that curve back. */
+writelist::IRContent irContentOf (UserDataFramingA& mirror, bool library, int slot);
 } // namespace device

@@ -68,14 +68,34 @@ Finding judgeList (const std::vector<Written>& list, const std::vector<const std
                    std::optional<size_t> messagesSent)
 {
     std::vector<Reads> each;
-    size_t firstMessage = 0;
+    std::vector<size_t> message;   // the message group each region goes out in
+    size_t firstMessage = 0, start = 0;
     for (size_t i = 0; i < list.size(); ++i)
     {
+        if (! list[i].withPrevious || i == 0)
+            start = firstMessage;
+        message.push_back (i > 0 && list[i].withPrevious ? message.back() : i);
         each.push_back (judge (list[i].bytes, i < reads.size() ? reads[i] : nullptr));
         // What never left cannot have landed: it holds what it held.
-        if (each.back() == Reads::unread && messagesSent && firstMessage >= *messagesSent)
+        if (each.back() == Reads::unread && messagesSent && start >= *messagesSent)
             each.back() = Reads::asBefore;
         firstMessage += (size_t) std::max (0, list[i].messages);
+    }
+
+    // The regions of one message landed together or not at all: one that cannot be read back
+    // reads as its message's others do.
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (each[i] != Reads::unread)
+            continue;
+        for (size_t j = 0; j < list.size(); ++j)
+            if (j != i && message[j] == message[i])
+            {
+                if (each[j] == Reads::asSent || each[j] == Reads::part)
+                    each[i] = Reads::asSent;
+                else if (each[j] == Reads::asBefore && each[i] == Reads::unread)
+                    each[i] = Reads::asBefore;
+            }
     }
 
     // The device takes the messages in order: a region that shows a message of it landed shows

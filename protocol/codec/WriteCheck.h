@@ -91,6 +91,10 @@ struct Written
     /** Later regions write these bytes again (a save as's copy under the parts): its own read
         counts only while no later region shows a landed message. */
     bool overwrittenLater = false;
+    /** It goes out in the message of the region before it (`messages` 0): a copy that moves a
+        preset with its IR, a swap of two slots. The device takes one message whole or not at
+        all, so the regions of one message landed together or not at all. */
+    bool withPrevious = false;
 };
 
 /** What an operation left, judged over its list. */

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace writelist
 {
@@ -37,7 +38,7 @@ int chunks (size_t units, size_t chunk) { return (int) ((units + chunk - 1) / ch
 } // namespace
 
 List framingAPreset (const FramingATraits& t, int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& group,
-                     int source, const std::vector<uint8_t>& copied)
+                     int source, const std::vector<uint8_t>& copied, const IRMove& copiedIR)
 {
     List list;
     writecheck::Region whole;
@@ -48,6 +49,10 @@ List framingAPreset (const FramingATraits& t, int target, const std::vector<uint
     {
         list.push_back (copyOf (source, target, before, copied, whole.ownForm));
         whole.interim = copied;
+        // The copy takes the source's IR with it.
+        if (! copiedIR.sent.record.empty())
+            for (auto& w : irInto (target, copiedIR, true))
+                list.push_back (std::move (w));
     }
     const int parts = t.presetPartByte ? t.sceneCount.get() : 1;
     const auto partSize = (size_t) (t.presetPartByte ? t.scene.size.get() : t.groupSize());
@@ -61,6 +66,60 @@ List framingAPreset (const FramingATraits& t, int target, const std::vector<uint
         w.bytes = writecheck::slice (whole, w.offset, partSize);
         list.push_back (std::move (w));
     }
+    return list;
+}
+
+List irInto (int slot, const IRMove& move, bool inPrevious)
+{
+    List list;
+    const auto add = [&] (Area area, const char* what, const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent) {
+        if (sent.empty())
+            return;
+        const bool first = list.empty() && ! inPrevious;
+        list.push_back (region (area, slot, what, first ? 1 : 0, before, sent));
+        list.back().withPrevious = ! first;
+        // Taken whole or not at all: where what it held is not known, a reading unlike what
+        // was sent is what it held.
+        list.back().bytes.partSize = sent.size();
+    };
+    add (Area::presetIRRecord, "IR record", move.before.record, move.sent.record);
+    add (Area::presetIRSamples, "IR samples", move.before.samples, move.sent.samples);
+    add (Area::presetIRCurve, "IR curve", move.before.curve, move.sent.curve);
+    return list;
+}
+
+List irDelete (bool library, int slot, const std::vector<uint8_t>& before, const std::vector<uint8_t>& deleted)
+{
+    return { region (library ? Area::libraryRecord : Area::presetIRRecord, slot, "IR record", 1, before, deleted) };
+}
+
+List framingASwap (const FramingATraits& t, int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
+                   const IRContent& irA, const IRContent& irB)
+{
+    List list;
+    const auto own = traits::ownFormOfGroup (t);
+    for (const auto& [slot, before, sent] : { std::tuple (a, &presetA, &presetB), std::tuple (b, &presetB, &presetA) })
+    {
+        list.push_back (region (Area::preset, slot, "preset", list.empty() ? 1 : 0, *before, *sent));
+        list.back().bytes.ownForm = own;
+        list.back().withPrevious = list.size() > 1;
+    }
+    for (auto& w : irInto (a, { irA, irB }, true))
+        list.push_back (std::move (w));
+    for (auto& w : irInto (b, { irB, irA }, true))
+        list.push_back (std::move (w));
+    return list;
+}
+
+List borelSwap (int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
+                const std::vector<writecheck::OwnForm>& ownForm)
+{
+    List list;
+    list.push_back (region (Area::preset, a, "preset", 1, presetA, presetB));
+    list.push_back (region (Area::preset, b, "preset", 0, presetB, presetA));
+    list.back().withPrevious = true;
+    for (auto& w : list)
+        w.bytes.ownForm = ownForm;
     return list;
 }
 
@@ -137,12 +196,24 @@ List borelImport (int slot, const std::vector<uint8_t>& irSent, size_t irPartSiz
     return list;
 }
 
-List captureUpload (int slot, const std::vector<uint8_t>& nameBefore, const std::vector<uint8_t>& nameSent, int filterMessages)
+List captureUpload (int slot, const std::vector<uint8_t>& infoBefore, const std::vector<uint8_t>& infoSent, int filterMessages)
 {
     List list;
-    if (! nameSent.empty())
-        list.push_back (region (Area::captureInfo, slot, "capture info", 1, nameBefore, nameSent));
+    if (! infoSent.empty())
+        list.push_back (region (Area::captureInfo, slot, "capture info", 1, infoBefore, infoSent));
     list.push_back (region (Area::captureFilters, slot, "capture filters", filterMessages, {}, {}));
+    return list;
+}
+
+List captureDelete (int slot, const std::vector<uint8_t>& infoBefore)
+{
+    constexpr size_t infoBytes = 128, nameBytes = 32;
+    List list;
+    list.push_back (region (Area::captureInfo, slot, "capture info", 1, infoBefore, std::vector<uint8_t> (infoBytes, 0)));
+    list.back().bytes.ownForm.push_back ({ nameBytes, infoBytes - 1, "an emptied slot's record beyond its name is the device's own" });
+    list.back().bytes.partSize = infoBytes;
+    list.push_back (region (Area::captureFilters, slot, "capture filters", 0, {}, {}));
+    list.back().withPrevious = true;
     return list;
 }
 

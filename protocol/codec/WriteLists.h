@@ -14,23 +14,50 @@ namespace writelist
 {
 using List = std::vector<writecheck::Written>;
 
-/** A framing-A preset written into `target`. With `source` >= 0 a save as: the device first
-    copies `source` (which held `copied`) into `target`, then the preset goes; each part of the
-    preset (a scene, where the model sends one message per scene) is a region of its own. */
-List framingAPreset (const FramingATraits& t, int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& group,
-                     int source = -1, const std::vector<uint8_t>& copied = {});
-
-/** A Borel preset written into `target`, one message (with `source` >= 0 a save as, whose copy
-    of `copied` comes first). `ownForm`: the row's own-form ranges of a stored preset. */
-List borelPreset (int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& preset,
-                  const std::vector<writecheck::OwnForm>& ownForm, int source = -1, const std::vector<uint8_t>& copied = {});
-
 /** What an IR slot held or is sent: its record (crc and name) and samples, and its display curve
     (empty where none is sent, or unknown). Bytes as the program keeps them. */
 struct IRContent
 {
     std::vector<uint8_t> record, samples, curve;
 };
+
+/** An IR that one message moves into a preset's IR (an Apply, a paste, a save as's copy, each
+    side of a swap): what the preset's IR held and what it takes. Samples or a curve left empty
+    in `sent` are not known to the program and not listed; the record always is. */
+struct IRMove
+{
+    IRContent before, sent;
+};
+
+/** A framing-A preset written into `target`. With `source` >= 0 a save as: the device first
+    copies `source` (which held `copied`, and its IR `copiedIR`) into `target`, preset and IR in
+    one message, then the preset goes; each part of the preset (a scene, where the model sends
+    one message per scene) is a region of its own. */
+List framingAPreset (const FramingATraits& t, int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& group,
+                     int source = -1, const std::vector<uint8_t>& copied = {}, const IRMove& copiedIR = {});
+
+/** The regions of an IR moved into preset `slot` by one message: its record, samples and curve
+    (those known). `inPrevious`: the message is the previous region's (a copy, a swap). */
+List irInto (int slot, const IRMove& move, bool inPrevious = false);
+
+/** An IR deleted from preset `slot` or IR library slot `slot` (`library`): its record becomes
+    `deleted`. What the device then keeps as samples is its own: only the record is listed. */
+List irDelete (bool library, int slot, const std::vector<uint8_t>& before, const std::vector<uint8_t>& deleted);
+
+/** Two framing-A preset slots exchanged by one message: each preset, then each IR (the device
+    moves the IR with its preset). */
+List framingASwap (const FramingATraits& t, int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
+                   const IRContent& irA, const IRContent& irB);
+
+/** Two Borel preset slots exchanged by one message (`ownForm`: the row's own-form ranges). The
+    program keeps no copy of Borel's IRs: the presets, which carry the IR's name, are listed. */
+List borelSwap (int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
+                const std::vector<writecheck::OwnForm>& ownForm);
+
+/** A Borel preset written into `target`, one message (with `source` >= 0 a save as, whose copy
+    of `copied` comes first). `ownForm`: the row's own-form ranges of a stored preset. */
+List borelPreset (int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& preset,
+                  const std::vector<writecheck::OwnForm>& ownForm, int source = -1, const std::vector<uint8_t>& copied = {});
 
 /** An IR upload into a preset's IR (`library` false) or an IR library slot: the samples, the
     record, then the display curve where one is sent, as the upload sends them. */
@@ -53,10 +80,15 @@ List framingAImport (const FramingATraits& t, int slot, const IRContent& irBefor
 List borelImport (int slot, const std::vector<uint8_t>& irSent, size_t irPartSize, int irMessages, const std::vector<uint8_t>& before,
                   const std::vector<uint8_t>& preset, const std::vector<writecheck::OwnForm>& ownForm);
 
-/** A capture into `slot`: its info record (of which the device reads back the name, the
-    record's first 32 bytes) and its filters, `filterMessages` messages the device reads nothing
-    back of. An empty `nameSent`: only the filters go. */
-List captureUpload (int slot, const std::vector<uint8_t>& nameBefore, const std::vector<uint8_t>& nameSent, int filterMessages);
+/** A capture into `slot`: its info record (the whole record: its name and the type and
+    parameters after it; `infoBefore` as last read, empty when unknown) and its filters,
+    `filterMessages` messages the device reads nothing back of. An empty `infoSent`: only the
+    filters go. */
+List captureUpload (int slot, const std::vector<uint8_t>& infoBefore, const std::vector<uint8_t>& infoSent, int filterMessages);
+
+/** A capture slot emptied: its info record (`infoBefore` as last read) loses its name; what
+    the rest of an emptied record holds is the device's own. The filters go with it, unread. */
+List captureDelete (int slot, const std::vector<uint8_t>& infoBefore);
 
 /** Whether the device holds every region of `list` (judgeList done), where preset `slot` reads
     `stored` now and every other region cannot be read back. */

@@ -702,7 +702,8 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
         slot = info->header.slot;
     }
     if (slot < mirror.getCaptureNames().size()
-        && mirror.setCaptureName (slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size())))
+        && mirror.setCaptureName (slot, irimport::nameFieldText (reinterpret_cast<const uint8_t*> (info->name.data()), info->name.size()),
+                                  { info->info.begin(), info->info.end() }))
         buspost::laterIds ({ NOTIFY_CAPTURE_SLOT_INFO });
     return SEND_CHECK_DONE;
 }

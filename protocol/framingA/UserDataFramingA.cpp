@@ -836,15 +836,24 @@ void UserDataFramingA::resetCaptureNames (int count)
     captureNames.clear();
     for (int i = 0; i < std::max (0, count); ++i)
         captureNames.add ({});
+    captureInfos.assign ((size_t) std::max (0, count), {});
 }
 
-bool UserDataFramingA::setCaptureName (int slot, const juce::String& captureName)
+bool UserDataFramingA::setCaptureName (int slot, const juce::String& captureName, const std::vector<uint8_t>& info)
 {
     const juce::ScopedLock sl (lock);
     if (slot < 0 || slot >= captureSlotCount || slot >= captureNames.size())
         return false;
     captureNames.set (slot, captureName);
+    if ((size_t) slot < captureInfos.size())
+        captureInfos[(size_t) slot] = info;
     return true;
+}
+
+std::vector<uint8_t> UserDataFramingA::getCaptureInfo (int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    return slot >= 0 && (size_t) slot < captureInfos.size() ? captureInfos[(size_t) slot] : std::vector<uint8_t>();
 }
 
 juce::StringArray UserDataFramingA::getCaptureNames() const

@@ -37,6 +37,7 @@ struct FramingAMirrorFields
     int32_t captureSlotCount = 0;
     int32_t captureGenExtra = 0;        ///< kept as the device sent it; nothing reads it
     juce::StringArray captureNames;     ///< index = capture slot
+    std::vector<std::vector<uint8_t>> captureInfos;   ///< each slot's info record as read; empty until read
 
     std::vector<uint8_t> deviceState;
     int32_t bankFlag = 1;
@@ -375,9 +376,13 @@ public:
     uint8_t getCaptureHeaderByte() const;
     /** Empties the capture names and sizes the list for `count` slots (all empty names). */
     void resetCaptureNames (int count);
-    /** Stores the name of one slot; a slot outside 0 .. captureSlotCount - 1 is dropped. */
-    bool setCaptureName (int slot, const juce::String& captureName);
+    /** Stores the name of one slot, and the whole info record it was read from where given; a
+        slot outside 0 .. captureSlotCount - 1 is dropped. */
+    bool setCaptureName (int slot, const juce::String& captureName, const std::vector<uint8_t>& info = {});
     juce::StringArray getCaptureNames() const;
+    /** The info record of a slot as last read (all of it, its name and what follows); empty
+        when it has not been read since the names were reset. */
+    std::vector<uint8_t> getCaptureInfo (int slot) const;
 
     //==============================================================================
     // The drum machine block (on/off, style, level, bass, middle, treble, tempo high, tempo

@@ -181,13 +181,17 @@ struct Cell
     int planIndex = 0;   ///< where the cut falls in the plan's order (one cell per place)
     SimAnswerForm form = SimAnswerForm::standard;
     bool storesOwnForm = false;
+    /** The old and the new content are alike where a shortcut would look (one name over other
+        samples, byte-equal presets over other IRs, one capture name over another record) and
+        differ elsewhere: the device is readied so before it connects (makeAlike). */
+    bool alike = false;
 };
 
 std::string cellName (const Cell& c)
 {
     auto name = c.model + "_" + device::Operations::nameOf (c.kind)
               + (c.target == Target::preset ? "ToPreset" : c.target == Target::library ? "ToLibrary" : "") + "_" + c.cut + "_"
-              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "");
+              + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "") + (c.alike ? "_alike" : "");
     for (auto& ch : name)
         if (! std::isalnum ((unsigned char) ch))
             ch = '_';
@@ -290,6 +294,8 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         auto behaviour = sim->getBehaviour();
         behaviour.storesOwnFlag = GetParam().storesOwnForm;
         sim->setBehaviour (behaviour);
+        if (GetParam().alike)
+            sim->withState ([this] (lumen::sim::SimDeviceState& s) { makeAlike (s); });
         sim->plugInto (backend);
         ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
         ASSERT_TRUE (settled()) << sim->dumpLog();
@@ -314,6 +320,80 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
     UserDataFramingA* mirror() const { return device::framingAMirror (id()); }
     static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
     const SimModelTraits& traits() const { return sim->traits(); }
+
+    /** The slots of a cell whose contents are alike (makeAlike): the preset made current, the
+        slot an operation writes and the slot it takes from. */
+    static constexpr int alikeCurrent = 3, alikeTarget = 5, alikeSwapA = 4, alikeSwapB = 6;
+
+    /** Readies the device of an "alike" cell (before it connects, so that the program reads what
+        it holds as it would any device): the content the operation replaces and the content it
+        writes share their names, or their preset bytes, and differ in the rest. */
+    void makeAlike (lumen::sim::SimDeviceState& s) const
+    {
+        using lumen::sim::SimIr;
+        const auto& t = sim->traits();
+        lumen::sim::selectPreset (s, t, alikeCurrent);
+        // An IR under a name of its own (crc word 1), where the slot holds none.
+        const auto named = [] (SimIr& ir, const char* name, float scale) {
+            if (ir.crc() != 0)
+                return;
+            std::fill (ir.record.begin(), ir.record.end(), 0);
+            ir.record[0] = 1;
+            std::copy (name, name + std::strlen (name), ir.record.begin() + 4);
+            for (size_t i = 0; i < ir.samples.size(); ++i)
+                ir.samples[i] = scale * (float) std::sin ((double) i * 0.07) * (float) std::exp (-(double) i / 300.0);
+        };
+        // `ir` takes `like`'s record and keeps samples unlike its.
+        const auto sameNameOtherSamples = [] (SimIr& ir, const SimIr& like) {
+            ir.record = like.record;
+            if (ir.samples == like.samples)
+                for (auto& x : ir.samples)
+                    x = x * 0.5f + 0.01f;
+        };
+        // Two slots' IRs that differ in record and samples.
+        const auto unlike = [&named] (SimIr& a, SimIr& b) {
+            named (a, "ALIKE IR A", 0.4f);
+            named (b, "ALIKE IR B", 0.3f);
+            if (a.record == b.record)
+                b.record[4] = (uint8_t) (b.record[4] == 'Z' ? 'Y' : 'Z');
+            if (a.samples == b.samples)
+                for (auto& x : b.samples)
+                    x = x * 0.5f - 0.01f;
+        };
+        switch (GetParam().kind)
+        {
+            // The save as goes onto a slot holding the current preset byte for byte, under another IR.
+            case Kind::saveAs:
+                s.presets[(size_t) alikeTarget] = s.presets[(size_t) alikeCurrent];
+                unlike (s.presetIrs[(size_t) alikeCurrent], s.presetIrs[(size_t) alikeTarget]);
+                break;
+            // The library slot applied holds the current preset's IR name over other samples.
+            case Kind::irApply:
+                named (s.presetIrs[(size_t) alikeCurrent], "ALIKE IR", 0.4f);
+                if (! s.libraryIrs.empty())
+                    sameNameOtherSamples (s.libraryIrs[0], s.presetIrs[(size_t) alikeCurrent]);
+                break;
+            // The paste's target holds the source's IR name over other samples.
+            case Kind::irPaste:
+                named (s.presetIrs[(size_t) alikeCurrent], "ALIKE IR", 0.4f);
+                sameNameOtherSamples (s.presetIrs[(size_t) alikeTarget], s.presetIrs[(size_t) alikeCurrent]);
+                break;
+            // Two byte-equal presets under different IRs.
+            case Kind::presetSwap:
+                s.presets[(size_t) alikeSwapB] = s.presets[(size_t) alikeSwapA];
+                unlike (s.presetIrs[(size_t) alikeSwapA], s.presetIrs[(size_t) alikeSwapB]);
+                break;
+            // The capture re-uploaded keeps the slot's name; its record differs beyond it.
+            case Kind::captureUpload:
+                if (! s.captures.empty() && s.captures[0].name().empty())
+                {
+                    const char* name = "ALIKE CAPTURE";
+                    std::copy (name, name + std::strlen (name), s.captures[0].info.begin());
+                }
+                break;
+            default: break;
+        }
+    }
 
     /** The program's stored copy of a slot, laid out as the device stores it. */
     std::vector<uint8_t> programStored (int s) const
@@ -622,9 +702,15 @@ const std::map<Kind, Recipe>& recipes()
               return c.library().save (c.slot, false, {}, [&c] (bool ok) { c.saved = ok; });
           } } },
         // The current preset, edited, saved under a new name into a slot holding another preset.
+        // Alike: the current preset unedited onto a slot holding it byte for byte, under another IR.
         { Kind::saveAs, { always, [] (CablePullFaultMatrix& c) {
               if (! c.onUserSlot())
                   return false;
+              if (c.GetParam().alike)
+              {
+                  c.slot = CablePullFaultMatrix::alikeTarget;
+                  return c.library().currentSlot() == CablePullFaultMatrix::alikeCurrent && c.settled();
+              }
               c.editOnDevice();
               c.slot = c.userSlotUnlike (c.library().currentSlot());
               return c.slot >= 0 && c.settled();
@@ -674,6 +760,12 @@ const std::map<Kind, Recipe>& recipes()
           } } },
         { Kind::irApply, { hasLibrary, [] (CablePullFaultMatrix& c) {
               const auto state = c.sim->getState();
+              if (c.GetParam().alike)
+              {
+                  c.slot = 0;
+                  return state.libraryIrs[0].record == state.presetIrs[(size_t) state.currentPreset()].record
+                      && state.libraryIrs[0].samples != state.presetIrs[(size_t) state.currentPreset()].samples;
+              }
               c.slot = librarySlot (c, false, state.presetIrs[(size_t) state.currentPreset()].record);
               return c.slot >= 0;
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->apply (c.slot); } } },
@@ -683,6 +775,12 @@ const std::map<Kind, Recipe>& recipes()
           }, [] (CablePullFaultMatrix& c) { return c.model().irs()->deleteLibraryIR (c.slot); } } },
         { Kind::irPaste, { framingA, [] (CablePullFaultMatrix& c) {
               const auto state = c.sim->getState();
+              if (c.GetParam().alike)
+              {
+                  c.other = CablePullFaultMatrix::alikeCurrent;
+                  c.slot = CablePullFaultMatrix::alikeTarget;
+                  return state.presetIrs[(size_t) c.slot].record == state.presetIrs[(size_t) c.other].record;
+              }
               int source = -1;
               for (int s = 0; s < c.model().irs()->presetSlotCount (false) && c.slot < 0; ++s)
               {
@@ -704,6 +802,10 @@ const std::map<Kind, Recipe>& recipes()
                   const char* title = "CUTCAPTURE";
                   std::copy (title, title + 10, record.begin());
               }
+              // Alike: the name kept, the type and parameters after it changed.
+              if (c.GetParam().alike)
+                  for (size_t i = 32; i < 48; ++i)
+                      record[i] = (uint8_t) (record[i] ^ (0x21 + i));
               std::vector<float> g1 (1024), g2 (1024);
               for (size_t i = 0; i < g1.size(); ++i)
               {
@@ -714,6 +816,12 @@ const std::map<Kind, Recipe>& recipes()
           } } },
         { Kind::captureDelete, { hasCaptures, nothingToReady, [] (CablePullFaultMatrix& c) { return c.model().captures()->deleteCapture (0); } } },
         { Kind::presetSwap, { always, [] (CablePullFaultMatrix& c) {
+              if (c.GetParam().alike)
+              {
+                  c.slot = CablePullFaultMatrix::alikeSwapA;
+                  c.other = CablePullFaultMatrix::alikeSwapB;
+                  return true;
+              }
               c.slot = c.userSlotUnlike (-1);
               c.other = c.userSlotUnlike (c.slot);
               return c.slot >= 0 && c.other >= 0;
@@ -980,6 +1088,44 @@ std::vector<Cell> ownFormCells()
             }
     return all;
 }
+
+/** The operations whose old and new content can be alike where a shortcut would look, on every
+    framing-A model that has them, at each cut point, in each answer form. */
+std::vector<Cell> alikeCells()
+{
+    std::vector<Cell> all;
+    for (const auto& entry : lumen::catalogue::models())
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr && traits->framing == lumen::sim::SimFraming::a)
+            for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })
+            {
+                const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
+                if (! plan.has_value())
+                    continue;
+                Cell base { traits->modelName, entry.deviceId, kind, Target::none };
+                base.alike = true;
+                auto points = cutPoints (base, *plan, false);
+                // Cut as the device has taken the first message, before anything after it left.
+                if (messagesOf (*plan) > 1)
+                {
+                    auto first = base;
+                    first.cut = "firstTaken";
+                    first.taking = true;
+                    points.push_back (first);
+                }
+                for (const auto& point : points)
+                    if (point.way == Way::pull || point.way == Way::clean)
+                        for (auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
+                        {
+                            auto c = point;
+                            c.form = form;
+                            all.push_back (c);
+                        }
+            }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P (AlikeCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeCells()),
+                          [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 
 INSTANTIATE_TEST_SUITE_P (OwnFormCutCells, CablePullFaultMatrix, ::testing::ValuesIn (ownFormCells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });

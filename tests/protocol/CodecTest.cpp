@@ -422,6 +422,14 @@ TEST (WriteCheck, AnOperationIsJudgedOverItsRegionsInOrder)
     // An IR upload: samples, record, a curve that cannot be read back.
     const std::vector<Written> upload { region (old, neu), region (old, neu), region (old, neu) };
     const std::vector<Written> sameName { region (old, old), region ({}, neu) };   // a capture under its own name
+    // A swap of byte-equal presets: the preset and the two IR regions go in one message, the
+    // last (a curve) cannot be read back.
+    auto inMessage = [] (Written w) {
+        w.withPrevious = true;
+        w.messages = 0;
+        return w;
+    };
+    const std::vector<Written> swap { region (old, old), inMessage (region (old, neu)), inMessage (region (old, neu)) };
     struct Case { const char* what; const std::vector<Written>* list; std::vector<const std::vector<uint8_t>*> reads; F holds; std::vector<size_t> notHeld; };
     const Case cases[] = {
         { "save as, every part held",              &saveAs, { &neu, &neu, &neu },   F::done,      {} },
@@ -434,6 +442,8 @@ TEST (WriteCheck, AnOperationIsJudgedOverItsRegionsInOrder)
         { "upload, cut before the samples",        &upload, { &old, &old, nullptr }, F::untouched, {} },
         { "upload, samples not read, record took", &upload, { nullptr, &neu, &neu }, F::done,      {} },
         { "capture under its own name",            &sameName, { &old, nullptr },     F::unknown,   { 1 } },
+        { "swap, the IRs exchanged",               &swap, { &old, &neu, nullptr },   F::done,      {} },
+        { "swap, not taken",                       &swap, { &old, &old, nullptr },   F::untouched, {} },
     };
     for (const auto& c : cases)
     {
