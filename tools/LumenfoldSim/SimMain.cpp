@@ -45,7 +45,8 @@
 //                      held before and hold after, and the device's current slot
 //   --unplug-on KIND[:N]  the device vanishes instead of answering its request of kind KIND
 //                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
-//                      requests) after answering N of them, as when the cable is pulled mid-save
+//                      requests) after answering N of them, as when the cable is pulled mid-save;
+//                      with :taking (KIND:N:taking) the device takes that request before it vanishes
 //   --cut-walk apply|importAll  with --screenshot and --unplug-on, in place of the walk: the
 //                      IR library's first slot applied to the current preset (the device's library
 //                      slot then holds the preset's IR under its name with other samples), or an
@@ -446,14 +447,16 @@ private:
         if (args.contains ("--unplug-on"))
         {
             const auto value = optionValue (args, "--unplug-on");
-            const auto kind = requestNamed (value.upToFirstOccurrenceOf (":", false, false));
-            const int after = value.fromFirstOccurrenceOf (":", false, false).getIntValue();
-            if (kind == SimRequest::unknown || after < 0)
+            const auto parts = juce::StringArray::fromTokens (value, ":", "");
+            const auto kind = requestNamed (parts[0]);
+            const int after = parts[1].getIntValue();
+            const bool taking = parts[2] == "taking";
+            if (kind == SimRequest::unknown || after < 0 || (parts.size() > 2 && ! taking))
             {
-                std::cerr << "LumenfoldSim: --unplug-on takes a request kind of the simulated device, and :N\n";
+                std::cerr << "LumenfoldSim: --unplug-on takes a request kind of the simulated device, :N, and :taking\n";
                 return false;
             }
-            device->setFault (kind, SimFault::unplugAfter (after));
+            device->setFault (kind, taking ? SimFault::unplugAfterTaking (after) : SimFault::unplugAfter (after));
         }
         return true;
     }
