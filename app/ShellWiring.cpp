@@ -4,6 +4,7 @@
 #include "ShellFileChooser.h"
 #include "StandaloneFilterWindow.h"
 #include "device/Operations.h"
+#include "device/WriteRegions.h"
 #include "link/KivMessageManager.h"
 #include "link/KivMessageManagerListener.h"
 #include "link/NotificationId.h"
@@ -150,9 +151,9 @@ private:
     void holdRestore()
     {
         auto& operations = device::operationsFor (services::currentDeviceId());
-        // The device restores on its own: cut, what it holds is read again at the reconnect.
-        restore = operations.tryStart (device::Operations::Kind::factoryRestore,
-                                       device::Operations::CutReport::fixed (device::Operations::Holds::shown));
+        // The device restores on its own: cut, what it holds is read again at the reconnect
+        // and judged against what the program held when the restore began.
+        restore = operations.tryStart (device::Operations::Kind::factoryRestore, device::factoryRestoreReport (services::currentDeviceId()));
         if (! restore)
             operations.whenIdle ([weak = std::weak_ptr<char> (alive), this, run = restoreRun] {
                 if (weak.lock() != nullptr && restoring && run == restoreRun && ! restore)

@@ -8,6 +8,7 @@
 #include "device/WriteRegions.h"
 #include "protocol/codec/BorelTraits.h"
 #include "protocol/codec/WriteLists.h"
+#include "link/KivMidi.h"
 
 #include "protocol/codec/FramingB.h"
 #include "protocol/borel/KivMidiTransmissionBorel.h"
@@ -173,17 +174,53 @@ private:
 
         void swap (int source, int target) override
         {
-            // Cut by a lost connection, the swap is told from what the two slots read back as
-            // once the connect has read them again, each against the other's preset.
-            auto ticket = d.operations().start (Operations::Kind::presetSwap,
-                                                borelWritesReport (writelist::borelSwap (source, target, stored (source), stored (target),
-                                                                                         traits::ownFormOf (traits::borel)),
-                                                                   protocol(), [this] (int slot) { return stored (slot); },
-                                                                   [this] (int slot) { return d.presets().indexName (slot).toStdString(); }));
+            const auto a = stored (source), b = stored (target);
+            // Byte-equal presets read alike exchanged or not: their IRs tell, and the program
+            // keeps no copy of Borel's IRs. They are read first, under the swap's ticket.
+            if (source != target && ! a.empty() && a == b)
+            {
+                // Cut while they are read, nothing was sent.
+                auto reading = swapReport (source, target, a, b, std::nullopt);
+                reading.check = Operations::CutReport::fixed (Operations::Holds::untouched).check;
+                auto ticket = d.operations().start (Operations::Kind::presetSwap, std::move (reading));
+                if (! ticket)
+                    return;
+                auto send = [this, ticket, source, target, a, b] (std::optional<KivMidiTransmissionBorel::IRsBySlot> irs) mutable {
+                    auto* midi = KivMidi::getInstanceWithoutCreating();
+                    if (midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isOutputOpen())
+                        return;   // the connection went while they were read: nothing goes
+                    ticket.whenCut (swapReport (source, target, a, b, irs));
+                    const Operations::Ticket::Open open (ticket);
+                    protocol().switchPreset (source, target);
+                };
+                if (! protocol().readPresetIRs ({ source, target }, [send] (std::optional<KivMidiTransmissionBorel::IRsBySlot> irs) mutable {
+                        juce::MessageManager::callAsync ([send, irs]() mutable { send (irs); });
+                    }, true))
+                    send (std::nullopt);
+                return;
+            }
+            auto ticket = d.operations().start (Operations::Kind::presetSwap, swapReport (source, target, a, b, std::nullopt));
             if (! ticket)
                 return;
             const Operations::Ticket::Open open (ticket);
             protocol().switchPreset (source, target);
+        }
+
+        /** Cut by a lost connection, the swap is told from what the two slots read back as once
+            the connect has read them again, each against the other's preset, and (read before
+            it went) each IR against the other's. */
+        Operations::CutReport swapReport (int source, int target, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                          const std::optional<KivMidiTransmissionBorel::IRsBySlot>& irs)
+        {
+            auto writes = writelist::borelSwap (source, target, a, b, traits::ownFormOf (traits::borel));
+            // Equal presets: the IRs as read, or (not read) IRs the judgement cannot read.
+            const bool read = irs && irs->count (source) != 0 && irs->count (target) != 0;
+            if (a == b)
+                for (auto& w : writelist::borelSwapIRs (source, target, read ? irs->at (source) : std::vector<uint8_t>(),
+                                                        read ? irs->at (target) : std::vector<uint8_t>()))
+                    writes.push_back (std::move (w));
+            return borelWritesReport (std::move (writes), protocol(), [this] (int slot) { return stored (slot); },
+                                      [this] (int slot) { return d.presets().indexName (slot).toStdString(); });
         }
 
         BorelDevice& d;

@@ -6,6 +6,7 @@
 #include "device/ModelDevice.h"
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
+#include "device/WriteRegions.h"
 
 #include "protocol/codec/FramingATraits.h"
 #include "link/KIV_MIDI_IO.h"
@@ -13,6 +14,7 @@
 #include "link/NotificationId.h"
 #include "protocol/LocalUserConfig.h"
 #include "protocol/codec/FramingARequests.h"
+#include "protocol/codec/WriteLists.h"
 
 #include <cstring>
 
@@ -244,17 +246,12 @@ public:
     bool copyCurrentSceneTo (int target) override
     {
         const int cc = sceneCC();
-        // Cut by a lost connection, the copy is told from the current preset as the connect
-        // read it again.
-        auto before = m().getEditBuffer();
-        auto sent = before;
-        const int sceneSize = m().traits.scene.size, current = m().getCurrentSceneIndex();
-        if (current >= 0 && target >= 0 && sceneSize * (juce::jmax (current, target) + 1) <= (int) sent.size())
-            std::copy_n (before.begin() + sceneSize * current, sceneSize, sent.begin() + sceneSize * target);
-        auto ticket = operations.start (device::Operations::Kind::sceneCopy,
-                                        device::Operations::CutReport::judged ([this, before, sent] {
-            return device::Operations::holdsOf (before, sent, m().getEditBuffer());
-        }));
+        // Cut by a lost connection, the copy is judged from the current preset as the connect
+        // read it again: every scene goes again, with the copy in place.
+        auto list = writelist::sceneCopy (m().traits, m().getEditBuffer(), m().getCurrentSceneIndex(), target);
+        if (list.empty())
+            return false;
+        auto ticket = operations.start (device::Operations::Kind::sceneCopy, device::writesReport (std::move (list), device::framingAReads (m(), protocol())));
         if (! ticket)
             return false;
         // The reads that settle a copy the device did not confirm hold the operation too: it

@@ -2,7 +2,6 @@
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "link/KivMidi.h"
-#include "protocol/codec/WriteCheck.h"
 
 #include <juce_events/juce_events.h>
 
@@ -149,18 +148,6 @@ Operations::CutReport Operations::CutReport::fixed (Holds holds)
     return { [holds] (FoundFn found) { found ({ holds }); } };
 }
 
-Operations::CutReport Operations::CutReport::judged (std::function<Holds()> judge)
-{
-    return { [judge = std::move (judge)] (FoundFn found) { found ({ judge() }); } };
-}
-
-Operations::CutReport Operations::CutReport::judgedAfterReads (std::function<void()> read, std::function<Holds()> judge)
-{
-    return { [read = std::move (read), judge = std::move (judge)] (FoundFn found) {
-        afterReads (read, [judge, found] { found ({ judge() }); });
-    } };
-}
-
 void Operations::afterReads (const std::function<void()>& queue, std::function<void()> then)
 {
     struct WhenRead
@@ -175,38 +162,6 @@ void Operations::afterReads (const std::function<void()>& queue, std::function<v
         whenRead = nullptr;   // held by the requests alone
         queue();
     }
-}
-
-Operations::Holds Operations::holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
-                                       const std::vector<writecheck::OwnForm>& ownForm)
-{
-    writecheck::Region region;
-    region.before = before;
-    region.sent = sent;
-    region.ownForm = ownForm;
-    switch (writecheck::judge (region, &read))
-    {
-        case writecheck::Reads::asSent:
-        case writecheck::Reads::unchanged: return Holds::done;
-        case writecheck::Reads::asBefore:  return Holds::untouched;
-        case writecheck::Reads::part:
-        case writecheck::Reads::asInterim: return Holds::part;
-        case writecheck::Reads::other:     return before.empty() ? Holds::shown : Holds::part;
-        case writecheck::Reads::unread:    break;
-    }
-    return Holds::unknown;
-}
-
-Operations::Holds Operations::combine (const std::vector<Holds>& each)
-{
-    if (each.empty())
-        return Holds::shown;
-    const auto all = [&] (Holds h) { return std::all_of (each.begin(), each.end(), [h] (Holds x) { return x == h; }); };
-    if (all (Holds::done))
-        return Holds::done;
-    if (all (Holds::untouched))
-        return Holds::untouched;
-    return Holds::part;
 }
 
 void Operations::Ticket::finish()
@@ -324,6 +279,11 @@ void Operations::queueWhenIdle (Kind kind, CutReport whenCut, std::function<void
     // Refused when an operation started between the wait's end and this start (only from
     // another thread): its requests then stay unsent, as those of any refused start do.
     whenIdle ([this, kind, whenCut = std::move (whenCut), queue = std::move (queue)] { runQueued (kind, whenCut, queue); });
+}
+
+void Operations::queueWhenIdleWith (Kind kind, std::function<CutReport()> makeReport, std::function<void()> queue)
+{
+    whenIdle ([this, kind, makeReport = std::move (makeReport), queue = std::move (queue)] { runQueued (kind, makeReport(), queue); });
 }
 
 void Operations::reconnected (ShowNews show)

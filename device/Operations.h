@@ -118,25 +118,10 @@ public:
         /** The regions the operation writes, when it lists them (the check judges them). */
         std::shared_ptr<const Writes> writes;
 
-        /** A report whose finding is known when the operation starts. */
+        /** A report whose finding is known when the operation starts (it has written nothing
+            yet). What an operation writes is judged from its list (device/WriteRegions). */
         static CutReport fixed (Holds holds);
-        /** A report that judges at the reconnect from what was read then. */
-        static CutReport judged (std::function<Holds()> judge);
-        /** A report that first reads again (`read` queues the requests) and judges once the
-            device has answered them, and every request their answers queued in turn. */
-        static CutReport judgedAfterReads (std::function<void()> read, std::function<Holds()> judge);
     };
-
-    /** What the device holds of one write: `before` (what the program read from it before,
-        empty when unknown), `sent`, and `read` (what it reads back now), judged byte by byte
-        (writecheck::judge; `ownForm`: the bytes the model keeps in a form of its own). Done when
-        it reads as sent, untouched when it reads as before, in part otherwise; without `before`,
-        what is not done is shown as read. */
-    static Holds holdsOf (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& read,
-                          const std::vector<writecheck::OwnForm>& ownForm = {});
-    /** The finding of several writes, each judged by holdsOf: done when all are, untouched
-        when all are, in part otherwise. */
-    static Holds combine (const std::vector<Holds>& each);
 
     /** Runs `then` on the message thread once the requests `queue` queues, and every one their
         answers queue in turn, have left the link's queue (answered, dropped, or gone with the
@@ -221,6 +206,10 @@ public:
         start refuses it ("Transfer Busy", nothing queued) when another thread started an
         operation just as the wait ended. Message thread. */
     void queueWhenIdle (Kind kind, CutReport whenCut, std::function<void()> queue);
+    /** As queueWhenIdle, with the report made when the operation starts, just before `queue`
+        runs: for a write whose list is known only when it goes out (it takes the program's
+        state then). Message thread. */
+    void queueWhenIdleWith (Kind kind, std::function<CutReport()> makeReport, std::function<void()> queue);
 
     /** Runs `fn` on the message thread once no operation runs: at once when none does, else
         after the running one ends, in the order asked. A waiting call that finds the next

@@ -90,20 +90,14 @@ device::Operations::CutReport PresetLibraryBorel::importCutReport (const juce::F
         return judgedReport (writelist::borelImport (slot, KivMidiTransmissionBorel::irOfFile (file), (size_t) framingB::packetDataBytes,
                                                      framingB::irTrainPackets, storedBytes (slot), { preset.begin(), preset.end() }, own));
     }
-    // What the device holds of each preset the import sends, judged against what its slot
-    // held before; the mirror has read every slot again at the reconnect.
-    std::vector<std::pair<int, std::vector<uint8_t>>> sent, before;
+    // How many of the file's presets the device holds, each judged over its own region against
+    // what its slot held before; the mirror has read every slot again at the reconnect.
+    device::Operations::Writes writes;
     for (auto& [target, preset] : KivMidiTransmissionBorel::presetsOfFile (file, slot))
-    {
-        sent.emplace_back (target, std::vector<uint8_t> (preset.begin(), preset.end()));
-        before.emplace_back (target, storedBytes (target));
-    }
-    return { [this, sent, before, own] (device::Operations::CutReport::FoundFn found) {
-        int held = 0;
-        for (size_t i = 0; i < sent.size(); ++i)
-            held += device::Operations::holdsOf (before[i].second, sent[i].second, storedBytes (sent[i].first), own) == device::Operations::Holds::done ? 1 : 0;
-        found ({ device::Operations::Holds::count, held, (int) sent.size() });
-    } };
+        for (auto& w : writelist::borelPreset (target, storedBytes (target), { preset.begin(), preset.end() }, own))
+            writes.push_back (std::move (w));
+    return device::borelWritesReport (std::move (writes), protocol, [this] (int s) { return storedBytes (s); },
+                                      [this] (int s) { return indexName (s).toStdString(); }, true);
 }
 
 device::Operations::CutReport PresetLibraryBorel::judgedReport (device::Operations::Writes writes) const

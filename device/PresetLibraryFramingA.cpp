@@ -245,31 +245,24 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
     // Cut by a lost connection, the import never switched the device's bulk mode off: that goes
     // first after the reconnect, then the user hears how many of the file's presets the device
     // holds (the mirror has read them all from it again).
-    auto sent = sentRecords (file);
-    std::vector<std::vector<uint8_t>> before;
-    for (auto& [slot, group] : sent)
-        before.push_back (mirror.getStoredPreset (slot));
-    auto ticket = operations().start (device::Operations::Kind::allPresetsImport,
-                                      { [this, sent, before] (device::Operations::CutReport::FoundFn found) {
+    // Each preset is judged over its own regions, as a save of it would be.
+    device::Operations::Writes writes;
+    for (auto& [slot, group] : sentRecords (file))
+        for (auto& w : writelist::framingAPreset (mirror.traits, slot, mirror.getStoredPreset (slot), group))
+            writes.push_back (std::move (w));
+    auto reads = device::framingAReads (mirror, protocol);
+    reads.countSlots = true;
+    auto report = device::writesReport (std::move (writes), std::move (reads));
+    report.check = [this, judge = report.check] (device::Operations::CutReport::FoundFn found) {
         protocol.setCMD (0);
-        found ({ device::Operations::Holds::count, heldOf (sent, before), (int) sent.size() });
-    } });
+        judge (std::move (found));
+    };
+    auto ticket = operations().start (device::Operations::Kind::allPresetsImport, std::move (report));
     if (! ticket)
         return false;
     const device::Operations::Ticket::Open open (ticket);
     // A file refused before its first record drops the ticket with the callback.
     return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
-}
-
-int PresetLibraryFramingA::heldOf (const std::vector<std::pair<int, std::vector<uint8_t>>>& sent,
-                                   const std::vector<std::vector<uint8_t>>& before) const
-{
-    int held = 0;
-    for (size_t i = 0; i < sent.size(); ++i)
-        if (device::Operations::holdsOf (before[i], sent[i].second, mirror.getStoredPreset (sent[i].first), traits::ownFormOfGroup (mirror.traits))
-            == device::Operations::Holds::done)
-            ++held;
-    return held;
 }
 
 std::vector<std::pair<int, std::vector<uint8_t>>> PresetLibraryFramingA::sentRecords (const juce::File& file) const

@@ -57,9 +57,6 @@ private:
     KivMidiTransmissionFramingA::PresetSave saveRequest (int target, bool asNew, const juce::String& name) const;
     /** The slots an all-presets import of `file` writes, each with the preset it writes there. */
     std::vector<std::pair<int, std::vector<uint8_t>>> sentRecords (const juce::File& file) const;
-    /** How many of `sent` the device holds (the mirror as read from it), each judged against
-        what its slot held `before`. */
-    int heldOf (const std::vector<std::pair<int, std::vector<uint8_t>>>& sent, const std::vector<std::vector<uint8_t>>& before) const;
     /** What a single import of `file` into `slot` writes, in order; empty when the file is
         not one the import takes. */
     device::Operations::Writes importWrites (int slot, const juce::File& file) const;

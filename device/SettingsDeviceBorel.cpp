@@ -3,10 +3,12 @@
 #include "device/ModelDeviceEditions.h"
 #include "device/Operations.h"
 #include "device/SettingsDevice.h"
+#include "device/WriteRegions.h"
 #include "catalogue/DeviceId.h"
 
 #include "protocol/borel/UserDataBorel.h"
 #include "protocol/codec/FramingB.h"
+#include "protocol/codec/WriteLists.h"
 
 namespace device
 {
@@ -89,25 +91,42 @@ public:
     void storeUsb (int routing, int record, int playback) override
     {
         auto& g = m();
+        const auto before = usbBytes();
         g.setGlobalParameter (rowOf (Usb::routing).byte, (uint8_t) routing);
         g.setGlobalParameter (rowOf (Usb::record).byte, (uint8_t) record);
         g.setGlobalParameter (rowOf (Usb::playback).byte, (uint8_t) playback);
         // The three controllers are a settings write of their own until they have gone out,
         // after the operation that runs, if one does; they carry the values stored when they
-        // go out. Cut by a lost connection, the write is told from the global parameters as
-        // the connect read them again.
-        const std::vector<uint8_t> sent { (uint8_t) routing, (uint8_t) record, (uint8_t) playback };
-        operationsFor (DEVICE_ID_BOREL).queueWhenIdle (Operations::Kind::settingsWrite, Operations::CutReport::judged ([sent] {
-            return Operations::holdsOf ({}, sent, { m().getGlobalParameter (rowOf (Usb::routing).byte), m().getGlobalParameter (rowOf (Usb::record).byte),
-                                                    m().getGlobalParameter (rowOf (Usb::playback).byte) });
-        }), [this] {
-            for (auto which : { Usb::routing, Usb::record, Usb::playback })
-                sendUsb (which, usb (which));
+        // go out, one settings byte each, in this order. Cut by a lost connection, the write is
+        // judged from the global parameters as the connect read them again.
+        operationsFor (DEVICE_ID_BOREL).queueWhenIdleWith (Operations::Kind::settingsWrite, [before] {
+            std::vector<int> bytes;
+            for (auto& r : usbRows)
+                bytes.push_back (r.byte);
+            RegionReads reads;
+            reads.now = [] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+                if (w.area != writecheck::Written::Area::settings || w.offset >= (size_t) framingB::globalParameterSize)
+                    return std::nullopt;
+                return std::vector<uint8_t> { m().getGlobalParameter ((int) w.offset) };
+            };
+            return writesReport (writelist::settingsControllers (bytes, before, usbBytes()), reads);
+        }, [this] {
+            for (auto& r : usbRows)
+                sendUsb (r.which, usb (r.which));
         });
     }
 
 private:
     static UserDataBorel& m() { return *UserDataBorel::GetInstancePtr(); }
+
+    /** The USB settings bytes, in the order their controllers go. */
+    static std::vector<uint8_t> usbBytes()
+    {
+        std::vector<uint8_t> bytes;
+        for (auto& r : usbRows)
+            bytes.push_back (m().getGlobalParameter (r.byte));
+        return bytes;
+    }
 };
 } // namespace
 

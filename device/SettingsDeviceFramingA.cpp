@@ -6,8 +6,10 @@
 #include "device/DrumLoopDevice.h"
 #include "device/MirrorReads.h"
 #include "device/SettingsDevice.h"
+#include "device/WriteRegions.h"
 
 #include "protocol/codec/FramingARequests.h"
+#include "protocol/codec/WriteLists.h"
 
 namespace device
 {
@@ -17,6 +19,8 @@ using Kind = Operations::Kind;
 
 /** The settings write's pause after it, and that of the MIDI map (neither has an answer). */
 constexpr int midiMapWaitMs = 1000;
+/** The bytes of the boot picture each chunk carries. */
+constexpr size_t bootPictureChunkBytes = 128;
 
 class FramingASettings final : public SettingsDevice
 {
@@ -33,6 +37,10 @@ public:
         e.reserve (edits.size());
         for (auto& x : edits)
             e.push_back ({ x.index, x.value, x.mask });
+        // What the device holds, as far as the program knows, until the write that carries the
+        // edits goes out.
+        if (! beforeEdits->has_value())
+            *beforeEdits = m().getSystemSettings();
         return m().editSystemSettings (e);
     }
 
@@ -42,15 +50,17 @@ public:
         // ride on it.
         if (std::exchange (*writeWaiting, true))
             return;
-        // The block goes out as it is when the write is sent; cut by a lost connection, the
-        // write is told from the block as the connect read it again.
-        auto sent = std::make_shared<std::vector<uint8_t>>();
-        ops.queueWhenIdle (Kind::settingsWrite, Operations::CutReport::judged ([this, sent] {
-            return Operations::holdsOf ({}, *sent, m().getSystemSettings());
-        }), [this, waiting = writeWaiting, sent]
+        // The block goes out as it is when the write is sent, over what the device held before
+        // the edits it carries; cut by a lost connection, the write is judged from the block as
+        // the connect read it again.
+        ops.queueWhenIdleWith (Kind::settingsWrite, [this, before = beforeEdits] {
+            const auto sent = m().getSystemSettings();
+            const auto list = writelist::settingsBlock (before->value_or (sent), sent);
+            before->reset();
+            return reportOf (list);
+        }, [this, waiting = writeWaiting]
         {
             *waiting = false;
-            *sent = m().getSystemSettings();
             if (auto* p = framingAProtocol (deviceId))
                 p->setSystemSet();
         });
@@ -111,9 +121,7 @@ public:
         // Refused while another operation runs, with nothing changed. Program and device take
         // the new map at the same point of the queue; the write is an operation until it has
         // gone out.
-        auto ticket = ops.start (Kind::midiMapApply, Operations::CutReport::judged ([this, table] {
-            return Operations::holdsOf ({}, table, m().getCCTable());
-        }));
+        auto ticket = ops.start (Kind::midiMapApply, reportOf (writelist::controllerTable (m().getCCTable(), table)));
         if (! ticket)
             return false;
         m().setCCTable (table);
@@ -131,9 +139,18 @@ public:
 private:
     UserDataFramingA& m() const { return *framingAMirror (deviceId); }
 
+    /** What a lost connection left of a write of `list`, judged from what the connect reads. */
+    Operations::CutReport reportOf (writelist::List list) const
+    {
+        auto* p = framingAProtocol (deviceId);
+        return p != nullptr ? writesReport (std::move (list), framingAReads (m(), *p)) : writesReport (std::move (list), {});
+    }
+
     const int deviceId;
     Operations& ops;
     std::shared_ptr<bool> writeWaiting = std::make_shared<bool> (false);
+    /** The block before the edits the next write carries; nothing while none waits. */
+    std::shared_ptr<std::optional<std::vector<uint8_t>>> beforeEdits = std::make_shared<std::optional<std::vector<uint8_t>>>();
 };
 
 //==============================================================================
@@ -222,8 +239,9 @@ public:
         if (p == nullptr)
             return Start::failed;
         // The device reports nothing of its picture: what an upload cut by a lost connection
-        // left cannot be known.
-        auto ticket = ops.start (Kind::bootPicture, Operations::CutReport::fixed (Operations::Holds::unknown));
+        // left cannot be read back.
+        const auto chunks = (int) ((data.size() + bootPictureChunkBytes - 1) / bootPictureChunkBytes);
+        auto ticket = ops.start (Kind::bootPicture, writesReport (writelist::bootPicture (data.size(), chunks), framingAReads (*framingAMirror (deviceId), *p)));
         if (! ticket)
             return Start::busy;
         // The upload keeps the operation until its last chunk is answered or it stops.

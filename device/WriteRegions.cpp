@@ -5,6 +5,7 @@
 #include "protocol/borel/KivMidiTransmissionBorel.h"
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 #include "protocol/codec/IRRecords.h"
+#include "protocol/codec/WriteLists.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,6 +17,30 @@ namespace device
 {
 Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, const RegionReads& reads)
 {
+    if (reads.countSlots)
+    {
+        // Slot by slot, each judged over its own regions (in their order).
+        std::vector<int> slots;
+        for (const auto& w : writes)
+            if (std::find (slots.begin(), slots.end(), w.slot) == slots.end())
+                slots.push_back (w.slot);
+        auto one = reads;
+        one.countSlots = false;
+        one.messagesSent = nullptr;
+        Operations::CutReport::Found found;
+        found.holds = Operations::Holds::count;
+        found.total = (int) slots.size();
+        for (int slot : slots)
+        {
+            Operations::Writes own;
+            for (const auto& w : writes)
+                if (w.slot == slot)
+                    own.push_back (w);
+            found.held += judgeWrites (own, one).holds == Operations::Holds::done ? 1 : 0;
+        }
+        return found;
+    }
+
     std::vector<std::optional<std::vector<uint8_t>>> held;
     for (const auto& w : writes)
         held.push_back (reads.now ? reads.now (w) : std::nullopt);
@@ -32,6 +57,7 @@ Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, cons
         case F::untouched: found.holds = Operations::Holds::untouched; break;
         case F::part:      found.holds = Operations::Holds::part; break;
         case F::unknown:   found.holds = Operations::Holds::unknown; break;
+        case F::shown:     found.holds = Operations::Holds::shown; break;
     }
     for (auto i : finding.notHeld)
     {
@@ -137,6 +163,18 @@ std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
     return { b.begin(), b.end() };
 }
 
+/** How many bytes `w` covers: what was sent, or (what the device writes itself) what it held. */
+size_t bytesOf (const writecheck::Written& w) { return w.bytes.byDevice ? w.bytes.before.size() : w.bytes.sent.size(); }
+
+/** The bytes of `w` within `all` (from its offset, as many as were sent); nothing when `all` is
+    shorter. */
+std::optional<std::vector<uint8_t>> sliceOf (const std::vector<uint8_t>& all, const writecheck::Written& w)
+{
+    const auto size = bytesOf (w);
+    if (w.offset + size > all.size())
+        return std::nullopt;
+    return std::vector<uint8_t> (all.begin() + (std::ptrdiff_t) w.offset, all.begin() + (std::ptrdiff_t) (w.offset + size));
+}
 } // namespace
 
 RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
@@ -168,7 +206,13 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                 break;
             }
             case Area::captureInfo: p.resetAllBlackBoxName(); break;
-            case Area::captureFilters: break;
+            // The connect read the settings block, the controller table and the preset the
+            // device plays again; nothing reads the boot picture back.
+            case Area::captureFilters:
+            case Area::settings:
+            case Area::controllerTable:
+            case Area::bootPicture:
+            case Area::currentPreset: break;
         }
     };
     reads.now = [&m, contents] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
@@ -177,7 +221,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::preset:
             {
                 const auto stored = m.getStoredPreset (w.slot);
-                const auto size = w.bytes.sent.size();
+                const auto size = bytesOf (w);
                 if (w.offset + size > stored.size())
                     return std::nullopt;
                 return std::vector<uint8_t> (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
@@ -200,7 +244,11 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                 auto info = m.getCaptureInfo (w.slot);
                 return info.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (info));
             }
-            case Area::captureFilters: break;
+            case Area::settings: return sliceOf (m.getSystemSettings(), w);
+            case Area::controllerTable: return sliceOf (m.getCCTable(), w);
+            case Area::currentPreset: return sliceOf (m.getEditBuffer(), w);
+            case Area::captureFilters:
+            case Area::bootPicture: break;
         }
         return std::nullopt;
     };
@@ -214,6 +262,12 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::captureInfo:
             case Area::captureFilters:
                 return (TRANS ("Capture slot") + " " + CaptureSlotAccess::rowLabel (w.slot)).toStdString();
+            // No slot: the device holds one of each.
+            case Area::settings:
+            case Area::controllerTable:
+            case Area::bootPicture:
+            case Area::currentPreset:
+                return {};
             default:
                 return m.getUserPresetIndexName (w.slot).toStdString();
         }
@@ -223,7 +277,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
 
 Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTransmissionBorel& protocol,
                                          std::function<std::vector<uint8_t> (int slot)> stored,
-                                         std::function<std::string (int slot)> slotName)
+                                         std::function<std::string (int slot)> slotName, bool countSlots)
 {
     auto irs = std::make_shared<KivMidiTransmissionBorel::IRsBySlot>();
     RegionReads reads;
@@ -234,9 +288,12 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
             return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (bytes));
         }
         const auto read = irs->find (w.slot);
+        if (w.bytes.sent.empty())
+            return std::nullopt;   // what was sent is not known: nothing to judge it by
         return read != irs->end() ? std::optional<std::vector<uint8_t>> (read->second) : std::nullopt;
     };
     reads.slotName = [slotName] (const writecheck::Written& w) { return slotName (w.slot); };
+    reads.countSlots = countSlots;
     std::vector<int> irSlots;
     for (const auto& w : writes)
         if (w.area == Area::presetIRSamples && std::find (irSlots.begin(), irSlots.end(), w.slot) == irSlots.end())
@@ -282,5 +339,19 @@ writelist::IRContent irContentOf (UserDataFramingA& m, bool library, int slot)
     if (library ? t.libraryIRCurve : t.presetIRReadsCurve)
         c.curve = writelist::bytesOf (cache.irCurve.data(), (size_t) std::min ((int) cache.irCurve.size(), t.irCurvePointCount.get()));
     return c;
+}
+
+Operations::CutReport factoryRestoreReport (int deviceId)
+{
+    auto* m = framingAMirror (deviceId);
+    auto* p = framingAProtocol (deviceId);
+    if (m == nullptr || p == nullptr)
+        return Operations::CutReport::fixed (Operations::Holds::shown);
+    std::vector<std::vector<uint8_t>> presets, records;
+    for (int s = 0; s < m->traits.presetCount; ++s)
+        presets.push_back (m->getStoredPreset (s));
+    for (int s = 0; s < m->getPresetIRCount(); ++s)
+        records.push_back (recordBytes (m->getPresetIRRecord (s)));
+    return writesReport (writelist::factoryRestore (presets, traits::ownFormOfGroup (m->traits), records), framingAReads (*m, *p));
 }
 } // namespace device

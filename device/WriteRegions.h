@@ -32,6 +32,9 @@ struct RegionReads
     /** How many of the operation's messages went out before the link stopped, where the
         operation follows it; null or nothing: any of them may have. Message thread. */
     std::function<std::optional<size_t>()> messagesSent;
+    /** Each slot's regions are judged on their own and the finding is how many slots hold the
+        change (Holds::count): an import of every preset tells how many of them the device holds. */
+    bool countSlots = false;
 };
 
 /** Follows how far the transfers an operation starts went out: the transfers opened while a
@@ -72,7 +75,13 @@ RegionReads framingAReads (UserDataFramingA& mirror, KivMidiTransmissionFramingA
     as the window names it. */
 Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTransmissionBorel& protocol,
                                          std::function<std::vector<uint8_t> (int slot)> stored,
-                                         std::function<std::string (int slot)> slotName);
+                                         std::function<std::string (int slot)> slotName, bool countSlots = false);
+
+/** The cut report of a factory restore the device with id `deviceId` runs on its own: every
+    preset and preset IR record, as the program holds them now, is what the restore may write
+    over with content of the device's own. A device without such a restore: the window shows
+    what is read again. */
+Operations::CutReport factoryRestoreReport (int deviceId);
 
 /** What the program holds of a framing-A IR slot (a preset's, or an IR library slot's with
     `library`): its record, and its samples and display curve from the cache where it keeps

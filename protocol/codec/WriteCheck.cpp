@@ -24,6 +24,16 @@ Reads judge (const Region& region, const std::vector<uint8_t>* read)
 {
     if (read == nullptr)
         return Reads::unread;
+    if (region.byDevice)
+    {
+        // Only what it held before is known: as before, or the device's own content.
+        if (read->size() != region.before.size())
+            return Reads::ownContent;
+        for (size_t i = 0; i < read->size(); ++i)
+            if (! isOwn (region.ownForm, i) && (*read)[i] != region.before[i])
+                return Reads::ownContent;
+        return Reads::asBefore;
+    }
     const auto& sent = region.sent;
     if (read->size() != sent.size())
         return Reads::other;
@@ -125,7 +135,9 @@ Finding judgeList (const std::vector<Written>& list, const std::vector<const std
     Finding found;
     const auto all = [&] (auto pred) { return std::all_of (each.begin(), each.end(), pred); };
     const auto any = [&] (Reads r) { return std::find (each.begin(), each.end(), r) != each.end(); };
-    if (all ([] (Reads r) { return holds (r); }))
+    if (any (Reads::ownContent))
+        found.holds = Finding::Holds::shown;
+    else if (all ([] (Reads r) { return holds (r); }))
         found.holds = Finding::Holds::done;
     else if (all ([] (Reads r) { return r == Reads::asBefore || r == Reads::unchanged; }))
         found.holds = Finding::Holds::untouched;

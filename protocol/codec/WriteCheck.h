@@ -46,6 +46,9 @@ struct Region
         this still tells an untouched region: the device takes the messages in order, so one
         whose first message's bytes do not read as sent took none of them. */
     size_t partSize = 0;
+    /** The device writes content of its own there (a factory restore): `sent` is empty, as the
+        program does not know it; the region holds what it held or what the device put there. */
+    bool byDevice = false;
 };
 
 /** What a region reads back as. */
@@ -57,7 +60,8 @@ enum class Reads
     asInterim,  ///< as the device's own interim content (a save as's copy): the write did not land on it
     part,       ///< some changed bytes as sent, others as before or as the interim content
     other,      ///< bytes that read as none of those (another length, another change)
-    unread      ///< it cannot be read back
+    unread,     ///< it cannot be read back
+    ownContent  ///< a region the device writes itself (Region::byDevice) no longer reads as before
 };
 
 /** Judges one region from what it reads now; null `read`: it cannot be read back. */
@@ -80,7 +84,11 @@ struct Written
         librarySamples,
         libraryCurve,
         captureInfo,     ///< the info record of capture slot `slot`
-        captureFilters   ///< the filters of capture slot `slot` (the device reads none back)
+        captureFilters,  ///< the filters of capture slot `slot` (the device reads none back)
+        settings,        ///< bytes `offset` .. of the device's settings block
+        controllerTable, ///< the controller table (the MIDI map)
+        bootPicture,     ///< the boot picture (the device reads none back)
+        currentPreset    ///< bytes `offset` .. of the preset the device plays (its edit buffer)
     };
     Area area = Area::preset;
     int slot = 0;
@@ -105,7 +113,8 @@ struct Finding
         done,       ///< every region holds the change
         untouched,  ///< every region reads as before
         part,       ///< some do, some do not
-        unknown     ///< what decides cannot be read back
+        unknown,    ///< what decides cannot be read back
+        shown       ///< the device wrote content of its own (Region::byDevice): what it holds is read again
     };
     Holds holds = Holds::unknown;
     /** The regions (indices into the list) that do not hold the change, in order: those that

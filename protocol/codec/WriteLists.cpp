@@ -1,6 +1,7 @@
 #include "protocol/codec/WriteLists.h"
 #include "protocol/codec/IRRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -123,6 +124,17 @@ List borelSwap (int a, int b, const std::vector<uint8_t>& presetA, const std::ve
     return list;
 }
 
+List borelSwapIRs (int a, int b, const std::vector<uint8_t>& irA, const std::vector<uint8_t>& irB)
+{
+    List list;
+    for (const auto& [slot, before, sent] : { std::tuple (a, &irA, &irB), std::tuple (b, &irB, &irA) })
+    {
+        list.push_back (region (Area::presetIRSamples, slot, "IR", 0, *before, *sent));
+        list.back().withPrevious = true;
+    }
+    return list;
+}
+
 List borelPreset (int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& preset,
                   const std::vector<writecheck::OwnForm>& ownForm, int source, const std::vector<uint8_t>& copied)
 {
@@ -215,6 +227,100 @@ List captureDelete (int slot, const std::vector<uint8_t>& infoBefore)
     list.push_back (region (Area::captureFilters, slot, "capture filters", 0, {}, {}));
     list.back().withPrevious = true;
     return list;
+}
+
+List settingsBlock (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent)
+{
+    return { region (Area::settings, 0, "settings", 1, before, sent) };
+}
+
+List settingsControllers (const std::vector<int>& bytes, const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent)
+{
+    List list;
+    for (size_t i = 0; i < bytes.size() && i < sent.size(); ++i)
+    {
+        auto w = region (Area::settings, 0, "settings byte " + std::to_string (bytes[i]), 1,
+                         i < before.size() ? std::vector<uint8_t> { before[i] } : std::vector<uint8_t>(), { sent[i] });
+        w.offset = (size_t) bytes[i];
+        list.push_back (std::move (w));
+    }
+    return list;
+}
+
+List controllerTable (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent)
+{
+    return { region (Area::controllerTable, 0, "controller table", 1, before, sent) };
+}
+
+List bootPicture (size_t bytes, int chunks)
+{
+    List list { region (Area::bootPicture, 0, "boot picture", chunks, {}, std::vector<uint8_t> (bytes)) };
+    return list;
+}
+
+List sceneCopy (const FramingATraits& t, const std::vector<uint8_t>& editBuffer, int current, int target)
+{
+    const int scenes = t.sceneCount.get();
+    const auto size = (size_t) t.scene.size.get();
+    if (scenes < 2 || current < 0 || target < 0 || current >= scenes || target >= scenes || editBuffer.size() < size * (size_t) scenes)
+        return {};
+    auto sent = editBuffer;
+    std::copy_n (editBuffer.begin() + (std::ptrdiff_t) (size * (size_t) current), size, sent.begin() + (std::ptrdiff_t) (size * (size_t) target));
+    writecheck::Region whole;
+    whole.before = editBuffer;
+    whole.sent = std::move (sent);
+    whole.ownForm = traits::ownFormOfGroup (t);
+    List list;
+    for (int p = 0; p < scenes; ++p)
+    {
+        writecheck::Written w;
+        w.area = Area::currentPreset;
+        w.offset = (size_t) p * size;
+        w.what = "current scene " + std::to_string (p + 1);
+        w.bytes = writecheck::slice (whole, w.offset, size);
+        list.push_back (std::move (w));
+    }
+    return list;
+}
+
+List factoryRestore (const std::vector<std::vector<uint8_t>>& presets, const std::vector<writecheck::OwnForm>& ownForm,
+                     const std::vector<std::vector<uint8_t>>& irRecords)
+{
+    // The program sends none of it: no region counts a message.
+    List list;
+    for (size_t s = 0; s < presets.size(); ++s)
+    {
+        auto w = region (Area::preset, (int) s, "factory preset", 0, presets[s], {});
+        w.bytes.byDevice = true;
+        w.bytes.ownForm = ownForm;
+        list.push_back (std::move (w));
+    }
+    for (size_t s = 0; s < irRecords.size(); ++s)
+        if (! irRecords[s].empty())
+        {
+            list.push_back (region (Area::presetIRRecord, (int) s, "factory IR record", 0, irRecords[s], {}));
+            list.back().bytes.byDevice = true;
+        }
+    return list;
+}
+
+bool currentPresetHeld (const List& list, const std::vector<uint8_t>& editBuffer)
+{
+    std::vector<std::vector<uint8_t>> parts;
+    parts.reserve (list.size());
+    std::vector<const std::vector<uint8_t>*> reads;
+    for (const auto& w : list)
+    {
+        const auto size = w.bytes.sent.size();
+        if (w.area != Area::currentPreset || w.offset + size > editBuffer.size())
+        {
+            reads.push_back (nullptr);
+            continue;
+        }
+        parts.emplace_back (editBuffer.begin() + (std::ptrdiff_t) w.offset, editBuffer.begin() + (std::ptrdiff_t) (w.offset + size));
+        reads.push_back (&parts.back());
+    }
+    return writecheck::judgeList (list, reads).holds == writecheck::Finding::Holds::done;
 }
 
 bool presetHeld (const List& list, int slot, const std::vector<uint8_t>& stored)

@@ -54,6 +54,9 @@ List framingASwap (const FramingATraits& t, int a, int b, const std::vector<uint
 List borelSwap (int a, int b, const std::vector<uint8_t>& presetA, const std::vector<uint8_t>& presetB,
                 const std::vector<writecheck::OwnForm>& ownForm);
 
+/** The IRs a Borel swap exchanges with its presets (same message), as read before it went. */
+List borelSwapIRs (int a, int b, const std::vector<uint8_t>& irA, const std::vector<uint8_t>& irB);
+
 /** A Borel preset written into `target`, one message (with `source` >= 0 a save as, whose copy
     of `copied` comes first). `ownForm`: the row's own-form ranges of a stored preset. */
 List borelPreset (int target, const std::vector<uint8_t>& before, const std::vector<uint8_t>& preset,
@@ -90,9 +93,38 @@ List captureUpload (int slot, const std::vector<uint8_t>& infoBefore, const std:
     the rest of an emptied record holds is the device's own. The filters go with it, unread. */
 List captureDelete (int slot, const std::vector<uint8_t>& infoBefore);
 
+/** A framing-A settings block written whole: one message, `before` the block as the program
+    last knew the device held it, `sent` the block that goes. */
+List settingsBlock (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent);
+
+/** Settings that travel one controller each, in the order they go: `bytes[i]` is the settings
+    byte controller i carries, `before[i]` and `sent[i]` its values. One region per controller. */
+List settingsControllers (const std::vector<int>& bytes, const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent);
+
+/** The controller table (the MIDI map), written whole in one message. */
+List controllerTable (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent);
+
+/** The boot picture, `chunks` messages: the device reads none of it back. */
+List bootPicture (size_t bytes, int chunks);
+
+/** The current scene of the preset the device plays (`editBuffer`, one message per scene of
+    `t`) copied over scene `target`: the whole edit buffer goes again, scene by scene, with the
+    copy in place. Nothing when the scenes do not fit the buffer. */
+List sceneCopy (const FramingATraits& t, const std::vector<uint8_t>& editBuffer, int current, int target);
+
+/** A factory restore, which the device runs on its own: it writes its factory content (which
+    the program does not know) over each preset (slot i held `presets[i]`) and each preset's IR
+    record (`irRecords[i]`, none where empty). */
+List factoryRestore (const std::vector<std::vector<uint8_t>>& presets, const std::vector<writecheck::OwnForm>& ownForm,
+                     const std::vector<std::vector<uint8_t>>& irRecords);
+
 /** Whether the device holds every region of `list` (judgeList done), where preset `slot` reads
     `stored` now and every other region cannot be read back. */
 bool presetHeld (const List& list, int slot, const std::vector<uint8_t>& stored);
+
+/** Whether the device holds every region of `list` (judgeList done), where the preset it plays
+    reads `editBuffer` now and every other region cannot be read back. */
+bool currentPresetHeld (const List& list, const std::vector<uint8_t>& editBuffer);
 
 /** Samples (or curve points) as the bytes the program keeps them in. */
 std::vector<uint8_t> bytesOf (const float* samples, size_t count);

@@ -9,6 +9,7 @@
 
 #include "protocol/OperationGate.h"
 #include "protocol/codec/FramingAReplies.h"
+#include "protocol/codec/WriteLists.h"
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
@@ -22,8 +23,8 @@ using namespace framingA;
 class KivMidiTransmissionFramingA::SceneCopyTransfer final : public TransferRun
 {
 public:
-    SceneCopyTransfer (KivMidiTransmissionFramingA& owner, int targetScene, std::vector<uint8_t> copiedScene, std::function<void (bool)> whenDone)
-        : TransferRun (owner.runs), proto (owner), target (targetScene), copied (std::move (copiedScene)), done (std::move (whenDone))
+    SceneCopyTransfer (KivMidiTransmissionFramingA& owner, int targetScene, writelist::List sceneWrites, std::function<void (bool)> whenDone)
+        : TransferRun (owner.runs), proto (owner), target (targetScene), writes (std::move (sceneWrites)), done (std::move (whenDone))
     {
     }
 
@@ -52,7 +53,7 @@ private:
     /** The device's own choices counted at the start: another one ends the copy. */
     const uint32_t choices = proto.deviceChoiceCount();
     int target = 0;
-    std::vector<uint8_t> copied;
+    writelist::List writes;   ///< what the copy writes, judged by its read-back
     std::function<void (bool)> done;
     /** The holds open when the copy started (its operation's): they ride on the read-back. */
     std::shared_ptr<void> hold = RequestHold::current();
@@ -69,13 +70,14 @@ bool KivMidiTransmissionFramingA::copyCurrentScene (int target, std::function<vo
     if (traits.sceneStateByte < 0 || traits.sceneCount < 2 || ! juce::isPositiveAndBelow (target, traits.sceneCount)
         || (int) group.size() < sceneSize * traits.sceneCount || ! juce::isPositiveAndBelow (state.currentScene, traits.sceneCount))
         return false;
+    // What the copy writes: every scene of the edit buffer, the copy in place.
+    auto writes = writelist::sceneCopy (traits, group, state.currentScene, target);
     std::copy_n (group.begin() + sceneSize * state.currentScene, sceneSize, group.begin() + sceneSize * target);
     const int preset = state.deviceState.empty() ? 0 : state.deviceState[0];
     // A current-preset read under way must not complete with parts received before the copy.
     clearCurrentPresetReceive();
 
-    std::vector<uint8_t> copied (group.begin() + sceneSize * target, group.begin() + sceneSize * (target + 1));
-    runs.start (std::make_shared<SceneCopyTransfer> (*this, target, std::move (copied), std::move (done)))->send (group, preset);
+    runs.start (std::make_shared<SceneCopyTransfer> (*this, target, std::move (writes), std::move (done)))->send (group, preset);
     return true;
 }
 
@@ -144,10 +146,7 @@ void KivMidiTransmissionFramingA::SceneCopyTransfer::verified (bool read)
     if (hasEnded())
         return;
     auto& mirror = proto.mirror;
-    const auto buffer = mirror.getEditBuffer();
-    const auto at = copied.size() * (size_t) target;
-    const bool holds = read && ! crossed() && buffer.size() >= at + copied.size()
-                    && std::equal (copied.begin(), copied.end(), buffer.begin() + (long) at);
+    const bool holds = read && ! crossed() && writelist::currentPresetHeld (writes, mirror.getEditBuffer());
     if (! holds)
     {
         // The device may lack a part whose answer was a repeat: the program takes what it holds.

@@ -196,34 +196,6 @@ TEST_F (OperationsTest, QueuedWriteWaitsAndNeverRunsBesideAnotherOperation)
     EXPECT_FALSE (ops.busy());
 }
 
-// What a cut write left, judged byte by byte from what the slot held before, what was sent and
-// what reads back: only a byte the model names as its own form may read otherwise.
-TEST (OperationsHoldsOf, EveryByteDecides)
-{
-    using H = Operations::Holds;
-    const std::vector<uint8_t> before { 1, 2, 3, 4 }, sent { 1, 9, 9, 4 };
-    const std::vector<writecheck::OwnForm> own { { 3, 3, "a flag of the device's" } };
-    struct Case { const char* label; std::vector<uint8_t> before, read; std::vector<writecheck::OwnForm> own; H holds; };
-    const Case cases[] = {
-        { "as sent", before, sent, {}, H::done },
-        { "in the device's named own form", before, { 1, 9, 9, 0x44 }, own, H::done },
-        { "an unnamed byte read otherwise", before, { 1, 9, 9, 0x44 }, {}, H::part },
-        { "as before", before, before, {}, H::untouched },
-        { "as before in the device's named own form", before, { 1, 2, 3, 0x44 }, own, H::untouched },
-        { "one changed byte landed", before, { 1, 9, 3, 4 }, {}, H::part },
-        { "another length", before, { 1, 9 }, {}, H::part },
-        { "before unknown, as sent", {}, sent, {}, H::done },
-        { "before unknown, not as sent", {}, before, {}, H::shown },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (Operations::holdsOf (c.before, sent, c.read, c.own), c.holds) << c.label;
-
-    EXPECT_EQ (Operations::combine ({ H::done, H::done }), H::done);
-    EXPECT_EQ (Operations::combine ({ H::untouched, H::untouched }), H::untouched);
-    EXPECT_EQ (Operations::combine ({ H::done, H::untouched }), H::part);
-    EXPECT_EQ (Operations::combine ({}), H::shown);
-}
-
 // An operation that cannot say what a lost connection left does not start.
 TEST_F (OperationsTest, AnOperationWithoutItsCutReportDoesNotStart)
 {

@@ -916,7 +916,22 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         sim->setFault (SimRequest::presetWrite, SimFault::stale (1, 1));
         sim->addFault (SimRequest::presetWrite, SimFault::stale (1, parts + 1));
     }
+    // Every kind lists the regions it writes: its list is the running operation's from its start.
+    struct ListSeen final : device::Operations::Listener
+    {
+        explicit ListSeen (device::Operations& o) : ops (o) { ops.addListener (this); }
+        ~ListSeen() override { ops.removeListener (this); }
+        void operationStarted (Kind) override
+        {
+            const auto writes = ops.writes();
+            listed = writes != nullptr && ! writes->empty();
+        }
+        device::Operations& ops;
+        std::optional<bool> listed;
+    } seen (operations());
     ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&seen] { return seen.listed.has_value(); }, 3000)) << "the operation did not start";
+    EXPECT_TRUE (*seen.listed) << device::Operations::nameOf (cell.kind) << " lists nothing it writes";
 
     if (cell.way == Way::lostTwice || cell.way == Way::clean)
     {
@@ -1090,14 +1105,17 @@ std::vector<Cell> ownFormCells()
 }
 
 /** The operations whose old and new content can be alike where a shortcut would look, on every
-    framing-A model that has them, at each cut point, in each answer form. */
+    model that has them, at each cut point, in each answer form. */
 std::vector<Cell> alikeCells()
 {
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
-        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr && traits->framing == lumen::sim::SimFraming::a)
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
             for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })
             {
+                // Borel's presets name their IRs: its swap is the one whose IRs alone can differ.
+                if (traits->framing == lumen::sim::SimFraming::b && kind != Kind::presetSwap)
+                    continue;
                 const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
                 if (! plan.has_value())
                     continue;

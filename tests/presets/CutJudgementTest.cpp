@@ -178,14 +178,23 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             const auto before = sim->getState();
             sim->setFault (SimRequest::presetWrite, SimFault::unplugAfter (0));
             ASSERT_TRUE (model().presets().save (target, true, "CUTNAME", {}));
-            // The save lists what it writes, in order: the device's copy, then each part.
+            // The save lists what it writes, in order: the device's copy with the source's IR
+            // (one message), then each part.
             const auto writes = operations().writes();
             ASSERT_NE (writes, nullptr);
+            using Area = writecheck::Written::Area;
             const size_t parts = mirror().traits.presetPartByte ? (size_t) mirror().traits.sceneCount : 1;
-            ASSERT_EQ (writes->size(), 1 + parts);
+            ASSERT_GT (writes->size(), 1 + parts);
             EXPECT_TRUE (writes->front().overwrittenLater) << "the copy";
-            for (size_t i = 1; i < writes->size(); ++i)
-                EXPECT_EQ ((*writes)[i].offset, (i - 1) * (size_t) mirror().traits.groupSize() / parts);
+            const size_t copied = writes->size() - parts;
+            for (size_t i = 1; i < copied; ++i)
+            {
+                EXPECT_TRUE ((*writes)[i].withPrevious) << "the copy's IR goes with it";
+                EXPECT_NE ((*writes)[i].area, Area::preset);
+            }
+            EXPECT_EQ ((*writes)[1].area, Area::presetIRRecord);
+            for (size_t i = copied; i < writes->size(); ++i)
+                EXPECT_EQ ((*writes)[i].offset, (i - copied) * (size_t) mirror().traits.groupSize() / parts);
             const auto told = cutAndTell();
             const auto now = sim->getState();
             ASSERT_NE (now.presets[(size_t) target], before.presets[(size_t) target]) << "the device took its copy";

@@ -1,6 +1,8 @@
 #include "protocol/codec/FramingARequests.h"
 #include "protocol/codec/FramingAReplies.h"
 #include "protocol/codec/WriteCheck.h"
+#include "protocol/codec/WriteLists.h"
+#include "catalogue/DeviceId.h"
 #include "tests/sim/SimCodec.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +461,67 @@ TEST (WriteCheck, AnOperationIsJudgedOverItsRegionsInOrder)
     EXPECT_EQ (writecheck::judgeList (upload, unreadCurve, 3).holds, F::unknown) << "upload cut after the curve went";
     EXPECT_EQ (writecheck::judgeList (sameName, sameNameRead, 1).holds, F::untouched) << "capture cut before its filters";
     EXPECT_EQ (writecheck::judgeList (sameName, sameNameRead, 2).holds, F::unknown) << "capture cut after a filter went";
+}
+
+// The lists of the settings, the scene copy and the factory restore judged from what the device
+// reads back: content alike where a shortcut would look (the first byte, the copied scene's
+// name, a preset's name) and different elsewhere decides nothing.
+TEST (WriteLists, EveryByteAListCoversDecides)
+{
+    using F = writecheck::Finding::Holds;
+    const auto judged = [] (const writelist::List& list, const std::vector<std::vector<uint8_t>>& reads) {
+        std::vector<const std::vector<uint8_t>*> each;
+        for (const auto& r : reads)
+            each.push_back (&r);
+        return writecheck::judgeList (list, each).holds;
+    };
+
+    // Three settings controllers, the first carrying what the device held already.
+    const auto usb = writelist::settingsControllers ({ 4, 5, 6 }, { 1, 30, 40 }, { 1, 31, 41 });
+    EXPECT_EQ (judged (usb, { { 1 }, { 30 }, { 40 } }), F::untouched) << "cut before the first changed byte";
+    EXPECT_EQ (judged (usb, { { 1 }, { 31 }, { 40 } }), F::part) << "cut between the two changed bytes";
+    EXPECT_EQ (judged (usb, { { 1 }, { 31 }, { 41 } }), F::done);
+    EXPECT_EQ (usb[1].offset, 5u) << "each region lies at its own settings byte";
+
+    // A block alike in its first bytes, different in its last.
+    const std::vector<uint8_t> block { 7, 7, 7, 1 }, edited { 7, 7, 7, 2 };
+    EXPECT_EQ (judged (writelist::settingsBlock (block, edited), { block }), F::untouched);
+    EXPECT_EQ (judged (writelist::controllerTable (block, edited), { edited }), F::done);
+
+    // A scene copy, on every framing-A row with scenes: each scene goes again, only the
+    // target's bytes change; the target alike the copy in its first half.
+    for (const auto* row : { traits::forDeviceId (DEVICE_ID_OSTRA), traits::forDeviceId (DEVICE_ID_CINDRA), traits::forDeviceId (DEVICE_ID_ELVAR) })
+    {
+        ASSERT_NE (row, nullptr);
+        const auto size = (size_t) row->scene.size.get();
+        const int scenes = row->sceneCount.get();
+        if (scenes < 2)
+            continue;
+        std::vector<uint8_t> buffer (size * (size_t) scenes);
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = (uint8_t) (i % size < size / 2 ? i % size : i * 3);   // every scene alike in its first half
+        const auto list = writelist::sceneCopy (*row, buffer, 0, 1);
+        ASSERT_EQ ((int) list.size(), scenes);
+        auto copied = buffer;
+        std::copy_n (buffer.begin(), size, copied.begin() + (std::ptrdiff_t) size);
+        EXPECT_TRUE (writelist::currentPresetHeld (list, copied)) << row->modelName.get();
+        EXPECT_FALSE (writelist::currentPresetHeld (list, buffer)) << "scenes alike where a shortcut looks: " << row->modelName.get();
+        auto halfway = buffer;
+        std::copy_n (buffer.begin(), size / 2 + 1, halfway.begin() + (std::ptrdiff_t) size);
+        EXPECT_FALSE (writelist::currentPresetHeld (list, halfway)) << row->modelName.get();
+        EXPECT_TRUE (writelist::sceneCopy (*row, buffer, 0, scenes).empty()) << "no such scene";
+    }
+
+    // A factory restore: what the device writes is its own; a preset that keeps its name over
+    // other bytes has changed.
+    const std::vector<uint8_t> named { 'A', 'B', 0, 5 }, sameName { 'A', 'B', 0, 6 };
+    const auto restore = writelist::factoryRestore ({ named, named }, { { 2, 2, "a flag of the device's" } }, { { 9, 9 } });
+    ASSERT_EQ (restore.size(), 3u);
+    EXPECT_EQ (judged (restore, { named, named, { 9, 9 } }), F::untouched);
+    EXPECT_EQ (judged (restore, { named, { 'A', 'B', 1, 5 }, { 9, 9 } }), F::untouched) << "the device's own form decides nothing";
+    EXPECT_EQ (judged (restore, { named, sameName, { 9, 9 } }), F::shown);
+    EXPECT_EQ (judged (restore, { named, named, { 9, 8 } }), F::shown) << "an IR record restored";
+    EXPECT_EQ (writecheck::judgeList (restore, { nullptr, nullptr, nullptr }).holds, F::unknown) << "nothing read back";
 }
 
 // The rule after a write whose answers cannot be trusted alone: written once more when the read
