@@ -12,6 +12,7 @@
 #include "link/KivMessageManager.h"
 #include "link/NotificationId.h"
 #include "protocol/IRImport.h"
+#include "protocol/ProtocolHost.h"
 #include "protocol/codec/FramingATraits.h"
 
 #include <cstring>
@@ -216,15 +217,50 @@ public:
     {
         if (slot < 0 || slot >= librarySlotCount())
             return false;
-        // Cut by a lost connection, the Apply is told from what the preset's IR reads back as:
-        // its record, its samples and its curve against the library slot's.
+        // What the Apply writes: the preset's IR becomes the library slot's, record, samples and
+        // curve. Cut by a lost connection it is told from what they read back as; answered, they
+        // are read back too, for its answer names nothing (an earlier Apply's, repeated, reads
+        // the same): where the device does not hold it, it goes once more, and what still does
+        // not hold is told.
         const int preset = currentPreset();
-        auto ticket = ops.start (Operations::Kind::irApply, writesReport (moveWrites (preset, irContentOf (m(), true, slot)), framingAReads (m(), p())));
+        auto writes = std::make_shared<const Operations::Writes> (moveWrites (preset, irContentOf (m(), true, slot)));
+        auto ticket = ops.start (Operations::Kind::irApply, writesReport (*writes, framingAReads (m(), p())));
         if (! ticket)
             return false;
-        const Operations::Ticket::Open open (ticket);
-        p().applyCollectionIR ((uint8_t) slot, currentPreset());
+        auto settle = std::make_shared<writecheck::Settle>();
+        sendApply (ticket, slot, writes, settle);
         return true;
+    }
+
+    /** Sends the Apply, reads back what it writes once the device has answered, and judges it
+        (writecheck::Settle). Message thread. */
+    void sendApply (Operations::Ticket ticket, int slot, std::shared_ptr<const Operations::Writes> writes,
+                    std::shared_ptr<writecheck::Settle> settle)
+    {
+        Operations::afterReads ([this, &ticket, slot] {
+            const Operations::Ticket::Open open (ticket);
+            p().applyCollectionIR ((uint8_t) slot, currentPreset());
+        }, [this, ticket, slot, writes, settle]() mutable {
+            if (ops.cutByLostConnection() || writes->empty())
+                return ticket.finish();
+            auto reads = framingAReads (m(), p());
+            Operations::afterReads ([&ticket, &reads, &writes] {
+                const Operations::Ticket::Open open (ticket);
+                for (const auto& w : *writes)
+                    reads.queue (w);
+            }, [this, ticket, slot, writes, settle, reads]() mutable {
+                if (ops.cutByLostConnection())
+                    return ticket.finish();
+                switch (settle->afterRead (judgeWrites (*writes, reads).holds == Operations::Holds::done))
+                {
+                    case writecheck::Settle::Step::writeAgain: return sendApply (ticket, slot, writes, settle);
+                    case writecheck::Settle::Step::lost: ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); break;
+                    case writecheck::Settle::Step::held: break;
+                }
+                ticket.told();
+                ticket.finish();
+            });
+        });
     }
 
     bool deletePresetIR (int preset) override

@@ -158,6 +158,7 @@ enum class Way
     lostTwice,       ///< no cut: the preset's second part is lost on both writings
     storedWhileOut,  ///< cut after the first message; while out, the device's user stores a preset of its own over the slot
     clean,           ///< no cut: the device receives what the plan lists, and holds it
+    repeatedAnswer,  ///< no cut: the first message is lost and answered by the device's answer to an earlier one of its kind
     during           ///< the operation sends nothing: the device vanishes while it runs
 };
 
@@ -758,7 +759,17 @@ const std::map<Kind, Recipe>& recipes()
               }
               return irs->importToPreset (wav, "CUTIR", {}) == device::IRDevice::Start::started;
           } } },
+        // Repeated answer: an earlier Apply into another preset, answered, gives the device an
+        // answer to repeat.
         { Kind::irApply, { hasLibrary, [] (CablePullFaultMatrix& c) {
+              if (c.GetParam().way == Way::repeatedAnswer)
+              {
+                  const auto recall = [&c] (int s) { return c.library().recall (s, PresetRecallOrigin::toolbarList) && c.settled(); };
+                  if (! recall (CablePullFaultMatrix::alikeTarget + 2) || ! c.model().irs()->apply (2))
+                      return false;
+                  if (! pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) || ! c.settled() || ! recall (CablePullFaultMatrix::alikeCurrent))
+                      return false;
+              }
               const auto state = c.sim->getState();
               if (c.GetParam().alike)
               {
@@ -908,6 +919,8 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
             }
             return here ? (cell.taking ? Cut::pullAfterTaking : Cut::pull) : Cut::none;
         });
+    if (cell.way == Way::repeatedAnswer)
+        sim->setFault (cell.region, SimFault::stale (1));
     if (cell.way == Way::lostTwice)
     {
         // Part 1 of the preset is lost on the first writing and on the second (its messages
@@ -933,7 +946,7 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     ASSERT_TRUE (pumpUntil ([&seen] { return seen.listed.has_value(); }, 3000)) << "the operation did not start";
     EXPECT_TRUE (*seen.listed) << device::Operations::nameOf (cell.kind) << " lists nothing it writes";
 
-    if (cell.way == Way::lostTwice || cell.way == Way::clean)
+    if (cell.way == Way::lostTwice || cell.way == Way::clean || cell.way == Way::repeatedAnswer)
     {
         ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000)) << sim->dumpLog();
         ASSERT_TRUE (settled());
@@ -962,7 +975,10 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
                                   || hint->getTextLabel().getText() == juce::translate ("Load Preset Successfully"));
         if (! success)
             EXPECT_FALSE (toldSuccess) << "told: " << hint->getTextLabel().getText();
-        if (cell.way == Way::lostTwice)
+        // A repeat stands for no lost message: the write goes once more, and the device holds it.
+        if (cell.way == Way::repeatedAnswer)
+            EXPECT_EQ (finding, SimLedger::Finding::asSent) << sim->dumpLog (40);
+        if (cell.way == Way::lostTwice || cell.way == Way::repeatedAnswer)
             expectProgramHoldsWhatTheDeviceHolds (ledger);
         return;
     }
@@ -1130,8 +1146,17 @@ std::vector<Cell> alikeCells()
                     first.taking = true;
                     points.push_back (first);
                 }
+                // An Apply's answer names nothing: one the device repeats reads as its own.
+                if (kind == Kind::irApply)
+                {
+                    auto repeated = base;
+                    repeated.cut = "repeatedAnswer";
+                    repeated.way = Way::repeatedAnswer;
+                    repeated.region = SimRequest::libraryIrApply;
+                    points.push_back (repeated);
+                }
                 for (const auto& point : points)
-                    if (point.way == Way::pull || point.way == Way::clean)
+                    if (point.way == Way::pull || point.way == Way::clean || point.way == Way::repeatedAnswer)
                         for (auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
                         {
                             auto c = point;
