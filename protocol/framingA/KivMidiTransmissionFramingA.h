@@ -559,8 +559,9 @@ private:
     /** Reads back what the device holds of the IR carried into `slot`: its record, samples and
         (where the file carries it and the model reads it back) curve (carriedIRReadCheck). */
     void queueCarriedIRRead (uint8_t slot);
-    /** One answer of queueCarriedIRRead. Once the whole IR is back, it holds when record,
-        samples and curve read as sent: the cache takes it and the record's preset goes out.
+    /** One answer of queueCarriedIRRead. Once the whole IR is back, it holds when the record
+        names an IR under the name sent and samples and curve read as sent: the cache takes it
+        and the record's preset goes out.
         When it does not, the IR is sent and read once more (writecheck::Settle); a second
         read that does not hold it either ends the record's transfer refused and unconfirmed. */
     int carriedIRReadCheck (const juce::MidiMessage&, const SendData*);

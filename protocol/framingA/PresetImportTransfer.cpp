@@ -173,8 +173,11 @@ int KivMidiTransmissionFramingA::carriedIRReadCheck (const juce::MidiMessage& m,
                         && (! c.readsCurve || c.curveSeen == (uint32_t { 1 } << curveChunks) - 1);
         if (! whole)
             return juce::SEND_CHECK_DONE;
-        // The IR holds when every byte reads as sent: record, samples and the curve read back.
-        const bool held = c.recordRead == c.record
+        // The IR holds when the device names an IR under the name sent, and its samples and the
+        // curve read back read as sent (the record's crc word is the device's own affair).
+        const auto readRecord = _IRCrcAndName::fromBytes (c.recordRead.data());
+        const auto sentRecord = _IRCrcAndName::fromBytes (c.record.data());
+        const bool held = readRecord.crc != 0 && readRecord.name == sentRecord.name
                        && std::memcmp (c.samplesRead.data(), c.sent.irData.data(), sizeof (c.samplesRead)) == 0
                        && (! c.readsCurve || std::equal (c.curveRead.begin(), c.curveRead.begin() + curvePoints, c.sent.irCurve.begin()));
         switch (c.settle.afterRead (held))
