@@ -228,10 +228,34 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
             const auto file = allFile();
             const int slot = firstSlotWithIR();
             ASSERT_GE (slot, 0) << "a slot with an IR";
+            // What the file carries, slot by slot: the preset and the IR samples under its name.
+            std::vector<std::pair<std::vector<uint8_t>, LocalIRRecord>> carried;
+            for (int s = 0; s < model().presets().allPresetsFileSlots(); ++s)
+            {
+                auto ir = mirror().loadLocalIRData ((uint8_t) s);
+                for (auto& x : ir.irData)
+                    x = x * 0.5f + 0.001f;
+                carried.emplace_back (mirror().getStoredPreset (s), ir);
+            }
             sim->setFault (SimRequest::irSamplesWrite, SimFault::unplugAfter (20));
             ASSERT_TRUE (model().presets().importAllPresets (file));
             const auto told = cutAndTell();
-            EXPECT_TRUE (told.contains (juce::translate ("The connection was lost during the import of all presets."))) << told;
+            // A slot holds the file's preset when the device holds its preset and the IR it carries.
+            const auto now = sim->getState();
+            device::Operations::CutNews expected;
+            expected.kind = Kind::allPresetsImport;
+            expected.holds = Holds::count;
+            expected.total = (int) carried.size();
+            for (size_t s = 0; s < carried.size(); ++s)
+            {
+                const auto& [preset, ir] = carried[s];
+                const auto& held = now.presetIrs[s];
+                const bool irHeld = ir.irValid == 0
+                                 || (held.name() == ir.nameText() && std::equal (held.samples.begin(), held.samples.end(), ir.irData.begin()));
+                expected.held += now.presets[s] == preset && irHeld ? 1 : 0;
+            }
+            ASSERT_LT (expected.held, expected.total) << "the first IR did not land whole";
+            EXPECT_EQ (told, shell::cutNewsText (expected));
             for (int s = 0; s < mirror().traits.presetCount; ++s)
                 cacheIsTheDevices (s);
             break;
