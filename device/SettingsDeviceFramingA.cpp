@@ -241,7 +241,7 @@ public:
         // The device reports nothing of its picture: what an upload cut by a lost connection
         // left cannot be read back.
         const auto chunks = (int) ((data.size() + bootPictureChunkBytes - 1) / bootPictureChunkBytes);
-        auto ticket = ops.start (Kind::bootPicture, writesReport (writelist::bootPicture (data.size(), chunks), framingAReads (*framingAMirror (deviceId), *p)));
+        auto ticket = ops.start (Kind::bootPicture, writesReport (writelist::bootPicture (data, chunks), framingAReads (*framingAMirror (deviceId), *p)));
         if (! ticket)
             return Start::busy;
         // The upload keeps the operation until its last chunk is answered or it stops.

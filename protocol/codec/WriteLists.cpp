@@ -252,10 +252,9 @@ List controllerTable (const std::vector<uint8_t>& before, const std::vector<uint
     return { region (Area::controllerTable, 0, "controller table", 1, before, sent) };
 }
 
-List bootPicture (size_t bytes, int chunks)
+List bootPicture (const std::vector<uint8_t>& picture, int chunks)
 {
-    List list { region (Area::bootPicture, 0, "boot picture", chunks, {}, std::vector<uint8_t> (bytes)) };
-    return list;
+    return { region (Area::bootPicture, 0, "boot picture", chunks, {}, picture) };
 }
 
 List sceneCopy (const FramingATraits& t, const std::vector<uint8_t>& editBuffer, int current, int target)

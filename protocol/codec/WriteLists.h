@@ -104,8 +104,8 @@ List settingsControllers (const std::vector<int>& bytes, const std::vector<uint8
 /** The controller table (the MIDI map), written whole in one message. */
 List controllerTable (const std::vector<uint8_t>& before, const std::vector<uint8_t>& sent);
 
-/** The boot picture, `chunks` messages: the device reads none of it back. */
-List bootPicture (size_t bytes, int chunks);
+/** The boot picture `picture`, `chunks` messages: the device reads none of it back. */
+List bootPicture (const std::vector<uint8_t>& picture, int chunks);
 
 /** The current scene of the preset the device plays (`editBuffer`, one message per scene of
     `t`) copied over scene `target`: the whole edit buffer goes again, scene by scene, with the

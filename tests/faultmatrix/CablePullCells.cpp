@@ -40,7 +40,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <optional>
+#include <set>
 
 namespace cablepull
 {
@@ -134,7 +136,9 @@ std::optional<Plan> planOf (Kind kind, Target target, const SimModelTraits& t, i
             if (t.bootPictureBytes <= 0)
                 return std::nullopt;
             return Plan { { SimRequest::bootPicture, (t.bootPictureBytes + 127) / 128 } };
-        // Borel sends its USB settings as three of its fixed controls.
+        // Borel sends its USB settings as three of its fixed controls, one settings byte each
+        // (the device answers none: a cut just before the last of them, once all have left,
+        // cannot be told).
         case Kind::settingsWrite:    return b ? Plan { { SimRequest::controlChange, 3 } } : Plan { { SimRequest::systemSettingsWrite } };
         case Kind::midiMapApply:     return b ? std::nullopt : std::optional<Plan> ({ { SimRequest::ccTableWrite } });
         case Kind::factoryRestore:   return b ? std::nullopt : std::optional<Plan> (Plan {});
@@ -183,8 +187,9 @@ struct Cell
     SimAnswerForm form = SimAnswerForm::standard;
     bool storesOwnForm = false;
     /** The old and the new content are alike where a shortcut would look (one name over other
-        samples, byte-equal presets over other IRs, one capture name over another record) and
-        differ elsewhere: the device is readied so before it connects (makeAlike). */
+        samples, byte-equal presets over other IRs, one capture name over another record, a
+        settings byte, the first entries of a table, a picture's first chunks, a scene's or a
+        preset's name) and differ elsewhere. */
     bool alike = false;
 };
 
@@ -224,6 +229,8 @@ std::vector<Cell> cutPoints (Cell base, const Plan& plan, bool partsLost)
     if (total == 0)
     {
         add ("during", Where::entry, 0, 0, false, Way::during);
+        if (base.kind == Kind::factoryRestore)
+            add ("restoredWhileOut", Where::entry, 0, 1, false, Way::during);
         return out;
     }
     add ("clean", Where::entry, 0, -1, false, Way::clean);
@@ -271,6 +278,23 @@ struct Recipe
 };
 
 const std::map<Kind, Recipe>& recipes();
+
+/** Kinds whose plan is held region by region against the program's own list. */
+const std::set<Kind> plannedFromList { Kind::settingsWrite, Kind::midiMapApply, Kind::bootPicture, Kind::sceneCopy, Kind::captureDelete };
+
+/** Takes the list of what the operation writes as it starts. */
+struct ListTaker final : device::Operations::Listener
+{
+    explicit ListTaker (device::Operations& o) : ops (o) { ops.addListener (this); }
+    ~ListTaker() override { ops.removeListener (this); }
+    void operationStarted (Kind) override
+    {
+        if (taken == nullptr)
+            taken = ops.writes();
+    }
+    device::Operations& ops;
+    std::shared_ptr<const device::Operations::Writes> taken;
+};
 
 struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
 {
@@ -333,6 +357,9 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
     {
         using lumen::sim::SimIr;
         const auto& t = sim->traits();
+        const auto kind = GetParam().kind;
+        if (kind != Kind::saveAs && kind != Kind::irApply && kind != Kind::irPaste && kind != Kind::presetSwap && kind != Kind::captureUpload)
+            return;   // the other kinds ready their content once connected (their recipes)
         lumen::sim::selectPreset (s, t, alikeCurrent);
         // An IR under a name of its own (crc word 1), where the slot holds none.
         const auto named = [] (SimIr& ir, const char* name, float scale) {
@@ -543,16 +570,18 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         n.kind = GetParam().kind;
         switch (n.kind)
         {
-            // The device restores on its own: what it holds is shown as read again.
+            // The device restores on its own, content the program does not know: nothing was
+            // changed where every preset and its IR hold what they held, else the window shows
+            // what the device holds.
             case Kind::factoryRestore:
-                n.holds = Holds::shown;
+            {
+                n.holds = Holds::untouched;
+                for (size_t s = 0; s < now.presets.size(); ++s)
+                    if (now.presets[s] != ledger.before().presets[s]
+                        || (s < now.presetIrs.size() && now.presetIrs[s].record != ledger.before().presetIrs[s].record))
+                        n.holds = Holds::shown;
                 return n;
-            // Settings and the MIDI map that the device does not hold as sent are shown as
-            // they are read again.
-            case Kind::settingsWrite:
-            case Kind::midiMapApply:
-                n.holds = ledger.judge (now, complete) == SimLedger::Finding::asSent ? Holds::done : Holds::shown;
-                return n;
+            }
             case Kind::allPresetsImport:
             {
                 // The presets the device holds as the file carries them, every part of each taken.
@@ -843,8 +872,36 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::sceneCopy, { [] (CablePullFaultMatrix& c) {
               return c.mirror() != nullptr && c.mirror()->traits.sceneCount >= 2 && c.mirror()->traits.sceneStateByte >= 0;
           }, [] (CablePullFaultMatrix& c) {
-              const auto group = c.mirror()->getEditBuffer();
               const int size = c.mirror()->traits.scene.size, current = c.mirror()->getCurrentSceneIndex();
+              if (c.GetParam().alike)
+              {
+                  // The preset the device plays, its next scene made the current one's but for
+                  // its last bytes: alike in name and first bytes, different at the end.
+                  c.slot = (current + 1) % c.mirror()->traits.sceneCount;
+                  const auto at = (size_t) (size * c.slot), from = (size_t) (size * current);
+                  const int last = c.traits().presetPartByte ? size - 2 : size - 1;   // clear of the byte the device may keep its own way
+                  c.sim->withState ([&] (lumen::sim::SimDeviceState& s) {
+                      auto& played = s.editBuffer;
+                      std::copy_n (played.begin() + (std::ptrdiff_t) from, size, played.begin() + (std::ptrdiff_t) at);
+                      for (int i = last - 8; i < last; ++i)
+                          played[at + (size_t) i] = (uint8_t) ((played[from + (size_t) i] + 1) & 0x7F);
+                  });
+                  // Stored on the device, which the program then reads again.
+                  c.sim->storePreset (c.sim->getState().currentPreset());
+                  if (! pumpUntil ([&c] { return c.mirror()->getEditBuffer() == c.sim->getState().editBuffer; }, 5000) || ! c.settled())
+                      return false;
+                  if (c.mirror()->getCurrentSceneIndex() != current)
+                  {
+                      c.sim->chooseScene (current);
+                      if (! pumpUntil ([&c, current] { return c.mirror()->getCurrentSceneIndex() == current; }, 3000) || ! c.settled())
+                          return false;
+                  }
+                  const auto group = c.mirror()->getEditBuffer();
+                  return group == c.sim->getState().editBuffer && (int) group.size() >= size * (c.slot + 1)
+                      && std::equal (group.begin() + (std::ptrdiff_t) from, group.begin() + (std::ptrdiff_t) from + size / 2, group.begin() + (std::ptrdiff_t) at)
+                      && ! std::equal (group.begin() + (std::ptrdiff_t) from, group.begin() + (std::ptrdiff_t) from + size, group.begin() + (std::ptrdiff_t) at);
+              }
+              const auto group = c.mirror()->getEditBuffer();
               for (int s = 0; s < c.mirror()->traits.sceneCount && c.slot < 0; ++s)
                   if (s != current && ! std::equal (group.begin() + size * s, group.begin() + size * (s + 1), group.begin() + size * current))
                       c.slot = s;
@@ -854,18 +911,31 @@ const std::map<Kind, Recipe>& recipes()
               std::vector<uint8_t> picture ((size_t) c.traits().bootPictureBytes);
               for (size_t i = 0; i < picture.size(); ++i)
                   picture[i] = (uint8_t) (i * 7);
+              // Alike: its first chunks are the picture the device shows.
+              if (c.GetParam().alike)
+              {
+                  const auto held = c.sim->getState().bootPicture;
+                  std::copy_n (held.begin(), std::min<size_t> (held.size(), 4 * 128), picture.begin());
+              }
               return c.model().bootPicture()->upload (std::move (picture)) == device::BootPictureDevice::Start::started;
           } } },
         // Framing A writes the settings block; Borel sends its USB settings as controllers.
         { Kind::settingsWrite, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr; }, nothingToReady, [] (CablePullFaultMatrix& c) {
               auto* settings = c.model().settings();
+              const bool alike = c.GetParam().alike;
               if (c.borel())
               {
-                  settings->storeUsb (1 - juce::jlimit (0, 1, settings->usb (device::SettingsDevice::Usb::routing)), 7, 9);
+                  // Alike: the routing, the first controller, as the device holds it already.
+                  const int routing = settings->usb (device::SettingsDevice::Usb::routing);
+                  settings->storeUsb (alike ? routing : 1 - juce::jlimit (0, 1, routing), 7, 9);
                   return c.startedOrSent();
               }
-              const int byte = 5;
-              if (! settings->editBlock ({ { byte, (uint8_t) (settings->blockByte (byte) == 0 ? 1 : 0), 0xFF } }))
+              // Alike: the picture choice set to what it is, the dry/wet byte changed.
+              const int byte = 5, dryWet = 18;
+              const auto edit = alike ? std::vector<device::SettingsEdit> { { byte, (uint8_t) settings->blockByte (byte), 0xFF },
+                                                                             { dryWet, (uint8_t) ((settings->blockByte (dryWet) + 1) % 100), 0xFF } }
+                                      : std::vector<device::SettingsEdit> { { byte, (uint8_t) (settings->blockByte (byte) == 0 ? 1 : 0), 0xFF } };
+              if (! settings->editBlock (edit))
                   return false;
               settings->writeBlock();
               return pumpUntil ([&c] { return c.startedOrSent(); }, 3000);
@@ -873,13 +943,33 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::midiMapApply, { [] (CablePullFaultMatrix& c) { return c.model().settings() != nullptr && ! c.model().settings()->midiMap().empty(); },
           nothingToReady, [] (CablePullFaultMatrix& c) {
               auto table = c.model().settings()->midiMap();
-              std::swap (table[0], table[1]);
+              if (c.GetParam().alike)
+              {
+                  // The first entries as they are; two of the last that differ exchanged.
+                  size_t i = table.size() - 1;
+                  while (i > 1 && table[i] == table[i - 1])
+                      --i;
+                  std::swap (table[i], table[i - 1]);
+              }
+              else
+                  std::swap (table[0], table[1]);
               return c.model().settings()->applyMidiMap (table) && c.startedOrSent();
           } } },
-        // The device restores on its own; the cable goes while it does.
-        { Kind::factoryRestore, { framingA, nothingToReady, [] (CablePullFaultMatrix& c) {
-              ProtocolHost::get().showRestorePanel();
-              if (c.operations().running() != Kind::factoryRestore)
+        // The device restores on its own; the cable goes while it does. Before, the device's user
+        // stored an edit of the preset it plays (alike: under its own name, the edit further on).
+        { Kind::factoryRestore, { framingA, [] (CablePullFaultMatrix& c) {
+              const bool alike = c.GetParam().alike;
+              c.sim->withState ([&] (lumen::sim::SimDeviceState& s) {
+                  // Alike: a knob of the first scene's third parameter group, clear of the name.
+                  auto& ch = s.editBuffer[(size_t) (alike ? 30 : c.traits().nameOffset)];
+                  ch = (uint8_t) (alike ? (ch + 1) % 100 : ch == 'Q' ? 'R' : 'Q');
+              });
+              c.slot = c.sim->getState().currentPreset();
+              c.sim->storePreset (c.slot);
+              return pumpUntil ([&c] { return c.programStored (c.slot) == c.sim->getState().presets[(size_t) c.slot]; }, 5000) && c.settled();
+          }, [] (CablePullFaultMatrix& c) {
+              c.sim->startFactoryRestore();
+              if (! pumpUntil ([&c] { return c.operations().running() == Kind::factoryRestore; }, 5000))
                   return false;
               c.sim->unplug();
               return true;
@@ -929,22 +1019,24 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         sim->setFault (SimRequest::presetWrite, SimFault::stale (1, 1));
         sim->addFault (SimRequest::presetWrite, SimFault::stale (1, parts + 1));
     }
-    // Every kind lists the regions it writes: its list is the running operation's from its start.
-    struct ListSeen final : device::Operations::Listener
-    {
-        explicit ListSeen (device::Operations& o) : ops (o) { ops.addListener (this); }
-        ~ListSeen() override { ops.removeListener (this); }
-        void operationStarted (Kind) override
-        {
-            const auto writes = ops.writes();
-            listed = writes != nullptr && ! writes->empty();
-        }
-        device::Operations& ops;
-        std::optional<bool> listed;
-    } seen (operations());
+    ListTaker lists (operations());
     ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
-    ASSERT_TRUE (pumpUntil ([&seen] { return seen.listed.has_value(); }, 3000)) << "the operation did not start";
-    EXPECT_TRUE (*seen.listed) << device::Operations::nameOf (cell.kind) << " lists nothing it writes";
+    // Every kind lists the regions it writes: its list is the running operation's from its start.
+    ASSERT_TRUE (pumpUntil ([&lists] { return lists.taken != nullptr; }, 3000)) << device::Operations::nameOf (cell.kind) << " lists no writes";
+    EXPECT_FALSE (lists.taken->empty()) << device::Operations::nameOf (cell.kind) << " lists nothing it writes";
+    if (cell.way == Way::clean && plannedFromList.count (cell.kind) > 0)
+    {
+        // The cut points come from the plan: it is the program's list, region by region (a
+        // run of one request the plan keeps as one region, counted whole).
+        std::vector<int> listed, planned;
+        for (const auto& w : *lists.taken)
+            listed.push_back (w.messages);
+        for (const auto& r : resolved)
+            planned.push_back (r.messages);
+        if (listed.size() != planned.size() && planned.size() == 1)
+            listed = { std::accumulate (listed.begin(), listed.end(), 0) };
+        EXPECT_EQ (listed, planned) << "messages per region: the program's list against the plan";
+    }
 
     if (cell.way == Way::lostTwice || cell.way == Way::clean || cell.way == Way::repeatedAnswer)
     {
@@ -984,6 +1076,8 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     }
 
     const auto whileOut = [this, &cell] {
+        if (cell.kind == Kind::factoryRestore && cell.cut == "restoredWhileOut")
+            sim->finishFactoryRestore();
         // The device's own user renames its current preset and stores it over the slot the
         // operation wrote: the slot holds neither what it held nor what was sent.
         if (cell.way == Way::storedWhileOut && slot >= 0)
@@ -1058,6 +1152,9 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     EXPECT_EQ (news()->getTextLabel().getText(), shell::cutNewsText (expected)) << sim->dumpLog();
 
     expectProgramHoldsWhatTheDeviceHolds (ledger);
+    if (cell.kind == Kind::factoryRestore)
+        for (int s = 0; s < (int) now.presets.size(); ++s)
+            EXPECT_EQ (programStored (s), now.presets[(size_t) s]) << "the program's stored preset " << s;
     if (cell.kind == Kind::allPresetsImport)
         EXPECT_EQ (now.bulkMode, 0) << "bulk mode ends at the reconnect";
     if (cell.kind == Kind::save && cell.way == Way::pull && ! borel())
@@ -1120,11 +1217,27 @@ std::vector<Cell> ownFormCells()
     return all;
 }
 
-/** The operations whose old and new content can be alike where a shortcut would look, on every
-    model that has them, at each cut point, in each answer form. */
+/** What an operation writes alike what the device held where a shortcut would look, different
+    elsewhere, on every model that has it. The IR, preset and capture kinds at each cut point (and
+    a cut just after the first message is taken) in each answer form; each model's settings write,
+    MIDI map, scene copy and factory restore at each of their cut points, and the boot picture cut
+    after its first chunks (nothing of it is read back), in the standard answer form. */
 std::vector<Cell> alikeCells()
 {
     std::vector<Cell> all;
+    for (const auto& entry : lumen::catalogue::models())
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText))
+            for (auto kind : { Kind::settingsWrite, Kind::midiMapApply, Kind::sceneCopy, Kind::factoryRestore, Kind::bootPicture })
+            {
+                const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
+                if (! plan.has_value())
+                    continue;
+                Cell base { traits->modelName, entry.deviceId, kind, Target::none };
+                base.alike = true;
+                for (const auto& point : cutPoints (base, *plan, false))
+                    if (kind != Kind::bootPicture || point.cut == "beforeTaken" || point.cut == "afterFirst")
+                        all.push_back (point);
+            }
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
             for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })
@@ -1173,3 +1286,4 @@ INSTANTIATE_TEST_SUITE_P (AlikeCutCells, CablePullFaultMatrix, ::testing::Values
 INSTANTIATE_TEST_SUITE_P (OwnFormCutCells, CablePullFaultMatrix, ::testing::ValuesIn (ownFormCells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 } // namespace cablepull
+
