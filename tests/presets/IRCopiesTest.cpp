@@ -333,7 +333,8 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
             const auto now = sim->getState().presetIrs[(size_t) target];
             ASSERT_EQ (now.record, before.record) << "one name";
             ASSERT_NE (now.samples, before.samples) << "the device took the other samples";
-            cacheIsTheDevices (target);
+            for (int s = 0; s < mirror().traits.presetCount; ++s)
+                cacheIsTheDevices (s);
             break;
         }
         case Op::borelUploadCutAtLast:

@@ -130,7 +130,15 @@ juce::Array<juce::File> walkCut (StandaloneFilterWindow& window, const juce::Fil
                                        : cache.irValid != 0 && std::equal (held.begin(), held.end(), cache.irData.begin());
         same ? ++agree : ++differ;
         if (! same)
-            report ("slot " + model->irs()->presetLabel (slot) + ": the program's cached IR is not the device's");
+        {
+            int first = -1;
+            for (size_t i = 0; i < held.size() && first < 0; ++i)
+                if (cache.irValid == 0 || held[i] != cache.irData[i])
+                    first = (int) i;
+            report ("slot " + model->irs()->presetLabel (slot) + ": the program's cached IR (\"" + juce::String (cache.nameText())
+                    + "\"" + (cache.irValid != 0 ? "" : ", none") + ") is not the device's (\"" + model->irs()->presetIRName (slot)
+                    + "\" in the program's record), from sample " + juce::String (first));
+        }
     }
     report ("cached IRs as the device holds them: " + juce::String (agree) + " of " + juce::String (agree + differ));
     fileFolder.getFile().deleteRecursively();
