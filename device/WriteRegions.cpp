@@ -259,6 +259,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             case Area::librarySamples:
             case Area::libraryCurve:
                 return (TRANS ("IR library slot") + " " + juce::String (w.slot + 1)).toStdString();
+            // As the capture list labels its rows: from 0.
             case Area::captureInfo:
             case Area::captureFilters:
                 return (TRANS ("Capture slot") + " " + CaptureSlotAccess::rowLabel (w.slot)).toStdString();

@@ -135,6 +135,27 @@ TEST_F (OperationsTest, WaitingCallsRunInOrderOnTheMessageThreadAfterTheEnd)
     EXPECT_EQ (ran, (std::vector<int> { 0, 1, 2 }));
 }
 
+// A write whose list is made as it goes out: its report is made once, when it starts after the
+// operation before it, and the running operation lists what that report lists.
+TEST_F (OperationsTest, AQueuedWriteMakesItsListWhenItStarts)
+{
+    int made = 0;
+    std::shared_ptr<const Operations::Writes> listedWhileQueued;
+    auto upload = ops.start (Kind::irUpload, told);
+    ops.queueWhenIdleWith (Kind::settingsWrite, [&] {
+        ++made;
+        auto report = told;
+        report.writes = std::make_shared<const Operations::Writes> (Operations::Writes (1));
+        return report;
+    }, [&] { listedWhileQueued = ops.writes(); });
+    EXPECT_EQ (made, 0) << "made while another operation runs";
+    upload.finish();
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    EXPECT_EQ (made, 1);
+    ASSERT_NE (listedWhileQueued, nullptr);
+    EXPECT_EQ (listedWhileQueued->size(), 1u);
+}
+
 // A queued write waits for the running operation and then runs as an operation of its own. When
 // another thread starts an operation just as the wait ends, the write is refused as busy and
 // sends nothing: it never runs beside another operation. The race is run many times; every round

@@ -634,9 +634,10 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             case K::libraryIrSamples:
             case K::libraryIrCurve:
                 return (juce::translate ("IR library slot") + " " + juce::String (store.slot + 1)).toStdString();
+            // The capture list labels its rows from 0.
             case K::captureInfo:
             case K::captureData:
-                return (juce::translate ("Capture slot") + " " + juce::String (store.slot)).toStdString();   // as the capture list counts its rows
+                return (juce::translate ("Capture slot") + " " + juce::String (store.slot)).toStdString();
             case K::preset:
             case K::presetIrRecord:
             case K::presetIrSamples:
@@ -879,12 +880,18 @@ const std::map<Kind, Recipe>& recipes()
                   // its last bytes: alike in name and first bytes, different at the end.
                   c.slot = (current + 1) % c.mirror()->traits.sceneCount;
                   const auto at = (size_t) (size * c.slot), from = (size_t) (size * current);
-                  const int last = c.traits().presetPartByte ? size - 2 : size - 1;   // clear of the byte the device may keep its own way
+                  // Eight of its last bytes, clear of those the model's row says the device may
+                  // keep in a form of its own.
+                  const auto own = traits::ownFormOfGroup (c.mirror()->traits);
+                  std::vector<size_t> changed;
+                  for (size_t i = (size_t) size - 1; i > (size_t) size / 2 && changed.size() < 8; --i)
+                      if (std::none_of (own.begin(), own.end(), [&] (const writecheck::OwnForm& r) { return at + i >= r.first && at + i <= r.last; }))
+                          changed.push_back (i);
                   c.sim->withState ([&] (lumen::sim::SimDeviceState& s) {
                       auto& played = s.editBuffer;
                       std::copy_n (played.begin() + (std::ptrdiff_t) from, size, played.begin() + (std::ptrdiff_t) at);
-                      for (int i = last - 8; i < last; ++i)
-                          played[at + (size_t) i] = (uint8_t) ((played[from + (size_t) i] + 1) & 0x7F);
+                      for (auto i : changed)
+                          played[at + i] = (uint8_t) ((played[from + i] + 1) & 0x7F);
                   });
                   // Stored on the device, which the program then reads again.
                   c.sim->storePreset (c.sim->getState().currentPreset());
@@ -1218,11 +1225,10 @@ std::vector<Cell> ownFormCells()
 }
 
 /** What an operation writes alike what the device held where a shortcut would look, different
-    elsewhere, on every model that has it. The IR, preset and capture kinds at each cut point (and
-    a cut just after the first message is taken) in each answer form; each model's settings write,
-    MIDI map, scene copy and factory restore at each of their cut points, and the boot picture cut
-    after its first chunks (nothing of it is read back), in the standard answer form. */
-std::vector<Cell> alikeCells()
+    elsewhere: each model's settings write, MIDI map, scene copy and factory restore at each of
+    their cut points, and the boot picture cut after its first chunks (nothing of it is read
+    back), in the standard answer form. */
+std::vector<Cell> alikeBlockCells()
 {
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
@@ -1238,6 +1244,19 @@ std::vector<Cell> alikeCells()
                     if (kind != Kind::bootPicture || point.cut == "beforeTaken" || point.cut == "afterFirst")
                         all.push_back (point);
             }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P (AlikeBlockCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeBlockCells()),
+                          [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
+
+/** The IR, preset and capture kinds whose old and new content can be alike where a shortcut
+    would look (one name over other samples, byte-equal presets over other IRs, one capture name
+    over another record), on every model that has them, at each cut point and just after the
+    first message is taken, in each answer form; an Apply also lost and answered by a repeat. */
+std::vector<Cell> alikeCells()
+{
+    std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
             for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })

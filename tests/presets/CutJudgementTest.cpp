@@ -305,7 +305,7 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             const auto told = cutAndTell();
             EXPECT_NE (sim->getState().captures[(size_t) slot].data, state.captures[(size_t) slot].data) << "some filters landed";
             EXPECT_EQ (told, shell::cutNewsText (newsOf (Kind::captureUpload, Holds::unknown,
-                                                         { (TRANS ("Capture slot") + " " + juce::String (slot)).toStdString() })));
+                                                         { (TRANS ("Capture slot") + " " + juce::String (slot)).toStdString() })));   // as the capture list labels it
             break;
         }
         case Op::saveAsPartLostTwice:
