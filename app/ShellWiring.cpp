@@ -227,6 +227,13 @@ juce::String cutNewsFinding (const device::Operations::CutNews& news)
             slots.add (juce::String::fromUTF8 (s.c_str()));
         holds << "\n" << TRANS ("Slots concerned: SLOTS").replace ("SLOTS", slots.joinIntoString (", "));
     }
+    switch (news.unsent)
+    {
+        case device::Operations::Unsent::nothing: break;
+        case device::Operations::Unsent::irNameAndCabinet:
+            holds << "\n" << TRANS ("The IR's name and cabinet were not set: upload it again to set them.");
+            break;
+    }
     return holds;
 }
 

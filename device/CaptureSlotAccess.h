@@ -25,6 +25,9 @@ public:
     virtual uint8_t headerByte() const = 0;
     /** Slots the panel can show. */
     virtual int maxSlots() const = 0;
+    /** A slot as its row in the capture list names it when it holds no name, and as the news
+        of a cut operation names it: the rows count from 0. */
+    static juce::String rowLabel (int slot) { return juce::String (slot); }
 
     //==============================================================================
     // Operations. Each takes the model's operation ticket itself, refused as busy (with the

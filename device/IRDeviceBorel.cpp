@@ -82,8 +82,15 @@ public:
                                              return stored ? std::vector<uint8_t> (stored->begin(), stored->end()) : std::vector<uint8_t>();
                                          }, [] (int s) { return m().getUserPresetIndexName (s).toStdString(); });
         report.check = [this, judge = report.check] (Operations::CutReport::FoundFn found) {
+            // An upload the device took whole before the cut, but whose confirmation did not
+            // arrive, went without its name and cabinet: the news says so.
+            const bool unconfirmed = pending.slot >= 0;
             pending = {};
-            judge (std::move (found));
+            judge ([unconfirmed, found = std::move (found)] (Operations::CutReport::Found f) {
+                if (unconfirmed && f.holds == Operations::Holds::done)
+                    f.unsent = Operations::Unsent::irNameAndCabinet;
+                found (std::move (f));
+            });
         };
         auto ticket = ops.start (Operations::Kind::irUpload, std::move (report));
         if (! ticket)

@@ -311,6 +311,7 @@ void Operations::reconnected (ShowNews show)
         told.holds = found.holds;
         told.held = found.held;
         told.total = found.total;
+        told.unsent = found.unsent;
         if (namesSlots)
             told.slots = found.slots;
         auto run = [show, told] { if (show) show (told); };

@@ -80,6 +80,13 @@ public:
         unknown     ///< the device reports nothing of it: whether it took it cannot be known
     };
 
+    /** What only the device's confirmation of an operation sends, left unsent by the cut. */
+    enum class Unsent
+    {
+        nothing,
+        irNameAndCabinet   ///< an IR the device took whole keeps the slot's old name; no cabinet was chosen for it
+    };
+
     /** What the user is told of an operation that a lost connection cut. */
     struct CutNews
     {
@@ -90,6 +97,7 @@ public:
         /** The slots that do not hold the change (with Holds::part and Holds::unknown), as the
             window names them ("3B", "IR library 4"); empty when the news names none. */
         std::vector<std::string> slots;
+        Unsent unsent = Unsent::nothing;
     };
 
     /** What a device-changing operation writes, region by region in the order it sends them
@@ -108,6 +116,7 @@ public:
             Holds holds = Holds::shown;
             int held = 0, total = 0;
             std::vector<std::string> slots;   ///< as CutNews::slots
+            Unsent unsent = Unsent::nothing;
         };
         using FoundFn = std::function<void (Found)>;
         std::function<void (FoundFn found)> check;

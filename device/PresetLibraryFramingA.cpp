@@ -8,6 +8,8 @@
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
 
+#include <set>
+
 namespace device
 {
 PresetLibraryFramingA::PresetLibraryFramingA (UserDataFramingA& m, KivMidiTransmissionFramingA& p, int users)
@@ -247,13 +249,56 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
     // Cut by a lost connection, the import never switched the device's bulk mode off: that goes
     // first after the reconnect, then the user hears how many of the file's presets the device
     // holds (the mirror has read them all from it again).
-    // Each preset is judged over its own regions, as a save of it would be.
+    // Each preset is judged over its own regions, as a save of it would be, after the IR its
+    // record carries, as a single import's: a preset whose IR the device lacks is not held.
     device::Operations::Writes writes;
-    for (auto& [slot, group] : sentRecords (file))
-        for (auto& w : writelist::framingAPreset (mirror.traits, slot, mirror.getStoredPreset (slot), group))
+    const auto& t = mirror.traits;
+    size_t index = 0;
+    presetfile::forEachRecordOfFile (t, file, { presetfile::FileKind::all, presetfile::FileKind::allOld },
+                                     [&] (const presetfile::PatchRecord& r) {
+        if (! presetfile::isSentRecord (t, index++, r))
+            return true;
+        writelist::IRContent irSent;
+        if (r.hasIR())
+        {
+            const auto named = irimport::namedRecord (irimport::nameFieldText (r.ir.irName.data(), r.ir.irName.size())).toBytes();
+            irSent.record.assign (named.begin(), named.end());
+            irSent.samples = writelist::bytesOf (r.ir.irData.data(), r.ir.irData.size());
+            // A curve the model cannot read back decides nothing.
+            if (t.patchFiles.carriesCurve && t.presetIRReadsCurve)
+                irSent.curve = writelist::bytesOf (r.ir.irCurve.data(), (size_t) juce::jmin ((int) r.ir.irCurve.size(), t.irCurvePointCount.get()));
+        }
+        for (auto& w : writelist::framingAImport (t, r.slot, device::irContentOf (mirror, false, r.slot), irSent,
+                                                  mirror.getStoredPreset (r.slot), r.group))
             writes.push_back (std::move (w));
+        return true;
+    });
     auto reads = device::framingAReads (mirror, protocol);
     reads.countSlots = true;
+    // The IRs are judged from the cache, which holds the device's IR wherever the device holds
+    // one (an import caches an IR only once the device holds it): only a slot whose cache went
+    // is read back, not every IR the file carries.
+    const auto base = reads;
+    auto reread = std::make_shared<std::set<int>>();
+    reads.queue = [this, base, reread] (const writecheck::Written& w) {
+        using Area = writecheck::Written::Area;
+        if (w.area != Area::presetIRRecord && w.area != Area::presetIRSamples && w.area != Area::presetIRCurve)
+        {
+            if (base.queue)
+                base.queue (w);
+            return;
+        }
+        if (mirror.loadLocalIRData ((uint8_t) w.slot).irValid == 0 && reread->insert (w.slot).second)
+            protocol.rereadIR (false, w.slot);
+    };
+    reads.now = [this, base] (const writecheck::Written& w) -> std::optional<std::vector<uint8_t>> {
+        using Area = writecheck::Written::Area;
+        if (w.area != Area::presetIRSamples && w.area != Area::presetIRCurve)
+            return base.now (w);
+        auto held = device::irContentOf (mirror, false, w.slot);
+        auto& bytes = w.area == Area::presetIRSamples ? held.samples : held.curve;
+        return bytes.empty() ? std::nullopt : std::optional<std::vector<uint8_t>> (std::move (bytes));
+    };
     auto report = device::writesReport (std::move (writes), std::move (reads));
     report.check = [this, judge = report.check] (device::Operations::CutReport::FoundFn found) {
         protocol.setCMD (0);
@@ -265,20 +310,5 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
     const device::Operations::Ticket::Open open (ticket);
     // A file refused before its first record drops the ticket with the callback.
     return protocol.importAllPresetList (file, [ticket] (bool) mutable { ticket.finish(); });
-}
-
-std::vector<std::pair<int, std::vector<uint8_t>>> PresetLibraryFramingA::sentRecords (const juce::File& file) const
-{
-    // The records the import writes: those of the slots it sends, each into the slot it names.
-    const auto& t = mirror.traits;
-    std::vector<std::pair<int, std::vector<uint8_t>>> sent;
-    size_t index = 0;
-    presetfile::forEachRecordOfFile (t, file, { presetfile::FileKind::all, presetfile::FileKind::allOld },
-                                     [&] (const presetfile::PatchRecord& r) {
-        if (presetfile::isSentRecord (t, index++, r))
-            sent.emplace_back (r.slot, r.group);
-        return true;
-    });
-    return sent;
 }
 } // namespace device

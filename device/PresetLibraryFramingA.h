@@ -56,8 +56,6 @@ public:
 private:
     /** The save of the edit buffer into `target` as save() sends it. */
     KivMidiTransmissionFramingA::PresetSave saveRequest (int target, bool asNew, const juce::String& name) const;
-    /** The slots an all-presets import of `file` writes, each with the preset it writes there. */
-    std::vector<std::pair<int, std::vector<uint8_t>>> sentRecords (const juce::File& file) const;
     /** What a single import of `file` into `slot` writes, in order; empty when the file is
         not one the import takes. */
     device::Operations::Writes importWrites (int slot, const juce::File& file) const;

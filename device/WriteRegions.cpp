@@ -1,4 +1,5 @@
 #include "device/WriteRegions.h"
+#include "device/CaptureSlotAccess.h"
 #include "device/FramingAInstances.h"
 
 #include "protocol/borel/KivMidiTransmissionBorel.h"
@@ -261,7 +262,7 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
             // As the capture list labels its rows: from 0.
             case Area::captureInfo:
             case Area::captureFilters:
-                return (TRANS ("Capture slot") + " " + juce::String (w.slot)).toStdString();
+                return (TRANS ("Capture slot") + " " + CaptureSlotAccess::rowLabel (w.slot)).toStdString();
             // No slot: the device holds one of each.
             case Area::settings:
             case Area::controllerTable:

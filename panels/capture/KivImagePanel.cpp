@@ -183,7 +183,7 @@ void KivImagePanel::updateSlotName()
     for (int i = 0; i < count; ++i)
     {
         const bool named = i < names.size() && names[i].isNotEmpty();
-        slotLabels[i]->setText (named ? names[i] : juce::String (i), juce::dontSendNotification);
+        slotLabels[i]->setText (named ? names[i] : device::CaptureSlotAccess::rowLabel (i), juce::dontSendNotification);
         slotLabels[i]->setColour (juce::Label::textColourId, i == selected ? Kiv_Label_Choose_Colour : Kiv_Label_UnChoose_Colour);
     }
 }

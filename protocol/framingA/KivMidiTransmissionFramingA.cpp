@@ -99,7 +99,7 @@ bool KivMidiTransmissionFramingA::answerNamesRequest (Check check) const
         || check == &T::getIRCrcAndNameCheck || check == &T::getCollectionIRCrcAndNameCheck
         || check == &T::exportIR_Check || check == &T::exportCollectionIR_Check
         || check == &T::exportIRCurve_Check || check == &T::exportCollectionIRCurve_Check
-        || check == &T::loadBlackBox_Check || check == &T::readIRChunkCheck;
+        || check == &T::loadBlackBox_Check || check == &T::readIRChunkCheck || check == &T::carriedIRReadCheck;
 }
 
 void KivMidiTransmissionFramingA::submitProgramChange (int program)

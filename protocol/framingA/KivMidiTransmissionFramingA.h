@@ -577,6 +577,18 @@ private:
         each one, so one per acknowledgement (6000 in a second) would only cost the message thread. */
     static constexpr int bootProgressIntervalMs = 40;
     void sendPatchRecord (uint8_t slot, const presetfile::PatchRecord& record);
+    /** The messages of the IR a preset record carries into `slot`: its record, samples and
+        (where the model's files carry one) curve. */
+    void queueCarriedIR (uint8_t slot, const LocalIRRecord& ir);
+    /** Reads back what the device holds of the IR carried into `slot`: its record, samples and
+        (where the file carries it and the model reads it back) curve (carriedIRReadCheck). */
+    void queueCarriedIRRead (uint8_t slot);
+    /** One answer of queueCarriedIRRead. Once the whole IR is back, it holds when the record
+        names an IR under the name sent and samples and curve read as sent: the cache takes it
+        and the record's preset goes out.
+        When it does not, the IR is sent and read once more (writecheck::Settle); a second
+        read that does not hold it either ends the record's transfer refused and unconfirmed. */
+    int carriedIRReadCheck (const juce::MidiMessage&, const SendData*);
     /** A file's record into `slot`, as the single and the bulk import send it: the slot's cache
         goes, a record without an IR deletes the slot's IR on the device and in the mirror (so
         device, record and cache agree), then the record is sent. */
@@ -676,6 +688,23 @@ private:
     Assembly storedRead, currentRead;
     /** The read-back of a written preset (loadedPresetReadCheck); stateLock. */
     Assembly loadedRead;
+    /** An IR a preset record carries, from its messages until its read-back holds it (the
+        record's preset goes out only then), by slot; stateLock. */
+    struct CarriedIR
+    {
+        LocalIRRecord sent;                                  ///< what the cache takes once held
+        std::array<uint8_t, _IRCrcAndName::byteSize> record {};  ///< the IR record as sent
+        std::vector<uint8_t> group;                          ///< the record's preset
+        bool readsCurve = false;                             ///< the curve is sent and read back
+        std::array<uint8_t, _IRCrcAndName::byteSize> recordRead {};
+        std::array<float, irSampleCount> samplesRead {};
+        std::array<int16_t, irCurvePoints> curveRead {};
+        bool recordSeen = false;
+        uint64_t samplesSeen = 0;   ///< bit n: the chunk at sample 32 n
+        uint32_t curveSeen = 0;     ///< bit n: the chunk at point 64 n
+        writecheck::Settle settle;
+    };
+    std::map<int, CarriedIR> carriedIRs;
     /** A written preset's read-back found the device without it (its transfer's failure then
         tells the user the import is uncertain, not refused). */
     std::atomic<bool> loadUnconfirmed { false };

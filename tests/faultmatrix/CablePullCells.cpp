@@ -609,6 +609,10 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             case SimLedger::Finding::part:       n.holds = Holds::part; break;
             case SimLedger::Finding::unreadable: n.holds = Holds::unknown; break;
         }
+        // A Borel IR the device took whole was cut at its final packet: the confirmation that
+        // its name and cabinet follow never came.
+        if (borel() && n.kind == Kind::irUpload && n.holds == Holds::done)
+            n.unsent = device::Operations::Unsent::irNameAndCabinet;
         // Part or unknown, the news names the slots that do not hold what was sent: where a
         // store reads otherwise, the device cannot report it, or (the operation cut short) a
         // region of the slot was never sent.

@@ -521,18 +521,25 @@ TEST (LanguageLayoutNews, EveryNewsOfACutOperationFitsItsCardInEveryLanguage)
             if (shell::cutNewsFinding (news).isEmpty())
                 break;
             ++findings;
-            for (auto kind : Operations::kinds)
-            {
-                news.kind = kind;
-                KivCutNewsPanel card (shell::cutNewsText (news));
-                holder.addAndMakeVisible (card);
-                card.setBounds (holder.getLocalBounds());
-                const juce::String where = juce::String ("news of ") + Operations::nameOf (kind) + ", finding " + juce::String (holds);
-                findFaults (card, card, where, faults);
-                findDrawnFaults (card, where, faults);
-                findWordsOffTheCard (card, card, card.getCardBounds(), where, faults);
-                holder.removeChildComponent (&card);
-            }
+            // With the note of what the cut left unsent, which follows an IR upload the device
+            // took whole.
+            for (auto unsent : { Operations::Unsent::nothing, Operations::Unsent::irNameAndCabinet })
+                for (auto kind : Operations::kinds)
+                {
+                    if (unsent == Operations::Unsent::irNameAndCabinet && (kind != Operations::Kind::irUpload || news.holds != Operations::Holds::done))
+                        continue;
+                    news.kind = kind;
+                    news.unsent = unsent;
+                    KivCutNewsPanel card (shell::cutNewsText (news));
+                    holder.addAndMakeVisible (card);
+                    card.setBounds (holder.getLocalBounds());
+                    const juce::String where = juce::String ("news of ") + Operations::nameOf (kind) + ", finding " + juce::String (holds)
+                                             + ", unsent " + juce::String ((int) unsent);
+                    findFaults (card, card, where, faults);
+                    findDrawnFaults (card, where, faults);
+                    findWordsOffTheCard (card, card, card.getCardBounds(), where, faults);
+                    holder.removeChildComponent (&card);
+                }
         }
         EXPECT_GE (findings, 6) << "every finding there is";
         EXPECT_TRUE (faults.isEmpty()) << "news in " << languageNames[language] << ":\n" << faults.joinIntoString ("\n");

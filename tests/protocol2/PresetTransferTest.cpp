@@ -78,17 +78,40 @@ TEST_F (PresetTransfer, SingleImportSendsTheIRFirstThenThePresetIntoTheChosenSlo
     ASSERT_TRUE (withIR.replaceWithData (record.data(), record.size()));
 
     EXPECT_TRUE (proto.importPreset (9, withIR));
+    // The IR goes first and is read back: record, samples and curve.
+    const int curveReads = traits::ostra.presetIRReadsCurve ? (traits::ostra.irCurvePointCount + 63) / 64 : 0;
     std::vector<int> expected { 0x0901 };
     expected.insert (expected.end(), 64, 0x1001);
     expected.insert (expected.end(), 10, 0x1101);
-    expected.insert (expected.end(), 3, 0x0B01);
-    expected.insert (expected.end(), 3, 0x0B00);   // the parts' answers name no part: read back
+    expected.push_back (0x0900);
+    expected.insert (expected.end(), 64, 0x1000);
+    expected.insert (expected.end(), (size_t) curveReads, 0x1100);
     EXPECT_EQ (proto.kinds(), expected);
     EXPECT_EQ (proto.sent[0].bytes[6], 9);
     EXPECT_EQ (proto.sent[65].check, &T::loadIRCurve_Check_Silent);
+    EXPECT_FALSE (mirror.loadLocalIRData (9).irValid) << "the cache waits for the device";
+
+    // Each read answered with what its write sent (the same layout, op 02): the device holds the
+    // IR, the cache takes it, and only then does the preset go.
+    const size_t reads = 75;
+    const auto answerReads = [&] (size_t from) {
+        for (size_t r = from; r < from + 1 + 64 + (size_t) curveReads; ++r)
+        {
+            const auto& read = proto.sent[r];
+            auto reply = read.bytes[4] == 0x09 ? proto.sent[0].bytes
+                       : read.bytes[4] == 0x10 ? proto.sent[1 + (r - from - 1)].bytes
+                                               : proto.sent[65 + (r - from - 65)].bytes;
+            reply[5] = SYX_OP_DATA;
+            EXPECT_EQ (proto.answer (read, reply), juce::SEND_CHECK_DONE) << r;
+        }
+    };
+    answerReads (reads);
+    expected.insert (expected.end(), 3, 0x0B01);
+    expected.insert (expected.end(), 3, 0x0B00);   // the parts' answers name no part: read back
+    EXPECT_EQ (proto.kinds(), expected);
     for (int part = 0; part < 3; ++part)
     {
-        const auto& w = proto.sent[75 + (size_t) part].bytes;
+        const auto& w = proto.sent[reads + 75 + (size_t) part].bytes;
         EXPECT_EQ (w[6], 9);
         EXPECT_EQ (w[7], part);
         const auto group = fillGroup (traits::ostra, 0x11);

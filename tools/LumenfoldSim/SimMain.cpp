@@ -53,7 +53,15 @@
 //                      drag without a swap
 //   --unplug-on KIND[:N]  the device vanishes instead of answering its request of kind KIND
 //                      (presetWrite, irSamplesWrite, bootPicture...: the names of tests/sim's
-//                      requests) after answering N of them, as when the cable is pulled mid-save
+//                      requests) after answering N of them, as when the cable is pulled mid-save;
+//                      with :taking (KIND:N:taking) the device takes that request before it vanishes
+//   --cut-walk apply|importAll  with --screenshot and --unplug-on, in place of the walk: the
+//                      IR library's first slot applied to the current preset (the device's library
+//                      slot then holds the preset's IR under its name with other samples), or an
+//                      all-presets backup whose IRs carry other samples under their names imported
+//                      through the toolbar; the cable goes where --unplug-on says, the device is
+//                      plugged back in, and the card is printed with, slot by slot, whether the
+//                      program's cached IR holds the device's samples (<model>_cut<What>_<step>.png)
 //   In an interactive run (no --screenshot, no --soak) SIGUSR1 unplugs the device and SIGUSR2
 //   plugs it back in:  kill -USR1 <pid>  /  kill -USR2 <pid>  (the pid is printed at start);
 //   each pull and plug, and the pull of --unplug-on, reaches the program as a USB event
@@ -77,6 +85,7 @@
 #include "tools/LumenfoldSim/walks/PresetPanelWalk.h"
 #include "tools/LumenfoldSim/walks/SettingsWalk.h"
 #include "tools/LumenfoldSim/walks/SwapWalk.h"
+#include "tools/LumenfoldSim/walks/CutWalk.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "tests/sim/FramingBResponder.h"
 #include "ScreenWalks.h"
@@ -439,17 +448,44 @@ private:
             }
         }
         chooseDuringDrag = args.contains ("--choose-during-drag");
+        if (args.contains ("--cut-walk"))
+        {
+            cutWalk = optionValue (args, "--cut-walk");
+            if (cutWalk != "apply" && cutWalk != "importAll")
+            {
+                std::cerr << "LumenfoldSim: --cut-walk takes apply or importAll\n";
+                return false;
+            }
+            // Two IRs under one name: the library's first slot holds the current preset's IR
+            // with other samples.
+            if (cutWalk == "apply")
+                device->withState ([] (lumen::sim::SimDeviceState& s) {
+                    int withIR = -1;
+                    for (int i = 0; i < (int) s.presetIrs.size() && withIR < 0; ++i)
+                        if (s.presetIrs[(size_t) i].crc() != 0)
+                            withIR = i;
+                    if (withIR < 0 || s.libraryIrs.empty())
+                        return;
+                    auto& current = s.presetIrs[(size_t) s.currentPreset()];
+                    current = s.presetIrs[(size_t) withIR];
+                    s.libraryIrs[0] = current;
+                    for (auto& x : s.libraryIrs[0].samples)
+                        x = x * 0.5f + 0.001f;
+                });
+        }
         if (args.contains ("--unplug-on"))
         {
             const auto value = optionValue (args, "--unplug-on");
-            const auto kind = requestNamed (value.upToFirstOccurrenceOf (":", false, false));
-            const int after = value.fromFirstOccurrenceOf (":", false, false).getIntValue();
-            if (kind == SimRequest::unknown || after < 0)
+            const auto parts = juce::StringArray::fromTokens (value, ":", "");
+            const auto kind = requestNamed (parts[0]);
+            const int after = parts[1].getIntValue();
+            const bool taking = parts[2] == "taking";
+            if (kind == SimRequest::unknown || after < 0 || (parts.size() > 2 && ! taking))
             {
-                std::cerr << "LumenfoldSim: --unplug-on takes a request kind of the simulated device, and :N\n";
+                std::cerr << "LumenfoldSim: --unplug-on takes a request kind of the simulated device, :N, and :taking\n";
                 return false;
             }
-            device->setFault (kind, SimFault::unplugAfter (after));
+            device->setFault (kind, taking ? SimFault::unplugAfterTaking (after) : SimFault::unplugAfter (after));
         }
         return true;
     }
@@ -523,7 +559,23 @@ private:
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
 
             const bool walked = ok && device != nullptr && w->isConnected();
-            if (walked && dragFrom >= 0)
+            if (walked && cutWalk.isNotEmpty())
+            {
+                const auto replug = [this] {
+                    device->clearFaults();
+                    device->plugInto (backend);
+                    hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x0001);
+                };
+                const auto deviceSamples = [this] (int slot) {
+                    const auto s = device->getState();
+                    const auto& ir = s.presetIrs[(size_t) slot];
+                    return ir.crc() != 0 ? ir.samples : std::vector<float>();
+                };
+                for (auto& shot : cutwalk::walkCut (*w, folder, model, cutWalk, replug, deviceSamples,
+                                                    [] (const juce::String& line) { std::cout << "LumenfoldSim: " << line << "\n"; }))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+            }
+            else if (walked && dragFrom >= 0)
             {
                 // Only the drag of the current row and a Save, then what the device holds.
                 const auto before = device->getState();
@@ -606,6 +658,7 @@ private:
     juce::String model, screenshotFolder, midiLogFile, languageTag;
     int language = 0;   // a LanguageType asked for by --language, 0 for the system's
     int elapsedMs = 0, quietMs = 0;
+    juce::String cutWalk;   // --cut-walk: the IR operation cut by --unplug-on
     int dragFrom = -1, dragTo = -1;   // --drag-current: the rows of the side list's drag
     std::optional<lumen::sim::SimFault> swapFault; // --swap-answer: how the device answers the drag's swap
     bool chooseDuringDrag = false;     // --choose-during-drag
