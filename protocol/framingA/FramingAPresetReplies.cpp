@@ -57,7 +57,7 @@ int KivMidiTransmissionFramingA::getOnePresetCheck (const juce::MidiMessage& m, 
     }
     if (! group.empty())
     {
-        mirror.setStoredPreset (p->slot, group);
+        mirror.storeReadPreset (p->slot, group);
         if (head != nullptr && head->completion)
             head->completion (2, nullptr, 0);
     }

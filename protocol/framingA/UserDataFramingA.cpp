@@ -628,6 +628,16 @@ bool UserDataFramingA::setStoredPreset (int slot, const std::vector<uint8_t>& gr
     return true;
 }
 
+bool UserDataFramingA::storeReadPreset (int slot, const std::vector<uint8_t>& group)
+{
+    const juce::ScopedLock sl (lock);
+    if (! setStoredPreset (slot, group))
+        return false;
+    if (slot == deviceState[0] && editBuffer == group)
+        editOrigin.anchor (slot, storedBytes (slot));
+    return true;
+}
+
 bool UserDataFramingA::setStoredPresetByte (int slot, int index, uint8_t value)
 {
     const juce::ScopedLock sl (lock);

@@ -240,6 +240,10 @@ public:
     /** Replaces a slot's preset; false (nothing changed) for a slot outside the table or a group
         of another size than groupSize(). */
     bool setStoredPreset (int slot, const std::vector<uint8_t>& group);
+    /** A slot as the device reports it. Where it is the device's current slot and holds the edit
+        buffer as it stands, the buffer is that slot's preset: its origin, whichever of the two
+        reads came last (a preset the device reset or stored is read both ways). */
+    bool storeReadPreset (int slot, const std::vector<uint8_t>& group);
     /** Byte `index` of a slot's preset := value; false (nothing changed) outside the table or
         the group. */
     bool setStoredPresetByte (int slot, int index, uint8_t value);

@@ -100,6 +100,35 @@ TEST_P (SaveOrigin, ASaveInPlaceWritesOnlyWhereItsPresetStillIs)
     ASSERT_TRUE (pumpUntil ([&] { return device->getState().presets[(size_t) slot] == editedAgain; }, 30000)) << device->dumpLog (30);
 }
 
+
+// The device resets its current preset on its own (here one just saved, so the program's copy of
+// the slot is the saved one): the program reads back the edit buffer, then the slot, and the
+// reset preset is what the slot holds. Edited afterwards, it is saved in place, into that slot
+// alone, without asking for a slot.
+TEST_P (SaveOrigin, TheCurrentPresetResetOnTheDeviceIsSavedInPlace)
+{
+    if (GetParam().row == nullptr)
+        GTEST_SKIP() << "the model has no reset notice";
+    constexpr int slot = 8;
+    auto& side = device::forId (id())->sideList();
+    ASSERT_TRUE (side.select (slot) || side.currentSlot() == slot);
+    settle();
+    edit();
+    pressSave();
+    device->resetPreset (slot, true);
+    settle();
+
+    edit();
+    const auto before = device->getState();
+    ASSERT_EQ (before.currentPreset(), slot);
+    pressSave();
+    EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr) << "no slot to choose";
+    ASSERT_TRUE (pumpUntil ([&] { return device->getState().presets[(size_t) slot] == before.editBuffer; }, 30000)) << device->dumpLog (30);
+    auto others = device->getState().presets;
+    others[(size_t) slot] = before.presets[(size_t) slot];
+    EXPECT_EQ (others, before.presets) << "only the current slot was written";
+}
+
 INSTANTIATE_TEST_SUITE_P (Models, SaveOrigin, ::testing::ValuesIn (lumen::test::catalogueModels()),
                           [] (const ::testing::TestParamInfo<CatalogueModel>& info) { return std::string (info.param.name); });
 } // namespace saveorigin
