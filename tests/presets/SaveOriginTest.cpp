@@ -100,7 +100,6 @@ TEST_P (SaveOrigin, ASaveInPlaceWritesOnlyWhereItsPresetStillIs)
     ASSERT_TRUE (pumpUntil ([&] { return device->getState().presets[(size_t) slot] == editedAgain; }, 30000)) << device->dumpLog (30);
 }
 
-
 // The device resets its current preset on its own (here one just saved, so the program's copy of
 // the slot is the saved one): the program reads back the edit buffer, then the slot, and the
 // reset preset is what the slot holds. Edited afterwards, it is saved in place, into that slot
