@@ -332,7 +332,11 @@ void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, Sw
             auto exchange = swapending::exchangeOf (start, read.sourceHeld, read.targetHeld);
             const auto records = swapending::exchangeOf (start.sourceRecord, start.targetRecord, read.sourceRecord, read.targetRecord);
             if (exchange == swapending::Exchange::done && start.sourceHeld == start.targetHeld)
-                exchange = records;   // equal presets: the IRs tell
+            {
+                // Equal presets: their IR records tell, where they differ. Two records alike (one
+                // name; the crc word tells nothing) may stand over other samples: not known.
+                exchange = start.sourceRecord != start.targetRecord ? records : swapending::Exchange::unknown;
+            }
             else if (exchange != records && start.sourceRecord != start.targetRecord)
                 exchange = swapending::Exchange::unknown;   // the preset and its IR disagree
             judged (exchange);

@@ -1053,16 +1053,18 @@ namespace
 // answer to the earlier one comes again in its place; staleSameTarget the same where both swaps
 // have one target, so that the repeated answer names this one's target too; staleSameTargetEqualPresets
 // the same with two byte-equal presets under different IRs, which only their IR records tell
-// apart. nameReadPending, on the Apply road only: a
+// apart; staleSameTargetEqualNames the same where the two IRs also share one name and differ in
+// their samples alone, so that neither the presets nor the records tell. nameReadPending, on the Apply road only: a
 // read of the current preset's IR record is out when the Apply is clicked, and its answer (the
 // record before the Apply) comes after the click. choiceBeforeClick, on the Apply road only: a
 // preset chosen on the device just before the click, its program change taken on the MIDI
 // input thread and not yet followed on the message thread, so the Apply names the preset before.
 enum class Crossing { lateAfterWait, choiceApplied, choiceDropped, staleAnswer, nameReadPending, staleSameTarget, choiceBeforeClick,
-                      staleSameTargetEqualPresets };
+                      staleSameTargetEqualPresets, staleSameTargetEqualNames };
 const Crossing crossings[] = { Crossing::lateAfterWait, Crossing::choiceApplied, Crossing::choiceDropped };
 const char* const crossingNames[] = { "lateAfterWait", "choiceApplied", "choiceDropped", "staleAnswer", "nameReadPending", "staleSameTarget",
-                                      "choiceBeforeClick", "staleSameTargetEqualPresets" };
+                                      "choiceBeforeClick", "staleSameTargetEqualPresets",
+                                      "staleSameTargetEqualNames" };
 
 enum class Road { swap, save, saveAs, sceneCopy, presetImport, bulkImport, irUpload, presetIRImport, captureUpload, settingsWrite,
                   irApply, irPaste, irDelete, libraryIrDelete };
@@ -1200,7 +1202,8 @@ struct CrossingFaultMatrix : ::testing::TestWithParam<CrossingCell>
             device.setFault (target.kind, SimFault::afterNext (1, target.skip));
             return;
         }
-        if (crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget || crossing == Crossing::staleSameTargetEqualPresets)
+        if (crossing == Crossing::staleAnswer || crossing == Crossing::staleSameTarget || crossing == Crossing::staleSameTargetEqualPresets
+            || crossing == Crossing::staleSameTargetEqualNames)
         {
             device.setFault (target.kind, SimFault::stale (1, target.skip + 1));
             return;
@@ -1306,7 +1309,8 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
     {
         case Road::swap:
         {
-            const bool equal = crossing == Crossing::staleSameTargetEqualPresets;
+            const bool equalNames = crossing == Crossing::staleSameTargetEqualNames;
+            const bool equal = crossing == Crossing::staleSameTargetEqualPresets || equalNames;
             const bool sameTarget = crossing == Crossing::staleSameTarget || equal;
             const bool stale = crossing == Crossing::staleAnswer || sameTarget;
             const int source = sameTarget ? 3 : 1, target = sameTarget ? 7 : 4;
@@ -1329,13 +1333,24 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 device.withState ([&] (lumen::sim::SimDeviceState& s) {
                     s.presets[(size_t) source] = s.presets[(size_t) target];
                     s.presetIrs[(size_t) (s.presetIrs[(size_t) target].crc() != 0 ? source : target)] = s.presetIrs[(size_t) withIR];
+                    if (equalNames)
+                    {
+                        // Both slots under the one IR's record, slot 3's samples other than slot 7's.
+                        s.presetIrs[(size_t) source] = s.presetIrs[(size_t) withIR];
+                        s.presetIrs[(size_t) target] = s.presetIrs[(size_t) withIR];
+                        for (auto& x : s.presetIrs[(size_t) source].samples)
+                            x = x * 0.5f + 0.001f;
+                    }
                 });
                 c.proto.getOnePreset ((uint8_t) source);
                 c.proto.getIRCrcAndName ((uint8_t) source);
                 c.proto.getIRCrcAndName ((uint8_t) target);
                 settle ([&] { return c.io->getNumPendingMessages() == 0; });
                 ASSERT_EQ (c.mirror.getStoredPreset (source), c.mirror.getStoredPreset (target));
-                ASSERT_NE (device.getState().presetIrs[(size_t) source].record, device.getState().presetIrs[(size_t) target].record);
+                if (equalNames)
+                    ASSERT_NE (device.getState().presetIrs[(size_t) source].samples, device.getState().presetIrs[(size_t) target].samples);
+                else
+                    ASSERT_NE (device.getState().presetIrs[(size_t) source].record, device.getState().presetIrs[(size_t) target].record);
             }
             const auto beforeSwap = device.getState();
             c.proto.swapPreset ((uint8_t) source, (uint8_t) target);
@@ -1353,6 +1368,15 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
                 EXPECT_EQ (device.getState().presetIrs[(size_t) source].record, beforeSwap.presetIrs[(size_t) source].record);
                 EXPECT_EQ (device.requestCount (K::swap), 2) << "sent once";
                 EXPECT_EQ (failures (ProtocolHost::Failure::operationUncertain), 1) << "the user is told";
+                // The program's cached IR of each slot is what the device holds there, or gone to be
+                // read again.
+                for (int slot : { source, target })
+                {
+                    const auto cache = c.mirror.loadLocalIRData ((uint8_t) slot);
+                    if (cache.irValid != 0)
+                        EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), device.getState().presetIrs[(size_t) slot].samples)
+                            << "slot " << slot << "'s cached IR is the device's";
+                }
             }
             break;
         }
@@ -1651,10 +1675,11 @@ INSTANTIATE_TEST_SUITE_P (StaleSameTargetCells, CrossingFaultMatrix,
                           });
 
 INSTANTIATE_TEST_SUITE_P (StaleSameTargetEqualPresetsCells, CrossingFaultMatrix,
-                          ::testing::Combine (::testing::ValuesIn (models), ::testing::Values (Crossing::staleSameTargetEqualPresets),
+                          ::testing::Combine (::testing::ValuesIn (models),
+                                              ::testing::Values (Crossing::staleSameTargetEqualPresets, Crossing::staleSameTargetEqualNames),
                                               ::testing::Values (Road::swap), ::testing::Values (answerOptions[0])),
                           [] (const ::testing::TestParamInfo<CrossingCell>& info) {
-                              return std::string (std::get<0> (info.param).name) + "_staleSameTargetEqualPresets_swap";
+                              return std::string (std::get<0> (info.param).name) + "_" + crossingNames[(int) std::get<1> (info.param)] + "_swap";
                           });
 
 //==============================================================================
