@@ -192,6 +192,7 @@ private:
                         return;   // the connection went while they were read: nothing goes
                     ticket.whenCut (swapReport (source, target, a, b, irs));
                     const Operations::Ticket::Open open (ticket);
+                    tellIfEditDropped (source, target);
                     protocol().switchPreset (source, target);
                 };
                 if (! protocol().readPresetIRs ({ source, target }, [send] (std::optional<KivMidiTransmissionBorel::IRsBySlot> irs) mutable {
@@ -204,15 +205,20 @@ private:
             if (! ticket)
                 return;
             const Operations::Ticket::Open open (ticket);
-            // The device plays the moved current preset as stored; its edit follows it only as
-            // far as live messages carry it again. The rest (the name typed in the toolbar among
-            // it) only a Save keeps: the user is told.
-            // The current row may be either of the two (dragged onto the current row).
+            tellIfEditDropped (source, target);
+            protocol().switchPreset (source, target);
+        }
+
+        /** Before the swap goes out: the device plays the moved current preset as stored; its
+            edit follows it only as far as live messages carry it again. The rest (the name typed
+            in the toolbar among it) only a Save keeps: the user is told. The current row may be
+            either of the two (dragged onto the current row). */
+        void tellIfEditDropped (int source, int target)
+        {
             const int current = mirror().getCurrentPresetSlot();
             const auto moved = mirror().getStoredPreset (current);
             if (source != target && (current == source || current == target) && moved && mirror().editedBeyondLiveEdits (*moved))
                 ProtocolHost::get().showFailure (ProtocolHost::Failure::swapDropsEdit);
-            protocol().switchPreset (source, target);
         }
 
         /** Cut by a lost connection, the swap is told from what the two slots read back as once

@@ -504,3 +504,30 @@ TEST (LiveEdits, ASwapOfTheCurrentPresetTellsAnEditNoLiveMessageSets)
     ProtocolHost::set (nullptr);
 }
 } // namespace liveeditstest
+
+namespace liveeditstest
+{
+// On Borel two byte-equal presets read alike exchanged or not, so their IRs are read before the
+// swap goes out: the edit no live message sets is told on that road too.
+TEST (LiveEdits, ABorelSwapOfEqualPresetsTellsTheEditItDrops)
+{
+    auto host = std::make_shared<FailureRecorder>();
+    ProtocolHost::set (host);
+    {
+        Capture port;
+        ASSERT_TRUE (port.opened);
+        BorelFixture b;
+        auto& d = *device::forId (DEVICE_ID_BOREL);
+        b.fresh();
+        b.m.setStoredPreset (BorelFixture::slot + 1, b.stored);
+        d.toolbar().rename ("NEW NAME", b.m.getCurrentPresetName());
+        host->failures.clear();
+        d.sideList().swap (BorelFixture::slot, BorelFixture::slot + 1);
+        const auto told = [&] { return std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::swapDropsEdit); };
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return told() > 0; }, 30000));
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return ! d.operations().busy(); }, 30000));
+        EXPECT_EQ (told(), 1);
+    }
+    ProtocolHost::set (nullptr);
+}
+} // namespace liveeditstest
