@@ -2,7 +2,7 @@
 // simulated device's own state: before the operation, what it was sent, and what it holds now.
 // Each case cuts where one region of the operation has landed and the next has not.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/presets/CutShellFixture.h"
 #include "ShellWiring.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
@@ -78,47 +78,16 @@ const Case cases[] = {
     { "OstraBootPictureChunks", DEVICE_ID_OSTRA, make<lumen::sim::SimulatedOstra>(), Op::bootPictureChunks },
 };
 
-struct CutJudgement : ShellFixture, ::testing::WithParamInterface<Case>
+struct CutJudgement : CutShellFixture, ::testing::WithParamInterface<Case>
 {
-    lumen::test::TempFolder appData, files;
-    std::unique_ptr<lumen::sim::SimulatedDevice> sim;
-
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        sim = GetParam().make();
-        sim->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
-        ASSERT_TRUE (settled()) << sim->dumpLog();
+        CutShellFixture::SetUp();
+        plugIn (GetParam().make(), GetParam().deviceId);
     }
 
-    void TearDown() override
-    {
-        if (sim != nullptr)
-            sim->unplug();
-        ShellFixture::TearDown();
-    }
-
-    static bool settled() { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, 300); }
     device::ModelDevice& model() const { return *device::forId (GetParam().deviceId); }
-    device::Operations& operations() const { return device::operationsFor (GetParam().deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (GetParam().deviceId); }
-    static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
-
-    /** The cable gone under the operation, the device back: the news it then tells. */
-    juce::String cutAndTell()
-    {
-        EXPECT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 30000)) << sim->dumpLog();
-        EXPECT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000));
-        sim->clearFaults();
-        sim->replug();
-        EXPECT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
-        if (! pumpUntil ([] { return news() != nullptr && news()->isVisible(); }, 15000))
-            return "nothing told";
-        EXPECT_TRUE (settled());
-        return news()->getTextLabel().getText();
-    }
 
     static device::Operations::CutNews newsOf (Kind kind, Holds holds, std::vector<std::string> slots = {})
     {

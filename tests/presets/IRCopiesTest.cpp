@@ -2,7 +2,7 @@
 // import carries, judged against the simulated device's own state. Every case puts an IR on the
 // device under the name it already holds there, so that no name tells the two apart.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/presets/CutShellFixture.h"
 #include "ShellWiring.h"
 #include "app/KivPresetProgressPanel.h"
 #include "device/FramingAInstances.h"
@@ -87,19 +87,16 @@ lumen::sim::SimIr otherSamples (lumen::sim::SimIr ir)
     return ir;
 }
 
-struct IRCopies : ShellFixture, ::testing::WithParamInterface<Case>
+struct IRCopies : CutShellFixture, ::testing::WithParamInterface<Case>
 {
-    lumen::test::TempFolder appData, files;
-    std::unique_ptr<lumen::sim::SimulatedDevice> sim;
     int source = -1, target = -1;   ///< the slots an Apply or a paste reads from and writes to
 
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        sim = GetParam().model.makeDevice();
+        CutShellFixture::SetUp();
+        auto made = GetParam().model.makeDevice();
         // Two IRs under one name where the operation writes one over the other.
-        sim->withState ([this] (lumen::sim::SimDeviceState& s) {
+        made->withState ([this] (lumen::sim::SimDeviceState& s) {
             int withIR = -1;
             for (int i = 0; i < (int) s.presetIrs.size() && withIR < 0; ++i)
                 if (s.presetIrs[(size_t) i].crc() != 0)
@@ -120,42 +117,17 @@ struct IRCopies : ShellFixture, ::testing::WithParamInterface<Case>
                 s.presetIrs[(size_t) target] = otherSamples (s.presetIrs[(size_t) source]);
             }
         });
-        sim->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
-        ASSERT_TRUE (settled()) << sim->dumpLog();
+        plugIn (std::move (made), GetParam().model.deviceId);
     }
 
-    void TearDown() override
-    {
-        if (sim != nullptr)
-            sim->unplug();
-        ShellFixture::TearDown();
-    }
-
-    static bool settled() { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, 300); }
     device::ModelDevice& model() const { return *device::forId (GetParam().model.deviceId); }
-    device::Operations& operations() const { return device::operationsFor (GetParam().model.deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (GetParam().model.deviceId); }
-    static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
     static juce::String hintText()
     {
         auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
         return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
     }
 
-    /** The cable gone under the operation, the device back: the news it then tells. */
-    juce::String cutAndTell()
-    {
-        EXPECT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 30000)) << sim->dumpLog();
-        EXPECT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000));
-        sim->clearFaults();
-        sim->replug();
-        EXPECT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
-        if (! pumpUntil ([] { return news() != nullptr && news()->isVisible(); }, 15000))
-            return "nothing told";
-        EXPECT_TRUE (settled());
-        return news()->getTextLabel().getText();
-    }
 
     /** The operation ran to its end without a cut, and the link is idle. */
     void ranToItsEnd()
