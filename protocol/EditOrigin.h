@@ -8,7 +8,39 @@
     origin's slot is the one saved into, the device stands there, and the slot still holds the
     preset the buffer edits. A slot whose stored bytes changed under the buffer (a swap the
     program did not follow, the device's own store, a read-back that found another preset) no
-    longer holds the preset the buffer edits. Each data mirror keeps one under its own lock. */
+    longer holds the preset the buffer edits. Each data mirror keeps one under its own lock.
+
+    The events that change what a slot stores or what the device plays, and where the origin
+    follows each (UserDataFramingA, UserDataBorel and their protocol objects). Every event has
+    its cells in SaveTwice (tests/presets/SaveTwiceTest.cpp: every model, every way the device
+    takes a written preset, then a plain Save twice), named after the event:
+
+    | Event                              | The origin                                                        | Cell      |
+    |------------------------------------|-------------------------------------------------------------------|-----------|
+    | connect, reconnect                 | forgotten as the connection starts; the first read of the         | reconnect |
+    |                                    | device's current preset anchors it where the device stands        |           |
+    | device choice (program change,     | anchored to the chosen slot as the edit buffer loads it           | deviceChoice |
+    | Borel's preset control, the list)  | (changeCurrentPreset; a read of the current preset that equals    |           |
+    |                                    | its slot)                                                         |           |
+    | save in place                      | anchored to what was sent (storeSavedPreset, saveAsCurrentPreset) | save      |
+    | ... kept in the device's own form  | follows onto the form the read-back holds (keptInOwnForm, where   | save (own form) |
+    |                                    | the write's judgement finds it landed)                            |           |
+    | save as                            | anchored to the target, which the device selects                  | saveAs    |
+    | import into a slot (single, all)   | anchored to the imported slot as the device holds it              | presetImport, |
+    |                                    | (storeLoadedPreset; a read of the current preset)                 | allPresetsImport |
+    | IR apply, paste, upload, delete    | the preset's IR record changes, not its stored bytes: the origin  | irApply, irPaste, |
+    |                                    | stays; a byte the program changes in the slot moves it along      | irUpload, irDelete |
+    |                                    | (storedChangedByProgram)                                          |           |
+    | swap of two slots                  | goes with its preset (exchanged), then the swap's one ending      | presetSwap |
+    |                                    | anchors it from what the device holds                             |           |
+    | scene copy                         | the current preset's edit buffer changes, not its slot: stays     | sceneCopy |
+    | the device's own store             | anchored to the slot it stored into (storeEditBuffer)             | deviceStore |
+    | a preset the device reset          | anchored again by the read-back of slot and edit buffer           | (SaveOrigin) |
+    | factory restore                    | anchored by the read of the current preset, which equals its      | factoryRestore |
+    |                                    | slot after the restore                                            |           |
+    | settings, MIDI map, boot picture,  | nothing a slot stores changes: stays                              | settingsWrite, |
+    | captures                           |                                                                   | midiMapApply, bootPicture, captureUpload, captureDelete |
+*/
 struct EditOrigin
 {
     using Bytes = std::vector<uint8_t>;
@@ -38,6 +70,10 @@ struct EditOrigin
         if (s == slot && before == stored)
             stored = after;
     }
+    /** The device keeps what the program wrote into `s` (`sent`, judged landed by the write's
+        read-back) in a form of its own (`held`): the origin follows where it stood on what was
+        sent. The same preset, in the device's form: a Save in place still writes there. */
+    void keptInOwnForm (int s, const Bytes& sent, const Bytes& held) { storedChangedByProgram (s, sent, held); }
     /** Whether a Save in place into `target` writes over the preset the buffer edits: the origin
         is `target`, the device stands there (`current`) and the slot holds what it held. */
     bool holds (int target, int current, const Bytes& storedNow) const

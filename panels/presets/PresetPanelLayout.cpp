@@ -451,6 +451,11 @@ juce::Rectangle<int> exportButtonBounds (const GridLayout& g)
     return { g.card.getRight() - 138, g.card.getY() + 4, 124, 33 };
 }
 
+juce::Rectangle<int> saveAsWhyBounds (const GridLayout& g)
+{
+    return { g.card.getX() + 16, g.card.getBottom() + 2, g.card.getWidth() - 32, saveAsWhyGrowth - 8 };
+}
+
 juce::Rectangle<int> rowBounds (const GridLayout& g, int row)
 {
     if (row < 0 || row >= g.rows || g.groupSize <= 0 || g.rowsPerColumn <= 0)

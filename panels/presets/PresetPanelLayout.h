@@ -38,6 +38,11 @@ const GridLayout* gridLayout (GridKind kind, int deviceId);
 /** Export: the Export button, 124 x 33 at the card's top right corner. */
 juce::Rectangle<int> exportButtonBounds (const GridLayout& layout);
 
+/** Save as: the strip under the rows that tells why the grid opened instead of a Save in place
+    (room for three lines of 14 px text); the card grows by saveAsWhyGrowth to hold it. */
+inline constexpr int saveAsWhyGrowth = 56;
+juce::Rectangle<int> saveAsWhyBounds (const GridLayout& layout);
+
 /** The bounds of row r (0 .. rows - 1). */
 juce::Rectangle<int> rowBounds (const GridLayout& layout, int row);
 

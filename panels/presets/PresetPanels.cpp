@@ -158,6 +158,22 @@ bool PresetListPanel::rowReleased (int pressed, int released)
 //==============================================================================
 PresetSaveAsPanel::PresetSaveAsPanel (int deviceId) : PresetGridPanel (GridKind::saveAs, deviceId, Ownership::toolbarSlot)
 {
+    why.setName ("Save As Why");
+    why.setJustificationType (juce::Justification::centred);
+    why.setColour (juce::Label::textColourId, juce::Colour (rowHeadColour));
+    why.setFont (fontPlain.withHeight (14.0f));
+    why.setInterceptsMouseClicks (false, false);
+    addChildComponent (why);
+}
+
+void PresetSaveAsPanel::tellWhy()
+{
+    if (why.isVisible())
+        return;
+    why.setText (juce::translate ("Save As Why"), juce::dontSendNotification);
+    why.setBounds (saveAsWhyBounds (layout));
+    setCardBounds (layout.card.withHeight (layout.card.getHeight() + saveAsWhyGrowth));
+    why.setVisible (true);
 }
 
 bool PresetSaveAsPanel::rowReleased (int pressed, int released)
@@ -573,7 +589,11 @@ void PresetSaveDropDown::saveInPlace()
         juce::MessageManager::callAsync ([]
         {
             if (auto* w = window())
+            {
                 w->showPresetSaveAsPanel();
+                if (auto* grid = dynamic_cast<PresetSaveAsPanel*> (w->getToolbarPanel (shell::ToolbarPanel::saveAs)))
+                    grid->tellWhy();
+            }
         });
         return;
     }

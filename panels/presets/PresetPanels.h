@@ -73,8 +73,16 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** The grid opened instead of a Save in place (the current slot no longer holds the preset
+        being edited): one line under the rows, on a card grown to hold it, tells the user so. */
+    void tellWhy();
+    juce::Label& getWhyLabel() noexcept { return why; }
+
 protected:
     bool rowReleased (int pressed, int released) override;
+
+private:
+    juce::Label why;
 };
 
 /** The export panel: presets are selected by a click (or all at once) and written to files in

@@ -9,6 +9,8 @@
 #include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
 #include "protocol/TransferRun.h"
+#include "protocol/codec/BorelTraits.h"
+#include "protocol/codec/WriteLists.h"
 #include "catalogue/ModelerConfig.h"
 #include "link/NotificationId.h"
 
@@ -30,6 +32,8 @@ public:
     PresetSaveTransfer (KivMidiTransmissionBorel& owner, const Preset& toStore, int targetSlot, int copySlot, std::function<void (bool)> whenDone)
         : TransferRun (owner.runs), proto (owner), written (toStore), target (targetSlot), copyFrom (copySlot), done (std::move (whenDone))
     {
+        if (const auto held = owner.mirror.getStoredPreset (targetSlot))
+            before = *held;
     }
 
     /** Queues the write (message thread). */
@@ -46,14 +50,17 @@ private:
     enum class End { accepted, failed, unanswered };
     void finish (End end);
     /** Reads the global parameters (current slot), the target and the current preset again,
-        with the holds open on this thread (message thread). */
-    void readBack();
+        with the holds open on this thread (message thread). After an accepted save, a target
+        that reads as the device's own form of what was written is that preset: the edit
+        buffer's origin follows it. */
+    void readBack (bool accepted);
 
     KivMidiTransmissionBorel& proto;
     /** The holds open when the save started (its operation's): they ride on the write and on
         the reads that settle the result, and are let go when those are queued. */
     std::shared_ptr<void> hold = RequestHold::current();
     Preset written {};
+    Preset before {};   ///< what the target held, as last read
     int target = -1, copyFrom = -1;
     std::function<void (bool)> done;
     std::atomic<bool> answered { false };   ///< the device's answer is on its way to finish
@@ -125,7 +132,7 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         if (proto.portsOpen())
         {
             const RequestHold keep (holdReads);
-            readBack();
+            readBack (false);
             later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
         }
         return;
@@ -154,17 +161,29 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         // back the current slot, the target and the edit buffer, so that both end equal and an
         // edit made during the save is kept on both or on neither.
         if (proto.portsOpen())
-            readBack();
+            readBack (true);
     }
     hold.reset();
     if (done)
         done (accepted);
 }
 
-void KivMidiTransmissionBorel::PresetSaveTransfer::readBack()
+void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted)
 {
     proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
-    proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck);
+    Completion ownForm;
+    if (accepted && copyFrom < 0)
+        ownForm = [this, self = shared_from_this()] (int type, void*, unsigned long) {
+            // MIDI input thread: the mirror holds what the device read back.
+            const auto held = proto.mirror.getStoredPreset (target);
+            if (type != 2 || ! held || *held == written)
+                return;
+            const std::vector<uint8_t> sent (written.begin(), written.end()), read (held->begin(), held->end());
+            const auto list = writelist::borelPreset (target, { before.begin(), before.end() }, sent, traits::ownFormOf (traits::borel));
+            if (writelist::presetHeld (list, target, read))
+                proto.mirror.storeOwnForm (target, written, *held);
+        };
+    proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck, std::move (ownForm));
     proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this()] (int type, void*, unsigned long) {
         if (type == 2)
             later ([] { buspost::presetChanged(); });

@@ -136,6 +136,16 @@ bool UserDataBorel::setStoredPreset (int slot, const framingB::Preset& preset)
     return true;
 }
 
+bool UserDataBorel::storeOwnForm (int slot, const framingB::Preset& sent, const framingB::Preset& held)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inside (presetTable, slot))
+        return false;
+    presetTable[(size_t) slot] = held;
+    editOrigin.keptInOwnForm (slot, { sent.begin(), sent.end() }, { held.begin(), held.end() });
+    return true;
+}
+
 std::optional<framingB::Preset> UserDataBorel::getStoredPreset (int slot) const
 {
     const juce::ScopedLock sl (lock);

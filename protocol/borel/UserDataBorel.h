@@ -52,6 +52,10 @@ public:
     void saveAsCurrentPreset (int slot);
     /** Stores a preset into the table; false for a slot outside it. */
     bool setStoredPreset (int slot, const framingB::Preset& preset);
+    /** The device keeps `sent`, written into `slot` and judged landed by the write's read-back,
+        in its own form `held`: the slot stores `held`, and the edit buffer's origin, where it
+        stood on what was sent, stands on `held`. False for a slot outside the table. */
+    bool storeOwnForm (int slot, const framingB::Preset& sent, const framingB::Preset& held);
     /** The stored preset of a slot, or nothing. */
     std::optional<framingB::Preset> getStoredPreset (int slot) const;
 

@@ -84,6 +84,7 @@ private:
         int scene = 0;                                      ///< the scene the edits were made on
         std::vector<liveedits::Message> edits;              ///< live messages of the edits made during the save
         std::vector<uint8_t> editBuffer;                    ///< the program's edit buffer when the save ended
+        uint32_t editStamp = 0;                             ///< the mirror's last edit when the save ended
     };
     /** The mirror takes the accepted save; returns what is left to do after it. */
     AfterSave commit();
@@ -316,10 +317,12 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
         after.edits = std::move (stored->edits);
         after.editBuffer = std::move (stored->editBuffer);
         after.scene = stored->scene;
+        after.editStamp = stored->editStamp;
     }
-    // The edits are told against what was sent; the slot holds the device's form of it.
+    // The edits are told against what was sent; the slot holds the device's form of it, and so
+    // does the origin that the save anchored to what was sent.
     if (ownForm)
-        mirror.setStoredPreset (save.target, *ownForm);
+        mirror.storeOwnForm (save.target, save.group, *ownForm);
 
     // The device copied the IR of the source slot along with it: record and cache follow.
     if (save.copyFrom >= 0)
@@ -343,20 +346,14 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::followDevice (AfterSave af
             // goes out again, onto that scene; on another preset or scene it is not re-applied
             // anywhere, and the program shows what the device holds.
             // The live messages of the edits made during the save whose bytes the device now
-            // holds otherwise. After a preset chosen on the device the edit buffer holds that
-            // preset's values, no edit of the program's: nothing goes out again.
+            // holds otherwise, each control at its latest value: one turned again after the
+            // save ended (its newer value went out live) is not set back to what it was. The
+            // edit buffer takes them in the same step. After a preset chosen on the device the
+            // edit buffer holds that preset's values, no edit of the program's: nothing goes
+            // out again.
             const bool deviceChose = proto.deviceChoiceCount() != choices;
             const auto again = deviceChose ? std::vector<liveedits::Message>()
-                                           : mirror.liveEditsLostIfCurrent (after.target, after.scene, after.edits);
-            // The program's edit buffer takes them as the device will (a control change through
-            // the CC table, as a knob stores it), and each byte as the program had it.
-            for (const auto& m : again)
-            {
-                if (m.isControlChange())
-                    mirror.setCurrentPresetMidiCCValue ((uint8_t) m.controller, m.value);
-                for (auto [byte, value] : m.sets)
-                    mirror.setCurrentSceneByte (byte, value);
-            }
+                                           : mirror.takeLostEdits (after.target, after.scene, after.edits, after.editStamp);
             proto.sendLiveEdits (again);
             buspost::presetChanged();
         });

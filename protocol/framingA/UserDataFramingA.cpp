@@ -122,6 +122,7 @@ bool UserDataFramingA::setCurrentSceneByte (int index, uint8_t value)
     if (! inScene (index))
         return false;
     scene()[index] = value;
+    stampEdit (index);
     return true;
 }
 
@@ -131,6 +132,7 @@ bool UserDataFramingA::setCurrentSceneBytes (int first, const uint8_t* bytes, si
     if (! inScene (first, count))
         return false;
     std::memcpy (scene() + first, bytes, count);
+    stampEdit (first, count);
     return true;
 }
 
@@ -142,6 +144,7 @@ void UserDataFramingA::copyCurrentSceneByteToAllScenes (int index)
     const int size = traits.scene.size;
     for (int s = 0; (size_t) ((s + 1) * size) <= editBuffer.size(); ++s)
         editBuffer[(size_t) (s * size + index)] = scene()[index];
+    stampEdit (index, 1, true);
 }
 
 void UserDataFramingA::setCurrentSceneIndex (uint8_t scene)
@@ -219,6 +222,7 @@ void UserDataFramingA::setCurrentPresetName (const uint8_t* newName, uint8_t len
         std::memcpy (scene() + at, newName, (size_t) std::min<int> (length, traits.presetNameLength));
         for (int s = 0; s < traits.sceneCount; ++s)
             std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, (size_t) traits.presetNameLength);
+        stampEdit (at, (size_t) traits.presetNameLength, true);
     }
     if (traits.nameStorePostsEdited)
         presetEditedLater();
@@ -241,6 +245,7 @@ void UserDataFramingA::syncPresetGroup (SYNC_SCENE_TYPE type)
         }
         for (int s = 0; s < traits.sceneCount; ++s)
             std::memmove (editBuffer.data() + s * traits.scene.size + from, scene() + from, (size_t) count);
+        stampEdit (from, (size_t) count, true);
     }
     presetEditedLater();
 }
@@ -379,6 +384,7 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
             if (entryIs (b))
             {
                 scene()[b] = value;
+                stampEdit (b);
                 blockSwitched = true;
             }
         if (blockSwitched && traits.scene.sceneMasks >= 0)
@@ -395,6 +401,7 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
                 const int model = a.block < traits.scene.blockCount ? scene()[a.block] & 0xBF : 0;
                 const auto stored = (uint8_t) (traits::flagNibble (traits, a.block, model, p) | value);
                 scene()[a.firstSceneByte + p] = stored;
+                stampEdit (a.firstSceneByte + p);
                 payloads.push_back ((cc << 8) | stored);
             }
         }
@@ -407,11 +414,17 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
 
         for (int k = 0; k < traits.cc.footswitchCount; ++k)
             if (entryIs (traits.cc.footswitchFirstEntry + k))
+            {
                 scene()[traits.scene.footswitchFirst + k] = value;
+                stampEdit (traits.scene.footswitchFirst + k);
+            }
 
         for (size_t i = 0; i < traits.silentEntryCount; ++i)
             if (entryIs (traits.silentEntries[i].entry))
+            {
                 scene()[traits.silentEntries[i].sceneByte] = value;
+                stampEdit (traits.silentEntries[i].sceneByte);
+            }
     }
     for (int payload : payloads)
         buspost::nowInt (NOTIFY_PARAMETER_CC, payload);
@@ -445,8 +458,13 @@ void UserDataFramingA::setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t e
         const juce::ScopedLock sl (lock);
         scene()[traits.scene.tempoHigh] = high;
         scene()[traits.scene.tempoLow] = low;
+        stampEdit (traits.scene.tempoHigh);
+        stampEdit (traits.scene.tempoLow);
         if (traits.tempoReplyHasExtra && traits.scene.tempoExtra >= 0)
+        {
             scene()[traits.scene.tempoExtra] = extra;
+            stampEdit (traits.scene.tempoExtra);
+        }
     }
     if (traits.ccStorePostsEdited)
         presetEditedLater();
@@ -459,6 +477,7 @@ void UserDataFramingA::setCurrentPresetMasterVolume (uint8_t volume)
     {
         const juce::ScopedLock sl (lock);
         scene()[traits.scene.masterVolume] = volume;
+        stampEdit (traits.scene.masterVolume);
     }
     presetEditedLater();
 }
@@ -471,6 +490,7 @@ void UserDataFramingA::setCurrentPresetLink (const uint8_t* order)
         std::memmove (scene() + at, order, (size_t) traits.chainLength);
         for (int s = 0; s < traits.sceneCount; ++s)
             std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, (size_t) traits.chainLength);
+        stampEdit (at, (size_t) traits.chainLength, true);
     }
     presetEditedLater();
 }
@@ -484,9 +504,11 @@ void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool firs
         const uint8_t bit = first ? 0x01 : 0x02;
         auto& routing = scene()[traits.scene.routing];
         routing = (uint8_t) ((set & 1) ? (routing | bit) : (routing & ~bit));
+        stampEdit (traits.scene.routing);
         const int at = traits.scene.chainOrder;
         for (int s = 0; s < traits.sceneCount; ++s)
             std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, (size_t) traits.chainLength);
+        stampEdit (at, (size_t) traits.chainLength, true);
     }
     presetEditedLater();
 }
@@ -715,7 +737,16 @@ std::optional<UserDataFramingA::StoredSave> UserDataFramingA::storeSavedPreset (
         // The slot holds the edit buffer as saved: it is the buffer's origin now.
         editOrigin.anchor (slot, storedBytes (slot));
     }
-    return StoredSave { liveEditsFrom (group, currentScene).messages, editBuffer, getDeviceStateScene() };
+    return StoredSave { liveEditsFrom (group, currentScene).messages, editBuffer, getDeviceStateScene(), editStamps };
+}
+
+bool UserDataFramingA::storeOwnForm (int slot, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& held)
+{
+    const juce::ScopedLock sl (lock);
+    if (! setStoredPreset (slot, held))
+        return false;
+    editOrigin.keptInOwnForm (slot, sent, held);
+    return true;
 }
 
 bool UserDataFramingA::isCurrentPresetEdited() const
@@ -924,6 +955,7 @@ bool UserDataFramingA::setCurrentSceneBits (int index, uint8_t value, uint8_t ma
     if (! inScene (index))
         return false;
     scene()[index] = (uint8_t) ((scene()[index] & ~mask) | (value & mask));
+    stampEdit (index);
     return true;
 }
 
@@ -933,6 +965,7 @@ bool UserDataFramingA::flipCurrentSceneBits (int index, uint8_t bits)
     if (! inScene (index))
         return false;
     scene()[index] ^= bits;
+    stampEdit (index);
     return true;
 }
 
@@ -946,10 +979,67 @@ bool UserDataFramingA::setByteInAllScenes (int index, uint8_t value, int compani
     return true;
 }
 
-std::vector<liveedits::Message> UserDataFramingA::liveEditsLostIfCurrent (int slot, int sceneIndex, const std::vector<liveedits::Message>& edits) const
+void UserDataFramingA::stampEdit (int sceneByte, size_t count, bool everyScene)
+{
+    const auto size = (size_t) traits.scene.size;
+    if (editedAt.size() != editBuffer.size())
+    {
+        editedAt.assign (editBuffer.size(), 0);
+        editedValue.assign (editBuffer.size(), 0);
+    }
+    if (sceneByte < 0)
+        return;
+    ++editStamps;
+    for (int s = 0; s < traits.sceneCount; ++s)
+    {
+        if (! everyScene && s != currentScene)
+            continue;
+        for (size_t i = 0; i < count && (size_t) sceneByte + i < size; ++i)
+        {
+            const size_t at = (size_t) s * size + (size_t) sceneByte + i;
+            if (at >= editBuffer.size())
+                break;
+            editedAt[at] = editStamps;
+            editedValue[at] = editBuffer[at];
+        }
+    }
+}
+
+uint32_t UserDataFramingA::lastEditStamp() const
 {
     const juce::ScopedLock sl (lock);
-    if (deviceState.empty() || deviceState[0] != slot || getDeviceStateScene() != sceneIndex)
+    return editStamps;
+}
+
+std::vector<liveedits::Message> UserDataFramingA::takeLostEdits (int slot, int sceneIndex, const std::vector<liveedits::Message>& edits, uint32_t since)
+{
+    const juce::ScopedLock sl (lock);
+    const auto size = (size_t) traits.scene.size;
+    if (deviceState.empty() || deviceState[0] != slot || getDeviceStateScene() != sceneIndex || ! inScene (0, size))
         return {};
-    return liveedits::lostFrom (edits, scene(), (size_t) traits.scene.size);
+    const size_t first = (size_t) currentScene * size;
+    const bool stamped = editedAt.size() == editBuffer.size();
+    const auto editedSince = [&] (size_t b) { return stamped && editedAt[first + b] > since; };
+
+    // The scene the device is to end on: what it holds now, with the lost edits of the save,
+    // and every byte edited since at its latest value.
+    const std::vector<uint8_t> now (scene(), scene() + size);
+    auto wanted = now;
+    for (const auto& m : liveedits::lostFrom (edits, now.data(), size))
+        for (auto [byte, value] : m.sets)
+            if (byte >= 0 && (size_t) byte < size && ! editedSince ((size_t) byte))
+                wanted[(size_t) byte] = value;
+    for (size_t b = 0; b < size; ++b)
+        if (editedSince (b))
+            wanted[b] = editedValue[first + b];
+    if (wanted == now)
+        return {};
+
+    auto messages = liveedits::framingAScene (traits, ccTable, now.data(), wanted.data()).messages;
+    std::copy (wanted.begin(), wanted.end(), scene());
+    // The block-on masks follow a block switched, as a control change switching it sets them.
+    const bool blockSwitched = ! std::equal (now.begin(), now.begin() + std::min<size_t> ((size_t) traits.scene.blockCount, size), wanted.begin());
+    if (blockSwitched && traits.scene.sceneMasks >= 0)
+        refreshSceneMasks();
+    return messages;
 }

@@ -264,6 +264,7 @@ public:
         std::vector<liveedits::Message> edits;           ///< liveEditsFrom (the stored group, the current scene)
         std::vector<uint8_t> editBuffer;
         int scene = 0;                                   ///< getDeviceStateScene()
+        uint32_t editStamp = 0;                          ///< lastEditStamp()
     };
     /** The device accepted a save of `group` into `slot`: the slot stores it. When the slot is
         current, or `select` (the device selects it), it becomes the current slot in the USER
@@ -271,6 +272,11 @@ public:
         keeps what was edited while the save ran). Nothing (nothing changed) for a slot outside
         the table or a group of another size. */
     std::optional<StoredSave> storeSavedPreset (int slot, const std::vector<uint8_t>& group, bool select);
+    /** The device keeps `sent`, written into `slot` and judged landed by the write's read-back,
+        in its own form `held`: the slot stores `held`, and the edit buffer's origin, where it
+        stood on what was sent, stands on `held`. False (nothing changed) for a slot outside the
+        table or a group of another size. */
+    bool storeOwnForm (int slot, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& held);
     /** Whether the edit buffer differs from the stored preset of the current slot; false while
         no slot of the table is current. */
     bool isCurrentPresetEdited() const;
@@ -457,10 +463,17 @@ public:
     /** Byte `index` := value in every scene, and every scene's byte `companion` (when inside the
         scene) takes the current scene's; false (nothing changed) when `index` lies outside it. */
     bool setByteInAllScenes (int index, uint8_t value, int companion = -1);
-    /** Of `edits` (live messages of scene `scene`), those whose bytes the current scene does not
-        hold as they set them, while the device state names `slot` and the scene `scene`; empty
-        while it names another preset or scene. */
-    std::vector<liveedits::Message> liveEditsLostIfCurrent (int slot, int scene, const std::vector<liveedits::Message>& edits) const;
+    /** Counts the edits of the edit buffer: every step that changes its bytes (an edit of the
+        user's or one the device sent) stamps them with the count; taking the device's current
+        preset whole (takeCurrentPreset) is no edit. The stamp of the last edit so far. */
+    uint32_t lastEditStamp() const;
+    /** The edits the device lost of a save's `edits` (live messages of scene `scene`, told when
+        the save ended, at stamp `since`), while the device state names `slot` and the scene
+        `scene`; none while it names another preset or scene. A control edited since goes out
+        with its latest value (also where the current preset read from the device since holds
+        an older one), never with the older value of `edits`. The edit buffer takes what goes
+        out; the messages bring a device holding the current scene to it. */
+    std::vector<liveedits::Message> takeLostEdits (int slot, int scene, const std::vector<liveedits::Message>& edits, uint32_t since);
 
 protected:
     juce::File presetCacheFolder() const;
@@ -498,8 +511,15 @@ private:
     /** A stored group as bytes (isStoredSlot; lock held). */
     std::vector<uint8_t> storedBytes (int slot) const { return { storedGroup (slot), storedGroup (slot) + traits.groupSize() }; }
 
+    /** Stamps bytes [sceneByte, sceneByte + count) of the current scene (of every scene with
+        `everyScene`) as edited now, with the values they hold (lock held; after the write). */
+    void stampEdit (int sceneByte, size_t count = 1, bool everyScene = false);
+
     mutable juce::CriticalSection lock;
     EditOrigin editOrigin;   // lock
+    uint32_t editStamps = 0;                 // lock: stamp of the last edit
+    std::vector<uint32_t> editedAt;          // lock: per edit-buffer byte, the stamp of its last edit (0 none)
+    std::vector<uint8_t> editedValue;        // lock: per edit-buffer byte, the value its last edit gave it
 
     JUCE_DECLARE_NON_COPYABLE (UserDataFramingA)
 };

@@ -184,7 +184,8 @@ const std::vector<FramingAKind>& framingAKinds()
           } },
         { "routing pair", [] (auto& t) { return t.hasRoutingPairs; },
           [] (auto& d, auto& m, auto& s) { d.editing()->setRoutingPair (true, (storedByte (m, s, m.traits.scene.routing) & 1) ^ 1); } },
-        { "tempo", [] (auto&) { return true; }, [] (auto& d, auto&, auto&) { d.toolbar().setTempo ("150"); } },
+        { "tempo", [] (auto&) { return true; },
+          [] (auto& d, auto& m, auto& s) { d.toolbar().setTempo (m.getStoredPreset (m.getCurrentPresetSlot()) == s ? "150" : "151"); } },
         { "pedal", [] (auto& t) { return t.pedalLength() == 5 || t.pedalLength() == 9; },
           [] (auto& d, auto& m, auto& s) {
               Bytes pedal;
@@ -313,7 +314,8 @@ TEST (LiveEdits, TheRebuiltTempoWriteCarriesTheLiveEditsByteEight)
 
 // A Save sends again what the device lost of the edits made while it ran, every kind a live
 // message sets: each whose bytes the device's current scene holds otherwise, only while the
-// device stands on the saved slot and the scene the edits were made on.
+// device stands on the saved slot and the scene the edits were made on. The edit buffer takes
+// what goes out.
 TEST (LiveEdits, ASaveSendsAgainWhatTheDeviceLostOnlyOnTheSlotAndSceneOfTheEdit)
 {
     for (int id : framingAModels())
@@ -335,19 +337,87 @@ TEST (LiveEdits, ASaveSendsAgainWhatTheDeviceLostOnlyOnTheSlotAndSceneOfTheEdit)
         const auto programHad = f.m.getEditBuffer();
 
         // The device reloaded the saved slot: it lost both.
-        f.fresh();
-        EXPECT_EQ (f.m.liveEditsLostIfCurrent (FramingAFixture::slot, scene, edits), edits);
+        ASSERT_TRUE (f.m.takeCurrentPreset (f.stored));
+        EXPECT_EQ (f.m.takeLostEdits (FramingAFixture::slot, scene, edits, saved->editStamp), edits);
+        EXPECT_EQ (f.m.getEditBuffer(), programHad);
         // It kept the block but lost the tempo.
-        f.m.setCurrentSceneByte (1, programHad[(size_t) (scene * t.scene.size + 1)]);
-        const auto lost = f.m.liveEditsLostIfCurrent (FramingAFixture::slot, scene, edits);
+        auto keptBlock = f.stored;
+        keptBlock[(size_t) (scene * t.scene.size + 1)] = programHad[(size_t) (scene * t.scene.size + 1)];
+        ASSERT_TRUE (f.m.takeCurrentPreset (keptBlock));
+        const auto lost = f.m.takeLostEdits (FramingAFixture::slot, scene, edits, saved->editStamp);
         ASSERT_EQ (lost.size(), 1u);
         EXPECT_EQ (lost[0].wire(), tempo);
-        // Another slot or another scene: nothing goes out.
-        EXPECT_TRUE (f.m.liveEditsLostIfCurrent (FramingAFixture::slot + 1, scene, edits).empty());
+        // Another slot or another scene: nothing goes out, nothing changes.
+        ASSERT_TRUE (f.m.takeCurrentPreset (f.stored));
+        EXPECT_TRUE (f.m.takeLostEdits (FramingAFixture::slot + 1, scene, edits, saved->editStamp).empty());
         if (t.sceneCount > 1 && t.sceneStateByte >= 0)
         {
             f.m.setDeviceStateByte (t.sceneStateByte, (uint8_t) ((scene + 1) % t.sceneCount));
-            EXPECT_TRUE (f.m.liveEditsLostIfCurrent (FramingAFixture::slot, scene, edits).empty());
+            EXPECT_TRUE (f.m.takeLostEdits (FramingAFixture::slot, scene, edits, saved->editStamp).empty());
+        }
+        EXPECT_EQ (f.m.getEditBuffer(), f.stored);
+    }
+}
+
+// The user turns the control again between the save's end and the read-back of the device's
+// current preset (which then holds the newer value, or not yet), or right after that read: what
+// goes out again carries each control's latest value, never the older one the save told, and
+// the edit buffer ends on the latest values. Every kind of live edit.
+TEST (LiveEdits, ASavesResendNeverSetsAControlBackToAnOlderValue)
+{
+    for (int id : framingAModels())
+    {
+        FramingAFixture f (id);
+        const auto& t = f.m.traits;
+        const auto size = (size_t) t.scene.size;
+        for (const auto& kind : framingAKinds())
+        {
+            if (! kind.has (t))
+                continue;
+            // Where the device's read-back stands to the newer edit: it holds it, it was read
+            // before it arrived, or the edit came after the read.
+            for (const char* when : { "readHoldsIt", "readMissesIt", "afterRead" })
+            {
+                SCOPED_TRACE (juce::String (t.modelName) + ": " + kind.name + ", " + when);
+                const std::string at (when);
+                // The values the user left: the edit made while the save ran, then the newer one.
+                f.fresh();
+                kind.edit (f.d, f.m, f.stored);
+                const auto older = f.m.getEditBuffer();
+                kind.edit (f.d, f.m, older);
+                const auto latest = f.m.getEditBuffer();
+                ASSERT_NE (latest, older) << "the second edit changed nothing";
+
+                f.fresh();
+                const int scene = f.m.getCurrentSceneIndex();
+                const size_t first = (size_t) scene * size;
+                kind.edit (f.d, f.m, f.stored);
+                const auto saved = f.m.storeSavedPreset (FramingAFixture::slot, f.stored, false);
+                ASSERT_TRUE (saved);
+                // The device reloaded the saved slot and lost the first edit.
+                if (at == "readHoldsIt" || at == "readMissesIt")
+                    kind.edit (f.d, f.m, older);
+                auto read = f.stored;
+                if (at == "readHoldsIt")
+                    std::copy (latest.begin() + (std::ptrdiff_t) first, latest.begin() + (std::ptrdiff_t) (first + size), read.begin() + (std::ptrdiff_t) first);
+                ASSERT_TRUE (f.m.takeCurrentPreset (read));
+                if (at == "afterRead")
+                    kind.edit (f.d, f.m, older);
+
+                const auto again = f.m.takeLostEdits (FramingAFixture::slot, scene, saved->edits, saved->editStamp);
+                // The block-on masks follow the block bytes as the device keeps them: they are
+                // no value of a control.
+                auto held = f.m.getEditBuffer(), wanted = latest;
+                if (const int masks = t.scene.sceneMasks; masks >= 0)
+                    for (int k = 0; k < 2 * t.sceneCount; ++k)
+                        held[first + (size_t) (masks + k)] = wanted[first + (size_t) (masks + k)] = 0;
+                EXPECT_TRUE (std::equal (held.begin() + (std::ptrdiff_t) first, held.begin() + (std::ptrdiff_t) (first + size),
+                                         wanted.begin() + (std::ptrdiff_t) first))
+                    << "the edit buffer ends on the latest values";
+                for (const auto& m : again)
+                    for (auto [byte, value] : m.sets)
+                        EXPECT_EQ (value, latest[first + (size_t) byte]) << "byte " << byte << " sent with an older value";
+            }
         }
     }
 }

@@ -237,6 +237,14 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                     card = overlay->getCardBounds();
                 open.push_back ({ shell::toolbarPanelName (kind), std::move (p), card });
             }
+        // The save-as grid as a Save in place opens it, with the line that tells why.
+        if (auto p = shell::PanelFactory::createToolbarPanel (ToolbarPanel::saveAs, deviceId))
+            if (auto* grid = dynamic_cast<presetpanels::PresetSaveAsPanel*> (p.get()))
+            {
+                grid->tellWhy();
+                const auto card = grid->getCardBounds();
+                open.push_back ({ "save as, told why", std::move (p), card });
+            }
         if (withEditing)
         {
             open.push_back ({ "editing", shell::PanelFactory::createEditingPanel (deviceId) });

@@ -100,6 +100,71 @@ INSTANTIATE_TEST_SUITE_P (Options, SaveAgreement,
                           });
 
 //==============================================================================
+// A control turned while the save runs (its change reaching the device before the preset, so a
+// device that reloads the slot loses it), then turned again once the save has ended, before
+// the program reads the device's current preset back: the save sends the lost edit again, and
+// with the control's latest value, never the older one over the newer. Judged by the value the
+// device holds.
+struct ResendAfterSave : ::testing::TestWithParam<std::tuple<FramingAModel, sim::SimReload>>
+{
+    const FramingAModel& model = std::get<0> (GetParam());
+    sim::SimulatedDevice device { model.sim() };
+    ScopedHost host;
+    Connection c { device, model.traits };
+};
+
+TEST_P (ResendAfterSave, NeverSetsAControlBackToAnOlderValue)
+{
+    const auto& t = model.traits;
+    sim::SimBehaviour behaviour;
+    behaviour.afterWrite = std::get<1> (GetParam());
+    device.setBehaviour (behaviour);
+    ASSERT_TRUE (c.connect()) << device.dumpLog();
+    ASSERT_TRUE (settleLink (*c.io, 10000));
+
+    const int current = c.mirror.getDeviceStateByte (0);
+    KivMidiTransmissionFramingA::PresetSave save;
+    save.group = c.mirror.getEditBuffer();
+    save.target = current;
+
+    // The first parameter of the first block, as a panel sends it.
+    const auto& area = t.cc.areas[0];
+    const auto cc = (uint8_t) c.mirror.getCCOfEntry (area.firstEntry);
+    const int x = c.mirror.getCurrentPresetMidiCCValue (cc, false);
+    const auto older = (uint8_t) ((x + 1) % 8), newer = (uint8_t) ((x + 2) % 8);
+    const auto turn = [&] (uint8_t value) {
+        c.mirror.setCurrentPresetMidiCCValue (cc, value);
+        c.io->addControllerEvent (cc, value, 5);
+    };
+    turn (older);
+    int result = -1;
+    ASSERT_TRUE (c.proto.savePreset (save, [&] (bool ok) {
+        result = ok ? 1 : 0;
+        // The save has ended; its read-back of the device's current preset is on its way.
+        turn (newer);
+    }));
+
+    ASSERT_TRUE (pumpUntil ([&] { return result >= 0; }, 20000)) << device.dumpLog();
+    EXPECT_EQ (result, 1);
+    ASSERT_TRUE (settleLink (*c.io, 20000));
+    ASSERT_TRUE (drainMessageThread());
+
+    const auto s = device.getState();
+    const auto held = s.editBuffer[(size_t) (s.currentSceneIndex() * t.scene.size + area.firstSceneByte)];
+    EXPECT_EQ ((held & 0x80) ? (held & 0x0F) : held, newer) << "the device holds the control's latest value" << device.dumpLog (40);
+    EXPECT_EQ (asValues (c.mirror.getEditBuffer()), asValues (s.editBuffer)) << "program and device agree";
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, ResendAfterSave,
+                          ::testing::Combine (::testing::ValuesIn (sceneModels),
+                                              ::testing::Values (sim::SimReload::none, sim::SimReload::firstScene, sim::SimReload::sameScene)),
+                          [] (const auto& info) {
+                              sim::SimBehaviour b;
+                              b.afterWrite = std::get<1> (info.param);
+                              return std::string (std::get<0> (info.param).name) + "_" + sim::describe (b);
+                          });
+
+//==============================================================================
 // A single import into another slot or into the current one makes that slot current on both
 // sides, with the device's scene and values.
 struct ImportAgreement : ::testing::TestWithParam<Case>

@@ -85,6 +85,7 @@
 #include "tools/LumenfoldSim/walks/PresetPanelWalk.h"
 #include "tools/LumenfoldSim/walks/SettingsWalk.h"
 #include "tools/LumenfoldSim/walks/SwapWalk.h"
+#include "tools/LumenfoldSim/walks/SaveTwiceWalk.h"
 #include "tools/LumenfoldSim/walks/CutWalk.h"
 #include "tests/sim/SimulatedDevice.h"
 #include "tests/sim/FramingBResponder.h"
@@ -417,6 +418,40 @@ private:
             }
             device->setBehaviour (behaviour);
         }
+        if (args.contains ("--after-write"))
+        {
+            // What the device does with its current preset after a stored-preset write.
+            const auto value = optionValue (args, "--after-write");
+            auto behaviour = device->getBehaviour();
+            if (value == "keepsBuffer")
+                behaviour.afterWrite = lumen::sim::SimReload::none;
+            else if (value == "firstScene")
+                behaviour.afterWrite = lumen::sim::SimReload::firstScene;
+            else if (value == "sameScene")
+                behaviour.afterWrite = lumen::sim::SimReload::sameScene;
+            else
+            {
+                std::cerr << "LumenfoldSim: --after-write takes keepsBuffer, firstScene or sameScene\n";
+                return false;
+            }
+            device->setBehaviour (behaviour);
+        }
+        if (args.contains ("--stores-own-form"))
+        {
+            // A written preset is stored in the device's own form (a flag byte of its own).
+            auto behaviour = device->getBehaviour();
+            behaviour.storesOwnFlag = true;
+            device->setBehaviour (behaviour);
+        }
+        if (args.contains ("--save-twice"))
+        {
+            saveTwiceRow = optionValue (args, "--save-twice").getIntValue();
+            if (saveTwiceRow < 0 || ! optionValue (args, "--save-twice").containsOnly ("0123456789") || optionValue (args, "--save-twice").isEmpty())
+            {
+                std::cerr << "LumenfoldSim: --save-twice takes a row of the side list\n";
+                return false;
+            }
+        }
         if (args.contains ("--drag-current"))
         {
             const auto value = optionValue (args, "--drag-current");
@@ -575,6 +610,23 @@ private:
                                                     [] (const juce::String& line) { std::cout << "LumenfoldSim: " << line << "\n"; }))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
             }
+            else if (walked && saveTwiceRow >= 0)
+            {
+                // Only the two Saves, then what the device holds.
+                const auto name = [this] (const lumen::sim::SimDeviceState& s, int slot) {
+                    return device->traits().framing == lumen::sim::SimFraming::b ? lumen::sim::borel::presetName (s.presets[(size_t) slot])
+                                                             : s.presetName (slot, device->traits());
+                };
+                const auto before = device->getState();
+                for (auto& shot : savetwicewalk::walkSaveTwice (*w, folder, model, saveTwiceRow))
+                    std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
+                const auto after = device->getState();
+                for (size_t slot = 0; slot < after.presets.size(); ++slot)
+                    if (after.presets[slot] != before.presets[slot])
+                        std::cout << "LumenfoldSim: slot " << slot << " held \"" << name (before, (int) slot) << "\", holds \""
+                                  << name (after, (int) slot) << "\" (written)\n";
+                std::cout << "LumenfoldSim: the device's current slot is " << after.currentPreset() << "\n";
+            }
             else if (walked && dragFrom >= 0)
             {
                 // Only the drag of the current row and a Save, then what the device holds.
@@ -660,6 +712,7 @@ private:
     int elapsedMs = 0, quietMs = 0;
     juce::String cutWalk;   // --cut-walk: the IR operation cut by --unplug-on
     int dragFrom = -1, dragTo = -1;   // --drag-current: the rows of the side list's drag
+    int saveTwiceRow = -1;            // --save-twice: the side-list row the two Saves start from
     std::optional<lumen::sim::SimFault> swapFault; // --swap-answer: how the device answers the drag's swap
     bool chooseDuringDrag = false;     // --choose-during-drag
     bool swapChoosesTarget = false;    // --swap-answer chosen

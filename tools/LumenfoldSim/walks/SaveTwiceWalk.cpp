@@ -1,0 +1,77 @@
+#include "tools/LumenfoldSim/walks/SaveTwiceWalk.h"
+
+#include "app/MainWindow.h"
+#include "app/StandaloneFilterWindow.h"
+#include "catalogue/ModelerConfig.h"
+#include "device/ModelDevice.h"
+#include "device/Operations.h"
+#include "link/KivMidi.h"
+#include "panels/editing/KivSidePanelShared.h"
+#include "panels/presets/PresetPanels.h"
+#include "tools/LumenfoldSim/walks/PanelWalk.h"
+
+namespace savetwicewalk
+{
+juce::Array<juce::File> walkSaveTwice (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix, int row)
+{
+    juce::Array<juce::File> written;
+    const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
+    auto* side = dynamic_cast<KivSidePanelShared*> (window.getMainWindow()->getSidePanel());
+    auto* model = device::forId (deviceId);
+    if (side == nullptr || side->cellRoot == nullptr || model == nullptr || ! juce::isPositiveAndBelow (row, side->cellRoot->rows.size()))
+        return written;
+    folder.createDirectory();
+    auto& root = *side->cellRoot;
+
+    const auto quiet = [deviceId] {
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        return ! device::operationsFor (deviceId).busy() && (midi == nullptr || midi->getMidiIO()->getNumPendingMessages() == 0);
+    };
+    const auto settle = [&quiet] {
+        editing::settleUntil (quiet, 20000);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    };
+    const auto shot = [&] (const juce::String& state) { editing::writeShot (window, folder.getChildFile (prefix + "_saveTwice_" + state + ".png"), written); };
+    const auto click = [&root] (juce::Point<int> at) {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto e = juce::MouseEvent (source, at.toFloat(), juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &root, &root,
+                                         juce::Time::getCurrentTime(), at.toFloat(), juce::Time::getCurrentTime(), 1, false);
+        root.mouseDown (e);
+        root.mouseUp (e);
+    };
+
+    click (root.rows[row]->getBounds().getCentre());
+    settle();
+    shot ("chosen");
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        const juce::String n (round);
+        // An amp parameter, as its knob turns it.
+        auto& widgets = model->widgetMirror();
+        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
+        if (cc > 0)
+        {
+            const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
+            widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
+            widgets.sendControlChange (cc, value, 5);
+        }
+        settle();
+        shot ("edited" + n);
+
+        window.buttonClicked (window.getToolbar().save);
+        if (auto* dropDown = dynamic_cast<presetpanels::PresetSaveDropDown*> (window.getToolbarPanel (shell::ToolbarPanel::saveSelect)))
+            dropDown->saveInPlace();
+        settle();
+        if (window.getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr)
+        {
+            shot ("save" + n + "OpenedSaveAs");
+            window.closePanel();
+            settle();
+        }
+        else
+            shot ("saved" + n);
+    }
+    return written;
+}
+} // namespace savetwicewalk
