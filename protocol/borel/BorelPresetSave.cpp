@@ -61,6 +61,9 @@ private:
     std::shared_ptr<void> hold = RequestHold::current();
     Preset written {};
     Preset before {};   ///< what the target held, as last read
+    /** The edit buffer's origin when the save started: a save as the device takes without
+        leaving its slot leaves the buffer's origin where it was. */
+    const EditOrigin originBefore = proto.mirror.getEditOrigin();
     int target = -1, copyFrom = -1;
     std::function<void (bool)> done;
     std::atomic<bool> answered { false };   ///< the device's answer is on its way to finish
@@ -184,9 +187,14 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (bool accepted)
                 proto.mirror.storeOwnForm (target, written, *held);
         };
     proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck, std::move (ownForm));
-    proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this()] (int type, void*, unsigned long) {
-        if (type == 2)
-            later ([] { buspost::presetChanged(); });
+    proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this(), accepted] (int type, void*, unsigned long) {
+        if (type != 2)
+            return;
+        // MIDI input thread. A save as whose device stayed on the slot it edited: the buffer
+        // still comes from that slot.
+        if (accepted && copyFrom >= 0 && proto.mirror.getCurrentPresetSlot() != target)
+            proto.mirror.restoreEditOrigin (originBefore);
+        later ([] { buspost::presetChanged(); });
     });
 }
 

@@ -663,7 +663,7 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
         return SEND_CHECK_NOT_MINE;
     mirror.setStoredPreset (d->slot, d->preset);   // what the device holds, either way
     bool sent = false;
-    std::optional<Preset> writeAgain;
+    std::optional<Preset> writeAgain, heldAsSent;
     {
         const juce::ScopedLock sl (stateLock);
         const auto it = pendingLoads.find (d->slot);
@@ -675,7 +675,7 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
             const auto written = writelist::borelPreset (d->slot, it->second.before, wrote, traits::ownFormOf (traits::borel));
             switch (loadsReadOnce[d->slot].afterRead (writelist::presetHeld (written, d->slot, read)))
             {
-                case writecheck::Settle::Step::held:      sent = true; break;
+                case writecheck::Settle::Step::held:      sent = true; heldAsSent = it->second.sent; break;
                 case writecheck::Settle::Step::writeAgain: writeAgain = it->second.sent; break;
                 case writecheck::Settle::Step::lost:      break;
             }
@@ -697,6 +697,10 @@ int KivMidiTransmissionBorel::loadedPresetReadCheck (const juce::MidiMessage& m,
         later ([this] { loadUnconfirmed(); });
         return SEND_CHECK_DONE;
     }
+    // What was sent, perhaps in the device's own form: an edit buffer whose origin stood on
+    // what was sent (the slot's own preset written again) stands on that form.
+    if (heldAsSent && *heldAsSent != d->preset)
+        mirror.storeOwnForm (d->slot, *heldAsSent, d->preset);
     // The device holds the written preset. Whether the write made that slot current on the
     // device (and whether a rewritten current slot is reloaded) is the device's: after a single
     // import the program reads the current preset back instead of taking the written one for

@@ -449,6 +449,16 @@ void UserDataBorel::anchorEditOriginLocked (int slot)
     editOrigin.anchor (slot, { p.begin(), p.end() });
 }
 
+void UserDataBorel::restoreEditOrigin (const EditOrigin& origin)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inside (presetTable, origin.slot) || globalParameters[framingB::global::currentSlot] != origin.slot)
+        return;
+    const auto& p = presetTable[(size_t) origin.slot];
+    if (EditOrigin::Bytes (p.begin(), p.end()) == origin.stored)
+        editOrigin = origin;
+}
+
 bool UserDataBorel::editOriginHolds (int target) const
 {
     const juce::ScopedLock sl (lock);

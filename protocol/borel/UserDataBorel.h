@@ -171,6 +171,9 @@ public:
     void anchorEditOrigin (int slot);
     /** Whether a Save in place into `target` writes over the preset the edit buffer edits. */
     bool editOriginHolds (int target) const;
+    /** The edit buffer's origin := `origin` again, where its slot still stores what it stood
+        on and the device stands there (a save as the device took without leaving its slot). */
+    void restoreEditOrigin (const EditOrigin& origin);
 
 private:
     void anchorEditOriginLocked (int slot);
