@@ -598,7 +598,7 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         EXPECT_FALSE (library().recall (refused, PresetRecallOrigin::toolbarList));
         EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
-        ASSERT_TRUE (pumpUntil ([this] { return device->requestCount (SimRequest::presetWrite) > 0; }, 10000));
+        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 10000)) << device->dumpLog();
         window->closePanel();
         CommonCode::GetInstancePtr()->closePopupPanel();
         auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
