@@ -25,9 +25,12 @@
     | save in place                      | anchored to what was sent (storeSavedPreset, saveAsCurrentPreset) | save      |
     | ... kept in the device's own form  | follows onto the form the read-back holds (keptInOwnForm, where   | save (own form) |
     |                                    | the write's judgement finds it landed)                            |           |
-    | save as                            | anchored to the target, which the device selects                  | saveAs    |
+    | save as                            | anchored to the target, which the device selects; where the       | saveAs    |
+    |                                    | device stays on the slot it edited (Borel), the origin it had     |           |
+    |                                    | before stays (restoreEditOrigin)                                  |           |
     | import into a slot (single, all)   | anchored to the imported slot as the device holds it              | presetImport, |
-    |                                    | (storeLoadedPreset; a read of the current preset)                 | allPresetsImport |
+    |                                    | (storeLoadedPreset; a read of the current preset); a slot's own   | allPresetsImport |
+    |                                    | preset written again follows the device's own form (keptInOwnForm)|           |
     | IR apply, paste, upload, delete    | the preset's IR record changes, not its stored bytes: the origin  | irApply, irPaste, |
     |                                    | stays; a byte the program changes in the slot moves it along      | irUpload, irDelete |
     |                                    | (storedChangedByProgram)                                          |           |

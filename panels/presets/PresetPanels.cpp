@@ -163,14 +163,22 @@ PresetSaveAsPanel::PresetSaveAsPanel (int deviceId) : PresetGridPanel (GridKind:
     why.setColour (juce::Label::textColourId, juce::Colour (rowHeadColour));
     why.setFont (fontPlain.withHeight (14.0f));
     why.setInterceptsMouseClicks (false, false);
+    why.setText (juce::translate ("Save As Why"), juce::dontSendNotification);
     addChildComponent (why);
+    // The line takes the language's face, and the next language when it changes.
+    LanguageManager::GetInstancePtr()->addChildLabel (this);
+}
+
+PresetSaveAsPanel::~PresetSaveAsPanel()
+{
+    if (auto* languages = LanguageManager::getInstanceWithoutCreating())
+        languages->removeChildLabel (this);
 }
 
 void PresetSaveAsPanel::tellWhy()
 {
     if (why.isVisible())
         return;
-    why.setText (juce::translate ("Save As Why"), juce::dontSendNotification);
     why.setBounds (saveAsWhyBounds (layout));
     setCardBounds (layout.card.withHeight (layout.card.getHeight() + saveAsWhyGrowth));
     why.setVisible (true);

@@ -70,6 +70,7 @@ class PresetSaveAsPanel final : public PresetGridPanel
 {
 public:
     explicit PresetSaveAsPanel (int deviceId);
+    ~PresetSaveAsPanel() override;
 
     bool keyPressed (const juce::KeyPress& key) override;
 
