@@ -85,6 +85,8 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
                                              copies ? writelist::IRMove { device::irContentOf (mirror, false, target),
                                                                           device::irContentOf (mirror, false, request.copyFrom) }
                                                     : writelist::IRMove {});
+    // The read-back that settles the save judges the same list.
+    request.writes = writes;
     auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
                                       device::writesReport (std::move (writes), device::framingAReads (mirror, protocol)));
     if (! ticket)
