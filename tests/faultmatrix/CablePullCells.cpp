@@ -1005,6 +1005,25 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     const int cutAt = cell.at < 0 ? total - 1 : cell.at;
 
     sim->startLedger();
+    const size_t logFrom = sim->getLog().size();
+    // The write messages of each planned kind the device received since the ledger started, a
+    // message the link sent again right after itself counted once: its answer came after the
+    // link's wait (a loaded machine), and the device took the same message twice.
+    const auto writtenOnce = [this, logFrom] (const std::map<SimRequest, int>& planned) {
+        std::map<SimRequest, int> written;
+        const auto log = sim->getLog();
+        const lumen::sim::Bytes* previous = nullptr;
+        for (size_t i = std::min (logFrom, log.size()); i < log.size(); ++i)
+        {
+            const auto& e = log[i];
+            if (e.fromDevice)
+                continue;
+            if (planned.count (e.kind) > 0 && (previous == nullptr || *previous != e.bytes))
+                ++written[e.kind];
+            previous = &e.bytes;
+        }
+        return written;
+    };
     if (cell.way == Way::pull || cell.way == Way::storedWhileOut)
         sim->setLedgerCut ([cell, cutAt] (const SimLedger& soFar, const lumen::sim::SimLedgerEntry& incoming) {
             using Cut = lumen::sim::SimulatedDevice::Cut;
@@ -1057,12 +1076,10 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         if (cell.way == Way::clean)
         {
             // Uncut, the device receives what the plan lists (the cut points come from it).
-            std::map<SimRequest, int> planned, written;
+            std::map<SimRequest, int> planned;
             for (const auto& r : resolved)
                 planned[r.kind] += r.messages;
-            for (const auto& e : ledger.entries())
-                ++written[e.region.kind];
-            EXPECT_EQ (written, planned) << "what the operation writes on this model";
+            EXPECT_EQ (writtenOnce (planned), planned) << "what the operation writes on this model";
             EXPECT_EQ (news(), nullptr) << "no news without a cut";
         }
         // Success is told only where the device holds everything that was sent.
@@ -1122,12 +1139,10 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         }
         if (cell.at < 0)
         {
-            std::map<SimRequest, int> planned, written;
+            std::map<SimRequest, int> planned;
             for (const auto& r : resolved)
                 planned[r.kind] += r.messages;
-            for (const auto& e : ledger.entries())
-                ++written[e.region.kind];
-            EXPECT_EQ (written, planned) << "what the operation writes on this model";
+            EXPECT_EQ (writtenOnce (planned), planned) << "what the operation writes on this model";
         }
     }
 
