@@ -708,6 +708,9 @@ private:
     /** A written preset's read-back found the device without it (its transfer's failure then
         tells the user the import is uncertain, not refused). */
     std::atomic<bool> loadUnconfirmed { false };
+    /** A single import's IR did not read back as sent after its second writing: the device
+        answered, the preset stayed unsent, and the failure says so rather than "uncertain". */
+    std::atomic<bool> carriedIRNotKept { false };
     std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
     /** Device messages that a newer one of their kind makes stale (stateLock): program
         changes not yet applied (each number once, in arrival order, and the newest that names
