@@ -561,10 +561,15 @@ private:
             const bool walked = ok && device != nullptr && w->isConnected();
             if (walked && cutWalk.isNotEmpty())
             {
+                // The cable the fault pulls goes as a real one does: the USB watcher reports it
+                // at once, and the device's return. Without the report the program would see the
+                // pull only as a write left unanswered, ending the operation as a failure of a
+                // device still connected, with no news after the reconnect.
+                if (plugControl == nullptr)
+                    plugControl = std::make_unique<PlugControl> (*device, backend, hotPlug);
                 const auto replug = [this] {
                     device->clearFaults();
                     device->plugInto (backend);
-                    hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x0001);
                 };
                 const auto deviceSamples = [this] (int slot) {
                     const auto s = device->getState();
