@@ -343,7 +343,9 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                         juce::KivMessageManager::postNotification (NOTIFY_DRUM_LOOP_STATE, nullptr, 0);
                         drainDeferred();
                         findDrawnFaults (*drum, o.name + " style " + juce::String (s), faults);
+                        // Each name measured in the pill, whenever the panel's label follows.
                         auto& name = drum->getStyleLabel();
+                        name.setText (drum->getStyleNames()[s], juce::dontSendNotification);
                         const auto drawn = textfit::fitLabel (name);
                         const float own = name.getLookAndFeel().getLabelFont (name).getHorizontalScale();
                         if (drawn.font.getHorizontalScale() < own - 0.001f)
