@@ -58,7 +58,7 @@ void UserDataBorel::prepareConnect()
 {
     const juce::ScopedLock sl (lock);
     presetTable.assign ((size_t) traits::borel.totalPresetCount, framingB::Preset {});
-    editOrigin.forget();   // the connection's first read of the current preset sets it
+    editOrigin.connectionBegins();   // the connection's first read of the current preset sets it
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -73,10 +73,16 @@ void UserDataBorel::setCurrentPreset (const framingB::Preset& preset)
     {
         const juce::ScopedLock sl (lock);
         setCurrentPresetLocked (preset);
-        // The device's current preset as its slot stores it, or the connection's first read:
-        // the buffer comes from that slot. An edited buffer keeps the origin it had.
+        // The device's current preset as its slot stores it: the buffer comes from that slot.
+        // The connection's first read keeps the origin only where that slot provably holds the
+        // preset the buffer edits. An edited buffer keeps the origin it had.
         const int slot = globalParameters[framingB::global::currentSlot];
-        if (inside (presetTable, slot) && (editOrigin.slot < 0 || presetTable[(size_t) slot] == preset))
+        const bool stored = inside (presetTable, slot);
+        if (editOrigin.awaitsConnectionRead())
+            editOrigin.connectionRead (stored ? slot : -1, stored ? EditOrigin::Bytes (presetTable[(size_t) slot].begin(), presetTable[(size_t) slot].end())
+                                                                 : EditOrigin::Bytes(),
+                                       EditOrigin::Bytes (preset.begin(), preset.end()));
+        else if (stored && presetTable[(size_t) slot] == preset)
             anchorEditOriginLocked (slot);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
