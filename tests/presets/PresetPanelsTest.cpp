@@ -15,6 +15,7 @@
 #include "tests/sim/SimulatedDevice.h"
 #include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
+#include <cstring>
 #include <limits>
 
 using lumen::sim::SimFault;
@@ -96,11 +97,21 @@ protected:
     /** The preset writes of one stored preset: one per scene, or one in all. */
     std::vector<int> presetWrites() { return std::vector<int> ((size_t) (mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1), 0x0B01); }
     /** A preset written in parts, whose answers name no part, is read back before the save
-        counts. */
-    std::vector<int> verifyReads()
+        counts; so is a save as (`copied`), whose copy's answer names nothing, with the target's
+        IR: its record, samples and, where the model reads it, curve. */
+    std::vector<int> verifyReads (bool copied = false)
     {
         const auto& t = mirror().traits;
-        return std::vector<int> ((size_t) (t.presetPartByte && t.sceneCount > 1 ? t.sceneCount : 0), 0x0B00);
+        const bool parts = t.presetPartByte && t.sceneCount > 1;
+        auto reads = std::vector<int> ((size_t) (parts || copied ? (t.presetPartByte ? t.sceneCount.get() : 1) : 0), 0x0B00);
+        if (copied)
+        {
+            reads.push_back (0x0900);
+            reads.insert (reads.end(), (size_t) (irSampleCount / 32), 0x1000);
+            if (t.presetIRReadsCurve)
+                reads.insert (reads.end(), (size_t) ((t.irCurvePointCount + 63) / 64), 0x1100);
+        }
+        return reads;
     }
     /** After a save the program reads the device's state and current preset back. */
     std::vector<int> readBack()
@@ -180,22 +191,26 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         const int target = c.intoCurrent ? current : current + 5;
         ASSERT_TRUE (library().isUserSlot (target));
 
-        // The current slot carries an IR; the target has an older one of its own.
-        auto cached = [this] (int slot, float sample)
+        // The current slot carries an IR; the target has an older one of its own. The device
+        // holds them, and the program reads them.
+        auto ownIR = [this] (int slot, const char* name, float sample)
         {
-            LocalIRRecord record;
-            record.irIndex = slot;
-            record.irValid = 1;
-            record.irData[0] = sample;
-            EXPECT_TRUE (mirror().saveLocalIRData (record));
+            device->withState ([&] (lumen::sim::SimDeviceState& s) {
+                auto& ir = s.presetIrs[(size_t) slot];
+                std::fill (ir.record.begin(), ir.record.end(), 0);
+                ir.record[0] = 1;
+                std::copy (name, name + std::strlen (name), ir.record.begin() + 4);
+                std::fill (ir.samples.begin(), ir.samples.end(), 0.0f);
+                ir.samples[0] = sample;
+            });
+            device::framingAProtocol (id())->rereadIR (false, slot);
         };
-        mirror().setIRName ((uint8_t) current, "Cab IR 01");
-        cached (current, 0.25f);
+        ownIR (current, "Cab IR 01", 0.25f);
         if (! c.intoCurrent)
-        {
-            mirror().setIRName ((uint8_t) target, "Older IR");
-            cached (target, -0.5f);
-        }
+            ownIR (target, "Older IR", -0.5f);
+        ASSERT_TRUE (settled());
+        ASSERT_NE (mirror().loadLocalIRData ((uint8_t) current).irValid, 0u);
+        device->clearLog();
         const auto sourceRecord = mirror().getPresetIRRecord (current);
         device->clearLog();
 
@@ -220,7 +235,8 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         std::vector<int> expected { 0x0701 };
         for (int w : presetWrites())
             expected.push_back (w);
-        for (int r : verifyReads())
+        // The copy's answer names nothing: the target and its IR are read back.
+        for (int r : verifyReads (true))
             expected.push_back (r);
         expected.push_back (0xC000 | target);
         for (int r : readBack())
@@ -756,10 +772,11 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (storedGroup (8), expected);
 }
 
-// An export's "Finished!" panel, left open, goes when the next file operation starts: a refused
-// import's hint does not stand over it, and it does not come back afterwards as that import's
-// result. The news of a cut operation left open goes with it, so that it does not cover the next
-// operation's result.
+// An export's "Finished!" panel, left open, goes when the next file operation starts or a panel
+// opens: a refused import's hint does not stand over it, and it does not come back afterwards as
+// that import's result. The news of a cut operation left open goes when the next operation
+// starts, so that it does not cover its result, and stays while panels are only opened: a user
+// opens the preset list to look at the slots it names.
 TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
 {
     lumen::test::TempFolder out;
@@ -770,10 +787,11 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
     struct Case
     {
         const char* what;
+        bool newsGoes;
         std::function<void (const juce::File& exported)> next;
     };
     const Case cases[] = {
-        { "an imported preset the device refuses", [&] (const juce::File& exported)
+        { "an imported preset the device refuses", true, [&] (const juce::File& exported)
           {
               device->setFault (SimRequest::presetWrite, SimFault::refuse());
               chooser->answer = exported;
@@ -787,22 +805,53 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
               EXPECT_NE (hintText(), juce::translate ("Load Preset Successfully"));
               device->clearFaults();
           } },
-        { "a hostile file, of no preset file's size", [&] (const juce::File&)
+        { "a hostile file, of no preset file's size", true, [&] (const juce::File&)
           {
               chooser->answer = hostile;
               window->buttonClicked (toolbar().importButton);
               ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Not A Preset File"); }, 2000));
           } },
-        { "the export panel opened again", [&] (const juce::File&)
+        { "the export panel opened again", false, [&] (const juce::File&)
           {
               ASSERT_NE (openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel), nullptr);
               window->closePanel();
           } },
-        { "the Save drop-down opened", [&] (const juce::File&)
+        { "the Save drop-down opened", false, [&] (const juce::File&)
           {
               window->buttonClicked (toolbar().save);
               ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
               window->closePanel();
+          } },
+        { "the preset list opened", false, [&] (const juce::File&)
+          {
+              window->buttonClicked (toolbar().preset);
+              ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
+          } },
+        { "the settings opened", false, [&] (const juce::File&)
+          {
+              window->buttonClicked (toolbar().settings);
+              ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::settings), nullptr);
+          } },
+        { "a Save from the drop-down", true, [&] (const juce::File&)
+          {
+              auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+              ASSERT_NE (dropDown, nullptr);
+              editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+              ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
+              ASSERT_TRUE (settled()) << device->dumpLog();
+          } },
+        { "an export", true, [&] (const juce::File&)
+          {
+              auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+              ASSERT_NE (panel, nullptr);
+              panel->toggleRow (4);
+              ASSERT_EQ (panel->exportTo (out.dir).size(), 1);
+              window->closePanel();
+              ASSERT_TRUE (pumpUntil ([&] {
+                  auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+                  return progress != nullptr && progress->isFinished();
+              }, 3000));
+              common->closePopupPanel();
           } },
     };
     for (const auto& c : cases)
@@ -827,9 +876,21 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
         ASSERT_NE (news, nullptr);
 
         c.next (files[0]);
+        window->closePanel();
         EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
-        EXPECT_EQ (common->getCutNewsPanel(), nullptr);
-        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr && news == nullptr; }, 1000));   // deleted on the next turn of the loop
+        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr; }, 1000));   // deleted on the next turn of the loop
+        if (c.newsGoes)
+        {
+            EXPECT_EQ (common->getCutNewsPanel(), nullptr);
+            EXPECT_TRUE (pumpUntil ([&] { return news == nullptr; }, 1000));
+        }
+        else
+        {
+            EXPECT_EQ (common->getCutNewsPanel(), news.getComponent()) << "the news stays";
+            ASSERT_NE (news, nullptr);
+            EXPECT_TRUE (news->isVisible());
+            common->closeCutNews();
+        }
     }
 }
 
