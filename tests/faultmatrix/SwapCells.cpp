@@ -12,7 +12,7 @@
 // on one slot with one edit buffer, and "Preset Saved Successfully!" shows only where the device
 // holds what the window shows.
 
-#include "tests/presets/SimShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/EditingDevice.h"
 #include "device/FramingAInstances.h"
@@ -215,11 +215,12 @@ protected:
     const Cell& cell() const { return GetParam(); }
     int id() const { return cell().model.deviceId; }
     bool borel() const { return cell().model.row == nullptr; }
-    const lumen::sim::SimModelTraits& sim() const { return *cell().model.sim; }
+    const lumen::sim::SimModelTraits& simRow() const { return *cell().model.sim; }
 
     void SetUp() override
     {
         SimShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
         auto made = cell().model.makeDevice();
         auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = cell().how;
@@ -237,16 +238,6 @@ protected:
     device::ModelDevice& model() const { return *device::forId (id()); }
     device::SideListSource& side() const { return model().sideList(); }
 
-    Bytes programEditBuffer() const
-    {
-        if (borel())
-        {
-            const auto e = UserDataBorel::GetInstancePtr()->getEditBuffer();
-            return Bytes (e.begin(), e.end());
-        }
-        return device::framingAMirror (id())->getEditBuffer();
-    }
-
     //==========================================================================
     // The edits, each as the panel that offers it makes it.
 
@@ -261,30 +252,33 @@ protected:
         widgets.sendControlChange (cc, value, 5);
     }
 
-    /** The chain order, as its drag rearranges it: the first place exchanged with the next one
-        that holds another block, the routing as it stands. */
+    /** The chain order, as its drag rearranges it: the stored order (every place of the chain)
+        with its first place exchanged with the next one that holds another block, the routing
+        as it stands. */
     void editChain()
     {
-        auto& editing = *model().editing();
-        auto order8 = editing.chainOrder();
-        std::vector<uint8_t> order (order8.begin(), order8.end());
+        const auto& t = *cell().model.row;
+        const auto scene = device::framingAMirror (id())->getCurrentSceneBytes();
+        ASSERT_GE ((int) scene.size(), t.scene.chainOrder + t.chainLength);
+        std::vector<uint8_t> order (scene.begin() + t.scene.chainOrder, scene.begin() + t.scene.chainOrder + t.chainLength);
         for (size_t i = 1; i < order.size(); ++i)
             if (order[i] != order[0])
             {
                 std::swap (order[0], order[i]);
                 break;
             }
+        auto& editing = *model().editing();
         const int flags = editing.routingFlags();
-        editing.applyChain (order, flags & 1, (flags >> 1) & 1);
+        ASSERT_TRUE (editing.applyChain (order, flags & 1, (flags >> 1) & 1));
     }
 
     /** The tempo, as the toolbar's field takes it (another one where the preset holds it). */
     void editTempo()
     {
-        const auto before = device->getState().editBuffer;
+        const auto before = sim->getState().editBuffer;
         model().toolbar().setTempo ("100");
         settle();
-        if (device->getState().editBuffer == before)
+        if (sim->getState().editBuffer == before)
             model().toolbar().setTempo ("101");
     }
 
@@ -353,8 +347,8 @@ protected:
         if (borel())
             return { { (size_t) lumen::sim::borel::nameLengthByte, 19 } };
         std::vector<std::pair<size_t, size_t>> ranges;
-        for (int s = 0; s < sim().scenesPerPreset; ++s)
-            ranges.push_back ({ (size_t) (s * sim().sceneSize + sim().nameOffset), (size_t) sim().nameLength });
+        for (int s = 0; s < simRow().scenesPerPreset; ++s)
+            ranges.push_back ({ (size_t) (s * simRow().sceneSize + simRow().nameOffset), (size_t) simRow().nameLength });
         return ranges;
     }
 
@@ -363,8 +357,8 @@ protected:
         if (borel())
             return lumen::sim::borel::presetName (preset);
         std::string s;
-        for (int i = 0; i < sim().nameLength && preset[(size_t) (sim().nameOffset + i)] != 0; ++i)
-            s += (char) preset[(size_t) (sim().nameOffset + i)];
+        for (int i = 0; i < simRow().nameLength && preset[(size_t) (simRow().nameOffset + i)] != 0; ++i)
+            s += (char) preset[(size_t) (simRow().nameOffset + i)];
         return juce::String (s).trimEnd().toStdString();
     }
 
@@ -403,7 +397,7 @@ protected:
         ASSERT_NE (dialog, nullptr);
         dialog->getNameField().setText (typedName, juce::sendNotificationSync);
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 30000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 30000)) << sim->dumpLog();
         settle();
     }
 
@@ -414,13 +408,13 @@ protected:
         switch (cell().answer)
         {
             case Answer::onTime:    break;
-            case Answer::afterWait: device->setFault (SimRequest::swap, SimFault::afterNext (1)); break;
-            case Answer::lost:      device->setFault (SimRequest::swap, SimFault::unanswered (1)); break;
+            case Answer::afterWait: sim->setFault (SimRequest::swap, SimFault::afterNext (1)); break;
+            case Answer::lost:      sim->setFault (SimRequest::swap, SimFault::unanswered (1)); break;
             // Byte 7 names the target slot of framing A's answer and the command of Borel's echo.
-            case Answer::garbled:   device->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
-            case Answer::stale:     device->setFault (SimRequest::swap, SimFault::stale (1)); break;
-            case Answer::chosen:    device->setFault (SimRequest::swap, SimFault::choose (chosen)); break;
-            case Answer::chosenAfter: device->setFault (SimRequest::swap, SimFault::chooseAfter (chosen)); break;
+            case Answer::garbled:   sim->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
+            case Answer::stale:     sim->setFault (SimRequest::swap, SimFault::stale (1)); break;
+            case Answer::chosen:    sim->setFault (SimRequest::swap, SimFault::choose (chosen)); break;
+            case Answer::chosenAfter: sim->setFault (SimRequest::swap, SimFault::chooseAfter (chosen)); break;
         }
     }
 
@@ -442,18 +436,18 @@ void SwapCells::run()
     settle();
     if (current != source)
     {
-        device->choosePreset (current);
-        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
+        sim->choosePreset (current);
+        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << sim->dumpLog (20);
         settle();
     }
-    ASSERT_EQ (device->getState().currentPreset(), current);
+    ASSERT_EQ (sim->getState().currentPreset(), current);
 
-    const auto unedited = device->getState();
+    const auto unedited = sim->getState();
     makeEdit();
     const bool nameKeptForSave = borel() && cell().edit == Edit::name;
     if (! nameKeptForSave)
-        ASSERT_NE (device->getState().editBuffer, unedited.editBuffer) << "the edit reached the device" << device->dumpLog (20);
-    const auto before = device->getState();
+        ASSERT_NE (sim->getState().editBuffer, unedited.editBuffer) << "the edit reached the device" << sim->dumpLog (20);
+    const auto before = sim->getState();
     ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
     const Bytes edited = before.editBuffer;
 
@@ -473,8 +467,8 @@ void SwapCells::run()
     settle();
     {
         SCOPED_TRACE ("after the swap");
-        const auto s = device->getState();
-        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << "program and device stand on one slot" << device->dumpLog (40);
+        const auto s = sim->getState();
+        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << "program and device stand on one slot" << sim->dumpLog (40);
         EXPECT_EQ (programEditBuffer(), s.editBuffer) << "the window shows what the device plays";
     }
 
@@ -486,7 +480,7 @@ void SwapCells::run()
     if (HasFatalFailure())
         return;
 
-    const auto now = device->getState();
+    const auto now = sim->getState();
     // The hints that tell the user the unsaved edit did not go with the preset. "Operation
     // Uncertain" is not one: it says the device may not have taken a write. An edit the device's
     // own user dropped by choosing another preset is gone as it is on the device itself.
@@ -494,7 +488,7 @@ void SwapCells::run()
     for (auto* key : { "Swap Drops Edit" })
         told = told || hints->shown (key, hintsBefore);
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
-    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + sim->dumpLog (60); };
 
     // The slots the swap and the Save may change: the swap's two and the current one.
     std::vector<int> touched { source, target };
