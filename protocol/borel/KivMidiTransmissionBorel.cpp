@@ -505,10 +505,10 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
         return SEND_CHECK_NOT_MINE;
-    // The answer names the device's current slot: the program follows it where the slot exists.
-    if (mirror.getStoredPreset (d->slot))
-        mirror.setCurrentPresetSlot (d->slot);
-    mirror.setCurrentPreset (d->preset);
+    // The answer names the device's current slot: the program follows it where the slot exists,
+    // keeping what the editor keeps beyond the device's bytes where the read is of the preset it
+    // edits and the program's own edit explains it.
+    mirror.takeCurrentPresetRead (d->slot, d->preset);
     ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
@@ -913,7 +913,11 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
 void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
 {
     bool presetChanged = false;
-    mirror.applyControlChange (cc, (uint8_t) value);
+    // The device's change of a block holds on the device too: where the editor's own change of
+    // that block may reach the device after it, the device's value goes out behind it.
+    if (mirror.applyDeviceControlChange (cc, (uint8_t) value))
+        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+            midi->getMidiIO()->addControllerEvent (cc, value, 20);
     if (cc == framingB::controller::factoryRestore)
         mirror.factoryRestore();
     if (cc == framingB::controller::presetSelect)

@@ -47,6 +47,8 @@ using lumen::test::pumpUntil;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int source = 3, target = 7;
+/** The amp's and the cabinet's bytes of a Borel preset, in the device's layout. */
+constexpr size_t borelAmp = 3, borelCabinet = 9;
 /** The slot the device's footswitch chose during the drag where neither row of the swap is current. */
 constexpr int elsewhere = 5;
 /** Two slots an earlier swap exchanges, so that the device has an answer to repeat. */
@@ -56,7 +58,7 @@ enum class Current { source, target, neither };
 enum class Answer { onTime, afterWait, lost, garbled, stale, chosen, chosenAfter };
 /** The edits of the current preset: those the program sends live, the name typed in the toolbar
     (Borel keeps it for the Save) and a block switched off. */
-enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff };
+enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff, ampOff };
 
 const char* nameOf (Current c) { return c == Current::source ? "currentSource" : c == Current::target ? "currentTarget" : "currentNeither"; }
 const char* nameOf (Answer a)
@@ -87,6 +89,7 @@ const char* nameOf (Edit e)
         case Edit::irName:       return "irName";
         case Edit::name:         return "toolbarName";
         case Edit::blockOff:     return "blockOff";
+        case Edit::ampOff:       return "ampOff";
     }
     return "?";
 }
@@ -238,6 +241,40 @@ protected:
     device::ModelDevice& model() const { return *device::forId (id()); }
     device::SideListSource& side() const { return model().sideList(); }
 
+    Bytes shownEditBuffer() const
+    {
+        if (borel())
+        {
+            // What the window shows, as a Save stores it: a block switched off empty.
+            const auto e = UserDataBorel::GetInstancePtr()->storedFormOfEditBuffer();
+            return Bytes (e.begin(), e.end());
+        }
+        return device::framingAMirror (id())->getEditBuffer();
+    }
+
+    /** Whether the window shows what the device plays (`played`, its edit buffer). On Borel the
+        window keeps the amp's cabinet where the device's amp switched off took it, and a name
+        typed in the toolbar reaches the device only with a Save. */
+    ::testing::AssertionResult showsWhatTheDevicePlays (const Bytes& played) const
+    {
+        auto shown = shownEditBuffer(), device = played;
+        if (borel())
+        {
+            if (shown[borelAmp] == 0 && device[borelCabinet] == 0)
+                shown[borelCabinet] = 0;
+            if (nameTyped() && storedName (shown) == typedName)
+                for (auto [at, n] : nameRanges())
+                    for (size_t i = at; i < at + n; ++i)
+                        shown[i] = device[i] = 0;
+        }
+        if (shown == device)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window shows another preset than the device plays";
+    }
+
+    /** Whether the cell typed a name that Borel keeps for the Save. */
+    bool nameTyped() const { return borel() && cell().edit == Edit::name; }
+
     //==========================================================================
     // The edits, each as the panel that offers it makes it.
 
@@ -336,6 +373,7 @@ protected:
             case Edit::irName:       model().editing()->renamePresetIR (side().currentSlot(), "CAB EDIT"); break;
             case Edit::name:         model().toolbar().rename (typedName, model().editing()->presetName()); break;
             case Edit::blockOff:     switchBlockOff(); break;
+            case Edit::ampOff:       model().editing()->switchBlock ((int) borelAmp, false); break;
         }
         settle();
     }
@@ -469,7 +507,7 @@ void SwapCells::run()
         SCOPED_TRACE ("after the swap");
         const auto s = sim->getState();
         EXPECT_EQ (side().currentSlot(), s.currentPreset()) << "program and device stand on one slot" << sim->dumpLog (40);
-        EXPECT_EQ (programEditBuffer(), s.editBuffer) << "the window shows what the device plays";
+        EXPECT_TRUE (showsWhatTheDevicePlays (s.editBuffer));
     }
 
     const int hintsAtSave = hints->texts.size();
@@ -519,14 +557,14 @@ void SwapCells::run()
         }
     const bool editStored = othersKept && take (isEdited);
     const bool uneditedStored = othersKept && ! editStored && take ([&] (const Bytes& p) { return p == before.presets[(size_t) current]; });
-    const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (programEditBuffer());
+    const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (shownEditBuffer());
     EXPECT_TRUE (editStored || uneditedStored || ! othersKept)
         << "the current preset (slot " << current << ") is on no slot, with its edit or without" << log();
     EXPECT_TRUE (editStored || editUnsaved || told || ! uneditedStored) << "the edit was lost without a word" << log();
 
     // Program and device stand on one slot with one edit buffer.
     EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
-    EXPECT_EQ (programEditBuffer(), now.editBuffer) << "the window shows what the device plays" << log();
+    EXPECT_TRUE (showsWhatTheDevicePlays (now.editBuffer)) << log();
 
     // "Saved" only where the device holds what the window shows, edit included.
     if (savedShown)
@@ -553,6 +591,180 @@ TEST_P (SwapEditCells, EveryPresetSurvivesTheSwapAndTheSave)
     run();
 }
 
+//==============================================================================
+// Borel keeps beyond the device's bytes the model of a block switched off in the editor, the
+// amp's cabinet while the amp is off, and the name typed in the toolbar; the IR name is a live
+// edit beside them. Each of them on every swap road the device can give (answered on time, after
+// the link's wait, never, by a stale repeat, or behind a preset the device's user chose), the
+// current row being the dragged one or the one dropped on, under every way the device treats its
+// current preset in a swap, then a Save. Judged from the simulated device's stores: the preset
+// stored afterwards is the one stored before with the edit as the editor kept it (a block
+// switched off stored empty and its model back when switched on again, the amp off with its
+// cabinet, the typed name), unless the device's user chose another preset meanwhile; no preset
+// is lost, and "saved" shows only where the device stores what the window shows.
+
+/** The Borel cells: an edit kind x current row x the device's behaviour x swap road. */
+std::vector<Cell> keptCells()
+{
+    std::vector<Cell> all;
+    for (const auto& m : lumen::test::catalogueModels())
+        if (m.row == nullptr)
+            for (auto edit : { Edit::ampOff, Edit::blockOff, Edit::name, Edit::irName })
+                for (auto current : { Current::source, Current::target })
+                    for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
+                        for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::stale, Answer::chosen })
+                            all.push_back ({ m, current, how, answer, edit });
+    return all;
+}
+
+std::string keptName (const ::testing::TestParamInfo<Cell>& info)
+{
+    const auto& c = info.param;
+    return std::string (c.model.name) + "_kept_" + nameOf (c.edit) + "_" + nameOf (c.current) + "_" + lumen::sim::describe (c.how) + "_"
+           + nameOf (c.answer);
+}
+
+class BorelKeptEditCells : public SwapCells
+{
+protected:
+    /** The block switched off by the blockOff cells: the effect block, which holds a model in
+        both slots of the swap, as the amp holds one with a cabinet. */
+    static constexpr size_t block = 2;
+
+    void SetUp() override
+    {
+        SimShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
+        auto made = cell().model.makeDevice();
+        auto behaviour = made->getBehaviour();
+        behaviour.onSwapCurrent = cell().how;
+        made->setBehaviour (behaviour);
+        made->withState ([] (lumen::sim::SimDeviceState& s) {
+            for (int slot : { source, target })
+            {
+                auto& p = s.presets[(size_t) slot];
+                p[block] = (uint8_t) (slot == source ? 1 : 2);
+                p[borelAmp] = (uint8_t) (slot == source ? 7 : 5);
+                p[borelCabinet] = (uint8_t) (slot == source ? 7 : 4);
+            }
+        });
+        plugIn (std::move (made), id());
+        hints = std::make_unique<HintRecorder> (window->getMagnifier());
+    }
+
+    void runKept();
+};
+
+void BorelKeptEditCells::runKept()
+{
+    const int current = cell().current == Current::source ? source : target;
+    if (cell().answer == Answer::stale)
+    {
+        // An earlier swap leaves its answer with the device, to be repeated.
+        side().swap (spareA, spareB);
+        settle();
+    }
+    ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
+    settle();
+    if (current != source)
+    {
+        sim->choosePreset (current);
+        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << sim->dumpLog (20);
+        settle();
+    }
+    ASSERT_EQ (sim->getState().currentPreset(), current);
+    auto& editing = *model().editing();
+
+    // The preset as stored, and as a Save after the edit stores it.
+    const auto stored = sim->getState().presets[(size_t) current];
+    if (cell().edit == Edit::blockOff)
+        editing.switchBlock ((int) block, false);
+    else
+        makeEdit();
+    settle();
+    auto edited = stored;
+    switch (cell().edit)
+    {
+        case Edit::ampOff:   edited[borelAmp] = 0; break;
+        case Edit::blockOff: edited[block] = 0; break;
+        case Edit::irName:
+        {
+            // As the device plays it after the live write.
+            const auto playing = sim->getState().editBuffer;
+            const size_t at = lumen::sim::borel::irNameLengthByte;
+            ASSERT_NE (Bytes (playing.begin() + (long) at, playing.begin() + (long) at + 11), Bytes (stored.begin() + (long) at, stored.begin() + (long) at + 11));
+            std::copy (playing.begin() + (long) at, playing.begin() + (long) at + 11, edited.begin() + (long) at);
+            break;
+        }
+        default: break;
+    }
+    const auto isEdited = [&] (const Bytes& p) { return cell().edit == Edit::name ? sameButName (p, edited, typedName) : p == edited; };
+    const auto before = sim->getState();
+    const int hintsBefore = hints->texts.size();
+
+    arrangeAnswer (current == source ? target : source);
+    side().swap (source, target);
+    settle();
+    const bool chosen = cell().answer == Answer::chosen;
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + sim->dumpLog (60); };
+    {
+        SCOPED_TRACE ("after the swap");
+        const auto s = sim->getState();
+        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << log();
+        EXPECT_TRUE (showsWhatTheDevicePlays (s.editBuffer)) << log();
+        if (! chosen && cell().edit == Edit::blockOff)
+        {
+            // The block stays off with its model: switched on, the device plays its model again,
+            // and the Save stores the preset as it was.
+            EXPECT_EQ (editing.blockUse ((int) block), 1) << "the window shows the block off";
+            editing.switchBlock ((int) block, true);
+            settle();
+            EXPECT_EQ (sim->getState().editBuffer[block], stored[block]) << "switched on with its model" << log();
+            edited = stored;
+        }
+    }
+
+    const int hintsAtSave = hints->texts.size();
+    pressSave();
+    if (HasFatalFailure())
+        return;
+    const auto now = sim->getState();
+    const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
+
+    // No preset is lost: the other one is on one of the two slots, and the current one, edited
+    // or (where the device's user chose another meanwhile, which drops the edit and is told) not.
+    std::vector<Bytes> held { now.presets[(size_t) source], now.presets[(size_t) target] };
+    const int other = current == source ? target : source;
+    const auto at = std::find (held.begin(), held.end(), before.presets[(size_t) other]);
+    ASSERT_NE (at, held.end()) << "the preset that was on slot " << other << " is on no slot" << log();
+    held.erase (at);
+    if (chosen)
+    {
+        EXPECT_TRUE (isEdited (held.front()) || held.front() == stored) << "the current preset is on no slot" << log();
+        EXPECT_TRUE (isEdited (held.front()) || hints->texts.size() > hintsBefore) << "the edit was lost without a word" << log();
+    }
+    else
+    {
+        EXPECT_TRUE (isEdited (held.front())) << "the preset is stored with its edit as the editor kept it" << log();
+        EXPECT_TRUE (savedShown) << log();
+    }
+    for (size_t slot = 0; slot < now.presets.size(); ++slot)
+        if ((int) slot != source && (int) slot != target)
+            EXPECT_EQ (now.presets[slot], before.presets[slot]) << "slot " << slot << " changed" << log();
+
+    // "Saved" only where the device stores what the window shows, and plays it.
+    EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
+    EXPECT_TRUE (showsWhatTheDevicePlays (now.editBuffer)) << log();
+    if (savedShown)
+        EXPECT_EQ (now.presets[(size_t) now.currentPreset()], shownEditBuffer()) << "told saved, but the device stores another preset" << log();
+}
+
+TEST_P (BorelKeptEditCells, TheEditorsKeptEditSurvivesTheSwapAndTheSave)
+{
+    runKept();
+}
+
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapRoadCells, ::testing::ValuesIn (roadCells()), roadName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapEditCells, ::testing::ValuesIn (editCells()), editName);
+INSTANTIATE_TEST_SUITE_P (SwapCells, BorelKeptEditCells, ::testing::ValuesIn (keptCells()), keptName);
 } // namespace swaproads
