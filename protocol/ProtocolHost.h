@@ -58,8 +58,10 @@ public:
                              ///  now was read back and is shown
         presetSaveFailed,    ///< a preset save did not store the preset
         pictureUploadFailed, ///< a boot picture upload ended before the device confirmed it
-        swapDropsEdit        ///< a swap moves the current preset with an unsaved edit that only a
+        swapDropsEdit,       ///< a swap moves the current preset with an unsaved edit that only a
                              ///  Save keeps: the device plays the moved preset as stored
+        importIRNotKept      ///< a single import's IR, written twice, did not read back as sent: the
+                             ///  device answered, and the preset was not sent
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

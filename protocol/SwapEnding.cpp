@@ -18,6 +18,23 @@ Exchange exchangeOf (const Start& start, const Bytes& sourceNow, const Bytes& ta
     return exchangeOf (start.sourceHeld, start.targetHeld, sourceNow, targetNow);
 }
 
+Found foundAfterReconnect (const Start& start, Exchange exchange, int standing, const Bytes& playing,
+                           const std::vector<std::pair<int, Bytes>>& storedNow)
+{
+    Found found;
+    found.exchange = exchange;
+    found.standing = standing;
+    found.choices = start.choices;
+    const bool stayed = standing == start.current || (exchange != Exchange::notDone && standing == start.movedTo (start.current));
+    if (! stayed)
+    {
+        found.choices = start.choices + 1;
+        found.playing = playing;
+        found.storedNow = storedNow;
+    }
+    return found;
+}
+
 Ending decide (const Start& start, const Found& found)
 {
     Ending ending;

@@ -68,6 +68,16 @@ void KivMidiTransmissionBorel::prepareConnect()
         const juce::SpinLock::ScopedLockType sl (ackLock);
         owedAcks = 0;
     }
+    {
+        // A swap the lost connection may have cut carries the edit the program held then.
+        const juce::ScopedLock sl (stateLock);
+        if (lastSwap && ! lastSwap->editing)
+        {
+            lastSwap->editing = mirror.getEditBuffer();
+            for (size_t block = 0; block < lastSwap->blockStates.size(); ++block)
+                lastSwap->blockStates[block] = mirror.getBlockState ((int) block);
+        }
+    }
     mirror.prepareConnect();
 }
 
@@ -301,6 +311,7 @@ void KivMidiTransmissionBorel::switchPreset (int a, int b)
     {
         const juce::ScopedLock sl (stateLock);
         pendingSwap = swapStart (a, b);
+        lastSwap = CutSwap { *pendingSwap, std::nullopt, {} };
     }
     submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck, [this, a, b] {
         if (auto start = takePendingSwap (a, b))
@@ -583,6 +594,37 @@ void KivMidiTransmissionBorel::endSwap (const swapending::Start& start, swapendi
             finishSwap (start, found, tell);
         });
     });
+}
+
+void KivMidiTransmissionBorel::endSwapAfterReconnect (int slotA, int slotB, swapending::Exchange exchange)
+{
+    std::optional<CutSwap> cut;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! lastSwap || lastSwap->start.source != slotA || lastSwap->start.target != slotB)
+            return;
+        cut = std::exchange (lastSwap, std::nullopt);
+        // An echo that never came is not waited for any more.
+        if (pendingSwap && pendingSwap->source == slotA && pendingSwap->target == slotB)
+            pendingSwap.reset();
+    }
+    const auto& start = cut->start;
+    // The connect read where the device stands, what it plays and what every slot stores.
+    const auto bytes = [] (const std::optional<Preset>& p) { return p ? swapending::Bytes (p->begin(), p->end()) : swapending::Bytes(); };
+    const int standing = mirror.getCurrentPresetSlot();
+    std::vector<std::pair<int, swapending::Bytes>> storedNow;
+    for (int slot : { standing, start.source, start.target })
+        storedNow.emplace_back (slot, bytes (mirror.getStoredPreset (slot)));
+    const auto found = swapending::foundAfterReconnect (start, exchange, standing, bytes (mirror.getEditBuffer()), storedNow);
+    // The moved preset made current carries the edit the program held when the connection went
+    // (the device may since play another preset, or the moved one reloaded without the edit).
+    if (swapending::decide (start, found).carry && cut->editing)
+    {
+        mirror.setCurrentPreset (*cut->editing);
+        for (size_t block = 0; block < cut->blockStates.size(); ++block)
+            mirror.setBlockState ((int) block, cut->blockStates[block]);
+    }
+    finishSwap (start, found, false);
 }
 
 void KivMidiTransmissionBorel::finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell)

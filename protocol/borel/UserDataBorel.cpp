@@ -61,7 +61,7 @@ void UserDataBorel::prepareConnect()
 {
     const juce::ScopedLock sl (lock);
     presetTable.assign ((size_t) traits::borel.totalPresetCount, framingB::Preset {});
-    editOrigin.forget();   // the connection's first read of the current preset sets it
+    editOrigin.connectionBegins();   // the connection's first read of the current preset sets it
     for (auto& sent : blockSent)
         sent.clear();
 }
@@ -78,13 +78,24 @@ void UserDataBorel::setCurrentPreset (const framingB::Preset& preset)
     {
         const juce::ScopedLock sl (lock);
         setCurrentPresetLocked (preset);
-        // The device's current preset as its slot stores it, or the connection's first read:
-        // the buffer comes from that slot. An edited buffer keeps the origin it had.
-        const int slot = globalParameters[framingB::global::currentSlot];
-        if (inside (presetTable, slot) && (editOrigin.slot < 0 || presetTable[(size_t) slot] == preset))
-            anchorEditOriginLocked (slot);
+        originAfterReadLocked (preset);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
+}
+
+void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
+{
+    // The device's current preset as its slot stores it: the buffer comes from that slot. The
+    // connection's first read keeps the origin only where that slot provably holds the preset
+    // the buffer edits (EditOrigin::connectionRead). An edited buffer keeps the origin it had.
+    const int slot = globalParameters[framingB::global::currentSlot];
+    const bool stored = inside (presetTable, slot);
+    if (editOrigin.awaitsConnectionRead())
+        editOrigin.connectionRead (stored ? slot : -1,
+                                   stored ? EditOrigin::Bytes (presetTable[(size_t) slot].begin(), presetTable[(size_t) slot].end()) : EditOrigin::Bytes(),
+                                   EditOrigin::Bytes (read.begin(), read.end()));
+    else if (stored && presetTable[(size_t) slot] == read)
+        anchorEditOriginLocked (slot);
 }
 
 void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read)
@@ -100,8 +111,7 @@ void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& rea
             mergeReadLocked (read);
         else
             setCurrentPresetLocked (read);
-        if (inside (presetTable, current) && (editOrigin.slot < 0 || presetTable[(size_t) current] == read))
-            anchorEditOriginLocked (current);
+        originAfterReadLocked (read);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
 }

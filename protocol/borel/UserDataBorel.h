@@ -208,6 +208,9 @@ public:
 
 private:
     void anchorEditOriginLocked (int slot);
+    /** The origin after a read of the device's current preset (`read`), the device standing on
+        the current slot. */
+    void originAfterReadLocked (const framingB::Preset& read);
     void setCurrentPresetLocked (const framingB::Preset& preset);
     void setCurrentPresetSlotLocked (int slot);
     void blockSentLocked (int block, uint8_t value);

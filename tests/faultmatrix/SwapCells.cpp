@@ -11,8 +11,15 @@
 // or with the user told that the edit was lost), no other slot changed, program and device stand
 // on one slot with one edit buffer, and "Preset Saved Successfully!" shows only where the device
 // holds what the window shows.
+//
+// Then the cable pulled under the swap at each point (before the device takes it, once it took
+// it, after its answer, during the ending's read-back), the device plugged back in, its news card
+// closed and a Save pressed, the current preset edited or not: the Save writes in place exactly
+// where the device stands on the preset the window edits and opens Save As elsewhere, and every
+// preset stored before is on some slot after.
 
 #include "tests/shell/SimShellFixture.h"
+#include "KivCutNewsPanel.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/EditingDevice.h"
 #include "device/FramingAInstances.h"
@@ -94,10 +101,29 @@ const char* nameOf (Edit e)
     return "?";
 }
 
+/** Where the cable goes under the swap: before the device takes it, once it took it but before
+    its answer left, right after its answer (at the ending's first read: framing A's device
+    state, Borel's read-back of the slots), or at the ending's read-back of what the device plays. */
+enum class Cut { none, beforeTaken, takenBeforeAnswer, afterAnswer, duringReadBack };
+
+const char* nameOf (Cut c)
+{
+    switch (c)
+    {
+        case Cut::none:              return "uncut";
+        case Cut::beforeTaken:       return "cutBeforeTaken";
+        case Cut::takenBeforeAnswer: return "cutTakenBeforeAnswer";
+        case Cut::afterAnswer:       return "cutAfterAnswer";
+        case Cut::duringReadBack:    return "cutDuringReadBack";
+    }
+    return "?";
+}
+
 /** One road: which row is current (neither: the device's footswitch chose another preset during
     the drag), what the device does with its current preset, how the swap is answered, the edit
     made before the swap, and whether a Save As onto the current slot follows instead of a Save
-    in place. */
+    in place; or, for the cut roads, where the cable goes and whether the current preset was
+    edited. */
 struct Cell
 {
     CatalogueModel model;
@@ -106,6 +132,8 @@ struct Cell
     Answer answer;
     Edit edit = Edit::control;
     bool saveAs = false;
+    Cut cut = Cut::none;
+    bool edited = true;
 };
 
 void PrintTo (const Cell& c, std::ostream* os) { *os << c.model.name << " " << nameOf (c.current) << " " << nameOf (c.answer); }
@@ -160,6 +188,31 @@ std::vector<Cell> editCells()
         all.push_back ({ m, Current::source, SimSwapCurrent::keepsSlot, Answer::afterWait, Edit::control, true });
     }
     return all;
+}
+
+/** Every model x current row x device behaviour x cut point, the current preset edited or not. */
+std::vector<Cell> cutCells()
+{
+    std::vector<Cell> all;
+    for (const auto& m : lumen::test::catalogueModels())
+        for (auto current : { Current::source, Current::target, Current::neither })
+            for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
+                for (auto cut : { Cut::beforeTaken, Cut::takenBeforeAnswer, Cut::afterAnswer, Cut::duringReadBack })
+                    for (bool edited : { true, false })
+                    {
+                        Cell c { m, current, how, Answer::onTime };
+                        c.cut = cut;
+                        c.edited = edited;
+                        all.push_back (c);
+                    }
+    return all;
+}
+
+std::string cutName (const ::testing::TestParamInfo<Cell>& info)
+{
+    const auto& c = info.param;
+    return std::string (c.model.name) + "_" + nameOf (c.current) + "_" + lumen::sim::describe (c.how) + "_" + nameOf (c.cut)
+         + (c.edited ? "_edited" : "_unedited");
 }
 
 std::string roadName (const ::testing::TestParamInfo<Cell>& info)
@@ -457,6 +510,22 @@ protected:
     }
 
     void run();
+    void runCut();
+
+    /** Makes the swap's current row current: the press on the dragged row, or (the current row
+        neither) the device's footswitch choosing `current` while the row was dragged. */
+    void standOn (int current)
+    {
+        ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
+        settle();
+        if (current != source)
+        {
+            sim->choosePreset (current);
+            ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << sim->dumpLog (20);
+            settle();
+        }
+        ASSERT_EQ (sim->getState().currentPreset(), current);
+    }
 };
 
 void SwapCells::run()
@@ -468,17 +537,9 @@ void SwapCells::run()
         side().swap (spareA, spareB);
         settle();
     }
-    // The press on the dragged row makes it current; where another row is current, the device's
-    // footswitch chose it while the row was dragged.
-    ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
-    settle();
-    if (current != source)
-    {
-        sim->choosePreset (current);
-        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << sim->dumpLog (20);
-        settle();
-    }
-    ASSERT_EQ (sim->getState().currentPreset(), current);
+    standOn (current);
+    if (HasFatalFailure())
+        return;
 
     const auto unedited = sim->getState();
     makeEdit();
@@ -574,9 +635,134 @@ void SwapCells::run()
     }
 }
 
+void SwapCells::runCut()
+{
+    const int current = cell().current == Current::source ? source : cell().current == Current::target ? target : elsewhere;
+    standOn (current);
+    if (HasFatalFailure())
+        return;
+    if (cell().edited)
+    {
+        makeEdit();
+        ASSERT_NE (sim->getState().editBuffer, sim->getState().presets[(size_t) current]) << "the edit reached the device";
+    }
+    const auto before = sim->getState();
+    ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
+    ASSERT_EQ (shownEditBuffer(), before.editBuffer);
+    const int hintsBefore = hints->texts.size();
+
+    switch (cell().cut)
+    {
+        case Cut::none:              break;
+        case Cut::beforeTaken:       sim->setFault (SimRequest::swap, SimFault::unplugAfter (0)); break;
+        case Cut::takenBeforeAnswer: sim->setFault (SimRequest::swap, SimFault::unplugAfterTaking (0)); break;
+        // The first request the answer leads to: where the device stands (framing A), the
+        // slots read back (Borel, whose echo names none).
+        case Cut::afterAnswer:       sim->setFault (borel() ? SimRequest::presetRead : SimRequest::deviceStateRead, SimFault::unplugAfter (0)); break;
+        case Cut::duringReadBack:    sim->setFault (SimRequest::currentPresetRead, SimFault::unplugAfter (0)); break;
+    }
+    side().swap (source, target);
+    const auto& ops = device::operationsFor (id());
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 30000)) << "the cable never went" << sim->dumpLog (40);
+    ASSERT_TRUE (pumpUntil ([&ops] { return ! ops.busy(); }, 30000));
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    const auto cutState = sim->getState();
+    sim->clearFaults();
+    sim->replug();
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog (40);
+
+    // The card tells what the swap left; the user reads it and closes it.
+    auto* common = CommonCode::GetInstancePtr();
+    ASSERT_TRUE (pumpUntil ([common] { return common->getCutNewsPanel() != nullptr && common->getCutNewsPanel()->isVisible(); }, 30000))
+        << "nothing told" << sim->dumpLog (40);
+    settle();
+    if (HasFatalFailure())
+        return;
+    const auto exchanged = cutState.presets[(size_t) source] == before.presets[(size_t) target];
+    EXPECT_TRUE (common->getCutNewsPanel()->getTextLabel().getText().contains (
+        juce::translate (exchanged ? "The device holds the change: it took effect." : "The device holds what it held before: nothing was changed.")))
+        << common->getCutNewsPanel()->getTextLabel().getText();
+    common->getCutNewsPanel()->getOkButton().triggerClick();
+    settle();
+    if (HasFatalFailure())
+        return;
+
+    const auto atSave = sim->getState();
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + sim->dumpLog (60); };
+    {
+        SCOPED_TRACE ("after the reconnect");
+        EXPECT_EQ (side().currentSlot(), atSave.currentPreset()) << "program and device stand on one slot" << log();
+        EXPECT_EQ (shownEditBuffer(), atSave.editBuffer) << "the window shows what the device plays" << log();
+        // The edit made before the swap is on the device's edit buffer, or the user was told it
+        // did not go with the preset.
+        if (cell().edited && exchanged == false)
+            EXPECT_EQ (atSave.editBuffer, before.editBuffer) << "the swap did not happen: the edit is where it was" << log();
+        if (cell().edited && exchanged && cell().current != Current::neither)
+            EXPECT_TRUE (atSave.editBuffer == before.editBuffer || hints->shown ("Swap Drops Edit", hintsBefore))
+                << "the moved preset lost its edit without a word" << log();
+    }
+
+    const int hintsAtSave = hints->texts.size();
+    pressSave();
+    if (HasFatalFailure())
+        return;
+    const auto now = sim->getState();
+    auto* saveAs = window->getToolbarPanel (shell::ToolbarPanel::saveAs);
+    const bool opensSaveAs = saveAs != nullptr && saveAs->isShowing();
+    const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
+
+    // The Save writes in place exactly where the device stands on the preset the window edits:
+    // the slot it stands on holds the preset the user was editing (moved there or not), or what
+    // the device plays, unedited.
+    const int at = atSave.currentPreset();
+    const bool standsOnEdited = at >= 0 && (atSave.presets[(size_t) at] == before.presets[(size_t) current] || atSave.presets[(size_t) at] == atSave.editBuffer);
+    std::vector<int> written;
+    for (size_t slot = 0; slot < now.presets.size(); ++slot)
+        if (now.presets[slot] != atSave.presets[slot])
+            written.push_back ((int) slot);
+    if (standsOnEdited)
+    {
+        EXPECT_FALSE (opensSaveAs) << "the device stands on the preset the window edits: the Save saves there" << log();
+        EXPECT_TRUE (written.empty() || (written.size() == 1 && written[0] == at)) << "the Save wrote elsewhere" << log();
+        EXPECT_EQ (now.presets[(size_t) at], atSave.editBuffer) << "the slot holds what the window showed" << log();
+        EXPECT_TRUE (savedShown) << log();
+    }
+    else
+    {
+        EXPECT_TRUE (written.empty()) << "the Save wrote over slot " << (written.empty() ? -1 : written[0]) << ", which holds another preset" << log();
+        EXPECT_TRUE (opensSaveAs) << "the Save neither saved nor asked for a slot" << log();
+        EXPECT_FALSE (savedShown) << log();
+    }
+
+    // Every preset stored before the swap is on some slot: the current one with its edit or
+    // without.
+    auto held = now.presets;
+    for (size_t slot = 0; slot < before.presets.size(); ++slot)
+    {
+        const bool isCurrent = (int) slot == current;
+        auto found = std::find (held.begin(), held.end(), before.presets[slot]);
+        if (found == held.end() && isCurrent)
+            found = std::find (held.begin(), held.end(), before.editBuffer);
+        if (found == held.end())
+            ADD_FAILURE() << "the preset that was on slot " << slot << " is on no slot" << log();
+        else
+            held.erase (found);
+    }
+    EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
+    EXPECT_EQ (shownEditBuffer(), now.editBuffer) << "the window shows what the device plays" << log();
+}
+
 class SwapRoadCells : public SwapCells
 {
 };
+class CutSwapCells : public SwapCells
+{
+};
+
+TEST_P (CutSwapCells, TheReconnectEndsTheSwapAndTheSaveWritesNoOtherPreset)
+{
+    runCut();
+}
 class SwapEditCells : public SwapCells
 {
 };
@@ -766,5 +952,6 @@ TEST_P (BorelKeptEditCells, TheEditorsKeptEditSurvivesTheSwapAndTheSave)
 
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapRoadCells, ::testing::ValuesIn (roadCells()), roadName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapEditCells, ::testing::ValuesIn (editCells()), editName);
+INSTANTIATE_TEST_SUITE_P (SwapCells, CutSwapCells, ::testing::ValuesIn (cutCells()), cutName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, BorelKeptEditCells, ::testing::ValuesIn (keptCells()), keptName);
 } // namespace swaproads
