@@ -87,6 +87,8 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
                                              copies ? writelist::IRMove { device::irContentOf (mirror, false, target),
                                                                           device::irContentOf (mirror, false, request.copyFrom) }
                                                     : writelist::IRMove {});
+    // The read-back that settles the save judges the same list.
+    request.writes = writes;
     auto report = device::writesReport (std::move (writes), device::framingAReads (mirror, protocol));
     if (request.selectAfter)
         // Cut, a save as that the device holds ends as its answer would have ended it: the device
