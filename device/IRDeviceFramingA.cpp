@@ -45,12 +45,6 @@ IRDevice::Start importStart (const juce::String& error)
 
 namespace
 {
-std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
-{
-    const auto b = r.toBytes();
-    return { b.begin(), b.end() };
-}
-
 class FramingAIRs final : public IRDevice
 {
 public:
@@ -190,27 +184,15 @@ public:
     Operations::Writes uploadWrites (bool library, int slot, const std::array<float, irSampleCount>& block, const juce::String& name) const
     {
         const auto& t = m().traits;
-        writelist::IRContent before, sent;
+        writelist::IRContent sent;
         sent.samples = writelist::bytesOf (block.data(), block.size());
-        const auto named = irimport::namedRecord (name).toBytes();
-        sent.record.assign (named.begin(), named.end());
-        const bool curveSent = ! library || t.libraryIRCurve;
-        const auto points = (size_t) juce::jmin (irCurvePoints, t.irCurvePointCount.get());
-        if (curveSent)
+        sent.record = writelist::bytesOf (irimport::namedRecord (name));
+        if (! library || t.libraryIRCurve)
         {
             const auto curve = irimport::displayCurve (block.data());
-            sent.curve = writelist::bytesOf (curve.data(), points);
+            sent.curve = writelist::bytesOf (curve.data(), (size_t) juce::jmin (irCurvePoints, t.irCurvePointCount.get()));
         }
-        const auto own = (library ? recordAt (slot) : m().getPresetIRRecord (slot)).toBytes();
-        before.record.assign (own.begin(), own.end());
-        const auto cache = library ? m().loadCollectionLocalIRData ((uint8_t) slot) : m().loadLocalIRData ((uint8_t) slot);
-        if (cache.irValid != 0)
-        {
-            before.samples = writelist::bytesOf (cache.irData.data(), cache.irData.size());
-            if (curveSent && (library ? t.libraryIRCurve : t.presetIRReadsCurve))
-                before.curve = writelist::bytesOf (cache.irCurve.data(), points);
-        }
-        return writelist::irUpload (library, slot, before, sent);
+        return writelist::irUpload (library, slot, irContentOf (m(), library, slot), sent);
     }
 
     bool apply (int slot) override
@@ -344,8 +326,8 @@ public:
         if (preset < 0 || preset >= m().traits.presetCount)
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (false, preset, recordBytes (m().getPresetIRRecord (preset)),
-                                                                    recordBytes (irimport::deletedRecord())),
+                                 writesReport (writelist::irDelete (false, preset, writelist::bytesOf (m().getPresetIRRecord (preset)),
+                                                                    writelist::bytesOf (irimport::deletedRecord())),
                                                framingAReads (m(), p())));
         if (! ticket)
             return false;
@@ -359,7 +341,7 @@ public:
         if (slot < 0 || slot >= librarySlotCount())
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (true, slot, recordBytes (recordAt (slot)), recordBytes (irimport::deletedRecord())),
+                                 writesReport (writelist::irDelete (true, slot, writelist::bytesOf (recordAt (slot)), writelist::bytesOf (irimport::deletedRecord())),
                                                framingAReads (m(), p())));
         if (! ticket)
             return false;

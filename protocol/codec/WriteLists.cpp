@@ -359,4 +359,10 @@ std::vector<uint8_t> bytesOf (const int16_t* points, size_t count)
     std::memcpy (b.data(), points, b.size());
     return b;
 }
+
+std::vector<uint8_t> bytesOf (const _IRCrcAndName& record)
+{
+    const auto b = record.toBytes();
+    return { b.begin(), b.end() };
+}
 } // namespace writelist

@@ -42,8 +42,6 @@ class KivMidiTransmissionFramingA : public KivMidi::Listener,
                                     public juce::KivMessageManagerListener
 {
 public:
-    /** The bytes of a stored preset one write message carries: a scene, or the whole group. */
-    int presetWritePartSize() const noexcept { return traits.presetPartByte ? (int) traits.scene.size : traits.groupSize(); }
     using SendData = juce::KIV_MIDI_IO::SendData;
     using Completion = SendData::Completion;
     using Check = int (KivMidiTransmissionFramingA::*) (const juce::MidiMessage&, const SendData*);

@@ -12,7 +12,7 @@
 // that stays (the news of the cut) saying what the device holds, and the program's copy of each
 // slot the operation touched is the device's. Each cell runs in the three answer forms.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "ShellWiring.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/BootPictureDevice.h"
@@ -303,6 +303,43 @@ const std::map<Kind, Recipe>& recipes();
 /** Kinds whose plan is held region by region against the program's own list. */
 const std::set<Kind> plannedFromList { Kind::settingsWrite, Kind::midiMapApply, Kind::bootPicture, Kind::sceneCopy, Kind::captureDelete };
 
+/** The cells a kind has beyond the plain ones, where a shortcut of the judgement would look:
+    - ownForm: the device stores what it is sent in a form of its own;
+    - alikeBlock: what the operation writes is alike what the device held in the bytes a shortcut
+      would compare, different elsewhere (the recipe readies that once connected);
+    - alikeContent: the old and the new IR, preset or capture content share their names or their
+      preset bytes and differ in the rest (makeAlike readies it before the device connects).
+    Every kind of Operations::kinds is decided here: a kind added later must say which it has. */
+enum class Shortcut { none, ownForm, alikeBlock, alikeContent };
+
+Shortcut shortcutOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::save:
+        case Kind::allPresetsImport:
+            return Shortcut::ownForm;
+        case Kind::settingsWrite:
+        case Kind::midiMapApply:
+        case Kind::sceneCopy:
+        case Kind::factoryRestore:
+        case Kind::bootPicture:
+            return Shortcut::alikeBlock;
+        case Kind::saveAs:
+        case Kind::irApply:
+        case Kind::irPaste:
+        case Kind::presetSwap:
+        case Kind::captureUpload:
+            return Shortcut::alikeContent;
+        case Kind::presetImport:
+        case Kind::irUpload:
+        case Kind::irDelete:
+        case Kind::captureDelete:
+            return Shortcut::none;
+    }
+    return Shortcut::none;
+}
+
 /** Takes the list of what the operation writes as it starts. */
 struct ListTaker final : device::Operations::Listener
 {
@@ -317,10 +354,8 @@ struct ListTaker final : device::Operations::Listener
     std::shared_ptr<const device::Operations::Writes> taken;
 };
 
-struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
+struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cell>
 {
-    lumen::test::TempFolder appData, files;
-    std::unique_ptr<lumen::sim::SimulatedDevice> sim;
     int slot = -1;     ///< the slot a recipe's operation writes
     int other = -1;    ///< the slot it takes from (a paste's source, a swap's other slot)
     juce::File file;   ///< the file a recipe imports
@@ -328,14 +363,9 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
 
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        const auto* traits = lumen::sim::findSimModel (GetParam().model);
-        ASSERT_NE (traits, nullptr) << "no simulated device for " << GetParam().model;
-        if (traits->framing == lumen::sim::SimFraming::b)
-            sim = std::make_unique<lumen::sim::SimulatedBorel>();
-        else
-            sim = std::make_unique<lumen::sim::SimulatedDevice> (*traits);
+        SimShellFixture::SetUp();
+        sim = simulatedDevice (GetParam().model);
+        ASSERT_NE (sim, nullptr) << "no simulated device for " << GetParam().model;
         sim->setAnswerForm (GetParam().form);
         auto behaviour = sim->getBehaviour();
         behaviour.storesOwnFlag = GetParam().storesOwnForm;
@@ -347,7 +377,7 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
             sim->withState ([this] (lumen::sim::SimDeviceState& s) { makeAlike (s); });
         // A save as answered wrongly: every preset under an IR of its own, so that the copy's IR
         // shows whether the copy landed.
-        if (answerFault (GetParam().way) && GetParam().kind == Kind::saveAs && traits->framing == lumen::sim::SimFraming::a)
+        if (answerFault (GetParam().way) && GetParam().kind == Kind::saveAs && sim->traits().framing == lumen::sim::SimFraming::a)
             sim->withState ([] (lumen::sim::SimDeviceState& s) {
                 for (size_t p = 0; p < s.presetIrs.size() && p < 16; ++p)
                 {
@@ -360,16 +390,7 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
                         ir.samples[i] = (float) (0.3 + 0.01 * (double) p) * (float) std::exp (-(double) i / (100.0 + 10.0 * (double) p));
                 }
             });
-        sim->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
-        ASSERT_TRUE (settled()) << sim->dumpLog();
-    }
-
-    void TearDown() override
-    {
-        if (sim != nullptr)
-            sim->unplug();
-        ShellFixture::TearDown();
+        plugIn (id());
     }
 
     /** Whether the cell's fault repeats an earlier answer of the operation's kind (which the
@@ -527,14 +548,11 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
     /** An operation that starts without a result to hand back runs, or has sent its writes already. */
     bool startedOrSent() const { return operations().busy() || ! sim->ledger().entries().empty(); }
 
-    static bool settled() { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, 300); }
     int id() const { return GetParam().deviceId; }
     bool borel() const { return id() == DEVICE_ID_BOREL; }
     device::ModelDevice& model() const { return *device::forId (id()); }
     device::PresetLibrary& library() const { return model().presets(); }
-    device::Operations& operations() const { return device::operationsFor (id()); }
     UserDataFramingA* mirror() const { return device::framingAMirror (id()); }
-    static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
     const SimModelTraits& traits() const { return sim->traits(); }
 
     /** The slots of a cell whose contents are alike (makeAlike): the preset made current, the
@@ -549,7 +567,7 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         using lumen::sim::SimIr;
         const auto& t = sim->traits();
         const auto kind = GetParam().kind;
-        if (kind != Kind::saveAs && kind != Kind::irApply && kind != Kind::irPaste && kind != Kind::presetSwap && kind != Kind::captureUpload)
+        if (shortcutOf (kind) != Shortcut::alikeContent)
             return;   // the other kinds ready their content once connected (their recipes)
         lumen::sim::selectPreset (s, t, alikeCurrent);
         // An IR under a name of its own (crc word 1), where the slot holds none.
@@ -612,17 +630,6 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
                 break;
             default: break;
         }
-    }
-
-    /** The program's stored copy of a slot, laid out as the device stores it. */
-    std::vector<uint8_t> programStored (int s) const
-    {
-        if (borel())
-        {
-            const auto p = KivMidiTransmissionBorel::GetInstancePtr()->mirror.getStoredPreset (s);
-            return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
-        }
-        return mirror()->getStoredPreset (s);
     }
 
     /** A user slot whose stored preset (on the device) differs from `other`'s, and that is not `other`. */
@@ -1498,6 +1505,16 @@ std::vector<Cell> cells()
 INSTANTIATE_TEST_SUITE_P (CutCells, CablePullFaultMatrix, ::testing::ValuesIn (cells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 
+/** The kinds of Operations::kinds whose shortcut is `shortcut`, in that list's order. */
+std::vector<Kind> kindsWith (Shortcut shortcut)
+{
+    std::vector<Kind> kinds;
+    for (auto kind : device::Operations::kinds)
+        if (shortcutOf (kind) == shortcut)
+            kinds.push_back (kind);
+    return kinds;
+}
+
 /** A device that stores what it is sent in a form of its own: a save it took is saved, and an
     import counts every preset it holds. */
 std::vector<Cell> ownFormCells()
@@ -1505,7 +1522,7 @@ std::vector<Cell> ownFormCells()
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr && traits->framing == lumen::sim::SimFraming::a)
-            for (auto kind : { Kind::save, Kind::allPresetsImport })
+            for (auto kind : kindsWith (Shortcut::ownForm))
             {
                 const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
                 Cell base { traits->modelName, entry.deviceId, kind, Target::none };
@@ -1526,7 +1543,7 @@ std::vector<Cell> alikeBlockCells()
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText))
-            for (auto kind : { Kind::settingsWrite, Kind::midiMapApply, Kind::sceneCopy, Kind::factoryRestore, Kind::bootPicture })
+            for (auto kind : kindsWith (Shortcut::alikeBlock))
             {
                 const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
                 if (! plan.has_value())
@@ -1552,7 +1569,7 @@ std::vector<Cell> alikeCells()
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
-            for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })
+            for (auto kind : kindsWith (Shortcut::alikeContent))
             {
                 // Borel's presets name their IRs: its swap is the one whose IRs alone can differ.
                 if (traits->framing == lumen::sim::SimFraming::b && kind != Kind::presetSwap)
