@@ -10,7 +10,7 @@
 // it does not, the Save As grid opens and nothing is written; either way every preset stored
 // before is on some slot after.
 
-#include "tests/presets/SimShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
 #include "device/EditingDevice.h"
@@ -94,22 +94,18 @@ class SaveTwice : public SimShellFixture, public ::testing::WithParamInterface<C
 protected:
     const CatalogueModel& model() const { return std::get<0> (GetParam()); }
     int id() const { return model().deviceId; }
-    const lumen::sim::SimModelTraits& sim() const { return *model().sim; }
+    const lumen::sim::SimModelTraits& simTraits() const { return *model().sim; }
     device::ModelDevice& facets() const { return *device::forId (id()); }
     device::PresetLibrary& library() const { return facets().presets(); }
     device::IRDevice* irs() const { return facets().irs(); }
-    bool borel() const { return sim().framing == lumen::sim::SimFraming::b; }
-
-    lumen::test::TempFolder files;
+    bool borel() const { return simTraits().framing == lumen::sim::SimFraming::b; }
 
     void SetUp() override
     {
         SimShellFixture::SetUp();
-        std::unique_ptr<lumen::sim::SimulatedDevice> made;
-        if (sim().framing == lumen::sim::SimFraming::b)
-            made = std::make_unique<lumen::sim::SimulatedBorel>();
-        else
-            made = model().makeDevice();
+        presetpanels::registerPresetPanels();
+        auto made = simulatedDevice (model().name);
+        ASSERT_NE (made, nullptr);
         SimBehaviour behaviour;
         behaviour.afterWrite = std::get<1> (GetParam()).afterWrite;
         behaviour.storesOwnFlag = std::get<1> (GetParam()).ownForm;
@@ -135,17 +131,17 @@ protected:
     /** The preset a stored group or the edit buffer holds, known by its name field. */
     Bytes nameOf (const Bytes& group) const
     {
-        const auto at = (size_t) sim().nameOffset, n = (size_t) sim().nameLength;
+        const auto at = (size_t) simTraits().nameOffset, n = (size_t) simTraits().nameLength;
         return group.size() >= at + n ? Bytes (group.begin() + (std::ptrdiff_t) at, group.begin() + (std::ptrdiff_t) (at + n)) : Bytes();
     }
 
     /** A group as the device plays and stores its values: its own flag and flag nibbles aside. */
     Bytes values (Bytes group) const
     {
-        const int flag = lumen::sim::ownFlagByte (sim());
-        for (int s = 0; s < sim().scenesPerPreset; ++s)
-            if ((size_t) (s * sim().sceneSize + flag) < group.size())
-                group[(size_t) (s * sim().sceneSize + flag)] &= (uint8_t) ~0x40;
+        const int flag = lumen::sim::ownFlagByte (simTraits());
+        for (int s = 0; s < simTraits().scenesPerPreset; ++s)
+            if ((size_t) (s * simTraits().sceneSize + flag) < group.size())
+                group[(size_t) (s * simTraits().sceneSize + flag)] &= (uint8_t) ~0x40;
         if (! borel())
             for (auto& b : group)
                 if (b & 0x80)
@@ -168,7 +164,7 @@ protected:
                 auto* m = device::framingAMirror (id());
                 return m != nullptr && m->traits.sceneCount >= 2 && m->traits.sceneStateByte >= 0;
             }
-            case Kind::bootPicture:   return facets().bootPicture() != nullptr && sim().bootPictureBytes > 0;
+            case Kind::bootPicture:   return facets().bootPicture() != nullptr && simTraits().bootPictureBytes > 0;
             case Kind::settingsWrite: return facets().settings() != nullptr;
             case Kind::midiMapApply:  return facets().settings() != nullptr && ! facets().settings()->midiMap().empty();
             case Kind::factoryRestore: return ! borel();
@@ -178,7 +174,7 @@ protected:
 
     bool run (const Event& e)
     {
-        auto& d = *device;
+        auto& d = *sim;
         switch (e.other)
         {
             case Other::deviceStore:
@@ -282,9 +278,9 @@ protected:
                 return facets().editing()->copyCurrentSceneTo ((m->getCurrentSceneIndex() + 1) % m->traits.sceneCount);
             }
             case Kind::bootPicture:
-                if (facets().bootPicture() == nullptr || sim().bootPictureBytes <= 0)
+                if (facets().bootPicture() == nullptr || simTraits().bootPictureBytes <= 0)
                     return false;
-                return facets().bootPicture()->upload (Bytes ((size_t) sim().bootPictureBytes, 0x5a)) == device::BootPictureDevice::Start::started;
+                return facets().bootPicture()->upload (Bytes ((size_t) simTraits().bootPictureBytes, 0x5a)) == device::BootPictureDevice::Start::started;
             case Kind::settingsWrite:
             {
                 auto* settings = facets().settings();
@@ -359,23 +355,23 @@ TEST_P (SaveTwice, ASaveWritesInPlaceWhereTheDeviceStandsOnTheEditedPresetAndOpe
     if (event.other == Other::none && ! has (event))
         GTEST_SKIP() << model().name << " has no " << savetwice::nameOf (event);
     edit();
-    ASSERT_TRUE (run (event)) << device->dumpLog (30);
+    ASSERT_TRUE (run (event)) << sim->dumpLog (30);
     settle();
 
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE ("Save " + std::to_string (round + 1));
         edit();
-        const auto before = device->getState();
+        const auto before = sim->getState();
         const int current = before.currentPreset();
         const bool standing = library().isUserSlot (current) && nameOf (before.presets[(size_t) current]) == nameOf (before.editBuffer);
 
         const bool openedSaveAs = pressSave();
-        const auto after = device->getState();
+        const auto after = sim->getState();
         if (standing)
         {
             EXPECT_FALSE (openedSaveAs) << "the device stands on the preset the window edits, in slot " << current;
-            EXPECT_EQ (values (after.presets[(size_t) current]), values (before.editBuffer)) << "the edit is stored where it stands" << device->dumpLog (30);
+            EXPECT_EQ (values (after.presets[(size_t) current]), values (before.editBuffer)) << "the edit is stored where it stands" << sim->dumpLog (30);
         }
         else
         {
