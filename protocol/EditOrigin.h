@@ -13,13 +13,23 @@
 
     The events that change what a slot stores or what the device plays, and where the origin
     follows each (UserDataFramingA, UserDataBorel and their protocol objects). Every event has
-    its cells in SaveTwice (tests/presets/SaveTwiceTest.cpp: every model, every way the device
-    takes a written preset, then a plain Save twice), named after the event:
+    its cells, which judge a plain Save by what the simulated device stores; most are in
+    SaveTwice (tests/presets/SaveTwiceTest.cpp: every model, every way the device takes a
+    written preset, then a plain Save twice), named after the event; the swap's roads are in
+    tests/faultmatrix/SwapCells.cpp (SwapRoadCells, SwapEditCells, CutSwapCells) and
+    SwapCurrentCells:
 
     | Event                              | The origin                                                        | Cell      |
     |------------------------------------|-------------------------------------------------------------------|-----------|
-    | connect, reconnect                 | forgotten as the connection starts; the first read of the         | reconnect |
-    |                                    | device's current preset anchors it where the device stands        |           |
+    | connect, reconnect                 | unknown as the connection starts (connectionBegins); the first    | reconnect, |
+    |                                    | read of the device's current preset anchors it where the device   | choiceWhileAway, |
+    |                                    | stands only where that slot provably holds the preset edited: the | CutSwapCells |
+    |                                    | device plays it as stored, or it holds what it held as the last   |           |
+    |                                    | connection left the origin there, or this is the first connection |           |
+    |                                    | (connectionRead); else a Save in place opens Save As. An operation|           |
+    |                                    | the lost connection cut then ends by its own rule from what the   |           |
+    |                                    | reconnect reads (Operations::CutReport::ending): a swap through   |           |
+    |                                    | the swap's one ending, which anchors it as an answered swap does  |           |
     | device choice (program change,     | anchored to the chosen slot as the edit buffer loads it           | deviceChoice |
     | Borel's preset control, the list)  | (changeCurrentPreset; a read of the current preset that equals    |           |
     |                                    | its slot)                                                         |           |
@@ -35,11 +45,13 @@
     | IR apply, paste, upload, delete    | the preset's IR record changes, not its stored bytes: the origin  | irApply, irPaste, |
     |                                    | stays; a byte the program changes in the slot moves it along      | irUpload, irDelete |
     |                                    | (storedChangedByProgram)                                          |           |
-    | swap of two slots                  | goes with its preset (exchanged), then the swap's one ending      | presetSwap |
-    |                                    | anchors it from what the device holds                             |           |
+    | swap of two slots, on every road   | goes with its preset (exchanged), then the swap's one ending      | presetSwap, |
+    | (answered on time or late, lost,   | anchors it from what the device holds (SwapEnding); a swap cut by | SwapRoadCells, |
+    | garbled, stale, behind a preset    | the cable ends so after the reconnect (see connect)               | SwapEditCells, |
+    | the device's user chose, cut)      |                                                                   | SwapCurrentCells, CutSwapCells |
     | scene copy                         | the current preset's edit buffer changes, not its slot: stays     | sceneCopy |
     | the device's own store             | anchored to the slot it stored into (storeEditBuffer)             | deviceStore |
-    | a preset the device reset          | anchored again by the read-back of slot and edit buffer           | (SaveOrigin) |
+    | a preset the device reset          | anchored again by the read-back of slot and edit buffer           | SaveOrigin |
     | factory restore                    | anchored by the read of the current preset, which equals its      | factoryRestore |
     |                                    | slot after the restore                                            |           |
     | settings, MIDI map, boot picture,  | nothing a slot stores changes: stays                              | settingsWrite, |

@@ -40,8 +40,9 @@ using lumen::test::pumpUntil;
 using Kind = device::Operations::Kind;
 using Bytes = std::vector<uint8_t>;
 
-/** The events besides the program's operations. */
-enum class Other { none, deviceStore, deviceChoice, reconnect };
+/** The events besides the program's operations: the device's own store and choice, a reconnect,
+    and a reconnect after the device's user chose another preset while the cable was out. */
+enum class Other { none, deviceStore, deviceChoice, reconnect, choiceWhileAway };
 
 struct Event
 {
@@ -56,6 +57,7 @@ std::string nameOf (const Event& e)
         case Other::deviceStore:  return "deviceStore";
         case Other::deviceChoice: return "deviceChoice";
         case Other::reconnect:    return "reconnect";
+        case Other::choiceWhileAway: return "choiceWhileAway";
         case Other::none:         break;
     }
     return device::Operations::nameOf (e.kind);
@@ -67,7 +69,7 @@ std::vector<Event> events()
     std::vector<Event> all;
     for (auto kind : device::Operations::kinds)
         all.push_back ({ kind, Other::none });
-    for (auto other : { Other::deviceStore, Other::deviceChoice, Other::reconnect })
+    for (auto other : { Other::deviceStore, Other::deviceChoice, Other::reconnect, Other::choiceWhileAway })
         all.push_back ({ Kind::save, other });
     return all;
 }
@@ -190,9 +192,16 @@ protected:
                     d.choosePreset (other);
                 return pumpUntil ([this] { return facets().sideList().currentSlot() == other; }, 30000);
             case Other::reconnect:
+            case Other::choiceWhileAway:
                 d.unplug();
                 if (! pumpUntil ([this] { return ! window->isConnected(); }, 30000))
                     return false;
+                if (e.other == Other::choiceWhileAway)
+                {
+                    d.choosePreset (other);   // its message goes nowhere: the program learns it as it connects
+                    if (d.getState().currentPreset() != other)
+                        return false;
+                }
                 d.replug();
                 return pumpUntil ([this] { return window->isConnected(); }, 30000);
             case Other::none:
