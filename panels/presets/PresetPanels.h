@@ -75,7 +75,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** The grid opened instead of a Save in place (the current slot no longer holds the preset
-        being edited): one line under the rows, on a card grown to hold it, tells the user so. */
+        being edited, or the program cannot tell that it still does, as after a reconnect that
+        finds an edit it cannot place): one line under the rows, on a card grown to hold it,
+        tells the user so. */
     void tellWhy();
     juce::Label& getWhyLabel() noexcept { return why; }
 

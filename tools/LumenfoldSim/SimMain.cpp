@@ -458,6 +458,16 @@ private:
                 return false;
             }
         }
+        if (args.contains ("--away-choice"))
+        {
+            const auto value = optionValue (args, "--away-choice");
+            awayChoice = value.getIntValue();
+            if (value.isEmpty() || ! value.containsOnly ("0123456789") || ! args.contains ("--save-twice"))
+            {
+                std::cerr << "LumenfoldSim: --away-choice takes a row of the side list, with --save-twice\n";
+                return false;
+            }
+        }
         if (args.contains ("--drag-current"))
         {
             const auto value = optionValue (args, "--drag-current");
@@ -630,8 +640,30 @@ private:
                     return device->traits().framing == lumen::sim::SimFraming::b ? lumen::sim::borel::presetName (s.presets[(size_t) slot])
                                                              : s.presetName (slot, device->traits());
                 };
+                // --away-choice: the cable goes; the device's user chooses that row on the device
+                // and changes its tempo; the device is plugged back in.
+                std::function<void()> pull, plugBack;
+                if (awayChoice >= 0)
+                {
+                    if (plugControl == nullptr)
+                        plugControl = std::make_unique<PlugControl> (*device, backend, hotPlug);
+                    pull = [this] { device->unplug(); };
+                    plugBack = [this] {
+                        if (auto* b = dynamic_cast<lumen::sim::SimulatedBorel*> (device.get()))
+                        {
+                            b->choosePresetByControl (awayChoice);
+                            b->changeBorelTempo (133);
+                        }
+                        else
+                        {
+                            device->choosePreset (awayChoice);
+                            device->changeTempo (133);
+                        }
+                        device->plugInto (backend);
+                    };
+                }
                 const auto before = device->getState();
-                for (auto& shot : savetwicewalk::walkSaveTwice (*w, folder, model, saveTwiceRow))
+                for (auto& shot : savetwicewalk::walkSaveTwice (*w, folder, model, saveTwiceRow, pull, plugBack))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 const auto after = device->getState();
                 for (size_t slot = 0; slot < after.presets.size(); ++slot)
@@ -735,6 +767,7 @@ private:
     juce::String cutWalk;   // --cut-walk: the IR operation cut by --unplug-on
     int dragFrom = -1, dragTo = -1;   // --drag-current: the rows of the side list's drag
     int saveTwiceRow = -1;            // --save-twice: the side-list row the two Saves start from
+    int awayChoice = -1;              // --away-choice: the row the device's user chooses while the cable is out
     std::optional<lumen::sim::SimFault> swapFault; // --swap-answer: how the device answers the drag's swap
     bool chooseDuringDrag = false;     // --choose-during-drag
     bool swapChoosesTarget = false;    // --swap-answer chosen

@@ -79,6 +79,15 @@ bool settleUntil (const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+void settleOperations (int deviceId)
+{
+    settleUntil ([deviceId] {
+        auto* midi = KivMidi::getInstanceWithoutCreating();
+        return ! device::operationsFor (deviceId).busy() && (midi == nullptr || midi->getMidiIO()->getNumPendingMessages() == 0);
+    }, 20000);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
 void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written, bool settleFirst)
 {
     if (settleFirst)

@@ -21,6 +21,11 @@ void writeShotWithMenus (juce::Component& root, const juce::File& file, juce::Ar
     returns the last answer of `done`. Message thread, where a nested loop is allowed. */
 bool settleUntil (const std::function<bool()>& done, int timeoutMs);
 
+/** Waits (up to 20 s) until no operation of the device with id `deviceId` runs and nothing
+    waits to go out on the link, then runs the message loop 400 ms more for what follows. Message
+    thread. */
+void settleOperations (int deviceId);
+
 /** Presses and releases the left button (or the given buttons) at `at` in `target`'s
     coordinates by calling its mouse handlers directly, as a click through the window would
     reach a panel whose children ignore the mouse. Message thread only. */

@@ -4,15 +4,14 @@
 #include "app/StandaloneFilterWindow.h"
 #include "catalogue/ModelerConfig.h"
 #include "device/ModelDevice.h"
-#include "device/Operations.h"
-#include "link/KivMidi.h"
 #include "panels/editing/KivSidePanelShared.h"
 #include "panels/presets/PresetPanels.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 
 namespace savetwicewalk
 {
-juce::Array<juce::File> walkSaveTwice (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix, int row)
+juce::Array<juce::File> walkSaveTwice (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix, int row,
+                                       const std::function<void()>& pull, const std::function<void()>& plugBack)
 {
     juce::Array<juce::File> written;
     const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
@@ -23,26 +22,24 @@ juce::Array<juce::File> walkSaveTwice (StandaloneFilterWindow& window, const juc
     folder.createDirectory();
     auto& root = *side->cellRoot;
 
-    const auto quiet = [deviceId] {
-        auto* midi = KivMidi::getInstanceWithoutCreating();
-        return ! device::operationsFor (deviceId).busy() && (midi == nullptr || midi->getMidiIO()->getNumPendingMessages() == 0);
-    };
-    const auto settle = [&quiet] {
-        editing::settleUntil (quiet, 20000);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    };
+    const auto settle = [deviceId] { editing::settleOperations (deviceId); };
     const auto shot = [&] (const juce::String& state) { editing::writeShot (window, folder.getChildFile (prefix + "_saveTwice_" + state + ".png"), written); };
-    const auto click = [&root] (juce::Point<int> at) {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto e = juce::MouseEvent (source, at.toFloat(), juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &root, &root,
-                                         juce::Time::getCurrentTime(), at.toFloat(), juce::Time::getCurrentTime(), 1, false);
-        root.mouseDown (e);
-        root.mouseUp (e);
-    };
 
-    click (root.rows[row]->getBounds().getCentre());
+    editing::clickAt (root, root.rows[row]->getBounds().getCentre());
     settle();
     shot ("chosen");
+
+    if (pull && plugBack)
+    {
+        pull();
+        editing::settleUntil ([&window] { return ! window.isConnected(); }, 30000);
+        settle();
+        shot ("pulled");
+        plugBack();
+        editing::settleUntil ([&window] { return window.isConnected(); }, 60000);
+        settle();
+        shot ("back");
+    }
 
     for (int round = 1; round <= 2; ++round)
     {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class StandaloneFilterWindow;
 
 namespace savetwicewalk
@@ -10,6 +12,11 @@ namespace savetwicewalk
     current), then twice an amp knob turned and the toolbar's save drop-down with its "Save".
     One picture after each step, named `<prefix>_saveTwice_...`: where a Save opens the save-as
     grid instead, its picture shows the grid, which is then closed. Message thread; runs nested
-    message loops. */
-juce::Array<juce::File> walkSaveTwice (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix, int row);
+    message loops.
+
+    With `pull` and `plugBack` the cable goes after the click (`pull`), and `plugBack` (what the
+    device's user does with the device while it is away, then the plug) brings it back before
+    the Saves (pictures `pulled`, `back`). */
+juce::Array<juce::File> walkSaveTwice (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix, int row,
+                                       const std::function<void()>& pull = {}, const std::function<void()>& plugBack = {});
 } // namespace savetwicewalk
