@@ -17,6 +17,7 @@
 #include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/FramingBResponder.h"
 #include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -120,6 +121,26 @@ bool runUntil (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io, const
         }
         return done();
     }, capMs);
+}
+
+/** The upload of "cab" into library slot `slot` or preset `slot`'s own IR: three clicks, read
+    from a WAV written into `folder` as the IR panels read one. Nothing where the WAV could not be
+    written or read. */
+std::optional<KivMidiTransmissionFramingA::IRUpload> cabUpload (KivMidiTransmissionFramingA& proto, const juce::File& folder,
+                                                                bool library, int slot)
+{
+    std::vector<float> samples (3000, 0.0f);
+    samples[3] = 0.7f, samples[30] = -0.3f, samples[300] = 0.1f;
+    const auto wav = folder.getChildFile ("cab.wav");
+    if (! writeWav (wav, 48000.0, 24, { samples }))
+        return std::nullopt;
+    KivMidiTransmissionFramingA::IRUpload upload;
+    upload.target = library ? KivMidiTransmissionFramingA::IRTarget::library : KivMidiTransmissionFramingA::IRTarget::preset;
+    upload.slot = slot;
+    upload.name = "cab";
+    if (proto.readIRFromAudioFile (wav, upload.block.data()) != "")
+        return std::nullopt;
+    return upload;
 }
 
 using Cell = std::tuple<Model, Fault, Transfer>;
@@ -282,15 +303,9 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             // name and (where the model keeps one) display curve as one upload.
             const bool library = transfer == Transfer::irUpload;
             const int slot = library ? 1 : 2;
-            std::vector<float> samples (3000, 0.0f);
-            samples[3] = 0.7f, samples[30] = -0.3f, samples[300] = 0.1f;
-            const auto wav = c.appData.folder.dir.getChildFile ("cab.wav");
-            ASSERT_TRUE (writeWav (wav, 48000.0, 24, { samples }));
-            KivMidiTransmissionFramingA::IRUpload upload;
-            upload.target = library ? KivMidiTransmissionFramingA::IRTarget::library : KivMidiTransmissionFramingA::IRTarget::preset;
-            upload.slot = slot;
-            upload.name = "cab";
-            ASSERT_EQ (c.proto.readIRFromAudioFile (wav, upload.block.data()), "");
+            const auto cab = cabUpload (c.proto, c.appData.folder.dir, library, slot);
+            ASSERT_TRUE (cab.has_value()) << "the WAV was written and read";
+            const auto& upload = *cab;
 
             const auto recordOf = [&] { return library ? c.mirror.getCollectionIRRecord (slot) : c.mirror.getPresetIRRecord (slot); };
             const auto cacheOf = [&] { return library ? c.mirror.loadCollectionLocalIRData ((uint8_t) slot) : c.mirror.loadLocalIRData ((uint8_t) slot); };
@@ -1486,15 +1501,9 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
         {
             const bool library = road == Road::irUpload;
             const int slot = library ? 1 : 2;
-            std::vector<float> samples (3000, 0.0f);
-            samples[3] = 0.7f, samples[30] = -0.3f, samples[300] = 0.1f;
-            const auto wav = c.appData.folder.dir.getChildFile ("cab.wav");
-            ASSERT_TRUE (writeWav (wav, 48000.0, 24, { samples }));
-            KivMidiTransmissionFramingA::IRUpload upload;
-            upload.target = library ? KivMidiTransmissionFramingA::IRTarget::library : KivMidiTransmissionFramingA::IRTarget::preset;
-            upload.slot = slot;
-            upload.name = "cab";
-            ASSERT_EQ (c.proto.readIRFromAudioFile (wav, upload.block.data()), "");
+            const auto cab = cabUpload (c.proto, c.appData.folder.dir, library, slot);
+            ASSERT_TRUE (cab.has_value()) << "the WAV was written and read";
+            const auto& upload = *cab;
             int result = -1;
             ASSERT_TRUE (c.proto.uploadIR (upload, [&] (bool ok, const KivMidiTransmissionFramingA::IRUpload&) { result = ok ? 1 : 0; }));
             settle ([&] { return result >= 0; });
