@@ -741,8 +741,15 @@ bool UserDataFramingA::isCurrentPresetEdited() const
 {
     const juce::ScopedLock sl (lock);
     const int slot = deviceState.empty() ? -1 : deviceState[0];
-    return slot < traits.presetCount && isStoredSlot (slot)
-        && ! std::equal (editBuffer.begin(), editBuffer.end(), storedGroup (slot), storedGroup (slot) + traits.groupSize());
+    if (slot >= traits.presetCount || ! isStoredSlot (slot) || editBuffer.size() != (size_t) traits.groupSize())
+        return slot < traits.presetCount && isStoredSlot (slot);
+    const auto own = traits::ownFormOfGroup (traits);
+    const auto* stored = storedGroup (slot);
+    for (size_t i = 0; i < editBuffer.size(); ++i)
+        if (editBuffer[i] != stored[i]
+            && std::none_of (own.begin(), own.end(), [i] (const writecheck::OwnForm& r) { return i >= r.first && i <= r.last; }))
+            return true;
+    return false;
 }
 
 //==============================================================================

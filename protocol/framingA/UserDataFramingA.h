@@ -280,7 +280,8 @@ public:
         table or a group of another size. */
     bool storeOwnForm (int slot, const std::vector<uint8_t>& sent, const std::vector<uint8_t>& held);
     /** Whether the edit buffer differs from the stored preset of the current slot; false while
-        no slot of the table is current. */
+        no slot of the table is current. Bytes the device keeps in a form of its own (no message
+        names them, so no edit changes them) do not count: a preset it stored so is not edited. */
     bool isCurrentPresetEdited() const;
 
     //==============================================================================

@@ -1,14 +1,16 @@
 // After every event that changes what a slot stores or what the device plays (each kind of the
-// program's own operations, the device's own store, a preset chosen on the device, a reconnect),
+// program's own operations, the device's own store, a preset chosen on the device, a reconnect,
+// one after the device's user chose another preset while the cable was out),
 // under each way the device can take a written preset (it keeps its edit buffer or reloads the
 // slot, storing what it is sent as sent or in a form of its own), the toolbar's plain Save,
 // twice, each after an edit.
 //
 // One judgement, from the simulated device's stores before and after each Save: where the device
 // stands on the preset the window edits (its current user slot holds the preset its edit buffer
-// plays, known by the preset's name), the Save writes the edit there and opens no Save As; where
-// it does not, the Save As grid opens and nothing is written; either way every preset stored
-// before is on some slot after.
+// plays, known by the preset's name), the Save writes the edit there and opens no Save As, and
+// where the device then plays the slot as stored the window does not mark it edited; where it
+// does not stand there, the Save As grid opens and nothing is written; either way every preset
+// stored before is on some slot after.
 
 #include "tests/shell/SimShellFixture.h"
 #include "device/BootPictureDevice.h"
@@ -381,6 +383,8 @@ TEST_P (SaveTwice, ASaveWritesInPlaceWhereTheDeviceStandsOnTheEditedPresetAndOpe
         {
             EXPECT_FALSE (openedSaveAs) << "the device stands on the preset the window edits, in slot " << current;
             EXPECT_EQ (values (after.presets[(size_t) current]), values (before.editBuffer)) << "the edit is stored where it stands" << sim->dumpLog (30);
+            if (auto* editing = facets().editing(); editing != nullptr && values (after.presets[(size_t) current]) == values (after.editBuffer))
+                EXPECT_FALSE (editing->presetEdited()) << "the window marks the preset edited, though the device plays it as stored";
         }
         else
         {
