@@ -58,8 +58,10 @@ public:
                              ///  now was read back and is shown
         presetSaveFailed,    ///< a preset save did not store the preset
         pictureUploadFailed, ///< a boot picture upload ended before the device confirmed it
-        swapDropsEdit        ///< a swap moves the current preset with an unsaved edit that only a
+        swapDropsEdit,       ///< a swap moves the current preset with an unsaved edit that only a
                              ///  Save keeps: the device plays the moved preset as stored
+        swapIRsUnread        ///< a swap of two equal presets was not sent: the IRs that tell them
+                             ///  apart could not be read, so its result could never be told
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

@@ -36,7 +36,8 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
                     Case { F::transferRefused, "Transfer Refused" }, Case { F::transferBusy, "Transfer Busy" },
                     Case { F::settingNotStored, "Setting Not Stored" },
                     Case { F::operationUncertain, "Operation Uncertain" }, Case { F::presetSaveFailed, "Preset Save Failed" },
-                    Case { F::pictureUploadFailed, "Picture Upload Failed" }, Case { F::swapDropsEdit, "Swap Drops Edit" } })
+                    Case { F::pictureUploadFailed, "Picture Upload Failed" }, Case { F::swapDropsEdit, "Swap Drops Edit" },
+                    Case { F::swapIRsUnread, "Swap IRs Unread" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());
