@@ -281,9 +281,13 @@ void Operations::queueWhenIdle (Kind kind, CutReport whenCut, std::function<void
     whenIdle ([this, kind, whenCut = std::move (whenCut), queue = std::move (queue)] { runQueued (kind, whenCut, queue); });
 }
 
-void Operations::queueWhenIdleWith (Kind kind, std::function<CutReport()> makeReport, std::function<void()> queue)
+void Operations::queueWhenIdleWith (Kind kind, std::function<CutReport()> makeReport, std::function<void()> queue,
+                                    std::function<void()> refused)
 {
-    whenIdle ([this, kind, makeReport = std::move (makeReport), queue = std::move (queue)] { runQueued (kind, makeReport(), queue); });
+    whenIdle ([this, kind, makeReport = std::move (makeReport), queue = std::move (queue), refused = std::move (refused)] {
+        if (! runQueued (kind, makeReport(), queue) && refused)
+            refused();
+    });
 }
 
 void Operations::reconnected (ShowNews show)

@@ -209,8 +209,10 @@ public:
     void queueWhenIdle (Kind kind, CutReport whenCut, std::function<void()> queue);
     /** As queueWhenIdle, with the report made when the operation starts, just before `queue`
         runs: for a write whose list is known only when it goes out (it takes the program's
-        state then). Message thread. */
-    void queueWhenIdleWith (Kind kind, std::function<CutReport()> makeReport, std::function<void()> queue);
+        state then). When the start is refused, `refused` runs instead of `queue` (the caller's
+        own note that a write waits is cleared there). Message thread. */
+    void queueWhenIdleWith (Kind kind, std::function<CutReport()> makeReport, std::function<void()> queue,
+                            std::function<void()> refused = nullptr);
 
     /** Runs `fn` on the message thread once no operation runs: at once when none does, else
         after the running one ends, in the order asked. A waiting call that finds the next

@@ -55,14 +55,19 @@ public:
         // the connect read it again.
         ops.queueWhenIdleWith (Kind::settingsWrite, [this, before = beforeEdits] {
             const auto sent = m().getSystemSettings();
-            const auto list = writelist::settingsBlock (before->value_or (sent), sent);
-            before->reset();
-            return reportOf (list);
-        }, [this, waiting = writeWaiting]
+            return reportOf (writelist::settingsBlock (before->value_or (sent), sent));
+        }, [this, waiting = writeWaiting, before = beforeEdits]
         {
             *waiting = false;
+            before->reset();
             if (auto* p = framingAProtocol (deviceId))
                 p->setSystemSet();
+        }, [waiting = writeWaiting]
+        {
+            // Refused as busy (an operation started just as the wait ended): nothing went out.
+            // The edits stay in the block over what the device held before them, and the next
+            // change writes them all.
+            *waiting = false;
         });
     }
 

@@ -1,5 +1,7 @@
 #include "link/DelayedCalls.h"
 
+#include <cmath>
+
 namespace juce
 {
 namespace
@@ -84,6 +86,16 @@ JUCE_IMPLEMENT_SINGLETON (WaitingCalls)
 
 void DelayedCall::timerCallback()
 {
+    // The framework's timer thread takes the time it had been waiting before a timer started
+    // off that timer's first period (up to 100 ms), so a call can come early: it runs no sooner
+    // than it was asked for, or a step timed from an event (how long a device may still be
+    // loading a preset it chose) would look before its time.
+    const double left = dueMs - Time::getMillisecondCounterHiRes();
+    if (left >= 1.0)
+    {
+        startTimer ((int) std::ceil (left));
+        return;
+    }
     stopTimer();
     auto* waiting = WaitingCalls::getInstanceWithoutCreating();
     auto self = waiting != nullptr ? waiting->take (this) : nullptr;

@@ -10,7 +10,7 @@ namespace juce
     of being left behind with everything it holds. */
 struct KivDelayedCalls
 {
-    /** Runs fn on the message thread after ms milliseconds. Any thread. */
+    /** Runs fn on the message thread after ms milliseconds, never sooner. Any thread. */
     static void callAfterDelay (int ms, std::function<void()> fn);
 
     /** Frees every waiting call without running it (the framework's shutdown does this). */

@@ -126,13 +126,16 @@ public:
 private:
     void handleAsyncUpdate() override
     {
-        owner.closeLostPorts();
+        // Taken before the ports are looked at: a hold added while they are (its request sent
+        // after the look) waits for the next look, which its add has asked for.
         std::vector<std::shared_ptr<void>> letGo;
         {
             std::lock_guard<std::mutex> l (lock);
             letGo.swap (holds);
         }
+        owner.closeLostPorts();
         // What waited on them may end here, with the ports as they now are.
+        letGo.clear();
     }
 
     KIV_MIDI_IO& owner;
@@ -150,6 +153,16 @@ struct PortObjectShutdown final : DeletedAtShutdown
 {
     ~PortObjectShutdown() override { KIV_MIDI_IO_Manager::sharedMidiIO.reset(); }
 };
+
+/** One share of both holds (either may be null). */
+std::shared_ptr<void> bothHolds (std::shared_ptr<void> a, std::shared_ptr<void> b)
+{
+    if (a == nullptr)
+        return b;
+    if (b == nullptr)
+        return a;
+    return std::make_shared<std::vector<std::shared_ptr<void>>> (std::vector<std::shared_ptr<void>> { std::move (a), std::move (b) });
+}
 
 bool isControlOrProgramChange (const MidiMessage& m)
 {
@@ -378,6 +391,9 @@ KIV_MIDI_IO::SendData* KIV_MIDI_IO::sendHeadLocked()
                && head.message.getRawData()[0] == next.message.getRawData()[0]
                && head.message.getRawData()[1] == next.message.getRawData()[1]))
             break;
+        // The change goes out as the next one's value: what waited on it (an operation's hold)
+        // waits on that one, let go once it was sent and its port looked at.
+        next.holds = bothHolds (std::move (head.holds), std::move (next.holds));
         msgList.pop_front();
     }
 

@@ -1,6 +1,8 @@
 // The boot picture upload: the picture's chunks go out one at a time, each from the MIDI input
 // thread as the device's acknowledgement of the one before is taken. The acknowledgements name
-// no chunk, so a train in which one of them may have stood in for another goes again whole.
+// no chunk: a chunk that went out more than once (its answer came after the link's wait) keeps
+// the next one back until the answers to all its sendings are in, so that none of them is taken
+// for a later chunk's; a train whose end leaves a doubt goes again whole.
 
 #include "protocol/framingA/KivMidiTransmissionFramingA.h"
 
@@ -58,6 +60,12 @@ private:
     /** A wait after the last chunk's answer, whose status said nothing, is over: `seenBefore`
         is the count of answers seen when it began (message thread). */
     void settle (int sending, int seenBefore);
+    /** A wait for the answers still owed to chunk `index`, which went out more than once, is
+        over: `seenBefore` is the count of answers seen when it began (message thread). */
+    void holdOver (int sending, int index, int seenBefore);
+    /** Lets chunk `index + 1` go once chunk `index` is held no longer: its owed answers came, or
+        stopped coming (any thread, not under the link's lock). */
+    void release (int sending, int index);
     /** Shows the progress of train `sending` if it rose since the last post (message thread). */
     void postProgress (int sending);
     void finish (bool ok);
@@ -84,7 +92,12 @@ private:
     bool awaitingClose = false;
     /** Acknowledgements of the train under way seen, claimed by a chunk or not. */
     int seen = 0;
-    /** The train's one link transfer: it knows whether a chunk went out more than once. */
+    /** The chunk whose answer was taken while further sendings of it were still unanswered: the
+        next chunk waits until they are answered (`owed` reaches 0) or their answers stop, or a
+        late answer to it would be taken for the next chunk's. -1 while none is held. */
+    int holding = -1;
+    int owed = 0;
+    /** The train's one link transfer: a chunk dropped unanswered drops what is queued of it. */
     std::shared_ptr<juce::KIV_MIDI_IO::Transfer> link;
 };
 
@@ -130,7 +143,8 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::send()
     {
         const juce::ScopedLock sl (lock);
         sending = ++train;
-        answered = progress = progressShown = seen = 0;
+        answered = progress = progressShown = seen = owed = 0;
+        holding = -1;
         progressPending = awaitingClose = false;
         link = chunkTransfer;
     }
@@ -190,7 +204,7 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
     const bool saysProgress = status && *status == 2;
     const bool saysComplete = status && *status == 3;
 
-    enum class Next { chunk, done, unclear, settle } next = Next::chunk;
+    enum class Next { chunk, hold, done, unclear, settle } next = Next::chunk;
     bool showNow = false, showLater = false;
     int acked = 0, seenNow = 0;
     {
@@ -206,16 +220,17 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
         seenNow = seen;
         if (answered == chunks)
         {
-            // The answer taken for the last chunk is the device's only if no chunk went out twice
-            // (a late answer to the first sending would have stood in for a later chunk's) and it
-            // does not say the device is still waiting for more (a repeated answer did). An
-            // answer whose status says neither may be a repeat of an earlier chunk's, taken for
-            // this one: the device has answered the last chunk once its answers stop.
-            const bool resent = link->wasResent();
-            if (resent || saysProgress)
+            // Every chunk before went on only once all its sendings were answered (or their
+            // answers stopped), so no late answer stands in for this one; a repeated answer may.
+            // The answer taken for the last chunk is the device's unless it says the device still
+            // waits for more (a repeat did: the closing one may still come). An answer whose
+            // status says neither may be a repeat of an earlier chunk's, taken for this one: the
+            // device has answered the last chunk once its answers stop. A further sending of the
+            // last chunk answers as it does.
+            if (saysProgress)
             {
                 next = Next::unclear;
-                awaitingClose = ! resent;
+                awaitingClose = true;
             }
             else if (saysComplete)
                 next = Next::done;
@@ -237,6 +252,15 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
                 progressShown = acked;
             else
                 showLater = ! std::exchange (progressPending, true);
+            // The chunk went out again after the link's wait: the answer taken may be the first
+            // sending's, late, and the device answers each sending. The next chunk goes once the
+            // rest are in, or have stopped coming.
+            if (head->sendCount > 1)
+            {
+                next = Next::hold;
+                holding = index;
+                owed = head->sendCount - 1;
+            }
         }
     }
 
@@ -254,6 +278,7 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
             afterDelay (bootChunkWaitMs, [this, sending, seenNow] { settle (sending, seenNow); });
             break;
         case Next::chunk:
+        case Next::hold:
             if (showNow)
                 buspost::later ([acked] { buspost::nowInt (NOTIFY_BOOT_PICTURE_PROGRESS, acked); });
             if (showLater)
@@ -261,7 +286,10 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
                 auto self = std::static_pointer_cast<BootPictureTransfer> (shared_from_this());
                 buspost::afterDelay (bootProgressIntervalMs, runs.whileAlive ([self, sending] { self->postProgress (sending); }));
             }
-            queueChunk (sending, index + 1);
+            if (next == Next::hold)
+                afterDelay (bootChunkWaitMs, [this, sending, index, seenNow] { holdOver (sending, index, seenNow); });
+            else
+                queueChunk (sending, index + 1);
             break;
     }
     return juce::SEND_CHECK_DONE;
@@ -269,6 +297,7 @@ int KivMidiTransmissionFramingA::BootPictureTransfer::check (int sending, int in
 
 void KivMidiTransmissionFramingA::BootPictureTransfer::unclaimedAck (int status)
 {
+    int sending = 0, released = -1;
     {
         const juce::ScopedLock sl (lock);
         if (hasEnded())
@@ -276,12 +305,60 @@ void KivMidiTransmissionFramingA::BootPictureTransfer::unclaimedAck (int status)
         // The device still answers: the upload is not silent.
         ++seen;
         ++taken;
-        if (! awaitingClose || status != 3)
-            return;
-        awaitingClose = false;
+        // An answer owed to the held chunk (nothing else is out while it is held).
+        if (holding >= 0)
+        {
+            if (--owed > 0)
+                return;
+            sending = train;
+            released = holding;
+        }
+        else
+        {
+            if (! awaitingClose || status != 3)
+                return;
+            awaitingClose = false;
+        }
     }
-    // The device's closing acknowledgement: it holds the last chunk, and no chunk went out twice.
+    if (released >= 0)
+    {
+        release (sending, released);
+        return;
+    }
+    // The device's closing acknowledgement: it holds the last chunk.
     finish (true);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::holdOver (int sending, int index, int seenBefore)
+{
+    int seenNow = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        if (hasEnded() || sending != train || holding != index)
+            return;
+        seenNow = seen;
+    }
+    // Answers to it still came during the wait: wait for the rest.
+    if (seenNow != seenBefore)
+    {
+        afterDelay (bootChunkWaitMs, [this, sending, index, seenNow] { holdOver (sending, index, seenNow); });
+        return;
+    }
+    // A sending whose answer was lost: one answer came after the chunk went out, and none of the
+    // chunk before was still owed, so it was this chunk's.
+    release (sending, index);
+}
+
+void KivMidiTransmissionFramingA::BootPictureTransfer::release (int sending, int index)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (hasEnded() || sending != train || holding != index)
+            return;
+        holding = -1;
+        owed = 0;
+    }
+    queueChunk (sending, index + 1);
 }
 
 void KivMidiTransmissionFramingA::BootPictureTransfer::trainOver (int sending)

@@ -318,12 +318,14 @@ public:
         NOTIFY_BOOT_PICTURE_START (total) at once, then PROGRESS with the bytes acknowledged so
         far, whatever status the acknowledgements carry (at most every bootProgressIntervalMs,
         rising with each post), and DONE (total) when every chunk is acknowledged, never before.
-        The acknowledgements name no chunk: after a train in which a chunk was resent, or whose
-        last answer says the device is not complete (status 2) and no closing acknowledgement
-        (status 3) follows within bootChunkWaitMs, a late or repeated answer may have stood in
-        for one the device never gave. Nothing reads the picture back, so the whole picture then
-        goes again (START again, the progress from 0), up to maxBootPictureSendings trains in
-        all; then, as when a chunk goes unanswered after its last send, the ports close, or (the
+        The acknowledgements name no chunk: a chunk that went out more than once (its answer
+        came after the link's wait) keeps the next one back until every sending of it is
+        answered, or no answer came for bootChunkWaitMs, so a late answer is never taken for a
+        later chunk's and the train goes on. After a train whose last answer says the device is
+        not complete (status 2) and no closing acknowledgement (status 3) follows within
+        bootChunkWaitMs, a repeated answer may have stood in for one the device never gave.
+        Nothing reads the picture back, so the whole picture then goes again (START again, the
+        progress from 0), up to maxBootPictureSendings trains in all; then, as when a chunk goes unanswered after its last send, the ports close, or (the
         backstop) no acknowledgement comes within saveStepLimitMs, the upload ends with
         NOTIFY_BOOT_PICTURE_FAILED (bytes acknowledged in the last train), once. False, with
         nothing queued or posted, when a port is closed, the data is empty or not a whole number
@@ -570,8 +572,9 @@ private:
     void presetLoaded (int slot);
     void queueTrain (const std::vector<SysexBytes>& train, Check check);
 
-    /** The wait after each sending of a chunk, and how long the end of an unclear train waits
-        for stray acknowledgements before the picture goes again, ms (device time). */
+    /** The wait after each sending of a chunk, how long a chunk sent more than once waits for
+        the answers still owed to it before the next one goes, and how long the end of an unclear
+        train waits for stray acknowledgements before the picture goes again, ms (device time). */
     static constexpr int bootChunkWaitMs = 1000;
     /** An acknowledgement of a boot picture chunk that no chunk's check claimed, with its
         status byte (-1: none) (MIDI input thread): the closing one ends an upload that waits for

@@ -157,6 +157,34 @@ TEST_F (OperationsTest, AQueuedWriteMakesItsListWhenItStarts)
     EXPECT_EQ (listedWhileQueued->size(), 1u);
 }
 
+// A queued write refused as busy (another thread started an operation just as the wait ended)
+// runs its refusal instead of its queue, once: a caller that notes a write waiting can clear the
+// note, so the next write is queued. Its report is made as it tries to start.
+TEST_F (OperationsTest, AQueuedWriteRefusedAsBusyRunsItsRefusal)
+{
+    Operations::Ticket other;
+    int queued = 0, refused = 0;
+    auto write = [&] (bool race) {
+        ops.queueWhenIdleWith (Kind::settingsWrite, [&, race] {
+            if (race)
+                std::thread ([&] { other = ops.tryStart (Kind::save, told); }).join();
+            return told;
+        }, [&] { ++queued; }, [&] { ++refused; });
+    };
+    write (true);
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    EXPECT_EQ (queued, 0);
+    EXPECT_EQ (refused, 1);
+    EXPECT_EQ (busyHints(), 1u);
+    EXPECT_EQ (ops.running(), Kind::save);
+
+    other.finish();
+    write (false);
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    EXPECT_EQ (queued, 1);
+    EXPECT_EQ (refused, 1);
+}
+
 // A queued write waits for the running operation and then runs as an operation of its own. When
 // another thread starts an operation just as the wait ends, the write is refused as busy and
 // sends nothing: it never runs beside another operation. The race is run many times; every round

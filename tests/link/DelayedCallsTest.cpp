@@ -41,3 +41,24 @@ TEST (KivDelayedCalls, RunsOnceOnTheMessageThreadAndFreesWhatADroppedCallHolds)
     EXPECT_FALSE (ran);
     EXPECT_EQ (runs, 1);
 }
+
+// The framework's timer thread takes the time it had been waiting before a timer started off
+// that timer's first period: a call asked for while it waits must still run no sooner than asked.
+TEST (KivDelayedCalls, ACallRunsNoSoonerThanItsDelay)
+{
+    KivDelayedCalls::dropAll();
+    constexpr int delayMs = 60;
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE (round);
+        // The timer thread waits for a call due later; the call is asked for well into its wait.
+        lumen::test::pumpFor (5);
+        KivDelayedCalls::callAfterDelay (95, [] {});
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        const double asked = juce::Time::getMillisecondCounterHiRes();
+        double ranAt = -1.0;
+        KivDelayedCalls::callAfterDelay (delayMs, [&ranAt] { ranAt = juce::Time::getMillisecondCounterHiRes(); });
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return ranAt >= 0.0; }, 5000));
+        EXPECT_GE (ranAt - asked, (double) delayMs);
+    }
+}

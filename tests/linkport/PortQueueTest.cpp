@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "PortHarness.h"
 #include "support/TestSupport.h"
@@ -46,6 +47,42 @@ struct CountingListener : KIV_MIDI_IO::Listener
 {
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override { ++received; }
     std::atomic<int> received { 0 };
+};
+
+/** The harness's virtual backend with a step run once, as the port object next lists the input
+    ports (after it has listed the outputs), after the list was taken. */
+struct InputListingStep final : juce::MidiPortBackend
+{
+    explicit InputListingStep (std::shared_ptr<juce::VirtualMidiPortBackend> b) : inner (std::move (b)) {}
+
+    juce::Array<juce::MidiDeviceInfo> getInputDevices() override
+    {
+        auto listed = inner->getInputDevices();
+        if (auto run = std::exchange (step, nullptr))
+            run();
+        return listed;
+    }
+    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return inner->getOutputDevices(); }
+    std::unique_ptr<InputPort> openInput (const juce::String& id, juce::MidiInputCallback* callback) override { return inner->openInput (id, callback); }
+    std::unique_ptr<OutputPort> openOutput (const juce::String& id) override { return inner->openOutput (id); }
+
+    std::shared_ptr<juce::VirtualMidiPortBackend> inner;
+    std::function<void()> step;   ///< message thread
+};
+
+/** A hold that notes, as it is let go, whether the output port was open and on which thread. */
+struct NotedRelease
+{
+    std::atomic<int> outputOpen { -1 }, onMessageThread { -1 };
+
+    std::shared_ptr<void> hold (KIV_MIDI_IO& io)
+    {
+        return std::shared_ptr<int> (new int (0), [this, &io] (int* p) {
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread() ? 1 : 0;
+            outputOpen = io.isOutputOpen() ? 1 : 0;
+            delete p;
+        });
+    }
 };
 } // namespace
 
@@ -548,9 +585,13 @@ TEST (PortQueue, AHoldLastsUntilEveryRequestItsAnswersAndFailuresQueuedHasLeft)
 TEST (PortQueue, AHeldChangeIsLetGoOnlyOnceItsPortWasLookedAtAndALostPortIsClosedFirst)
 {
     // Nothing answers a control change: what waits on it (an operation) learns whether it may
-    // have landed only from its port. The device vanishes as it gets the second of three.
-    struct Case { const char* name; bool vanishes; };
-    for (const auto& c : { Case { "the port stays", false }, Case { "the port goes under the second", true } })
+    // have landed only from its port. The device vanishes as it gets the change 68 = 7. Merged,
+    // the held change 68 = 6 goes out as that one's value, queued behind a request that waits.
+    struct Case { const char* name; bool vanishes; bool merged; };
+    const Case cases[] = { { "the port stays", false, false }, { "the port goes under the second", true, false },
+                           { "merged into the next, the port stays", false, true },
+                           { "merged into the next, the port goes under it", true, true } };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         PortHarness h;
@@ -561,20 +602,75 @@ TEST (PortQueue, AHeldChangeIsLetGoOnlyOnceItsPortWasLookedAtAndALostPortIsClose
             if (c.vanishes && lumen::test::bytesOf (m) == second)
                 h.unplug();
         };
-        std::atomic<int> outputOpenAtRelease { -1 };
+        NotedRelease released;
+        if (c.merged)
         {
-            const KIV_MIDI_IO::ScopedHold open (std::shared_ptr<int> (new int (0), [&] (int* p) {
-                outputOpenAtRelease = h.io->isOutputOpen() ? 1 : 0;
-                delete p;
-            }));
+            queue (*h.io, request, answeredBy (reply, juce::SEND_CHECK_DONE));
+            ASSERT_TRUE (h.output.waitForCount (1));
+            {
+                const KIV_MIDI_IO::ScopedHold open (released.hold (*h.io));
+                h.io->addControllerEvent (68, 6, 5);
+            }
+            h.io->addControllerEvent (68, 7, 5);
+            h.io->addControllerEvent (69, 9, 5);
+            h.deviceSends (reply);
+        }
+        else
+        {
+            const KIV_MIDI_IO::ScopedHold open (released.hold (*h.io));
             h.io->addControllerEvent (67, 1, 5);
             h.io->addControllerEvent (68, 7, 5);
             h.io->addControllerEvent (69, 9, 5);
         }
-        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return outputOpenAtRelease >= 0; }, 3000));
-        EXPECT_EQ (outputOpenAtRelease.load(), c.vanishes ? 0 : 1) << "the port as the hold was let go";
+        ASSERT_TRUE (lumen::test::pumpUntil ([&] { return released.outputOpen >= 0; }, 3000));
+        EXPECT_EQ (released.outputOpen.load(), c.vanishes ? 0 : 1) << "the port as the hold was let go";
+        EXPECT_EQ (released.onMessageThread.load(), 1);
         EXPECT_EQ (h.io->isInputOpen(), ! c.vanishes);
         EXPECT_EQ (bus.deviceChanges, c.vanishes ? (std::vector<Bytes> { { 0, 0 }, { 0, 1 } }) : std::vector<Bytes> {});
-        EXPECT_EQ (h.output.count ({ 0xB0, 67, 1 }), 1u);
+        if (c.merged)
+            EXPECT_EQ (h.output.count ({ 0xB0, 68, 6 }), 0u) << "merged";
+        else
+            EXPECT_EQ (h.output.count ({ 0xB0, 67, 1 }), 1u);
     }
+}
+
+TEST (PortQueue, AHoldAddedWhileThePortsAreLookedAtWaitsForTheNextLook)
+{
+    // As the first change's hold waits for the look at the ports, a second change goes out and
+    // its pacing ends while the look is under way, after it saw the output; the device vanishes
+    // under that change. Its hold is let go only after a look that sees the port gone.
+    PortHarness h;
+    auto backend = std::make_shared<InputListingStep> (h.backend);
+    h.io.reset();
+    juce::MidiPortBackend::setDefault (backend);
+    h.io = std::make_unique<KIV_MIDI_IO>();
+    h.io->setTimings (PortHarness::fastTimings());
+    h.connect();
+
+    const Bytes second { 0xB0, 68, 7 };
+    h.output.onWrite = [&] (const juce::MidiMessage& m) {
+        if (lumen::test::bytesOf (m) == second)
+            h.unplug();
+    };
+    NotedRelease released;
+    std::atomic<bool> secondLeftTheQueue { false };
+    backend->step = [&] {
+        {
+            const KIV_MIDI_IO::ScopedHold open (released.hold (*h.io));
+            h.io->addControllerEvent (68, 7, 5);
+        }
+        // The message thread is inside the look: wait for the change's pacing without pumping.
+        for (int i = 0; i < 3000 && h.io->getNumPendingMessages() > 0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        secondLeftTheQueue = h.io->getNumPendingMessages() == 0;
+    };
+    {
+        const KIV_MIDI_IO::ScopedHold open (std::make_shared<int> (0));
+        h.io->addControllerEvent (67, 1, 5);
+    }
+    ASSERT_TRUE (lumen::test::pumpUntil ([&] { return released.outputOpen >= 0; }, 3000));
+    EXPECT_TRUE (secondLeftTheQueue.load());
+    EXPECT_EQ (h.output.count (second), 1u);
+    EXPECT_EQ (released.outputOpen.load(), 0) << "the port as the hold was let go";
+    EXPECT_FALSE (h.io->isInputOpen());
 }

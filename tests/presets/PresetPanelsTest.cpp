@@ -567,6 +567,10 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
     // A row clicked as soon as a save has started, and again while its first write waits for
     // the device, is refused; no program change for it goes out then, when the save ends, or
     // with the next selection. Only a save as selects, and only its target.
+    // The first write's answer is held until the second click has come, so the save runs
+    // through both clicks however slow the machine; the link's whole wait leaves a loaded machine
+    // the time to make them before the answer counts as late.
+    const lumen::test::ScopedFullDeviceTime fullWait;
     struct Case { const char* label; bool asNew; };
     for (const auto c : { Case { "save", false }, Case { "save as", true } })
     {
@@ -574,8 +578,7 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         const int current = mirror().getCurrentPresetSlot();
         const int refused = current + 10, target = current + 7, chosenAfter = current + 5;
         device->clearFaults();
-        // The first write is answered late, within the link's wait: the save runs a while.
-        device->setFault (SimRequest::presetWrite, SimFault::late (500, 1));
+        device->setFault (SimRequest::presetWrite, SimFault::held());
         device->clearLog();
         if (c.asNew)
         {
@@ -595,13 +598,14 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         EXPECT_FALSE (library().recall (refused, PresetRecallOrigin::toolbarList));
         EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
-        ASSERT_TRUE (pumpUntil ([this] { return device->requestCount (SimRequest::presetWrite) > 0; }, 10000));
+        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 10000)) << device->dumpLog();
         window->closePanel();
         CommonCode::GetInstancePtr()->closePopupPanel();
         auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
         ASSERT_NE (list, nullptr);
         editing::clickAt (*list, rowBounds (list->getLayout(), refused).getCentre());
         EXPECT_TRUE (library().isSaving()) << "the click came while the save ran";
+        device->releaseHeldAnswers();
 
         ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 20000)) << device->dumpLog();
         window->closePanel();

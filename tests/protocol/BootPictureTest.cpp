@@ -1,7 +1,8 @@
 // The boot picture upload against the simulated device: one chunk in flight, the next sent as
-// the previous one's acknowledgement is taken. Acknowledgements name no chunk, so a repeated or
-// late one is taken for the next chunk's: the upload ends as done only once every chunk is
-// acknowledged, and a train in which a chunk went out twice is sent again whole.
+// the previous one's acknowledgement is taken. Acknowledgements name no chunk, so a repeated one
+// is taken for the next chunk's: the upload ends as done only once every chunk is acknowledged.
+// A chunk that went out twice (its answer late) holds the next one back until both sendings are
+// answered, so its late answer stands in for no other chunk's and the train goes on.
 
 #include "SimConnection.h"
 
@@ -129,26 +130,36 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
         bool done;
         int trains;       // times the whole picture was sent
         int chunksSent;   // -1: not counted
+        SimAnswerForm form = SimAnswerForm::standard;
     };
     const Case cases[] = {
         { "no fault", {}, true, 1, chunks },
         // The repeat stands in for chunk 6's answer, and every later answer for the chunk after
         // its own; the device's closing answer follows the one taken for the last chunk.
         { "a repeated acknowledgement", { SimFault::duplicate (1, 5) }, true, 1, chunks },
-        // The first sending's answer, arriving after the resend, stands in for a later chunk's:
-        // the train is in doubt and the picture goes again.
-        { "a late acknowledgement, its chunk resent", { SimFault::afterNext (1, 5) }, true, 2, -1 },
-        // The same without any status to go by: a broken answer makes the chunk go twice.
+        // The first sending's answer arrives after the resend, with the resend's: the next
+        // chunk waits for both, so neither is taken for its answer, and one train goes.
+        { "a late acknowledgement, its chunk resent", { SimFault::afterNext (1, 5) }, true, 1, chunks + 1 },
+        { "a late acknowledgement without a status", { SimFault::afterNext (1, 5) }, true, 1, chunks + 1, SimAnswerForm::minimal },
+        { "the last chunk's acknowledgement late", { SimFault::afterNext (1, chunks - 1) }, true, 1, chunks + 1 },
+        { "the last chunk's acknowledgement late, without a status", { SimFault::afterNext (1, chunks - 1) }, true, 1, chunks + 1,
+          SimAnswerForm::minimal },
+        // The first sending's answer comes late and the resend's is lost: the next chunk goes
+        // once answers have stopped.
+        { "a late acknowledgement, the resend's lost", { SimFault::afterNext (1, 5), SimFault::unanswered (1, 6) }, true, 1, chunks + 1 },
+        // Without any status to go by, a broken answer makes the chunk go twice.
         { "a chunk resent, answers without a status",
-          { SimFault::truncate (7, 5), SimFault::truncate (6, 1, 5), SimFault::truncate (7, -1, 6) }, true, 2, -1 },
+          { SimFault::truncate (7, 5), SimFault::truncate (6, 1, 5), SimFault::truncate (7, -1, 6) }, true, 1, chunks + 1 },
         // The repeat stands in for a later chunk's answer and the device never answers the last
         // one: no closing acknowledgement, and the train sent again goes unanswered.
         { "a repeated acknowledgement, the last chunk unanswered",
           { SimFault::duplicate (1, 5), SimFault::silence (-1, chunks - 1) }, false, 2, -1 },
-        // A chunk goes twice in every train: after the last train the upload fails.
-        { "a chunk resent in every train",
-          { SimFault::truncate (6, 1, 5), SimFault::truncate (6, 1, chunks + 6), SimFault::truncate (6, 1, 2 * chunks + 7) },
-          false, KivMidiTransmissionFramingA::maxBootPictureSendings, -1 },
+        // In every train a repeat stands in for a later answer and the last chunk's own answer
+        // is lost: after the last train the upload fails.
+        { "a repeat and the last answer lost in every train",
+          { SimFault::duplicate (1, 5), SimFault::unanswered (1, chunks - 1), SimFault::duplicate (1, chunks + 5),
+            SimFault::unanswered (1, 2 * chunks - 1), SimFault::duplicate (1, 2 * chunks + 5), SimFault::unanswered (1, 3 * chunks - 1) },
+          false, KivMidiTransmissionFramingA::maxBootPictureSendings, 3 * chunks },
     };
     // The trains counted are those the faults cause: the link's whole wait keeps a chunk the
     // device answered at once from going again on a loaded machine.
@@ -157,6 +168,7 @@ TEST (BootPictureUpload, EndsDoneOnlyWhenTheDeviceAnsweredTheLastChunk)
     {
         SCOPED_TRACE (c.name);
         lumen::sim::SimulatedOstra device;
+        device.setAnswerForm (c.form);
         const auto u = upload (device, [&] {
             for (size_t i = 0; i < c.faults.size(); ++i)
                 i == 0 ? device.setFault (K::bootPicture, c.faults[i]) : device.addFault (K::bootPicture, c.faults[i]);
