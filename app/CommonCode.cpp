@@ -333,6 +333,9 @@ void CommonCode::showGlobalTips (juce::Component* target, unsigned char cc, int 
 KivPresetProgressPanel* CommonCode::showPresetProgressPanel (short total, KivPresetProgressPanel::Type type)
 {
     discardPopupPanel();
+    // A transfer starts (an export too, which changes nothing on the device): the news of an
+    // earlier cut would stand over its progress and read as its result.
+    closeCutNews();
 
     auto panel = std::make_unique<KivPresetProgressPanel>();
     auto* progress = panel.get();

@@ -49,7 +49,9 @@ MidiDevicePanel::MidiDevicePanel()
         label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
         label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
         label.setFont (font);
-        label.setBounds (bounds);
+        // Two pixels more above and below the line: the faces of some languages draw accents and
+        // descenders past their font's height, which the label's bounds would cut.
+        label.setBounds (bounds.expanded (0, 2));
         addAndMakeVisible (label);
     };
     // The translated texts need the language's face (the plain and bold faces hold Latin only):

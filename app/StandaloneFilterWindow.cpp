@@ -82,8 +82,24 @@ const char* const panelButtonStems[] { "Settings", "Save", "Import", "Export", "
 } // namespace
 
 //==============================================================================
+struct StandaloneFilterWindow::CutNewsCloser final : device::Operations::Listener
+{
+    CutNewsCloser()
+    {
+        for (auto& model : lumen::catalogue::models())
+            device::operationsFor (model.deviceId).addListener (this);
+    }
+    ~CutNewsCloser() override
+    {
+        for (auto& model : lumen::catalogue::models())
+            device::operationsFor (model.deviceId).removeListener (this);
+    }
+    // The news would cover what the new operation shows, or read as its result.
+    void operationStarted (device::Operations::Kind) override { CommonCode::GetInstancePtr()->closeCutNews(); }
+};
+
 StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, bool onDesktop)
-    : DocumentWindow (title, backgroundColour, 0, false)
+    : DocumentWindow (title, backgroundColour, 0, false), cutNewsCloser (std::make_unique<CutNewsCloser>())
 {
     // The window goes on the desktop here, not in the base class, so that createNewPeer is ours.
     if (onDesktop)
@@ -715,10 +731,11 @@ void StandaloneFilterWindow::toggleToolbarPanel (ToolbarPanel kind)
 
     openInSlot (kind, std::move (panel));
     // What the panel starts (an export, a picture or capture import) is the next operation: a
-    // finished transfer's panel, hidden beneath it, would come back as its result, and the news
-    // of a cut operation would stand over it.
+    // finished transfer's panel, hidden beneath it, would come back as its result. The news of a
+    // cut operation stays: the panel starts nothing yet, and its user may have opened it to look
+    // at what the news names (it goes when an operation starts).
     auto* common = CommonCode::GetInstancePtr();
-    common->clearForNextOperation();
+    common->closeFinishedProgressPanel();
     if (kind == ToolbarPanel::settings)
     {
         // A transfer's progress stays above the settings until the transfer has ended.
@@ -754,7 +771,7 @@ void StandaloneFilterWindow::showSaveDropDown()
     if (auto panel = shell::PanelFactory::createToolbarPanel (ToolbarPanel::saveSelect, deviceId))
     {
         openInSlot (ToolbarPanel::saveSelect, std::move (panel));
-        CommonCode::GetInstancePtr()->clearForNextOperation();
+        CommonCode::GetInstancePtr()->closeFinishedProgressPanel();
     }
 }
 

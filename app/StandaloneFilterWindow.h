@@ -150,6 +150,11 @@ private:
     std::unique_ptr<KivImageButton> settingsButton, saveButton, importButton, exportButton, expPedalButton,
         drumLoopButton, presetButton, captureButton;
 
+    /** Closes the news of a cut operation when the next operation starts on any model's device
+        (message thread): opening a panel, which starts nothing, leaves it where it is. */
+    struct CutNewsCloser;
+    std::unique_ptr<CutNewsCloser> cutNewsCloser;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (StandaloneFilterWindow)
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
 };

@@ -184,6 +184,7 @@ private:
                 // Cut while they are read, nothing was sent.
                 auto reading = swapReport (source, target, a, b, std::nullopt);
                 reading.check = Operations::CutReport::fixed (Operations::Holds::untouched).check;
+                reading.ending = nullptr;
                 auto ticket = d.operations().start (Operations::Kind::presetSwap, std::move (reading));
                 if (! ticket)
                     return;
@@ -240,8 +241,13 @@ private:
                 for (auto& w : writelist::borelSwapIRs (source, target, read ? irs->at (source) : std::vector<uint8_t>(),
                                                         read ? irs->at (target) : std::vector<uint8_t>()))
                     writes.push_back (std::move (w));
-            return borelWritesReport (std::move (writes), protocol(), [this] (int slot) { return stored (slot); },
-                                      [this] (int slot) { return d.presets().indexName (slot).toStdString(); });
+            auto report = borelWritesReport (std::move (writes), protocol(), [this] (int slot) { return stored (slot); },
+                                             [this] (int slot) { return d.presets().indexName (slot).toStdString(); });
+            // Cut, it ends by the swap's one ending from what the reconnect reads.
+            report.ending = [this, source, target] (const Operations::CutReport::Found& found) {
+                protocol().endSwapAfterReconnect (source, target, swapFound (found.holds));
+            };
+            return report;
         }
 
         BorelDevice& d;

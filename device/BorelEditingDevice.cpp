@@ -82,7 +82,7 @@ public:
     void storeCC (int cc, int value) override
     {
         if (cc >= 0 && cc < 128)
-            m().applyControlChange (cc, (uint8_t) juce::jlimit (0, 255, value));
+            m().applyEditorControlChange (cc, (uint8_t) juce::jlimit (0, 255, value));
     }
 
     void sendCC (int cc, int value, int pacing) override
@@ -132,9 +132,9 @@ public:
 
     void switchBlock (int block, bool on) override
     {
-        // Off in the editor keeps the model in the edit buffer, so that switching on brings it back.
-        m().setBlockState (block, on ? 2 : 1);
-        sendCC (block, on ? m().getEditBufferByte (block) : 0, 20);
+        // Off in the editor keeps the model in the edit buffer, so that switching on brings it
+        // back; the use flag and the value sent are one step of the mirror.
+        sendCC (block, m().switchBlockInEditor (block, on), 20);
     }
 };
 } // namespace

@@ -415,11 +415,14 @@ private:
                 return;
             // Cut by a lost connection, the swap is told from what the two slots read back as:
             // each preset and each IR (record, samples, curve) against the other's.
-            auto ticket = d.operations().start (Operations::Kind::presetSwap,
-                                                writesReport (writelist::framingASwap (m.traits, source, target, m.getStoredPreset (source),
-                                                                                       m.getStoredPreset (target), irContentOf (m, false, source),
-                                                                                       irContentOf (m, false, target)),
-                                                              framingAReads (m, d.protocol())));
+            auto report = writesReport (writelist::framingASwap (m.traits, source, target, m.getStoredPreset (source), m.getStoredPreset (target),
+                                                                 irContentOf (m, false, source), irContentOf (m, false, target)),
+                                        framingAReads (m, d.protocol()));
+            // Cut, it ends by the swap's one ending from what the reconnect reads.
+            report.ending = [&protocol = d.protocol(), source, target] (const Operations::CutReport::Found& found) {
+                protocol.endSwapAfterReconnect (source, target, swapFound (found.holds));
+            };
+            auto ticket = d.operations().start (Operations::Kind::presetSwap, std::move (report));
             if (! ticket)
                 return;
             const Operations::Ticket::Open open (ticket);

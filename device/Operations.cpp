@@ -301,13 +301,18 @@ void Operations::reconnected (ShowNews show)
     }
     if (report.check == nullptr || ! news)
         return;
+    // The cut operation runs again while its finding is read and its ending settles the
+    // program on it: a Save meanwhile would aim at an origin the ending has yet to decide.
+    // Cut once more, it leaves the same report.
+    auto ticket = tryStart (news->kind, report);
     // What the check finds is shown on the message thread, once, however often and on
     // whichever thread it reports.
     auto once = std::make_shared<std::atomic<bool>> (false);
     // Slots are named only by a report that lists the regions the operation writes: an
     // operation that writes no slot (the picture, the settings) names none.
     const bool namesSlots = report.writes != nullptr && ! report.writes->empty();
-    report.check ([once, namesSlots, show = std::move (show), base = *news] (CutReport::Found found)
+    const Ticket::Open open (ticket);
+    report.check ([once, namesSlots, show = std::move (show), base = *news, ending = report.ending, ticket] (CutReport::Found found)
     {
         if (once->exchange (true))
             return;
@@ -318,7 +323,19 @@ void Operations::reconnected (ShowNews show)
         told.unsent = found.unsent;
         if (namesSlots)
             told.slots = found.slots;
-        auto run = [show, told] { if (show) show (told); };
+        auto run = [show, told, ending, found, ticket]() mutable
+        {
+            // The ending's requests hold the operation; it ends once they have left the queue.
+            afterReads ([&]
+            {
+                const Ticket::Open endingOpen (ticket);
+                if (ending)
+                    ending (found);
+            }, [ticket]() mutable { ticket.finish(); });
+            ticket = {};
+            if (show)
+                show (told);
+        };
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             run();
         else

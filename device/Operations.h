@@ -122,6 +122,14 @@ public:
         std::function<void (FoundFn found)> check;
         /** The regions the operation writes, when it lists them (the check judges them). */
         std::shared_ptr<const Writes> writes;
+        /** What the operation's own ending does with what the device was found to hold, as it
+            would have done with the device's answer had the connection stayed: the program
+            makes current the preset the device plays, carries or tells an unsaved edit, and
+            anchors the edit's origin where a Save in place may write. Runs once, on the message
+            thread, after the finding and before the news is shown; the requests it queues keep
+            the operation running. Null where the operation's ending changes nothing the
+            reconnect has not read again. */
+        std::function<void (const Found&)> ending;
 
         /** A report whose finding is known when the operation starts (it has written nothing
             yet). What an operation writes is judged from its list (device/WriteRegions). */
@@ -220,8 +228,12 @@ public:
     void whenIdle (std::function<void()> fn);
 
     /** The device is connected again and everything the window shows was read from it: what
-        an operation cut by the lost connection left is found now (its CutReport) and handed to
-        `show` on the message thread, once. Message thread. */
+        an operation cut by the lost connection left is found now (its CutReport), the
+        operation ends by its own rule from that finding (CutReport::ending), and the news is
+        handed to `show` on the message thread, once. Until the ending's requests have been
+        answered the cut operation runs again: a second operation, a Save or a selection is
+        refused as busy, and a connection lost once more leaves the same report to the next
+        reconnect. Message thread. */
     void reconnected (ShowNews show);
     /** Whether an operation was cut by a lost connection and its user is still to be told (or
         one has just ended and whether the connection cut it is being looked at). Any thread. */

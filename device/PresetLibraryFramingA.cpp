@@ -7,6 +7,8 @@
 #include "protocol/codec/WriteLists.h"
 #include "protocol/framingA/PresetFiles.h"
 #include "protocol/ProtocolHost.h"
+#include "protocol/BusPost.h"
+#include "link/NotificationId.h"
 
 #include <set>
 
@@ -85,8 +87,20 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
                                              copies ? writelist::IRMove { device::irContentOf (mirror, false, target),
                                                                           device::irContentOf (mirror, false, request.copyFrom) }
                                                     : writelist::IRMove {});
-    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save,
-                                      device::writesReport (std::move (writes), device::framingAReads (mirror, protocol)));
+    auto report = device::writesReport (std::move (writes), device::framingAReads (mirror, protocol));
+    if (request.selectAfter)
+        // Cut, a save as that the device holds ends as its answer would have ended it: the device
+        // switches to the slot saved into, whose preset the edit buffer is from then on. Held in
+        // part or not at all, the device's preset is still the one the edit buffer edits.
+        report.ending = [this, target] (const Operations::CutReport::Found& found)
+        {
+            if (found.holds != Operations::Holds::done || currentSlot() == target || ! protocol.followPresetChoice (target))
+                return;
+            if (auto* io = device::port())
+                io->addProgramChange (target);
+            buspost::presetRecalled (PresetRecallOrigin::toolbarList);
+        };
+    auto ticket = operations().start (asNew ? device::Operations::Kind::saveAs : device::Operations::Kind::save, std::move (report));
     if (! ticket)
         return false;
     // The reads that settle the save (what the device selected and holds afterwards) hold the

@@ -98,6 +98,16 @@ std::function<std::optional<size_t>()> SentCount::reader() const
     return [count = *this]() -> std::optional<size_t> { return count.sent(); };
 }
 
+swapending::Exchange swapFound (Operations::Holds holds)
+{
+    switch (holds)
+    {
+        case Operations::Holds::done:      return swapending::Exchange::done;
+        case Operations::Holds::untouched: return swapending::Exchange::notDone;
+        default:                           return swapending::Exchange::unknown;
+    }
+}
+
 Operations::CutReport writesReport (Operations::Writes writes, RegionReads reads)
 {
     auto list = std::make_shared<const Operations::Writes> (std::move (writes));

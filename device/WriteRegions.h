@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/Operations.h"
+#include "protocol/SwapEnding.h"
 #include "protocol/codec/WriteLists.h"
 
 #include "link/KIV_MIDI_IO.h"
@@ -64,6 +65,10 @@ Operations::CutReport::Found judgeWrites (const Operations::Writes& writes, cons
     make the program's copy of what the operation touched the device's again (an IR slot's
     record read again reads its IR into the cache). */
 Operations::CutReport writesReport (Operations::Writes writes, RegionReads reads);
+
+/** How a swap's two slots were found after a reconnect (its cut report's finding): exchanged
+    where they hold the change, not exchanged where they hold what they held, else unknown. */
+swapending::Exchange swapFound (Operations::Holds holds);
 
 /** The framing-A reads: presets from the mirror (the connect read them again), IR records read
     again, IR samples and curves read from the device itself, capture names read again. */

@@ -91,9 +91,9 @@ void DelayedCall::timerCallback()
     // than it was asked for, or a step timed from an event (how long a device may still be
     // loading a preset it chose) would look before its time.
     const double left = dueMs - Time::getMillisecondCounterHiRes();
-    if (left >= 1.0)
+    if (left > 0.0)
     {
-        startTimer ((int) std::ceil (left));
+        startTimer (jmax (1, (int) std::ceil (left)));
         return;
     }
     stopTimer();

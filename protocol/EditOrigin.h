@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /** Where the edit buffer came from: the stored slot it was loaded from and what that slot held
@@ -22,7 +23,45 @@ struct EditOrigin
         slot = s;
         stored = std::move (bytes);
     }
-    void forget() { *this = {}; }
+    /** Not known: a Save in place asks for a slot. */
+    void forget()
+    {
+        slot = -1;
+        stored.clear();
+    }
+
+    /** A connection begins: the device may have changed while it was away (an operation the
+        lost connection cut may have moved presets under the edit buffer). The origin is not
+        known until the connection's first read of the device's current preset
+        (connectionRead); what it was as the last connection left it is kept to be confirmed
+        there. */
+    void connectionBegins()
+    {
+        if (! awaitingRead)
+            lastConnection = { slot, stored };
+        forget();
+        awaitingRead = true;
+    }
+    /** Whether the connection's first read of the current preset is still to come. */
+    bool awaitsConnectionRead() const { return awaitingRead; }
+    /** The connection's first read of the device's current preset: the device stands on
+        `standing` (-1 on none of the stored slots), which stores `storedNow`, and plays
+        `playing`. The origin is `standing` only where that slot provably holds the preset the
+        edit buffer edits: the device plays it as stored; or the slot holds what it held as the
+        last connection left the origin there (the edit, the program's or the device user's, is
+        of that preset); or this is the first connection, whose edit is the device's own, of the
+        preset it stands on. Else it is not known, and a Save in place asks for a slot. */
+    void connectionRead (int standing, const Bytes& storedNow, const Bytes& playing)
+    {
+        awaitingRead = false;
+        const bool first = ! connectedBefore;
+        connectedBefore = true;
+        const bool confirmed = lastConnection.first == standing && lastConnection.second == storedNow;
+        if (standing >= 0 && (storedNow == playing || confirmed || first))
+            anchor (standing, storedNow);
+        else
+            forget();
+    }
     /** The two slots exchanged their stored presets: the origin goes with its preset. */
     void exchanged (int a, int b)
     {
@@ -44,4 +83,10 @@ struct EditOrigin
     {
         return slot >= 0 && slot == target && current == target && storedNow == stored;
     }
+
+private:
+    bool awaitingRead = false;
+    bool connectedBefore = false;
+    /** The origin as the last connection left it (slot, stored bytes). */
+    std::pair<int, Bytes> lastConnection { -1, {} };
 };

@@ -38,6 +38,23 @@ Exchange judge (const Start& start, const ReadBack& now)
     return irsTell && irs != presets ? Exchange::unknown : presets;
 }
 
+Found foundAfterReconnect (const Start& start, Exchange exchange, int standing, const Bytes& playing,
+                           const std::vector<std::pair<int, Bytes>>& storedNow)
+{
+    Found found;
+    found.exchange = exchange;
+    found.standing = standing;
+    found.choices = start.choices;
+    const bool stayed = standing == start.current || (exchange != Exchange::notDone && standing == start.movedTo (start.current));
+    if (! stayed)
+    {
+        found.choices = start.choices + 1;
+        found.playing = playing;
+        found.storedNow = storedNow;
+    }
+    return found;
+}
+
 Ending decide (const Start& start, const Found& found)
 {
     Ending ending;

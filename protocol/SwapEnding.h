@@ -83,6 +83,16 @@ struct Found
     std::vector<std::pair<int, Bytes>> storedNow;
 };
 
+/** What a reconnect found of a swap that a lost connection cut: `exchange` as the reconnect's
+    reads judge the two slots, the slot the device stands on, what it plays (its edit buffer) and
+    what the slots it may have come from store now (the slot it stands on and the swap's two),
+    each as slot and preset. Where the device stands neither where the current preset was nor
+    where the exchange sent it, its user chose a preset while the cable was out: that counts as
+    a choice made during the swap, judged by what the device plays against what the slots
+    store. */
+Found foundAfterReconnect (const Start& start, Exchange exchange, int standing, const Bytes& playing,
+                           const std::vector<std::pair<int, Bytes>>& storedNow);
+
 /** What the program does. */
 struct Ending
 {

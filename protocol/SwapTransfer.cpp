@@ -54,6 +54,17 @@ void endWith (SwapTransfer::Framing& framing, const swapending::Start& start, Ex
 }
 } // namespace
 
+void SwapTransfer::finish (Framing& framing, const swapending::Start& start, const swapending::Found& found, bool tell)
+{
+    finishEnding (framing, start, found, tell, {});
+}
+
+void SwapTransfer::abandon()
+{
+    answerTaken = true;
+    end();
+}
+
 SwapTransfer::SwapTransfer (Framing& f, swapending::Start start)
     : TransferRun (f.swapRuns()), framing (f), begun (std::move (start))
 {

@@ -109,6 +109,15 @@ public:
     static void endFrom (Framing& framing, const swapending::Start& start, swapending::Exchange exchange, bool tell,
                          std::function<void()> ended = {});
 
+    /** The one ending once what the device holds is known (`found`): the decision
+        (swapending::decide) carried out with the framing's sends, then a read-back of what the
+        device plays; `tell`: the user hears the swap may not have completed. Any thread. */
+    static void finish (Framing& framing, const swapending::Start& start, const swapending::Found& found, bool tell);
+
+    /** The swap's answer is no longer waited for: another step (a reconnect's reads) ends it.
+        Any thread. */
+    void abandon();
+
     /** A port closed under the swap: what the link held is gone; the operation's report after
         the reconnect tells what the device holds. Message thread. */
     void portsClosed() override { end(); }

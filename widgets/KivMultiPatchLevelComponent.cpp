@@ -54,9 +54,11 @@ KivMultiPatchLevelComponent::KivMultiPatchLevelComponent (const Layout& l)
         track.addThumb (*thumbs.back());
     }
 
+    // Each caption's box reaches two pixels above and below its 23-px line: the Thai face stacks
+    // marks past its font's height, which the box would cut.
     for (const auto& labelSpec : layout.labels)
     {
-        labels.push_back (makeLabel (*this, labelSpec.name, labelSpec.textKey, { labelSpec.x, labelSpec.y, 100, 23 },
+        labels.push_back (makeLabel (*this, labelSpec.name, labelSpec.textKey, { labelSpec.x, labelSpec.y - 2, 100, 27 },
                                      juce::Justification::centredLeft));
         if (layout.toggleEntry >= 0 && juce::String (labelSpec.name) == "VOL_LEVEL")
         {

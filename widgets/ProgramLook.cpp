@@ -50,8 +50,9 @@ void ProgramLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
                  button.isEnabled(), highlighted, down);
     g.setColour (button.findColour (juce::ToggleButton::textColourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     const auto layout = toggleTextLayout (button);
-    textfit::draw (g, layout, toggleTextArea (button), juce::Justification::centredLeft);
+    textfit::draw (g, layout, toggleTextArea (button), juce::Justification::centredLeft, button.getLocalBounds().toFloat());
     textfit::recordLayout (button, layout, button.getButtonText(), toggleTextArea (button).getSmallestIntegerContainer(), false);
+    textfit::recordInk (button, layout, button.getButtonText(), toggleTextArea (button), juce::Justification::centredLeft, false);
 }
 
 void ProgramLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -61,8 +62,9 @@ void ProgramLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
                      .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     const auto layout = buttonTextLayout (button);
-    textfit::draw (g, layout, buttonTextArea (button), juce::Justification::centred);
+    textfit::draw (g, layout, buttonTextArea (button), juce::Justification::centred, button.getLocalBounds().toFloat());
     textfit::recordLayout (button, layout, button.getButtonText(), buttonTextArea (button).getSmallestIntegerContainer(), false);
+    textfit::recordInk (button, layout, button.getButtonText(), buttonTextArea (button), juce::Justification::centred, false);
 }
 
 juce::Typeface::Ptr ProgramLookAndFeel::getTypefaceForFont (const juce::Font& font)

@@ -1,6 +1,7 @@
 #include "widgets/TextFit.h"
 
 #include <atomic>
+#include <map>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -325,7 +326,50 @@ int badBreakIn (const Layout& layout)
     return -1;
 }
 
-void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area, juce::Justification justification)
+namespace
+{
+/** The outline of one character in a face, at height 1 and its own width, its origin on the
+    left end of its baseline: cached, as a text's ink is measured each time it is drawn. */
+juce::Rectangle<float> characterInk (const juce::Font& font, juce::juce_wchar c)
+{
+    static std::mutex lock;
+    static std::map<std::pair<juce::Typeface*, juce::juce_wchar>, juce::Rectangle<float>> cache;
+    auto face = font.getTypefacePtr();
+    const std::lock_guard<std::mutex> held (lock);
+    const auto key = std::make_pair (face.get(), c);
+    if (auto found = cache.find (key); found != cache.end())
+        return found->second;
+    constexpr float height = 100.0f;
+    juce::GlyphArrangement one;
+    one.addLineOfText (font.withHeight (height).withHorizontalScale (1.0f), juce::String::charToString (c), 0.0f, 0.0f);
+    juce::Path outline;
+    one.createPath (outline);
+    const auto ink = outline.isEmpty() ? juce::Rectangle<float>() : outline.getBounds() / height;
+    cache.emplace (key, ink);
+    return ink;
+}
+} // namespace
+
+juce::Rectangle<float> letterInkOf (const juce::GlyphArrangement& glyphs, const juce::Font& font)
+{
+    const float h = font.getHeight(), w = h * font.getHorizontalScale();
+    juce::Rectangle<float> ink;
+    for (auto& glyph : glyphs)
+    {
+        if (glyph.isWhitespace())
+            continue;
+        const auto one = characterInk (font, glyph.getCharacter());
+        if (one.isEmpty())
+            continue;
+        const juce::Rectangle<float> placed { glyph.getLeft() + one.getX() * w, glyph.getBaselineY() + one.getY() * h,
+                                              one.getWidth() * w, one.getHeight() * h };
+        ink = ink.isEmpty() ? placed : ink.getUnion (placed);
+    }
+    return ink;
+}
+
+juce::GlyphArrangement arrange (const Layout& layout, juce::Rectangle<float> area, juce::Justification justification,
+                                std::optional<juce::Rectangle<float>> clip)
 {
     const float lineHeight = layout.font.getHeight();
     const float total = layout.height();
@@ -344,7 +388,29 @@ void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area,
         glyphs.justifyGlyphs (first, glyphs.getNumGlyphs() - first, area.getX(), y, area.getWidth(), lineHeight, horizontal);
         y += lineHeight * (1.0f + layout.lineGap);
     }
-    glyphs.draw (g);
+    if (clip)
+    {
+        // Away from an edge the letters pass, as far as the room before the other edge allows.
+        const auto ink = letterInkOf (glyphs, layout.font);
+        const auto away = [] (float roomBefore, float roomAfter) {
+            if (roomBefore < 0.0f && roomAfter > 0.0f)
+                return juce::jmin (-roomBefore, roomAfter);
+            if (roomAfter < 0.0f && roomBefore > 0.0f)
+                return -juce::jmin (-roomAfter, roomBefore);
+            return 0.0f;
+        };
+        const float dx = away (ink.getX() - clip->getX(), clip->getRight() - ink.getRight());
+        const float dy = away (ink.getY() - clip->getY(), clip->getBottom() - ink.getBottom());
+        if (! ink.isEmpty() && (dx != 0.0f || dy != 0.0f))
+            glyphs.moveRangeOfGlyphs (0, -1, dx, dy);
+    }
+    return glyphs;
+}
+
+void draw (juce::Graphics& g, const Layout& layout, juce::Rectangle<float> area, juce::Justification justification,
+           std::optional<juce::Rectangle<float>> clip)
+{
+    arrange (layout, area, justification, clip).draw (g);
 }
 
 juce::Rectangle<int> labelTextArea (juce::Label& label)
@@ -557,12 +623,15 @@ juce::String Record::describe() const
                      : kind == Kind::linesTouch   ? "lines touching"
                      : kind == Kind::againstBox   ? "against a tick box"
                      : kind == Kind::badBreak     ? "a line starts where no line may start"
+                     : kind == Kind::inkCut       ? "letters cut by the edge of its box"
                                                   : "reads as one phrase with";
     juce::String line = juce::String (isName ? "name " : "text ") + "\"" + text.replace ("\n", "|") + "\": " + what;
     if (kind == Kind::againstWords)
         line << " \"" << neighbour.replace ("\n", "|") << "\" " << juce::String (room, 1) << " px beside it";
     if (kind == Kind::badBreak)
         line << " (\"" << this->line << "\")";
+    if (kind == Kind::inkCut)
+        line << " (" << juce::String (room, 1) << " px past it)";
     return line + " in " + widget + " " + box.toString() + " on " + panel;
 }
 
@@ -599,6 +668,22 @@ void recordLayout (const juce::Component& component, const Layout& layout, const
     }
 }
 
+void recordInk (const juce::Component& component, const Layout& layout, const juce::String& text, juce::Rectangle<float> area,
+                juce::Justification justification, bool name)
+{
+    if (! recordingOn || text.trim().isEmpty())
+        return;
+    const auto bounds = component.getLocalBounds().toFloat();
+    const auto ink = letterInkOf (arrange (layout, area, justification, bounds), layout.font);
+    const float past = juce::jmax (bounds.getX() - ink.getX(), bounds.getY() - ink.getY(), ink.getRight() - bounds.getRight(),
+                                   ink.getBottom() - bounds.getBottom());
+    if (ink.isEmpty() || past <= inkSlack)
+        return;
+    Record record { Record::Kind::inkCut, text, {}, {}, area.getSmallestIntegerContainer(), name };
+    record.room = past;
+    keepRecord (component, std::move (record));
+}
+
 std::vector<Record> takeRecords()
 {
     const std::lock_guard<std::mutex> lock (recordsLock);
@@ -614,10 +699,11 @@ void drawLabel (juce::Graphics& g, juce::Label& label)
         g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
         const auto layout = fitLabel (label);
         const auto area = labelTextArea (label).toFloat();
-        draw (g, layout, area, label.getJustificationType());
+        draw (g, layout, area, label.getJustificationType(), label.getLocalBounds().toFloat());
         if (recordingOn && label.getText().trim().isNotEmpty())
         {
             recordLayout (label, layout, label.getText(), area.getSmallestIntegerContainer(), isName (label));
+            recordInk (label, layout, label.getText(), area, label.getJustificationType(), isName (label));
             recordAgainstTickBoxes (label, layout, area);
             recordAgainstNeighbours (label, layout, area);
         }

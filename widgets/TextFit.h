@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 /** How a text is set into a box: always at its own height, so that every label of a grid or a
@@ -67,11 +68,22 @@ bool closesPhrase (juce::juce_wchar c);
     36", may start a line). -1 where there is none. */
 int badBreakIn (const Layout& layout);
 
-/** Draws a layout in `area`, its lines placed as `justification` says. */
-void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Justification);
+/** The glyphs of a layout placed in `area` as `justification` says: what draw() draws. With
+    `clip` (the bounds of the component that draws them, which cut whatever passes them), letters
+    that would pass one of its edges (a descender or an accent on a capital: a face may draw them
+    beyond its height) move the lines away from that edge by as much as the room on the other
+    side allows, so that a text whose letters the component can hold is drawn whole. */
+juce::GlyphArrangement arrange (const Layout&, juce::Rectangle<float> area, juce::Justification,
+                                std::optional<juce::Rectangle<float>> clip = std::nullopt);
+/** Draws a layout as arrange() places it. */
+void draw (juce::Graphics&, const Layout&, juce::Rectangle<float> area, juce::Justification,
+           std::optional<juce::Rectangle<float>> clip = std::nullopt);
 /** Where a layout's lines stand in `area` as draw() places them: as wide as the widest line and
     as high as the lines. */
 juce::Rectangle<float> inkOf (const Layout&, juce::Rectangle<float> area, juce::Justification);
+/** What the letters of `glyphs`, all set in `font`, cover: their outlines in the faces that draw
+    them. Empty where there are none. */
+juce::Rectangle<float> letterInkOf (const juce::GlyphArrangement& glyphs, const juce::Font& font);
 
 /** The text area of a label (its bounds less its border; a text too wide for that, or whose
     words would be broken there, also takes the border on the side it grows towards, and on the
@@ -117,7 +129,8 @@ struct Record
         linesTouch,   ///< two lines of the text drawn with no gap between them
         againstBox,   ///< the words run against (or into) a tick box beside them
         againstWords, ///< the words stand closer to another label's words beside them than neighbourGapInSpaces
-        badBreak      ///< a line starts with closing punctuation, or with a number parted from the word before it
+        badBreak,     ///< a line starts with closing punctuation, or with a number parted from the word before it
+        inkCut        ///< letters drawn past the edge of the component that clips them (a descender, an accent)
     };
 
     Kind kind;
@@ -127,7 +140,8 @@ struct Record
     juce::Rectangle<int> box;   ///< the text's box, in the component's coordinates
     bool isName = false;   ///< a name from the device or the catalogue, which may be cut visibly
     juce::String neighbour;   ///< againstWords: the other label's text (the record is made for the left one of the two)
-    float room = 0.0f;        ///< againstWords: the pixels between the two texts (below 0 where they overlap)
+    float room = 0.0f;        ///< againstWords: the pixels between the two texts (below 0 where they overlap);
+                              ///  inkCut: the pixels of the letters past the edge
     juce::String line;        ///< badBreak: the line that starts where no line may start
 
     /** One line: kind, text, widget, panel, box. */
@@ -147,6 +161,16 @@ void addRecord (const juce::Component& component, Record::Kind, const juce::Stri
     while recording is off. */
 void recordLayout (const juce::Component& component, const Layout& layout, const juce::String& text, juce::Rectangle<int> box,
                    bool isName);
+
+/** The most a letter may pass the edge of the component it is drawn in, in pixels: less than
+    that loses a sliver of antialiasing, no shape. */
+inline constexpr float inkSlack = 0.25f;
+
+/** Records the letters of `layout`, drawn for `component` in `area` (placed as arrange() places
+    them in the component's bounds), that pass those bounds, which clip them, by more than
+    inkSlack. Does nothing while recording is off. */
+void recordInk (const juce::Component& component, const Layout& layout, const juce::String& text, juce::Rectangle<float> area,
+                juce::Justification, bool isName);
 
 /** The records made since the last take, oldest first; they are cleared. */
 std::vector<Record> takeRecords();

@@ -124,7 +124,7 @@ void KivCustomBootUpPicturePanelOstraFamily::resized()
 {
     const int w = getWidth(), h = getHeight();
     cardArea->setBounds (nearest (0.5f, w) - 200, nearest (0.4505f, h) - 120, 400, 240);
-    titleLabel->setBounds (nearest (0.5184f, w) - 125, 249, 250, 24);
+    titleLabel->setBounds (nearest (0.5184f, w) - 125, 247, 250, 28);   // room for accents and descenders past the font's height
     // The picture switch and its two labels sit on the card, between the title and the note:
     // each label takes the room between the switch and the card's edge, less a margin.
     pictureToggle->setBounds (nearest (0.4995f, w) - 27, 280, 55, 28);

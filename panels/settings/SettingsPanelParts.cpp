@@ -28,7 +28,10 @@ std::unique_ptr<juce::Label> makeLabel (juce::Component& parent, const char* key
     l->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     l->setJustificationType (just);
     l->setFont (labelFont (height, bold));
-    l->setBounds (bounds);
+    // Two pixels more above and below the line it is laid out on: the letters of the faces that
+    // draw more than Latin (an accent on a capital, a descender) reach past their font's height,
+    // and the label's bounds would cut them.
+    l->setBounds (bounds.expanded (0, letterRoom));
     parent.addAndMakeVisible (*l);
     return l;
 }

@@ -28,8 +28,12 @@ const juce::Colour linkChosenColour (0xfff4cc10);   // Kiv_Label_Choose_Colour
 /** The current language's label font, bold or plain, at a height. */
 juce::Font labelFont (float height, bool bold);
 
+/** The pixels a settings label's box reaches above and below the line it is laid out on. */
+inline constexpr int letterRoom = 2;
+
 /** A settings label: named by its translation key, showing the key's translation, not
-    editable, text 0xff4a4a4a, at `bounds`, added visible to `parent`. */
+    editable, text 0xff4a4a4a, on the line `bounds` (its box reaching letterRoom above and below
+    it), added visible to `parent`. */
 std::unique_ptr<juce::Label> makeLabel (juce::Component& parent, const char* key, juce::Rectangle<int> bounds, float height, bool bold,
                                         juce::Justification just = juce::Justification::centredLeft);
 

@@ -68,6 +68,16 @@ void KivMidiTransmissionBorel::prepareConnect()
         const juce::SpinLock::ScopedLockType sl (ackLock);
         owedAcks = 0;
     }
+    {
+        // A swap the lost connection may have cut carries the edit the program held then.
+        const juce::ScopedLock sl (stateLock);
+        if (lastSwap && ! lastSwap->editing)
+        {
+            lastSwap->editing = mirror.getEditBuffer();
+            for (size_t block = 0; block < lastSwap->blockStates.size(); ++block)
+                lastSwap->blockStates[block] = mirror.getBlockState ((int) block);
+        }
+    }
     mirror.prepareConnect();
 }
 
@@ -302,6 +312,10 @@ void KivMidiTransmissionBorel::switchPreset (int a, int b, const IRsBySlot& irsR
     const auto ir = [&irsRead] (int slot) { const auto it = irsRead.find (slot); return it != irsRead.end() ? it->second : Bytes(); };
     start.sourceIR = ir (a);
     start.targetIR = ir (b);
+    {
+        const juce::ScopedLock sl (stateLock);
+        lastSwap = CutSwap { start, std::nullopt, {} };
+    }
     SwapTransfer::start (*this, std::move (start));
 }
 
@@ -602,10 +616,10 @@ int KivMidiTransmissionBorel::getCurrentPresetCheck (const juce::MidiMessage& m,
     const auto d = reply::presetData (view (m), { SYXB_CURRENT_PRESET_DATA });
     if (! d)
         return SEND_CHECK_NOT_MINE;
-    // The answer names the device's current slot: the program follows it where the slot exists.
-    if (mirror.getStoredPreset (d->slot))
-        mirror.setCurrentPresetSlot (d->slot);
-    mirror.setCurrentPreset (d->preset);
+    // The answer names the device's current slot: the program follows it where the slot exists,
+    // keeping what the editor keeps beyond the device's bytes where the read is of the preset it
+    // edits and the program's own edit explains it.
+    mirror.takeCurrentPresetRead (d->slot, d->preset);
     ++standAnswers;
     if (head != nullptr && head->completion)
         head->completion (2, nullptr, 0);
@@ -627,6 +641,37 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
     if (auto run = SwapTransfer::awaiting (runs, from, to))
         run->answered (SwapTransfer::Road::unconfirmed);
     return SEND_CHECK_DONE;
+}
+
+void KivMidiTransmissionBorel::endSwapAfterReconnect (int slotA, int slotB, swapending::Exchange exchange)
+{
+    std::optional<CutSwap> cut;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! lastSwap || lastSwap->start.source != slotA || lastSwap->start.target != slotB)
+            return;
+        cut = std::exchange (lastSwap, std::nullopt);
+    }
+    // An echo that never came is not waited for any more.
+    if (auto run = SwapTransfer::awaiting (runs, slotA, slotB))
+        run->abandon();
+    const auto& start = cut->start;
+    // The connect read where the device stands, what it plays and what every slot stores.
+    const auto bytes = [] (const std::optional<Preset>& p) { return p ? swapending::Bytes (p->begin(), p->end()) : swapending::Bytes(); };
+    const int standing = mirror.getCurrentPresetSlot();
+    std::vector<std::pair<int, swapending::Bytes>> storedNow;
+    for (int slot : { standing, start.source, start.target })
+        storedNow.emplace_back (slot, bytes (mirror.getStoredPreset (slot)));
+    const auto found = swapending::foundAfterReconnect (start, exchange, standing, bytes (mirror.getEditBuffer()), storedNow);
+    // The moved preset made current carries the edit the program held when the connection went
+    // (the device may since play another preset, or the moved one reloaded without the edit).
+    if (swapending::decide (start, found).carry && cut->editing)
+    {
+        mirror.setCurrentPreset (*cut->editing);
+        for (size_t block = 0; block < cut->blockStates.size(); ++block)
+            mirror.setBlockState ((int) block, cut->blockStates[block]);
+    }
+    SwapTransfer::finish (*this, start, found, false);
 }
 
 int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head)
@@ -902,7 +947,11 @@ void KivMidiTransmissionBorel::presetNotice (const reply::PresetData& d)
 void KivMidiTransmissionBorel::applyControlChange (int cc, int value)
 {
     bool presetChanged = false;
-    mirror.applyControlChange (cc, (uint8_t) value);
+    // The device's change of a block holds on the device too: where the editor's own change of
+    // that block may reach the device after it, the device's value goes out behind it.
+    if (mirror.applyDeviceControlChange (cc, (uint8_t) value))
+        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+            midi->getMidiIO()->addControllerEvent (cc, value, 20);
     if (cc == framingB::controller::factoryRestore)
         mirror.factoryRestore();
     if (cc == framingB::controller::presetSelect)

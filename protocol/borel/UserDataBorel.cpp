@@ -3,6 +3,9 @@
 #include "catalogue/ModelerConfig.h"
 #include "protocol/codec/LiveEdits.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace
 {
 
@@ -58,7 +61,9 @@ void UserDataBorel::prepareConnect()
 {
     const juce::ScopedLock sl (lock);
     presetTable.assign ((size_t) traits::borel.totalPresetCount, framingB::Preset {});
-    editOrigin.forget();   // the connection's first read of the current preset sets it
+    editOrigin.connectionBegins();   // the connection's first read of the current preset sets it
+    for (auto& sent : blockSent)
+        sent.clear();
 }
 
 void UserDataBorel::setCurrentPresetLocked (const framingB::Preset& preset)
@@ -73,13 +78,87 @@ void UserDataBorel::setCurrentPreset (const framingB::Preset& preset)
     {
         const juce::ScopedLock sl (lock);
         setCurrentPresetLocked (preset);
-        // The device's current preset as its slot stores it, or the connection's first read:
-        // the buffer comes from that slot. An edited buffer keeps the origin it had.
-        const int slot = globalParameters[framingB::global::currentSlot];
-        if (inside (presetTable, slot) && (editOrigin.slot < 0 || presetTable[(size_t) slot] == preset))
-            anchorEditOriginLocked (slot);
+        originAfterReadLocked (preset);
     }
     ModelerConfig::GetInstancePtr()->dynamicRevise();
+}
+
+void UserDataBorel::originAfterReadLocked (const framingB::Preset& read)
+{
+    // The device's current preset as its slot stores it: the buffer comes from that slot. The
+    // connection's first read keeps the origin only where that slot provably holds the preset
+    // the buffer edits (EditOrigin::connectionRead). An edited buffer keeps the origin it had.
+    const int slot = globalParameters[framingB::global::currentSlot];
+    const bool stored = inside (presetTable, slot);
+    if (editOrigin.awaitsConnectionRead())
+        editOrigin.connectionRead (stored ? slot : -1,
+                                   stored ? EditOrigin::Bytes (presetTable[(size_t) slot].begin(), presetTable[(size_t) slot].end()) : EditOrigin::Bytes(),
+                                   EditOrigin::Bytes (read.begin(), read.end()));
+    else if (stored && presetTable[(size_t) slot] == read)
+        anchorEditOriginLocked (slot);
+}
+
+void UserDataBorel::takeCurrentPresetRead (int slot, const framingB::Preset& read)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (inside (presetTable, slot))
+            setCurrentPresetSlotLocked (slot);
+        const int current = globalParameters[framingB::global::currentSlot];
+        // The edit buffer edits the preset of its origin: a read of the device standing there is
+        // of that preset, as the program's edit left it, unless the device changed it itself.
+        if (editOrigin.slot >= 0 && editOrigin.slot == current && editOrigin.stored.size() == read.size())
+            mergeReadLocked (read);
+        else
+            setCurrentPresetLocked (read);
+        originAfterReadLocked (read);
+    }
+    ModelerConfig::GetInstancePtr()->dynamicRevise();
+}
+
+void UserDataBorel::mergeReadLocked (const framingB::Preset& read)
+{
+    namespace preset = framingB::preset;
+    constexpr int amp = 3;
+    static const auto live = liveedits::borelLiveBytes();
+    auto merged = editBuffer;
+    auto use = blockState;
+    constexpr int nameFirst = preset::nameLength, nameEnd = nameFirst + framingB::presetNameLength + 1;
+    const auto sameName = [&read] (const auto& other) { return std::equal (read.begin() + nameFirst, read.begin() + nameEnd, other.begin() + nameFirst); };
+    const auto isBlock = [&use] (size_t i) { return i < use.size(); };
+    // Whether byte i as read is what the edit (merged, use) leaves on the device.
+    const auto explained = [&] (size_t i)
+    {
+        const uint8_t got = read[i];
+        if (isBlock (i) && use[i] == 1)
+            return got == 0;   // switched off in the editor: the device plays it empty
+        if (got == merged[i])
+            return true;
+        // The device's amp switched off takes the cabinet with it; the editor keeps it.
+        if ((int) i == preset::cabinet && got == 0 && (use[amp] != 2 || merged[amp] == 0))
+            return true;
+        // The name, which only a Save sends, is one: as typed, or as the preset stored it.
+        if ((int) i >= nameFirst && (int) i < nameEnd)
+            return sameName (merged) || sameName (editOrigin.stored);
+        // No other live message sets it: the device holds what the preset stored.
+        return ! live[i] && got == editOrigin.stored[i];
+    };
+    // A byte taken from the device may change what explains another (the amp turned on by the
+    // device no longer explains an empty cabinet): take until every byte is explained.
+    for (bool taken = true; taken;)
+    {
+        taken = false;
+        for (size_t i = 0; i < read.size(); ++i)
+            if (! explained (i))
+            {
+                merged[i] = read[i];
+                if (isBlock (i))
+                    use[i] = read[i] != 0 ? 2 : 0;
+                taken = true;
+            }
+    }
+    editBuffer = merged;
+    blockState = use;
 }
 
 bool UserDataBorel::changeCurrentPreset (int slot)
@@ -242,12 +321,16 @@ void UserDataBorel::applyBlockNotice (const framingB::reply::BlockNotice& n)
     const juce::ScopedLock sl (lock);
     const int b = n.block;
     globalParameters[framingB::global::selectedBlock] = n.block;
+    // A notice answering a model the program sent before a later change of the block (switched
+    // off since) leaves the block's byte and use to that later change.
+    const bool answersEarlier = noticeAnswersEarlierLocked (b, n.blockByte);
     if (b == 1 || b == 2 || (b >= 4 && b <= 8))
     {
-        editBuffer[(size_t) b] = n.blockByte;
+        if (! answersEarlier)
+            editBuffer[(size_t) b] = n.blockByte;
         std::copy (n.group.begin(), n.group.end(), editBuffer.begin() + framingB::preset::groupOf (b));
     }
-    if (n.blockByte != 0 && b < (int) blockState.size())
+    if (n.blockByte != 0 && b < (int) blockState.size() && ! answersEarlier)
         blockState[(size_t) b] = 2;
 }
 
@@ -256,14 +339,16 @@ void UserDataBorel::applyAmpNotice (const framingB::reply::AmpNotice& a)
     constexpr int amp = 3;
     const juce::ScopedLock sl (lock);
     globalParameters[framingB::global::selectedBlock] = amp;
-    editBuffer[amp] = a.ampBlock;
+    const bool answersEarlier = noticeAnswersEarlierLocked (amp, a.ampBlock);
+    if (! answersEarlier)
+        editBuffer[amp] = a.ampBlock;
     editBuffer[framingB::preset::cabinet] = a.cabinet;
     editBuffer[10] = a.byte10;
     std::copy (a.group.begin(), a.group.end(), editBuffer.begin() + framingB::preset::groupOf (amp));
     editBuffer[framingB::preset::microphonePosition] = a.byte67;
     // A block the notice brings (a byte not 0) is in use on the device, as after a control
     // change of its byte: a save stores it.
-    if (a.ampBlock != 0)
+    if (a.ampBlock != 0 && ! answersEarlier)
         blockState[amp] = 2;
     if (a.cabinet != 0)
         blockState[framingB::preset::cabinet] = 2;
@@ -288,6 +373,66 @@ void UserDataBorel::setBlockByte (int block, uint8_t value)
         editBuffer[framingB::preset::cabinet] = 0;
         blockState[framingB::preset::cabinet] = 0;
     }
+}
+
+void UserDataBorel::blockSentLocked (int block, uint8_t value)
+{
+    auto& sent = blockSent[(size_t) block];
+    if (sent.size() >= 16)
+        sent.erase (sent.begin());
+    sent.push_back (value);
+}
+
+bool UserDataBorel::noticeAnswersEarlierLocked (int block, uint8_t value)
+{
+    if (! inside (blockSent, block))
+        return false;
+    auto& sent = blockSent[(size_t) block];
+    const auto answered = std::find (sent.begin(), sent.end(), value);
+    if (answered == sent.end())
+    {
+        sent.clear();   // the device's own: it stands before anything the program sent
+        return false;
+    }
+    const bool later = answered + 1 != sent.end();
+    sent.erase (sent.begin(), answered + 1);
+    return later;
+}
+
+uint8_t UserDataBorel::switchBlockInEditor (int block, bool on)
+{
+    const juce::ScopedLock sl (lock);
+    if (! inside (blockState, block))
+        return 0;
+    blockState[(size_t) block] = on ? 2 : 1;
+    const uint8_t value = on ? editBuffer[(size_t) block] : 0;
+    blockSentLocked (block, value);
+    return value;
+}
+
+void UserDataBorel::applyEditorControlChange (int cc, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    applyControlChange (cc, value);
+    if (inside (blockSent, cc))
+        blockSentLocked (cc, value);
+}
+
+bool UserDataBorel::applyDeviceControlChange (int cc, uint8_t value)
+{
+    const juce::ScopedLock sl (lock);
+    applyControlChange (cc, value);
+    if (! inside (blockSent, cc))
+        return false;
+    // The device's own change of the block: where the program's last change of it was another
+    // value, that one may reach the device after this one, and the device's value goes out again
+    // behind it (its answer, a block notice, is then owed to the program).
+    auto& sent = blockSent[(size_t) cc];
+    const bool sendBack = ! sent.empty() && sent.back() != value;
+    sent.clear();
+    if (sendBack)
+        sent.push_back (value);
+    return sendBack;
 }
 
 void UserDataBorel::applyControlChange (int cc, uint8_t value)

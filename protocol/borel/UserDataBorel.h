@@ -38,8 +38,18 @@ public:
         records. Message thread. */
     void prepareConnect();
 
-    /** Copies the preset into the edit buffer; the block states follow its block bytes. */
+    /** Copies the preset into the edit buffer; the block states follow its block bytes. For a
+        preset the device chose or stored itself, and one the program wrote. */
     void setCurrentPreset (const framingB::Preset& preset);
+    /** The device's current preset as read back, `slot` being where it stands (followed where
+        the table has it). What the editor keeps beyond the device's bytes (the model and
+        cabinet of a block switched off in the editor, the use flags, the typed name) survives
+        where the read is of the preset the edit buffer edits (its origin's slot) and the bytes
+        read are what the program's own edit, carried live, leaves on the device; a byte it does
+        not explain is the device's own change and is taken, the block's use following it. A
+        read of another preset replaces the edit buffer as setCurrentPreset does. One step under
+        the mirror's lock. Any thread (the reply check's). */
+    void takeCurrentPresetRead (int slot, const framingB::Preset& read);
     /** Makes a stored preset current; false (nothing changed) when it is current already, not
         in the table, or the table is empty. */
     bool changeCurrentPreset (int slot);
@@ -93,7 +103,20 @@ public:
         are each in use when the notice gives them a byte other than 0. */
     void applyAmpNotice (const framingB::reply::AmpNotice& notice);
 
-    /** `blockState` of an edit buffer block byte 0..10: 0 the byte is 0, 1 switched off in the
+    /** What the editor keeps beyond the device's bytes: a block switched off in the editor
+        (use 1) keeps its model, and the amp's cabinet, in the edit buffer while the device plays
+        them empty; the name typed in the toolbar reaches the device only with a Save. The
+        events that change it, each an operation of this mirror:
+        - the editor's switch and control changes (switchBlockInEditor, applyEditorControlChange);
+        - the device's control changes and block notices: its block byte and use, the amp's
+          cabinet with it (applyDeviceControlChange, applyBlockNotice, applyAmpNotice);
+        - a read-back of the current preset (takeCurrentPresetRead): kept where the program's
+          carried edit explains the bytes read, else the device's bytes are taken;
+        - a preset the device chose or stored, one the program wrote, a selection of the
+          program's, a Save, a connect (setCurrentPreset, changeCurrentPreset,
+          saveAsCurrentPreset, prepareConnect): the edit buffer becomes that preset.
+
+        `blockState` of an edit buffer block byte 0..10: 0 the byte is 0, 1 switched off in the
         editor, 2 in use; 0 for another block. */
     int getBlockState (int block) const;
     void setBlockState (int block, int state);
@@ -102,6 +125,21 @@ public:
         a Save stores what the device plays; the amp set to 0 takes the cabinet with it. Nothing
         for another block. */
     void setBlockByte (int block, uint8_t value);
+    /** The editor switches block 0..10 on (its use 2) or off (1), in one step; the model stays
+        in the edit buffer either way. Returns the value its control change carries: the block's
+        model, or 0. 0 and nothing changed for another block. */
+    uint8_t switchBlockInEditor (int block, bool on);
+    /** A control change the editor sends (a model chosen, a parameter turned), as
+        applyControlChange stores it. A block byte it sets, as one switchBlockInEditor sets, is on
+        its way to the device until the device reports the block: a block or amp notice answering
+        an earlier value leaves the byte and its use to the later one. */
+    void applyEditorControlChange (int cc, uint8_t value);
+    /** A control change from the device, as applyControlChange stores it. True where the
+        program must send `value` back to the device: it sets a block byte that the editor last
+        changed to another value, and that change may reach the device after the device's own
+        (the device's user turned the block while it was on its way), so that the device's change
+        holds on the device too, whatever the order. Message thread. */
+    bool applyDeviceControlChange (int cc, uint8_t value);
     /** What control change `cc` with `value` changes in the edit buffer and the global
         parameters, whoever sent it (the device or the editor): block bytes 0..10 with their use
         flags, the parameters 11..58 and 74, the microphone position (59), the wah switch (62), the
@@ -170,8 +208,17 @@ public:
 
 private:
     void anchorEditOriginLocked (int slot);
+    /** The origin after a read of the device's current preset (`read`), the device standing on
+        the current slot. */
+    void originAfterReadLocked (const framingB::Preset& read);
     void setCurrentPresetLocked (const framingB::Preset& preset);
     void setCurrentPresetSlotLocked (int slot);
+    void blockSentLocked (int block, uint8_t value);
+    /** Whether a notice reporting `value` for `block` answers a value the program sent before a
+        later one; the values it answers are used up. */
+    bool noticeAnswersEarlierLocked (int block, uint8_t value);
+    /** takeCurrentPresetRead's merge of a read of the preset the edit buffer edits. */
+    void mergeReadLocked (const framingB::Preset& read);
 
     mutable juce::CriticalSection lock;
     juce::String deviceName, firmwareVersion;
@@ -181,6 +228,10 @@ private:
     std::vector<framingB::Preset> presetTable;
     std::array<int32_t, 11> blockState {};             ///< per block byte 0..10: 0 byte 0, 1 off in the editor, 2 in use
     EditOrigin editOrigin;
+    /** Per block byte 0..10: the values the program sent it (oldest first) that the device has
+        not reported since. A notice answers one of them; the device's own control change stands
+        before those still on their way. */
+    std::array<std::vector<uint8_t>, 11> blockSent;
 
     JUCE_DECLARE_NON_COPYABLE (UserDataBorel)
 };

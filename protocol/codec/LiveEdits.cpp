@@ -267,4 +267,13 @@ bool borelBeyond (const framingB::Preset& stored, const framingB::Preset& playin
     markCovered (borelMessages (playing, 0), playing.data(), covered);
     return beyond (stored.data(), playing.data(), covered);
 }
+
+std::vector<bool> borelLiveBytes()
+{
+    std::vector<bool> live (framingB::Preset().size(), false);
+    for (const auto& m : borelMessages (framingB::Preset {}, 0))
+        for (const auto& set : m.sets)
+            live[(size_t) set.first] = true;
+    return live;
+}
 } // namespace liveedits

@@ -77,4 +77,8 @@ Edits borel (const framingB::Preset& stored, const framingB::Preset& playing, in
 /** Whether `playing` differs from `stored` in some byte no live message sets: the preset's name
     (which reaches the device only with a Save) and the bytes no controller addresses. */
 bool borelBeyond (const framingB::Preset& stored, const framingB::Preset& playing);
+
+/** Which bytes of a Borel preset some live message sets (indexed by byte); the others (the
+    preset's name, the first byte of each block's group) reach the device only with a Save. */
+std::vector<bool> borelLiveBytes();
 } // namespace liveedits

@@ -162,7 +162,13 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     // Resets the device announced on an earlier connection say nothing of this one, nor does
     // an export or a read-back that the last connection left unfinished.
     mirror.clearResets();
-    mirror.anchorEditOrigin (-1);   // the connection's first read of the current preset sets it
+    mirror.editOriginConnectionBegins();   // the connection's first read of the current preset sets it
+    {
+        // A swap the lost connection may have cut carries the edit the program held then.
+        const juce::ScopedLock sl (stateLock);
+        if (lastSwap && lastSwap->editing.empty())
+            lastSwap->editing = mirror.getEditBuffer();
+    }
     endUnfinishedReads();
     if (shape.hasCaptures)
     {
@@ -236,7 +242,12 @@ void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
         return;
     // A swap taken twice exchanges the slots back: it goes out once. However it is answered
     // (or not), it ends in the swap's one ending, the operation's hold riding on its reads.
-    SwapTransfer::start (*this, swapKnown (source, target));
+    const auto start = swapKnown (source, target);
+    {
+        const juce::ScopedLock sl (stateLock);
+        lastSwap = CutSwap { start, {} };
+    }
+    SwapTransfer::start (*this, start);
 }
 
 //==============================================================================
@@ -306,6 +317,32 @@ void KivMidiTransmissionFramingA::readIRs (int source, int target, std::function
         const auto read = swapKnown (source, target);
         done (std::make_pair (read.sourceIR, read.targetIR));
     });
+}
+
+void KivMidiTransmissionFramingA::endSwapAfterReconnect (int source, int target, swapending::Exchange exchange)
+{
+    std::optional<CutSwap> cut;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! lastSwap || lastSwap->start.source != source || lastSwap->start.target != target)
+            return;
+        cut = std::exchange (lastSwap, std::nullopt);
+    }
+    // An answer that never came is not waited for any more.
+    if (auto run = SwapTransfer::awaiting (runs, source, target))
+        run->abandon();
+    const auto& start = cut->start;
+    // The connect read where the device stands, what it plays and what every slot stores.
+    std::vector<std::pair<int, swapending::Bytes>> storedNow;
+    const int standing = mirror.getCurrentPresetSlot();
+    for (int slot : { standing, start.source, start.target })
+        storedNow.emplace_back (slot, mirror.getStoredPreset (slot));
+    const auto found = swapending::foundAfterReconnect (start, exchange, standing, mirror.getEditBuffer(), storedNow);
+    // The moved preset made current carries the edit the program held when the connection went
+    // (the device may since play another preset, or the moved one reloaded without the edit).
+    if (swapending::decide (start, found).carry && cut->editing.size() == (size_t) traits.groupSize())
+        mirror.setEditBuffer (cut->editing);
+    SwapTransfer::finish (*this, start, found, false);
 }
 
 void KivMidiTransmissionFramingA::rereadSlots (int source, int target)

@@ -98,6 +98,15 @@ public:
         files, current preset) follows only when the device acknowledges; then the device state
         is written, whose answer makes the target current and refreshes the panels. */
     void swapPreset (uint8_t source, uint8_t target);
+    /** The swap of `source` and `target` went out and a lost connection cut it; the reconnect
+        has read again what the device holds, and `exchange` says whether the two slots were
+        found exchanged. The swap ends by its one ending (swapending::decide) as an answered
+        one does: where the device exchanged the slots and the current preset moved, that preset
+        is made current on the slot it went to and the unsaved edit the program held when the
+        connection went is carried there; otherwise the program follows the device, the edit's
+        origin on the slot it stands on only where that slot provably holds the preset the
+        edit buffer edits. Nothing when the last swap that went out was another. Message thread. */
+    void endSwapAfterReconnect (int source, int target, swapending::Exchange exchange);
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back as readBackSlots does and tells the user (operationUncertain). */
     void readBackUncertain (const std::vector<int>& slots, bool withIRs = true);
@@ -673,6 +682,16 @@ private:
 
     mutable juce::CriticalSection stateLock;
     std::atomic<uint32_t> deviceChoices { 0 };
+    /** The last swap that went out, kept for its ending after a reconnect should a lost
+        connection cut it (its start, and the edit buffer as the lost connection left it: taken
+        as the next connect begins, before the device's is read into it). Replaced by the next
+        swap; taken by endSwapAfterReconnect (stateLock). */
+    struct CutSwap
+    {
+        swapending::Start start;
+        std::vector<uint8_t> editing;
+    };
+    std::optional<CutSwap> lastSwap;
     /** The target of the last swap queued (-1 none), and whether the one out now has the same
         target as the one before it: its answer, which names only the target, is then read back. */
     std::atomic<int> lastSwapTarget { -1 };
@@ -713,6 +732,9 @@ private:
     /** A written preset's read-back found the device without it (its transfer's failure then
         tells the user the import is uncertain, not refused). */
     std::atomic<bool> loadUnconfirmed { false };
+    /** A single import's IR did not read back as sent after its second writing: the device
+        answered, the preset stayed unsent, and the failure says so rather than "uncertain". */
+    std::atomic<bool> carriedIRNotKept { false };
     std::map<int, IRReadback> readbacks;   // runs under way, by readbackKey; stateLock
     /** Device messages that a newer one of their kind makes stale (stateLock): program
         changes not yet applied (each number once, in arrival order, and the newest that names

@@ -214,8 +214,9 @@ int KivMidiTransmissionFramingA::carriedIRReadCheck (const juce::MidiMessage& m,
             break;
         case Next::lost:
             // Sent twice and still not held: the preset stays unsent, and the record's failure
-            // reads back what the device holds.
+            // reads back what the device holds and tells that the IR was not kept.
             loadUnconfirmed = true;
+            carriedIRNotKept = true;
             return juce::SEND_CHECK_REFUSED;
     }
     return juce::SEND_CHECK_DONE;
@@ -328,9 +329,12 @@ void KivMidiTransmissionFramingA::patchRecordFailed (uint8_t slot, bool withIR, 
     // A read-back that found the device without the preset refused the transfer: the device
     // may hold part of it, which is no refusal of the device's.
     const bool unconfirmed = loadUnconfirmed.exchange (false);
+    const bool irNotKept = carriedIRNotKept.exchange (false);
     importSteps.recordFailed (isBulkImportRunning(), refused && ! unconfirmed);
     if (isBulkImportRunning())
         stopBulkImport();   // reports the stopped import
+    else if (irNotKept)
+        ProtocolHost::get().showFailure (ProtocolHost::Failure::importIRNotKept);
     else if (unconfirmed)
         ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
     // Parts of the preset may have reached the device: the slot, where the device stands and

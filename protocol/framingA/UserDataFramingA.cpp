@@ -890,10 +890,15 @@ bool UserDataFramingA::takeCurrentPreset (const std::vector<uint8_t>& group)
     if (! setEditBuffer (group))
         return false;
     currentScene = getDeviceStateScene();
-    // The device's current preset as its slot stores it, or the connection's first read: the
-    // buffer comes from that slot. An edited buffer keeps the origin it had.
-    if (isStoredSlot (deviceState[0]) && (editOrigin.slot < 0 || storedBytes (deviceState[0]) == editBuffer))
-        editOrigin.anchor (deviceState[0], storedBytes (deviceState[0]));
+    // The device's current preset as its slot stores it: the buffer comes from that slot. The
+    // connection's first read keeps the origin only where that slot provably holds the preset
+    // the buffer edits. An edited buffer keeps the origin it had.
+    const int standing = isStoredSlot (deviceState[0]) ? (int) deviceState[0] : -1;
+    const auto stored = standing >= 0 ? storedBytes (standing) : EditOrigin::Bytes();
+    if (editOrigin.awaitsConnectionRead())
+        editOrigin.connectionRead (standing, stored, editBuffer);
+    else if (standing >= 0 && stored == editBuffer)
+        editOrigin.anchor (standing, stored);
     return true;
 }
 
@@ -910,6 +915,12 @@ void UserDataFramingA::anchorEditOrigin (int slot)
         editOrigin.anchor (slot, storedBytes (slot));
     else
         editOrigin.forget();
+}
+
+void UserDataFramingA::editOriginConnectionBegins()
+{
+    const juce::ScopedLock sl (lock);
+    editOrigin.connectionBegins();
 }
 
 bool UserDataFramingA::editOriginHolds (int target) const

@@ -440,12 +440,16 @@ public:
     bool takeCurrentPreset (const std::vector<uint8_t>& group);
 
     /** Where the edit buffer came from (EditOrigin): set where it is loaded from a stored slot
-        (changeCurrentPreset, the device's own store, the first read of the device's current
-        preset on a connection), moved with its preset by swapPresetSlots, and anchored by the
+        (changeCurrentPreset, the device's own store, a read of the device's current preset that
+        finds it as stored, the connection's first read as EditOrigin::connectionRead rules), moved with its preset by swapPresetSlots, and anchored by the
         swap's ending and a confirmed save. */
     EditOrigin getEditOrigin() const;
     /** The edit buffer's origin := `slot` with what the mirror stores there now; -1 forgets it. */
     void anchorEditOrigin (int slot);
+    /** A connection begins: the origin waits for the connection's first read of the device's
+        current preset, which keeps it only where the slot the device stands on provably holds
+        the preset the edit buffer edits (EditOrigin::connectionRead). */
+    void editOriginConnectionBegins();
     /** Whether a Save in place into `target` writes over the preset the edit buffer edits. */
     bool editOriginHolds (int target) const;
     /** The bits of `mask` in byte `index` of the current scene take `value`'s; false (nothing

@@ -1336,6 +1336,9 @@ TEST_F (BorelPanelTest, EveryPedalPagesLampShowsItsBlocksStateAndFollowsTheDevic
             clickFootswitch (false);
             device.turnKnob ((uint8_t) block, (uint8_t) model);
             EXPECT_EQ (becomes (Lamp::lit), lampText (Lamp::lit)) << "device switched the block on";
+            // The program sends the device's model back behind its own switch-off, which may have
+            // crossed it; the device's answer to it refreshes the page.
+            ASSERT_TRUE (lumen::test::settleLink (*io, 20000));
             clickFootswitch (false);
             clickFootswitch (true);
             ASSERT_TRUE (lumen::test::settleLink (*io, 20000));

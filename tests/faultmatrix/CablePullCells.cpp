@@ -57,7 +57,9 @@ using lumen::test::pumpUntil;
 using Kind = device::Operations::Kind;
 using Holds = device::Operations::Holds;
 
-/** Where an IR upload goes: a preset's own IR or an IR library slot, each empty before. */
+/** Where an IR upload goes: a preset's own IR or an IR library slot, each empty before; where a
+    preset import goes: another slot (none) or the current one (preset), on a device that keeps
+    its edit buffer after a write. */
 enum class Target { none, preset, library };
 
 //==============================================================================
@@ -197,7 +199,8 @@ struct Cell
 std::string cellName (const Cell& c)
 {
     auto name = c.model + "_" + device::Operations::nameOf (c.kind)
-              + (c.target == Target::preset ? "ToPreset" : c.target == Target::library ? "ToLibrary" : "") + "_" + c.cut + "_"
+              + (c.target == Target::preset ? (c.kind == Kind::presetImport ? "ToCurrent" : "ToPreset") : c.target == Target::library ? "ToLibrary" : "")
+              + "_" + c.cut + "_"
               + lumen::sim::describe (c.form) + (c.storesOwnForm ? "_ownForm" : "") + (c.alike ? "_alike" : "");
     for (auto& ch : name)
         if (! std::isalnum ((unsigned char) ch))
@@ -319,6 +322,9 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         sim->setAnswerForm (GetParam().form);
         auto behaviour = sim->getBehaviour();
         behaviour.storesOwnFlag = GetParam().storesOwnForm;
+        // An import into the current slot, on a device that keeps playing its edit buffer.
+        if (GetParam().kind == Kind::presetImport && GetParam().target == Target::preset)
+            behaviour.afterWrite = lumen::sim::SimReload::none;
         sim->setBehaviour (behaviour);
         if (GetParam().alike)
             sim->withState ([this] (lumen::sim::SimDeviceState& s) { makeAlike (s); });
@@ -649,6 +655,27 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         }
     }
 
+    /** After the reconnect (and the cut operation's ending), a plain Save writes in place only
+        where the device stands on the preset the window edits: its slot holds what the device
+        plays, or still holds the preset the window edited when the operation began, or holds
+        the save the operation made of the edit (judged landed from the device's ledger); it
+        opens Save As everywhere else. `atStart`: the device as the operation began. */
+    void expectPlainSaveAimsAtThePresetEdited (const SimLedger& ledger, const lumen::sim::SimDeviceState& atStart) const
+    {
+        const auto now = sim->getState();
+        const int at = now.currentPreset();
+        ASSERT_EQ (library().currentSlot(), at) << "program and device stand on one slot";
+        if (at < 0 || at >= (int) now.presets.size() || ! library().isUserSlot (at))
+            return;
+        const auto kind = GetParam().kind;
+        const bool saved = (kind == Kind::save || kind == Kind::saveAs) && at == slot && ledger.judge (now, true) == SimLedger::Finding::asSent;
+        const bool onEdited = now.presets[(size_t) at] == now.editBuffer
+                           || (at == atStart.currentPreset() && now.presets[(size_t) at] == atStart.presets[(size_t) at]) || saved;
+        EXPECT_EQ (library().savesInPlace (at), onEdited)
+            << (onEdited ? "the device stands on the preset the window edits: a Save saves there"
+                         : "a plain Save would write over another preset (slot " + std::to_string (at) + ")");
+    }
+
     /** The program's copy of every store the ledger names that the program keeps a copy of
         equals the device's. */
     void expectProgramHoldsWhatTheDeviceHolds (const SimLedger& ledger) const
@@ -756,6 +783,16 @@ const std::map<Kind, Recipe>& recipes()
               while (from < c.library().presetCount() && c.borel() && c.library().presetFileBytes (from).getSize() == 0)
                   ++from;   // a slot whose file needs no IR read first
               c.slot = c.userSlotUnlike (from);
+              // Into the current slot: the slot made current, its preset edited on the device.
+              if (c.GetParam().target == Target::preset)
+              {
+                  if (c.slot < 0 || (c.library().currentSlot() != c.slot && ! c.library().recall (c.slot, PresetRecallOrigin::toolbarList))
+                      || ! c.settled())
+                      return false;
+                  c.editOnDevice();
+                  if (! c.settled() || c.library().currentSlot() != c.slot)
+                      return false;
+              }
               c.file = c.presetFile (from);
               return c.slot >= 0 && c.file.existsAsFile();
           }, [] (CablePullFaultMatrix& c) { return c.library().importPresetFile (c.slot, c.file); } } },
@@ -1005,6 +1042,25 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
     const int cutAt = cell.at < 0 ? total - 1 : cell.at;
 
     sim->startLedger();
+    const size_t logFrom = sim->getLog().size();
+    // The write messages of each planned kind the device received since the ledger started, a
+    // message the link sent again right after itself counted once: its answer came after the
+    // link's wait (a loaded machine), and the device took the same message twice.
+    const auto writtenOnce = [this, logFrom] (const std::map<SimRequest, int>& planned) {
+        std::map<SimRequest, int> written;
+        const auto log = sim->getLog();
+        const lumen::sim::Bytes* previous = nullptr;
+        for (size_t i = std::min (logFrom, log.size()); i < log.size(); ++i)
+        {
+            const auto& e = log[i];
+            if (e.fromDevice)
+                continue;
+            if (planned.count (e.kind) > 0 && (previous == nullptr || *previous != e.bytes))
+                ++written[e.kind];
+            previous = &e.bytes;
+        }
+        return written;
+    };
     if (cell.way == Way::pull || cell.way == Way::storedWhileOut)
         sim->setLedgerCut ([cell, cutAt] (const SimLedger& soFar, const lumen::sim::SimLedgerEntry& incoming) {
             using Cut = lumen::sim::SimulatedDevice::Cut;
@@ -1057,12 +1113,10 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         if (cell.way == Way::clean)
         {
             // Uncut, the device receives what the plan lists (the cut points come from it).
-            std::map<SimRequest, int> planned, written;
+            std::map<SimRequest, int> planned;
             for (const auto& r : resolved)
                 planned[r.kind] += r.messages;
-            for (const auto& e : ledger.entries())
-                ++written[e.region.kind];
-            EXPECT_EQ (written, planned) << "what the operation writes on this model";
+            EXPECT_EQ (writtenOnce (planned), planned) << "what the operation writes on this model";
             EXPECT_EQ (news(), nullptr) << "no news without a cut";
         }
         // Success is told only where the device holds everything that was sent.
@@ -1122,12 +1176,10 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         }
         if (cell.at < 0)
         {
-            std::map<SimRequest, int> planned, written;
+            std::map<SimRequest, int> planned;
             for (const auto& r : resolved)
                 planned[r.kind] += r.messages;
-            for (const auto& e : ledger.entries())
-                ++written[e.region.kind];
-            EXPECT_EQ (written, planned) << "what the operation writes on this model";
+            EXPECT_EQ (writtenOnce (planned), planned) << "what the operation writes on this model";
         }
     }
 
@@ -1169,6 +1221,9 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         EXPECT_EQ (now.bulkMode, 0) << "bulk mode ends at the reconnect";
     if (cell.kind == Kind::save && cell.way == Way::pull && ! borel())
         EXPECT_EQ (model().editing()->presetEdited(), expected.holds != Holds::done) << "an edit the device did not store stays unsaved";
+    ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000));
+    ASSERT_TRUE (settled());
+    expectPlainSaveAimsAtThePresetEdited (ledger, ledger.before());
 }
 
 /** Every model of the catalogue with every kind of operation it has, at each of its cut points,
@@ -1186,7 +1241,9 @@ std::vector<Cell> cells()
             continue;
         }
         for (auto kind : device::Operations::kinds)
-            for (auto target : kind == Kind::irUpload ? std::vector<Target> { Target::preset, Target::library } : std::vector<Target> { Target::none })
+            for (auto target : kind == Kind::irUpload       ? std::vector<Target> { Target::preset, Target::library }
+                               : kind == Kind::presetImport ? std::vector<Target> { Target::none, Target::preset }
+                                                            : std::vector<Target> { Target::none })
             {
                 const auto plan = planOf (kind, target, *traits, entry.deviceId);
                 if (! plan.has_value())

@@ -13,8 +13,15 @@
 // current one with its unsaved edit, or with the user told that the edit was lost), no other slot
 // changed, program and device stand on one slot with one edit buffer, and "Preset Saved
 // Successfully!" shows only where the device holds what the window shows.
+//
+// Then the cable pulled under the swap at each point (before the device takes it, once it took
+// it, after its answer, during the ending's read-back), the device plugged back in, its news card
+// closed and a Save pressed, the current preset edited or not: the Save writes in place exactly
+// where the device stands on the preset the window edits and opens Save As elsewhere, and every
+// preset stored before is on some slot after.
 
 #include "tests/presets/SimShellFixture.h"
+#include "KivCutNewsPanel.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/EditingDevice.h"
 #include "device/FramingAInstances.h"
@@ -50,6 +57,8 @@ using lumen::test::pumpUntil;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int source = 3, target = 7;
+/** The amp's and the cabinet's bytes of a Borel preset, in the device's layout. */
+constexpr size_t borelAmp = 3, borelCabinet = 9;
 /** The slot the device's footswitch chose during the drag where neither row of the swap is current. */
 constexpr int elsewhere = 5;
 /** Two slots an earlier swap exchanges, so that the device has an answer to repeat. */
@@ -59,7 +68,7 @@ enum class Current { source, target, neither };
 enum class Answer { onTime, afterWait, lost, garbled, stale, chosen, chosenAfter };
 /** The edits of the current preset: those the program sends live, the name typed in the toolbar
     (Borel keeps it for the Save) and a block switched off. */
-enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff };
+enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff, ampOff };
 
 const char* nameOf (Current c) { return c == Current::source ? "currentSource" : c == Current::target ? "currentTarget" : "currentNeither"; }
 const char* nameOf (Answer a)
@@ -90,6 +99,25 @@ const char* nameOf (Edit e)
         case Edit::irName:       return "irName";
         case Edit::name:         return "toolbarName";
         case Edit::blockOff:     return "blockOff";
+        case Edit::ampOff:       return "ampOff";
+    }
+    return "?";
+}
+
+/** Where the cable goes under the swap: before the device takes it, once it took it but before
+    its answer left, right after its answer (at the ending's first read: framing A's device
+    state, Borel's read-back of the slots), or at the ending's read-back of what the device plays. */
+enum class Cut { none, beforeTaken, takenBeforeAnswer, afterAnswer, duringReadBack };
+
+const char* nameOf (Cut c)
+{
+    switch (c)
+    {
+        case Cut::none:              return "uncut";
+        case Cut::beforeTaken:       return "cutBeforeTaken";
+        case Cut::takenBeforeAnswer: return "cutTakenBeforeAnswer";
+        case Cut::afterAnswer:       return "cutAfterAnswer";
+        case Cut::duringReadBack:    return "cutDuringReadBack";
     }
     return "?";
 }
@@ -97,7 +125,8 @@ const char* nameOf (Edit e)
 /** One road: which row is current (neither: the device's footswitch chose another preset during
     the drag), what the device does with its current preset, how the swap is answered, the edit
     made before the swap, and whether a Save As onto the current slot follows instead of a Save
-    in place. */
+    in place; or, for the cut roads, where the cable goes and whether the current preset was
+    edited. */
 struct Cell
 {
     CatalogueModel model;
@@ -109,6 +138,8 @@ struct Cell
     /** The target slot holds the source's preset byte for byte, under another IR. */
     bool equalPresets = false;
     SimAnswerForm form = SimAnswerForm::standard;
+    Cut cut = Cut::none;
+    bool edited = true;
 };
 
 void PrintTo (const Cell& c, std::ostream* os) { *os << c.model.name << " " << nameOf (c.current) << " " << nameOf (c.answer); }
@@ -190,6 +221,31 @@ std::string equalName (const ::testing::TestParamInfo<Cell>& info)
 {
     const auto& c = info.param;
     return std::string (c.model.name) + "_equalPresets_" + lumen::sim::describe (c.how) + "_" + nameOf (c.answer) + "_" + nameOf (c.form);
+}
+
+/** Every model x current row x device behaviour x cut point, the current preset edited or not. */
+std::vector<Cell> cutCells()
+{
+    std::vector<Cell> all;
+    for (const auto& m : lumen::test::catalogueModels())
+        for (auto current : { Current::source, Current::target, Current::neither })
+            for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
+                for (auto cut : { Cut::beforeTaken, Cut::takenBeforeAnswer, Cut::afterAnswer, Cut::duringReadBack })
+                    for (bool edited : { true, false })
+                    {
+                        Cell c { m, current, how, Answer::onTime };
+                        c.cut = cut;
+                        c.edited = edited;
+                        all.push_back (c);
+                    }
+    return all;
+}
+
+std::string cutName (const ::testing::TestParamInfo<Cell>& info)
+{
+    const auto& c = info.param;
+    return std::string (c.model.name) + "_" + nameOf (c.current) + "_" + lumen::sim::describe (c.how) + "_" + nameOf (c.cut)
+         + (c.edited ? "_edited" : "_unedited");
 }
 
 std::string roadName (const ::testing::TestParamInfo<Cell>& info)
@@ -293,11 +349,35 @@ protected:
     {
         if (borel())
         {
-            const auto e = UserDataBorel::GetInstancePtr()->getEditBuffer();
+            // What the window shows, as a Save stores it: a block switched off empty.
+            const auto e = UserDataBorel::GetInstancePtr()->storedFormOfEditBuffer();
             return Bytes (e.begin(), e.end());
         }
         return device::framingAMirror (id())->getEditBuffer();
     }
+
+    /** Whether the window shows what the device plays (`played`, its edit buffer). On Borel the
+        window keeps the amp's cabinet where the device's amp switched off took it, and a name
+        typed in the toolbar reaches the device only with a Save. */
+    ::testing::AssertionResult showsWhatTheDevicePlays (const Bytes& played) const
+    {
+        auto shown = programEditBuffer(), device = played;
+        if (borel())
+        {
+            if (shown[borelAmp] == 0 && device[borelCabinet] == 0)
+                shown[borelCabinet] = 0;
+            if (nameTyped() && storedName (shown) == typedName)
+                for (auto [at, n] : nameRanges())
+                    for (size_t i = at; i < at + n; ++i)
+                        shown[i] = device[i] = 0;
+        }
+        if (shown == device)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window shows another preset than the device plays";
+    }
+
+    /** Whether the cell typed a name that Borel keeps for the Save. */
+    bool nameTyped() const { return borel() && cell().edit == Edit::name; }
 
     //==========================================================================
     // The edits, each as the panel that offers it makes it.
@@ -394,6 +474,7 @@ protected:
             case Edit::irName:       model().editing()->renamePresetIR (side().currentSlot(), "CAB EDIT"); break;
             case Edit::name:         model().toolbar().rename (typedName, model().editing()->presetName()); break;
             case Edit::blockOff:     switchBlockOff(); break;
+            case Edit::ampOff:       model().editing()->switchBlock ((int) borelAmp, false); break;
         }
         settle();
     }
@@ -477,6 +558,22 @@ protected:
     }
 
     void run();
+    void runCut();
+
+    /** Makes the swap's current row current: the press on the dragged row, or (the current row
+        neither) the device's footswitch choosing `current` while the row was dragged. */
+    void standOn (int current)
+    {
+        ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
+        settle();
+        if (current != source)
+        {
+            device->choosePreset (current);
+            ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
+            settle();
+        }
+        ASSERT_EQ (device->getState().currentPreset(), current);
+    }
 };
 
 void SwapCells::run()
@@ -488,17 +585,9 @@ void SwapCells::run()
         side().swap (spareA, spareB);
         settle();
     }
-    // The press on the dragged row makes it current; where another row is current, the device's
-    // footswitch chose it while the row was dragged.
-    ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
-    settle();
-    if (current != source)
-    {
-        device->choosePreset (current);
-        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
-        settle();
-    }
-    ASSERT_EQ (device->getState().currentPreset(), current);
+    standOn (current);
+    if (HasFatalFailure())
+        return;
 
     const auto unedited = device->getState();
     makeEdit();
@@ -533,7 +622,7 @@ void SwapCells::run()
         SCOPED_TRACE ("after the swap");
         const auto s = device->getState();
         EXPECT_EQ (side().currentSlot(), s.currentPreset()) << "program and device stand on one slot" << device->dumpLog (40);
-        EXPECT_EQ (programEditBuffer(), s.editBuffer) << "the window shows what the device plays";
+        EXPECT_TRUE (showsWhatTheDevicePlays (s.editBuffer));
     }
 
     const int hintsAtSave = hints->texts.size();
@@ -598,7 +687,7 @@ void SwapCells::run()
 
     // Program and device stand on one slot with one edit buffer.
     EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
-    EXPECT_EQ (programEditBuffer(), now.editBuffer) << "the window shows what the device plays" << log();
+    EXPECT_TRUE (showsWhatTheDevicePlays (now.editBuffer)) << log();
 
     // "Saved" only where the device holds what the window shows, edit included.
     if (savedShown)
@@ -615,9 +704,134 @@ void SwapCells::run()
     }
 }
 
+void SwapCells::runCut()
+{
+    const int current = cell().current == Current::source ? source : cell().current == Current::target ? target : elsewhere;
+    standOn (current);
+    if (HasFatalFailure())
+        return;
+    if (cell().edited)
+    {
+        makeEdit();
+        ASSERT_NE (device->getState().editBuffer, device->getState().presets[(size_t) current]) << "the edit reached the device";
+    }
+    const auto before = device->getState();
+    ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
+    ASSERT_EQ (programEditBuffer(), before.editBuffer);
+    const int hintsBefore = hints->texts.size();
+
+    switch (cell().cut)
+    {
+        case Cut::none:              break;
+        case Cut::beforeTaken:       device->setFault (SimRequest::swap, SimFault::unplugAfter (0)); break;
+        case Cut::takenBeforeAnswer: device->setFault (SimRequest::swap, SimFault::unplugAfterTaking (0)); break;
+        // The first request the answer leads to: where the device stands (framing A), the
+        // slots read back (Borel, whose echo names none).
+        case Cut::afterAnswer:       device->setFault (borel() ? SimRequest::presetRead : SimRequest::deviceStateRead, SimFault::unplugAfter (0)); break;
+        case Cut::duringReadBack:    device->setFault (SimRequest::currentPresetRead, SimFault::unplugAfter (0)); break;
+    }
+    side().swap (source, target);
+    const auto& ops = device::operationsFor (id());
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 30000)) << "the cable never went" << device->dumpLog (40);
+    ASSERT_TRUE (pumpUntil ([&ops] { return ! ops.busy(); }, 30000));
+    ASSERT_TRUE (lumen::test::drainMessageThread());
+    const auto cutState = device->getState();
+    device->clearFaults();
+    device->replug();
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog (40);
+
+    // The card tells what the swap left; the user reads it and closes it.
+    auto* common = CommonCode::GetInstancePtr();
+    ASSERT_TRUE (pumpUntil ([common] { return common->getCutNewsPanel() != nullptr && common->getCutNewsPanel()->isVisible(); }, 30000))
+        << "nothing told" << device->dumpLog (40);
+    settle();
+    if (HasFatalFailure())
+        return;
+    const auto exchanged = cutState.presets[(size_t) source] == before.presets[(size_t) target];
+    EXPECT_TRUE (common->getCutNewsPanel()->getTextLabel().getText().contains (
+        juce::translate (exchanged ? "The device holds the change: it took effect." : "The device holds what it held before: nothing was changed.")))
+        << common->getCutNewsPanel()->getTextLabel().getText();
+    common->getCutNewsPanel()->getOkButton().triggerClick();
+    settle();
+    if (HasFatalFailure())
+        return;
+
+    const auto atSave = device->getState();
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
+    {
+        SCOPED_TRACE ("after the reconnect");
+        EXPECT_EQ (side().currentSlot(), atSave.currentPreset()) << "program and device stand on one slot" << log();
+        EXPECT_EQ (programEditBuffer(), atSave.editBuffer) << "the window shows what the device plays" << log();
+        // The edit made before the swap is on the device's edit buffer, or the user was told it
+        // did not go with the preset.
+        if (cell().edited && exchanged == false)
+            EXPECT_EQ (atSave.editBuffer, before.editBuffer) << "the swap did not happen: the edit is where it was" << log();
+        if (cell().edited && exchanged && cell().current != Current::neither)
+            EXPECT_TRUE (atSave.editBuffer == before.editBuffer || hints->shown ("Swap Drops Edit", hintsBefore))
+                << "the moved preset lost its edit without a word" << log();
+    }
+
+    const int hintsAtSave = hints->texts.size();
+    pressSave();
+    if (HasFatalFailure())
+        return;
+    const auto now = device->getState();
+    auto* saveAs = window->getToolbarPanel (shell::ToolbarPanel::saveAs);
+    const bool opensSaveAs = saveAs != nullptr && saveAs->isShowing();
+    const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
+
+    // The Save writes in place exactly where the device stands on the preset the window edits:
+    // the slot it stands on holds the preset the user was editing (moved there or not), or what
+    // the device plays, unedited.
+    const int at = atSave.currentPreset();
+    const bool standsOnEdited = at >= 0 && (atSave.presets[(size_t) at] == before.presets[(size_t) current] || atSave.presets[(size_t) at] == atSave.editBuffer);
+    std::vector<int> written;
+    for (size_t slot = 0; slot < now.presets.size(); ++slot)
+        if (now.presets[slot] != atSave.presets[slot])
+            written.push_back ((int) slot);
+    if (standsOnEdited)
+    {
+        EXPECT_FALSE (opensSaveAs) << "the device stands on the preset the window edits: the Save saves there" << log();
+        EXPECT_TRUE (written.empty() || (written.size() == 1 && written[0] == at)) << "the Save wrote elsewhere" << log();
+        EXPECT_EQ (now.presets[(size_t) at], atSave.editBuffer) << "the slot holds what the window showed" << log();
+        EXPECT_TRUE (savedShown) << log();
+    }
+    else
+    {
+        EXPECT_TRUE (written.empty()) << "the Save wrote over slot " << (written.empty() ? -1 : written[0]) << ", which holds another preset" << log();
+        EXPECT_TRUE (opensSaveAs) << "the Save neither saved nor asked for a slot" << log();
+        EXPECT_FALSE (savedShown) << log();
+    }
+
+    // Every preset stored before the swap is on some slot: the current one with its edit or
+    // without.
+    auto held = now.presets;
+    for (size_t slot = 0; slot < before.presets.size(); ++slot)
+    {
+        const bool isCurrent = (int) slot == current;
+        auto found = std::find (held.begin(), held.end(), before.presets[slot]);
+        if (found == held.end() && isCurrent)
+            found = std::find (held.begin(), held.end(), before.editBuffer);
+        if (found == held.end())
+            ADD_FAILURE() << "the preset that was on slot " << slot << " is on no slot" << log();
+        else
+            held.erase (found);
+    }
+    EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
+    EXPECT_EQ (programEditBuffer(), now.editBuffer) << "the window shows what the device plays" << log();
+}
+
 class SwapRoadCells : public SwapCells
 {
 };
+class CutSwapCells : public SwapCells
+{
+};
+
+TEST_P (CutSwapCells, TheReconnectEndsTheSwapAndTheSaveWritesNoOtherPreset)
+{
+    runCut();
+}
 class SwapEditCells : public SwapCells
 {
 };
@@ -632,8 +846,182 @@ TEST_P (SwapEditCells, EveryPresetSurvivesTheSwapAndTheSave)
     run();
 }
 
+//==============================================================================
+// Borel keeps beyond the device's bytes the model of a block switched off in the editor, the
+// amp's cabinet while the amp is off, and the name typed in the toolbar; the IR name is a live
+// edit beside them. Each of them on every swap road the device can give (answered on time, after
+// the link's wait, never, by a stale repeat, or behind a preset the device's user chose), the
+// current row being the dragged one or the one dropped on, under every way the device treats its
+// current preset in a swap, then a Save. Judged from the simulated device's stores: the preset
+// stored afterwards is the one stored before with the edit as the editor kept it (a block
+// switched off stored empty and its model back when switched on again, the amp off with its
+// cabinet, the typed name), unless the device's user chose another preset meanwhile; no preset
+// is lost, and "saved" shows only where the device stores what the window shows.
+
+/** The Borel cells: an edit kind x current row x the device's behaviour x swap road. */
+std::vector<Cell> keptCells()
+{
+    std::vector<Cell> all;
+    for (const auto& m : lumen::test::catalogueModels())
+        if (m.row == nullptr)
+            for (auto edit : { Edit::ampOff, Edit::blockOff, Edit::name, Edit::irName })
+                for (auto current : { Current::source, Current::target })
+                    for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
+                        for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::stale, Answer::chosen })
+                            all.push_back ({ m, current, how, answer, edit });
+    return all;
+}
+
+std::string keptName (const ::testing::TestParamInfo<Cell>& info)
+{
+    const auto& c = info.param;
+    return std::string (c.model.name) + "_kept_" + nameOf (c.edit) + "_" + nameOf (c.current) + "_" + lumen::sim::describe (c.how) + "_"
+           + nameOf (c.answer);
+}
+
+class BorelKeptEditCells : public SwapCells
+{
+protected:
+    /** The block switched off by the blockOff cells: the effect block, which holds a model in
+        both slots of the swap, as the amp holds one with a cabinet. */
+    static constexpr size_t block = 2;
+
+    void SetUp() override
+    {
+        SimShellFixture::SetUp();
+        auto made = cell().model.makeDevice();
+        auto behaviour = made->getBehaviour();
+        behaviour.onSwapCurrent = cell().how;
+        made->setBehaviour (behaviour);
+        made->withState ([] (lumen::sim::SimDeviceState& s) {
+            for (int slot : { source, target })
+            {
+                auto& p = s.presets[(size_t) slot];
+                p[block] = (uint8_t) (slot == source ? 1 : 2);
+                p[borelAmp] = (uint8_t) (slot == source ? 7 : 5);
+                p[borelCabinet] = (uint8_t) (slot == source ? 7 : 4);
+            }
+        });
+        plugIn (std::move (made), id());
+        hints = std::make_unique<HintRecorder> (window->getMagnifier());
+    }
+
+    void runKept();
+};
+
+void BorelKeptEditCells::runKept()
+{
+    const int current = cell().current == Current::source ? source : target;
+    if (cell().answer == Answer::stale)
+    {
+        // An earlier swap leaves its answer with the device, to be repeated.
+        side().swap (spareA, spareB);
+        settle();
+    }
+    ASSERT_TRUE (side().select (source) || side().currentSlot() == source);
+    settle();
+    if (current != source)
+    {
+        device->choosePreset (current);
+        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
+        settle();
+    }
+    ASSERT_EQ (device->getState().currentPreset(), current);
+    auto& editing = *model().editing();
+
+    // The preset as stored, and as a Save after the edit stores it.
+    const auto stored = device->getState().presets[(size_t) current];
+    if (cell().edit == Edit::blockOff)
+        editing.switchBlock ((int) block, false);
+    else
+        makeEdit();
+    settle();
+    auto edited = stored;
+    switch (cell().edit)
+    {
+        case Edit::ampOff:   edited[borelAmp] = 0; break;
+        case Edit::blockOff: edited[block] = 0; break;
+        case Edit::irName:
+        {
+            // As the device plays it after the live write.
+            const auto playing = device->getState().editBuffer;
+            const size_t at = lumen::sim::borel::irNameLengthByte;
+            ASSERT_NE (Bytes (playing.begin() + (long) at, playing.begin() + (long) at + 11), Bytes (stored.begin() + (long) at, stored.begin() + (long) at + 11));
+            std::copy (playing.begin() + (long) at, playing.begin() + (long) at + 11, edited.begin() + (long) at);
+            break;
+        }
+        default: break;
+    }
+    const auto isEdited = [&] (const Bytes& p) { return cell().edit == Edit::name ? sameButName (p, edited, typedName) : p == edited; };
+    const auto before = device->getState();
+    const int hintsBefore = hints->texts.size();
+
+    arrangeAnswer (current == source ? target : source);
+    side().swap (source, target);
+    settle();
+    const bool chosen = cell().answer == Answer::chosen;
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
+    {
+        SCOPED_TRACE ("after the swap");
+        const auto s = device->getState();
+        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << log();
+        EXPECT_TRUE (showsWhatTheDevicePlays (s.editBuffer)) << log();
+        if (! chosen && cell().edit == Edit::blockOff)
+        {
+            // The block stays off with its model: switched on, the device plays its model again,
+            // and the Save stores the preset as it was.
+            EXPECT_EQ (editing.blockUse ((int) block), 1) << "the window shows the block off";
+            editing.switchBlock ((int) block, true);
+            settle();
+            EXPECT_EQ (device->getState().editBuffer[block], stored[block]) << "switched on with its model" << log();
+            edited = stored;
+        }
+    }
+
+    const int hintsAtSave = hints->texts.size();
+    pressSave();
+    if (HasFatalFailure())
+        return;
+    const auto now = device->getState();
+    const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
+
+    // No preset is lost: the other one is on one of the two slots, and the current one, edited
+    // or (where the device's user chose another meanwhile, which drops the edit and is told) not.
+    std::vector<Bytes> held { now.presets[(size_t) source], now.presets[(size_t) target] };
+    const int other = current == source ? target : source;
+    const auto at = std::find (held.begin(), held.end(), before.presets[(size_t) other]);
+    ASSERT_NE (at, held.end()) << "the preset that was on slot " << other << " is on no slot" << log();
+    held.erase (at);
+    if (chosen)
+    {
+        EXPECT_TRUE (isEdited (held.front()) || held.front() == stored) << "the current preset is on no slot" << log();
+        EXPECT_TRUE (isEdited (held.front()) || hints->texts.size() > hintsBefore) << "the edit was lost without a word" << log();
+    }
+    else
+    {
+        EXPECT_TRUE (isEdited (held.front())) << "the preset is stored with its edit as the editor kept it" << log();
+        EXPECT_TRUE (savedShown) << log();
+    }
+    for (size_t slot = 0; slot < now.presets.size(); ++slot)
+        if ((int) slot != source && (int) slot != target)
+            EXPECT_EQ (now.presets[slot], before.presets[slot]) << "slot " << slot << " changed" << log();
+
+    // "Saved" only where the device stores what the window shows, and plays it.
+    EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
+    EXPECT_TRUE (showsWhatTheDevicePlays (now.editBuffer)) << log();
+    if (savedShown)
+        EXPECT_EQ (now.presets[(size_t) now.currentPreset()], programEditBuffer()) << "told saved, but the device stores another preset" << log();
+}
+
+TEST_P (BorelKeptEditCells, TheEditorsKeptEditSurvivesTheSwapAndTheSave)
+{
+    runKept();
+}
+
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapRoadCells, ::testing::ValuesIn (roadCells()), roadName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapEditCells, ::testing::ValuesIn (editCells()), editName);
+INSTANTIATE_TEST_SUITE_P (SwapCells, CutSwapCells, ::testing::ValuesIn (cutCells()), cutName);
+INSTANTIATE_TEST_SUITE_P (SwapCells, BorelKeptEditCells, ::testing::ValuesIn (keptCells()), keptName);
 
 class SwapEqualPresetCells : public SwapCells
 {

@@ -333,7 +333,9 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                         }
                     looper->setLoopByte (1, 0);
                     drum->updateLoopState();
-                    // The drum machine with each of its styles in the style's pill.
+                    // The drum machine with each of its styles in the style's pill. The label lets
+                    // a name take narrower letters, but the styles' names, translations included,
+                    // are the program's own words, written to fit the pill at their letters' width.
                     const int style = looper->drumByte (1);
                     for (int s = 0; s < drum->edition.styleCount; ++s)
                     {
@@ -341,6 +343,15 @@ void checkEveryLanguage (const char* model, int deviceId, juce::Component& holde
                         juce::KivMessageManager::postNotification (NOTIFY_DRUM_LOOP_STATE, nullptr, 0);
                         drainDeferred();
                         findDrawnFaults (*drum, o.name + " style " + juce::String (s), faults);
+                        // Each name measured in the pill, whenever the panel's label follows.
+                        auto& name = drum->getStyleLabel();
+                        name.setText (drum->getStyleNames()[s], juce::dontSendNotification);
+                        const auto drawn = textfit::fitLabel (name);
+                        const float own = name.getLookAndFeel().getLabelFont (name).getHorizontalScale();
+                        if (drawn.font.getHorizontalScale() < own - 0.001f)
+                            faults.add (o.name + " style " + juce::String (s) + " \"" + name.getText() + "\": drawn at "
+                                        + juce::String (drawn.font.getHorizontalScale() / own, 2) + " of its letters' width in "
+                                        + textfit::labelTextArea (name).toString());
                     }
                     looper->setDrumByte (1, (uint8_t) juce::jmax (0, style));
                     juce::KivMessageManager::postNotification (NOTIFY_DRUM_LOOP_STATE, nullptr, 0);

@@ -280,7 +280,9 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
             if (twice)
             {
                 ASSERT_FALSE (holdsFile) << "the device lacks the file's IR";
-                EXPECT_EQ (hintText(), juce::translate ("Operation Uncertain"));
+                // The device answered every write: the user is told the IR was not kept and the
+                // preset not imported, not that the device may not have answered.
+                EXPECT_EQ (hintText(), juce::translate ("Import IR Not Kept"));
                 EXPECT_EQ (now.presets[(size_t) into], state.presets[(size_t) into]) << "the preset did not follow an IR that did not land";
             }
             else

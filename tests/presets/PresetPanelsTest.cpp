@@ -756,10 +756,11 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (storedGroup (8), expected);
 }
 
-// An export's "Finished!" panel, left open, goes when the next file operation starts: a refused
-// import's hint does not stand over it, and it does not come back afterwards as that import's
-// result. The news of a cut operation left open goes with it, so that it does not cover the next
-// operation's result.
+// An export's "Finished!" panel, left open, goes when the next file operation starts or a panel
+// opens: a refused import's hint does not stand over it, and it does not come back afterwards as
+// that import's result. The news of a cut operation left open goes when the next operation
+// starts, so that it does not cover its result, and stays while panels are only opened: a user
+// opens the preset list to look at the slots it names.
 TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
 {
     lumen::test::TempFolder out;
@@ -770,10 +771,11 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
     struct Case
     {
         const char* what;
+        bool newsGoes;
         std::function<void (const juce::File& exported)> next;
     };
     const Case cases[] = {
-        { "an imported preset the device refuses", [&] (const juce::File& exported)
+        { "an imported preset the device refuses", true, [&] (const juce::File& exported)
           {
               device->setFault (SimRequest::presetWrite, SimFault::refuse());
               chooser->answer = exported;
@@ -787,22 +789,53 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
               EXPECT_NE (hintText(), juce::translate ("Load Preset Successfully"));
               device->clearFaults();
           } },
-        { "a hostile file, of no preset file's size", [&] (const juce::File&)
+        { "a hostile file, of no preset file's size", true, [&] (const juce::File&)
           {
               chooser->answer = hostile;
               window->buttonClicked (toolbar().importButton);
               ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Not A Preset File"); }, 2000));
           } },
-        { "the export panel opened again", [&] (const juce::File&)
+        { "the export panel opened again", false, [&] (const juce::File&)
           {
               ASSERT_NE (openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel), nullptr);
               window->closePanel();
           } },
-        { "the Save drop-down opened", [&] (const juce::File&)
+        { "the Save drop-down opened", false, [&] (const juce::File&)
           {
               window->buttonClicked (toolbar().save);
               ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
               window->closePanel();
+          } },
+        { "the preset list opened", false, [&] (const juce::File&)
+          {
+              window->buttonClicked (toolbar().preset);
+              ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
+          } },
+        { "the settings opened", false, [&] (const juce::File&)
+          {
+              window->buttonClicked (toolbar().settings);
+              ASSERT_NE (window->getToolbarPanel (shell::ToolbarPanel::settings), nullptr);
+          } },
+        { "a Save from the drop-down", true, [&] (const juce::File&)
+          {
+              auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
+              ASSERT_NE (dropDown, nullptr);
+              editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
+              ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
+              ASSERT_TRUE (settled()) << device->dumpLog();
+          } },
+        { "an export", true, [&] (const juce::File&)
+          {
+              auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
+              ASSERT_NE (panel, nullptr);
+              panel->toggleRow (4);
+              ASSERT_EQ (panel->exportTo (out.dir).size(), 1);
+              window->closePanel();
+              ASSERT_TRUE (pumpUntil ([&] {
+                  auto* progress = dynamic_cast<KivPresetProgressPanel*> (common->getCurrentPopupPanel());
+                  return progress != nullptr && progress->isFinished();
+              }, 3000));
+              common->closePopupPanel();
           } },
     };
     for (const auto& c : cases)
@@ -827,9 +860,21 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
         ASSERT_NE (news, nullptr);
 
         c.next (files[0]);
+        window->closePanel();
         EXPECT_EQ (common->getCurrentPopupPanel(), nullptr);
-        EXPECT_EQ (common->getCutNewsPanel(), nullptr);
-        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr && news == nullptr; }, 1000));   // deleted on the next turn of the loop
+        EXPECT_TRUE (pumpUntil ([&] { return finished == nullptr; }, 1000));   // deleted on the next turn of the loop
+        if (c.newsGoes)
+        {
+            EXPECT_EQ (common->getCutNewsPanel(), nullptr);
+            EXPECT_TRUE (pumpUntil ([&] { return news == nullptr; }, 1000));
+        }
+        else
+        {
+            EXPECT_EQ (common->getCutNewsPanel(), news.getComponent()) << "the news stays";
+            ASSERT_NE (news, nullptr);
+            EXPECT_TRUE (news->isVisible());
+            common->closeCutNews();
+        }
     }
 }
 

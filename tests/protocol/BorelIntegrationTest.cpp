@@ -10,6 +10,7 @@
 #include "link/ConfigLoader.h"
 #include "link/KivMidi.h"
 #include "link/NotificationId.h"
+#include "support/LinkSettle.h"
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
 
@@ -123,6 +124,57 @@ TEST (BorelLink, ABlockTheDeviceTurnsOnOrGivesAModelIsSavedWithIt)
     const auto stored = device.getState().presets[12];
     for (const auto& t : turns)
         EXPECT_EQ (stored[t.block], t.value) << (int) t.block;
+}
+
+// A block switched off in the editor and turned on at the device: the device's change holds in
+// the window, on the device and in the stored preset, whether the editor's control change reached
+// the device before the device's own or after it (it crossed the device's on the way), also after
+// a read-back of what the device plays.
+TEST (BorelLink, ABlockTheDeviceTurnsOnAfterTheEditorSwitchedItOffIsOnWhicheverReachedTheDeviceFirst)
+{
+    constexpr int efx = 2, model = 5;
+    for (const bool crossed : { false, true })
+    {
+        SCOPED_TRACE (crossed ? "the editor's change reached the device after the device's own" : "the editor's change first");
+        lumen::sim::SimulatedBorel device;
+        const int current = device.getState().currentPreset();
+        device.withState ([&] (lumen::sim::SimDeviceState& s) {
+            for (auto* p : { &s.editBuffer, &s.presets[(size_t) current] })
+                (*p)[efx] = 3;
+        });
+        BorelLink link (device);
+        ASSERT_TRUE (link.connect());
+        auto& m = link.proto.mirror;
+        const auto deviceByte = [&] { return (int) device.getState().editBuffer[efx]; };
+
+        // The device's user turns the block on before our switch goes out (its control change
+        // is on its way to us), or after our switch has reached the device.
+        if (crossed)
+            device.withState ([&] (lumen::sim::SimDeviceState& s) { s.editBuffer[efx] = model; });
+        link.io->addControllerEvent (efx, m.switchBlockInEditor (efx, false), 20);   // as the block's switch sends it
+        if (crossed)
+            link.proto.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, efx, model));
+        else
+        {
+            ASSERT_TRUE (link.drained());
+            ASSERT_TRUE (pumpUntil ([&] { return deviceByte() == 0; }));
+            device.turnKnob (efx, model);
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return m.getEditBuffer()[efx] == model; }));
+        ASSERT_TRUE (settleLink (*link.io));
+        EXPECT_EQ (deviceByte(), model) << "the device plays the block it turned on" << device.dumpLog (8);
+
+        bool read = false;
+        link.proto.getCurrentPreset ([&] (int type, void*, unsigned long) { read = type == 2; });
+        ASSERT_TRUE (pumpUntil ([&] { return read; }));
+        EXPECT_EQ (m.getEditBuffer()[efx], model);
+        EXPECT_EQ (m.getBlockState (efx), 2);
+
+        bool saved = false;
+        ASSERT_TRUE (link.proto.savePreset (m.storedFormOfEditBuffer(), current, false, [&] (bool ok) { saved = ok; }));
+        ASSERT_TRUE (pumpUntil ([&] { return saved; }));
+        EXPECT_EQ (device.getState().presets[(size_t) current][efx], model) << "stored on";
+    }
 }
 
 TEST (BorelLink, EditsReachTheDevice)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 using namespace framingB;
@@ -449,6 +450,135 @@ TEST_F (BorelMirror, ABlockSwitchedOffIsStoredEmpty)
     EXPECT_EQ (m.getEditBuffer(), stored);
     EXPECT_EQ (m.getBlockState (2), 0);
     EXPECT_EQ (m.getCurrentPresetSlot(), 12);
+}
+
+// A read-back of the current preset keeps what the editor keeps beyond the device's bytes where
+// the program's own edit explains the bytes read, and takes what the device changed itself.
+TEST_F (BorelMirror, AReadBackKeepsWhatTheEditExplainsAndTakesWhatTheDeviceChanged)
+{
+    constexpr int slot = 4, amp = 3, efx = 2, cabinet = preset::cabinet, knob = 12;
+    auto stored = counting();
+    const auto storedName = encodePresetName ("STORED");
+    std::copy (storedName.begin(), storedName.end(), stored.begin() + preset::nameLength);
+    const auto typed = encodePresetName ("TYPED");
+    const auto withBytes = [&] (std::initializer_list<std::pair<int, int>> bytes)
+    {
+        auto p = stored;
+        for (auto [at, v] : bytes)
+            p[(size_t) at] = (uint8_t) v;
+        return p;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+        Preset read;
+        int readSlot;
+        /** The edit buffer and the use of blocks 2, 3 and the cabinet afterwards; the stored form. */
+        Preset buffer;
+        std::array<int, 3> use;
+        Preset storedForm;
+    };
+    const auto off = [this] (int block) { return [this, block] { m.switchBlockInEditor (block, false); }; };
+    const auto name = [this, &typed] { m.setCurrentPresetName (typed.data()); };
+    auto typedStored = stored;
+    std::copy (typed.begin(), typed.end(), typedStored.begin() + preset::nameLength);
+    auto typedKnob = typedStored;
+    typedKnob[knob] = 99;
+    const Case cases[] {
+        { "a block switched off, played empty", off (efx), withBytes ({ { efx, 0 } }), slot,
+          stored, { 1, 2, 2 }, withBytes ({ { efx, 0 } }) },
+        { "the amp switched off, played without amp and cabinet", off (amp), withBytes ({ { amp, 0 }, { cabinet, 0 } }), slot,
+          stored, { 2, 1, 2 }, withBytes ({ { amp, 0 } }) },
+        { "a typed name, the device playing the stored one", name, stored, slot, typedStored, { 2, 2, 2 }, typedStored },
+        { "a block switched off that the device turned on with a model", off (efx), withBytes ({ { efx, 6 } }), slot,
+          withBytes ({ { efx, 6 } }), { 2, 2, 2 }, withBytes ({ { efx, 6 } }) },
+        { "the amp switched off that the device turned on without a cabinet", off (amp), withBytes ({ { amp, 8 }, { cabinet, 0 } }), slot,
+          withBytes ({ { amp, 8 }, { cabinet, 0 } }), { 2, 2, 0 }, withBytes ({ { amp, 8 }, { cabinet, 0 } }) },
+        { "a knob the device turned, beside a typed name", name, withBytes ({ { knob, 99 } }), slot, typedKnob, { 2, 2, 2 }, typedKnob },
+        { "a name the device holds that the preset did not store", name, withBytes ({ { preset::nameLength + 1, 40 } }), slot,
+          withBytes ({ { preset::nameLength + 1, 40 } }), { 2, 2, 2 }, withBytes ({ { preset::nameLength + 1, 40 } }) },
+        { "another preset, the device standing elsewhere", off (efx), withBytes ({ { efx, 0 }, { knob, 1 } }), slot + 1,
+          withBytes ({ { efx, 0 }, { knob, 1 } }), { 0, 2, 2 }, withBytes ({ { efx, 0 }, { knob, 1 } }) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        m.setStoredPreset (slot, stored);
+        m.setCurrentPresetSlot (0);
+        ASSERT_TRUE (m.changeCurrentPreset (slot));
+        c.edit();
+        m.takeCurrentPresetRead (c.readSlot, c.read);
+        EXPECT_EQ (m.getCurrentPresetSlot(), c.readSlot);
+        EXPECT_EQ (m.getEditBuffer(), c.buffer);
+        EXPECT_EQ ((std::array<int, 3> { m.getBlockState (efx), m.getBlockState (amp), m.getBlockState (cabinet) }), c.use);
+        EXPECT_EQ (m.storedFormOfEditBuffer(), c.storedForm);
+    }
+}
+
+// The device's own change of a block holds on the device too where the editor's change of the
+// same block may reach the device after it: the program sends the device's value back.
+TEST_F (BorelMirror, TheDevicesBlockChangeIsSentBackOnlyOverAnotherEditorChange)
+{
+    constexpr int efx = 2;
+    struct Case
+    {
+        const char* what;
+        int editorOff;      ///< the block the editor switched off first, or -1
+        std::vector<int> device;   ///< the device's values for block 2, in order
+        std::vector<bool> sendBack;
+    };
+    const Case cases[] {
+        { "no editor change", -1, { 6 }, { false } },
+        { "the device agrees with the editor", efx, { 0 }, { false } },
+        // The value sent back may itself reach the device after the device's next change.
+        { "the device turned it on over the editor's off, then changed it", efx, { 6, 7 }, { true, true } },
+        { "the editor changed another block", 4, { 6 }, { false } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        m.prepareConnect();
+        m.setStoredPreset (0, counting());
+        m.setCurrentPreset (counting());
+        if (c.editorOff >= 0)
+            EXPECT_EQ (m.switchBlockInEditor (c.editorOff, false), 0);
+        for (size_t i = 0; i < c.device.size(); ++i)
+        {
+            EXPECT_EQ (m.applyDeviceControlChange (efx, (uint8_t) c.device[i]), c.sendBack[i]) << i;
+            EXPECT_EQ (m.getEditBuffer()[efx], c.device[i]);
+            EXPECT_EQ (m.getBlockState (efx), c.device[i] != 0 ? 2 : 0);
+        }
+    }
+}
+
+// The device answers a model the program sent for a block with the block's notice: one answering
+// a model sent before a later change (the block switched off since) leaves the block to it.
+TEST_F (BorelMirror, ABlockNoticeAnsweringAnEarlierModelLeavesTheLaterSwitch)
+{
+    constexpr int efx = 2, amp = 3;
+    const auto notice = [] (int block, int model) { reply::BlockNotice n; n.block = (uint8_t) block; n.blockByte = (uint8_t) model; return n; };
+    const auto ampNotice = [] (int model) { reply::AmpNotice a; a.ampBlock = (uint8_t) model; a.cabinet = 7; return a; };
+    m.setCurrentPreset (counting());
+
+    // On, then off before the answer to on came.
+    EXPECT_EQ (m.switchBlockInEditor (efx, true), efx);
+    EXPECT_EQ (m.switchBlockInEditor (efx, false), 0);
+    m.applyBlockNotice (notice (efx, efx));
+    EXPECT_EQ (m.getBlockState (efx), 1);
+    EXPECT_EQ (m.getEditBuffer()[efx], efx);
+    EXPECT_EQ (m.switchBlockInEditor (amp, true), amp);
+    EXPECT_EQ (m.switchBlockInEditor (amp, false), 0);
+    m.applyAmpNotice (ampNotice (amp));
+    EXPECT_EQ (m.getBlockState (amp), 1);
+
+    // The answer to the last model sent, and a notice of the device's own, are taken.
+    m.applyEditorControlChange (efx, 9);
+    m.applyBlockNotice (notice (efx, 9));
+    EXPECT_EQ (m.getBlockState (efx), 2);
+    m.applyBlockNotice (notice (efx, 4));
+    EXPECT_EQ (m.getEditBuffer()[efx], 4);
+    EXPECT_EQ (m.getBlockState (efx), 2);
 }
 
 TEST_F (BorelMirror, NamesReadFromTheRecord)

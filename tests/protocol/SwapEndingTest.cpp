@@ -189,8 +189,90 @@ TEST (SwapEnding, ASaveInPlaceHoldsOnlyWhereTheEditBufferCameFrom)
     EXPECT_TRUE (mirror.editOriginHolds (7));
 
     // A new connection knows no origin until its first read of the current preset.
-    mirror.anchorEditOrigin (-1);
+    mirror.editOriginConnectionBegins();
     EXPECT_FALSE (mirror.editOriginHolds (7));
     ASSERT_TRUE (mirror.takeCurrentPreset (mirror.getEditBuffer()));
     EXPECT_TRUE (mirror.editOriginHolds (7));
+
+    // Reconnected to a device that stands on 7, which now holds another preset, playing an edit:
+    // nothing shows the edit is of that preset. A later read of the edit changes nothing; one
+    // that finds the device playing the slot as stored anchors it there.
+    mirror.editOriginConnectionBegins();
+    ASSERT_TRUE (mirror.setStoredPreset (7, b));
+    ASSERT_TRUE (mirror.takeCurrentPreset (edited));
+    EXPECT_FALSE (mirror.editOriginHolds (7));
+    ASSERT_TRUE (mirror.takeCurrentPreset (edited));
+    EXPECT_FALSE (mirror.editOriginHolds (7)) << "a read after the connection's first sets no origin on an edit";
+    ASSERT_TRUE (mirror.takeCurrentPreset (b));
+    EXPECT_TRUE (mirror.editOriginHolds (7));
+}
+
+TEST (EditOrigin, AReconnectKeepsTheOriginOnlyWhereTheSlotProvablyHoldsThePresetEdited)
+{
+    const EditOrigin::Bytes edit { 1, 1, 9 };
+    struct Case
+    {
+        const char* what;
+        int standing;
+        EditOrigin::Bytes stored, playing;
+        int origin;
+    };
+    // Before the cable went: the buffer was an edit of slot 3, which held P.
+    const Case cases[] = {
+        { "the slot holds what it held: the edit is of it", 3, P, edit, 3 },
+        { "the device plays the slot as stored", 7, Q, Q, 7 },
+        { "the slot holds another preset (a swap the device kept its slot for)", 3, Q, edit, -1 },
+        { "the device stands on another slot, playing an edit", 7, Q, edit, -1 },
+        { "the device stands on no stored slot", -1, {}, edit, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditOrigin origin;
+        origin.connectionBegins();
+        origin.connectionRead (3, R, edit);   // the first connection: the device's own edit of its slot
+        ASSERT_EQ (origin.slot, 3);
+        origin.anchor (3, P);
+        origin.connectionBegins();
+        EXPECT_TRUE (origin.awaitsConnectionRead());
+        EXPECT_EQ (origin.slot, -1) << "unknown until the connection's first read";
+        origin.connectionBegins();   // a connect that failed and starts again keeps what it confirms
+        origin.connectionRead (c.standing, c.stored, c.playing);
+        EXPECT_FALSE (origin.awaitsConnectionRead());
+        EXPECT_EQ (origin.slot, c.origin);
+        if (c.origin >= 0)
+            EXPECT_EQ (origin.stored, c.stored);
+    }
+}
+
+TEST (SwapEnding, AReconnectCountsAChoiceOnlyWhereTheDeviceStandsOffTheSwapsSlots)
+{
+    struct Case
+    {
+        const char* what;
+        int current;
+        Exchange exchange;
+        int standing;
+        bool chose;
+    };
+    const Case cases[] = {
+        { "kept its slot", 3, Exchange::done, 3, false },
+        { "followed the preset", 3, Exchange::done, 7, false },
+        { "not exchanged, on its slot", 3, Exchange::notDone, 3, false },
+        { "not exchanged, yet on the other slot: chosen", 3, Exchange::notDone, 7, true },
+        { "on a third slot: chosen", 3, Exchange::done, 12, true },
+        { "neither current, stayed", 12, Exchange::done, 12, false },
+        { "neither current, now on a slot of the swap: chosen", 12, Exchange::done, 3, true },
+    };
+    const std::vector<std::pair<int, Bytes>> stored { { 7, P }, { 3, Q }, { 7, P } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto start = startOf (c.current);
+        const auto found = swapending::foundAfterReconnect (start, c.exchange, c.standing, R, stored);
+        EXPECT_EQ (found.exchange, c.exchange);
+        EXPECT_EQ (found.standing, c.standing);
+        EXPECT_EQ (found.choices != start.choices, c.chose);
+        EXPECT_EQ (found.playing.empty(), ! c.chose) << "what the device plays is judged only after a choice";
+    }
 }

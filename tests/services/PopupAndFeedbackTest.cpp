@@ -233,7 +233,7 @@ TEST_F (ServicesTest, EveryHintHasItsLettersAndFitsItsCardInEveryLanguage)
     std::vector<std::function<void()>> hints;
     for (int kind = HINT_SAVED_PRESET; kind <= HINT_PICTURE; ++kind)
         hints.push_back ([this, kind] { services->showHints ((HintType) kind); });
-    for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; code <= LUMENFOLD_OPERATION_UNCERTAIN; ++code)
+    for (int code = LUMENFOLD_IR_SAMPLING_RATE_ERROR; hintKey ((LumenfoldCode) code) != nullptr; ++code)
         hints.push_back ([this, code] { services->showHints ((LumenfoldCode) code); });
 
     for (int type = 1; type <= 10; ++type)

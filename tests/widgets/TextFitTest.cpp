@@ -412,3 +412,47 @@ TEST (TextFit, TheLookRecordsEveryTextItCouldNotDrawWhole)
     textfit::setRecording (true);
     EXPECT_TRUE (textfit::takeRecords().empty());
 }
+
+// A face may draw letters past its font's height (the CJK face's Latin and Cyrillic descenders,
+// an accent on a capital). A label's bounds cut whatever passes them: its lines stand away from
+// an edge their letters would pass while the other edge leaves room, and letters that no place
+// in the box holds are recorded as cut.
+TEST (TextFit, LettersPastTheFontsHeightStayInTheirLabelOrAreRecordedCut)
+{
+    ASSERT_TRUE (textfit::isRecording());
+    const auto font = fontPlainSY.withHeight (20.0f);
+    struct Case { const char* what; juce::String text; int height; bool recorded; };
+    const Case cases[] = {
+        { "descenders, room above", "gypsy ways", 20, false },
+        { "an accent and descenders, no room for both", juce::String::fromUTF8 ("Änderung haya"), 20, true },
+        { "an accent and descenders, room for both", juce::String::fromUTF8 ("Änderung haya"), 28, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecordedPanel panel;
+        juce::Label label ("caption", c.text);
+        label.setFont (font);
+        label.setBorderSize ({ 0, 0, 0, 0 });
+        label.setBounds (10, 10, 300, c.height);
+        panel.card.addAndMakeVisible (label);
+        const auto layout = textfit::fitLabel (label);
+        ASSERT_TRUE (layout.fits);
+        const auto area = label.getLocalBounds().toFloat();
+        const auto centred = textfit::letterInkOf (textfit::arrange (layout, area, label.getJustificationType()), layout.font);
+        if (c.height == 20)
+            EXPECT_GT (centred.getBottom(), area.getBottom() + textfit::inkSlack) << "centred on the font's height, the letters pass the box";
+        const auto placed = textfit::letterInkOf (textfit::arrange (layout, area, label.getJustificationType(), area), layout.font);
+        EXPECT_EQ (area.expanded (textfit::inkSlack).contains (placed), ! c.recorded) << placed.toString();
+
+        textfit::takeRecords();
+        panel.createComponentSnapshot (panel.getLocalBounds());
+        const auto records = textfit::takeRecords();
+        ASSERT_EQ (records.size(), c.recorded ? 1u : 0u) << (records.empty() ? juce::String() : records.front().describe());
+        if (c.recorded)
+        {
+            EXPECT_EQ (records[0].kind, textfit::Record::Kind::inkCut);
+            EXPECT_GT (records[0].room, textfit::inkSlack);
+        }
+    }
+}

@@ -48,6 +48,12 @@
 //   --swap-answer onTime|late|lost|garbled|chosen  how the device answers the drag's swap (late:
 //                      after the link's wait; chosen: its user chooses row TO as the swap arrives,
 //                      so that the row is dragged onto the row the device stands on)
+//   --edit-before-drag  with --drag-current: the amp's first control of the current preset is
+//                      turned before the drag (<model>_swapCurrent_edited.png)
+//                      With --unplug-on (say swap:0:taking, the device vanishes once it took the
+//                      swap) the cable goes under the drag's swap: the device is plugged back in,
+//                      the news card shown and its OK pressed before the Save (pictures pulled,
+//                      news, newsClosed); the card's text and what the Save did are printed
 //   --choose-during-drag  the device's user chooses the row the drag is headed for, halfway
 //                      through the drag (<model>_swapCurrent_deviceChose.png): the list ends the
 //                      drag without a swap
@@ -448,6 +454,8 @@ private:
             }
         }
         chooseDuringDrag = args.contains ("--choose-during-drag");
+        editBeforeDrag = args.contains ("--edit-before-drag");
+        unplugGiven = args.contains ("--unplug-on");
         if (args.contains ("--cut-walk"))
         {
             cutWalk = optionValue (args, "--cut-walk");
@@ -561,10 +569,15 @@ private:
             const bool walked = ok && device != nullptr && w->isConnected();
             if (walked && cutWalk.isNotEmpty())
             {
+                // The cable the fault pulls goes as a real one does: the USB watcher reports it
+                // at once, and the device's return. Without the report the program would see the
+                // pull only as a write left unanswered, ending the operation as a failure of a
+                // device still connected, with no news after the reconnect.
+                if (plugControl == nullptr)
+                    plugControl = std::make_unique<PlugControl> (*device, backend, hotPlug);
                 const auto replug = [this] {
                     device->clearFaults();
                     device->plugInto (backend);
-                    hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x0001);
                 };
                 const auto deviceSamples = [this] (int slot) {
                     const auto s = device->getState();
@@ -584,10 +597,19 @@ private:
                 if (swapChoosesTarget)
                     device->setFault (lumen::sim::SimRequest::swap, lumen::sim::SimFault::choose (dragTo));
                 // The device's user chooses the row the drag is headed for while it is dragged.
-                std::function<void()> duringDrag;
+                swapwalk::Extras extras;
                 if (chooseDuringDrag)
-                    duringDrag = [this] { device->choosePreset (dragTo); };
-                for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo, duringDrag))
+                    extras.duringDrag = [this] { device->choosePreset (dragTo); };
+                extras.editFirst = editBeforeDrag;
+                // The cable goes where --unplug-on says; the walk plugs the device back in.
+                if (unplugGiven)
+                    extras.replug = [this] {
+                        device->clearFaults();
+                        device->plugInto (backend);
+                        hotPlug->fire (juce::HotPlugSource::deviceArrived, 0x1234, 0x0001);
+                    };
+                extras.report = [] (const juce::String& line) { std::cout << "LumenfoldSim: " << line << "\n"; };
+                for (auto& shot : swapwalk::walkSwapCurrent (*w, folder, model, dragFrom, dragTo, extras))
                     std::cout << "LumenfoldSim: wrote " << shot.getFullPathName() << "\n";
                 const auto after = device->getState();
                 const auto name = [this] (const lumen::sim::SimDeviceState& s, int slot) {
@@ -663,6 +685,8 @@ private:
     std::optional<lumen::sim::SimFault> swapFault; // --swap-answer: how the device answers the drag's swap
     bool chooseDuringDrag = false;     // --choose-during-drag
     bool swapChoosesTarget = false;    // --swap-answer chosen
+    bool editBeforeDrag = false;       // --edit-before-drag
+    bool unplugGiven = false;          // --unplug-on
     bool pluggedIn = false;
 };
 

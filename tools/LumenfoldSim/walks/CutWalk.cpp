@@ -102,7 +102,8 @@ juce::Array<juce::File> walkCut (StandaloneFilterWindow& window, const juce::Fil
         return written;
     }
 
-    editing::settleUntil ([&window] { return ! window.isConnected(); }, 30000);
+    if (! editing::settleUntil ([&window] { return ! window.isConnected(); }, 30000))
+        report ("the window still shows the device connected 30 s after the pull");
     shot ("pulled");
     editing::settleUntil ([deviceId] { return ! device::operationsFor (deviceId).busy(); }, 30000);
     replug();

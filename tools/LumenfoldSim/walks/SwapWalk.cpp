@@ -1,19 +1,34 @@
 #include "tools/LumenfoldSim/walks/SwapWalk.h"
 
+#include "app/CommonCode.h"
+#include "app/KivCutNewsPanel.h"
+#include "app/KivHintPanel.h"
 #include "app/MainWindow.h"
 #include "app/StandaloneFilterWindow.h"
 #include "catalogue/ModelerConfig.h"
+#include "device/ModelDevice.h"
 #include "device/Operations.h"
 #include "link/KivMidi.h"
 #include "panels/editing/KivSidePanelShared.h"
 #include "panels/presets/PresetPanels.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
+#include "widgets/WidgetDataMirror.h"
 
 namespace swapwalk
 {
 juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix,
                                          int from, int to, const std::function<void()>& duringDrag)
 {
+    Extras extras;
+    extras.duringDrag = duringDrag;
+    return walkSwapCurrent (window, folder, prefix, from, to, extras);
+}
+
+juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const juce::File& folder, const juce::String& prefix,
+                                         int from, int to, const Extras& extras)
+{
+    const auto& duringDrag = extras.duringDrag;
+    const auto report = [&extras] (const juce::String& line) { if (extras.report) extras.report (line); };
     juce::Array<juce::File> written;
     const int deviceId = ModelerConfig::GetInstancePtr()->getDeviceID();
     auto* side = dynamic_cast<KivSidePanelShared*> (window.getMainWindow()->getSidePanel());
@@ -45,6 +60,25 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
     settle();
     shot ("chosen");
 
+    if (extras.editFirst)
+    {
+        // The amp's first control, turned as its knob turns it: stored, then sent.
+        if (auto* model = device::forId (deviceId))
+        {
+            auto& widgets = model->widgetMirror();
+            const int cc = widgets.getCurrentPresetMidiCC (3, 1);
+            if (cc > 0)
+            {
+                const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
+                widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
+                widgets.sendControlChange (cc, value, 5);
+                report ("turned the amp's control " + juce::String (cc) + " to " + juce::String (value));
+            }
+        }
+        settle();
+        shot ("edited");
+    }
+
     root.mouseDown (event (centre (from)));
     for (int k = 1; k <= 8; ++k)
     {
@@ -59,8 +93,34 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
     }
     shot ("dragging");
     root.mouseUp (event (centre (to)));
-    settle();
-    shot ("swapped");
+    if (extras.replug)
+    {
+        // The cable goes under the swap; the device is plugged back in and the reconnect tells
+        // what the swap left, on a card the user closes.
+        auto* common = CommonCode::GetInstancePtr();
+        editing::settleUntil ([&window] { return ! window.isConnected(); }, 30000);
+        shot ("pulled");
+        editing::settleUntil ([deviceId] { return ! device::operationsFor (deviceId).busy(); }, 30000);
+        extras.replug();
+        editing::settleUntil ([&window] { return window.isConnected(); }, 60000);
+        editing::settleUntil ([common] { return common->getCutNewsPanel() != nullptr && common->getCutNewsPanel()->isVisible(); }, 30000);
+        settle();
+        shot ("news");
+        if (auto* news = common->getCutNewsPanel())
+        {
+            report ("the card: " + news->getTextLabel().getText().replace ("\n", " / "));
+            news->getOkButton().triggerClick();
+        }
+        else
+            report ("no card was shown");
+        settle();
+        shot ("newsClosed");
+    }
+    else
+    {
+        settle();
+        shot ("swapped");
+    }
 
     auto toolbar = window.getToolbar();
     window.buttonClicked (toolbar.save);
@@ -69,6 +129,10 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
         dropDown->saveInPlace();
     settle();
     shot ("saved");
+    auto* saveAs = window.getToolbarPanel (shell::ToolbarPanel::saveAs);
+    auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+    report (saveAs != nullptr && saveAs->isShowing() ? juce::String ("the Save opened Save As")
+                                                     : "the Save: " + (hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String ("no hint")));
     return written;
 }
 } // namespace swapwalk
