@@ -100,7 +100,7 @@ public:
     void setSceneIndex (int) override {}
     /** Borel changes bank with the preset it chooses. */
     void requestUserFactory (bool) override {}
-    void applyChain (const std::vector<uint8_t>&, int, int) override {}
+    bool applyChain (const std::vector<uint8_t>&, int, int) override { return false; }
     void setRoutingPair (bool, int) override {}
     bool flipRoutingBits (int) override { return false; }
     bool copyCurrentSceneTo (int) override { return false; }

@@ -210,18 +210,21 @@ public:
             io->addOutputMessageFromData (message.data(), (int) message.size(), nullptr, nullptr, 1000);
     }
 
-    void applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) override
+    bool applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) override
     {
         auto& mm = m();
-        mm.setCurrentPresetLink (order.data());
+        // The order is the caller's: one of another length is refused before anything reads it.
+        if (! mm.setCurrentPresetLink (order))
+            return false;
         if (! traits.hasRoutingPairs)
         {
             protocol().setModuleOrder (order.data());
-            return;
+            return true;
         }
         mm.setCurrentPresetSerialAndParallel ((uint8_t) pair0Flag, true);
         mm.setCurrentPresetSerialAndParallel ((uint8_t) pair1Flag, false);
         protocol().setModuleLink ((uint8_t) routingFlags(), order.data());
+        return true;
     }
 
     void setRoutingPair (bool firstPair, int choice) override

@@ -104,8 +104,10 @@ public:
     virtual void setSceneIndex (int scene) = 0;
     /** Asks the device to switch between the user and the factory bank. */
     virtual void requestUserFactory (bool factory) = 0;
-    /** Stores a new chain order with the two pairs' serial/parallel flags and sends it. */
-    virtual void applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) = 0;
+    /** Stores a new chain order (chainLength() bytes, empty places 0) with the two pairs'
+        serial/parallel flags and sends it. False, storing and sending nothing, for an order of
+        another length, or where the model has no chain order to set. */
+    virtual bool applyChain (const std::vector<uint8_t>& order, int pair0Flag, int pair1Flag) = 0;
     /** Makes routing pair 0 (`firstPair`) or 1 serial (0) or parallel (1) in the working copy and
         sends the chain with the new routing byte (nothing on models without routing pairs). */
     virtual void setRoutingPair (bool firstPair, int choice) = 0;

@@ -367,8 +367,19 @@ private:
                                                               framingAReads (d.mirror(), d.protocol())));
             if (! ticket)
                 return false;
-            const Operations::Ticket::Open open (ticket);
-            d.protocol().deleteBlackBox (headerByte(), slot);
+            // Its answer names nothing (a repeat of an earlier one looks the same): once it is
+            // answered the slots' names are read back, and the program's follow the device's.
+            Operations::afterReads ([this, &ticket, slot] {
+                const Operations::Ticket::Open open (ticket);
+                d.protocol().deleteBlackBox (headerByte(), slot);
+            }, [this, ticket]() mutable {
+                if (d.operations().cutByLostConnection())
+                    return ticket.finish();
+                Operations::afterReads ([this, &ticket] {
+                    const Operations::Ticket::Open open (ticket);
+                    d.protocol().resetAllBlackBoxName();
+                }, [ticket]() mutable { ticket.finish(); });
+            });
             return true;
         }
 

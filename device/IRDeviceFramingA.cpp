@@ -45,12 +45,6 @@ IRDevice::Start importStart (const juce::String& error)
 
 namespace
 {
-std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
-{
-    const auto b = r.toBytes();
-    return { b.begin(), b.end() };
-}
-
 class FramingAIRs final : public IRDevice
 {
 public:
@@ -190,27 +184,15 @@ public:
     Operations::Writes uploadWrites (bool library, int slot, const std::array<float, irSampleCount>& block, const juce::String& name) const
     {
         const auto& t = m().traits;
-        writelist::IRContent before, sent;
+        writelist::IRContent sent;
         sent.samples = writelist::bytesOf (block.data(), block.size());
-        const auto named = irimport::namedRecord (name).toBytes();
-        sent.record.assign (named.begin(), named.end());
-        const bool curveSent = ! library || t.libraryIRCurve;
-        const auto points = (size_t) juce::jmin (irCurvePoints, t.irCurvePointCount.get());
-        if (curveSent)
+        sent.record = writelist::bytesOf (irimport::namedRecord (name));
+        if (! library || t.libraryIRCurve)
         {
             const auto curve = irimport::displayCurve (block.data());
-            sent.curve = writelist::bytesOf (curve.data(), points);
+            sent.curve = writelist::bytesOf (curve.data(), (size_t) juce::jmin (irCurvePoints, t.irCurvePointCount.get()));
         }
-        const auto own = (library ? recordAt (slot) : m().getPresetIRRecord (slot)).toBytes();
-        before.record.assign (own.begin(), own.end());
-        const auto cache = library ? m().loadCollectionLocalIRData ((uint8_t) slot) : m().loadLocalIRData ((uint8_t) slot);
-        if (cache.irValid != 0)
-        {
-            before.samples = writelist::bytesOf (cache.irData.data(), cache.irData.size());
-            if (curveSent && (library ? t.libraryIRCurve : t.presetIRReadsCurve))
-                before.curve = writelist::bytesOf (cache.irCurve.data(), points);
-        }
-        return writelist::irUpload (library, slot, before, sent);
+        return writelist::irUpload (library, slot, irContentOf (m(), library, slot), sent);
     }
 
     bool apply (int slot) override
@@ -220,46 +202,122 @@ public:
         // What the Apply writes: the preset's IR becomes the library slot's, record, samples and
         // curve. Cut by a lost connection it is told from what they read back as; answered, they
         // are read back too, for its answer names nothing (an earlier Apply's, repeated, reads
-        // the same): where the device does not hold it, it goes once more, and what still does
-        // not hold is told.
-        const int preset = currentPreset();
-        auto writes = std::make_shared<const Operations::Writes> (moveWrites (preset, irContentOf (m(), true, slot)));
-        auto ticket = ops.start (Operations::Kind::irApply, writesReport (*writes, framingAReads (m(), p())));
-        if (! ticket)
+        // the same): where the device does not hold it, it goes once more, into the preset the
+        // user applied it to and only while the device still plays that preset with no choice of
+        // its own since; what still does not hold is told.
+        auto run = std::make_shared<ApplyRun>();
+        run->slot = slot;
+        run->preset = currentPreset();
+        run->choices = p().deviceChoiceCount();
+        run->writes = applyWrites (run->preset, slot);
+        run->ticket = ops.start (Operations::Kind::irApply, writesReport (*run->writes, framingAReads (m(), p())));
+        if (! run->ticket)
             return false;
-        auto settle = std::make_shared<writecheck::Settle>();
-        sendApply (ticket, slot, writes, settle);
+        sendApply (run);
         return true;
+    }
+
+    /** One Apply, from the click to its end (message thread). */
+    struct ApplyRun
+    {
+        Operations::Ticket ticket;
+        int slot = 0;             ///< the library slot applied
+        int preset = -1;          ///< the preset it was applied to (the device's current at the click)
+        uint32_t choices = 0;     ///< the device's own choices counted at the click
+        std::shared_ptr<const Operations::Writes> writes;
+        writecheck::Settle settle;
+        bool libraryRead = false; ///< the library slot was read again from the device
+    };
+
+    /** What an Apply of library slot `slot` to preset `preset` writes, from the program's copy of
+        the slot. Its answer names nothing: no region is shown landed by the order of messages. */
+    std::shared_ptr<const Operations::Writes> applyWrites (int preset, int slot) const
+    {
+        auto writes = moveWrites (preset, irContentOf (m(), true, slot));
+        for (auto& w : writes)
+            w.namedAnswer = false;
+        return std::make_shared<const Operations::Writes> (std::move (writes));
     }
 
     /** Sends the Apply, reads back what it writes once the device has answered, and judges it
         (writecheck::Settle). Message thread. */
-    void sendApply (Operations::Ticket ticket, int slot, std::shared_ptr<const Operations::Writes> writes,
-                    std::shared_ptr<writecheck::Settle> settle)
+    void sendApply (std::shared_ptr<ApplyRun> run)
     {
-        Operations::afterReads ([this, &ticket, slot] {
-            const Operations::Ticket::Open open (ticket);
-            p().applyCollectionIR ((uint8_t) slot, currentPreset());
-        }, [this, ticket, slot, writes, settle]() mutable {
-            if (ops.cutByLostConnection() || writes->empty())
-                return ticket.finish();
+        Operations::afterReads ([this, run] {
+            const Operations::Ticket::Open open (run->ticket);
+            p().applyCollectionIR ((uint8_t) run->slot, run->preset);
+        }, [this, run] {
+            if (ops.cutByLostConnection() || run->writes->empty())
+                return run->ticket.finish();
             auto reads = framingAReads (m(), p());
-            Operations::afterReads ([&ticket, &reads, &writes] {
-                const Operations::Ticket::Open open (ticket);
-                for (const auto& w : *writes)
+            Operations::afterReads ([run, &reads] {
+                const Operations::Ticket::Open open (run->ticket);
+                for (const auto& w : *run->writes)
                     reads.queue (w);
-            }, [this, ticket, slot, writes, settle, reads]() mutable {
+            }, [this, run, reads] { judgeApply (run, reads); });
+        });
+    }
+
+    /** The preset's IR has been read back (`reads`): judged against what the library slot holds.
+        Message thread. */
+    void judgeApply (std::shared_ptr<ApplyRun> run, RegionReads reads)
+    {
+        if (ops.cutByLostConnection())
+            return run->ticket.finish();
+        const bool held = judgeWrites (*run->writes, reads).holds == Operations::Holds::done;
+        if (! held && ! run->libraryRead)
+        {
+            // The preset reads otherwise than the program's copy of the library slot says it
+            // should: that copy, trusted by its name since the connect, may hold other samples
+            // than the device's slot. The slot is read again (its cache takes the device's),
+            // and the preset judged against what it holds, before anything goes again.
+            run->libraryRead = true;
+            Operations::afterReads ([this, run] {
+                const Operations::Ticket::Open open (run->ticket);
+                p().rereadIR (true, run->slot);
+            }, [this, run, reads] {
                 if (ops.cutByLostConnection())
-                    return ticket.finish();
-                switch (settle->afterRead (judgeWrites (*writes, reads).holds == Operations::Holds::done))
-                {
-                    case writecheck::Settle::Step::writeAgain: return sendApply (ticket, slot, writes, settle);
-                    case writecheck::Settle::Step::lost: ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); break;
-                    case writecheck::Settle::Step::held: break;
-                }
-                ticket.told();
-                ticket.finish();
+                    return run->ticket.finish();
+                run->writes = applyWrites (run->preset, run->slot);
+                run->ticket.whenCut (writesReport (*run->writes, framingAReads (m(), p())));
+                judgeApply (run, reads);
             });
+            return;
+        }
+        switch (run->settle.afterRead (held))
+        {
+            case writecheck::Settle::Step::writeAgain:
+                // Only into the preset the user applied it to, while the device still plays it
+                // and its user has chosen nothing since.
+                if (p().deviceChoiceCount() == run->choices && currentPreset() == run->preset)
+                    return sendApply (run);
+                tellUncertain (run);
+                return;
+            case writecheck::Settle::Step::lost: tellUncertain (run); return;
+            case writecheck::Settle::Step::held: break;
+        }
+        // The preset holds the library slot's IR, which the program's copy of the slot now
+        // is: the preset's record and cache take it (a copy the Apply's answer or the device's
+        // notice made from a stale copy of the slot may have come after the preset was read).
+        m().copyCollectionIRToPreset (run->slot, run->preset);
+        run->ticket.told();
+        run->ticket.finish();
+    }
+
+    /** An Apply the device does not hold: the preset applied to and the one the device plays are
+        read again, and the user told that it may not have completed (what the device holds is
+        shown). Message thread. */
+    void tellUncertain (std::shared_ptr<ApplyRun> run)
+    {
+        Operations::afterReads ([this, run] {
+            const Operations::Ticket::Open open (run->ticket);
+            std::vector<int> presets { run->preset };
+            if (currentPreset() != run->preset)
+                presets.push_back (currentPreset());
+            p().readBackIRsUncertain (presets);
+        }, [run] {
+            run->ticket.told();
+            run->ticket.finish();
         });
     }
 
@@ -268,8 +326,8 @@ public:
         if (preset < 0 || preset >= m().traits.presetCount)
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (false, preset, recordBytes (m().getPresetIRRecord (preset)),
-                                                                    recordBytes (irimport::deletedRecord())),
+                                 writesReport (writelist::irDelete (false, preset, writelist::bytesOf (m().getPresetIRRecord (preset)),
+                                                                    writelist::bytesOf (irimport::deletedRecord())),
                                                framingAReads (m(), p())));
         if (! ticket)
             return false;
@@ -283,7 +341,7 @@ public:
         if (slot < 0 || slot >= librarySlotCount())
             return false;
         auto ticket = ops.start (Operations::Kind::irDelete,
-                                 writesReport (writelist::irDelete (true, slot, recordBytes (recordAt (slot)), recordBytes (irimport::deletedRecord())),
+                                 writesReport (writelist::irDelete (true, slot, writelist::bytesOf (recordAt (slot)), writelist::bytesOf (irimport::deletedRecord())),
                                                framingAReads (m(), p())));
         if (! ticket)
             return false;

@@ -106,9 +106,12 @@ public:
 
     /** How an operation learns after the reconnect what a lost connection left: every
         operation starts with one. `check` runs once, on the message thread, when the device is
-        connected again and everything the window shows was read from it; it finds what the
-        device holds (from what was read, or from reads it queues first) and calls `found` once
-        with it, on any thread. */
+        connected again and everything the window shows was read from it, and calls `found`
+        once, on any thread, with what the device holds. On its way it also acts: it closes
+        what the operation left open on the device (an all-presets import switches bulk mode
+        off first), ends what the operation still owed (Borel's IR upload sends no name and
+        cabinet after a cut, and says so), and the reads it queues make the program's copies
+        (mirror records, the IR cache) the device's again (writesReport). */
     struct CutReport
     {
         struct Found

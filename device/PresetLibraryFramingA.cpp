@@ -87,6 +87,8 @@ bool PresetLibraryFramingA::save (int target, bool asNew, const juce::String& na
                                              copies ? writelist::IRMove { device::irContentOf (mirror, false, target),
                                                                           device::irContentOf (mirror, false, request.copyFrom) }
                                                     : writelist::IRMove {});
+    // The read-back that settles the save judges the same list.
+    request.writes = writes;
     auto report = device::writesReport (std::move (writes), device::framingAReads (mirror, protocol));
     if (request.selectAfter)
         // Cut, a save as that the device holds ends as its answer would have ended it: the device
@@ -223,26 +225,8 @@ device::Operations::Writes PresetLibraryFramingA::importWrites (int slot, const 
     if (! records || records->size() != 1)
         return {};
     const auto& record = records->front();
-    writelist::IRContent before, sent;
-    if (record.hasIR())
-    {
-        const auto name = irimport::nameFieldText (record.ir.irName.data(), record.ir.irName.size());
-        const auto named = irimport::namedRecord (name).toBytes();
-        sent.record.assign (named.begin(), named.end());
-        sent.samples = writelist::bytesOf (record.ir.irData.data(), record.ir.irData.size());
-        if (t.patchFiles.carriesCurve)
-            sent.curve = writelist::bytesOf (record.ir.irCurve.data(), (size_t) juce::jmin ((int) record.ir.irCurve.size(), t.irCurvePointCount.get()));
-        const auto own = mirror.getPresetIRRecord (slot).toBytes();
-        before.record.assign (own.begin(), own.end());
-        const auto cache = mirror.loadLocalIRData ((uint8_t) slot);
-        if (cache.irValid != 0)
-        {
-            before.samples = writelist::bytesOf (cache.irData.data(), cache.irData.size());
-            if (t.presetIRReadsCurve)
-                before.curve = writelist::bytesOf (cache.irCurve.data(), (size_t) juce::jmin ((int) cache.irCurve.size(), t.irCurvePointCount.get()));
-        }
-    }
-    return writelist::framingAImport (t, slot, before, sent, mirror.getStoredPreset (slot), record.group);
+    return writelist::framingAImport (t, slot, device::irContentOf (mirror, false, slot), presetfile::carriedIR (t, record),
+                                      mirror.getStoredPreset (slot), record.group);
 }
 
 PresetLibrary::FileKind PresetLibraryFramingA::fileKindOfSize (juce::int64 size) const
@@ -272,17 +256,7 @@ bool PresetLibraryFramingA::importAllPresets (const juce::File& file)
                                      [&] (const presetfile::PatchRecord& r) {
         if (! presetfile::isSentRecord (t, index++, r))
             return true;
-        writelist::IRContent irSent;
-        if (r.hasIR())
-        {
-            const auto named = irimport::namedRecord (irimport::nameFieldText (r.ir.irName.data(), r.ir.irName.size())).toBytes();
-            irSent.record.assign (named.begin(), named.end());
-            irSent.samples = writelist::bytesOf (r.ir.irData.data(), r.ir.irData.size());
-            // A curve the model cannot read back decides nothing.
-            if (t.patchFiles.carriesCurve && t.presetIRReadsCurve)
-                irSent.curve = writelist::bytesOf (r.ir.irCurve.data(), (size_t) juce::jmin ((int) r.ir.irCurve.size(), t.irCurvePointCount.get()));
-        }
-        for (auto& w : writelist::framingAImport (t, r.slot, device::irContentOf (mirror, false, r.slot), irSent,
+        for (auto& w : writelist::framingAImport (t, r.slot, device::irContentOf (mirror, false, r.slot), presetfile::carriedIR (t, r),
                                                   mirror.getStoredPreset (r.slot), r.group))
             writes.push_back (std::move (w));
         return true;

@@ -167,12 +167,6 @@ struct ContentReads
 bool isLibrary (Area a) { return a == Area::libraryRecord || a == Area::librarySamples || a == Area::libraryCurve; }
 bool isCurve (Area a) { return a == Area::presetIRCurve || a == Area::libraryCurve; }
 
-std::vector<uint8_t> recordBytes (const _IRCrcAndName& r)
-{
-    const auto b = r.toBytes();
-    return { b.begin(), b.end() };
-}
-
 /** How many bytes `w` covers: what was sent, or (what the device writes itself) what it held. */
 size_t bytesOf (const writecheck::Written& w) { return w.bytes.byDevice ? w.bytes.before.size() : w.bytes.sent.size(); }
 
@@ -236,13 +230,13 @@ RegionReads framingAReads (UserDataFramingA& m, KivMidiTransmissionFramingA& p)
                     return std::nullopt;
                 return std::vector<uint8_t> (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
             }
-            case Area::presetIRRecord: return recordBytes (m.getPresetIRRecord (w.slot));
+            case Area::presetIRRecord: return writelist::bytesOf (m.getPresetIRRecord (w.slot));
             case Area::libraryRecord:
             {
                 const auto all = m.getCollectionIRRecords();
                 if (w.slot < 0 || w.slot >= (int) all.size())
                     return std::nullopt;
-                return recordBytes (all[(size_t) w.slot]);
+                return writelist::bytesOf (all[(size_t) w.slot]);
             }
             case Area::presetIRSamples:
             case Area::librarySamples:
@@ -335,13 +329,13 @@ writelist::IRContent irContentOf (UserDataFramingA& m, bool library, int slot)
         const auto all = m.getCollectionIRRecords();
         if (slot < 0 || slot >= (int) all.size())
             return c;
-        c.record = recordBytes (all[(size_t) slot]);
+        c.record = writelist::bytesOf (all[(size_t) slot]);
     }
     else
     {
         if (slot < 0 || slot >= t.presetCount)
             return c;
-        c.record = recordBytes (m.getPresetIRRecord (slot));
+        c.record = writelist::bytesOf (m.getPresetIRRecord (slot));
     }
     const auto cache = library ? m.loadCollectionLocalIRData ((uint8_t) slot) : m.loadLocalIRData ((uint8_t) slot);
     if (cache.irValid == 0)
@@ -362,7 +356,7 @@ Operations::CutReport factoryRestoreReport (int deviceId)
     for (int s = 0; s < m->traits.presetCount; ++s)
         presets.push_back (m->getStoredPreset (s));
     for (int s = 0; s < m->getPresetIRCount(); ++s)
-        records.push_back (recordBytes (m->getPresetIRRecord (s)));
+        records.push_back (writelist::bytesOf (m->getPresetIRRecord (s)));
     return writesReport (writelist::factoryRestore (presets, traits::ownFormOfGroup (m->traits), records), framingAReads (*m, *p));
 }
 } // namespace device

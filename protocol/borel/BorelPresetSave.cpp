@@ -46,8 +46,9 @@ private:
     enum class End { accepted, failed, unanswered };
     void finish (End end);
     /** Reads the global parameters (current slot), the target and the current preset again,
-        with the holds open on this thread (message thread). */
-    void readBack();
+        with the holds open on this thread (message thread); `whenRead`, if any, then learns
+        whether they were answered. */
+    void readBack (std::function<void (bool read)> whenRead = {});
 
     KivMidiTransmissionBorel& proto;
     /** The holds open when the save started (its operation's): they ride on the write and on
@@ -57,6 +58,8 @@ private:
     int target = -1, copyFrom = -1;
     std::function<void (bool)> done;
     std::atomic<bool> answered { false };   ///< the device's answer is on its way to finish
+    /** The device's own choices of a preset counted at the start. */
+    const uint32_t choices = proto.deviceChoices.load();
 };
 
 bool KivMidiTransmissionBorel::savePreset (const Preset& preset, int target, bool copyFromCurrent, std::function<void (bool)> done)
@@ -140,10 +143,27 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         mirror.saveAsCurrentPreset (target);
 
         // The device's own save carries the old current preset's IR into the target. It has no
-        // answer, so it cannot be confirmed; it is left out as sendSavePreset leaves it out.
-        if (copyFrom >= 0
+        // answer; it is left out as sendSavePreset leaves it out.
+        const bool deviceSaves = copyFrom >= 0
             && (written[preset::irNameLengthByte] <= traits::borel.irNameLength
-                || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise()))
+                || ModelerConfig::GetInstancePtr()->currentPresetDynamicRevise());
+        // The device's save takes what it plays: after its user chose another preset since the
+        // save began, it would store that preset over the target. It is not sent; what the
+        // device holds is read back and the user told the save may not have completed.
+        if (deviceSaves && proto.deviceChoices.load() != choices)
+        {
+            auto holdReads = std::move (hold);
+            if (done)
+                done (false);
+            if (proto.portsOpen())
+            {
+                const RequestHold keep (holdReads);
+                readBack();
+                later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+            }
+            return;
+        }
+        if (deviceSaves)
             proto.queue (request::savePreset ((uint8_t) copyFrom, (uint8_t) target), nullptr);
 
         buspost::presetChanged();
@@ -153,6 +173,22 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         // save copies its edit buffer, not the program's, into the target. The program reads
         // back the current slot, the target and the edit buffer, so that both end equal and an
         // edit made during the save is kept on both or on neither.
+        // The device's save is the last message and names nothing back: the save is told only
+        // once the reads sent after it are answered (the device takes messages in order), so a
+        // device gone before it leaves the save to the news of the cut, not to "saved".
+        if (deviceSaves && proto.portsOpen())
+        {
+            auto reply = std::move (done);
+            auto holdReads = std::move (hold);
+            const RequestHold keep (holdReads);
+            readBack ([reply] (bool read) {
+                if (! read)
+                    ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain);
+                if (reply)
+                    reply (read);
+            });
+            return;
+        }
         if (proto.portsOpen())
             readBack();
     }
@@ -161,13 +197,35 @@ void KivMidiTransmissionBorel::PresetSaveTransfer::finish (End how)
         done (accepted);
 }
 
-void KivMidiTransmissionBorel::PresetSaveTransfer::readBack()
+void KivMidiTransmissionBorel::PresetSaveTransfer::readBack (std::function<void (bool read)> whenRead)
 {
+    // With `whenRead`: it runs on the message thread once these reads have left the link's
+    // queue, with whether the last of them was answered.
+    struct WhenRead
+    {
+        std::function<void()> then;
+        ~WhenRead() { then(); }
+    };
+    auto answered = std::make_shared<std::atomic<bool>> (false);
+    std::shared_ptr<WhenRead> after;
+    if (whenRead)
+    {
+        after = std::make_shared<WhenRead>();
+        after->then = [this, self = shared_from_this(), answered, whenRead] {
+            later ([this, answered, whenRead] { whenRead (answered->load() && proto.portsOpen()); });
+        };
+    }
+    const RequestHold keep (after);
+    after = nullptr;   // held by the reads alone
     proto.queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck);
     proto.queue (request::getPreset ((uint8_t) target), &KivMidiTransmissionBorel::getOnePresetCheck);
-    proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck, [this, self = shared_from_this()] (int type, void*, unsigned long) {
+    proto.queue (request::getCurrentPreset(), &KivMidiTransmissionBorel::getCurrentPresetCheck,
+                 [this, self = shared_from_this(), answered] (int type, void*, unsigned long) {
         if (type == 2)
+        {
+            answered->store (true);
             later ([] { buspost::presetChanged(); });
+        }
     });
 }
 

@@ -21,6 +21,11 @@
 #include <optional>
 #include <vector>
 
+namespace lumen::test
+{
+struct BorelProbe;
+}
+
 /** The protocol object of model Borel, the one model that speaks framing B: builds its
     requests, queues them on the port object with their reply checks, checks the replies,
     follows the device's own messages and control changes, reads IRs out of the device and
@@ -228,9 +233,6 @@ public:
 
     /** Wait of every request and of one sending of the IR read, ms. */
     static constexpr int requestWaitMs = 1000;
-    /** Wait of one sending of the IR read, ms (4000; tests shorten it). Message thread. */
-    int irReadWaitMs() const noexcept { return irReadWait; }
-    void setIRReadWaitMs (int ms) noexcept { irReadWait = ms; }
     static constexpr int irReadSends = 2;
     static constexpr int finalPacketWaitMs = 10000;
     /** How long after a write ended an owed acknowledgement of it is still expected: the device
@@ -248,8 +250,6 @@ protected:
     /** The single import's flag and the bulk import's next step. */
     ImportSteps importSteps;
     std::vector<uint8_t> irReceiveBuffer;      ///< framingB::irReceiveBufferSize bytes
-
-    juce::CriticalSection& getStateLock() { return stateLock; }
 
 private:
     void queue (const framingB::Bytes& bytes, Check check, Completion completion = {}, Failed failed = {},
@@ -403,7 +403,10 @@ private:
     juce::SpinLock ackLock;
     int owedAcks = 0;                 // ackLock
     juce::uint32 owedAcksUntil = 0;   // millisecond counter; ackLock
-    int irReadWait = 4000;                        // ms; message thread
+    /** Wait of one sending of the IR read, ms (tests shorten it: lumen::test::BorelProbe).
+        Message thread. */
+    int irReadWait = 4000;
+    friend struct lumen::test::BorelProbe;
 
     JUCE_DECLARE_NON_COPYABLE (KivMidiTransmissionBorel)
 };

@@ -333,4 +333,40 @@ uint8_t flagNibble (const FramingATraits& t, int block, int model, int param);
 int ccEntryFor (const FramingATraits& t, int module, int param);
 /** The parameter area of a CC-table entry, or null when the entry is no block parameter. */
 const ParamArea* areaOfEntry (const FramingATraits& t, int entry);
+
+/** A CC-table entry that stands for one byte of the scene. */
+struct SceneEntry
+{
+    enum class Kind { blockByte, parameter, footswitch, silent, masterVolume };
+    Kind kind;
+    int entry;                         ///< the CC-table entry
+    int sceneByte;                     ///< the scene byte it stands for
+    const ParamArea* area = nullptr;   ///< a parameter's area (so its block), else null
+    int param = -1;                    ///< a parameter's place in its area, else -1
+};
+
+/** Hands `each` every CC-table entry of `t` that stands for a scene byte, in the order the device
+    takes their control changes: the block bytes (entry b is block byte b), the block parameters
+    area by area, the footswitch functions, the entries stored without notice, the master volume.
+    The one walk from entries to scene bytes: what reads, stores or re-sends a scene byte by its
+    controller takes it from here. (The wah position, kept in the device state, is no scene byte.) */
+template <typename Each>
+void forEachSceneEntry (const FramingATraits& t, Each&& each)
+{
+    using Kind = SceneEntry::Kind;
+    for (int b = 0; b < t.scene.blockCount; ++b)
+        each (SceneEntry { Kind::blockByte, b, b });
+    for (size_t i = 0; i < t.cc.areaCount; ++i)
+    {
+        const auto& a = t.cc.areas[i];
+        for (int p = 0; p < a.count; ++p)
+            each (SceneEntry { Kind::parameter, a.firstEntry + p, a.firstSceneByte + p, &a, p });
+    }
+    for (int k = 0; k < t.cc.footswitchCount && t.scene.footswitchFirst >= 0; ++k)
+        each (SceneEntry { Kind::footswitch, t.cc.footswitchFirstEntry + k, t.scene.footswitchFirst + k });
+    for (size_t i = 0; i < t.silentEntryCount; ++i)
+        each (SceneEntry { Kind::silent, t.silentEntries[i].entry, t.silentEntries[i].sceneByte });
+    if (t.scene.masterVolume >= 0)
+        each (SceneEntry { Kind::masterVolume, t.cc.masterVolumeEntry, t.scene.masterVolume });
+}
 } // namespace traits

@@ -92,17 +92,7 @@ std::vector<Setter> framingASetters (const FramingATraits& t, const std::vector<
         if (cc >= 0 && cc < 128 && inScene (byte, 1))
             setters.push_back ({ Setter::Kind::controlChange, cc, { byte } });
     };
-    for (int b = 0; b < t.scene.blockCount; ++b)
-        control (b, b);
-    for (size_t i = 0; i < t.cc.areaCount; ++i)
-        for (int p = 0; p < t.cc.areas[i].count; ++p)
-            control (t.cc.areas[i].firstEntry + p, t.cc.areas[i].firstSceneByte + p);
-    for (int k = 0; k < t.cc.footswitchCount && t.scene.footswitchFirst >= 0; ++k)
-        control (t.cc.footswitchFirstEntry + k, t.scene.footswitchFirst + k);
-    for (size_t i = 0; i < t.silentEntryCount; ++i)
-        control (t.silentEntries[i].entry, t.silentEntries[i].sceneByte);
-    if (t.scene.masterVolume >= 0)
-        control (t.cc.masterVolumeEntry, t.scene.masterVolume);
+    traits::forEachSceneEntry (t, [&] (const traits::SceneEntry& e) { control (e.entry, e.sceneByte); });
 
     if (inScene (t.scene.chainOrder, t.chainLength))
     {

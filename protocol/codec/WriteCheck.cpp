@@ -119,12 +119,36 @@ Finding judgeList (const std::vector<Written>& list, const std::vector<const std
             lastLanded = i;
             break;
         }
+    // Where a region's answer names nothing, the program may have gone on after a repeat of
+    // an earlier answer: its own reading decides, or its message's other regions. A region
+    // written over whole by later ones shows nothing of itself: its message's other regions
+    // tell whether it landed, and without any it changes nothing the device holds.
+    const auto fromMessage = [&] (size_t i) {
+        bool any = false, allHeld = true, anyBefore = false;
+        for (size_t j = 0; j < list.size(); ++j)
+            if (j != i && message[j] == message[i])
+            {
+                any = true;
+                allHeld = allHeld && holds (each[j]);
+                anyBefore = anyBefore || each[j] == Reads::asBefore || each[j] == Reads::asInterim;
+            }
+        if (! any || allHeld)
+            return Reads::asSent;
+        return anyBefore ? Reads::asBefore : Reads::unread;
+    };
     if (lastLanded < list.size())
         for (size_t i = 0; i < lastLanded; ++i)
-            if (each[i] == Reads::unread || list[i].overwrittenLater)
-                each[i] = Reads::asSent;
+        {
+            if (list[i].namedAnswer)
+            {
+                if (each[i] == Reads::unread || list[i].overwrittenLater)
+                    each[i] = Reads::asSent;
+            }
+            else if (list[i].overwrittenLater)
+                each[i] = fromMessage (i);
+        }
     for (size_t i = 0; i < list.size(); ++i)
-        if (each[i] == Reads::asBefore)
+        if (each[i] == Reads::asBefore && list[i].namedAnswer)
         {
             for (size_t j = i + 1; j < list.size(); ++j)
                 if (each[j] == Reads::unread)

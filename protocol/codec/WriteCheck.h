@@ -22,8 +22,10 @@
     So a region holds when it reads as sent, is untouched when it reads as before, reads as the
     device's copy when that is what it holds, and holds part of the change otherwise. The
     judgement of a whole operation (judgeList) uses the order of its regions: the device takes
-    messages in the order they go out, so every region before one that shows a message landed
-    was taken, and none after one that is still untouched.
+    messages in the order they go out, and the program sends the next only once the one before
+    was answered, so every region before one that shows a message landed was taken, and none
+    after one that is still untouched; but only where those answers name what they answer
+    (Written::namedAnswer): an answer that names nothing may be a repeat of an earlier one.
 
     Pure; any thread. */
 namespace writecheck
@@ -103,6 +105,13 @@ struct Written
         preset with its IR, a swap of two slots. The device takes one message whole or not at
         all, so the regions of one message landed together or not at all. */
     bool withPrevious = false;
+    /** The answer to its message names what it wrote (its slot, and its part where it has
+        parts), so that a repeat of an earlier answer cannot stand for it. Where it names
+        nothing (a save as's copy, an Apply), the order of the messages tells nothing of it: a
+        later region that landed does not show that it was taken, nor does an earlier one still
+        untouched show that it was not (the program went on after a repeated answer); it is
+        confirmed only by its own reading, or by its message's other regions. */
+    bool namedAnswer = true;
 };
 
 /** What an operation left, judged over its list. */

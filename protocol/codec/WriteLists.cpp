@@ -31,6 +31,8 @@ writecheck::Written copyOf (int source, int target, const std::vector<uint8_t>& 
     auto w = region (Area::preset, target, "copy of " + std::to_string (source), 1, before, copied);
     w.bytes.ownForm = ownForm;
     w.overwrittenLater = true;
+    // Its answer (framing A 07 03) names nothing; Borel's has none.
+    w.namedAnswer = false;
     return w;
 }
 
@@ -50,10 +52,13 @@ List framingAPreset (const FramingATraits& t, int target, const std::vector<uint
     {
         list.push_back (copyOf (source, target, before, copied, whole.ownForm));
         whole.interim = copied;
-        // The copy takes the source's IR with it.
+        // The copy takes the source's IR with it, in the same message.
         if (! copiedIR.sent.record.empty())
             for (auto& w : irInto (target, copiedIR, true))
+            {
+                w.namedAnswer = false;
                 list.push_back (std::move (w));
+            }
     }
     const int parts = t.presetPartByte ? t.sceneCount.get() : 1;
     const auto partSize = (size_t) (t.presetPartByte ? t.scene.size.get() : t.groupSize());
@@ -353,5 +358,11 @@ std::vector<uint8_t> bytesOf (const int16_t* points, size_t count)
     std::vector<uint8_t> b (count * sizeof (int16_t));
     std::memcpy (b.data(), points, b.size());
     return b;
+}
+
+std::vector<uint8_t> bytesOf (const _IRCrcAndName& record)
+{
+    const auto b = record.toBytes();
+    return { b.begin(), b.end() };
 }
 } // namespace writelist

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/codec/FramingATraits.h"
+#include "protocol/codec/IRRecords.h"
 #include "protocol/codec/WriteCheck.h"
 
 #include <array>
@@ -129,4 +130,6 @@ bool currentPresetHeld (const List& list, const std::vector<uint8_t>& editBuffer
 /** Samples (or curve points) as the bytes the program keeps them in. */
 std::vector<uint8_t> bytesOf (const float* samples, size_t count);
 std::vector<uint8_t> bytesOf (const int16_t* points, size_t count);
+/** An IR record (crc and name) as the bytes the program keeps it in. */
+std::vector<uint8_t> bytesOf (const _IRCrcAndName& record);
 } // namespace writelist

@@ -741,7 +741,7 @@ int KivMidiTransmissionFramingA::getModuleLinkCheck (const juce::MidiMessage& m,
     const auto link = reply::moduleLink (view (m), (size_t) traits.chainLength, traits.scene.routing >= 0);
     if (! link)
         return SEND_CHECK_NOT_MINE;
-    mirror.setCurrentPresetLink (link->order.data());
+    mirror.setCurrentPresetLink (link->order);
     if (traits.scene.routing >= 0)
         mirror.setCurrentSceneByte (traits.scene.routing, link->flags);
     buspost::laterIds ({ NOTIFY_CURRENT_PRESET_LOADED });

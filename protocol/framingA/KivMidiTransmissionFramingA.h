@@ -43,8 +43,6 @@ class KivMidiTransmissionFramingA : public KivMidi::Listener,
                                     public SwapTransfer::Framing
 {
 public:
-    /** The bytes of a stored preset one write message carries: a scene, or the whole group. */
-    int presetWritePartSize() const noexcept { return traits.presetPartByte ? (int) traits.scene.size : traits.groupSize(); }
     using SendData = juce::KIV_MIDI_IO::SendData;
     using Completion = SendData::Completion;
     using Check = int (KivMidiTransmissionFramingA::*) (const juce::MidiMessage&, const SendData*);
@@ -290,6 +288,10 @@ public:
         int copyFrom = -1;           ///< save under a new name: the device first copies this slot
                                      ///  (its IR with it) into the target; -1 for none
         bool selectAfter = false;    ///< the device then switches to the target (Program Change)
+        /** What the save writes, region by region, as its operation lists it (a save as: the
+            copy with the source's IR, then the parts); empty: the transfer lists the copy and
+            the parts itself, without the IR. The read-back that settles the save judges it. */
+        std::vector<writecheck::Written> writes;
     };
 
     /** Stores a preset as one transfer: the save-as copy when asked, then the scene writes,
@@ -307,7 +309,10 @@ public:
         its IR record after a save-as copy) and the current preset are read back where the
         device may hold part of the save, and a message left unanswered (its answer may still
         come: the device may have taken it) also tells the user (operationUncertain). The
-        holds open when the save started ride on those reads. Returns false (nothing queued, `done` not
+        holds open when the save started ride on those reads. A save of several parts, and a
+        save as (whose copy's answer names nothing), is made sure of by reading the target and,
+        for a save as, its IR back; what does not hold is written once more only while the
+        device's user has chosen no preset since the save began, else the save ends uncertain. Returns false (nothing queued, `done` not
         called) for a target outside the slots, a group of the wrong size, or while another save
         runs. */
     bool savePreset (PresetSave save, std::function<void (bool)> done);

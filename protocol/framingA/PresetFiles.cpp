@@ -1,6 +1,7 @@
 #include "protocol/framingA/PresetFiles.h"
 
 #include "protocol/codec/FramingA.h"
+#include "protocol/IRImport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,19 @@ std::vector<uint8_t> recordBytes (const FramingATraits& t, int32_t slot, const s
     const auto irBytes = ir.toBytes();
     std::memcpy (r.data() + irOffsetOf (t), irBytes.data() + 4, irPartSize (t));
     return r;
+}
+
+writelist::IRContent carriedIR (const FramingATraits& t, const PatchRecord& record)
+{
+    writelist::IRContent c;
+    if (! record.hasIR())
+        return c;
+    const auto& ir = record.ir;
+    c.record = writelist::bytesOf (irimport::namedRecord (irimport::nameFieldText (ir.irName.data(), ir.irName.size())));
+    c.samples = writelist::bytesOf (ir.irData.data(), ir.irData.size());
+    if (readsCarriedCurve (t))
+        c.curve = writelist::bytesOf (ir.irCurve.data(), (size_t) std::min ((int) ir.irCurve.size(), t.irCurvePointCount.get()));
+    return c;
 }
 
 PatchRecord parseRecord (const FramingATraits& t, const uint8_t* record)

@@ -2,6 +2,7 @@
 
 #include "protocol/codec/FramingATraits.h"
 #include "protocol/codec/IRRecords.h"
+#include "protocol/codec/WriteLists.h"
 
 #include <juce_core/juce_core.h>
 
@@ -71,6 +72,15 @@ struct PatchRecord
 
 /** The bytes of a record; `ir` contributes its bytes from 4 (up to the samples or the curve). */
 std::vector<uint8_t> recordBytes (const FramingATraits& t, int32_t slot, const std::vector<uint8_t>& group, const LocalIRRecord& ir);
+/** The display curve a record carries goes to the device where the model's records carry one,
+    and is read back (and so decides whether the import holds) only where the model also reads a
+    preset IR's curve back: elsewhere it decides nothing. */
+inline bool sendsCarriedCurve (const FramingATraits& t) { return t.patchFiles.carriesCurve; }
+inline bool readsCarriedCurve (const FramingATraits& t) { return t.patchFiles.carriesCurve && t.presetIRReadsCurve; }
+/** What an import of `record` writes of the IR it carries, as it is judged: the IR record under
+    the name the file gives, the samples, and the curve where readsCarriedCurve. Empty where the
+    record carries no IR. */
+writelist::IRContent carriedIR (const FramingATraits& t, const PatchRecord& record);
 /** Reads a current-layout record (recordSizeOf readable bytes) as it is, without migration. */
 PatchRecord parseRecord (const FramingATraits& t, const uint8_t* record);
 

@@ -62,7 +62,7 @@ void KivMidiTransmissionFramingA::sendPatchRecord (uint8_t slot, const presetfil
     carried.sent.irName = irimport::nameField (irName);
     carried.record = irimport::namedRecord (irName).toBytes();
     carried.group = record.group;
-    carried.readsCurve = traits.patchFiles.carriesCurve && traits.presetIRReadsCurve;
+    carried.readsCurve = presetfile::readsCarriedCurve (traits);
     const auto sent = carried.sent;
     {
         const juce::ScopedLock sl (stateLock);
@@ -80,7 +80,7 @@ void KivMidiTransmissionFramingA::queueCarriedIR (uint8_t slot, const LocalIRRec
     setIRCrcAndName (slot, irimport::nameFieldText (ir.irName.data(), ir.irName.size()));
     loadIR (slot, ir.irData.data());
     // Only records that carry the display curve send it; the others leave the device's curve.
-    if (traits.patchFiles.carriesCurve)
+    if (presetfile::sendsCarriedCurve (traits))
         loadIRCurve (slot, ir.irCurve.data(), true);
 }
 

@@ -46,7 +46,8 @@ public:
         : TransferRun (owner.runs), proto (owner), save (std::move (toStore)), done (std::move (whenDone)),
           before (owner.mirror.getStoredPreset (save.target)),
           copied (save.copyFrom >= 0 ? owner.mirror.getStoredPreset (save.copyFrom) : std::vector<uint8_t>()),
-          written (writelist::framingAPreset (owner.traits, save.target, before, save.group, save.copyFrom, copied))
+          written (save.writes.empty() ? writelist::framingAPreset (owner.traits, save.target, before, save.group, save.copyFrom, copied)
+                                       : save.writes)
     {
         const auto& t = proto.traits;
         if (save.copyFrom >= 0)
@@ -72,8 +73,13 @@ public:
 
 private:
     void stepAnswered (int step, StepAnswer answer);
-    /** Every part was answered: reads the target back and ends with what the device holds. */
+    /** Every part was answered: reads the target back (a save as: its IR too) and ends with
+        what the device holds. */
     void verify();
+    /** What the device holds of `written` now, as the mirror and the IR cache read it back. */
+    writecheck::Finding heldNow() const;
+    /** Whether the list writes the target's IR (a save as's copy carries it). */
+    bool writesIR() const;
     /** The read-back of the target came (true) or did not (message thread). */
     void verified (bool read);
     void finish (StepAnswer answer);
@@ -115,6 +121,8 @@ private:
     writecheck::Settle settle;
     /** The device's own form of what was sent, when it holds that; message thread. */
     std::optional<std::vector<uint8_t>> ownForm;
+    /** The target's IR was read back from the device (record and cache are the device's). */
+    bool irReadBack = false;
     /** Counts the rounds of the parts: the answers and time limits of an earlier one are past. */
     std::atomic<int> round { 0 };
     /** Index of the last message whose answer (or drop) has come and waits for the message
@@ -188,7 +196,7 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::stepAnswered (int step, St
         finish (answer);
     else if (++next < (int) messages.size())
         sendStep();
-    else if (proto.presetPartsAnsweredAlike())
+    else if (proto.presetPartsAnsweredAlike() || save.copyFrom >= 0)
         verify();
     else
         finish (stepAccepted);
@@ -205,17 +213,81 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verify()
     }
     const RequestHold keep (hold);
     const int r = round;
-    proto.getOnePreset ((uint8_t) save.target, [this, self = shared_from_this(), r] (int, void*, unsigned long) {
-        // MIDI input thread: the mirror holds the device's copy of the target now.
-        later ([this, r] {
+    // The judgement waits for every read queued here and those their answers queue (the IR's
+    // samples and curve after its record): it runs when the last has left the link's queue.
+    struct WhenRead
+    {
+        std::function<void()> then;
+        ~WhenRead() { then(); }
+    };
+    auto presetRead = std::make_shared<std::atomic<bool>> (false);
+    auto self = shared_from_this();
+    auto whenRead = std::make_shared<WhenRead>();
+    whenRead->then = [this, self, r, presetRead] {
+        // Any thread: the last read has left the queue (answered, dropped, or gone with the ports).
+        later ([this, r, presetRead] {
             if (round == r)
-                verified (true);
+                verified (presetRead->load());
         });
-    });
-    afterDelay (saveStepLimitMs, [this, step, r] {
+    };
+    {
+        const RequestHold reads (whenRead);
+        whenRead = nullptr;   // held by the reads alone
+        proto.getOnePreset ((uint8_t) save.target, [presetRead] (int, void*, unsigned long) {
+            // MIDI input thread: the mirror holds the device's copy of the target now.
+            presetRead->store (true);
+        });
+        // The copy's answer names nothing: the IR it carries is read back, record, samples and
+        // curve, into the mirror and the cache, which then hold the device's.
+        if (writesIR())
+        {
+            irReadBack = true;
+            proto.rereadIR (false, save.target);
+        }
+    }
+    // The IR's read-back is some seventy messages more.
+    afterDelay (writesIR() ? 2 * saveStepLimitMs : saveStepLimitMs, [this, step, r] {
         if (next == step && round == r)
             verified (false);
     });
+}
+
+bool KivMidiTransmissionFramingA::PresetSaveTransfer::writesIR() const
+{
+    using Area = writecheck::Written::Area;
+    return std::any_of (written.begin(), written.end(), [] (const writecheck::Written& w) {
+        return w.area == Area::presetIRRecord || w.area == Area::presetIRSamples || w.area == Area::presetIRCurve;
+    });
+}
+
+writecheck::Finding KivMidiTransmissionFramingA::PresetSaveTransfer::heldNow() const
+{
+    using Area = writecheck::Written::Area;
+    auto& mirror = proto.mirror;
+    const auto stored = mirror.getStoredPreset (save.target);
+    const auto record = mirror.getPresetIRRecord (save.target).toBytes();
+    const auto cache = mirror.loadLocalIRData ((uint8_t) save.target);
+    std::vector<std::optional<std::vector<uint8_t>>> held;
+    for (const auto& w : written)
+    {
+        std::optional<std::vector<uint8_t>> bytes;
+        const auto size = w.bytes.sent.size();
+        if (w.slot != save.target)
+            ;   // nothing else is read back
+        else if (w.area == Area::preset && w.offset + size <= stored.size())
+            bytes.emplace (stored.begin() + (std::ptrdiff_t) w.offset, stored.begin() + (std::ptrdiff_t) (w.offset + size));
+        else if (w.area == Area::presetIRRecord && irReadBack)
+            bytes.emplace (record.begin(), record.end());
+        else if (w.area == Area::presetIRSamples && irReadBack && cache.irValid != 0)
+            bytes = writelist::bytesOf (cache.irData.data(), cache.irData.size());
+        else if (w.area == Area::presetIRCurve && irReadBack && cache.irValid != 0 && proto.traits.presetIRReadsCurve)
+            bytes = writelist::bytesOf (cache.irCurve.data(), (size_t) std::min ((int) cache.irCurve.size(), proto.traits.irCurvePointCount.get()));
+        held.push_back (std::move (bytes));
+    }
+    std::vector<const std::vector<uint8_t>*> reads;
+    for (const auto& h : held)
+        reads.push_back (h ? &*h : nullptr);
+    return writecheck::judgeList (written, reads);
 }
 
 void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
@@ -228,7 +300,8 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
         return;
     }
     const auto held = proto.mirror.getStoredPreset (save.target);
-    switch (settle.afterRead (writelist::presetHeld (written, save.target, held)))
+    const auto finding = heldNow();
+    switch (settle.afterRead (finding.holds == writecheck::Finding::Holds::done))
     {
         case writecheck::Settle::Step::held:
             // Every part holds what was sent, perhaps in the device's own form, which the mirror
@@ -238,14 +311,27 @@ void KivMidiTransmissionFramingA::PresetSaveTransfer::verified (bool read)
             finish (stepAccepted);
             break;
         case writecheck::Settle::Step::writeAgain:
+        {
+            // Written again only into the slot the user saved to, and only while the device's
+            // user has chosen no preset since: else what the device holds is read back and the
+            // user told.
+            if (proto.deviceChoiceCount() != choices)
+            {
+                finish (stepUnanswered);
+                break;
+            }
             // A lost part (its answer a repeat of another part's) or a part that reads as the
             // device's copy of the source: the preset's parts go once more and the slot is read
-            // again.
+            // again. A copy that did not land (its answer, naming nothing, a repeat) goes again
+            // first.
+            const bool copyLost = std::any_of (finding.notHeld.begin(), finding.notHeld.end(),
+                                               [this] (size_t i) { return i < written.size() && ! written[i].namedAnswer; });
             ++round;
             answered = -1;
-            next = save.copyFrom >= 0 ? 1 : 0;
+            next = save.copyFrom >= 0 && ! copyLost ? 1 : 0;
             sendStep();
             break;
+        }
         case writecheck::Settle::Step::lost:
             // A part still reads as before, or as the device's copy, after the second writing:
             // the save may not have gone in; the slot is read back and the edit stays unsaved.
@@ -321,8 +407,9 @@ KivMidiTransmissionFramingA::PresetSaveTransfer::AfterSave KivMidiTransmissionFr
     if (ownForm)
         mirror.setStoredPreset (save.target, *ownForm);
 
-    // The device copied the IR of the source slot along with it: record and cache follow.
-    if (save.copyFrom >= 0)
+    // The device copied the IR of the source slot along with it: record and cache follow,
+    // unless they were read back from the device already.
+    if (save.copyFrom >= 0 && ! irReadBack)
         mirror.copyPresetIR (save.copyFrom, save.target);
     return after;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -330,41 +331,33 @@ bool UserDataFramingA::editedBeyondLiveEdits (const std::vector<uint8_t>& group)
 uint8_t UserDataFramingA::getCurrentPresetMidiCCValue (uint8_t cc, bool raw) const
 {
     const juce::ScopedLock sl (lock);
-    auto entryIs = [&] (int entry) { return entryCarries (entry, cc); };
-    int value = -1;
-    bool fromParameter = false;
-    for (size_t i = 0; i < traits.cc.areaCount; ++i)
-    {
-        const auto& a = traits.cc.areas[i];
-        for (int p = 0; p < a.count; ++p)
-            if (entryIs (a.firstEntry + p))
-            {
-                value = scene()[a.firstSceneByte + p];
-                fromParameter = true;
-            }
-    }
-    if (const int at = traits.wahPositionStateByte; at >= 0 && at < (int) deviceState.size() && entryIs (traits.cc.wahPositionEntry))
-    {
-        value = deviceState[(size_t) at];
-        fromParameter = false;
-    }
-    for (size_t i = 0; i < traits.silentEntryCount; ++i)
-        if (entryIs (traits.silentEntries[i].entry))
+    using Kind = traits::SceneEntry::Kind;
+    // Where several entries carry the controller, a footswitch function reads before an entry
+    // stored without notice, that before the wah position, that before a block parameter.
+    std::optional<uint8_t> parameter, silent, footswitch;
+    traits::forEachSceneEntry (traits, [&] (const traits::SceneEntry& e) {
+        if (! entryCarries (e.entry, cc))
+            return;
+        switch (e.kind)
         {
-            value = scene()[traits.silentEntries[i].sceneByte];
-            fromParameter = true;
+            case Kind::parameter:    parameter = scene()[e.sceneByte]; break;
+            case Kind::silent:       silent = scene()[e.sceneByte]; break;
+            case Kind::footswitch:   footswitch = scene()[e.sceneByte]; break;
+            case Kind::blockByte:
+            case Kind::masterVolume: break;
         }
-    for (int k = 0; k < traits.cc.footswitchCount; ++k)
-        if (entryIs (traits.cc.footswitchFirstEntry + k))
-        {
-            value = scene()[traits.scene.footswitchFirst + k];
-            fromParameter = false;
-        }
-    if (value < 0)
+    });
+    const int wahAt = traits.wahPositionStateByte;
+    const bool wah = wahAt >= 0 && wahAt < (int) deviceState.size() && entryCarries (traits.cc.wahPositionEntry, cc);
+    if (footswitch)
+        return *footswitch;
+    if (! silent && wah)
+        return deviceState[(size_t) wahAt];
+    const auto stored = silent ? silent : parameter;
+    if (! stored)
         return 0;
-    if (fromParameter && ! raw && value >= 0x80)
-        return (uint8_t) (value & 0x0F);
-    return (uint8_t) value;
+    // A stored flag nibble is no part of the value.
+    return ! raw && *stored >= 0x80 ? (uint8_t) (*stored & 0x0F) : *stored;
 }
 
 void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
@@ -372,46 +365,43 @@ void UserDataFramingA::setCurrentPresetMidiCCValue (uint8_t cc, uint8_t value)
     std::vector<int> payloads;
     {
         const juce::ScopedLock sl (lock);
-        auto entryIs = [&] (int entry) { return entryCarries (entry, cc); };
-
+        using Kind = traits::SceneEntry::Kind;
         bool blockSwitched = false;
-        for (int b = 0; b < traits.scene.blockCount; ++b)
-            if (entryIs (b))
+        traits::forEachSceneEntry (traits, [&] (const traits::SceneEntry& e) {
+            if (! entryCarries (e.entry, cc))
+                return;
+            switch (e.kind)
             {
-                scene()[b] = value;
-                blockSwitched = true;
+                case Kind::blockByte:
+                    scene()[e.sceneByte] = value;
+                    blockSwitched = true;
+                    break;
+                case Kind::parameter:
+                {
+                    // The model as it is now: a block byte stored just before may have changed it.
+                    const int block = e.area->block;
+                    const int model = block < traits.scene.blockCount ? scene()[block] & 0xBF : 0;
+                    const auto stored = (uint8_t) (traits::flagNibble (traits, block, model, e.param) | value);
+                    scene()[e.sceneByte] = stored;
+                    payloads.push_back ((cc << 8) | stored);
+                    break;
+                }
+                case Kind::footswitch:
+                case Kind::silent:
+                    scene()[e.sceneByte] = value;
+                    break;
+                case Kind::masterVolume:
+                    break;   // setCurrentPresetMasterVolume's
             }
+        });
         if (blockSwitched && traits.scene.sceneMasks >= 0)
             refreshSceneMasks();
 
-        for (size_t i = 0; i < traits.cc.areaCount; ++i)
-        {
-            const auto& a = traits.cc.areas[i];
-            for (int p = 0; p < a.count; ++p)
-            {
-                if (! entryIs (a.firstEntry + p))
-                    continue;
-                // The model as it is now: a block byte stored just above may have changed it.
-                const int model = a.block < traits.scene.blockCount ? scene()[a.block] & 0xBF : 0;
-                const auto stored = (uint8_t) (traits::flagNibble (traits, a.block, model, p) | value);
-                scene()[a.firstSceneByte + p] = stored;
-                payloads.push_back ((cc << 8) | stored);
-            }
-        }
-
-        if (const int at = traits.wahPositionStateByte; at >= 0 && at < (int) deviceState.size() && entryIs (traits.cc.wahPositionEntry))
+        if (const int at = traits.wahPositionStateByte; at >= 0 && at < (int) deviceState.size() && entryCarries (traits.cc.wahPositionEntry, cc))
         {
             deviceState[(size_t) at] = value;
             payloads.push_back ((cc << 8) | value);
         }
-
-        for (int k = 0; k < traits.cc.footswitchCount; ++k)
-            if (entryIs (traits.cc.footswitchFirstEntry + k))
-                scene()[traits.scene.footswitchFirst + k] = value;
-
-        for (size_t i = 0; i < traits.silentEntryCount; ++i)
-            if (entryIs (traits.silentEntries[i].entry))
-                scene()[traits.silentEntries[i].sceneByte] = value;
     }
     for (int payload : payloads)
         buspost::nowInt (NOTIFY_PARAMETER_CC, payload);
@@ -463,16 +453,19 @@ void UserDataFramingA::setCurrentPresetMasterVolume (uint8_t volume)
     presetEditedLater();
 }
 
-void UserDataFramingA::setCurrentPresetLink (const uint8_t* order)
+bool UserDataFramingA::setCurrentPresetLink (const std::vector<uint8_t>& order)
 {
+    if (order.size() != (size_t) traits.chainLength)
+        return false;
     {
         const juce::ScopedLock sl (lock);
         const int at = traits.scene.chainOrder;
-        std::memmove (scene() + at, order, (size_t) traits.chainLength);
+        std::memmove (scene() + at, order.data(), order.size());
         for (int s = 0; s < traits.sceneCount; ++s)
-            std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, (size_t) traits.chainLength);
+            std::memmove (editBuffer.data() + s * traits.scene.size + at, scene() + at, order.size());
     }
     presetEditedLater();
+    return true;
 }
 
 void UserDataFramingA::setCurrentPresetSerialAndParallel (uint8_t set, bool first)

@@ -135,7 +135,9 @@ public:
     uint8_t getEntrySceneByte (int entry) const;
     void setCurrentPresetBpm (uint8_t high, uint8_t low, uint8_t extra);
     void setCurrentPresetMasterVolume (uint8_t volume);
-    void setCurrentPresetLink (const uint8_t* order);
+    /** Stores chain order `order` (chainLength bytes) in every scene of the edit buffer; false,
+        changing nothing, for an order of another length. */
+    bool setCurrentPresetLink (const std::vector<uint8_t>& order);
     void setCurrentPresetSerialAndParallel (uint8_t set, bool first);
     /** Exchanges two stored slots after the device accepted their swap: the stored presets,
         their IR records and their local IR cache files; `target` becomes the current preset (the

@@ -105,6 +105,25 @@ TEST (ModelerConfig, TheAutomaticConnectionFindsEveryModelsPortsAndTheFurtherDev
             EXPECT_TRUE (&a == &b || ! a.contains (b)) << a << " holds " << b;
 }
 
+TEST (ModelerConfig, TheSuitesPerModelEntriesNameEveryModelOfTheCatalogue)
+{
+    // The test entries split per model (tests/CMakeLists.txt) are made from a list of names: a
+    // model added to the catalogue but not there would have its cells run only in a catch-all
+    // entry, and a name there that no model has would make entries that run nothing.
+    juce::StringArray entries;
+    entries.addTokens (LUMEN_TEST_ENTRY_MODELS, ",", {});
+    juce::StringArray catalogue;
+    for (auto& m : lumen::catalogue::models())
+    {
+        const auto* facts = lumen::catalogue::toolbarFactsFor (m.deviceId);
+        ASSERT_NE (facts, nullptr) << m.portText;
+        catalogue.add (facts->modelName);
+    }
+    entries.sort (false);
+    catalogue.sort (false);
+    EXPECT_EQ (entries.joinIntoString (",").toStdString(), catalogue.joinIntoString (",").toStdString());
+}
+
 TEST (ModelerConfig, UnknownNamesLeaveListsEmptyAndTheIdAlone)
 {
     ModelerConfig c;

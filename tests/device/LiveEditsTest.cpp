@@ -262,6 +262,37 @@ TEST (LiveEdits, EachFramingAEditIsRebuiltAsTheLiveEditSentIt)
     }
 }
 
+// The chain order is the caller's: one shorter or longer than the model's chain is refused
+// before anything reads it (nothing stored, nothing sent), and the chain's own length still goes.
+TEST (LiveEdits, AChainOrderOfAnotherLengthIsRefusedWholeAndNothingGoesOut)
+{
+    Capture port;
+    ASSERT_TRUE (port.opened);
+    for (int id : framingAModels())
+    {
+        FramingAFixture f (id);
+        const auto& t = f.m.traits;
+        SCOPED_TRACE (t.modelName);
+        f.fresh();
+        Bytes order;
+        for (int i = 0; i < t.chainLength; ++i)
+            order.push_back (storedByte (f.m, f.stored, t.scene.chainOrder + i));
+        std::swap (order[0], order[1]);
+        const int routing = t.scene.routing >= 0 ? storedByte (f.m, f.stored, t.scene.routing) : 0;
+        for (size_t size : { (size_t) 0, order.size() - 1, order.size() + 1 })
+        {
+            auto wrong = order;
+            wrong.resize (size, 1);
+            EXPECT_FALSE (f.d.editing()->applyChain (wrong, routing & 1, (routing >> 1) & 1)) << size << " bytes";
+            EXPECT_EQ (f.m.getEditBuffer(), f.stored) << size << " bytes stored";
+        }
+        ASSERT_TRUE (f.d.editing()->applyChain (order, routing & 1, (routing >> 1) & 1));
+        const auto expected = wires (f.rebuilt());
+        ASSERT_EQ (expected.size(), 1u);
+        EXPECT_EQ (port.take (1), expected) << "only the whole order went out";
+    }
+}
+
 TEST (LiveEdits, AFramingAEditNoLiveMessageSetsIsToldAndNotSent)
 {
     for (int id : framingAModels())

@@ -7,7 +7,7 @@
 // wait (a settings write, the device's own factory restore) send nothing while the other runs,
 // tell nothing, and go ahead once it has ended.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
@@ -60,10 +60,8 @@ struct Recipe
 
 const std::map<Kind, Recipe>& recipes();
 
-struct BusyFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
+struct BusyFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cell>
 {
-    lumen::test::TempFolder appData, files;
-    std::unique_ptr<lumen::sim::SimulatedDevice> sim;
     int slot = -1, other = -1;
     juce::File file;
     std::vector<uint8_t> table;
@@ -73,33 +71,17 @@ struct BusyFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
 
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        const auto* traits = lumen::sim::findSimModel (GetParam().model);
-        ASSERT_NE (traits, nullptr) << "no simulated device for " << GetParam().model;
-        if (traits->framing == lumen::sim::SimFraming::b)
-            sim = std::make_unique<lumen::sim::SimulatedBorel>();
-        else
-            sim = std::make_unique<lumen::sim::SimulatedDevice> (*traits);
-        sim->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
-        ASSERT_TRUE (settled()) << sim->dumpLog();
+        SimShellFixture::SetUp();
+        auto made = simulatedDevice (GetParam().model);
+        ASSERT_NE (made, nullptr) << "no simulated device for " << GetParam().model;
+        plugIn (std::move (made), id());
     }
 
-    void TearDown() override
-    {
-        if (sim != nullptr)
-            sim->unplug();
-        ShellFixture::TearDown();
-    }
-
-    static bool settled() { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, 300); }
     int id() const { return GetParam().deviceId; }
     bool borel() const { return id() == DEVICE_ID_BOREL; }
     device::ModelDevice& model() const { return *device::forId (id()); }
     device::PresetLibrary& library() const { return model().presets(); }
     device::IRDevice* irs() const { return model().irs(); }
-    device::Operations& operations() const { return device::operationsFor (id()); }
     UserDataFramingA* mirror() const { return device::framingAMirror (id()); }
     bool hasLibrary() const { return irs() != nullptr && irs()->librarySlotCount() > 0; }
     std::function<void (bool)> counted() { return [this] (bool) { ++doneCalls; }; }

@@ -12,7 +12,7 @@
 // that stays (the news of the cut) saying what the device holds, and the program's copy of each
 // slot the operation touched is the device's. Each cell runs in the three answer forms.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "ShellWiring.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/BootPictureDevice.h"
@@ -38,6 +38,7 @@
 #include "tests/sim/FramingBResponder.h"
 #include "tests/sim/SimulatedDevice.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -166,8 +167,22 @@ enum class Way
     storedWhileOut,  ///< cut after the first message; while out, the device's user stores a preset of its own over the slot
     clean,           ///< no cut: the device receives what the plan lists, and holds it
     repeatedAnswer,  ///< no cut: the first message is lost and answered by the device's answer to an earlier one of its kind
-    during           ///< the operation sends nothing: the device vanishes while it runs
+    during,          ///< the operation sends nothing: the device vanishes while it runs
+    // The device's answer faults, no cut (then a plain Save):
+    answerLost,      ///< the first message is taken and its answer lost on the way back
+    answerRepeated,  ///< the first message is lost and answered by the device's answer to an earlier one of its kind
+    garbled,         ///< the first message is taken and its answer comes with a byte changed
+    chosenAfter,     ///< the first message is taken and answered; right after, the device's user chooses another preset
+    lostThenChosen,  ///< the first message is lost and answered by an earlier answer of its kind; the device's user
+                     ///  chooses another preset before the program reads back what it wrote
+    libraryRenewed   ///< no fault: between two connections an IR library slot took other samples under its name
 };
+
+/** Whether the cell's device answers wrongly (no cut), the operation followed by a plain Save. */
+bool answerFault (Way w)
+{
+    return w == Way::answerLost || w == Way::answerRepeated || w == Way::garbled || w == Way::chosenAfter || w == Way::lostThenChosen || w == Way::libraryRenewed;
+}
 
 /** Where a cut goes: at a message counted over everything the ledger records, at the first
     message of the n-th region the device is sent (in whatever order the program sends them), or
@@ -268,6 +283,8 @@ std::vector<Cell> cutPoints (Cell base, const Plan& plan, bool partsLost)
 }
 
 struct CablePullFaultMatrix;
+/** The first IR library slot (on the device) whose IR is (or is not) empty and unlike `unlike`. */
+int librarySlot (CablePullFaultMatrix& c, bool empty, const lumen::sim::Bytes& unlike = {});
 
 /** What a cell does for one kind of operation: whether the model has it (from the program's
     facets), what it sets up before the operation (nothing of it is in the ledger), and how it
@@ -286,6 +303,43 @@ const std::map<Kind, Recipe>& recipes();
 /** Kinds whose plan is held region by region against the program's own list. */
 const std::set<Kind> plannedFromList { Kind::settingsWrite, Kind::midiMapApply, Kind::bootPicture, Kind::sceneCopy, Kind::captureDelete };
 
+/** The cells a kind has beyond the plain ones, where a shortcut of the judgement would look:
+    - ownForm: the device stores what it is sent in a form of its own;
+    - alikeBlock: what the operation writes is alike what the device held in the bytes a shortcut
+      would compare, different elsewhere (the recipe readies that once connected);
+    - alikeContent: the old and the new IR, preset or capture content share their names or their
+      preset bytes and differ in the rest (makeAlike readies it before the device connects).
+    Every kind of Operations::kinds is decided here: a kind added later must say which it has. */
+enum class Shortcut { none, ownForm, alikeBlock, alikeContent };
+
+Shortcut shortcutOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::save:
+        case Kind::allPresetsImport:
+            return Shortcut::ownForm;
+        case Kind::settingsWrite:
+        case Kind::midiMapApply:
+        case Kind::sceneCopy:
+        case Kind::factoryRestore:
+        case Kind::bootPicture:
+            return Shortcut::alikeBlock;
+        case Kind::saveAs:
+        case Kind::irApply:
+        case Kind::irPaste:
+        case Kind::presetSwap:
+        case Kind::captureUpload:
+            return Shortcut::alikeContent;
+        case Kind::presetImport:
+        case Kind::irUpload:
+        case Kind::irDelete:
+        case Kind::captureDelete:
+            return Shortcut::none;
+    }
+    return Shortcut::none;
+}
+
 /** Takes the list of what the operation writes as it starts. */
 struct ListTaker final : device::Operations::Listener
 {
@@ -300,10 +354,8 @@ struct ListTaker final : device::Operations::Listener
     std::shared_ptr<const device::Operations::Writes> taken;
 };
 
-struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
+struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cell>
 {
-    lumen::test::TempFolder appData, files;
-    std::unique_ptr<lumen::sim::SimulatedDevice> sim;
     int slot = -1;     ///< the slot a recipe's operation writes
     int other = -1;    ///< the slot it takes from (a paste's source, a swap's other slot)
     juce::File file;   ///< the file a recipe imports
@@ -311,14 +363,9 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
 
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        const auto* traits = lumen::sim::findSimModel (GetParam().model);
-        ASSERT_NE (traits, nullptr) << "no simulated device for " << GetParam().model;
-        if (traits->framing == lumen::sim::SimFraming::b)
-            sim = std::make_unique<lumen::sim::SimulatedBorel>();
-        else
-            sim = std::make_unique<lumen::sim::SimulatedDevice> (*traits);
+        SimShellFixture::SetUp();
+        sim = simulatedDevice (GetParam().model);
+        ASSERT_NE (sim, nullptr) << "no simulated device for " << GetParam().model;
         sim->setAnswerForm (GetParam().form);
         auto behaviour = sim->getBehaviour();
         behaviour.storesOwnFlag = GetParam().storesOwnForm;
@@ -328,29 +375,184 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         sim->setBehaviour (behaviour);
         if (GetParam().alike)
             sim->withState ([this] (lumen::sim::SimDeviceState& s) { makeAlike (s); });
-        sim->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
-        ASSERT_TRUE (settled()) << sim->dumpLog();
+        // A save as answered wrongly: every preset under an IR of its own, so that the copy's IR
+        // shows whether the copy landed.
+        if (answerFault (GetParam().way) && GetParam().kind == Kind::saveAs && sim->traits().framing == lumen::sim::SimFraming::a)
+            sim->withState ([] (lumen::sim::SimDeviceState& s) {
+                for (size_t p = 0; p < s.presetIrs.size() && p < 16; ++p)
+                {
+                    auto& ir = s.presetIrs[p];
+                    std::fill (ir.record.begin(), ir.record.end(), 0);
+                    ir.record[0] = 1;
+                    const auto name = "OWN IR " + std::to_string (p);
+                    std::copy (name.begin(), name.end(), ir.record.begin() + 4);
+                    for (size_t i = 0; i < ir.samples.size(); ++i)
+                        ir.samples[i] = (float) (0.3 + 0.01 * (double) p) * (float) std::exp (-(double) i / (100.0 + 10.0 * (double) p));
+                }
+            });
+        plugIn (id());
     }
 
-    void TearDown() override
+    /** Whether the cell's fault repeats an earlier answer of the operation's kind (which the
+        recipe then gets the device to give first). */
+    bool repeatsAnEarlierAnswer() const
     {
-        if (sim != nullptr)
-            sim->unplug();
-        ShellFixture::TearDown();
+        const auto w = GetParam().way;
+        return w == Way::repeatedAnswer || w == Way::answerRepeated || w == Way::lostThenChosen;
+    }
+
+    /** Between two connections, the IR library slot the Apply takes gets other samples under its
+        name (another computer wrote it): the program's copy, trusted by the name, is stale. */
+    bool renewLibrarySlot()
+    {
+        const int s = librarySlot (*this, false);
+        if (s < 0)
+            return false;
+        // The program has read the slot's samples (its copy is the device's) before the device goes.
+        if (! pumpUntil ([this, s] { return model().irs()->libraryCache (s).irValid != 0; }, 15000))
+            return false;
+        sim->unplug();
+        if (! pumpUntil ([this] { return ! window->isConnected(); }, 30000))
+            return false;
+        sim->withState ([s] (lumen::sim::SimDeviceState& st) {
+            for (auto& x : st.libraryIrs[(size_t) s].samples)
+                x = x * 0.5f + 0.002f;
+        });
+        sim->replug();
+        slot = s;
+        return pumpUntil ([this] { return window->isConnected(); }, 30000) && settled()
+            && model().irs()->libraryCache (s).irValid != 0;
+    }
+
+    /** The request that first reads back what `kind` wrote, where the program reads it back:
+        the device's user chooses another preset just before it (Way::lostThenChosen). */
+    static std::optional<SimRequest> readBackOf (Kind kind, Target target)
+    {
+        switch (kind)
+        {
+            case Kind::save:
+            case Kind::saveAs:
+            case Kind::presetImport:
+            case Kind::presetSwap:    return SimRequest::presetRead;
+            case Kind::irApply:
+            case Kind::irPaste:       return SimRequest::irRecordRead;
+            case Kind::irUpload:      return target == Target::library ? SimRequest::libraryRecordRead : SimRequest::irRecordRead;
+            case Kind::irDelete:      return SimRequest::libraryRecordRead;
+            default:                  return std::nullopt;
+        }
+    }
+
+    /** A user slot the device's user may choose: none the operation names, nor the current one. */
+    int slotToChoose() const
+    {
+        const int current = sim->getState().currentPreset();
+        for (int s : { 6, 7, 5, 8, 9, 2 })
+            if (s != current && s != slot && s != other && library().isUserSlot (s))
+                return s;
+        return -1;
+    }
+
+    /** The last hint shown, if it is still up. */
+    static juce::String hintShown()
+    {
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
+    }
+
+    /** After an operation the device answered wrongly: nothing told as done that the device does
+        not hold; after the device's own choice of a preset nothing written where the operation
+        had not written before it; every preset the operation did not aim at still on some slot;
+        the program's copies the device's; then a plain Save goes into the slot the device plays
+        and nowhere else. `chosenAt`: how many writes the device had received when its user chose
+        (-1: no choice). */
+    void expectAnswerFaultEndsRight (int chosenAt)
+    {
+        const auto ledger = sim->ledger();
+        const auto now = sim->getState();
+        const auto finding = ledger.judge (now, true);
+        SCOPED_TRACE ("the device holds: " + std::string (describe (finding)) + "\n" + ledger.dump());
+        const bool success = finding == SimLedger::Finding::asSent || finding == SimLedger::Finding::unreadable;
+        const auto hint = hintShown();
+        const bool doubt = hint == juce::translate ("Operation Uncertain") || hint == juce::translate ("Preset Save Failed")
+                        || news() != nullptr;
+        bool toldDone = saved.value_or (false);
+        for (auto* done : { "Saved Preset Successfully", "Load Preset Successfully", "IR Update Successfully", "Paste IR Successfully" })
+            toldDone = toldDone || hint == juce::translate (done);
+        // An Apply tells nothing when done: ending without a doubt is its success.
+        if (GetParam().kind == Kind::irApply && ! doubt)
+            toldDone = true;
+        if (toldDone)
+            EXPECT_TRUE (success) << "told done; hint: " << hint << "\n" << sim->dumpLog (60);
+
+        // Where the operation aimed: the slots it wrote before the device's user chose (a preset
+        // with its IR, an IR library slot, a capture slot; an import of every preset aims at all).
+        using SK = SimStore::Kind;
+        const auto placeOf = [] (const SimStore& store) {
+            switch (store.kind)
+            {
+                case SK::preset: case SK::presetIrRecord: case SK::presetIrSamples: case SK::presetIrCurve: return std::pair (0, store.slot);
+                case SK::libraryIrRecord: case SK::libraryIrSamples: case SK::libraryIrCurve:              return std::pair (1, store.slot);
+                case SK::captureInfo: case SK::captureData:                                              return std::pair (2, store.slot);
+                default:                                                                                 return std::pair (3, 0);
+            }
+        };
+        std::set<std::pair<int, int>> aimed;
+        const bool aimsAtAll = GetParam().kind == Kind::allPresetsImport;
+        const auto& entries = ledger.entries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            for (const auto& store : entries[i].stores)
+            {
+                if (chosenAt < 0 || (int) i < chosenAt || aimsAtAll)
+                    aimed.insert (placeOf (store));
+                else if (entries[i].taken)
+                    EXPECT_TRUE (aimed.count (placeOf (store)) > 0) << describe (store) << " written after the device's user chose another preset";
+            }
+        for (size_t s = 0; s < ledger.before().presets.size(); ++s)
+            if (aimed.count ({ 0, (int) s }) == 0)
+                EXPECT_NE (std::find (now.presets.begin(), now.presets.end(), ledger.before().presets[s]), now.presets.end())
+                    << "preset " << s << ", not aimed at, is on no slot";
+
+        expectProgramHoldsWhatTheDeviceHolds (ledger);
+        if (GetParam().kind == Kind::irApply && slot >= 0)
+        {
+            const auto cache = model().irs()->libraryCache (slot);
+            if (cache.irValid != 0)
+                EXPECT_TRUE (std::equal (now.libraryIrs[(size_t) slot].samples.begin(), now.libraryIrs[(size_t) slot].samples.end(), cache.irData.begin()))
+                    << "the program's copy of IR library slot " << slot << " holds other samples";
+        }
+        if (! borel())
+            EXPECT_EQ (mirror()->getCurrentPresetSlot(), now.currentPreset()) << "the program follows the device";
+
+        // A plain Save of an edit made on the device.
+        const int current = library().currentSlot();
+        if (! library().isUserSlot (current) || ! library().savesInPlace (current))
+            return;
+        editOnDevice();
+        ASSERT_TRUE (settled());
+        sim->startLedger();
+        const int plays = sim->getState().currentPreset();
+        std::optional<bool> plain;
+        ASSERT_TRUE (library().save (library().currentSlot(), false, {}, [&plain] (bool ok) { plain = ok; }));
+        ASSERT_TRUE (pumpUntil ([&plain] { return plain.has_value(); }, 30000)) << sim->dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000));
+        ASSERT_TRUE (settled());
+        const auto saveLedger = sim->ledger();
+        for (const auto& e : saveLedger.entries())
+            for (const auto& store : e.stores)
+                if (store.kind == SimStore::Kind::preset)
+                    EXPECT_EQ (store.slot, plays) << "the Save writes only into the slot the device plays";
+        if (*plain)
+            EXPECT_EQ (saveLedger.judge (sim->getState(), true), SimLedger::Finding::asSent) << "the Save told done";
     }
 
     /** An operation that starts without a result to hand back runs, or has sent its writes already. */
     bool startedOrSent() const { return operations().busy() || ! sim->ledger().entries().empty(); }
 
-    static bool settled() { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, 300); }
     int id() const { return GetParam().deviceId; }
     bool borel() const { return id() == DEVICE_ID_BOREL; }
     device::ModelDevice& model() const { return *device::forId (id()); }
     device::PresetLibrary& library() const { return model().presets(); }
-    device::Operations& operations() const { return device::operationsFor (id()); }
     UserDataFramingA* mirror() const { return device::framingAMirror (id()); }
-    static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
     const SimModelTraits& traits() const { return sim->traits(); }
 
     /** The slots of a cell whose contents are alike (makeAlike): the preset made current, the
@@ -365,7 +567,7 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
         using lumen::sim::SimIr;
         const auto& t = sim->traits();
         const auto kind = GetParam().kind;
-        if (kind != Kind::saveAs && kind != Kind::irApply && kind != Kind::irPaste && kind != Kind::presetSwap && kind != Kind::captureUpload)
+        if (shortcutOf (kind) != Shortcut::alikeContent)
             return;   // the other kinds ready their content once connected (their recipes)
         lumen::sim::selectPreset (s, t, alikeCurrent);
         // An IR under a name of its own (crc word 1), where the slot holds none.
@@ -428,17 +630,6 @@ struct CablePullFaultMatrix : ShellFixture, ::testing::WithParamInterface<Cell>
                 break;
             default: break;
         }
-    }
-
-    /** The program's stored copy of a slot, laid out as the device stores it. */
-    std::vector<uint8_t> programStored (int s) const
-    {
-        if (borel())
-        {
-            const auto p = KivMidiTransmissionBorel::GetInstancePtr()->mirror.getStoredPreset (s);
-            return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
-        }
-        return mirror()->getStoredPreset (s);
     }
 
     /** A user slot whose stored preset (on the device) differs from `other`'s, and that is not `other`. */
@@ -737,8 +928,7 @@ bool hasLibrary (CablePullFaultMatrix& c) { return c.model().irs() != nullptr &&
 bool hasCaptures (CablePullFaultMatrix& c) { return c.model().captures() != nullptr && c.model().captures()->slotCount() > 0; }
 bool nothingToReady (CablePullFaultMatrix&) { return true; }
 
-/** The first IR library slot (on the device) whose IR is (or is not) empty and unlike `unlike`. */
-int librarySlot (CablePullFaultMatrix& c, bool empty, const lumen::sim::Bytes& unlike = {})
+int librarySlot (CablePullFaultMatrix& c, bool empty, const lumen::sim::Bytes& unlike)
 {
     const auto state = c.sim->getState();
     for (int s = 0; s < (int) state.libraryIrs.size() && s < c.model().irs()->librarySlotCount(); ++s)
@@ -765,6 +955,15 @@ const std::map<Kind, Recipe>& recipes()
         { Kind::saveAs, { always, [] (CablePullFaultMatrix& c) {
               if (! c.onUserSlot())
                   return false;
+              // An earlier save as, answered, gives the device an answer to repeat.
+              if (c.repeatsAnEarlierAnswer() && ! c.borel())
+              {
+                  const int earlier = c.userSlotUnlike (c.library().currentSlot());
+                  if (earlier < 0 || ! c.library().save (earlier, true, "EARLIER", {}))
+                      return false;
+                  if (! pumpUntil ([&c] { return ! c.operations().busy(); }, 30000) || ! c.settled())
+                      return false;
+              }
               if (c.GetParam().alike)
               {
                   c.slot = CablePullFaultMatrix::alikeTarget;
@@ -830,7 +1029,9 @@ const std::map<Kind, Recipe>& recipes()
         // Repeated answer: an earlier Apply into another preset, answered, gives the device an
         // answer to repeat.
         { Kind::irApply, { hasLibrary, [] (CablePullFaultMatrix& c) {
-              if (c.GetParam().way == Way::repeatedAnswer)
+              if (c.GetParam().way == Way::libraryRenewed)
+                  return c.renewLibrarySlot();
+              if (c.repeatsAnEarlierAnswer())
               {
                   const auto recall = [&c] (int s) { return c.library().recall (s, PresetRecallOrigin::toolbarList) && c.settled(); };
                   if (! recall (CablePullFaultMatrix::alikeTarget + 2) || ! c.model().irs()->apply (2))
@@ -1083,8 +1284,47 @@ TEST_P (CablePullFaultMatrix, WhatTheDeviceHoldsIsTold)
         sim->setFault (SimRequest::presetWrite, SimFault::stale (1, 1));
         sim->addFault (SimRequest::presetWrite, SimFault::stale (1, parts + 1));
     }
+    // The device answers wrongly: its user's choice of a preset is counted against the writes
+    // it had received by then (the device's threads: plain counters).
+    std::atomic<int> writesSeen { 0 }, chosenAt { -1 };
+    if (answerFault (cell.way))
+    {
+        const int choice = slotToChoose();
+        switch (cell.way)
+        {
+            case Way::answerLost:     sim->setFault (cell.region, SimFault::unanswered (1)); break;
+            case Way::answerRepeated: sim->setFault (cell.region, SimFault::stale (1)); break;
+            case Way::garbled:        sim->setFault (cell.region, SimFault::corrupt (-1, 1)); break;
+            case Way::chosenAfter:    ASSERT_GE (choice, 0); sim->setFault (cell.region, SimFault::chooseAfter (choice)); break;
+            case Way::lostThenChosen:
+                ASSERT_GE (choice, 0);
+                sim->setFault (cell.region, SimFault::stale (1));
+                sim->setFault (*readBackOf (cell.kind, cell.target), SimFault::choose (choice));
+                break;
+            default: break;
+        }
+        const bool byControl = borel();
+        sim->setLogObserver ([&writesSeen, &chosenAt, byControl] (const lumen::sim::SimulatedDevice::LogEntry& e) {
+            if (! e.fromDevice && lumen::sim::isWrite (e.kind))
+                ++writesSeen;
+            const bool choice = e.bytes.size() >= 2
+                             && (byControl ? (e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == 60 : (e.bytes[0] & 0xF0) == 0xC0);
+            int none = -1;
+            if (e.fromDevice && choice)
+                chosenAt.compare_exchange_strong (none, writesSeen.load());
+        });
+    }
     ListTaker lists (operations());
     ASSERT_TRUE (recipe.start (*this)) << "the operation did not start\n" << sim->dumpLog();
+    if (answerFault (cell.way))
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 30000)) << sim->dumpLog();
+        ASSERT_TRUE (settled());
+        ASSERT_TRUE (lumen::test::drainMessageThread());
+        sim->setLogObserver (nullptr);
+        expectAnswerFaultEndsRight (chosenAt.load());
+        return;
+    }
     // Every kind lists the regions it writes: its list is the running operation's from its start.
     ASSERT_TRUE (pumpUntil ([&lists] { return lists.taken != nullptr; }, 3000)) << device::Operations::nameOf (cell.kind) << " lists no writes";
     EXPECT_FALSE (lists.taken->empty()) << device::Operations::nameOf (cell.kind) << " lists nothing it writes";
@@ -1265,6 +1505,16 @@ std::vector<Cell> cells()
 INSTANTIATE_TEST_SUITE_P (CutCells, CablePullFaultMatrix, ::testing::ValuesIn (cells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 
+/** The kinds of Operations::kinds whose shortcut is `shortcut`, in that list's order. */
+std::vector<Kind> kindsWith (Shortcut shortcut)
+{
+    std::vector<Kind> kinds;
+    for (auto kind : device::Operations::kinds)
+        if (shortcutOf (kind) == shortcut)
+            kinds.push_back (kind);
+    return kinds;
+}
+
 /** A device that stores what it is sent in a form of its own: a save it took is saved, and an
     import counts every preset it holds. */
 std::vector<Cell> ownFormCells()
@@ -1272,7 +1522,7 @@ std::vector<Cell> ownFormCells()
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr && traits->framing == lumen::sim::SimFraming::a)
-            for (auto kind : { Kind::save, Kind::allPresetsImport })
+            for (auto kind : kindsWith (Shortcut::ownForm))
             {
                 const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
                 Cell base { traits->modelName, entry.deviceId, kind, Target::none };
@@ -1293,7 +1543,7 @@ std::vector<Cell> alikeBlockCells()
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText))
-            for (auto kind : { Kind::settingsWrite, Kind::midiMapApply, Kind::sceneCopy, Kind::factoryRestore, Kind::bootPicture })
+            for (auto kind : kindsWith (Shortcut::alikeBlock))
             {
                 const auto plan = planOf (kind, Target::none, *traits, entry.deviceId);
                 if (! plan.has_value())
@@ -1319,7 +1569,7 @@ std::vector<Cell> alikeCells()
     std::vector<Cell> all;
     for (const auto& entry : lumen::catalogue::models())
         if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
-            for (auto kind : { Kind::saveAs, Kind::irApply, Kind::irPaste, Kind::presetSwap, Kind::captureUpload })
+            for (auto kind : kindsWith (Shortcut::alikeContent))
             {
                 // Borel's presets name their IRs: its swap is the one whose IRs alone can differ.
                 if (traits->framing == lumen::sim::SimFraming::b && kind != Kind::presetSwap)
@@ -1360,6 +1610,56 @@ std::vector<Cell> alikeCells()
 }
 
 INSTANTIATE_TEST_SUITE_P (AlikeCutCells, CablePullFaultMatrix, ::testing::ValuesIn (alikeCells()),
+                          [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
+
+/** Every kind of operation on every model, the first message it sends answered wrongly (its
+    answer lost, garbled, or an earlier answer in its place; the device's user choosing another
+    preset right after it, or before what it wrote is read back), each then followed by a plain
+    Save, in each answer form; and an Apply of an IR library slot that took other samples under
+    its name between two connections. */
+std::vector<Cell> answerCells()
+{
+    std::vector<Cell> all;
+    for (const auto& entry : lumen::catalogue::models())
+        if (const auto* traits = lumen::sim::findSimModel (entry.portText); traits != nullptr)
+            for (auto kind : device::Operations::kinds)
+                for (auto target : kind == Kind::irUpload ? std::vector<Target> { Target::preset, Target::library } : std::vector<Target> { Target::none })
+                {
+                    const auto plan = planOf (kind, target, *traits, entry.deviceId);
+                    if (! plan.has_value() || plan->empty())
+                        continue;
+                    Cell base { traits->modelName, entry.deviceId, kind, target };
+                    // The message whose answer is faulted: the first that is answered.
+                    base.region = plan->front().kind;
+                    if (base.region == SimRequest::controlChange)
+                        continue;   // answered by nothing
+                    std::vector<std::pair<Way, const char*>> ways { { Way::answerLost, "answerLost" }, { Way::answerRepeated, "repeatedAnswer" },
+                                                                    { Way::garbled, "garbledAnswer" }, { Way::chosenAfter, "chosenAfterWrite" } };
+                    if (CablePullFaultMatrix::readBackOf (kind, target).has_value())
+                        ways.push_back ({ Way::lostThenChosen, "lostThenChosen" });
+                    if (kind == Kind::irApply)
+                        ways.push_back ({ Way::libraryRenewed, "libraryRenewedUnderName" });
+                    // Every answer form where the answer names nothing or only slots (the save as's
+                    // copy, the Apply, the paste); the standard form for the others, whose answers'
+                    // forms the cut cells cover.
+                    const bool nameless = kind == Kind::saveAs || kind == Kind::irApply || kind == Kind::irPaste;
+                    std::vector<SimAnswerForm> forms { SimAnswerForm::standard };
+                    if (nameless)
+                        forms = { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest };
+                    for (const auto& [way, name] : ways)
+                        for (auto form : forms)
+                        {
+                            auto c = base;
+                            c.way = way;
+                            c.cut = name;
+                            c.form = form;
+                            all.push_back (c);
+                        }
+                }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P (AnswerCutCells, CablePullFaultMatrix, ::testing::ValuesIn (answerCells()),
                           [] (const ::testing::TestParamInfo<Cell>& info) { return cellName (info.param); });
 
 INSTANTIATE_TEST_SUITE_P (OwnFormCutCells, CablePullFaultMatrix, ::testing::ValuesIn (ownFormCells()),

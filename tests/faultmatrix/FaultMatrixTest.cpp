@@ -4,6 +4,7 @@
 // and the mirror holds what the device confirmed and nothing else. The framing-A models share one
 // table; Borel (framing B) has its own transfers and its own row.
 
+#include "support/BorelProbe.h"
 #include "BorelConnection.h"
 #include "Protocol2Support.h"
 #include "SimConnection.h"
@@ -590,7 +591,7 @@ struct BorelFaultMatrix : ::testing::TestWithParam<BorelCell>
     BorelFaultMatrix()
     {
         if (fault == Fault::silence)
-            link.proto.setIRReadWaitMs (300);
+            lumen::test::BorelProbe::setIRReadWaitMs (link.proto, 300);
     }
 
     bool irRead() const { return transfer == Transfer::irReadBack || transfer == Transfer::irExport; }

@@ -20,7 +20,7 @@
 // where the device stands on the preset the window edits and opens Save As elsewhere, and every
 // preset stored before is on some slot after.
 
-#include "tests/presets/SimShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "KivCutNewsPanel.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/EditingDevice.h"
@@ -304,11 +304,12 @@ protected:
     const Cell& cell() const { return GetParam(); }
     int id() const { return cell().model.deviceId; }
     bool borel() const { return cell().model.row == nullptr; }
-    const lumen::sim::SimModelTraits& sim() const { return *cell().model.sim; }
+    const lumen::sim::SimModelTraits& simRow() const { return *cell().model.sim; }
 
     void SetUp() override
     {
         SimShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
         auto made = cell().model.makeDevice();
         auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = cell().how;
@@ -345,7 +346,7 @@ protected:
     device::ModelDevice& model() const { return *device::forId (id()); }
     device::SideListSource& side() const { return model().sideList(); }
 
-    Bytes programEditBuffer() const
+    Bytes shownEditBuffer() const
     {
         if (borel())
         {
@@ -361,7 +362,7 @@ protected:
         typed in the toolbar reaches the device only with a Save. */
     ::testing::AssertionResult showsWhatTheDevicePlays (const Bytes& played) const
     {
-        auto shown = programEditBuffer(), device = played;
+        auto shown = shownEditBuffer(), device = played;
         if (borel())
         {
             if (shown[borelAmp] == 0 && device[borelCabinet] == 0)
@@ -393,30 +394,33 @@ protected:
         widgets.sendControlChange (cc, value, 5);
     }
 
-    /** The chain order, as its drag rearranges it: the first place exchanged with the next one
-        that holds another block, the routing as it stands. */
+    /** The chain order, as its drag rearranges it: the stored order (every place of the chain)
+        with its first place exchanged with the next one that holds another block, the routing
+        as it stands. */
     void editChain()
     {
-        auto& editing = *model().editing();
-        auto order8 = editing.chainOrder();
-        std::vector<uint8_t> order (order8.begin(), order8.end());
+        const auto& t = *cell().model.row;
+        const auto scene = device::framingAMirror (id())->getCurrentSceneBytes();
+        ASSERT_GE ((int) scene.size(), t.scene.chainOrder + t.chainLength);
+        std::vector<uint8_t> order (scene.begin() + t.scene.chainOrder, scene.begin() + t.scene.chainOrder + t.chainLength);
         for (size_t i = 1; i < order.size(); ++i)
             if (order[i] != order[0])
             {
                 std::swap (order[0], order[i]);
                 break;
             }
+        auto& editing = *model().editing();
         const int flags = editing.routingFlags();
-        editing.applyChain (order, flags & 1, (flags >> 1) & 1);
+        ASSERT_TRUE (editing.applyChain (order, flags & 1, (flags >> 1) & 1));
     }
 
     /** The tempo, as the toolbar's field takes it (another one where the preset holds it). */
     void editTempo()
     {
-        const auto before = device->getState().editBuffer;
+        const auto before = sim->getState().editBuffer;
         model().toolbar().setTempo ("100");
         settle();
-        if (device->getState().editBuffer == before)
+        if (sim->getState().editBuffer == before)
             model().toolbar().setTempo ("101");
     }
 
@@ -486,8 +490,8 @@ protected:
         if (borel())
             return { { (size_t) lumen::sim::borel::nameLengthByte, 19 } };
         std::vector<std::pair<size_t, size_t>> ranges;
-        for (int s = 0; s < sim().scenesPerPreset; ++s)
-            ranges.push_back ({ (size_t) (s * sim().sceneSize + sim().nameOffset), (size_t) sim().nameLength });
+        for (int s = 0; s < simRow().scenesPerPreset; ++s)
+            ranges.push_back ({ (size_t) (s * simRow().sceneSize + simRow().nameOffset), (size_t) simRow().nameLength });
         return ranges;
     }
 
@@ -496,8 +500,8 @@ protected:
         if (borel())
             return lumen::sim::borel::presetName (preset);
         std::string s;
-        for (int i = 0; i < sim().nameLength && preset[(size_t) (sim().nameOffset + i)] != 0; ++i)
-            s += (char) preset[(size_t) (sim().nameOffset + i)];
+        for (int i = 0; i < simRow().nameLength && preset[(size_t) (simRow().nameOffset + i)] != 0; ++i)
+            s += (char) preset[(size_t) (simRow().nameOffset + i)];
         return juce::String (s).trimEnd().toStdString();
     }
 
@@ -536,7 +540,7 @@ protected:
         ASSERT_NE (dialog, nullptr);
         dialog->getNameField().setText (typedName, juce::sendNotificationSync);
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 30000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 30000)) << sim->dumpLog();
         settle();
     }
 
@@ -547,13 +551,13 @@ protected:
         switch (cell().answer)
         {
             case Answer::onTime:    break;
-            case Answer::afterWait: device->setFault (SimRequest::swap, SimFault::afterNext (1)); break;
-            case Answer::lost:      device->setFault (SimRequest::swap, SimFault::unanswered (1)); break;
+            case Answer::afterWait: sim->setFault (SimRequest::swap, SimFault::afterNext (1)); break;
+            case Answer::lost:      sim->setFault (SimRequest::swap, SimFault::unanswered (1)); break;
             // Byte 7 names the target slot of framing A's answer and the command of Borel's echo.
-            case Answer::garbled:   device->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
-            case Answer::stale:     device->setFault (SimRequest::swap, SimFault::stale (1)); break;
-            case Answer::chosen:    device->setFault (SimRequest::swap, SimFault::choose (chosen)); break;
-            case Answer::chosenAfter: device->setFault (SimRequest::swap, SimFault::chooseAfter (chosen)); break;
+            case Answer::garbled:   sim->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
+            case Answer::stale:     sim->setFault (SimRequest::swap, SimFault::stale (1)); break;
+            case Answer::chosen:    sim->setFault (SimRequest::swap, SimFault::choose (chosen)); break;
+            case Answer::chosenAfter: sim->setFault (SimRequest::swap, SimFault::chooseAfter (chosen)); break;
         }
     }
 
@@ -568,11 +572,11 @@ protected:
         settle();
         if (current != source)
         {
-            device->choosePreset (current);
-            ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
+            sim->choosePreset (current);
+            ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << sim->dumpLog (20);
             settle();
         }
-        ASSERT_EQ (device->getState().currentPreset(), current);
+        ASSERT_EQ (sim->getState().currentPreset(), current);
     }
 };
 
@@ -589,12 +593,12 @@ void SwapCells::run()
     if (HasFatalFailure())
         return;
 
-    const auto unedited = device->getState();
+    const auto unedited = sim->getState();
     makeEdit();
     const bool nameKeptForSave = borel() && cell().edit == Edit::name;
     if (! nameKeptForSave)
-        ASSERT_NE (device->getState().editBuffer, unedited.editBuffer) << "the edit reached the device" << device->dumpLog (20);
-    const auto before = device->getState();
+        ASSERT_NE (sim->getState().editBuffer, unedited.editBuffer) << "the edit reached the device" << sim->dumpLog (20);
+    const auto before = sim->getState();
     if (cell().equalPresets)
     {
         ASSERT_EQ (before.presets[(size_t) source], before.presets[(size_t) target]);
@@ -620,8 +624,8 @@ void SwapCells::run()
     settle();
     {
         SCOPED_TRACE ("after the swap");
-        const auto s = device->getState();
-        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << "program and device stand on one slot" << device->dumpLog (40);
+        const auto s = sim->getState();
+        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << "program and device stand on one slot" << sim->dumpLog (40);
         EXPECT_TRUE (showsWhatTheDevicePlays (s.editBuffer));
     }
 
@@ -633,7 +637,7 @@ void SwapCells::run()
     if (HasFatalFailure())
         return;
 
-    const auto now = device->getState();
+    const auto now = sim->getState();
     // The hints that tell the user the unsaved edit did not go with the preset. "Operation
     // Uncertain" is not one: it says the device may not have taken a write. An edit the device's
     // own user dropped by choosing another preset is gone as it is on the device itself.
@@ -641,7 +645,7 @@ void SwapCells::run()
     for (auto* key : { "Swap Drops Edit" })
         told = told || hints->shown (key, hintsBefore);
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
-    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + sim->dumpLog (60); };
 
     // The slots the swap and the Save may change: the swap's two and the current one.
     std::vector<int> touched { source, target };
@@ -680,7 +684,7 @@ void SwapCells::run()
     const auto& currentIr = before.presetIrs[(size_t) current];
     const bool editStored = othersKept && take (currentIr, isEdited);
     const bool uneditedStored = othersKept && ! editStored && take (currentIr, [&] (const Bytes& p) { return p == before.presets[(size_t) current]; });
-    const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (programEditBuffer());
+    const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (shownEditBuffer());
     EXPECT_TRUE (editStored || uneditedStored || ! othersKept)
         << "the current preset (slot " << current << ") is on no slot, with its edit or without" << log();
     EXPECT_TRUE (editStored || editUnsaved || told || ! uneditedStored) << "the edit was lost without a word" << log();
@@ -713,37 +717,37 @@ void SwapCells::runCut()
     if (cell().edited)
     {
         makeEdit();
-        ASSERT_NE (device->getState().editBuffer, device->getState().presets[(size_t) current]) << "the edit reached the device";
+        ASSERT_NE (sim->getState().editBuffer, sim->getState().presets[(size_t) current]) << "the edit reached the device";
     }
-    const auto before = device->getState();
+    const auto before = sim->getState();
     ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
-    ASSERT_EQ (programEditBuffer(), before.editBuffer);
+    ASSERT_EQ (shownEditBuffer(), before.editBuffer);
     const int hintsBefore = hints->texts.size();
 
     switch (cell().cut)
     {
         case Cut::none:              break;
-        case Cut::beforeTaken:       device->setFault (SimRequest::swap, SimFault::unplugAfter (0)); break;
-        case Cut::takenBeforeAnswer: device->setFault (SimRequest::swap, SimFault::unplugAfterTaking (0)); break;
+        case Cut::beforeTaken:       sim->setFault (SimRequest::swap, SimFault::unplugAfter (0)); break;
+        case Cut::takenBeforeAnswer: sim->setFault (SimRequest::swap, SimFault::unplugAfterTaking (0)); break;
         // The first request the answer leads to: where the device stands (framing A), the
         // slots read back (Borel, whose echo names none).
-        case Cut::afterAnswer:       device->setFault (borel() ? SimRequest::presetRead : SimRequest::deviceStateRead, SimFault::unplugAfter (0)); break;
-        case Cut::duringReadBack:    device->setFault (SimRequest::currentPresetRead, SimFault::unplugAfter (0)); break;
+        case Cut::afterAnswer:       sim->setFault (borel() ? SimRequest::presetRead : SimRequest::deviceStateRead, SimFault::unplugAfter (0)); break;
+        case Cut::duringReadBack:    sim->setFault (SimRequest::currentPresetRead, SimFault::unplugAfter (0)); break;
     }
     side().swap (source, target);
     const auto& ops = device::operationsFor (id());
-    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 30000)) << "the cable never went" << device->dumpLog (40);
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 30000)) << "the cable never went" << sim->dumpLog (40);
     ASSERT_TRUE (pumpUntil ([&ops] { return ! ops.busy(); }, 30000));
     ASSERT_TRUE (lumen::test::drainMessageThread());
-    const auto cutState = device->getState();
-    device->clearFaults();
-    device->replug();
-    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog (40);
+    const auto cutState = sim->getState();
+    sim->clearFaults();
+    sim->replug();
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog (40);
 
     // The card tells what the swap left; the user reads it and closes it.
     auto* common = CommonCode::GetInstancePtr();
     ASSERT_TRUE (pumpUntil ([common] { return common->getCutNewsPanel() != nullptr && common->getCutNewsPanel()->isVisible(); }, 30000))
-        << "nothing told" << device->dumpLog (40);
+        << "nothing told" << sim->dumpLog (40);
     settle();
     if (HasFatalFailure())
         return;
@@ -756,12 +760,12 @@ void SwapCells::runCut()
     if (HasFatalFailure())
         return;
 
-    const auto atSave = device->getState();
-    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
+    const auto atSave = sim->getState();
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + sim->dumpLog (60); };
     {
         SCOPED_TRACE ("after the reconnect");
         EXPECT_EQ (side().currentSlot(), atSave.currentPreset()) << "program and device stand on one slot" << log();
-        EXPECT_EQ (programEditBuffer(), atSave.editBuffer) << "the window shows what the device plays" << log();
+        EXPECT_EQ (shownEditBuffer(), atSave.editBuffer) << "the window shows what the device plays" << log();
         // The edit made before the swap is on the device's edit buffer, or the user was told it
         // did not go with the preset.
         if (cell().edited && exchanged == false)
@@ -775,7 +779,7 @@ void SwapCells::runCut()
     pressSave();
     if (HasFatalFailure())
         return;
-    const auto now = device->getState();
+    const auto now = sim->getState();
     auto* saveAs = window->getToolbarPanel (shell::ToolbarPanel::saveAs);
     const bool opensSaveAs = saveAs != nullptr && saveAs->isShowing();
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
@@ -818,7 +822,7 @@ void SwapCells::runCut()
             held.erase (found);
     }
     EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
-    EXPECT_EQ (programEditBuffer(), now.editBuffer) << "the window shows what the device plays" << log();
+    EXPECT_EQ (shownEditBuffer(), now.editBuffer) << "the window shows what the device plays" << log();
 }
 
 class SwapRoadCells : public SwapCells
@@ -889,6 +893,7 @@ protected:
     void SetUp() override
     {
         SimShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
         auto made = cell().model.makeDevice();
         auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = cell().how;
@@ -922,15 +927,15 @@ void BorelKeptEditCells::runKept()
     settle();
     if (current != source)
     {
-        device->choosePreset (current);
-        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << device->dumpLog (20);
+        sim->choosePreset (current);
+        ASSERT_TRUE (pumpUntil ([this, current] { return side().currentSlot() == current; }, 30000)) << sim->dumpLog (20);
         settle();
     }
-    ASSERT_EQ (device->getState().currentPreset(), current);
+    ASSERT_EQ (sim->getState().currentPreset(), current);
     auto& editing = *model().editing();
 
     // The preset as stored, and as a Save after the edit stores it.
-    const auto stored = device->getState().presets[(size_t) current];
+    const auto stored = sim->getState().presets[(size_t) current];
     if (cell().edit == Edit::blockOff)
         editing.switchBlock ((int) block, false);
     else
@@ -944,7 +949,7 @@ void BorelKeptEditCells::runKept()
         case Edit::irName:
         {
             // As the device plays it after the live write.
-            const auto playing = device->getState().editBuffer;
+            const auto playing = sim->getState().editBuffer;
             const size_t at = lumen::sim::borel::irNameLengthByte;
             ASSERT_NE (Bytes (playing.begin() + (long) at, playing.begin() + (long) at + 11), Bytes (stored.begin() + (long) at, stored.begin() + (long) at + 11));
             std::copy (playing.begin() + (long) at, playing.begin() + (long) at + 11, edited.begin() + (long) at);
@@ -953,17 +958,17 @@ void BorelKeptEditCells::runKept()
         default: break;
     }
     const auto isEdited = [&] (const Bytes& p) { return cell().edit == Edit::name ? sameButName (p, edited, typedName) : p == edited; };
-    const auto before = device->getState();
+    const auto before = sim->getState();
     const int hintsBefore = hints->texts.size();
 
     arrangeAnswer (current == source ? target : source);
     side().swap (source, target);
     settle();
     const bool chosen = cell().answer == Answer::chosen;
-    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + device->dumpLog (60); };
+    const auto log = [&] { return "\nhints: " + hints->texts.joinIntoString (" | ") + "\n" + sim->dumpLog (60); };
     {
         SCOPED_TRACE ("after the swap");
-        const auto s = device->getState();
+        const auto s = sim->getState();
         EXPECT_EQ (side().currentSlot(), s.currentPreset()) << log();
         EXPECT_TRUE (showsWhatTheDevicePlays (s.editBuffer)) << log();
         if (! chosen && cell().edit == Edit::blockOff)
@@ -973,7 +978,7 @@ void BorelKeptEditCells::runKept()
             EXPECT_EQ (editing.blockUse ((int) block), 1) << "the window shows the block off";
             editing.switchBlock ((int) block, true);
             settle();
-            EXPECT_EQ (device->getState().editBuffer[block], stored[block]) << "switched on with its model" << log();
+            EXPECT_EQ (sim->getState().editBuffer[block], stored[block]) << "switched on with its model" << log();
             edited = stored;
         }
     }
@@ -982,7 +987,7 @@ void BorelKeptEditCells::runKept()
     pressSave();
     if (HasFatalFailure())
         return;
-    const auto now = device->getState();
+    const auto now = sim->getState();
     const bool savedShown = hints->shown ("Saved Preset Successfully", hintsAtSave);
 
     // No preset is lost: the other one is on one of the two slots, and the current one, edited
@@ -1010,7 +1015,7 @@ void BorelKeptEditCells::runKept()
     EXPECT_EQ (side().currentSlot(), now.currentPreset()) << log();
     EXPECT_TRUE (showsWhatTheDevicePlays (now.editBuffer)) << log();
     if (savedShown)
-        EXPECT_EQ (now.presets[(size_t) now.currentPreset()], programEditBuffer()) << "told saved, but the device stores another preset" << log();
+        EXPECT_EQ (now.presets[(size_t) now.currentPreset()], shownEditBuffer()) << "told saved, but the device stores another preset" << log();
 }
 
 TEST_P (BorelKeptEditCells, TheEditorsKeptEditSurvivesTheSwapAndTheSave)

@@ -1,3 +1,4 @@
+#include "support/BorelProbe.h"
 #include "device/Operations.h"
 #include "tests/presets/PresetPanelsTestSupport.h"
 #include "tests/shell/ShellFixture.h"
@@ -554,8 +555,8 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
     // second sending would bring the lost packet after all.
     struct Wait
     {
-        int program = proto().irReadWaitMs();
-        ~Wait() { proto().setIRReadWaitMs (program); }
+        int program = lumen::test::BorelProbe::irReadWaitMs (proto());
+        ~Wait() { lumen::test::BorelProbe::setIRReadWaitMs (proto(), program); }
     } wait;
     struct Case { const char* label; SimFault fault; int waitMs; };
     const Case cases[] = {
@@ -565,7 +566,7 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        proto().setIRReadWaitMs (c.waitMs);
+        lumen::test::BorelProbe::setIRReadWaitMs (proto(), c.waitMs);
         lumen::test::TempFolder out;
         device.setFault (SimRequest::irSamplesRead, c.fault);
         EXPECT_TRUE (exportSlots ({ 1, 2 }, out.dir).isEmpty());
@@ -576,7 +577,7 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
         ASSERT_TRUE (settled());
     }
     // The next export runs normally.
-    proto().setIRReadWaitMs (wait.program);
+    lumen::test::BorelProbe::setIRReadWaitMs (proto(), wait.program);
     lumen::test::TempFolder out;
     EXPECT_EQ (exportSlots ({ 1, 2 }, out.dir).size(), 2);
 }

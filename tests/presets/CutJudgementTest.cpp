@@ -2,7 +2,7 @@
 // simulated device's own state: before the operation, what it was sent, and what it holds now.
 // Each case cuts where one region of the operation has landed and the next has not.
 
-#include "tests/presets/CutShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "ShellWiring.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
@@ -78,11 +78,11 @@ const Case cases[] = {
     { "OstraBootPictureChunks", DEVICE_ID_OSTRA, make<lumen::sim::SimulatedOstra>(), Op::bootPictureChunks },
 };
 
-struct CutJudgement : CutShellFixture, ::testing::WithParamInterface<Case>
+struct CutJudgement : SimShellFixture, ::testing::WithParamInterface<Case>
 {
     void SetUp() override
     {
-        CutShellFixture::SetUp();
+        SimShellFixture::SetUp();
         plugIn (GetParam().make(), GetParam().deviceId);
     }
 

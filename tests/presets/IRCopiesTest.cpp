@@ -2,7 +2,7 @@
 // import carries, judged against the simulated device's own state. Every case puts an IR on the
 // device under the name it already holds there, so that no name tells the two apart.
 
-#include "tests/presets/CutShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "ShellWiring.h"
 #include "app/KivPresetProgressPanel.h"
 #include "device/FramingAInstances.h"
@@ -87,13 +87,13 @@ lumen::sim::SimIr otherSamples (lumen::sim::SimIr ir)
     return ir;
 }
 
-struct IRCopies : CutShellFixture, ::testing::WithParamInterface<Case>
+struct IRCopies : SimShellFixture, ::testing::WithParamInterface<Case>
 {
     int source = -1, target = -1;   ///< the slots an Apply or a paste reads from and writes to
 
     void SetUp() override
     {
-        CutShellFixture::SetUp();
+        SimShellFixture::SetUp();
         auto made = GetParam().model.makeDevice();
         // Two IRs under one name where the operation writes one over the other.
         made->withState ([this] (lumen::sim::SimDeviceState& s) {

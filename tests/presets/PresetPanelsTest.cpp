@@ -15,6 +15,7 @@
 #include "tests/sim/SimulatedDevice.h"
 #include "support/CatalogueModels.h"
 #include "support/LinkSettle.h"
+#include <cstring>
 #include <limits>
 
 using lumen::sim::SimFault;
@@ -96,11 +97,21 @@ protected:
     /** The preset writes of one stored preset: one per scene, or one in all. */
     std::vector<int> presetWrites() { return std::vector<int> ((size_t) (mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1), 0x0B01); }
     /** A preset written in parts, whose answers name no part, is read back before the save
-        counts. */
-    std::vector<int> verifyReads()
+        counts; so is a save as (`copied`), whose copy's answer names nothing, with the target's
+        IR: its record, samples and, where the model reads it, curve. */
+    std::vector<int> verifyReads (bool copied = false)
     {
         const auto& t = mirror().traits;
-        return std::vector<int> ((size_t) (t.presetPartByte && t.sceneCount > 1 ? t.sceneCount : 0), 0x0B00);
+        const bool parts = t.presetPartByte && t.sceneCount > 1;
+        auto reads = std::vector<int> ((size_t) (parts || copied ? (t.presetPartByte ? t.sceneCount.get() : 1) : 0), 0x0B00);
+        if (copied)
+        {
+            reads.push_back (0x0900);
+            reads.insert (reads.end(), (size_t) (irSampleCount / 32), 0x1000);
+            if (t.presetIRReadsCurve)
+                reads.insert (reads.end(), (size_t) ((t.irCurvePointCount + 63) / 64), 0x1100);
+        }
+        return reads;
     }
     /** After a save the program reads the device's state and current preset back. */
     std::vector<int> readBack()
@@ -180,22 +191,26 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         const int target = c.intoCurrent ? current : current + 5;
         ASSERT_TRUE (library().isUserSlot (target));
 
-        // The current slot carries an IR; the target has an older one of its own.
-        auto cached = [this] (int slot, float sample)
+        // The current slot carries an IR; the target has an older one of its own. The device
+        // holds them, and the program reads them.
+        auto ownIR = [this] (int slot, const char* name, float sample)
         {
-            LocalIRRecord record;
-            record.irIndex = slot;
-            record.irValid = 1;
-            record.irData[0] = sample;
-            EXPECT_TRUE (mirror().saveLocalIRData (record));
+            device->withState ([&] (lumen::sim::SimDeviceState& s) {
+                auto& ir = s.presetIrs[(size_t) slot];
+                std::fill (ir.record.begin(), ir.record.end(), 0);
+                ir.record[0] = 1;
+                std::copy (name, name + std::strlen (name), ir.record.begin() + 4);
+                std::fill (ir.samples.begin(), ir.samples.end(), 0.0f);
+                ir.samples[0] = sample;
+            });
+            device::framingAProtocol (id())->rereadIR (false, slot);
         };
-        mirror().setIRName ((uint8_t) current, "Cab IR 01");
-        cached (current, 0.25f);
+        ownIR (current, "Cab IR 01", 0.25f);
         if (! c.intoCurrent)
-        {
-            mirror().setIRName ((uint8_t) target, "Older IR");
-            cached (target, -0.5f);
-        }
+            ownIR (target, "Older IR", -0.5f);
+        ASSERT_TRUE (settled());
+        ASSERT_NE (mirror().loadLocalIRData ((uint8_t) current).irValid, 0u);
+        device->clearLog();
         const auto sourceRecord = mirror().getPresetIRRecord (current);
         device->clearLog();
 
@@ -220,7 +235,8 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         std::vector<int> expected { 0x0701 };
         for (int w : presetWrites())
             expected.push_back (w);
-        for (int r : verifyReads())
+        // The copy's answer names nothing: the target and its IR are read back.
+        for (int r : verifyReads (true))
             expected.push_back (r);
         expected.push_back (0xC000 | target);
         for (int r : readBack())

@@ -1,4 +1,4 @@
-#include "tests/presets/SimShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "device/FramingAInstances.h"
 #include "device/ModelDevice.h"
 #include "device/Operations.h"
@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         SimShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
         plugIn (GetParam().makeDevice(), id());
     }
 
@@ -74,30 +75,30 @@ TEST_P (SaveOrigin, ASaveInPlaceWritesOnlyWhereItsPresetStillIs)
     edit();
 
     // The device's slot now holds another preset, which the program reads back.
-    const auto edited = device->getState().editBuffer;
-    device->withState ([&] (lumen::sim::SimDeviceState& s) { s.presets[(size_t) slot] = s.presets[(size_t) other]; });
+    const auto edited = sim->getState().editBuffer;
+    sim->withState ([&] (lumen::sim::SimDeviceState& s) { s.presets[(size_t) slot] = s.presets[(size_t) other]; });
     readSlot (slot);
-    const auto before = device->getState();
+    const auto before = sim->getState();
     ASSERT_NE (before.presets[(size_t) slot], edited);
 
     pressSave();
     ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) != nullptr; }, 5000))
         << "the user is asked where to save";
     settle();
-    EXPECT_EQ (device->getState().presets, before.presets) << "nothing was written" << device->dumpLog (20);
+    EXPECT_EQ (sim->getState().presets, before.presets) << "nothing was written" << sim->dumpLog (20);
     window->closePanel();
     settle();
 
     // Chosen again, the slot is the edit buffer's origin: the Save writes the edit there.
-    device->choosePreset (other);
+    sim->choosePreset (other);
     ASSERT_TRUE (pumpUntil ([&] { return side.currentSlot() == other; }, 30000));
     settle();
     ASSERT_TRUE (side.select (slot));
     settle();
     edit();
-    const auto editedAgain = device->getState().editBuffer;
+    const auto editedAgain = sim->getState().editBuffer;
     pressSave();
-    ASSERT_TRUE (pumpUntil ([&] { return device->getState().presets[(size_t) slot] == editedAgain; }, 30000)) << device->dumpLog (30);
+    ASSERT_TRUE (pumpUntil ([&] { return sim->getState().presets[(size_t) slot] == editedAgain; }, 30000)) << sim->dumpLog (30);
 }
 
 // The device resets its current preset on its own (here one just saved, so the program's copy of
@@ -114,16 +115,16 @@ TEST_P (SaveOrigin, TheCurrentPresetResetOnTheDeviceIsSavedInPlace)
     settle();
     edit();
     pressSave();
-    device->resetPreset (slot, true);
+    sim->resetPreset (slot, true);
     settle();
 
     edit();
-    const auto before = device->getState();
+    const auto before = sim->getState();
     ASSERT_EQ (before.currentPreset(), slot);
     pressSave();
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr) << "no slot to choose";
-    ASSERT_TRUE (pumpUntil ([&] { return device->getState().presets[(size_t) slot] == before.editBuffer; }, 30000)) << device->dumpLog (30);
-    auto others = device->getState().presets;
+    ASSERT_TRUE (pumpUntil ([&] { return sim->getState().presets[(size_t) slot] == before.editBuffer; }, 30000)) << sim->dumpLog (30);
+    auto others = sim->getState().presets;
     others[(size_t) slot] = before.presets[(size_t) slot];
     EXPECT_EQ (others, before.presets) << "only the current slot was written";
 }

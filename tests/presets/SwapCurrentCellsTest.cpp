@@ -1,5 +1,6 @@
 #include "tests/presets/PresetPanelsTestSupport.h"
-#include "tests/presets/SimShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
+#include "panels/presets/PresetPanels.h"
 #include "catalogue/ModelCatalogueData.h"
 #include "device/FramingAInstances.h"
 #include "device/EditingDevice.h"
@@ -71,6 +72,7 @@ protected:
     void SetUp() override
     {
         SimShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
         auto made = GetParam().model.makeDevice();
         auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = GetParam().how;
@@ -80,26 +82,6 @@ protected:
 
     device::SideListSource& side() const { return device::forId (id())->sideList(); }
     device::PresetLibrary& library() const { return *device::PresetLibrary::forDevice (id()); }
-
-    Bytes programEditBuffer() const
-    {
-        if (borel())
-        {
-            const auto e = UserDataBorel::GetInstancePtr()->getEditBuffer();
-            return Bytes (e.begin(), e.end());
-        }
-        return device::framingAMirror (id())->getEditBuffer();
-    }
-
-    Bytes programStored (int slot) const
-    {
-        if (borel())
-        {
-            const auto p = UserDataBorel::GetInstancePtr()->getStoredPreset (slot);
-            return p ? Bytes (p->begin(), p->end()) : Bytes();
-        }
-        return device::framingAMirror (id())->getStoredPreset (slot);
-    }
 
     /** An edit of an amp parameter of the current preset, as a panel's knob makes it. */
     void edit()
@@ -133,7 +115,7 @@ protected:
             }
         auto& editing = *device::forId (id())->editing();
         const int flags = editing.routingFlags();
-        editing.applyChain (order, flags & 1, (flags >> 1) & 1);
+        EXPECT_TRUE (editing.applyChain (order, flags & 1, (flags >> 1) & 1)) << "the stored order has the chain's length";
         return true;
     }
 
@@ -141,10 +123,10 @@ protected:
         holds that tempo already). */
     void editTempo()
     {
-        const auto before = device->getState().editBuffer;
+        const auto before = sim->getState().editBuffer;
         device::forId (id())->toolbar().setTempo ("100");
         settle();
-        if (device->getState().editBuffer == before)
+        if (sim->getState().editBuffer == before)
             device::forId (id())->toolbar().setTempo ("101");
     }
 
@@ -153,8 +135,8 @@ protected:
     void expectOneSlot (const char* when, int a, int b)
     {
         SCOPED_TRACE (when);
-        const auto s = device->getState();
-        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << device->dumpLog (40);
+        const auto s = sim->getState();
+        EXPECT_EQ (side().currentSlot(), s.currentPreset()) << sim->dumpLog (40);
         EXPECT_EQ (programEditBuffer(), s.editBuffer) << "what the window shows is what the device plays";
         for (int slot : { a, b })
             EXPECT_EQ (programStored (slot), s.presets[(size_t) slot]) << "slot " << slot;
@@ -165,7 +147,7 @@ protected:
         std::optional<bool> saved;
         const int slot = library().currentSlot();
         ASSERT_TRUE (library().save (slot, asNew, asNew ? library().currentName() : juce::String(), [&saved] (bool ok) { saved = ok; }));
-        ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << device->dumpLog (40);
+        ASSERT_TRUE (pumpUntil ([&saved] { return saved.has_value(); }, 30000)) << sim->dumpLog (40);
         EXPECT_TRUE (*saved);
         settle();
     }
@@ -184,8 +166,8 @@ TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
         // The list's press makes the row current; a second press on it keeps what it holds.
         side().select (source);
         settle();
-        ASSERT_EQ (device->getState().currentPreset(), source);
-        const auto before0 = device->getState().editBuffer;
+        ASSERT_EQ (sim->getState().currentPreset(), source);
+        const auto before0 = sim->getState().editBuffer;
         if (after == After::chainEditedBeforeSwap && ! editChain())
             continue;
         if (after == After::editedBeforeSwap)
@@ -195,19 +177,19 @@ TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
         settle();
         const bool editedBefore = after == After::editedBeforeSwap || after == After::chainEditedBeforeSwap || after == After::tempoEditedBeforeSwap;
         if (editedBefore)
-            ASSERT_NE (device->getState().editBuffer, before0) << "the edit reached the device";
-        const auto before = device->getState();
+            ASSERT_NE (sim->getState().editBuffer, before0) << "the edit reached the device";
+        const auto before = sim->getState();
         const auto edited = programEditBuffer();
         ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
 
         side().swap (source, target);
         settle();
         expectOneSlot ("after the swap", source, target);
-        const auto s = device->getState();
+        const auto s = sim->getState();
         EXPECT_EQ (s.presets[(size_t) target], before.presets[(size_t) source]) << "the device made the swap";
         EXPECT_EQ (s.currentPreset(), target) << "the moved preset is current on its new slot";
         if (editedBefore)
-            EXPECT_EQ (s.editBuffer, edited) << "the unsaved edit went with the preset" << device->dumpLog (30);
+            EXPECT_EQ (s.editBuffer, edited) << "the unsaved edit went with the preset" << sim->dumpLog (30);
 
         if (after == After::editThenSave)
         {
@@ -219,8 +201,8 @@ TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
 
         // The preset the swap moved out of the target is on the source slot still; the target
         // holds the moved preset (as saved); no other slot changed.
-        const auto now = device->getState();
-        EXPECT_EQ (now.presets[(size_t) source], before.presets[(size_t) target]) << "the other preset survives the save" << device->dumpLog (40);
+        const auto now = sim->getState();
+        EXPECT_EQ (now.presets[(size_t) source], before.presets[(size_t) target]) << "the other preset survives the save" << sim->dumpLog (40);
         EXPECT_NE (now.presets[(size_t) target], before.presets[(size_t) target]);
         if (after == After::save)
             EXPECT_EQ (now.presets[(size_t) target], before.presets[(size_t) source]);

@@ -1,6 +1,7 @@
 // The Borel protocol object against the simulated Borel over the virtual MIDI service: the
 // connect burst, device messages, edits, IR upload and read, and the preset files.
 
+#include "support/BorelProbe.h"
 #include "BorelConnection.h"
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/BusPost.h"
@@ -258,7 +259,7 @@ TEST (BorelLink, AnIrReadTheDeviceNeverEndsStopsWithAHint)
     lumen::sim::SimulatedBorel device;
     BorelLink link (device);
     ASSERT_TRUE (link.connect());
-    link.proto.setIRReadWaitMs (100);
+    lumen::test::BorelProbe::setIRReadWaitMs (link.proto, 100);
     device.setFault (K::irSamplesRead, lumen::sim::SimFault::silence());
     link.proto.exportIR ({}, 1);
     ASSERT_TRUE (pumpUntil ([&] { return ! link.host->failures.empty(); }, 5000));

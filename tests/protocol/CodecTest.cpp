@@ -432,6 +432,16 @@ TEST (WriteCheck, AnOperationIsJudgedOverItsRegionsInOrder)
         return w;
     };
     const std::vector<Written> swap { region (old, old), inMessage (region (old, neu)), inMessage (region (old, neu)) };
+    // Answers that name nothing (a repeat of an earlier one looks the same): the order of the
+    // messages shows nothing of them. A save as's copy with the IR it carries, then two parts; an
+    // Apply that cannot be read back, then a write after it.
+    auto nameless = [] (Written w) {
+        w.namedAnswer = false;
+        return w;
+    };
+    const std::vector<Written> namelessCopy { nameless (region (old, copy, {}, true)), nameless (inMessage (region (old, neu))),
+                                              region (old, neu, copy), region (old, neu, copy) };
+    const std::vector<Written> namelessFirst { nameless (region (old, neu)), region (old, neu) };
     struct Case { const char* what; const std::vector<Written>* list; std::vector<const std::vector<uint8_t>*> reads; F holds; std::vector<size_t> notHeld; };
     const Case cases[] = {
         { "save as, every part held",              &saveAs, { &neu, &neu, &neu },   F::done,      {} },
@@ -446,6 +456,9 @@ TEST (WriteCheck, AnOperationIsJudgedOverItsRegionsInOrder)
         { "capture under its own name",            &sameName, { &old, nullptr },     F::unknown,   { 1 } },
         { "swap, the IRs exchanged",               &swap, { &old, &neu, nullptr },   F::done,      {} },
         { "swap, not taken",                       &swap, { &old, &old, nullptr },   F::untouched, {} },
+        { "nameless copy, its IR as sent",         &namelessCopy, { &neu, &neu, &neu, &neu }, F::done, {} },
+        { "nameless copy lost, the parts landed",  &namelessCopy, { &neu, &old, &neu, &neu }, F::part, { 0, 1 } },
+        { "nameless region unread, a later landed", &namelessFirst, { nullptr, &neu }, F::unknown, { 0 } },
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,7 @@
 // Framing B of Borel: golden bytes of the requests and the connect burst, names in device
 // codes, the IR upload train, the preset records and files, and the data mirror's mappings.
 
+#include "support/BorelProbe.h"
 #include "ProtocolTestSupport.h"
 #include "protocol/codec/BorelPresetFiles.h"
 #include "protocol/codec/FramingB.h"
@@ -617,7 +618,6 @@ struct OfflineBorel : KivMidiTransmissionBorel
     }
     void deliver (const Bytes& message) { handleIncomingMidiMessage (nullptr, juce::MidiMessage (message.data(), (int) message.size())); }
     // The receive buffer, to see that a stray packet stored nothing.
-    using KivMidiTransmissionBorel::getStateLock;
     using KivMidiTransmissionBorel::irReceiveBuffer;
 };
 
@@ -672,7 +672,7 @@ TEST_F (BorelMirror, SlotsAndBlocksFromTheDeviceAreCheckedBeforeUse)
     auto packet = irUploadTrain (ir.data(), 0)[1];
     packet[8] = 0x7E;   // offset 0x1F8000
     proto.deliver (packet);
-    const juce::ScopedLock sl (proto.getStateLock());
+    const juce::ScopedLock sl (lumen::test::BorelProbe::stateLock (proto));
     EXPECT_TRUE (std::all_of (proto.irReceiveBuffer.begin(), proto.irReceiveBuffer.end(), [] (uint8_t b) { return b == 0; }));
 }
 

@@ -211,10 +211,10 @@ TEST (UserData, ScenesPresetsAndNames)
     EXPECT_EQ (m.getEditBuffer()[284 + 93] & 0x02, 0x02);
     EXPECT_EQ (m.getEditBuffer()[93] & 0x02, 0);
 
-    const uint8_t order[12] = { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
-    m.setCurrentPresetLink (order);
+    const std::vector<uint8_t> order { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    EXPECT_TRUE (m.setCurrentPresetLink (order));
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ (0, std::memcmp (m.getEditBuffer().data() + 142 * s + 94, order, 12));
+        EXPECT_EQ (0, std::memcmp (m.getEditBuffer().data() + 142 * s + 94, order.data(), 12));
 
     const uint8_t name[] = { 'L', 'e', 'a', 'd' };
     m.setCurrentPresetName (name, 4);
@@ -606,7 +606,7 @@ TEST (UserData, LiveEditsAgainstTheStoredPreset)
     // A chain edit goes out whole on every scene, with the routing byte after the order.
     std::vector<uint8_t> order (stored.begin() + t.scene.chainOrder, stored.begin() + t.scene.chainOrder + t.chainLength);
     order[0] = (uint8_t) (order[0] + 1);
-    m.setCurrentPresetLink (order.data());
+    m.setCurrentPresetLink (order);
     m.setCurrentPresetBpm (1, 23, (uint8_t) t.tempoWriteExtra);
     const auto chain = framingA::request::setModuleLink (stored[(size_t) t.scene.routing], order.data(), (size_t) t.chainLength);
     for (int scene : { 0, 2 })

@@ -1,5 +1,6 @@
 #include "ShellWiring.h"
 #include "ShellFixture.h"
+#include "catalogue/BinaryData.h"
 #include "link/ConfigLoader.h"
 #include "protocol/LocalUserConfig.h"
 #include "protocol/framingA/UserDataFramingA.h"
@@ -57,6 +58,39 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
     news.total = 128;
     EXPECT_EQ (shell::cutNewsText (news),
                juce::String::fromUTF8 ("Die Verbindung ging beim Import aller Presets verloren.\nDas Gerät enthält 15 der 128 Presets der Datei."));
+}
+
+// Every sentence that opens the news of a cut operation is an entry of each of the ten
+// translation files the program reads: a kind whose sentence a file lacks would be told in
+// English in that language (a missing entry falls back to its key), and no other test reads it.
+TEST (CutNews, EveryKindsSentenceIsAnEntryOfEveryTranslationFile)
+{
+    std::unique_ptr<juce::LocalisedStrings> current;
+    if (auto* mappings = juce::LocalisedStrings::getCurrentMappings())
+        current = std::make_unique<juce::LocalisedStrings> (*mappings);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);   // the sentences as the code writes them
+    std::vector<std::pair<const char*, juce::String>> sentences;
+    for (auto kind : device::Operations::kinds)
+    {
+        device::Operations::CutNews news;
+        news.kind = kind;
+        sentences.push_back ({ device::Operations::nameOf (kind), shell::cutNewsText (news).upToFirstOccurrenceOf ("\n", false, false) });
+    }
+    juce::LocalisedStrings::setCurrentMappings (current.release());
+
+    for (LanguageType type = 1; type <= 10; ++type)
+    {
+        const auto* name = LanguageManager::getTranslationResourceName (type);
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name, size);
+        ASSERT_NE (data, nullptr) << name;
+        const auto strings = LanguageManager::parseTranslation (juce::String::fromUTF8 (data, size));
+        for (const auto& [kind, sentence] : sentences)
+        {
+            ASSERT_TRUE (sentence.isNotEmpty()) << kind;
+            EXPECT_TRUE (strings->getMappings().containsKey (sentence)) << name << " lacks the news of " << kind << ": " << sentence;
+        }
+    }
 }
 
 // A setting the user chooses that cannot be written (a folder or a file where the config file or

@@ -1,8 +1,8 @@
 // LumenfoldSim: the real program, started over the virtual MIDI backend with a simulated device
 // of a chosen model plugged in. Shows how the program looks and talks without hardware.
 //
-//   --model NAME       Ostra, OstraPlus, Cindra, BorelPlus or Elvar (default Ostra); "none" plugs
-//                      nothing in
+//   --model NAME       a model of the catalogue: Ostra, OstraPlus, Cindra, Borel, BorelPlus or
+//                      Elvar (default Ostra); "none" plugs nothing in
 //   --refuse-version   the device refuses the editor version
 //   --minimal-answers  every acknowledgement of the device carries the least its message table
 //                      allows (a bare F0 43 58 70 cmd op F7 where it names no byte)
