@@ -245,7 +245,7 @@ private:
                                              [this] (int slot) { return d.presets().indexName (slot).toStdString(); });
             // Cut, it ends by the swap's one ending from what the reconnect reads.
             report.ending = [this, source, target] (const Operations::CutReport::Found& found) {
-                protocol().endSwapAfterReconnect (source, target, swapFound (found.holds));
+                SwapTransfer::endAfterReconnect (protocol(), source, target, swapFound (found.holds));
             };
             return report;
         }

@@ -1,6 +1,10 @@
 #include "protocol/SwapTransfer.h"
 
+#include "protocol/ProtocolHost.h"
 #include "protocol/RequestHold.h"
+
+#include <utility>
+#include <vector>
 
 using swapending::Exchange;
 
@@ -20,7 +24,7 @@ void finishEnding (SwapTransfer::Framing& framing, const swapending::Start& star
     framing.anchorOrigin (ending.origin);
     framing.showDevice();
     if (tell || ending.tell)
-        framing.tellUncertain();
+        framing.swapRuns().later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
     if (ended)
         ended();
 }
@@ -54,9 +58,37 @@ void endWith (SwapTransfer::Framing& framing, const swapending::Start& start, Ex
 }
 } // namespace
 
-void SwapTransfer::finish (Framing& framing, const swapending::Start& start, const swapending::Found& found, bool tell)
+void SwapTransfer::connectionBegins (Framing& framing)
 {
-    finishEnding (framing, start, found, tell, {});
+    const std::lock_guard<std::mutex> sl (framing.lastSwapLock);
+    if (framing.lastSwap && ! framing.lastSwap->restoreEdit)
+        framing.lastSwap->restoreEdit = framing.keepEdit();
+}
+
+void SwapTransfer::endAfterReconnect (Framing& framing, int source, int target, Exchange exchange)
+{
+    std::optional<Framing::LastSwap> cut;
+    {
+        const std::lock_guard<std::mutex> sl (framing.lastSwapLock);
+        if (! framing.lastSwap || framing.lastSwap->start.source != source || framing.lastSwap->start.target != target)
+            return;
+        cut = std::exchange (framing.lastSwap, std::nullopt);
+    }
+    // An answer that never came is not waited for any more.
+    if (auto run = awaiting (framing.swapRuns(), source, target))
+        run->abandon();
+    const auto& start = cut->start;
+    // The connect read where the device stands, what it plays and what every slot stores.
+    const int standing = framing.standingHeld();
+    std::vector<std::pair<int, Bytes>> storedNow;
+    for (int slot : { standing, start.source, start.target })
+        storedNow.emplace_back (slot, framing.storedAt (slot));
+    const auto found = swapending::foundAfterReconnect (start, exchange, standing, framing.editBufferHeld(), storedNow);
+    // The moved preset made current carries the edit the program held when the connection went
+    // (the device may since play another preset, or the moved one reloaded without the edit).
+    if (swapending::decide (start, found).carry && cut->restoreEdit)
+        cut->restoreEdit();
+    finishEnding (framing, start, found, false, {});
 }
 
 void SwapTransfer::abandon()
@@ -72,6 +104,10 @@ SwapTransfer::SwapTransfer (Framing& f, swapending::Start start)
 
 std::shared_ptr<SwapTransfer> SwapTransfer::start (Framing& framing, swapending::Start start)
 {
+    {
+        const std::lock_guard<std::mutex> sl (framing.lastSwapLock);
+        framing.lastSwap = Framing::LastSwap { start, {} };
+    }
     auto run = framing.swapRuns().start (std::make_shared<SwapTransfer> (framing, std::move (start)));
     run->send();
     return run;

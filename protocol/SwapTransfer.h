@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 /** The exchange of two stored presets (the side list's drag) on every model, as one transfer:
@@ -21,7 +22,9 @@
       (swapending::judge); equal presets whose IRs cannot tell leave the exchange unknown, and
       the program follows the device with no origin on the two slots (a Save asks for a slot);
     - a read-back the device leaves unanswered: nothing is known of the two slots; the edit
-      buffer keeps no origin (the link tells the user the device does not answer).
+      buffer keeps no origin (the link tells the user the device does not answer);
+    - a lost connection: the last swap that went out is kept with the edit the program held,
+      and ends once the reconnect has read what the device holds (endAfterReconnect).
 
     Threads: the swap's answer comes on the MIDI input thread, its unanswered end on the send
     thread, the framing's reads complete on the MIDI input thread (Borel's IR reads on the
@@ -84,13 +87,34 @@ public:
         virtual void anchorOrigin (int slot) = 0;
         /** Reads back what the device plays and shows it. */
         virtual void showDevice() = 0;
-        /** Tells the user the swap may not have completed. */
-        virtual void tellUncertain() = 0;
+        /** The slot the mirror says the device stands on. */
+        virtual int standingHeld() const = 0;
+        /** What the mirror holds of the edit buffer. */
+        virtual Bytes editBufferHeld() const = 0;
+        /** What the program edits now (Borel: with its blocks' use flags), as a step that puts
+            it back into the edit buffer; the step changes nothing where what it kept does not
+            fit the edit buffer. */
+        virtual std::function<void()> keepEdit() const = 0;
+
+    private:
+        friend class SwapTransfer;
+        /** The last swap that went out, kept for its ending after a reconnect should a lost
+            connection cut it: its start, and the edit the program held when the connection went
+            (kept as the next connect begins, before the device's preset is read into the edit
+            buffer). Replaced by the next swap; taken by endAfterReconnect (lastSwapLock). */
+        struct LastSwap
+        {
+            swapending::Start start;
+            std::function<void()> restoreEdit;
+        };
+        std::mutex lastSwapLock;
+        std::optional<LastSwap> lastSwap;
     };
 
-    /** Sends the swap of `start`'s two slots through `framing` and runs it to its ending. With
-        the operation's holds open on the calling thread, every request of the swap keeps them,
-        each passing them on to the next. Any thread. */
+    /** Sends the swap of `start`'s two slots through `framing` and runs it to its ending; it
+        is the framing's last swap from now on. With the operation's holds open on the calling
+        thread, every request of the swap keeps them, each passing them on to the next. Any
+        thread. */
     static std::shared_ptr<SwapTransfer> start (Framing& framing, swapending::Start start);
 
     /** The swap of `source` and `target` under way in `runs` whose answer has not come. */
@@ -100,23 +124,22 @@ public:
         road of a swap counts. Any thread. */
     void answered (Road road);
 
-    /** The swap's one ending, once the exchange is judged: reads where the device stands (and,
-        where its user chose a preset meanwhile, what it plays and what the slots hold), takes
-        the decision (swapending::decide) and carries it out with the framing's sends, then reads
-        back what the device plays; `tell`: the user hears the swap may not have completed.
-        Callable without a running swap (a swap cut by a lost connection, judged from what the
-        reconnect read). `ended` runs once it is carried out. Any thread. */
-    static void endFrom (Framing& framing, const swapending::Start& start, swapending::Exchange exchange, bool tell,
-                         std::function<void()> ended = {});
+    /** A connection begins, before its reads change the edit buffer: the framing's last swap,
+        which the lost connection may have cut, keeps the edit the program held (the first
+        connect after the swap only). Any thread. */
+    static void connectionBegins (Framing& framing);
 
-    /** The one ending once what the device holds is known (`found`): the decision
-        (swapending::decide) carried out with the framing's sends, then a read-back of what the
-        device plays; `tell`: the user hears the swap may not have completed. Any thread. */
-    static void finish (Framing& framing, const swapending::Start& start, const swapending::Found& found, bool tell);
-
-    /** The swap's answer is no longer waited for: another step (a reconnect's reads) ends it.
-        Any thread. */
-    void abandon();
+    /** The swap of `source` and `target` went out and a lost connection cut it; the reconnect
+        has read again what the device holds (where it stands, what it plays, what the slots
+        store), and `exchange` says whether the two slots were found exchanged. An answer still
+        awaited is not waited for any more, and the swap ends by its one ending as an answered
+        one does (swapending::foundAfterReconnect, then swapending::decide): where the device
+        exchanged the slots and the current preset moved, that preset is made current on the
+        slot it went to and carries the edit the program held when the connection went;
+        otherwise the program follows the device, the edit's origin on the slot it stands on
+        only where that slot provably holds the preset the edit buffer edits. Nothing when the
+        framing's last swap was another. Message thread. */
+    static void endAfterReconnect (Framing& framing, int source, int target, swapending::Exchange exchange);
 
     /** A port closed under the swap: what the link held is gone; the operation's report after
         the reconnect tells what the device holds. Message thread. */
@@ -125,6 +148,9 @@ public:
     SwapTransfer (Framing& framing, swapending::Start start);
 
 private:
+    /** The swap's answer is no longer waited for: another step (a reconnect's reads) ends it.
+        Any thread. */
+    void abandon();
     /** Sends the swap (calling thread). */
     void send();
     /** The answer did not settle the swap: reads both slots back and judges. */

@@ -68,16 +68,7 @@ void KivMidiTransmissionBorel::prepareConnect()
         const juce::SpinLock::ScopedLockType sl (ackLock);
         owedAcks = 0;
     }
-    {
-        // A swap the lost connection may have cut carries the edit the program held then.
-        const juce::ScopedLock sl (stateLock);
-        if (lastSwap && ! lastSwap->editing)
-        {
-            lastSwap->editing = mirror.getEditBuffer();
-            for (size_t block = 0; block < lastSwap->blockStates.size(); ++block)
-                lastSwap->blockStates[block] = mirror.getBlockState ((int) block);
-        }
-    }
+    SwapTransfer::connectionBegins (*this);
     mirror.prepareConnect();
 }
 
@@ -312,10 +303,6 @@ void KivMidiTransmissionBorel::switchPreset (int a, int b, const IRsBySlot& irsR
     const auto ir = [&irsRead] (int slot) { const auto it = irsRead.find (slot); return it != irsRead.end() ? it->second : Bytes(); };
     start.sourceIR = ir (a);
     start.targetIR = ir (b);
-    {
-        const juce::ScopedLock sl (stateLock);
-        lastSwap = CutSwap { start, std::nullopt, {} };
-    }
     SwapTransfer::start (*this, std::move (start));
 }
 
@@ -435,15 +422,30 @@ void KivMidiTransmissionBorel::carryEdit (const Bytes& held, const swapending::E
 
 void KivMidiTransmissionBorel::anchorOrigin (int slot) { mirror.anchorEditOrigin (slot); }
 
+int KivMidiTransmissionBorel::standingHeld() const { return mirror.getCurrentPresetSlot(); }
+
+swapending::Bytes KivMidiTransmissionBorel::editBufferHeld() const
+{
+    const auto playing = mirror.getEditBuffer();
+    return Bytes (playing.begin(), playing.end());
+}
+
+std::function<void()> KivMidiTransmissionBorel::keepEdit() const
+{
+    std::array<int, 11> blockStates {};
+    for (size_t block = 0; block < blockStates.size(); ++block)
+        blockStates[block] = mirror.getBlockState ((int) block);
+    return [this, editing = mirror.getEditBuffer(), blockStates] {
+        mirror.setCurrentPreset (editing);
+        for (size_t block = 0; block < blockStates.size(); ++block)
+            mirror.setBlockState ((int) block, blockStates[block]);
+    };
+}
+
 void KivMidiTransmissionBorel::showDevice()
 {
     buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
     readBackCurrentPreset();
-}
-
-void KivMidiTransmissionBorel::tellUncertain()
-{
-    later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
 }
 
 void KivMidiTransmissionBorel::setTempo (int bpm)
@@ -641,37 +643,6 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
     if (auto run = SwapTransfer::awaiting (runs, from, to))
         run->answered (SwapTransfer::Road::unconfirmed);
     return SEND_CHECK_DONE;
-}
-
-void KivMidiTransmissionBorel::endSwapAfterReconnect (int slotA, int slotB, swapending::Exchange exchange)
-{
-    std::optional<CutSwap> cut;
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (! lastSwap || lastSwap->start.source != slotA || lastSwap->start.target != slotB)
-            return;
-        cut = std::exchange (lastSwap, std::nullopt);
-    }
-    // An echo that never came is not waited for any more.
-    if (auto run = SwapTransfer::awaiting (runs, slotA, slotB))
-        run->abandon();
-    const auto& start = cut->start;
-    // The connect read where the device stands, what it plays and what every slot stores.
-    const auto bytes = [] (const std::optional<Preset>& p) { return p ? swapending::Bytes (p->begin(), p->end()) : swapending::Bytes(); };
-    const int standing = mirror.getCurrentPresetSlot();
-    std::vector<std::pair<int, swapending::Bytes>> storedNow;
-    for (int slot : { standing, start.source, start.target })
-        storedNow.emplace_back (slot, bytes (mirror.getStoredPreset (slot)));
-    const auto found = swapending::foundAfterReconnect (start, exchange, standing, bytes (mirror.getEditBuffer()), storedNow);
-    // The moved preset made current carries the edit the program held when the connection went
-    // (the device may since play another preset, or the moved one reloaded without the edit).
-    if (swapending::decide (start, found).carry && cut->editing)
-    {
-        mirror.setCurrentPreset (*cut->editing);
-        for (size_t block = 0; block < cut->blockStates.size(); ++block)
-            mirror.setBlockState ((int) block, cut->blockStates[block]);
-    }
-    SwapTransfer::finish (*this, start, found, false);
 }
 
 int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head)

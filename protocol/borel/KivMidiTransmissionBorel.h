@@ -99,16 +99,6 @@ public:
         Two byte-equal presets read alike exchanged or not: `irsRead` holds both slots' IRs as
         read just before (readPresetIRs), and the swap reads them again. */
     void switchPreset (int slotA, int slotB, const std::map<int, std::vector<uint8_t>>& irsRead = {});
-    /** The swap of `slotA` and `slotB` went out and a lost connection cut it; the reconnect has
-        read again what the device holds, and `exchange` says whether the two slots were found
-        exchanged. The swap ends by its one ending (swapending::decide) as an answered one does:
-        where the device exchanged the slots and the current preset moved, that preset is made
-        current on the slot it went to and the unsaved edit the program held when the connection
-        went (what the editor keeps of off blocks among it) is carried there; otherwise the
-        program follows the device, the edit's origin on the slot it stands on only where that
-        slot provably holds the preset the edit buffer edits. Nothing when the last swap that
-        went out was another. Message thread. */
-    void endSwapAfterReconnect (int slotA, int slotB, swapending::Exchange exchange);
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back the stored presets `slots`, the global parameters (where the
         device stands) and the current preset, and tells the user (operationUncertain). The
@@ -307,7 +297,10 @@ private:
     void carryEdit (const swapending::Bytes& stored, const swapending::Ending& ending, int scene) override;
     void anchorOrigin (int slot) override;
     void showDevice() override;
-    void tellUncertain() override;
+    int standingHeld() const override;
+    swapending::Bytes editBufferHeld() const override;
+    /** The edit buffer and the blocks' use flags (what the editor keeps of off blocks). */
+    std::function<void()> keepEdit() const override;
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();
     /** Clears the receive buffer, makes `step` the pending step and queues the IR read, bounded
@@ -353,18 +346,6 @@ private:
     void portsClosed();
 
     mutable juce::CriticalSection stateLock;
-    /** The last swap that went out, kept for its ending after a reconnect should a lost
-        connection cut it: its start, and the editor as the lost connection left it (the edit
-        buffer and the blocks' use flags, taken as the next connect begins, before the device's
-        preset is read into them). Replaced by the next swap; taken by endSwapAfterReconnect
-        (stateLock). */
-    struct CutSwap
-    {
-        swapending::Start start;
-        std::optional<framingB::Preset> editing;
-        std::array<int, 11> blockStates {};
-    };
-    std::optional<CutSwap> lastSwap;
     /** Presets the device's user chose (control change 60, a current-preset notice). */
     std::atomic<uint32_t> deviceChoices { 0 };
     /** Answers taken that say where the device stands (global parameters, current preset). */

@@ -163,12 +163,7 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     // an export or a read-back that the last connection left unfinished.
     mirror.clearResets();
     mirror.editOriginConnectionBegins();   // the connection's first read of the current preset sets it
-    {
-        // A swap the lost connection may have cut carries the edit the program held then.
-        const juce::ScopedLock sl (stateLock);
-        if (lastSwap && lastSwap->editing.empty())
-            lastSwap->editing = mirror.getEditBuffer();
-    }
+    SwapTransfer::connectionBegins (*this);
     endUnfinishedReads();
     if (shape.hasCaptures)
     {
@@ -242,12 +237,7 @@ void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
         return;
     // A swap taken twice exchanges the slots back: it goes out once. However it is answered
     // (or not), it ends in the swap's one ending, the operation's hold riding on its reads.
-    const auto start = swapKnown (source, target);
-    {
-        const juce::ScopedLock sl (stateLock);
-        lastSwap = CutSwap { start, {} };
-    }
-    SwapTransfer::start (*this, start);
+    SwapTransfer::start (*this, swapKnown (source, target));
 }
 
 //==============================================================================
@@ -319,32 +309,6 @@ void KivMidiTransmissionFramingA::readIRs (int source, int target, std::function
     });
 }
 
-void KivMidiTransmissionFramingA::endSwapAfterReconnect (int source, int target, swapending::Exchange exchange)
-{
-    std::optional<CutSwap> cut;
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (! lastSwap || lastSwap->start.source != source || lastSwap->start.target != target)
-            return;
-        cut = std::exchange (lastSwap, std::nullopt);
-    }
-    // An answer that never came is not waited for any more.
-    if (auto run = SwapTransfer::awaiting (runs, source, target))
-        run->abandon();
-    const auto& start = cut->start;
-    // The connect read where the device stands, what it plays and what every slot stores.
-    std::vector<std::pair<int, swapending::Bytes>> storedNow;
-    const int standing = mirror.getCurrentPresetSlot();
-    for (int slot : { standing, start.source, start.target })
-        storedNow.emplace_back (slot, mirror.getStoredPreset (slot));
-    const auto found = swapending::foundAfterReconnect (start, exchange, standing, mirror.getEditBuffer(), storedNow);
-    // The moved preset made current carries the edit the program held when the connection went
-    // (the device may since play another preset, or the moved one reloaded without the edit).
-    if (swapending::decide (start, found).carry && cut->editing.size() == (size_t) traits.groupSize())
-        mirror.setEditBuffer (cut->editing);
-    SwapTransfer::finish (*this, start, found, false);
-}
-
 void KivMidiTransmissionFramingA::rereadSlots (int source, int target)
 {
     // The IR caches moved with the mirror no longer stand for the slots.
@@ -394,12 +358,19 @@ void KivMidiTransmissionFramingA::carryEdit (const swapending::Bytes& held, cons
 
 void KivMidiTransmissionFramingA::anchorOrigin (int slot) { mirror.anchorEditOrigin (slot); }
 
-void KivMidiTransmissionFramingA::showDevice() { readBackCurrentPreset(); }
+int KivMidiTransmissionFramingA::standingHeld() const { return mirror.getCurrentPresetSlot(); }
 
-void KivMidiTransmissionFramingA::tellUncertain()
+swapending::Bytes KivMidiTransmissionFramingA::editBufferHeld() const { return mirror.getEditBuffer(); }
+
+std::function<void()> KivMidiTransmissionFramingA::keepEdit() const
 {
-    later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+    return [this, editing = mirror.getEditBuffer()] {
+        if (editing.size() == (size_t) traits.groupSize())
+            mirror.setEditBuffer (editing);
+    };
 }
+
+void KivMidiTransmissionFramingA::showDevice() { readBackCurrentPreset(); }
 
 void KivMidiTransmissionFramingA::submitOnce (const SysexBytes& bytes, Check check, std::function<void()> unanswered, Completion completion)
 {

@@ -96,15 +96,6 @@ public:
         files, current preset) follows only when the device acknowledges; then the device state
         is written, whose answer makes the target current and refreshes the panels. */
     void swapPreset (uint8_t source, uint8_t target);
-    /** The swap of `source` and `target` went out and a lost connection cut it; the reconnect
-        has read again what the device holds, and `exchange` says whether the two slots were
-        found exchanged. The swap ends by its one ending (swapending::decide) as an answered
-        one does: where the device exchanged the slots and the current preset moved, that preset
-        is made current on the slot it went to and the unsaved edit the program held when the
-        connection went is carried there; otherwise the program follows the device, the edit's
-        origin on the slot it stands on only where that slot provably holds the preset the
-        edit buffer edits. Nothing when the last swap that went out was another. Message thread. */
-    void endSwapAfterReconnect (int source, int target, swapending::Exchange exchange);
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back as readBackSlots does and tells the user (operationUncertain). */
     void readBackUncertain (const std::vector<int>& slots, bool withIRs = true);
@@ -458,7 +449,10 @@ public:
     void carryEdit (const swapending::Bytes& stored, const swapending::Ending& ending, int scene) override;
     void anchorOrigin (int slot) override;
     void showDevice() override;
-    void tellUncertain() override;
+    int standingHeld() const override;
+    swapending::Bytes editBufferHeld() const override;
+    /** The edit buffer, put back only whole (the model's group size). */
+    std::function<void()> keepEdit() const override;
     /** Sends, scene by scene, what brings the stored preset the device just selected to the
         edit buffer (liveEditsFrom of each scene, through sendLiveEdits), and brings the device to
         scene `shown`, the one the program shows; false when nothing went out. Any thread. */
@@ -687,16 +681,6 @@ private:
 
     mutable juce::CriticalSection stateLock;
     std::atomic<uint32_t> deviceChoices { 0 };
-    /** The last swap that went out, kept for its ending after a reconnect should a lost
-        connection cut it (its start, and the edit buffer as the lost connection left it: taken
-        as the next connect begins, before the device's is read into it). Replaced by the next
-        swap; taken by endSwapAfterReconnect (stateLock). */
-    struct CutSwap
-    {
-        swapending::Start start;
-        std::vector<uint8_t> editing;
-    };
-    std::optional<CutSwap> lastSwap;
     /** The target of the last swap queued (-1 none), and whether the one out now has the same
         target as the one before it: its answer, which names only the target, is then read back. */
     std::atomic<int> lastSwapTarget { -1 };
