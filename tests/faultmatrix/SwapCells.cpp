@@ -3,10 +3,11 @@
 // chose the target, or another preset, while the row was dragged), the device keeps its slot,
 // follows the preset or reloads its slot, and the swap's answer comes on time, after the link's
 // wait, never, garbled, as a stale repeat of an earlier swap's answer, or behind (or just ahead
-// of) a preset the device's user chose the moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
-// and a Save As onto the current slot. Then two byte-equal presets under different IRs, which
-// only their IRs tell apart, on every road, device behaviour and answer form. Every cell ends
-// with the toolbar's Save.
+// of) a preset the device's user chose the moment the swap arrived. Then each kind of edit the
+// program can carry, on one road per model, and a Save As onto the current slot. Then two
+// byte-equal presets under different IRs, which only their IRs tell apart, on every road (the
+// swap itself lost among them), device behaviour and answer form. Every cell ends with the
+// toolbar's Save.
 //
 // One judgement, from the simulated device's own stores before the swap and after the Save:
 // every preset stored before is stored on some slot after, under the IR it was stored with (the
@@ -65,7 +66,9 @@ constexpr int elsewhere = 5;
 constexpr int spareA = 10, spareB = 11;
 
 enum class Current { source, target, neither };
-enum class Answer { onTime, afterWait, lost, garbled, stale, chosen, chosenAfter };
+/** `lost`: the device takes the swap and its answer is lost; `dropped`: the swap itself is lost,
+    and nothing answers. */
+enum class Answer { onTime, afterWait, lost, dropped, garbled, stale, chosen, chosenAfter };
 /** The edits of the current preset: those the program sends live, the name typed in the toolbar
     (Borel keeps it for the Save) and a block switched off. */
 enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff, ampOff };
@@ -78,6 +81,7 @@ const char* nameOf (Answer a)
         case Answer::onTime:    return "onTime";
         case Answer::afterWait: return "afterWait";
         case Answer::lost:      return "lost";
+        case Answer::dropped:   return "dropped";
         case Answer::garbled:   return "garbled";
         case Answer::stale:     return "stale";
         case Answer::chosen:    return "chosenMeanwhile";
@@ -197,14 +201,14 @@ std::vector<Cell> editCells()
 }
 
 /** Two byte-equal presets under different IRs, the source current and edited: every model x
-    device behaviour x answer (a choice on the device as the swap arrives among them) x answer
-    form. */
+    device behaviour x answer (the swap itself lost, and a choice on the device as the swap
+    arrives, among them) x answer form. */
 std::vector<Cell> equalPresetCells()
 {
     std::vector<Cell> all;
     for (const auto& m : lumen::test::catalogueModels())
         for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
-            for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::garbled, Answer::stale, Answer::chosen })
+            for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::dropped, Answer::garbled, Answer::stale, Answer::chosen })
                 for (auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
                 {
                     Cell c { m, Current::source, how, answer };
@@ -553,6 +557,7 @@ protected:
             case Answer::onTime:    break;
             case Answer::afterWait: sim->setFault (SimRequest::swap, SimFault::afterNext (1)); break;
             case Answer::lost:      sim->setFault (SimRequest::swap, SimFault::unanswered (1)); break;
+            case Answer::dropped:   sim->setFault (SimRequest::swap, SimFault::silence (1)); break;
             // Byte 7 names the target slot of framing A's answer and the command of Borel's echo.
             case Answer::garbled:   sim->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
             case Answer::stale:     sim->setFault (SimRequest::swap, SimFault::stale (1)); break;
