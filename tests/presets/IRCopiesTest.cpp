@@ -3,6 +3,7 @@
 // device under the name it already holds there, so that no name tells the two apart.
 
 #include "tests/shell/SimShellFixture.h"
+#include "tests/presets/IRCaseSupport.h"
 #include "ShellWiring.h"
 #include "app/KivPresetProgressPanel.h"
 #include "device/FramingAInstances.h"
@@ -137,26 +138,10 @@ struct IRCopies : SimShellFixture, ::testing::WithParamInterface<Case>
         ASSERT_TRUE (lumen::test::drainMessageThread());
     }
 
-    /** The program's IR cache of preset `slot` is the device's: its samples where the device's
-        record names an IR, none where it names none. */
+    /** The program's IR cache of preset `slot` is the device's. */
     void cacheIsTheDevices (int slot) const
     {
-        const auto held = sim->getState().presetIrs[(size_t) slot];
-        const auto cache = model().irs()->presetIRCache (slot);
-        if (held.crc() == 0)
-            EXPECT_EQ (cache.irValid, 0u) << "slot " << slot << " names no IR";
-        else
-            EXPECT_TRUE (cache.irValid != 0 && std::equal (held.samples.begin(), held.samples.end(), cache.irData.begin()))
-                << "the cache of slot " << slot << " holds the device's samples";
-    }
-
-    /** A file of one preset: slot `from`'s, with its IR. */
-    juce::File singleFile (int from) const
-    {
-        const auto bytes = model().presets().presetFileBytes (from);
-        const auto file = files.dir.getChildFile ("one" + model().presets().filePattern().fromFirstOccurrenceOf ("*", false, false));
-        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-        return file;
+        ircases::expectCacheIsTheDevices (model().irs()->presetIRCache (slot), sim->getState().presetIrs[(size_t) slot], slot);
     }
 
     /** A file of all presets: every slot's, each IR with other samples under its name. */
@@ -260,17 +245,10 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
             // A file of a slot with an IR, into a slot holding another IR and preset.
             const bool twice = GetParam().op == Op::importIRLostTwice;
             const auto state = sim->getState();
-            int from = -1, into = -1;
-            for (int s = 0; s < mirror().traits.userPresetCount && from < 0; ++s)
-                if (state.presetIrs[(size_t) s].crc() != 0 && irs->presetIRCache (s).irValid != 0)
-                    from = s;
+            const auto [from, into] = ircases::importSlots (state, *irs, mirror().traits.userPresetCount);
             ASSERT_GE (from, 0) << "a slot with a cached IR";
-            for (int s = 0; s < mirror().traits.userPresetCount && into < 0; ++s)
-                if (s != from && state.presetIrs[(size_t) s].samples != state.presetIrs[(size_t) from].samples
-                    && state.presets[(size_t) s] != state.presets[(size_t) from])
-                    into = s;
             ASSERT_GE (into, 0);
-            const auto file = singleFile (from);
+            const auto file = ircases::singlePresetFile (model().presets(), from, files.dir);
             sim->setFault (SimRequest::irSamplesWrite, SimFault::stale (twice ? -1 : 1, 10));
             ASSERT_TRUE (model().presets().importPresetFile (into, file));
             ranToItsEnd();
