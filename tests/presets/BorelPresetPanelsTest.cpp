@@ -66,11 +66,6 @@ protected:
     static KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
     static UserDataBorel& mirror() { return proto().mirror; }
     static device::PresetLibrary& library() { return *device::PresetLibrary::forDevice (DEVICE_ID_BOREL); }
-    static std::vector<uint8_t> stored (int slot)
-    {
-        const auto p = mirror().getStoredPreset (slot);
-        return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
-    }
     std::vector<uint8_t> onDevice (int slot) { return sim->getState().presets[(size_t) slot]; }
     std::vector<uint8_t> irOnDevice (int slot) { return lumen::sim::borel::irBytes (sim->getState().presetIrs[(size_t) slot].samples); }
 
@@ -149,7 +144,7 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
         EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
         EXPECT_EQ (mirror().getCurrentPresetSlot(), c.target);
         EXPECT_EQ (sim->getState().currentPreset(), c.target);
-        EXPECT_EQ (stored (c.target), onDevice (c.target));
+        EXPECT_EQ (programStored (c.target), onDevice (c.target));
         EXPECT_EQ (library().presetName (c.target), c.stored);
         EXPECT_EQ (mirror().getCurrentPresetName(), c.stored);
         EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
@@ -188,7 +183,7 @@ TEST_F (BorelPresetPanels, AnEmptiedNameBringsTheLastOneBackAndAnEmptyTargetIsSa
     ASSERT_TRUE (settled());
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_EQ (onDevice (target)[(size_t) framingB::preset::nameLength], 0) << "no characters";
-    EXPECT_EQ (stored (target), onDevice (target));
+    EXPECT_EQ (programStored (target), onDevice (target));
     EXPECT_TRUE (library().presetName (target).isEmpty());
 }
 
@@ -206,8 +201,8 @@ TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
 
     EXPECT_EQ (sentMessages (*sim), (std::vector<std::string> { "0E 0" + std::to_string (current), "19", "07", "13" }));
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
-    EXPECT_EQ (stored (current), std::vector<uint8_t> (edited.begin(), edited.end()));
-    EXPECT_EQ (onDevice (current), stored (current));
+    EXPECT_EQ (programStored (current), std::vector<uint8_t> (edited.begin(), edited.end()));
+    EXPECT_EQ (onDevice (current), programStored (current));
 }
 
 // The amp turned on the device brings a cabinet and a microphone into a preset whose cabinet
@@ -241,7 +236,7 @@ TEST_F (BorelPresetPanels, ACabinetAndMicrophoneBroughtByTheAmpNoticeAreSaved)
     EXPECT_EQ (saved[10], 2);
     EXPECT_EQ (saved[67], 1);
     EXPECT_TRUE (std::equal (saved.begin() + 25, saved.begin() + 32, plays.begin() + 25));
-    EXPECT_EQ (stored (current), saved);
+    EXPECT_EQ (programStored (current), saved);
 }
 
 // Borel's device chooses a preset with control change 60, not a program change; the three roads
@@ -284,7 +279,7 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
     {
         SCOPED_TRACE (c.label);
         const int target = 7;
-        const auto before = stored (target);
+        const auto before = programStored (target);
         const int current = mirror().getCurrentPresetSlot();
         sim->clearLog();
         sim->setFault (SimRequest::presetWrite, c.fault);
@@ -306,7 +301,7 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
         }
         EXPECT_EQ (sim->requestCount (SimRequest::presetWrite), writesBefore + 1) << "sent once";
 
-        EXPECT_EQ (stored (target), before);
+        EXPECT_EQ (programStored (target), before);
         EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
         EXPECT_NE (library().presetName (target), "Never Stored");
         // No save message follows a write that was not confirmed.
@@ -401,7 +396,7 @@ TEST_F (BorelPresetPanels, ExportedPresetsCarryTheirIRsAndImportBackIntoTheDevic
     importInto (files[0], 10);
     EXPECT_EQ (onDevice (10), original);
     EXPECT_EQ (irOnDevice (10), originalIR);
-    EXPECT_EQ (stored (10), original);
+    EXPECT_EQ (programStored (10), original);
     EXPECT_EQ (hintText(), juce::translate ("Load Preset Successfully"));
 }
 
@@ -426,7 +421,7 @@ TEST_F (BorelPresetPanels, ASingleImportLeavesProgramAndDeviceOnTheSameCurrentPr
 
         importInto (files[0], target);
         ASSERT_TRUE (settled());
-        EXPECT_EQ (stored (target), imported);
+        EXPECT_EQ (programStored (target), imported);
         EXPECT_EQ (onDevice (target), imported);
         // Whatever the device made current, the program shows that slot with that preset.
         const auto state = sim->getState();
@@ -635,11 +630,11 @@ TEST_F (BorelPresetPanels, AFileThatIsNoBorelPresetSendsNothingAndSaysWhy)
         const auto file = in.dir.getChildFile (juce::String (c.label).removeCharacters (" ()") + ".kivpreset");
         ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, c.payload.data(), (int) c.payload.size(),
                                                            file.getFullPathName()));
-        const auto before = stored (12);
+        const auto before = programStored (12);
         sim->clearLog();
         importInto (file, 12);
         EXPECT_TRUE (sentMessages (*sim).empty());
-        EXPECT_EQ (stored (12), before);
+        EXPECT_EQ (programStored (12), before);
         EXPECT_EQ (hintText(), juce::translate (c.hint));
     }
 }
@@ -666,6 +661,6 @@ TEST_F (BorelPresetPanels, ADisconnectMidImportLeavesTheDeviceAndTheReconnectedM
     sim->replug();
     ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << sim->dumpLog();
     ASSERT_TRUE (settled());
-    EXPECT_EQ (stored (14), original);
+    EXPECT_EQ (programStored (14), original);
 }
 } // namespace

@@ -123,12 +123,6 @@ struct IRCopies : SimShellFixture, ::testing::WithParamInterface<Case>
 
     device::ModelDevice& model() const { return *device::forId (GetParam().model.deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (GetParam().model.deviceId); }
-    static juce::String hintText()
-    {
-        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-        return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
-    }
-
 
     /** The operation ran to its end without a cut, and the link is idle. */
     void ranToItsEnd()
@@ -234,7 +228,7 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
                 << "the device lacks the file's IR";
             auto* progress = dynamic_cast<KivPresetProgressPanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
             EXPECT_FALSE (progress != nullptr && progress->isFinished()) << "not told finished";
-            EXPECT_EQ (hintText(), juce::translate ("Preset Import Stopped"));
+            EXPECT_EQ (hintShown(), juce::translate ("Preset Import Stopped"));
             for (int s = 0; s < mirror().traits.presetCount; ++s)
                 cacheIsTheDevices (s);
             break;
@@ -260,13 +254,13 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
                 ASSERT_FALSE (holdsFile) << "the device lacks the file's IR";
                 // The device answered every write: the user is told the IR was not kept and the
                 // preset not imported, not that the device may not have answered.
-                EXPECT_EQ (hintText(), juce::translate ("Import IR Not Kept"));
+                EXPECT_EQ (hintShown(), juce::translate ("Import IR Not Kept"));
                 EXPECT_EQ (now.presets[(size_t) into], state.presets[(size_t) into]) << "the preset did not follow an IR that did not land";
             }
             else
             {
                 EXPECT_TRUE (holdsFile) << "the lost message is sent again";
-                EXPECT_EQ (hintText(), juce::translate ("Load Preset Successfully"));
+                EXPECT_EQ (hintShown(), juce::translate ("Load Preset Successfully"));
             }
             EXPECT_EQ (mirror().getStoredPreset (into), now.presets[(size_t) into]) << "the program's preset is the device's";
             cacheIsTheDevices (into);

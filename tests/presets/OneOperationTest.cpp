@@ -114,23 +114,11 @@ protected:
     }
 
     static bool settled (int deferMs = 300) { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs); }
-    device::Operations& operations() const { return device::operationsFor (model().deviceId); }
     device::PresetLibrary& library() const { return *device::PresetLibrary::forDevice (model().deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (model().deviceId); }
     device::IRDevice& irs() const { return *device::forId (model().deviceId)->irs(); }
     static juce::String busy() { return juce::translate ("Transfer Busy"); }
     static juce::Component* popup() { return CommonCode::GetInstancePtr()->getCurrentPopupPanel(); }
-
-    /** The program's stored copy of a slot, laid out as the device stores it. */
-    std::vector<uint8_t> programStored (int slot) const
-    {
-        if (borel())
-        {
-            const auto p = KivMidiTransmissionBorel::GetInstancePtr()->mirror.getStoredPreset (slot);
-            return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
-        }
-        return mirror().getStoredPreset (slot);
-    }
 
     /** Whether the program asked the device to select `slot` since the log was cleared. */
     bool selectionSent (int slot) const

@@ -2,6 +2,7 @@
 
 #include "tests/shell/ShellFixture.h"
 #include "KivCutNewsPanel.h"
+#include "KivHintPanel.h"
 #include "catalogue/DeviceId.h"
 #include "device/FramingAInstances.h"
 #include "device/ModelDevice.h"
@@ -117,6 +118,13 @@ public:   // the cells' recipes, free functions, reach the device and the waits
         return device::framingAMirror (pluggedId)->getStoredPreset (slot);
     }
     static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
+
+    /** The text of the hint on screen, or empty. */
+    static juce::String hintShown()
+    {
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
+    }
 
     /** The cable gone under the operation, the device back: the news it then tells. */
     juce::String cutAndTell()
