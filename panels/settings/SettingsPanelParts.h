@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-
 /** The pieces every device-settings panel builds alike: its labels, check-box toggles, the
     language selector and the colours of its clickable links. Message thread only. */
 namespace settingsparts
