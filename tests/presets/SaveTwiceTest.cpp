@@ -120,18 +120,6 @@ protected:
         settle();
     }
 
-    /** An amp parameter, as its knob turns it. */
-    void edit()
-    {
-        auto& widgets = facets().widgetMirror();
-        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
-        ASSERT_GT (cc, 0);
-        const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
-        widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
-        widgets.sendControlChange (cc, value, 5);
-        settle();
-    }
-
     /** The preset a stored group or the edit buffer holds, known by its name field. */
     Bytes nameOf (const Bytes& group) const
     {
@@ -365,14 +353,14 @@ TEST_P (SaveTwice, ASaveWritesInPlaceWhereTheDeviceStandsOnTheEditedPresetAndOpe
     const auto& event = std::get<2> (GetParam());
     if (event.other == Other::none && ! has (event))
         GTEST_SKIP() << model().name << " has no " << savetwice::nameOf (event);
-    edit();
+    editAmpParameter();
     ASSERT_TRUE (run (event)) << sim->dumpLog (30);
     settle();
 
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE ("Save " + std::to_string (round + 1));
-        edit();
+        editAmpParameter();
         const auto before = sim->getState();
         const int current = before.currentPreset();
         const bool standing = library().isUserSlot (current) && nameOf (before.presets[(size_t) current]) == nameOf (before.editBuffer);

@@ -88,6 +88,23 @@ void settleOperations (int deviceId)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 }
 
+int turnAmpControl (int deviceId, int* turnedTo)
+{
+    auto* model = device::forId (deviceId);
+    if (model == nullptr)
+        return -1;
+    auto& widgets = model->widgetMirror();
+    const int cc = widgets.getCurrentPresetMidiCC (3, 1);
+    if (cc <= 0)
+        return -1;
+    const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
+    widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
+    widgets.sendControlChange (cc, value, 5);
+    if (turnedTo != nullptr)
+        *turnedTo = value;
+    return cc;
+}
+
 void writeShot (juce::Component& root, const juce::File& file, juce::Array<juce::File>& written, bool settleFirst)
 {
     if (settleFirst)

@@ -26,6 +26,11 @@ bool settleUntil (const std::function<bool()>& done, int timeoutMs);
     thread. */
 void settleOperations (int deviceId);
 
+/** Turns the amp's first control of the current preset of the device with id `deviceId` as its
+    knob turns it (stored, then sent), to 17, or 18 where it stands on 17; returns its control
+    change, or -1 where the device has none. Message thread. */
+int turnAmpControl (int deviceId, int* turnedTo = nullptr);
+
 /** Presses and releases the left button (or the given buttons) at `at` in `target`'s
     coordinates by calling its mouse handlers directly, as a click through the window would
     reach a panel whose children ignore the mouse. Message thread only. */

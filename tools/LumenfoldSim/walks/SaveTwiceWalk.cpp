@@ -44,15 +44,7 @@ juce::Array<juce::File> walkSaveTwice (StandaloneFilterWindow& window, const juc
     for (int round = 1; round <= 2; ++round)
     {
         const juce::String n (round);
-        // An amp parameter, as its knob turns it.
-        auto& widgets = model->widgetMirror();
-        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
-        if (cc > 0)
-        {
-            const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
-            widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
-            widgets.sendControlChange (cc, value, 5);
-        }
+        editing::turnAmpControl (deviceId);
         settle();
         shot ("edited" + n);
 

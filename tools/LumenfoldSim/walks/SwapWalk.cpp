@@ -73,18 +73,9 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
     if (extras.editFirst)
     {
         // The amp's first control, turned as its knob turns it: stored, then sent.
-        if (auto* model = device::forId (deviceId))
-        {
-            auto& widgets = model->widgetMirror();
-            const int cc = widgets.getCurrentPresetMidiCC (3, 1);
-            if (cc > 0)
-            {
-                const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
-                widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
-                widgets.sendControlChange (cc, value, 5);
-                report ("turned the amp's control " + juce::String (cc) + " to " + juce::String (value));
-            }
-        }
+        int value = 0;
+        if (const int cc = editing::turnAmpControl (deviceId, &value); cc > 0)
+            report ("turned the amp's control " + juce::String (cc) + " to " + juce::String (value));
         settle();
         shot ("edited");
     }
