@@ -21,7 +21,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@$(BUILD_DIR)/app/Lumenfold_artefacts/Release/Lumenfold
+	@$(BUILD_DIR)/program/Lumenfold_artefacts/Release/Lumenfold
 
 # Every test runs under a virtual display so component and snapshot tests work headless.
 # Most entries wait on device time limits rather than compute: the programs that wait longest run

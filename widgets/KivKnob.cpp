@@ -43,12 +43,6 @@ int KivKnob::frameForProportion (float startDegrees, float endDegrees, double pr
     return frame == filmstripFrames ? 0 : frame;
 }
 
-double KivKnob::straightDragValue (const juce::NormalisableRange<double>& r, double valueOnMouseDown, float travel)
-{
-    const double p = juce::jlimit (0.0, 1.0, r.convertTo0to1 (valueOnMouseDown) + 0.005 * travel);
-    return r.start + p * (r.end - r.start);
-}
-
 double KivKnob::rotaryDragAngle (double angle, double lastAngle, float startRadians, float endRadians,
                                  bool stopAtEnd, bool draggedSincePress)
 {
@@ -76,14 +70,14 @@ double KivKnob::rotaryDragAngle (double angle, double lastAngle, float startRadi
 
 void KivKnob::setValue (float newValue, bool notify)
 {
-    const double snapped = snapToRange (range, (double) newValue);
+    const double snapped = snapToRange (dragState.range, (double) newValue);
     value = (float) snapped;
-    if (value > (float) range.end)
-        value = (float) range.end;
-    if (value < (float) range.start)
-        value = (float) range.start;
+    if (value > (float) dragState.range.end)
+        value = (float) dragState.range.end;
+    if (value < (float) dragState.range.start)
+        value = (float) dragState.range.start;
 
-    showValue (range.convertTo0to1 ((double) value));
+    showValue (dragState.range.convertTo0to1 ((double) value));
 
     if (notify)
         listeners.call (this, [this] (Listener& l) { l.kivKnobValueChanged (this); });
@@ -116,12 +110,12 @@ void KivKnob::setRotaryAngles (float startDegrees, float endDegrees)
 
 void KivKnob::setRange (double minimum, double maximum)
 {
-    range = juce::NormalisableRange<double> (minimum, maximum, 1.0);
+    dragState.range = juce::NormalisableRange<double> (minimum, maximum, 1.0);
 }
 
 void KivKnob::setDefaultValue (double newDefault)
 {
-    defaultValue = juce::jlimit ((double) (float) range.start, (double) (float) range.end, newDefault);
+    defaultValue = juce::jlimit ((double) (float) dragState.range.start, (double) (float) dragState.range.end, newDefault);
 }
 
 void KivKnob::setKnobImage (const juce::Image& filmstrip)
@@ -132,7 +126,7 @@ void KivKnob::setKnobImage (const juce::Image& filmstrip)
 
 int KivKnob::getCurrentFrame() const
 {
-    return frameForProportion (startAngleDegrees, endAngleDegrees, range.convertTo0to1 ((double) value));
+    return frameForProportion (startAngleDegrees, endAngleDegrees, dragState.range.convertTo0to1 ((double) value));
 }
 
 void KivKnob::mouseEnter (const juce::MouseEvent&)
@@ -142,30 +136,18 @@ void KivKnob::mouseEnter (const juce::MouseEvent&)
 
 void KivKnob::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isEnabled())
-        return;
-    mouseDownPosition = e.position;
-    valueOnMouseDown = valueWhenLastDragged = value;
-    skipNextDrag = true;
+    if (isEnabled())
+        dragState.press (e.position, value);
 }
 
 void KivKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! isEnabled())
+    if (! isEnabled() || dragState.skipsStep())
         return;
-    if (skipNextDrag)
-    {
-        skipNextDrag = false;
-        return;
-    }
     if (knobMode == KNOB_MODE_ROUND)
-    {
         rotaryDrag (e);
-        return;
-    }
-    const float travel = (e.position.x - mouseDownPosition.x) + (mouseDownPosition.y - e.position.y);
-    valueWhenLastDragged = straightDragValue (range, valueOnMouseDown, travel);
-    setValue ((float) valueWhenLastDragged, true);
+    else
+        setValue ((float) dragState.straightValue (e.position), true);
 }
 
 void KivKnob::rotaryDrag (const juce::MouseEvent& e)
@@ -186,11 +168,10 @@ void KivKnob::rotaryDrag (const juce::MouseEvent& e)
     if (std::isnan (p))
         p = 0.0;
     p = juce::jlimit (0.0, 1.0, p);
-    const double newValue = snapToRange (range, range.convertFrom0to1 (p));
-    valueWhenLastDragged = newValue;
+    const double newValue = snapToRange (dragState.range, dragState.range.convertFrom0to1 (p));
     lastAngle = angle;
 
-    showValue (range.convertTo0to1 (newValue));
+    showValue (dragState.range.convertTo0to1 (newValue));
     value = (float) newValue;
     listeners.call (this, [this] (Listener& l) { l.kivKnobValueChanged (this); });
 }
@@ -204,13 +185,8 @@ void KivKnob::mouseDoubleClick (const juce::MouseEvent&)
 
 void KivKnob::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    if (! isEnabled())
-        return;
-    const float step = wheel.deltaY > 0 ? std::ceil (wheel.deltaY) : std::floor (wheel.deltaY);
-    float v = value + step;
-    v = juce::jmin (v, (float) range.end);
-    v = juce::jmax (v, (float) range.start);
-    setValue (v, true);
+    if (isEnabled())
+        setValue (dragState.wheelValue (value, wheel.deltaY), true);
 }
 
 void KivKnob::paint (juce::Graphics& g)

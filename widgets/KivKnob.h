@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/FilmstripDrag.h"
 #include "widgets/KivImage.h"
 #include "widgets/KivListenerList.h"
 
@@ -40,7 +41,7 @@ public:
     /** Angles in degrees clockwise from straight down, each limited to 0..360. */
     void setRotaryAngles (float startDegrees, float endDegrees);
     void setRange (double minimum, double maximum);
-    const juce::NormalisableRange<double>& getRange() const noexcept { return range; }
+    const juce::NormalisableRange<double>& getRange() const noexcept { return dragState.range; }
     /** Stores the default limited to the range in force now. */
     void setDefaultValue (double newDefault);
     double getDefaultValue() const noexcept { return defaultValue; }
@@ -54,8 +55,6 @@ public:
     static double snapToRange (const juce::NormalisableRange<double>& range, double v);
     /** Filmstrip frame for a proportion 0..1 between two angles in degrees (frame 120 wraps to 0). */
     static int frameForProportion (float startDegrees, float endDegrees, double proportion);
-    /** Value of a straight drag: `travel` pixels right plus up from the press. */
-    static double straightDragValue (const juce::NormalisableRange<double>& range, double valueOnMouseDown, float travel);
     /** Angle (radians clockwise from straight up) a rotary drag settles on. */
     static double rotaryDragAngle (double angle, double lastAngle, float startRadians, float endRadians,
                                    bool stopAtEnd, bool draggedSincePress);
@@ -72,13 +71,10 @@ private:
     void showValue (double proportion);
     void rotaryDrag (const juce::MouseEvent&);
 
-    bool skipNextDrag = false;
     float value = 0.0f;
     double lastAngle = 0.0;
-    double valueOnMouseDown = 0.0;
-    double valueWhenLastDragged = 0.0;
     double defaultValue = 0.0;
-    juce::NormalisableRange<double> range { 0.0, 100.0, 1.0 };
+    FilmstripDrag dragState;   ///< the range, the press, straight drags and the wheel
     int knobMode = KNOB_MODE_ROUND;
     int knobType = KNOB_TYPE_POINTER;
     float startAngleDegrees = 0.0f;
@@ -90,6 +86,5 @@ private:
     std::unique_ptr<KivImage> pointerImage;
     juce::Image knobImage;
     short columns = 12;
-    juce::Point<float> mouseDownPosition;
     KivListenerList<Listener> listeners;
 };

@@ -102,7 +102,7 @@ constexpr KnobRow knobRows[] = { { C::micVolumeKnob, micVolumeByte, micVolumeEnt
 
 //==============================================================================
 KivDeviceSettingPanel::KivDeviceSettingPanel (const DeviceSettingsEdition& e)
-    : KivSettingsPanelBase (e.cardArea, { e.card, e.separatorX, e.separatorWidth, e.separatorYs.get() }), edition (e)
+    : KivSettingsPanelBase (e.cardArea, { e.card, e.separatorX, e.separatorWidth, e.separatorYs.get() }, micVolumeByte + 1), edition (e)
 {
     build();
     LanguageManager::GetInstancePtr()->addChildLabel (this);
@@ -246,13 +246,6 @@ juce::String KivDeviceSettingPanel::levelTextFor (const DeviceSettingsEdition& e
 
 device::SettingsDevice& KivDeviceSettingPanel::settings() const { return settingsparts::settingsOf (edition.deviceId); }
 
-void KivDeviceSettingPanel::sendBlock()
-{
-    // A running operation is not disturbed: the block goes out after it, as it is then.
-    if (canSend())
-        settings().writeBlock();
-}
-
 void KivDeviceSettingPanel::sendController (int controller, int value, int waitMs)
 {
     if (canSend())
@@ -269,18 +262,6 @@ int KivDeviceSettingPanel::ccOfEntry (int entry) const
 {
     const int cc = settings().ccOfEntry (entry);
     return cc >= 0 ? cc : entry;
-}
-
-void KivDeviceSettingPanel::editBlock (const std::vector<device::SettingsEdit>& edits)
-{
-    auto& s = settings();
-    if (s.blockSize() > micVolumeByte)
-        s.editBlock (edits);
-}
-
-uint8_t KivDeviceSettingPanel::blockByte (int index) const
-{
-    return (uint8_t) juce::jmax (0, settings().blockByte (index));
 }
 
 //==============================================================================

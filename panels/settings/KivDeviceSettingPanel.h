@@ -80,7 +80,6 @@ private:
     void routingClicked (juce::Button* b);
     void borelRoutingClicked (juce::Button* b);
 
-    void sendBlock();
     void sendController (int controller, int value, int waitMs);
     /** Borel: one of its USB controllers. */
     void sendUsb (device::SettingsDevice::Usb which, int value);
@@ -88,10 +87,6 @@ private:
     device::SettingsDevice& settings() const override;
     /** The CC number of CC-table entry `entry` (the entry itself while the table is short). */
     int ccOfEntry (int entry) const;
-    /** Makes the changes to the framing-A system settings block as one step (nothing when the
-        block is too short for the panel's bytes). */
-    void editBlock (const std::vector<device::SettingsEdit>& edits);
-    uint8_t blockByte (int index) const;
     bool isOn (C c) const { auto* t = toggle (c); return t != nullptr && t->getToggleState(); }
 
 

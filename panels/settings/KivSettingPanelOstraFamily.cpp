@@ -13,7 +13,8 @@ using namespace settingslogic;
 using settingsparts::linkNormalColour;
 
 KivSettingPanelOstraFamily::KivSettingPanelOstraFamily (const OstraSettingsRow& modelTraits)
-    : KivSettingsPanelBase ({ 178, 54, 625, 630 }, { { 178, 53, 625, 630 }, -1, 567, { 102, 216, 458, 510 } }), traits (modelTraits)
+    : KivSettingsPanelBase ({ 178, 54, 625, 630 }, { { 178, 53, 625, 630 }, -1, 567, { 102, 216, 458, 510 } }, dryWetByte + 1),
+      traits (modelTraits)
 {
     auto label = [this] (std::unique_ptr<juce::Label>& l, const char* key, juce::Rectangle<int> bounds, float height, bool bold,
                          juce::Justification just = juce::Justification::centredLeft)
@@ -129,24 +130,6 @@ device::SettingsDevice& KivSettingPanelOstraFamily::settings() const
     return settingsparts::settingsOf (traits.deviceId);
 }
 
-void KivSettingPanelOstraFamily::editBlock (const std::vector<device::SettingsEdit>& edits)
-{
-    auto& s = settingsparts::settingsOf (traits.deviceId);
-    if (s.blockSize() > dryWetByte)
-        s.editBlock (edits);
-}
-
-uint8_t KivSettingPanelOstraFamily::blockByte (int index) const
-{
-    return (uint8_t) juce::jmax (0, settingsparts::settingsOf (traits.deviceId).blockByte (index));
-}
-
-void KivSettingPanelOstraFamily::send()
-{
-    if (canSend())
-        settingsparts::settingsOf (traits.deviceId).writeBlock();
-}
-
 void KivSettingPanelOstraFamily::fill()
 {
     const uint8_t routing = blockByte (routingByte);
@@ -189,7 +172,7 @@ void KivSettingPanelOstraFamily::fill()
 
 void KivSettingPanelOstraFamily::refreshTexts()
 {
-    firmwareLabel->setText (juce::translate ("Firmware") + ":" + settingsparts::settingsOf (traits.deviceId).firmwareVersion(), juce::dontSendNotification);
+    firmwareLabel->setText (juce::translate ("Firmware") + ":" + settings().firmwareVersion(), juce::dontSendNotification);
     versionLabel->setText (juce::translate ("Version") + ":" + shell::currentApplicationVersion(), juce::dontSendNotification);
     cpu1Label->setText (juce::translate ("CPU1") + ":0%", juce::dontSendNotification);
     cpu2Label->setText (juce::translate ("CPU2") + ":0%", juce::dontSendNotification);
@@ -208,8 +191,8 @@ void KivSettingPanelOstraFamily::overlayNotification (int id, void*, int)
     }
     else if (id == NOTIFY_CPU_LOAD)
     {
-        cpu1Label->setText (juce::String::formatted ("CPU1:%d%%", settingsparts::settingsOf (traits.deviceId).cpuLoad (1)), juce::dontSendNotification);
-        cpu2Label->setText (juce::String::formatted ("CPU2:%d%%", settingsparts::settingsOf (traits.deviceId).cpuLoad (2)), juce::dontSendNotification);
+        cpu1Label->setText (juce::String::formatted ("CPU1:%d%%", settings().cpuLoad (1)), juce::dontSendNotification);
+        cpu2Label->setText (juce::String::formatted ("CPU2:%d%%", settings().cpuLoad (2)), juce::dontSendNotification);
     }
 }
 
@@ -259,7 +242,7 @@ void KivSettingPanelOstraFamily::buttonClicked (juce::Button* b)
         setBit (6, true);
     else
         return;   // the knob mode toggles: stored by OK
-    send();
+    sendBlock();
 }
 
 void KivSettingPanelOstraFamily::volumeValueChanged (KivSettingVolumeComponent* fader)
@@ -305,7 +288,7 @@ void KivSettingPanelOstraFamily::revertEdits()
     const auto routing = (uint8_t) ((saved.mode & 0x0F) | (saved.loopback << 4) | (saved.wetSync << 5) | (saved.outputPair << 6));
     editBlock ({ { recordLevelByte, saved.record }, { playbackLevelByte, saved.playback }, { dryWetByte, saved.dryWet },
                  { routingByte, routing, 0x7F } });
-    send();
+    sendBlock();
 }
 
 void KivSettingPanelOstraFamily::keepEdits()

@@ -68,16 +68,11 @@ private:
     void keepEdits() override;
     /** The links, in hit-test order: reset, custom MIDI, boot picture. */
     void linkClicked (juce::Label* link) override;
-    void sendPending() override { send(); }
+    void sendPending() override { sendBlock(); }
 
     void fill();
     void refreshTexts();
     void resetToDefault();
-    void send();
-    /** Makes the changes to the mirror's system settings block as one step (nothing when the
-        block is too short for the panel's bytes). */
-    void editBlock (const std::vector<device::SettingsEdit>& edits);
-    uint8_t blockByte (int index) const;
 
     struct Snapshot { uint8_t record = 0, playback = 0, mode = 0, dryWet = 0, loopback = 0, outputPair = 0, wetSync = 0; } saved;
 

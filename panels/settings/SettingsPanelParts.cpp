@@ -160,8 +160,8 @@ device::SettingsDevice& settingsOf (int deviceId)
 } // namespace settingsparts
 
 //==============================================================================
-KivSettingsPanelBase::KivSettingsPanelBase (juce::Rectangle<int> cardArea, CardLook cardLook)
-    : KivOverlayPanel (Ownership::toolbarSlot, cardArea), look (std::move (cardLook))
+KivSettingsPanelBase::KivSettingsPanelBase (juce::Rectangle<int> cardArea, CardLook cardLook, int blockBytesUsed)
+    : KivOverlayPanel (Ownership::toolbarSlot, cardArea), look (std::move (cardLook)), blockBytes (blockBytesUsed)
 {
     setClosesOnOutsideClick (false);   // a release outside the card cancels (mouseUp)
 }
@@ -196,6 +196,24 @@ void KivSettingsPanelBase::flushPendingSend()
 bool KivSettingsPanelBase::canSend() const
 {
     return ! deviceGone && settings().linkOpen();
+}
+
+void KivSettingsPanelBase::editBlock (const std::vector<device::SettingsEdit>& edits)
+{
+    auto& s = settings();
+    if (s.blockSize() >= blockBytes)
+        s.editBlock (edits);
+}
+
+uint8_t KivSettingsPanelBase::blockByte (int index) const
+{
+    return (uint8_t) juce::jmax (0, settings().blockByte (index));
+}
+
+void KivSettingsPanelBase::sendBlock()
+{
+    if (canSend())
+        settings().writeBlock();
 }
 
 void KivSettingsPanelBase::showKnobTip (KivKnob* k)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellPanels.h"
+#include "device/SettingsDevice.h"
 #include "widgets/CustomLookAndFeel.h"
 #include "widgets/KivButtonLanguage.h"
 #include "widgets/KivKnob.h"
@@ -12,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace device { class SettingsDevice; }
 
 /** The pieces every device-settings panel builds alike: its labels, check-box toggles, the
     language selector and the colours of its clickable links. Message thread only. */
@@ -118,8 +117,9 @@ public:
     void flushPendingSend();
 
 protected:
-    /** `cardArea`: the card's hit area; `look`: what paint draws. */
-    KivSettingsPanelBase (juce::Rectangle<int> cardArea, CardLook look);
+    /** `cardArea`: the card's hit area; `look`: what paint draws; `blockBytes`: how many bytes
+        of the settings block the panel reads and edits. */
+    KivSettingsPanelBase (juce::Rectangle<int> cardArea, CardLook look, int blockBytes);
 
     static constexpr int sendTimer = 1;
 
@@ -134,6 +134,14 @@ protected:
     virtual device::SettingsDevice& settings() const = 0;
     /** True while the device is there and both ports are open. */
     bool canSend() const;
+    /** Makes the changes to the settings block as one step (nothing when the block is too short
+        for the panel's bytes). */
+    void editBlock (const std::vector<device::SettingsEdit>& edits);
+    /** Byte `index` of the settings block; 0 outside it. */
+    uint8_t blockByte (int index) const;
+    /** Writes the settings block while the device can take it. A running operation is not
+        disturbed: the block goes out after it, as it is then. */
+    void sendBlock();
     void showKnobTip (KivKnob* knob);
 
     void kivKnobMouseEnter (KivKnob* knob) override;
@@ -148,6 +156,7 @@ protected:
 
 private:
     CardLook look;
+    int blockBytes;
     bool finished = false;
 
     JUCE_DECLARE_NON_COPYABLE (KivSettingsPanelBase)

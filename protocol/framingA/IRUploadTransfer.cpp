@@ -262,17 +262,28 @@ int KivMidiTransmissionFramingA::irUploadCheck (const juce::MidiMessage& m, cons
     return juce::SEND_CHECK_DONE;
 }
 
-int KivMidiTransmissionFramingA::readIRChunkCheck (const juce::MidiMessage& m, const SendData* head)
+namespace
+{
+/** The chunk `m` carries when it answers the chunk read `head`: only the answer that names the
+    read's slot and offset is its answer. */
+std::optional<reply::IRChunk> chunkAnswering (const juce::MidiMessage& m, const juce::KIV_MIDI_IO::SendData* head)
 {
     if (head == nullptr || head->message.getRawDataSize() < 12)
-        return juce::SEND_CHECK_NOT_MINE;
+        return std::nullopt;
     const auto* q = head->message.getRawData();
     const ByteView answer { m.getRawData(), (size_t) m.getRawDataSize() };
     const auto key = reply::irChunkKey (answer, q[4]);
-    // Only the answer that names this read's slot and offset is its answer.
     if (! key || key->slot != pairUnpack16 (q + 6) || key->offset != pairUnpack16 (q + 9))
+        return std::nullopt;
+    return reply::irChunk (answer, q[4]);
+}
+} // namespace
+
+int KivMidiTransmissionFramingA::readIRChunkCheck (const juce::MidiMessage& m, const SendData* head)
+{
+    const auto c = chunkAnswering (m, head);
+    if (! c)
         return juce::SEND_CHECK_NOT_MINE;
-    const auto c = reply::irChunk (answer, q[4]);
     std::array<float, 32> samples;
     for (size_t i = 0; i < samples.size(); ++i)
     {
@@ -286,14 +297,9 @@ int KivMidiTransmissionFramingA::readIRChunkCheck (const juce::MidiMessage& m, c
 
 int KivMidiTransmissionFramingA::readIRCurveChunkCheck (const juce::MidiMessage& m, const SendData* head)
 {
-    if (head == nullptr || head->message.getRawDataSize() < 12)
+    const auto c = chunkAnswering (m, head);
+    if (! c)
         return juce::SEND_CHECK_NOT_MINE;
-    const auto* q = head->message.getRawData();
-    const ByteView answer { m.getRawData(), (size_t) m.getRawDataSize() };
-    const auto key = reply::irChunkKey (answer, q[4]);
-    if (! key || key->slot != pairUnpack16 (q + 6) || key->offset != pairUnpack16 (q + 9))
-        return juce::SEND_CHECK_NOT_MINE;
-    const auto c = reply::irChunk (answer, q[4]);
     std::array<int16_t, 64> points;
     for (size_t i = 0; i < points.size(); ++i)
         points[i] = (int16_t) readLE16 (c->data.data() + 2 * i);

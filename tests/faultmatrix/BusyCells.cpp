@@ -183,13 +183,6 @@ struct BusyFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cell>
         return out.getMemoryBlock();
     }
 
-    /** The hint on screen, or empty. */
-    static juce::String hintShown()
-    {
-        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-        return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
-    }
-
     /** A user slot whose stored preset differs from `unlike`'s (the program's copy). */
     int userSlotUnlike (int unlike) const
     {

@@ -466,13 +466,6 @@ struct CablePullFaultMatrix : SimShellFixture, ::testing::WithParamInterface<Cel
         return -1;
     }
 
-    /** The last hint shown, if it is still up. */
-    static juce::String hintShown()
-    {
-        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-        return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
-    }
-
     /** After an operation the device answered wrongly: nothing told as done that the device does
         not hold; after the device's own choice of a preset nothing written where the operation
         had not written before it; every preset the operation did not aim at still on some slot;

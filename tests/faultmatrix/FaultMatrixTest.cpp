@@ -17,6 +17,7 @@
 #include "protocol/framingA/PresetFiles.h"
 #include "tests/sim/FramingBResponder.h"
 #include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -120,6 +121,42 @@ bool runUntil (lumen::sim::SimulatedDevice& device, juce::KIV_MIDI_IO* io, const
         }
         return done();
     }, capMs);
+}
+
+/** The upload of "cab" into library slot `slot` or preset `slot`'s own IR: three clicks, read
+    from a WAV written into `folder` as the IR panels read one. Nothing where the WAV could not be
+    written or read. */
+std::optional<KivMidiTransmissionFramingA::IRUpload> cabUpload (KivMidiTransmissionFramingA& proto, const juce::File& folder,
+                                                                bool library, int slot)
+{
+    std::vector<float> samples (3000, 0.0f);
+    samples[3] = 0.7f, samples[30] = -0.3f, samples[300] = 0.1f;
+    const auto wav = folder.getChildFile ("cab.wav");
+    if (! writeWav (wav, 48000.0, 24, { samples }))
+        return std::nullopt;
+    KivMidiTransmissionFramingA::IRUpload upload;
+    upload.target = library ? KivMidiTransmissionFramingA::IRTarget::library : KivMidiTransmissionFramingA::IRTarget::preset;
+    upload.slot = slot;
+    upload.name = "cab";
+    if (proto.readIRFromAudioFile (wav, upload.block.data()) != "")
+        return std::nullopt;
+    return upload;
+}
+
+/** An all-presets file whose first records bring `preset (slot)` into each of `slots`, in order;
+    the others name no slot of the model and are passed over. */
+std::vector<uint8_t> allPresetFile (const FramingATraits& t, const std::vector<int>& slots,
+                                    const std::function<std::vector<uint8_t> (int)>& preset)
+{
+    std::vector<uint8_t> bytes (presetfile::allFileSizeOf (t), 0);
+    for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
+    {
+        const bool named = i < (int) slots.size();
+        const int slot = named ? slots[(size_t) i] : 200;
+        const auto r = presetfile::recordBytes (t, slot, named ? preset (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
+        std::copy (r.begin(), r.end(), bytes.begin() + (long) (r.size() * (size_t) i));
+    }
+    return bytes;
 }
 
 using Cell = std::tuple<Model, Fault, Transfer>;
@@ -282,15 +319,9 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             // name and (where the model keeps one) display curve as one upload.
             const bool library = transfer == Transfer::irUpload;
             const int slot = library ? 1 : 2;
-            std::vector<float> samples (3000, 0.0f);
-            samples[3] = 0.7f, samples[30] = -0.3f, samples[300] = 0.1f;
-            const auto wav = c.appData.folder.dir.getChildFile ("cab.wav");
-            ASSERT_TRUE (writeWav (wav, 48000.0, 24, { samples }));
-            KivMidiTransmissionFramingA::IRUpload upload;
-            upload.target = library ? KivMidiTransmissionFramingA::IRTarget::library : KivMidiTransmissionFramingA::IRTarget::preset;
-            upload.slot = slot;
-            upload.name = "cab";
-            ASSERT_EQ (c.proto.readIRFromAudioFile (wav, upload.block.data()), "");
+            const auto cab = cabUpload (c.proto, c.appData.folder.dir, library, slot);
+            ASSERT_TRUE (cab.has_value()) << "the WAV was written and read";
+            const auto& upload = *cab;
 
             const auto recordOf = [&] { return library ? c.mirror.getCollectionIRRecord (slot) : c.mirror.getPresetIRRecord (slot); };
             const auto cacheOf = [&] { return library ? c.mirror.loadCollectionLocalIRData ((uint8_t) slot) : c.mirror.loadLocalIRData ((uint8_t) slot); };
@@ -423,13 +454,7 @@ TEST_P (FaultMatrix, TransferEndsToldAndMirrorConfirmed)
             // An all-patch file whose first four records hold changed presets; the others name
             // no slot of the model and are passed over. The fault hits the second write.
             const std::vector<int> slots { 2, 3, 4, 6 };
-            std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
-            for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
-            {
-                const int slot = i < (int) slots.size() ? slots[(size_t) i] : 200;
-                const auto r = presetfile::recordBytes (t, slot, i < (int) slots.size() ? changedPreset (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
-                std::copy (r.begin(), r.end(), all.begin() + (long) (r.size() * (size_t) i));
-            }
+            const auto all = allPresetFile (t, slots, [this] (int slot) { return changedPreset (slot); });
             const auto file = c.appData.folder.dir.getChildFile ("all" + presetfile::extension (t));
             ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
 
@@ -1076,19 +1101,6 @@ const char* const roadNames[] = { "swap", "save", "saveAs", "sceneCopy", "preset
                                   "irUpload", "presetIRImport", "captureUpload", "settingsWrite",
                                   "irApply", "irPaste", "irDelete", "libraryIrDelete" };
 
-/** An all-presets file whose first two records bring `preset (2)` and `preset (3)` into slots 2
-    and 3; the others name no slot. */
-std::vector<uint8_t> twoPresetAllFile (const FramingATraits& t, const std::function<std::vector<uint8_t> (int)>& preset)
-{
-    std::vector<uint8_t> bytes (presetfile::allFileSizeOf (t), 0);
-    for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
-    {
-        const int slot = i < 2 ? 2 + i : 200;
-        const auto r = presetfile::recordBytes (t, slot, i < 2 ? preset (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
-        std::copy (r.begin(), r.end(), bytes.begin() + (long) (r.size() * (size_t) i));
-    }
-    return bytes;
-}
 
 /** The message of a road the crossing hits (the first `skip` of its kind pass). */
 Target crossingTargetOf (Road r, const FramingATraits& t)
@@ -1464,13 +1476,7 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
         case Road::bulkImport:
         {
             const std::vector<int> slots { 2, 3, 4, 6 };
-            std::vector<uint8_t> all (presetfile::allFileSizeOf (t), 0);
-            for (int i = 0; i < t.patchFiles.recordsPerAllFile; ++i)
-            {
-                const int slot = i < (int) slots.size() ? slots[(size_t) i] : 200;
-                const auto r = presetfile::recordBytes (t, slot, i < (int) slots.size() ? renamed (slot) : std::vector<uint8_t> ((size_t) t.groupSize(), 0), {});
-                std::copy (r.begin(), r.end(), all.begin() + (long) (r.size() * (size_t) i));
-            }
+            const auto all = allPresetFile (t, slots, [this] (int slot) { return renamed (slot); });
             const auto file = c.appData.folder.dir.getChildFile ("all" + presetfile::extension (t));
             ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
             int result = -1;
@@ -1486,15 +1492,9 @@ TEST_P (CrossingFaultMatrix, ProgramAndDeviceAgreeAndSuccessOnlyWhereDone)
         {
             const bool library = road == Road::irUpload;
             const int slot = library ? 1 : 2;
-            std::vector<float> samples (3000, 0.0f);
-            samples[3] = 0.7f, samples[30] = -0.3f, samples[300] = 0.1f;
-            const auto wav = c.appData.folder.dir.getChildFile ("cab.wav");
-            ASSERT_TRUE (writeWav (wav, 48000.0, 24, { samples }));
-            KivMidiTransmissionFramingA::IRUpload upload;
-            upload.target = library ? KivMidiTransmissionFramingA::IRTarget::library : KivMidiTransmissionFramingA::IRTarget::preset;
-            upload.slot = slot;
-            upload.name = "cab";
-            ASSERT_EQ (c.proto.readIRFromAudioFile (wav, upload.block.data()), "");
+            const auto cab = cabUpload (c.proto, c.appData.folder.dir, library, slot);
+            ASSERT_TRUE (cab.has_value()) << "the WAV was written and read";
+            const auto& upload = *cab;
             int result = -1;
             ASSERT_TRUE (c.proto.uploadIR (upload, [&] (bool ok, const KivMidiTransmissionFramingA::IRUpload&) { result = ok ? 1 : 0; }));
             settle ([&] { return result >= 0; });
@@ -1736,7 +1736,7 @@ TEST_P (RepeatedAnswerFaultMatrix, ARepeatStandsForNoLostMessage)
         const bool bulk = road == Road::bulkImport;
         std::vector<uint8_t> bytes;
         if (bulk)
-            bytes = twoPresetAllFile (t, renamed);
+            bytes = allPresetFile (t, { 2, 3 }, renamed);
         else
             bytes = presetfile::recordBytes (t, 2, renamed (2), LocalIRRecord {});
         // The first record goes to slot 2 of the bulk import, to slot 4 of the single one.
@@ -1897,7 +1897,7 @@ TEST_P (LostTwiceFaultMatrix, APartLostOnBothWritingsIsNotTakenForTheDevicesForm
         };
         std::vector<uint8_t> bytes;
         if (bulk)
-            bytes = twoPresetAllFile (t, renamed);
+            bytes = allPresetFile (t, { 2, 3 }, renamed);
         else
             bytes = presetfile::recordBytes (t, 2, renamed (6), LocalIRRecord {});
         sent = renamed (bulk ? 2 : 6);

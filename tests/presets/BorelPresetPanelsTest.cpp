@@ -1,7 +1,6 @@
 #include "support/BorelProbe.h"
 #include "device/Operations.h"
 #include "tests/presets/PresetPanelsTestSupport.h"
-#include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "device/PresetLibraryBorel.h"
 #include "device/ModelDevice.h"
@@ -53,54 +52,23 @@ std::vector<std::string> sentMessages (lumen::sim::SimulatedDevice& device)
 }
 
 /** The whole program connected to a simulated Borel, with its preset overlays. */
-class BorelPresetPanels : public ShellFixture
+class BorelPresetPanels : public presettest::PresetShell
 {
 protected:
-    lumen::test::TempFolder appData;
-    lumen::sim::SimulatedBorel device;
-
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        registerPresetPanels();
-        device.plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device.dumpLog();
-        ASSERT_TRUE (settled()) << device.dumpLog();
-        device.clearLog();
+        PresetShell::SetUp();
+        plugInQuiet (std::make_unique<lumen::sim::SimulatedBorel>(), DEVICE_ID_BOREL);
     }
 
-    void TearDown() override
-    {
-        device.unplug();
-        ShellFixture::TearDown();
-    }
-
-    static bool idle() { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }
-    /** A loaded preset's follow-up step comes this long after the device's acknowledgement. */
-    static constexpr int loadFollowUpMs = 300;
-    /** The link is quiet: the queue empty, the answers delivered and the steps they started run. */
-    static bool settled (int deferMs = 1)
-    {
-        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs);
-    }
-    /** settled, with the follow-up steps of loaded presets. */
-    static bool settledAfterLoad() { return settled (loadFollowUpMs); }
+    /** The simulated Borel, for what only it does. */
+    lumen::sim::SimulatedBorel& borel() const { return static_cast<lumen::sim::SimulatedBorel&> (*sim); }
     static KivMidiTransmissionBorel& proto() { return *KivMidiTransmissionBorel::GetInstancePtr(); }
     static UserDataBorel& mirror() { return proto().mirror; }
     static device::PresetLibrary& library() { return *device::PresetLibrary::forDevice (DEVICE_ID_BOREL); }
-    static std::vector<uint8_t> stored (int slot)
-    {
-        const auto p = mirror().getStoredPreset (slot);
-        return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
-    }
-    std::vector<uint8_t> onDevice (int slot) { return device.getState().presets[(size_t) slot]; }
-    std::vector<uint8_t> irOnDevice (int slot) { return lumen::sim::borel::irBytes (device.getState().presetIrs[(size_t) slot].samples); }
+    std::vector<uint8_t> onDevice (int slot) { return sim->getState().presets[(size_t) slot]; }
+    std::vector<uint8_t> irOnDevice (int slot) { return lumen::sim::borel::irBytes (sim->getState().presetIrs[(size_t) slot].samples); }
 
-    template <typename Panel>
-    Panel* openToolbarPanel (shell::ToolbarPanel kind) { return presettest::openToolbarPanel<Panel> (*window, kind); }
-    PresetSaveDialog* openSaveDialog (int target) { return presettest::openSaveDialog (*window, target); }
-    static juce::String hintText() { return presettest::hintText(); }
 
     /** Exports `slots` through the export panel and waits for the files. */
     juce::Array<juce::File> exportSlots (std::initializer_list<int> slots, const juce::File& folder, bool all = false)
@@ -131,7 +99,7 @@ protected:
         ASSERT_EQ (panel->getTarget(), slot);
         panel->getImportButton().triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
-        ASSERT_TRUE (settledAfterLoad()) << device.dumpLog();
+        ASSERT_TRUE (settledAfterLoad()) << sim->dumpLog();
     }
 
     static std::vector<uint8_t> payloadOf (const juce::File& file)
@@ -161,7 +129,7 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        device.clearLog();
+        sim->clearLog();
         auto* dialog = openSaveDialog (c.target);
         ASSERT_NE (dialog, nullptr);
         // The field opens with the stored name of the slot about to be overwritten.
@@ -169,14 +137,14 @@ TEST_F (BorelPresetPanels, SaveAsWritesTheNamedPresetThenHasTheDeviceSaveFromThe
         dialog->getNameField().setText (juce::String (juce::CharPointer_UTF8 (c.typed)), juce::sendNotificationSync);
         EXPECT_EQ (dialog->getNameField().getText(), c.stored);
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device.dumpLog();
+        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << sim->dumpLog();
         ASSERT_TRUE (settled());
 
-        EXPECT_EQ (sentMessages (device), c.sent) << device.dumpLog();
+        EXPECT_EQ (sentMessages (*sim), c.sent) << sim->dumpLog();
         EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
         EXPECT_EQ (mirror().getCurrentPresetSlot(), c.target);
-        EXPECT_EQ (device.getState().currentPreset(), c.target);
-        EXPECT_EQ (stored (c.target), onDevice (c.target));
+        EXPECT_EQ (sim->getState().currentPreset(), c.target);
+        EXPECT_EQ (programStored (c.target), onDevice (c.target));
         EXPECT_EQ (library().presetName (c.target), c.stored);
         EXPECT_EQ (mirror().getCurrentPresetName(), c.stored);
         EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
@@ -211,11 +179,11 @@ TEST_F (BorelPresetPanels, AnEmptiedNameBringsTheLastOneBackAndAnEmptyTargetIsSa
     EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
     ASSERT_TRUE (dialog->getOkButton().isEnabled());
     dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << sim->dumpLog();
     ASSERT_TRUE (settled());
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_EQ (onDevice (target)[(size_t) framingB::preset::nameLength], 0) << "no characters";
-    EXPECT_EQ (stored (target), onDevice (target));
+    EXPECT_EQ (programStored (target), onDevice (target));
     EXPECT_TRUE (library().presetName (target).isEmpty());
 }
 
@@ -231,10 +199,10 @@ TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
     ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000));
     ASSERT_TRUE (settled());
 
-    EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "0E 0" + std::to_string (current), "19", "07", "13" }));
+    EXPECT_EQ (sentMessages (*sim), (std::vector<std::string> { "0E 0" + std::to_string (current), "19", "07", "13" }));
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
-    EXPECT_EQ (stored (current), std::vector<uint8_t> (edited.begin(), edited.end()));
-    EXPECT_EQ (onDevice (current), stored (current));
+    EXPECT_EQ (programStored (current), std::vector<uint8_t> (edited.begin(), edited.end()));
+    EXPECT_EQ (onDevice (current), programStored (current));
 }
 
 // The amp turned on the device brings a cabinet and a microphone into a preset whose cabinet
@@ -243,16 +211,16 @@ TEST_F (BorelPresetPanels, SaveInPlaceWritesTheEditBufferIntoTheCurrentSlotOnly)
 TEST_F (BorelPresetPanels, ACabinetAndMicrophoneBroughtByTheAmpNoticeAreSaved)
 {
     const int current = mirror().getCurrentPresetSlot();
-    device.turnKnob (9, 0);
-    device.turnKnob (10, 0);
+    borel().turnKnob (9, 0);
+    borel().turnKnob (10, 0);
     ASSERT_TRUE (settled());
     ASSERT_EQ (mirror().getBlockState (9), 0);
     ASSERT_EQ (mirror().getBlockState (10), 0);
 
-    const auto amp = (uint8_t) juce::jmax (1, (int) device.getState().editBuffer[3]);
-    device.changeAmp (amp, 5, 2, { 10, 20, 30, 40, 50, 60, 70 }, 1);
+    const auto amp = (uint8_t) juce::jmax (1, (int) sim->getState().editBuffer[3]);
+    borel().changeAmp (amp, 5, 2, { 10, 20, 30, 40, 50, 60, 70 }, 1);
     ASSERT_TRUE (settled());
-    const auto plays = device.getState().editBuffer;
+    const auto plays = sim->getState().editBuffer;
     ASSERT_EQ (mirror().getEditBufferByte (9), 5);
 
     auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
@@ -268,7 +236,7 @@ TEST_F (BorelPresetPanels, ACabinetAndMicrophoneBroughtByTheAmpNoticeAreSaved)
     EXPECT_EQ (saved[10], 2);
     EXPECT_EQ (saved[67], 1);
     EXPECT_TRUE (std::equal (saved.begin() + 25, saved.begin() + 32, plays.begin() + 25));
-    EXPECT_EQ (stored (current), saved);
+    EXPECT_EQ (programStored (current), saved);
 }
 
 // Borel's device chooses a preset with control change 60, not a program change; the three roads
@@ -276,7 +244,7 @@ TEST_F (BorelPresetPanels, ACabinetAndMicrophoneBroughtByTheAmpNoticeAreSaved)
 TEST_F (BorelPresetPanels, EveryRoadOfARecallPostsTheSameNoticesAndTheClickedListStaysPut)
 {
     presettest::expectOneRecall (*window, DEVICE_ID_BOREL, [] { return mirror().getCurrentPresetSlot(); },
-                                 [this] (int slot) { device.choosePresetByControl (slot); }, [] { return settled(); });
+                                 [this] (int slot) { borel().choosePresetByControl (slot); }, [] { return settled(); });
 }
 
 TEST_F (BorelPresetPanels, TheSaveButtonOfAFactoryPresetOpensTheSaveAsGrid)
@@ -311,11 +279,11 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
     {
         SCOPED_TRACE (c.label);
         const int target = 7;
-        const auto before = stored (target);
+        const auto before = programStored (target);
         const int current = mirror().getCurrentPresetSlot();
-        device.clearLog();
-        device.setFault (SimRequest::presetWrite, c.fault);
-        const int writesBefore = device.requestCount (SimRequest::presetWrite);
+        sim->clearLog();
+        sim->setFault (SimRequest::presetWrite, c.fault);
+        const int writesBefore = sim->requestCount (SimRequest::presetWrite);
 
         auto* dialog = openSaveDialog (target);
         ASSERT_NE (dialog, nullptr);
@@ -323,23 +291,23 @@ TEST_F (BorelPresetPanels, AnUnconfirmedSaveShowsAnErrorAndKeepsTheMirrorAsTheDe
         dialog->getOkButton().triggerClick();
         if (c.hint != nullptr)
             ASSERT_TRUE (pumpUntil ([&] { return hintText() == juce::translate (c.hint); },
-                                    KivMidiTransmissionBorel::saveLimitMs + 2000)) << device.dumpLog();
+                                    KivMidiTransmissionBorel::saveLimitMs + 2000)) << sim->dumpLog();
         else
         {
             ASSERT_TRUE (pumpUntil ([&] { return ! window->isConnected() && ! device::operationsFor (DEVICE_ID_BOREL).busy(); },
-                                    KivMidiTransmissionBorel::saveLimitMs + 2000)) << device.dumpLog();
+                                    KivMidiTransmissionBorel::saveLimitMs + 2000)) << sim->dumpLog();
             ASSERT_TRUE (lumen::test::drainMessageThread());
             EXPECT_NE (hintText(), juce::translate ("Preset Save Failed"));
         }
-        EXPECT_EQ (device.requestCount (SimRequest::presetWrite), writesBefore + 1) << "sent once";
+        EXPECT_EQ (sim->requestCount (SimRequest::presetWrite), writesBefore + 1) << "sent once";
 
-        EXPECT_EQ (stored (target), before);
+        EXPECT_EQ (programStored (target), before);
         EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
         EXPECT_NE (library().presetName (target), "Never Stored");
         // No save message follows a write that was not confirmed.
-        for (auto& m : sentMessages (device))
+        for (auto& m : sentMessages (*sim))
             EXPECT_EQ (m.rfind ("29", 0), std::string::npos) << m;
-        device.clearFaults();
+        sim->clearFaults();
         if (c.unplugs)
             return;
         EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);   // the grid stays for another try
@@ -357,9 +325,9 @@ TEST_F (BorelPresetPanels, AClickInTheListSelectsThePresetByControlChange60)
     EXPECT_EQ (list->getRow (40)->getText(), "2A " + library().presetName (40));
     editing::clickAt (*list, rowBounds (list->getLayout(), 40).getCentre());
     ASSERT_TRUE (settled());
-    EXPECT_EQ (sentMessages (device), (std::vector<std::string> { "CC 60 40" }));
+    EXPECT_EQ (sentMessages (*sim), (std::vector<std::string> { "CC 60 40" }));
     EXPECT_EQ (mirror().getCurrentPresetSlot(), 40);
-    EXPECT_EQ (device.getState().currentPreset(), 40);
+    EXPECT_EQ (sim->getState().currentPreset(), 40);
     EXPECT_EQ (mirror().getBankFlag(), 2);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
 }
@@ -371,7 +339,7 @@ TEST_F (BorelPresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
     // with the next selection.
     const int current = mirror().getCurrentPresetSlot();
     const int refused = current + 10, chosenAfter = current + 5;
-    device.setFault (SimRequest::presetWrite, SimFault::silence (2));
+    sim->setFault (SimRequest::presetWrite, SimFault::silence (2));
     auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
     ASSERT_NE (dropDown, nullptr);
     editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
@@ -379,23 +347,23 @@ TEST_F (BorelPresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
     EXPECT_FALSE (library().recall (refused, PresetRecallOrigin::toolbarList));
     EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
-    ASSERT_TRUE (pumpUntil ([this] { return device.requestCount (SimRequest::presetWrite) > 0; }, 10000));
+    ASSERT_TRUE (pumpUntil ([this] { return sim->requestCount (SimRequest::presetWrite) > 0; }, 10000));
     window->closePanel();
     auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
     ASSERT_NE (list, nullptr);
     editing::clickAt (*list, rowBounds (list->getLayout(), refused).getCentre());
     EXPECT_TRUE (library().isSaving()) << "the click came while the save ran";
 
-    ASSERT_TRUE (pumpUntil ([] { return ! library().isSaving(); }, KivMidiTransmissionBorel::saveLimitMs + 5000)) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([] { return ! library().isSaving(); }, KivMidiTransmissionBorel::saveLimitMs + 5000)) << sim->dumpLog();
     window->closePanel();
     ASSERT_TRUE (settled());
     EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
-    EXPECT_EQ (device.getState().currentPreset(), current);
+    EXPECT_EQ (sim->getState().currentPreset(), current);
 
     ASSERT_TRUE (library().recall (chosenAfter, PresetRecallOrigin::toolbarList));
     ASSERT_TRUE (settled());
     std::vector<std::string> selections;
-    for (auto& m : sentMessages (device))
+    for (auto& m : sentMessages (*sim))
         if (m.rfind ("CC 60 ", 0) == 0)
             selections.push_back (m);
     EXPECT_EQ (selections, std::vector<std::string> { "CC 60 " + std::to_string (chosenAfter) });
@@ -406,7 +374,7 @@ TEST_F (BorelPresetPanels, ExportedPresetsCarryTheirIRsAndImportBackIntoTheDevic
     lumen::test::TempFolder out;
     // Slot 5 carries an IR of its own, slot 6 none.
     const auto files = exportSlots ({ 5, 6 }, out.dir);
-    ASSERT_EQ (files.size(), 2) << device.dumpLog();
+    ASSERT_EQ (files.size(), 2) << sim->dumpLog();
     for (int i = 0; i < 2; ++i)
     {
         const int slot = 5 + i;
@@ -420,7 +388,7 @@ TEST_F (BorelPresetPanels, ExportedPresetsCarryTheirIRsAndImportBackIntoTheDevic
         EXPECT_EQ (payloadOf (files[i]), borelfile::buildRecord (slot, p, slot == 5 ? ir.data() : nullptr));
     }
     // The IR was read from the device for the preset that has one, and only for it.
-    EXPECT_EQ (device.requestCount (SimRequest::irSamplesRead), 1);
+    EXPECT_EQ (sim->requestCount (SimRequest::irSamplesRead), 1);
 
     // Slot 5's file into slot 10: the device holds the preset and the IR the file carries.
     const auto original = onDevice (5);
@@ -428,7 +396,7 @@ TEST_F (BorelPresetPanels, ExportedPresetsCarryTheirIRsAndImportBackIntoTheDevic
     importInto (files[0], 10);
     EXPECT_EQ (onDevice (10), original);
     EXPECT_EQ (irOnDevice (10), originalIR);
-    EXPECT_EQ (stored (10), original);
+    EXPECT_EQ (programStored (10), original);
     EXPECT_EQ (hintText(), juce::translate ("Load Preset Successfully"));
 }
 
@@ -436,7 +404,7 @@ TEST_F (BorelPresetPanels, ASingleImportLeavesProgramAndDeviceOnTheSameCurrentPr
 {
     lumen::test::TempFolder out;
     const auto files = exportSlots ({ 9 }, out.dir);
-    ASSERT_EQ (files.size(), 1) << device.dumpLog();
+    ASSERT_EQ (files.size(), 1) << sim->dumpLog();
     const auto imported = onDevice (9);
 
     struct Case { const char* label; bool intoCurrent; };
@@ -448,15 +416,15 @@ TEST_F (BorelPresetPanels, ASingleImportLeavesProgramAndDeviceOnTheSameCurrentPr
         const int current = mirror().getCurrentPresetSlot();
         const int target = c.intoCurrent ? current : 11;
         // An edit made on the device and not saved.
-        device.turnKnob (12, 33);
+        borel().turnKnob (12, 33);
         ASSERT_TRUE (pumpUntil ([] { return mirror().getEditBuffer()[13] == 33; }, 2000));
 
         importInto (files[0], target);
         ASSERT_TRUE (settled());
-        EXPECT_EQ (stored (target), imported);
+        EXPECT_EQ (programStored (target), imported);
         EXPECT_EQ (onDevice (target), imported);
         // Whatever the device made current, the program shows that slot with that preset.
-        const auto state = device.getState();
+        const auto state = sim->getState();
         EXPECT_EQ (mirror().getCurrentPresetSlot(), state.currentPreset());
         const auto edit = mirror().getEditBuffer();
         EXPECT_EQ (std::vector<uint8_t> (edit.begin(), edit.end()), state.editBuffer);
@@ -479,9 +447,9 @@ TEST_F (BorelPresetPanels, ASingleImportLeavesProgramAndDeviceOnTheSameCurrentPr
 TEST_F (BorelPresetPanels, ExportAllWritesTheAllPresetsFileWhichImportsBack)
 {
     lumen::test::TempFolder out;
-    const auto originals = device.getState();
+    const auto originals = sim->getState();
     const auto files = exportSlots ({}, out.dir, true);
-    ASSERT_EQ (files.size(), 1) << device.dumpLog();
+    ASSERT_EQ (files.size(), 1) << sim->dumpLog();
     EXPECT_EQ (files[0].getFileName(), "BorelAllPreset.kivpreset");
     EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     const auto payload = payloadOf (files[0]);
@@ -499,15 +467,15 @@ TEST_F (BorelPresetPanels, ExportAllWritesTheAllPresetsFileWhichImportsBack)
     }
 
     // Every user preset changed on the device, then the file imported through the window's road.
-    device.withState ([] (lumen::sim::SimDeviceState& s) {
+    sim->withState ([] (lumen::sim::SimDeviceState& s) {
         for (int slot = 0; slot < 36; ++slot)
             s.presets[(size_t) slot] = lumen::sim::borel::factoryPreset (99, slot);
         return 0;
     });
     ASSERT_TRUE (device::forId (DEVICE_ID_BOREL)->presets().importAllPresets (files[0]));
-    ASSERT_TRUE (pumpUntil ([this] { return device.requestCount (SimRequest::presetWrite) >= 36 && idle(); }, 60000)) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([this] { return sim->requestCount (SimRequest::presetWrite) >= 36 && idle(); }, 60000)) << sim->dumpLog();
     ASSERT_TRUE (settledAfterLoad());
-    const auto now = device.getState();
+    const auto now = sim->getState();
     for (int slot = 0; slot < 36; ++slot)
     {
         EXPECT_EQ (now.presets[(size_t) slot], originals.presets[(size_t) slot]) << slot;
@@ -568,12 +536,12 @@ TEST_F (BorelPresetPanels, AnIRReadThatFailsEndsTheExportWithAnErrorAndWritesNot
         SCOPED_TRACE (c.label);
         lumen::test::BorelProbe::setIRReadWaitMs (proto(), c.waitMs);
         lumen::test::TempFolder out;
-        device.setFault (SimRequest::irSamplesRead, c.fault);
+        sim->setFault (SimRequest::irSamplesRead, c.fault);
         EXPECT_TRUE (exportSlots ({ 1, 2 }, out.dir).isEmpty());
         EXPECT_EQ (hintText(), juce::translate ("IR Read Incomplete"));
         EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         EXPECT_FALSE (proto().isReadingIRs());
-        device.clearFaults();
+        sim->clearFaults();
         ASSERT_TRUE (settled());
     }
     // The next export runs normally.
@@ -609,7 +577,7 @@ TEST_F (BorelPresetPanels, AnExportThatCannotBeWrittenReportsTheFailureAndLosesN
     ASSERT_TRUE (older.getParentDirectory().createDirectory());
     ASSERT_TRUE (older.replaceWithText ("older export"));
     EXPECT_TRUE (exportSlots ({ 1 }, out.dir).isEmpty());
-    EXPECT_EQ (device.requestCount (SimRequest::irSamplesRead), 1);
+    EXPECT_EQ (sim->requestCount (SimRequest::irSamplesRead), 1);
     EXPECT_EQ (hintText(), juce::translate ("File Write Failed"));
     EXPECT_EQ (older.loadFileAsString(), "older export");
     EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);   // no temporary file left
@@ -636,7 +604,7 @@ TEST_F (BorelPresetPanels, ASecondExportWhileOneReadsIRsIsRefused)
     ASSERT_TRUE (pumpUntil ([&calls] { return calls > 0; }, 10000));
     pumpFor (100);
     EXPECT_EQ (calls, 1);
-    EXPECT_EQ (device.requestCount (SimRequest::irSamplesRead), 1);
+    EXPECT_EQ (sim->requestCount (SimRequest::irSamplesRead), 1);
     EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
@@ -662,11 +630,11 @@ TEST_F (BorelPresetPanels, AFileThatIsNoBorelPresetSendsNothingAndSaysWhy)
         const auto file = in.dir.getChildFile (juce::String (c.label).removeCharacters (" ()") + ".kivpreset");
         ASSERT_TRUE (juce::ConfigLoader::saveConfigToFile (borelfile::containerKey, c.payload.data(), (int) c.payload.size(),
                                                            file.getFullPathName()));
-        const auto before = stored (12);
-        device.clearLog();
+        const auto before = programStored (12);
+        sim->clearLog();
         importInto (file, 12);
-        EXPECT_TRUE (sentMessages (device).empty());
-        EXPECT_EQ (stored (12), before);
+        EXPECT_TRUE (sentMessages (*sim).empty());
+        EXPECT_EQ (programStored (12), before);
         EXPECT_EQ (hintText(), juce::translate (c.hint));
     }
 }
@@ -678,21 +646,21 @@ TEST_F (BorelPresetPanels, ADisconnectMidImportLeavesTheDeviceAndTheReconnectedM
     ASSERT_EQ (files.size(), 1);
     const auto original = onDevice (14);
     const auto originalIR = irOnDevice (14);
-    device.setFault (SimRequest::irSamplesWrite, SimFault::unplugAfter (20));
+    sim->setFault (SimRequest::irSamplesWrite, SimFault::unplugAfter (20));
 
     auto* panel = new PresetImportPanel (DEVICE_ID_BOREL, files[0]);
     window->getMagnifier()->addAndMakeVisible (panel);
     editing::clickAt (*panel, rowBounds (panel->getLayout(), 14).getCentre());
     panel->getImportButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000)) << device.dumpLog();
+    ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000)) << sim->dumpLog();
     EXPECT_EQ (onDevice (14), original);
     EXPECT_EQ (irOnDevice (14), originalIR);
 
     // After the reconnect the mirror holds what the device has, not the half-imported preset.
-    device.clearFaults();
-    device.replug();
-    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << device.dumpLog();
+    sim->clearFaults();
+    sim->replug();
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected() && idle(); }, 30000)) << sim->dumpLog();
     ASSERT_TRUE (settled());
-    EXPECT_EQ (stored (14), original);
+    EXPECT_EQ (programStored (14), original);
 }
 } // namespace

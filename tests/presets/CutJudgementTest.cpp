@@ -3,6 +3,7 @@
 // Each case cuts where one region of the operation has landed and the next has not.
 
 #include "tests/shell/SimShellFixture.h"
+#include "tests/presets/IRCaseSupport.h"
 #include "ShellWiring.h"
 #include "device/BootPictureDevice.h"
 #include "device/CaptureSlotAccess.h"
@@ -110,25 +111,13 @@ struct CutJudgement : SimShellFixture, ::testing::WithParamInterface<Case>
         return -1;
     }
 
-    /** The samples of an IR slot as the program keeps them and as the device holds them. */
-    static bool sameSamples (const LocalIRRecord& cache, const lumen::sim::SimIr& held)
-    {
-        return cache.irValid != 0 && held.samples.size() == cache.irData.size()
-            && std::equal (held.samples.begin(), held.samples.end(), cache.irData.begin());
-    }
-
-    /** After the reconnect the program's IR cache of the slot is the device's: its samples where
-        the device's record names an IR, none where it names none. */
+    /** After the reconnect the program's IR cache of the slot is the device's. */
     void cacheIsTheDevices (bool library, int slot)
     {
         auto* irs = model().irs();
         const auto state = sim->getState();
-        const auto& held = library ? state.libraryIrs[(size_t) slot] : state.presetIrs[(size_t) slot];
-        const auto cache = library ? irs->libraryCache (slot) : irs->presetIRCache (slot);
-        if (held.crc() == 0)
-            EXPECT_EQ (cache.irValid, 0u) << "the slot names no IR";
-        else
-            EXPECT_TRUE (sameSamples (cache, held)) << "the cache holds the device's samples";
+        ircases::expectCacheIsTheDevices (library ? irs->libraryCache (slot) : irs->presetIRCache (slot),
+                                          library ? state.libraryIrs[(size_t) slot] : state.presetIrs[(size_t) slot], slot);
     }
 };
 
@@ -177,19 +166,10 @@ TEST_P (CutJudgement, TheNewsSaysWhatTheDeviceHolds)
             // A file of a slot with an IR, into a slot holding another IR: the IR goes in whole,
             // the cable goes with the preset.
             const auto state = sim->getState();
-            int from = -1, into = -1;
-            for (int s = 0; s < mirror().traits.userPresetCount && from < 0; ++s)
-                if (state.presetIrs[(size_t) s].crc() != 0 && irs->presetIRCache (s).irValid != 0)
-                    from = s;
+            const auto [from, into] = ircases::importSlots (state, *irs, mirror().traits.userPresetCount);
             ASSERT_GE (from, 0) << "a slot with a cached IR";
-            for (int s = 0; s < mirror().traits.userPresetCount && into < 0; ++s)
-                if (s != from && state.presetIrs[(size_t) s].samples != state.presetIrs[(size_t) from].samples
-                    && state.presets[(size_t) s] != state.presets[(size_t) from])
-                    into = s;
             ASSERT_GE (into, 0);
-            const auto bytes = model().presets().presetFileBytes (from);
-            const auto file = files.dir.getChildFile ("one" + model().presets().filePattern().fromFirstOccurrenceOf ("*", false, false));
-            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            const auto file = ircases::singlePresetFile (model().presets(), from, files.dir);
             sim->setFault (SimRequest::presetWrite, SimFault::unplugAfter (0));
             ASSERT_TRUE (model().presets().importPresetFile (into, file));
             const auto told = cutAndTell();

@@ -3,6 +3,7 @@
 // device under the name it already holds there, so that no name tells the two apart.
 
 #include "tests/shell/SimShellFixture.h"
+#include "tests/presets/IRCaseSupport.h"
 #include "ShellWiring.h"
 #include "app/KivPresetProgressPanel.h"
 #include "device/FramingAInstances.h"
@@ -122,12 +123,6 @@ struct IRCopies : SimShellFixture, ::testing::WithParamInterface<Case>
 
     device::ModelDevice& model() const { return *device::forId (GetParam().model.deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (GetParam().model.deviceId); }
-    static juce::String hintText()
-    {
-        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
-        return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
-    }
-
 
     /** The operation ran to its end without a cut, and the link is idle. */
     void ranToItsEnd()
@@ -137,26 +132,10 @@ struct IRCopies : SimShellFixture, ::testing::WithParamInterface<Case>
         ASSERT_TRUE (lumen::test::drainMessageThread());
     }
 
-    /** The program's IR cache of preset `slot` is the device's: its samples where the device's
-        record names an IR, none where it names none. */
+    /** The program's IR cache of preset `slot` is the device's. */
     void cacheIsTheDevices (int slot) const
     {
-        const auto held = sim->getState().presetIrs[(size_t) slot];
-        const auto cache = model().irs()->presetIRCache (slot);
-        if (held.crc() == 0)
-            EXPECT_EQ (cache.irValid, 0u) << "slot " << slot << " names no IR";
-        else
-            EXPECT_TRUE (cache.irValid != 0 && std::equal (held.samples.begin(), held.samples.end(), cache.irData.begin()))
-                << "the cache of slot " << slot << " holds the device's samples";
-    }
-
-    /** A file of one preset: slot `from`'s, with its IR. */
-    juce::File singleFile (int from) const
-    {
-        const auto bytes = model().presets().presetFileBytes (from);
-        const auto file = files.dir.getChildFile ("one" + model().presets().filePattern().fromFirstOccurrenceOf ("*", false, false));
-        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-        return file;
+        ircases::expectCacheIsTheDevices (model().irs()->presetIRCache (slot), sim->getState().presetIrs[(size_t) slot], slot);
     }
 
     /** A file of all presets: every slot's, each IR with other samples under its name. */
@@ -249,7 +228,7 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
                 << "the device lacks the file's IR";
             auto* progress = dynamic_cast<KivPresetProgressPanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
             EXPECT_FALSE (progress != nullptr && progress->isFinished()) << "not told finished";
-            EXPECT_EQ (hintText(), juce::translate ("Preset Import Stopped"));
+            EXPECT_EQ (hintShown(), juce::translate ("Preset Import Stopped"));
             for (int s = 0; s < mirror().traits.presetCount; ++s)
                 cacheIsTheDevices (s);
             break;
@@ -260,17 +239,10 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
             // A file of a slot with an IR, into a slot holding another IR and preset.
             const bool twice = GetParam().op == Op::importIRLostTwice;
             const auto state = sim->getState();
-            int from = -1, into = -1;
-            for (int s = 0; s < mirror().traits.userPresetCount && from < 0; ++s)
-                if (state.presetIrs[(size_t) s].crc() != 0 && irs->presetIRCache (s).irValid != 0)
-                    from = s;
+            const auto [from, into] = ircases::importSlots (state, *irs, mirror().traits.userPresetCount);
             ASSERT_GE (from, 0) << "a slot with a cached IR";
-            for (int s = 0; s < mirror().traits.userPresetCount && into < 0; ++s)
-                if (s != from && state.presetIrs[(size_t) s].samples != state.presetIrs[(size_t) from].samples
-                    && state.presets[(size_t) s] != state.presets[(size_t) from])
-                    into = s;
             ASSERT_GE (into, 0);
-            const auto file = singleFile (from);
+            const auto file = ircases::singlePresetFile (model().presets(), from, files.dir);
             sim->setFault (SimRequest::irSamplesWrite, SimFault::stale (twice ? -1 : 1, 10));
             ASSERT_TRUE (model().presets().importPresetFile (into, file));
             ranToItsEnd();
@@ -282,13 +254,13 @@ TEST_P (IRCopies, TheProgramKeepsTheDevicesIR)
                 ASSERT_FALSE (holdsFile) << "the device lacks the file's IR";
                 // The device answered every write: the user is told the IR was not kept and the
                 // preset not imported, not that the device may not have answered.
-                EXPECT_EQ (hintText(), juce::translate ("Import IR Not Kept"));
+                EXPECT_EQ (hintShown(), juce::translate ("Import IR Not Kept"));
                 EXPECT_EQ (now.presets[(size_t) into], state.presets[(size_t) into]) << "the preset did not follow an IR that did not land";
             }
             else
             {
                 EXPECT_TRUE (holdsFile) << "the lost message is sent again";
-                EXPECT_EQ (hintText(), juce::translate ("Load Preset Successfully"));
+                EXPECT_EQ (hintShown(), juce::translate ("Load Preset Successfully"));
             }
             EXPECT_EQ (mirror().getStoredPreset (into), now.presets[(size_t) into]) << "the program's preset is the device's";
             cacheIsTheDevices (into);

@@ -1,5 +1,4 @@
 #include "tests/presets/PresetPanelsTestSupport.h"
-#include "tests/shell/ShellFixture.h"
 #include "app/KivPresetProgressPanel.h"
 #include "app/LumenApplication.h"
 #include "device/Operations.h"
@@ -77,7 +76,7 @@ struct BorrowingApplication final : LumenApplication
     std::unique_ptr<StandaloneFilterWindow>& owner;
 };
 
-class OneOperation : public ShellFixture, public ::testing::WithParamInterface<std::tuple<Model, Fault>>
+class OneOperation : public presettest::PresetShell, public ::testing::WithParamInterface<std::tuple<Model, Fault>>
 {
 public:
     void listChoiceWhileSaveAsWaits();
@@ -93,8 +92,6 @@ public:
     void presetImportHoldsUntilItsReadsAreAnswered();
 
 protected:
-    lumen::test::TempFolder appData, files;
-    std::unique_ptr<lumen::sim::SimulatedDevice> device;
     /** Set where the device holds an answer while the test works the window: the link's full
         wait keeps a held answer in time on a loaded machine. */
     std::optional<lumen::test::ScopedFullDeviceTime> fullWait;
@@ -106,48 +103,27 @@ protected:
     {
         if (borel() && ! std::get<1> (GetParam()).onBorel)
             GTEST_SKIP() << "not a fault of Borel";
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        registerPresetPanels();
-        device = model().makeDevice();
-        device->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
-        ASSERT_TRUE (settled()) << device->dumpLog();
-        device->clearLog();
+        PresetShell::SetUp();
+        plugInQuiet (model().makeDevice(), model().deviceId);
     }
 
     void TearDown() override
     {
-        if (device == nullptr)
-            return;
-        device->unplug();
-        ShellFixture::TearDown();
+        if (sim != nullptr)   // not skipped
+            PresetShell::TearDown();
     }
 
     static bool settled (int deferMs = 300) { return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs); }
-    device::Operations& operations() const { return device::operationsFor (model().deviceId); }
     device::PresetLibrary& library() const { return *device::PresetLibrary::forDevice (model().deviceId); }
     UserDataFramingA& mirror() const { return *device::framingAMirror (model().deviceId); }
     device::IRDevice& irs() const { return *device::forId (model().deviceId)->irs(); }
-    static juce::String hintText() { return presettest::hintText(); }
     static juce::String busy() { return juce::translate ("Transfer Busy"); }
     static juce::Component* popup() { return CommonCode::GetInstancePtr()->getCurrentPopupPanel(); }
-
-    /** The program's stored copy of a slot, laid out as the device stores it. */
-    std::vector<uint8_t> programStored (int slot) const
-    {
-        if (borel())
-        {
-            const auto p = KivMidiTransmissionBorel::GetInstancePtr()->mirror.getStoredPreset (slot);
-            return p ? std::vector<uint8_t> (p->begin(), p->end()) : std::vector<uint8_t>();
-        }
-        return mirror().getStoredPreset (slot);
-    }
 
     /** Whether the program asked the device to select `slot` since the log was cleared. */
     bool selectionSent (int slot) const
     {
-        for (auto& e : device->getLog())
+        for (auto& e : sim->getLog())
         {
             const auto& m = e.bytes;
             if (e.fromDevice || m.empty())
@@ -181,12 +157,12 @@ protected:
     PresetSaveDialog* saveAsWaiting (int target)
     {
         fullWait.emplace();
-        device->setFault (SimRequest::presetWrite, SimFault::held());
+        sim->setFault (SimRequest::presetWrite, SimFault::held());
         auto* dialog = presettest::openSaveDialog (*window, target);
         if (dialog == nullptr)
             return nullptr;
         dialog->getOkButton().triggerClick();
-        return pumpUntil ([this, dialog] { return dialog->isWaitingForDevice() && device->heldAnswerCount() > 0; }, 2000) ? dialog : nullptr;
+        return pumpUntil ([this, dialog] { return dialog->isWaitingForDevice() && sim->heldAnswerCount() > 0; }, 2000) ? dialog : nullptr;
     }
 
     /** Lets the device answer what it holds and waits for the hint `text`. A hint goes two
@@ -195,7 +171,7 @@ protected:
         or behind steps a test before left waiting. */
     bool answersWithHint (const juce::String& text)
     {
-        device->releaseHeldAnswers();
+        sim->releaseHeldAnswers();
         return pumpUntil ([text] { return hintText() == text; }, 30000);
     }
 
@@ -203,9 +179,9 @@ protected:
         for the link to settle. */
     void waitForTheEnd()
     {
-        device->releaseHeldAnswers();
-        ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << device->dumpLog();
-        ASSERT_TRUE (settled()) << device->dumpLog();
+        sim->releaseHeldAnswers();
+        ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << sim->dumpLog();
+        ASSERT_TRUE (settled()) << sim->dumpLog();
     }
 };
 
@@ -217,15 +193,15 @@ void OneOperation::listChoiceWhileSaveAsWaits()
     const int current = library().currentSlot();
     const auto [target, chosen] = twoOtherUserSlots();
     auto* dialog = saveAsWaiting (target);
-    ASSERT_NE (dialog, nullptr) << device->dumpLog();
+    ASSERT_NE (dialog, nullptr) << sim->dumpLog();
 
     chooseInPresetList (chosen);
     EXPECT_EQ (hintText(), busy());
     EXPECT_EQ (library().currentSlot(), current);
 
-    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << device->dumpLog();
+    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << sim->dumpLog();
     waitForTheEnd();
-    const auto state = device->getState();
+    const auto state = sim->getState();
     EXPECT_EQ (state.currentPreset(), target);
     EXPECT_EQ (library().currentSlot(), target);
     EXPECT_EQ (programStored (target), state.presets[(size_t) target]);
@@ -233,9 +209,9 @@ void OneOperation::listChoiceWhileSaveAsWaits()
 
     // The refused choice never goes out later: not with the next, unrelated one either.
     chooseInPresetList (current);
-    ASSERT_TRUE (settled()) << device->dumpLog();
+    ASSERT_TRUE (settled()) << sim->dumpLog();
     EXPECT_TRUE (selectionSent (current));
-    EXPECT_FALSE (selectionSent (chosen)) << device->dumpLog();
+    EXPECT_FALSE (selectionSent (chosen)) << sim->dumpLog();
 
     // Once it has ended, the list selects again.
     chooseInPresetList (chosen);
@@ -253,7 +229,7 @@ void OneOperation::saveDuringAllPresetsImport()
             slots.add (slot);
         bool ready = false;
         ASSERT_TRUE (library().prepareExport (slots, [&ready] (bool ok) { ready = ok; }));
-        ASSERT_TRUE (pumpUntil ([&ready] { return ready; }, 30000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([&ready] { return ready; }, 30000)) << sim->dumpLog();
         const auto bytes = library().allPresetsFileBytes();
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
     }
@@ -276,7 +252,7 @@ void OneOperation::saveDuringAllPresetsImport()
         ASSERT_TRUE (file.replaceWithData (all.data(), all.size()));
     }
     ASSERT_TRUE (settled());
-    device->clearLog();
+    sim->clearLog();
 
     ASSERT_TRUE (library().importAllPresets (file));
     ASSERT_TRUE (operations().busy());
@@ -284,12 +260,8 @@ void OneOperation::saveDuringAllPresetsImport()
     ASSERT_NE (dynamic_cast<KivPresetProgressPanel*> (progress.getComponent()), nullptr);
 
     // Save in place and the save dialog are refused as busy; the import's progress stays.
-    auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
-    if (dropDown != nullptr)   // a factory preset's Save opens the grid instead
-    {
-        dropDown->saveInPlace();
+    if (presettest::saveFromDropDown (*window))   // a factory preset's Save opens the grid instead
         EXPECT_EQ (hintText(), busy());
-    }
     EXPECT_EQ (presettest::openSaveDialog (*window, twoOtherUserSlots().first), nullptr);
     EXPECT_EQ (hintText(), busy());
     EXPECT_EQ (popup(), progress.getComponent());
@@ -314,7 +286,7 @@ void OneOperation::saveDuringAllPresetsImport()
 
     waitForTheEnd();
     EXPECT_NE (hintText(), juce::translate ("Preset Import Stopped"));
-    const auto state = device->getState();
+    const auto state = sim->getState();
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ (programStored (slot), state.presets[(size_t) slot]) << slot;
 }
@@ -328,8 +300,8 @@ void OneOperation::libraryIRImportKeepsItsPreset()
     const auto wav = writeWav (files.dir.getChildFile ("Room.wav"));
     // The device misses the name record once, so the upload is still on its way when the
     // program has followed the device to another preset.
-    device->setFault (SimRequest::libraryRecordWrite, SimFault::silence (1));
-    device->clearLog();
+    sim->setFault (SimRequest::libraryRecordWrite, SimFault::silence (1));
+    sim->clearLog();
 
     ASSERT_TRUE (panel.importFile (0, wav));
     // A preset chosen in the program meanwhile is refused...
@@ -339,16 +311,16 @@ void OneOperation::libraryIRImportKeepsItsPreset()
     // ...and one chosen on the device keeps its own library slot: the import's choice was made
     // for the preset it started on.
     window->closePanel();
-    device->choosePreset (other);
-    ASSERT_TRUE (pumpUntil ([&] { return library().currentSlot() == other; }, 5000)) << device->dumpLog();
+    sim->choosePreset (other);
+    ASSERT_TRUE (pumpUntil ([&] { return library().currentSlot() == other; }, 5000)) << sim->dumpLog();
 
     waitForTheEnd();
-    const auto state = device->getState();
+    const auto state = sim->getState();
     EXPECT_EQ (state.libraryIrs[0].name(), "Room");
     EXPECT_EQ (state.currentPreset(), other);
     EXPECT_EQ (state.editBuffer, state.presets[(size_t) other]);   // no control change reached it
-    for (auto& e : device->getLog())
-        EXPECT_FALSE (! e.fromDevice && e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0xB0) << device->dumpLog();
+    for (auto& e : sim->getLog())
+        EXPECT_FALSE (! e.fromDevice && e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0xB0) << sim->dumpLog();
 }
 
 void OneOperation::irUploadDuringSaveAs()
@@ -357,18 +329,18 @@ void OneOperation::irUploadDuringSaveAs()
     // refused, so the target's record is the one the device copied.
     const auto target = twoOtherUserSlots().first;
     auto* dialog = saveAsWaiting (target);
-    ASSERT_NE (dialog, nullptr) << device->dumpLog();
+    ASSERT_NE (dialog, nullptr) << sim->dumpLog();
 
     KivCustomCabinetParameterPanel panel (*model().ir());
     EXPECT_FALSE (panel.importFile (writeWav (files.dir.getChildFile ("Hall.wav"))));
     EXPECT_EQ (hintText(), busy());
 
     waitForTheEnd();
-    const auto state = device->getState();
+    const auto state = sim->getState();
     const auto record = mirror().getPresetIRRecord (target);
     EXPECT_EQ (record.nameText(), state.presetIrs[(size_t) target].name());
     EXPECT_NE (state.presetIrs[(size_t) target].name(), "Hall");
-    EXPECT_EQ (device->requestCount (SimRequest::irSamplesWrite), 0);
+    EXPECT_EQ (sim->requestCount (SimRequest::irSamplesWrite), 0);
 }
 
 void OneOperation::systemQuitAsksTheCloseGuard()
@@ -377,11 +349,9 @@ void OneOperation::systemQuitAsksTheCloseGuard()
     if (borel())
     {
         fullWait.emplace();
-        device->setFault (SimRequest::presetWrite, SimFault::held());
-        auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
-        ASSERT_NE (dropDown, nullptr);
-        dropDown->saveInPlace();
-        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 2000)) << device->dumpLog();
+        sim->setFault (SimRequest::presetWrite, SimFault::held());
+        ASSERT_TRUE (presettest::saveFromDropDown (*window));
+        ASSERT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 2000)) << sim->dumpLog();
     }
     else
     {
@@ -431,7 +401,7 @@ void OneOperation::secondExportKeepsTheFirstProgress()
     EXPECT_NE (progress, nullptr);
     EXPECT_EQ (popup(), progress.getComponent());
 
-    ASSERT_TRUE (pumpUntil ([written] { return ! written->isEmpty(); }, 30000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([written] { return ! written->isEmpty(); }, 30000)) << sim->dumpLog();
     EXPECT_EQ (written->size(), 1);
 }
 
@@ -451,14 +421,14 @@ void OneOperation::escapeWithTheSaveDialogOpen()
 
     window->closePanel();
     dialog = saveAsWaiting (target);
-    ASSERT_NE (dialog, nullptr) << device->dumpLog();
+    ASSERT_NE (dialog, nullptr) << sim->dumpLog();
     grid = window->getToolbarPanel (shell::ToolbarPanel::saveAs);
     ASSERT_NE (grid, nullptr);
     grid->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     lumen::test::drainMessageThread();
     EXPECT_EQ (popup(), dialog);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveAs), grid);
-    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << device->dumpLog();
+    EXPECT_TRUE (answersWithHint (juce::translate ("Saved Preset Successfully"))) << sim->dumpLog();
     waitForTheEnd();
 }
 
@@ -470,11 +440,9 @@ void OneOperation::saveHoldsUntilItsReadsAreAnswered()
     const int current = library().currentSlot();
     const int other = twoOtherUserSlots().first;
     fullWait.emplace();
-    device->setFault (SimRequest::currentPresetRead, SimFault::held());
-    auto* dropDown = presettest::openToolbarPanel<PresetSaveDropDown> (*window, shell::ToolbarPanel::saveSelect);
-    ASSERT_NE (dropDown, nullptr);
-    dropDown->saveInPlace();
-    ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 10000)) << device->dumpLog();
+    sim->setFault (SimRequest::currentPresetRead, SimFault::held());
+    ASSERT_TRUE (presettest::saveFromDropDown (*window));
+    ASSERT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 10000)) << sim->dumpLog();
     ASSERT_TRUE (pumpUntil ([] { return hintText() == juce::translate ("Saved Preset Successfully"); }, 2000));
     EXPECT_TRUE (operations().busy()) << "the settle read is unanswered";
 
@@ -483,7 +451,7 @@ void OneOperation::saveHoldsUntilItsReadsAreAnswered()
     waitForTheEnd();
     EXPECT_FALSE (selectionSent (other));
     EXPECT_EQ (library().currentSlot(), current);
-    EXPECT_EQ (device->getState().currentPreset(), current);
+    EXPECT_EQ (sim->getState().currentPreset(), current);
 }
 
 namespace
@@ -561,7 +529,7 @@ void OneOperation::irReadBacksHoldTheirOperation()
     };
 
     const auto cachedAsTheDevice = [this] (const std::vector<Touched>& touched) {
-        const auto s = device->getState();
+        const auto s = sim->getState();
         for (const auto& t : touched)
         {
             const auto& held = (t.library ? s.libraryIrs : s.presetIrs)[(size_t) t.slot];
@@ -577,21 +545,21 @@ void OneOperation::irReadBacksHoldTheirOperation()
         SCOPED_TRACE (road.name);
         if (road.library && irs().librarySlotCount() == 0)
             continue;
-        ASSERT_TRUE (settled()) << device->dumpLog();
-        device->clearFaults();
-        device->clearLog();
-        device->setFault (road.write, road.fault);
+        ASSERT_TRUE (settled()) << sim->dumpLog();
+        sim->clearFaults();
+        sim->clearLog();
+        sim->setFault (road.write, road.fault);
         fullWait.emplace();
-        device->setFault (K::irSamplesRead, SimFault::held (-1));
+        sim->setFault (K::irSamplesRead, SimFault::held (-1));
         fullWait.emplace();
-        device->setFault (K::librarySamplesRead, SimFault::held (-1));
+        sim->setFault (K::librarySamplesRead, SimFault::held (-1));
 
         std::vector<Touched> touched;
         std::optional<bool> cachedAtTheEnd;
         FinishWatch watch;
         watch.onFinish = [&] { cachedAtTheEnd = cachedAsTheDevice (touched); };
         operations().addListener (&watch);
-        touched = road.start (*this, device->getState());
+        touched = road.start (*this, sim->getState());
         if (touched.empty())
         {
             operations().removeListener (&watch);
@@ -600,17 +568,17 @@ void OneOperation::irReadBacksHoldTheirOperation()
         }
 
         // The samples read back are held: the operation is not over.
-        EXPECT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();
+        EXPECT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 20000)) << sim->dumpLog();
         EXPECT_TRUE (operations().busy()) << "ended while the device's IR was still being read";
 
-        device->clearFaults();
-        device->releaseHeldAnswers();
+        sim->clearFaults();
+        sim->releaseHeldAnswers();
         // The listeners hear the end on the message thread.
-        EXPECT_TRUE (pumpUntil ([&] { return cachedAtTheEnd.has_value(); }, 60000)) << device->dumpLog();
+        EXPECT_TRUE (pumpUntil ([&] { return cachedAtTheEnd.has_value(); }, 60000)) << sim->dumpLog();
         operations().removeListener (&watch);
-        ASSERT_TRUE (settled()) << device->dumpLog();
+        ASSERT_TRUE (settled()) << sim->dumpLog();
         ASSERT_TRUE (cachedAtTheEnd.has_value());
-        EXPECT_TRUE (*cachedAtTheEnd) << "ended before the cache held what the device holds\n" << device->dumpLog();
+        EXPECT_TRUE (*cachedAtTheEnd) << "ended before the cache held what the device holds\n" << sim->dumpLog();
         EXPECT_TRUE (cachedAsTheDevice (touched));
     }
 }
@@ -619,26 +587,26 @@ void OneOperation::backgroundIRReadHoldsNothing()
 {
     // A read-back that no operation started (the cache found out of step) holds no ticket: a
     // preset chosen meanwhile goes ahead of it.
-    const auto s = device->getState();
+    const auto s = sim->getState();
     const int slot = slotWithIR (s.presetIrs, library().userPresetCount());
     ASSERT_GE (slot, 0);
     const int other = twoOtherUserSlots().first;
     fullWait.emplace();
-    device->setFault (SimRequest::irSamplesRead, SimFault::held (-1));
+    sim->setFault (SimRequest::irSamplesRead, SimFault::held (-1));
     device::framingAProtocol (model().deviceId)->rereadIR (false, slot);
-    ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 20000)) << sim->dumpLog();
     EXPECT_FALSE (operations().busy());
     chooseInPresetList (other);
     EXPECT_NE (hintText(), busy());
     EXPECT_EQ (library().currentSlot(), other);
 
-    device->clearFaults();
-    device->releaseHeldAnswers();
-    ASSERT_TRUE (settled()) << device->dumpLog();
+    sim->clearFaults();
+    sim->releaseHeldAnswers();
+    ASSERT_TRUE (settled()) << sim->dumpLog();
     EXPECT_TRUE (selectionSent (other));
-    EXPECT_EQ (device->getState().currentPreset(), other);
+    EXPECT_EQ (sim->getState().currentPreset(), other);
     const auto cache = irs().presetIRCache (slot);
-    EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), device->getState().presetIrs[(size_t) slot].samples);
+    EXPECT_EQ (std::vector<float> (cache.irData.begin(), cache.irData.end()), sim->getState().presetIrs[(size_t) slot].samples);
 }
 
 void OneOperation::presetImportHoldsUntilItsReadsAreAnswered()
@@ -647,13 +615,13 @@ void OneOperation::presetImportHoldsUntilItsReadsAreAnswered()
     // answer (Borel: the current preset, which the device may or may not have reloaded) or from
     // its failure (an IR the device never acknowledged: the slot's record and then its IR read
     // back). The import runs until those are answered.
-    const auto s = device->getState();
+    const auto s = sim->getState();
     int source = borel() ? 1 : slotWithIR (s.presetIrs, library().userPresetCount());
     ASSERT_GE (source, 0);
     const int target = (source + 1) % library().userPresetCount();
     bool ready = false;
     ASSERT_TRUE (library().prepareExport ({ source }, [&ready] (bool ok) { ready = ok; }));
-    ASSERT_TRUE (pumpUntil ([&ready] { return ready; }, 30000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&ready] { return ready; }, 30000)) << sim->dumpLog();
     const auto file = files.dir.getChildFile (library().presetFileName (source));
     const auto bytes = library().presetFileBytes (source);
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
@@ -661,18 +629,18 @@ void OneOperation::presetImportHoldsUntilItsReadsAreAnswered()
 
     const auto settleRead = borel() ? SimRequest::currentPresetRead : SimRequest::irSamplesRead;
     if (! borel())
-        device->setFault (SimRequest::irSamplesWrite, SimFault::silence());
+        sim->setFault (SimRequest::irSamplesWrite, SimFault::silence());
     fullWait.emplace();
-    device->setFault (settleRead, SimFault::held (-1));
+    sim->setFault (settleRead, SimFault::held (-1));
     ASSERT_TRUE (library().importPresetFile (target, file));
-    ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 20000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 20000)) << sim->dumpLog();
     EXPECT_TRUE (operations().busy()) << "ended before its settling read was answered";
 
-    device->clearFaults();
-    device->releaseHeldAnswers();
-    ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << device->dumpLog();
-    ASSERT_TRUE (settled()) << device->dumpLog();
-    const auto after = device->getState();
+    sim->clearFaults();
+    sim->releaseHeldAnswers();
+    ASSERT_TRUE (pumpUntil ([this] { return ! operations().busy(); }, 60000)) << sim->dumpLog();
+    ASSERT_TRUE (settled()) << sim->dumpLog();
+    const auto after = sim->getState();
     EXPECT_EQ (programStored (target), after.presets[(size_t) target]);
     EXPECT_EQ (library().currentSlot(), after.currentPreset());
     if (! borel() && after.presetIrs[(size_t) target].crc() != 0)

@@ -1,5 +1,4 @@
 #include "tests/presets/PresetPanelsTestSupport.h"
-#include "tests/shell/ShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "app/KivPresetProgressPanel.h"
 #include "app/ShellWiring.h"
@@ -60,40 +59,15 @@ std::vector<int> sentKinds (lumen::sim::SimulatedDevice& device)
 }
 
 /** The whole program connected to a simulated device of the model, with its preset overlays. */
-class PresetPanels : public ShellFixture, public ::testing::WithParamInterface<ModelCase>
+class PresetPanels : public presettest::PresetShell, public ::testing::WithParamInterface<ModelCase>
 {
 protected:
-    lumen::test::TempFolder appData;
-    std::unique_ptr<lumen::sim::SimulatedDevice> device;
-
     void SetUp() override
     {
-        juce::ConfigLoader::setApplicationDataRoot (appData.dir.getChildFile ("KIV"));
-        ShellFixture::SetUp();
-        registerPresetPanels();
-        device = GetParam().makeDevice();
-        device->plugInto (backend);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
-        ASSERT_TRUE (settled()) << device->dumpLog();
-        device->clearLog();
+        PresetShell::SetUp();
+        plugInQuiet (GetParam().makeDevice(), GetParam().deviceId);
     }
 
-    void TearDown() override
-    {
-        device->unplug();
-        ShellFixture::TearDown();
-    }
-
-    static bool idle() { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }
-    /** A loaded preset's follow-up step comes this long after the device's acknowledgement. */
-    static constexpr int loadFollowUpMs = 300;
-    /** The link is quiet: the queue empty, the answers delivered and the steps they started run. */
-    static bool settled (int deferMs = 1)
-    {
-        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs);
-    }
-    /** settled, with the follow-up steps of loaded presets. */
-    static bool settledAfterLoad() { return settled (loadFollowUpMs); }
     /** The preset writes of one stored preset: one per scene, or one in all. */
     std::vector<int> presetWrites() { return std::vector<int> ((size_t) (mirror().traits.presetPartByte ? mirror().traits.sceneCount : 1), 0x0B01); }
     /** A preset written in parts, whose answers name no part, is read back before the save
@@ -143,10 +117,6 @@ protected:
 
     std::vector<uint8_t> storedGroup (int slot) { return mirror().getStoredPreset (slot); }
 
-    template <typename Panel>
-    Panel* openToolbarPanel (shell::ToolbarPanel kind) { return presettest::openToolbarPanel<Panel> (*window, kind); }
-    PresetSaveDialog* openSaveDialog (int target) { return presettest::openSaveDialog (*window, target); }
-    static juce::String hintText() { return presettest::hintText(); }
 
     /** Exports `slot` alone, then every slot into the all-presets file: neither is written, and
         the user is told that the slot's preset was not read. */
@@ -195,7 +165,7 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         // holds them, and the program reads them.
         auto ownIR = [this] (int slot, const char* name, float sample)
         {
-            device->withState ([&] (lumen::sim::SimDeviceState& s) {
+            sim->withState ([&] (lumen::sim::SimDeviceState& s) {
                 auto& ir = s.presetIrs[(size_t) slot];
                 std::fill (ir.record.begin(), ir.record.end(), 0);
                 ir.record[0] = 1;
@@ -210,9 +180,9 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
             ownIR (target, "Older IR", -0.5f);
         ASSERT_TRUE (settled());
         ASSERT_NE (mirror().loadLocalIRData ((uint8_t) current).irValid, 0u);
-        device->clearLog();
+        sim->clearLog();
         const auto sourceRecord = mirror().getPresetIRRecord (current);
-        device->clearLog();
+        sim->clearLog();
 
         auto* dialog = openSaveDialog (target);
         ASSERT_NE (dialog, nullptr);
@@ -229,7 +199,7 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         dialog->getOkButton().triggerClick();
 
         // Nothing counts before the device answered.
-        ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << sim->dumpLog();
         ASSERT_TRUE (settled());
 
         std::vector<int> expected { 0x0701 };
@@ -241,13 +211,13 @@ TEST_P (PresetPanels, SaveAsCopiesTheCurrentPresetWithItsIRThenWritesAndSelectsT
         expected.push_back (0xC000 | target);
         for (int r : readBack())
             expected.push_back (r);
-        EXPECT_EQ (sentKinds (*device), expected) << device->dumpLog();
-        for (auto& e : device->getLog())
+        EXPECT_EQ (sentKinds (*sim), expected) << sim->dumpLog();
+        for (auto& e : sim->getLog())
             if (! e.fromDevice && e.bytes.size() > 5 && e.bytes[4] == 0x07)
                 EXPECT_EQ (e.bytes, (std::vector<uint8_t> { 0xF0, 0x43, 0x58, 0x70, 0x07, 0x01, (uint8_t) current, (uint8_t) target,
                                                              0, 0, 0, 0, 0, 0, 0xF7 }));
 
-        auto state = device->getState();
+        auto state = sim->getState();
         EXPECT_EQ (state.currentPreset(), target);
         EXPECT_EQ (mirror().getCurrentPresetSlot(), target);
         EXPECT_EQ (storedGroup (target), state.presets[(size_t) target]);
@@ -297,7 +267,7 @@ TEST_P (PresetPanels, AFactoryPresetSavedIntoAUserSlotMakesTheUserBankCurrent)
     ASSERT_NE (dialog, nullptr);
     dialog->getNameField().setText ("From Factory", juce::sendNotificationSync);
     dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << sim->dumpLog();
     ASSERT_TRUE (settled());
 
     EXPECT_EQ (mirror().getCurrentPresetSlot(), target);
@@ -323,7 +293,7 @@ TEST_P (PresetPanels, AnEmptiedNameIsSavedByTheModelsRule)
     const auto& t = mirror().traits;
     auto nameBytesOnDevice = [&]
     {
-        const auto stored = device->getState().presets[(size_t) target];
+        const auto stored = sim->getState().presets[(size_t) target];
         std::vector<uint8_t> names;
         for (int scene = 0; scene < t.sceneCount; ++scene)
             for (int i = 0; i < t.presetNameLength; ++i)
@@ -335,11 +305,11 @@ TEST_P (PresetPanels, AnEmptiedNameIsSavedByTheModelsRule)
     {
         EXPECT_TRUE (dialog->getOkButton().isEnabled());
         dialog->getOkButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([] { return CommonCode::GetInstancePtr()->getCurrentPopupPanel() == nullptr; }, 10000)) << sim->dumpLog();
         ASSERT_TRUE (settled());
         EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
         EXPECT_EQ (library().presetName (target), expectedName);
-        EXPECT_EQ (storedGroup (target), device->getState().presets[(size_t) target]);
+        EXPECT_EQ (storedGroup (target), sim->getState().presets[(size_t) target]);
         if (expectedName.isEmpty())
             EXPECT_EQ (nameBytesOnDevice(), nameless);
     };
@@ -391,11 +361,11 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
         SCOPED_TRACE (c.label);
         // The device holds its answer to the first write until the knob has turned, so the
         // save is surely still running then.
-        device->clearFaults();
+        sim->clearFaults();
         // The answer is held while the test works the window; the link's full wait keeps it in
         // time on a loaded machine.
         const lumen::test::ScopedFullDeviceTime fullWait;
-        device->setFault (SimRequest::presetWrite, SimFault::held());
+        sim->setFault (SimRequest::presetWrite, SimFault::held());
         const int current = mirror().getCurrentPresetSlot(), target = c.asNew ? current + 3 : current;
         const auto atClick = sceneByte (mirror().getEditBuffer());
         const auto turned = (uint8_t) ((atClick & 0x0F) == 7 ? 3 : 7);
@@ -410,18 +380,16 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
         }
         else
         {
-            auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
-            ASSERT_NE (dropDown, nullptr);
-            dropDown->saveInPlace();
+            ASSERT_TRUE (presettest::saveFromDropDown (*window));
         }
-        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 2000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 2000)) << sim->dumpLog();
         ASSERT_TRUE (library().isSaving());
         // The knob, as the editing panel turns it: into the edit buffer, then to the device.
         mirror().setCurrentPresetMidiCCValue (cc, turned);
         KivMidi::GetInstancePtr()->getMidiIO()->addControllerEvent (cc, turned, 5);
-        device->releaseHeldAnswers();
+        sim->releaseHeldAnswers();
 
-        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << sim->dumpLog();
         ASSERT_TRUE (settled());
         ASSERT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
         ASSERT_EQ (mirror().getCurrentPresetSlot(), target);
@@ -429,9 +397,9 @@ TEST_P (PresetPanels, AKnobTurnedWhileASaveRunsKeepsItsValueInTheProgramAndOnThe
         // The slot holds the preset as it was at the click; the edit buffer, in the program and
         // on the device, the turned knob.
         EXPECT_EQ (sceneByte (storedGroup (target)) & 0x0F, atClick & 0x0F);
-        EXPECT_EQ (sceneByte (device->getState().presets[(size_t) target]) & 0x0F, atClick & 0x0F);
+        EXPECT_EQ (sceneByte (sim->getState().presets[(size_t) target]) & 0x0F, atClick & 0x0F);
         EXPECT_EQ (sceneByte (mirror().getEditBuffer()) & 0x0F, turned);
-        EXPECT_EQ (sceneByte (device->getState().editBuffer) & 0x0F, turned) << device->dumpLog();
+        EXPECT_EQ (sceneByte (sim->getState().editBuffer) & 0x0F, turned) << sim->dumpLog();
         window->closePanel();
         ASSERT_TRUE (settled());
     }
@@ -452,8 +420,8 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
         const int target = c.target;
         const auto before = storedGroup (target);
         const int current = mirror().getCurrentPresetSlot();
-        device->clearLog();
-        device->setFault (SimRequest::presetWrite, c.fault);
+        sim->clearLog();
+        sim->setFault (SimRequest::presetWrite, c.fault);
 
         auto* dialog = openSaveDialog (target);
         ASSERT_NE (dialog, nullptr);
@@ -465,22 +433,22 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
         EXPECT_EQ (hintText(), juce::translate (c.hint));
         // The save-as copy went in before the refused or unanswered write: the target holds it
         // on the device, and in the program.
-        EXPECT_NE (device->getState().presets[(size_t) target], before);
-        EXPECT_EQ (storedGroup (target), device->getState().presets[(size_t) target]);
+        EXPECT_NE (sim->getState().presets[(size_t) target], before);
+        EXPECT_EQ (storedGroup (target), sim->getState().presets[(size_t) target]);
         EXPECT_EQ (mirror().getPresetIRRecord (target).toBytes(),
-                   _IRCrcAndName::fromBytes (device->getState().presetIrs[(size_t) target].record.data()).toBytes());
+                   _IRCrcAndName::fromBytes (sim->getState().presetIrs[(size_t) target].record.data()).toBytes());
         EXPECT_EQ (mirror().getCurrentPresetSlot(), current);
         EXPECT_NE (library().presetName (target), "Never Stored");
         // The transfer ended at the first write, sent once: no later part and no Program
         // Change went out; what was read is the target.
-        for (int kind : sentKinds (*device))
+        for (int kind : sentKinds (*sim))
         {
             EXPECT_NE (kind & 0xF000, 0xC000);
             if ((kind >> 8) == 0x0B)
                 EXPECT_TRUE (kind == 0x0B01 || kind == 0x0B00) << std::hex << kind;
         }
         std::vector<int> partsSent;
-        for (auto& e : device->getLog())
+        for (auto& e : sim->getLog())
             if (! e.fromDevice && e.bytes.size() > 7 && e.bytes[4] == 0x0B && e.bytes[5] == 0x01)
                 partsSent.push_back (e.bytes[7]);
         if (mirror().traits.presetPartByte)
@@ -489,7 +457,7 @@ TEST_P (PresetPanels, ARefusedOrUnansweredSaveShowsAnErrorAndKeepsTheMirrorAsThe
             EXPECT_EQ (partsSent.size(), 1u);
         // The grid stays open for another try.
         EXPECT_NE (window->getToolbarPanel (shell::ToolbarPanel::saveAs), nullptr);
-        device->clearFaults();
+        sim->clearFaults();
         window->closePanel();
         ASSERT_TRUE (settled());
     }
@@ -526,10 +494,10 @@ TEST_P (PresetPanels, SaveInPlaceStoresTheEditBufferAsItIsWithEachScenesOwnName)
         expected.push_back (r);
     for (int r : readBack())
         expected.push_back (r);
-    EXPECT_EQ (sentKinds (*device), expected);
+    EXPECT_EQ (sentKinds (*sim), expected);
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_EQ (storedGroup (current), edited);
-    EXPECT_EQ (device->getState().presets[(size_t) current], edited);
+    EXPECT_EQ (sim->getState().presets[(size_t) current], edited);
     EXPECT_EQ (mirror().getEditBuffer(), edited);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::saveSelect), nullptr);
 }
@@ -543,15 +511,15 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
         SCOPED_TRACE (c.label);
         // The device holds its answer to the first write until the second click is done, so
         // that click comes while the save runs.
-        device->clearFaults();
+        sim->clearFaults();
         // The answer is held while the test works the window; the link's full wait keeps it in
         // time on a loaded machine.
         const lumen::test::ScopedFullDeviceTime fullWait;
-        device->setFault (SimRequest::presetWrite, SimFault::held());
+        sim->setFault (SimRequest::presetWrite, SimFault::held());
         auto* first = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
         ASSERT_NE (first, nullptr);
         first->saveInPlace();
-        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 2000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 2000)) << sim->dumpLog();
         ASSERT_TRUE (library().isSaving());
         ASSERT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveSelect) == nullptr; }, 1000));
 
@@ -570,8 +538,8 @@ TEST_P (PresetPanels, ASecondSaveWhileOneRunsIsBusyNotFailed)
         EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
         // The first save ends as it would have alone.
-        device->releaseHeldAnswers();
-        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << device->dumpLog();
+        sim->releaseHeldAnswers();
+        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 10000)) << sim->dumpLog();
         EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
         window->closePanel();
         ASSERT_TRUE (settled());
@@ -593,9 +561,9 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         SCOPED_TRACE (c.label);
         const int current = mirror().getCurrentPresetSlot();
         const int refused = current + 10, target = current + 7, chosenAfter = current + 5;
-        device->clearFaults();
-        device->setFault (SimRequest::presetWrite, SimFault::held());
-        device->clearLog();
+        sim->clearFaults();
+        sim->setFault (SimRequest::presetWrite, SimFault::held());
+        sim->clearLog();
         if (c.asNew)
         {
             auto* dialog = openSaveDialog (target);
@@ -605,36 +573,34 @@ TEST_P (PresetPanels, APresetRefusedAsBusyWhileASaveRunsIsNeverSent)
         }
         else
         {
-            auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
-            ASSERT_NE (dropDown, nullptr);
-            dropDown->saveInPlace();
+            ASSERT_TRUE (presettest::saveFromDropDown (*window));
         }
         // The dialog's OK is a click delivered by the message loop.
         ASSERT_TRUE (pumpUntil ([this] { return library().isSaving(); }, 2000));
         EXPECT_FALSE (library().recall (refused, PresetRecallOrigin::toolbarList));
         EXPECT_EQ (hintText(), juce::translate ("Transfer Busy"));
 
-        ASSERT_TRUE (pumpUntil ([this] { return device->heldAnswerCount() > 0; }, 10000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return sim->heldAnswerCount() > 0; }, 10000)) << sim->dumpLog();
         window->closePanel();
         CommonCode::GetInstancePtr()->closePopupPanel();
         auto* list = openToolbarPanel<PresetListPanel> (shell::ToolbarPanel::presetList);
         ASSERT_NE (list, nullptr);
         editing::clickAt (*list, rowBounds (list->getLayout(), refused).getCentre());
         EXPECT_TRUE (library().isSaving()) << "the click came while the save ran";
-        device->releaseHeldAnswers();
+        sim->releaseHeldAnswers();
 
-        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 20000)) << device->dumpLog();
+        ASSERT_TRUE (pumpUntil ([this] { return ! library().isSaving(); }, 20000)) << sim->dumpLog();
         window->closePanel();
         CommonCode::GetInstancePtr()->closePopupPanel();
         ASSERT_TRUE (settled());
         const int selected = c.asNew ? target : current;
         EXPECT_EQ (mirror().getCurrentPresetSlot(), selected);
-        EXPECT_EQ (device->getState().currentPreset(), selected);
+        EXPECT_EQ (sim->getState().currentPreset(), selected);
 
         ASSERT_TRUE (library().recall (chosenAfter, PresetRecallOrigin::toolbarList));
         ASSERT_TRUE (settled());
         std::vector<int> programChanges;
-        for (int kind : sentKinds (*device))
+        for (int kind : sentKinds (*sim))
             if ((kind & 0xFF00) == 0xC000)
                 programChanges.push_back (kind & 0xFF);
         EXPECT_EQ (programChanges, (c.asNew ? std::vector<int> { target, chosenAfter } : std::vector<int> { chosenAfter }));
@@ -648,12 +614,12 @@ TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClo
     // The answer is held while the test works the dialog; the link's full wait leaves a loaded
     // machine the time to do that before the answer counts as late.
     const lumen::test::ScopedFullDeviceTime fullWait;
-    device->setFault (SimRequest::presetWrite, SimFault::held());
+    sim->setFault (SimRequest::presetWrite, SimFault::held());
     auto* dialog = openSaveDialog (mirror().getCurrentPresetSlot() + 2);
     ASSERT_NE (dialog, nullptr);
     juce::Component::SafePointer<juce::Component> alive (dialog);
     dialog->getOkButton().triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return dialog->isWaitingForDevice() && device->heldAnswerCount() > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->isWaitingForDevice() && sim->heldAnswerCount() > 0; }, 2000));
 
     // Escape and a click on the veil leave it where it is.
     static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -661,8 +627,8 @@ TEST_P (PresetPanels, ASaveDialogWaitingForTheDeviceStaysUntilTheSaveEndsThenClo
     lumen::test::drainMessageThread();
     EXPECT_EQ (CommonCode::GetInstancePtr()->getCurrentPopupPanel(), dialog);
 
-    device->releaseHeldAnswers();
-    ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 10000)) << device->dumpLog();
+    sim->releaseHeldAnswers();
+    ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 10000)) << sim->dumpLog();
     EXPECT_EQ (hintText(), juce::translate ("Saved Preset Successfully"));
     EXPECT_TRUE (pumpUntil ([this] { return window->getToolbarPanel (shell::ToolbarPanel::saveAs) == nullptr; }, 500));
 }
@@ -714,9 +680,9 @@ TEST_P (PresetPanels, AClickInTheListRecallsThatPresetAndClosesTheList)
     EXPECT_EQ (mirror().getCurrentPresetSlot(), 0);
     editing::clickAt (*list, row.getCentre());
     ASSERT_TRUE (settled());
-    EXPECT_EQ (sentKinds (*device), (std::vector<int> { 0xC000 | slot }));
+    EXPECT_EQ (sentKinds (*sim), (std::vector<int> { 0xC000 | slot }));
     EXPECT_EQ (mirror().getCurrentPresetSlot(), slot);
-    EXPECT_EQ (device->getState().currentPreset(), slot);
+    EXPECT_EQ (sim->getState().currentPreset(), slot);
     EXPECT_EQ (window->getToolbarPanel (shell::ToolbarPanel::presetList), nullptr);
 }
 
@@ -725,7 +691,7 @@ TEST_P (PresetPanels, AClickInTheListRecallsThatPresetAndClosesTheList)
 TEST_P (PresetPanels, EveryRoadOfARecallPostsTheSameNoticesAndTheClickedListStaysPut)
 {
     presettest::expectOneRecall (*window, id(), [this] { return mirror().getCurrentPresetSlot(); },
-                                 [this] (int slot) { device->choosePreset (slot); }, [] { return settled(); });
+                                 [this] (int slot) { sim->choosePreset (slot); }, [] { return settled(); });
 }
 
 TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
@@ -757,7 +723,7 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     EXPECT_EQ (importPanel->getTarget(), 8);
     importPanel->getImportButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
-    ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
+    ASSERT_TRUE (settledAfterLoad()) << sim->dumpLog();
     // The file carries slot 3 as the device holds it, and the device now holds that preset in
     // slot 8 too: a file this program wrote comes back unchanged.
     juce::MemoryBlock fileBytes;
@@ -765,10 +731,10 @@ TEST_P (PresetPanels, ExportedPresetsImportBackIntoTheDevice)
     const auto records = presetfile::readRecords (mirror().traits, (const uint8_t*) fileBytes.getData(), fileBytes.getSize());
     ASSERT_TRUE (records.has_value());
     EXPECT_EQ (records->front().slot, 3);
-    const auto expected = device->getState().presets[3];
+    const auto expected = sim->getState().presets[3];
     EXPECT_EQ (records->front().group, expected);
-    EXPECT_EQ (records->front().ir.nameText(), device->getState().presetIrs[3].name());
-    EXPECT_EQ (device->getState().presets[8], expected);
+    EXPECT_EQ (records->front().ir.nameText(), sim->getState().presetIrs[3].name());
+    EXPECT_EQ (sim->getState().presets[8], expected);
     EXPECT_EQ (storedGroup (8), expected);
 }
 
@@ -793,17 +759,17 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
     const Case cases[] = {
         { "an imported preset the device refuses", true, [&] (const juce::File& exported)
           {
-              device->setFault (SimRequest::presetWrite, SimFault::refuse());
+              sim->setFault (SimRequest::presetWrite, SimFault::refuse());
               chooser->answer = exported;
               window->buttonClicked (toolbar().importButton);
               ASSERT_TRUE (pumpUntil ([this] { return window->getImportPanel() != nullptr; }, 2000));
               auto* importPanel = static_cast<PresetImportPanel*> (window->getImportPanel());
               editing::clickAt (*importPanel, rowBounds (importPanel->getLayout(), 8).getCentre());
               importPanel->getImportButton().triggerClick();
-              ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
-              ASSERT_TRUE (settledAfterLoad()) << device->dumpLog();
+              ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << sim->dumpLog();
+              ASSERT_TRUE (settledAfterLoad()) << sim->dumpLog();
               EXPECT_NE (hintText(), juce::translate ("Load Preset Successfully"));
-              device->clearFaults();
+              sim->clearFaults();
           } },
         { "a hostile file, of no preset file's size", true, [&] (const juce::File&)
           {
@@ -837,8 +803,8 @@ TEST_P (PresetPanels, AFinishedPanelAndCutNewsGoWhenTheNextOperationStarts)
               auto* dropDown = openToolbarPanel<PresetSaveDropDown> (shell::ToolbarPanel::saveSelect);
               ASSERT_NE (dropDown, nullptr);
               editing::clickAt (*dropDown, dropDown->getSaveLabel().getBounds().getCentre());
-              ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << device->dumpLog();
-              ASSERT_TRUE (settled()) << device->dumpLog();
+              ASSERT_TRUE (pumpUntil ([] { return hintText().isNotEmpty(); }, 10000)) << sim->dumpLog();
+              ASSERT_TRUE (settled()) << sim->dumpLog();
           } },
         { "an export", true, [&] (const juce::File&)
           {
@@ -913,11 +879,11 @@ TEST_P (PresetPanels, AWavChooserClosesWithItsIRLibraryPanel)
     library->importButtons.front()->triggerClick();
     ASSERT_TRUE (pumpUntil ([this] { return chooser->held != nullptr; }, 2000));
 
-    device->unplug();
+    sim->unplug();
     ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000));
-    device->plugInto (backend);
-    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
-    ASSERT_TRUE (settled()) << device->dumpLog();
+    sim->plugInto (backend);
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
+    ASSERT_TRUE (settled()) << sim->dumpLog();
     EXPECT_EQ (library.getComponent(), nullptr) << "the panel went with the device";
     EXPECT_EQ (chooser->held, nullptr) << "the chooser is still asking";
     EXPECT_EQ (chooser->closed, 1);
@@ -937,7 +903,7 @@ TEST_P (PresetPanels, NoBackupCarriesAnIRTheImportWouldRefuse)
     // The IR a file carries is checked as the import checks it. A slot whose IR the device holds
     // and whose cache file holds a sample that is not a number (a file another program or a
     // broken disk left) is named, and neither its own file nor the all-presets file is written.
-    const auto state = device->getState();
+    const auto state = sim->getState();
     int slot = -1;
     for (int i = 0; i < library().userPresetCount() && slot < 0; ++i)
         if (state.presetIrs[(size_t) i].crc() != 0 && mirror().hasPresetIR (i))
@@ -951,7 +917,7 @@ TEST_P (PresetPanels, NoBackupCarriesAnIRTheImportWouldRefuse)
 
     // Such samples read back from the device do not enter the cache either: the export reads
     // the IR back, finds it still missing, and writes nothing.
-    device->withState ([slot] (lumen::sim::SimDeviceState& s) { s.presetIrs[(size_t) slot].samples[7] = std::numeric_limits<float>::infinity(); });
+    sim->withState ([slot] (lumen::sim::SimDeviceState& s) { s.presetIrs[(size_t) slot].samples[7] = std::numeric_limits<float>::infinity(); });
     mirror().removeLocalIRData ((uint8_t) slot);
     lumen::test::TempFolder out;
     auto* panel = openToolbarPanel<PresetExportPanel> (shell::ToolbarPanel::exportPanel);
@@ -959,7 +925,7 @@ TEST_P (PresetPanels, NoBackupCarriesAnIRTheImportWouldRefuse)
     panel->toggleRow (slot);
     juce::Array<juce::File> files { juce::File() };
     ASSERT_TRUE (panel->startExport (out.dir, [&] (juce::Array<juce::File> written) { files = written; }));
-    ASSERT_TRUE (pumpUntil ([&] { return files.isEmpty() || files[0] != juce::File(); }, 60000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return files.isEmpty() || files[0] != juce::File(); }, 60000)) << sim->dumpLog();
     EXPECT_TRUE (files.isEmpty());
     EXPECT_EQ (out.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (mirror().loadLocalIRData ((uint8_t) slot).irValid, 0u);
@@ -994,7 +960,7 @@ TEST_P (PresetPanels, ExportAllWritesTheAllPresetsFile)
     // carries are zero, slot field included.
     const auto records = presetfile::readRecords (mirror().traits, (const uint8_t*) bytes.getData(), bytes.getSize());
     ASSERT_TRUE (records.has_value());
-    const auto state = device->getState();
+    const auto state = sim->getState();
     for (int i = 0; i < (int) records->size(); ++i)
     {
         const auto& r = (*records)[(size_t) i];
@@ -1019,14 +985,14 @@ TEST_P (PresetPanels, AnExportRightAfterTheConnectHoldsEveryIR)
 {
     // A first connection: the local cache holds no IR, so the connect queues the read-back of
     // every preset IR, and the window says "connected" while they are still on their way.
-    device->unplug();
+    sim->unplug();
     ASSERT_TRUE (pumpUntil ([this] { return ! window->isConnected(); }, 10000));
     for (int slot = 0; slot < mirror().traits.presetCount; ++slot)
         mirror().removeLocalIRData ((uint8_t) slot);
-    device->plugInto (backend);
-    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << device->dumpLog();
+    sim->plugInto (backend);
+    ASSERT_TRUE (pumpUntil ([this] { return window->isConnected(); }, 30000)) << sim->dumpLog();
 
-    const auto state = device->getState();
+    const auto state = sim->getState();
     std::vector<int> withIR;
     for (int slot = 0; slot < library().userPresetCount(); ++slot)
         if (state.presetIrs[(size_t) slot].crc() != 0)
@@ -1044,7 +1010,7 @@ TEST_P (PresetPanels, AnExportRightAfterTheConnectHoldsEveryIR)
     juce::Array<juce::File> files;
     bool ended = false;
     ASSERT_TRUE (panel->startExport (out.dir, [&] (juce::Array<juce::File> written) { files = written; ended = true; }));
-    ASSERT_TRUE (pumpUntil ([&] { return ended; }, 60000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ended; }, 60000)) << sim->dumpLog();
     ASSERT_EQ (files.size(), (int) withIR.size());
     for (size_t i = 0; i < withIR.size(); ++i)
     {
@@ -1132,7 +1098,7 @@ TEST_P (PresetPanels, AnUnreadableImportFileSendsNothingAndSaysSo)
     panel->getImportButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 2000));
     ASSERT_TRUE (settled());
-    EXPECT_TRUE (sentKinds (*device).empty());
+    EXPECT_TRUE (sentKinds (*sim).empty());
     EXPECT_EQ (hintText(), juce::translate ("Preset File Unreadable"));
 }
 
@@ -1178,7 +1144,7 @@ TEST_P (PresetPanels, ImportsGoThroughTheWindowsSlotAndQuittingWaitsForABulkImpo
         EXPECT_FALSE (hintCard.intersects (progress->getCardBounds() + progress->getPosition())) << hintCard.toString();
         EXPECT_TRUE (window->getMagnifier()->getLocalBounds().contains (hintCard)) << hintCard.toString();
     }
-    ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << sim->dumpLog();
     ASSERT_TRUE (settledAfterLoad());
     EXPECT_FALSE (proto->isChangingDevice());
 }
@@ -1195,26 +1161,26 @@ TEST_P (PresetPanels, AnImportThatStopsDuringAFactoryRestoreLeavesTheRestoreMess
     ASSERT_TRUE (allFile.existsAsFile());
 
     // The first preset write is taken, the second one's answer kept, and every later one refused.
-    device->addFault (SimRequest::presetWrite, SimFault::held (1, 1));
-    device->addFault (SimRequest::presetWrite, SimFault::refuse (-1, 2));
+    sim->addFault (SimRequest::presetWrite, SimFault::held (1, 1));
+    sim->addFault (SimRequest::presetWrite, SimFault::refuse (-1, 2));
     auto* proto = device::framingAProtocol (id());
     ASSERT_NE (proto, nullptr);
     chooser->answer = allFile;
     window->buttonClicked (toolbar().importButton);
-    ASSERT_TRUE (pumpUntil ([&] { return device->heldAnswerCount() == 1; }, 5000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return sim->heldAnswerCount() == 1; }, 5000)) << sim->dumpLog();
 
     auto* common = CommonCode::GetInstancePtr();
-    device->startFactoryRestore();
+    sim->startFactoryRestore();
     ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()) != nullptr; }, 3000));
     juce::Component::SafePointer<juce::Component> message (common->getCurrentPopupPanel());
-    ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << device->dumpLog();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proto->isBulkImportRunning(); }, 30000)) << sim->dumpLog();
     EXPECT_EQ (hintText(), juce::translate ("Preset Import Stopped"));
     ASSERT_NE (message.getComponent(), nullptr) << "the restore message cannot be dismissed";
     EXPECT_EQ (common->getCurrentPopupPanel(), message.getComponent());
 
-    device->clearFaults();
-    device->releaseHeldAnswers();
-    device->finishFactoryRestore();
+    sim->clearFaults();
+    sim->releaseHeldAnswers();
+    sim->finishFactoryRestore();
     auto* restore = dynamic_cast<RestoreMessagePanel*> (message.getComponent());
     ASSERT_TRUE (pumpUntil ([&] { return restore->isFinished(); }, 3000));
     EXPECT_EQ (restore->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
@@ -1246,18 +1212,18 @@ TEST_P (PresetPanels, AFileChosenDuringAFactoryRestoreStartsNothingAndTheMessage
     }
 
     auto* common = CommonCode::GetInstancePtr();
-    device->startFactoryRestore();
+    sim->startFactoryRestore();
     ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<RestoreMessagePanel*> (common->getCurrentPopupPanel()) != nullptr; }, 3000));
     juce::Component::SafePointer<juce::Component> message (common->getCurrentPopupPanel());
     auto* restore = dynamic_cast<RestoreMessagePanel*> (message.getComponent());
     ASSERT_TRUE (settled());
-    device->clearLog();
+    sim->clearLog();
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         if (c.finished && ! restore->isFinished())
         {
-            device->finishFactoryRestore();
+            sim->finishFactoryRestore();
             ASSERT_TRUE (pumpUntil ([&] { return restore->isFinished(); }, 3000));
         }
         c.answer (c.file);
@@ -1266,7 +1232,7 @@ TEST_P (PresetPanels, AFileChosenDuringAFactoryRestoreStartsNothingAndTheMessage
         EXPECT_EQ (common->getCurrentPopupPanel(), message.getComponent());
         EXPECT_EQ (window->getImportPanel(), nullptr);
         EXPECT_FALSE (library().isImportingAll());
-        EXPECT_TRUE (sentKinds (*device).empty()) << device->dumpLog();
+        EXPECT_TRUE (sentKinds (*sim).empty()) << sim->dumpLog();
     }
 }
 
@@ -1276,13 +1242,13 @@ TEST_P (PresetPanels, TheImportPanelClosesWhenTheDeviceGoesAway)
     auto* panel = new PresetImportPanel (id(), in.dir.getChildFile ("x.preset"));
     window->getMagnifier()->addAndMakeVisible (panel);
     juce::Component::SafePointer<juce::Component> alive (panel);
-    device->unplug();
+    sim->unplug();
     EXPECT_TRUE (pumpUntil ([&] { return alive == nullptr; }, 10000));
 }
 
 TEST_P (PresetPanels, AFactoryRestoreIsFollowedFromStartToEnd)
 {
-    device->startFactoryRestore();
+    sim->startFactoryRestore();
     ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<RestoreMessagePanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel()) != nullptr; }, 3000));
     auto* message = dynamic_cast<RestoreMessagePanel*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
     const auto base = juce::translate ("Restore All Preset To Factory");
@@ -1292,7 +1258,7 @@ TEST_P (PresetPanels, AFactoryRestoreIsFollowedFromStartToEnd)
         message->timerCallback();
         EXPECT_EQ (message->getLabel().getText(), base + dots);
     }
-    device->finishFactoryRestore();
+    sim->finishFactoryRestore();
     ASSERT_TRUE (pumpUntil ([&] { return message->isFinished(); }, 3000));
     EXPECT_EQ (message->getLabel().getText(), juce::translate ("Restore All Preset To Finised"));
     message->timerCallback();

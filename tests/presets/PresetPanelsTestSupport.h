@@ -1,11 +1,12 @@
 #pragma once
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/SimShellFixture.h"
 #include "panels/presets/PresetPanels.h"
 #include "tools/LumenfoldSim/walks/PanelWalk.h"
 #include "panels/editing/KivSidePanelShared.h"
 #include "device/ModelDevice.h"
 #include "link/NotificationId.h"
+#include "support/LinkSettle.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,17 @@ inline presetpanels::PresetSaveDialog* openSaveDialog (StandaloneFilterWindow& w
         return nullptr;
     editing::clickAt (*grid, presetpanels::rowBounds (grid->getLayout(), target).getCentre());
     return dynamic_cast<presetpanels::PresetSaveDialog*> (CommonCode::GetInstancePtr()->getCurrentPopupPanel());
+}
+
+/** The toolbar's Save, as its drop-down's "Save" runs it. False where no drop-down opened (a
+    factory preset's Save opens the save-as grid instead). */
+inline bool saveFromDropDown (StandaloneFilterWindow& window)
+{
+    auto* dropDown = openToolbarPanel<presetpanels::PresetSaveDropDown> (window, shell::ToolbarPanel::saveSelect);
+    if (dropDown == nullptr)
+        return false;
+    dropDown->saveInPlace();
+    return true;
 }
 
 /** The text of the hint on show, or empty. */
@@ -111,4 +123,39 @@ inline void expectOneRecall (StandaloneFilterWindow& window, int deviceId, std::
         EXPECT_EQ (side.viewport.getViewPositionY(), road.origin == PresetRecallOrigin::sideList ? 0 : road.slot * rowHeight);
     }
 }
+
+/** The whole program with its preset overlays registered, connected (plugIn) to a simulated
+    device, with the waits and window roads the preset overlay tests use. */
+class PresetShell : public SimShellFixture
+{
+public:
+    void SetUp() override
+    {
+        SimShellFixture::SetUp();
+        presetpanels::registerPresetPanels();
+    }
+
+    /** Plugs `made` in as the device with id `id`, then empties its log. */
+    void plugInQuiet (std::unique_ptr<lumen::sim::SimulatedDevice> made, int id)
+    {
+        plugIn (std::move (made), id);
+        sim->clearLog();
+    }
+
+    static bool idle() { return KivMidi::GetInstancePtr()->getMidiIO()->getNumPendingMessages() == 0; }
+    /** A loaded preset's follow-up step comes this long after the device's acknowledgement. */
+    static constexpr int loadFollowUpMs = 300;
+    /** The link is quiet: the queue empty, the answers delivered and the steps they started run. */
+    static bool settled (int deferMs = 1)
+    {
+        return lumen::test::settleLink (*KivMidi::GetInstancePtr()->getMidiIO(), 30000, deferMs);
+    }
+    /** settled, with the follow-up steps of loaded presets. */
+    static bool settledAfterLoad() { return settled (loadFollowUpMs); }
+
+    template <typename Panel>
+    Panel* openToolbarPanel (shell::ToolbarPanel kind) { return presettest::openToolbarPanel<Panel> (*window, kind); }
+    presetpanels::PresetSaveDialog* openSaveDialog (int target) { return presettest::openSaveDialog (*window, target); }
+    static juce::String hintText() { return presettest::hintText(); }
+};
 } // namespace presettest

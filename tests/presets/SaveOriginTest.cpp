@@ -1,4 +1,5 @@
 #include "tests/shell/SimShellFixture.h"
+#include "tests/presets/PresetPanelsTestSupport.h"
 #include "device/FramingAInstances.h"
 #include "device/ModelDevice.h"
 #include "device/Operations.h"
@@ -22,15 +23,14 @@ namespace saveorigin
 using lumen::test::CatalogueModel;
 using lumen::test::pumpUntil;
 
-class SaveOrigin : public SimShellFixture, public ::testing::WithParamInterface<CatalogueModel>
+class SaveOrigin : public presettest::PresetShell, public ::testing::WithParamInterface<CatalogueModel>
 {
 protected:
     int id() const { return GetParam().deviceId; }
 
     void SetUp() override
     {
-        SimShellFixture::SetUp();
-        presetpanels::registerPresetPanels();
+        PresetShell::SetUp();
         plugIn (GetParam().makeDevice(), id());
     }
 
@@ -44,24 +44,9 @@ protected:
         settle();
     }
 
-    /** An amp parameter, as its knob turns it. */
-    void edit()
-    {
-        auto& widgets = device::forId (id())->widgetMirror();
-        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
-        ASSERT_GT (cc, 0);
-        const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
-        widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
-        widgets.sendControlChange (cc, value, 5);
-        settle();
-    }
-
     void pressSave()
     {
-        window->buttonClicked (window->getToolbar().save);
-        auto* dropDown = dynamic_cast<presetpanels::PresetSaveDropDown*> (window->getToolbarPanel (shell::ToolbarPanel::saveSelect));
-        ASSERT_NE (dropDown, nullptr);
-        dropDown->saveInPlace();
+        ASSERT_TRUE (presettest::saveFromDropDown (*window));
         settle();
     }
 };
@@ -72,7 +57,7 @@ TEST_P (SaveOrigin, ASaveInPlaceWritesOnlyWhereItsPresetStillIs)
     auto& side = device::forId (id())->sideList();
     ASSERT_TRUE (side.select (slot) || side.currentSlot() == slot);
     settle();
-    edit();
+    editAmpParameter();
 
     // The device's slot now holds another preset, which the program reads back.
     const auto edited = sim->getState().editBuffer;
@@ -95,7 +80,7 @@ TEST_P (SaveOrigin, ASaveInPlaceWritesOnlyWhereItsPresetStillIs)
     settle();
     ASSERT_TRUE (side.select (slot));
     settle();
-    edit();
+    editAmpParameter();
     const auto editedAgain = sim->getState().editBuffer;
     pressSave();
     ASSERT_TRUE (pumpUntil ([&] { return sim->getState().presets[(size_t) slot] == editedAgain; }, 30000)) << sim->dumpLog (30);
@@ -113,12 +98,12 @@ TEST_P (SaveOrigin, TheCurrentPresetResetOnTheDeviceIsSavedInPlace)
     auto& side = device::forId (id())->sideList();
     ASSERT_TRUE (side.select (slot) || side.currentSlot() == slot);
     settle();
-    edit();
+    editAmpParameter();
     pressSave();
     sim->resetPreset (slot, true);
     settle();
 
-    edit();
+    editAmpParameter();
     const auto before = sim->getState();
     ASSERT_EQ (before.currentPreset(), slot);
     pressSave();

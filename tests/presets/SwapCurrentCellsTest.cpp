@@ -62,7 +62,7 @@ enum class After { save, editThenSave, editedBeforeSwap, chainEditedBeforeSwap, 
 const char* const afterNames[] = { "save", "edit, save", "edited before the swap, save", "chain order edited before the swap, save",
                                    "tempo edited before the swap, save", "save as onto it" };
 
-class SwapCurrentCells : public SimShellFixture, public ::testing::WithParamInterface<Cell>
+class SwapCurrentCells : public presettest::PresetShell, public ::testing::WithParamInterface<Cell>
 {
 protected:
 
@@ -71,8 +71,7 @@ protected:
 
     void SetUp() override
     {
-        SimShellFixture::SetUp();
-        presetpanels::registerPresetPanels();
+        PresetShell::SetUp();
         auto made = GetParam().model.makeDevice();
         auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = GetParam().how;
@@ -82,17 +81,6 @@ protected:
 
     device::SideListSource& side() const { return device::forId (id())->sideList(); }
     device::PresetLibrary& library() const { return *device::PresetLibrary::forDevice (id()); }
-
-    /** An edit of an amp parameter of the current preset, as a panel's knob makes it. */
-    void edit()
-    {
-        auto& widgets = device::forId (id())->widgetMirror();
-        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
-        ASSERT_GT (cc, 0);
-        const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
-        widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
-        widgets.sendControlChange (cc, value, 5);
-    }
 
     /** An edit of the chain order, as the chain's drag makes it: the first place exchanged with
         the next one holding another block, the routing as it stands. False where the model's
@@ -171,7 +159,7 @@ TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
         if (after == After::chainEditedBeforeSwap && ! editChain())
             continue;
         if (after == After::editedBeforeSwap)
-            edit();
+            editAmpParameter();
         if (after == After::tempoEditedBeforeSwap)
             editTempo();
         settle();
@@ -193,7 +181,7 @@ TEST_P (SwapCurrentCells, ASaveAfterTheSwapKeepsBothPresetsOnTheirSlots)
 
         if (after == After::editThenSave)
         {
-            edit();
+            editAmpParameter();
             settle();
         }
         saveInPlace (after == After::saveAsOntoIt);

@@ -2,8 +2,10 @@
 
 #include "tests/shell/ShellFixture.h"
 #include "KivCutNewsPanel.h"
+#include "KivHintPanel.h"
 #include "catalogue/DeviceId.h"
 #include "device/FramingAInstances.h"
+#include "device/ModelDevice.h"
 #include "device/Operations.h"
 #include "link/ConfigLoader.h"
 #include "protocol/borel/UserDataBorel.h"
@@ -81,6 +83,18 @@ public:   // the cells' recipes, free functions, reach the device and the waits
 
     device::Operations& operations() const { return device::operationsFor (pluggedId); }
 
+    /** An edit of an amp parameter of the current preset, as its knob makes it; then settles. */
+    void editAmpParameter()
+    {
+        auto& widgets = device::forId (pluggedId)->widgetMirror();
+        const int cc = widgets.getCurrentPresetMidiCC (3, 1);
+        ASSERT_GT (cc, 0);
+        const int value = widgets.getCurrentPresetMidiCCValue ((uint8_t) cc) == 17 ? 18 : 17;
+        widgets.setCurrentPresetMidiCCValue ((uint8_t) cc, (uint8_t) value);
+        widgets.sendControlChange (cc, value, 5);
+        settle();
+    }
+
     /** The program's edit buffer, laid out as the device keeps it. */
     std::vector<uint8_t> programEditBuffer() const
     {
@@ -104,6 +118,13 @@ public:   // the cells' recipes, free functions, reach the device and the waits
         return device::framingAMirror (pluggedId)->getStoredPreset (slot);
     }
     static KivCutNewsPanel* news() { return CommonCode::GetInstancePtr()->getCutNewsPanel(); }
+
+    /** The text of the hint on screen, or empty. */
+    static juce::String hintShown()
+    {
+        auto* hint = CommonCode::GetInstancePtr()->getHintPanel();
+        return hint != nullptr && hint->isVisible() ? hint->getTextLabel().getText() : juce::String();
+    }
 
     /** The cable gone under the operation, the device back: the news it then tells. */
     juce::String cutAndTell()

@@ -1,4 +1,4 @@
-#include "LumenApplication.h"
+#include "app/LumenApplication.h"
 #include "panels/PanelFamilies.h"
 
 /** The program: the shell with every panel family wired in. */
