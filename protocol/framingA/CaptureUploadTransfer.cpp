@@ -122,11 +122,14 @@ void KivMidiTransmissionFramingA::CaptureUploadTransfer::lastAnswered (bool rese
     auto failed = runs.whileAlive ([this, self] { finish (false); });
     juce::KIV_MIDI_IO::ScopedTransfer reading ([failed] (juce::KIV_MIDI_IO::Transfer::Failure) { buspost::later (failed); });
     proto.queue (request::getBlackBoxInfo (slot), &KivMidiTransmissionFramingA::readBlackBoxInfoCheck,
-                 [this, self] (int, void*, unsigned long) {
-                     later ([this] {
+                 [this, self] (int, void* data, unsigned long size) {
+                     // MIDI input thread: the record as the device holds it.
+                     std::vector<uint8_t> held;
+                     if (data != nullptr)
+                         held.assign (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+                     later ([this, held] {
                          if (hasEnded())
                              return;
-                         const auto held = proto.mirror.getCaptureInfo (slot);
                          if (held.size() == info.size() && std::equal (info.begin(), info.end(), held.begin()))
                          {
                              buspost::now (NOTIFY_CAPTURE_LOADED);

@@ -918,8 +918,10 @@ int KivMidiTransmissionFramingA::getBlackBoxInfo_Check (const juce::MidiMessage&
 int KivMidiTransmissionFramingA::readBlackBoxInfoCheck (const juce::MidiMessage& m, const SendData* head)
 {
     const int taken = getBlackBoxInfo_Check (m, head);
-    if (taken == SEND_CHECK_DONE && head != nullptr && head->completion)
-        head->completion (2, nullptr, 0);
+    if (taken != SEND_CHECK_DONE || head == nullptr || ! head->completion)
+        return taken;
+    auto info = reply::blackBoxInfo (view (m));
+    head->completion (2, info->info.data(), (unsigned long) info->info.size());
     return taken;
 }
 

@@ -477,7 +477,8 @@ public:
     int exportCollectionIRCurve_Check (const juce::MidiMessage&, const SendData*);
     int getBlackBoxGen_Check (const juce::MidiMessage&, const SendData*);
     int getBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
-    /** getBlackBoxInfo_Check, then the request's completion (a read that settles a write). */
+    /** getBlackBoxInfo_Check, then the request's completion with the 128-byte record read (a
+        read that settles a write). */
     int readBlackBoxInfoCheck (const juce::MidiMessage&, const SendData*);
     int loadBlackBox_Check (const juce::MidiMessage&, const SendData*);
     int setBlackBoxInfo_Check (const juce::MidiMessage&, const SendData*);
