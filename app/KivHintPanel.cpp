@@ -51,6 +51,7 @@ const char* hintKey (LumenfoldCode code)
         case LUMENFOLD_OPERATION_UNCERTAIN:    return "Operation Uncertain";
         case LUMENFOLD_SWAP_DROPS_EDIT:        return "Swap Drops Edit";
         case LUMENFOLD_IMPORT_IR_NOT_KEPT:     return "Import IR Not Kept";
+        case LUMENFOLD_SWAP_IRS_UNREAD:        return "Swap IRs Unread";
     }
     return nullptr;
 }

@@ -38,7 +38,8 @@ enum LumenfoldCode : int
     LUMENFOLD_SETTING_NOT_STORED = 21,     ///< an editor setting could not be written to the config file
     LUMENFOLD_OPERATION_UNCERTAIN = 22,    ///< a write answered late or not at all: the device's state was read back
     LUMENFOLD_SWAP_DROPS_EDIT = 23,        ///< a swap moves the current preset with an edit only a Save keeps
-    LUMENFOLD_IMPORT_IR_NOT_KEPT = 24      ///< a single import's IR did not read back after two writes: the preset was not sent
+    LUMENFOLD_IMPORT_IR_NOT_KEPT = 24,     ///< a single import's IR did not read back after two writes: the preset was not sent
+    LUMENFOLD_SWAP_IRS_UNREAD = 25         ///< a swap of equal presets not sent: their IRs could not be read
 };
 
 /** The transient hint: a white card with one line of text and an icon over the centre of the

@@ -109,6 +109,7 @@ public:
             case Failure::pictureUploadFailed: return LUMENFOLD_PICTURE_UPLOAD_FAILED;
             case Failure::swapDropsEdit:       return LUMENFOLD_SWAP_DROPS_EDIT;
             case Failure::importIRNotKept:     return LUMENFOLD_IMPORT_IR_NOT_KEPT;
+            case Failure::swapIRsUnread:       return LUMENFOLD_SWAP_IRS_UNREAD;
         }
         return LUMENFOLD_FILE_WRITE_FAILED;
     }

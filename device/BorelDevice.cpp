@@ -177,7 +177,8 @@ private:
         {
             const auto a = stored (source), b = stored (target);
             // Byte-equal presets read alike exchanged or not: their IRs tell, and the program
-            // keeps no copy of Borel's IRs. They are read first, under the swap's ticket.
+            // keeps no copy of Borel's IRs. They are read first, under the swap's ticket; where
+            // they cannot be read, whether the swap was made could never be told: it is not sent.
             if (source != target && ! a.empty() && a == b)
             {
                 // Cut while they are read, nothing was sent.
@@ -191,14 +192,19 @@ private:
                     auto* midi = KivMidi::getInstanceWithoutCreating();
                     if (midi == nullptr || midi->getMidiIO() == nullptr || ! midi->getMidiIO()->isOutputOpen())
                         return;   // the connection went while they were read: nothing goes
+                    if (! irs || irs->count (source) == 0 || irs->count (target) == 0)
+                    {
+                        ProtocolHost::get().showFailure (ProtocolHost::Failure::swapIRsUnread);
+                        return;
+                    }
                     ticket.whenCut (swapReport (source, target, a, b, irs));
                     const Operations::Ticket::Open open (ticket);
                     tellIfEditDropped (source, target);
-                    protocol().switchPreset (source, target);
+                    protocol().switchPreset (source, target, *irs);
                 };
                 if (! protocol().readPresetIRs ({ source, target }, [send] (std::optional<KivMidiTransmissionBorel::IRsBySlot> irs) mutable {
                         juce::MessageManager::callAsync ([send, irs]() mutable { send (irs); });
-                    }, true))
+                    }, KivMidiTransmissionBorel::IRReadFor::judgement))
                     send (std::nullopt);
                 return;
             }
@@ -239,7 +245,7 @@ private:
                                              [this] (int slot) { return d.presets().indexName (slot).toStdString(); });
             // Cut, it ends by the swap's one ending from what the reconnect reads.
             report.ending = [this, source, target] (const Operations::CutReport::Found& found) {
-                protocol().endSwapAfterReconnect (source, target, swapFound (found.holds));
+                SwapTransfer::endAfterReconnect (protocol(), source, target, swapFound (found.holds));
             };
             return report;
         }

@@ -431,7 +431,7 @@ private:
                                         framingAReads (m, d.protocol()));
             // Cut, it ends by the swap's one ending from what the reconnect reads.
             report.ending = [&protocol = d.protocol(), source, target] (const Operations::CutReport::Found& found) {
-                protocol.endSwapAfterReconnect (source, target, swapFound (found.holds));
+                SwapTransfer::endAfterReconnect (protocol, source, target, swapFound (found.holds));
             };
             auto ticket = d.operations().start (Operations::Kind::presetSwap, std::move (report));
             if (! ticket)

@@ -313,7 +313,7 @@ Operations::CutReport borelWritesReport (Operations::Writes writes, KivMidiTrans
             if (read)
                 *irs = *read;
             juce::MessageManager::callAsync ([judge, found] { judge (found); });
-        }, true);
+        }, KivMidiTransmissionBorel::IRReadFor::judgement);
         if (! reading)
             judge (found);
     };

@@ -60,8 +60,10 @@ public:
         pictureUploadFailed, ///< a boot picture upload ended before the device confirmed it
         swapDropsEdit,       ///< a swap moves the current preset with an unsaved edit that only a
                              ///  Save keeps: the device plays the moved preset as stored
-        importIRNotKept      ///< a single import's IR, written twice, did not read back as sent: the
+        importIRNotKept,     ///< a single import's IR, written twice, did not read back as sent: the
                              ///  device answered, and the preset was not sent
+        swapIRsUnread        ///< a swap of two equal presets was not sent: the IRs that tell them
+                             ///  apart could not be read, so its result could never be told
     };
     /** Shows an error hint for a failed transfer. */
     virtual void showFailure (Failure kind) { juce::ignoreUnused (kind); }

@@ -4,7 +4,7 @@ namespace swapending
 {
 Exchange exchangeOf (const Bytes& sourceWas, const Bytes& targetWas, const Bytes& sourceNow, const Bytes& targetNow)
 {
-    if (sourceNow.empty() || targetNow.empty())
+    if (sourceNow.empty() || targetNow.empty() || sourceWas == targetWas)
         return Exchange::unknown;
     if (sourceNow == targetWas && targetNow == sourceWas)
         return Exchange::done;
@@ -16,6 +16,26 @@ Exchange exchangeOf (const Bytes& sourceWas, const Bytes& targetWas, const Bytes
 Exchange exchangeOf (const Start& start, const Bytes& sourceNow, const Bytes& targetNow)
 {
     return exchangeOf (start.sourceHeld, start.targetHeld, sourceNow, targetNow);
+}
+
+bool readsIRs (const Start& start, bool unanswered)
+{
+    return ! start.sourceIR.empty() && ! start.targetIR.empty() && (unanswered || start.sourceHeld == start.targetHeld);
+}
+
+Exchange judge (const Start& start, const ReadBack& now)
+{
+    const bool irsTell = ! start.sourceIR.empty() && start.sourceIR != start.targetIR && ! now.sourceIR.empty() && ! now.targetIR.empty();
+    const auto irs = irsTell ? exchangeOf (start.sourceIR, start.targetIR, now.sourceIR, now.targetIR) : Exchange::unknown;
+    if (start.sourceHeld == start.targetHeld)
+    {
+        // Equal presets: only their IRs tell, and only where both slots still hold the preset.
+        const bool kept = ! start.sourceHeld.empty() && now.sourceNow == start.sourceHeld && now.targetNow == start.targetHeld;
+        return kept ? irs : Exchange::unknown;
+    }
+    const auto presets = exchangeOf (start, now.sourceNow, now.targetNow);
+    // A preset and its IR that moved apart: the device changed a slot on its own.
+    return irsTell && irs != presets ? Exchange::unknown : presets;
 }
 
 Found foundAfterReconnect (const Start& start, Exchange exchange, int standing, const Bytes& playing,

@@ -20,9 +20,10 @@ struct Start
     int current = -1;
     /** The preset each slot held as the program last read it. */
     Bytes sourceHeld, targetHeld;
-    /** Beside it, where the model keeps one, its IR record: equal presets are told apart by
-        their IRs. */
-    Bytes sourceRecord, targetRecord;
+    /** Beside them, each slot's IR as last read (framing A: its IR record; Borel: its samples,
+        read before a swap of equal presets); empty where not read. Equal presets are told apart
+        by their IRs. */
+    Bytes sourceIR, targetIR;
     /** The device's own preset choices counted when the swap went out. */
     uint32_t choices = 0;
     /** The scene the program showed (0 on a model without scenes): a carried edit ends there. */
@@ -44,10 +45,28 @@ enum class Exchange
 };
 
 /** Judged from what the two slots hold now against what they held when the swap went out. Two
-    slots that held the same count as exchanged: nothing differs either way. */
+    slots that held the same bytes read alike exchanged or not: unknown. */
 Exchange exchangeOf (const Bytes& sourceWas, const Bytes& targetWas, const Bytes& sourceNow, const Bytes& targetNow);
 /** The presets' exchange (exchangeOf of the start's presets). */
 Exchange exchangeOf (const Start& start, const Bytes& sourceNow, const Bytes& targetNow);
+
+/** What the two slots hold as read back after a swap whose answer did not settle it: their
+    presets and, where they were read again, their IRs (empty: not read). */
+struct ReadBack
+{
+    Bytes sourceNow, targetNow;
+    Bytes sourceIR, targetIR;
+};
+
+/** Whether the IRs are read again to judge the swap: the presets were equal (only their IRs
+    tell), or the swap went unanswered (the device may have gone on with the slots), and the
+    IRs were known before it went. */
+bool readsIRs (const Start& start, bool unanswered);
+
+/** The one judgement of a swap read back: by the presets; equal presets by their IRs, known only
+    where the IRs differed before and both were read again; where a preset and its IR disagree,
+    or the two cannot be told apart, unknown. */
+Exchange judge (const Start& start, const ReadBack& now);
 
 /** What the device holds after the swap, as far as it was read back. */
 struct Found

@@ -12,8 +12,9 @@
 class KivMidiTransmissionBorel::IRReadTransfer final : public TransferRun
 {
 public:
-    IRReadTransfer (KivMidiTransmissionBorel& owner, std::vector<int> toRead, std::function<void (std::optional<IRsBySlot>)> whenDone)
-        : TransferRun (owner.runs), proto (owner), slots (std::move (toRead)), done (std::move (whenDone))
+    IRReadTransfer (KivMidiTransmissionBorel& owner, std::vector<int> toRead, std::function<void (std::optional<IRsBySlot>)> whenDone,
+                    IRReadFor why)
+        : TransferRun (owner.runs), proto (owner), slots (std::move (toRead)), done (std::move (whenDone)), purpose (why)
     {
     }
 
@@ -26,20 +27,21 @@ private:
     KivMidiTransmissionBorel& proto;
     std::vector<int> slots;
     std::function<void (std::optional<IRsBySlot>)> done;
+    const IRReadFor purpose;
     size_t next = 0;
     IRsBySlot irs;
     int reading = -1;   ///< index into slots of the read under way
 };
 
-bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done, bool evenWithoutIR)
+bool KivMidiTransmissionBorel::readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done, IRReadFor purpose)
 {
     if (transferRunning())
         return false;
     std::vector<int> withIR;
     for (int slot : slots)
-        if (evenWithoutIR || hasIR (slot))
+        if (purpose == IRReadFor::judgement || hasIR (slot))
             withIR.push_back (slot);
-    runs.start (std::make_shared<IRReadTransfer> (*this, std::move (withIR), std::move (done)))->readNext();
+    runs.start (std::make_shared<IRReadTransfer> (*this, std::move (withIR), std::move (done), purpose))->readNext();
     return true;
 }
 
@@ -93,8 +95,10 @@ void KivMidiTransmissionBorel::IRReadTransfer::finish (bool complete)
             const juce::ScopedLock sl (proto.stateLock);
             proto.pendingStep = nullptr;
         }
-        // The export that asked for the read closes its own progress panel.
-        ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
+        // The export that asked for the read closes its own progress panel; a judgement's caller
+        // tells what the missing IR means in its own words.
+        if (purpose == IRReadFor::exportFile)
+            ProtocolHost::get().showFailure (ProtocolHost::Failure::irReadIncomplete);
     }
     if (done)
         done (complete ? std::optional<IRsBySlot> (std::move (irs)) : std::nullopt);

@@ -68,16 +68,7 @@ void KivMidiTransmissionBorel::prepareConnect()
         const juce::SpinLock::ScopedLockType sl (ackLock);
         owedAcks = 0;
     }
-    {
-        // A swap the lost connection may have cut carries the edit the program held then.
-        const juce::ScopedLock sl (stateLock);
-        if (lastSwap && ! lastSwap->editing)
-        {
-            lastSwap->editing = mirror.getEditBuffer();
-            for (size_t block = 0; block < lastSwap->blockStates.size(); ++block)
-                lastSwap->blockStates[block] = mirror.getBlockState ((int) block);
-        }
-    }
+    SwapTransfer::connectionBegins (*this);
     mirror.prepareConnect();
 }
 
@@ -302,24 +293,23 @@ bool KivMidiTransmissionBorel::ackOwed (bool take)
     return true;
 }
 
-void KivMidiTransmissionBorel::switchPreset (int a, int b)
+void KivMidiTransmissionBorel::switchPreset (int a, int b, const IRsBySlot& irsRead)
 {
     if (! OperationGate::mayStart())
         return;
     if (a < 0 || b < 0 || a >= 128 || b >= 128)
         return;
-    {
-        const juce::ScopedLock sl (stateLock);
-        pendingSwap = swapStart (a, b);
-        lastSwap = CutSwap { *pendingSwap, std::nullopt, {} };
-    }
-    submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck, [this, a, b] {
-        if (auto start = takePendingSwap (a, b))
-            settleSwap (*start, true);
-    });
+    auto start = swapKnown (a, b);
+    const auto ir = [&irsRead] (int slot) { const auto it = irsRead.find (slot); return it != irsRead.end() ? it->second : Bytes(); };
+    start.sourceIR = ir (a);
+    start.targetIR = ir (b);
+    SwapTransfer::start (*this, std::move (start));
 }
 
-swapending::Start KivMidiTransmissionBorel::swapStart (int a, int b) const
+//==============================================================================
+// What the swap reads and sends (SwapTransfer::Framing).
+
+swapending::Start KivMidiTransmissionBorel::swapKnown (int a, int b) const
 {
     const auto held = [this] (int slot)
     {
@@ -338,12 +328,124 @@ swapending::Start KivMidiTransmissionBorel::swapStart (int a, int b) const
     return start;
 }
 
-std::optional<swapending::Start> KivMidiTransmissionBorel::takePendingSwap (int a, int b)
+void KivMidiTransmissionBorel::sendSwap (int a, int b, std::function<void()> unanswered)
 {
-    const juce::ScopedLock sl (stateLock);
-    if (! pendingSwap || pendingSwap->source != a || pendingSwap->target != b)
-        return std::nullopt;
-    return std::exchange (pendingSwap, std::nullopt);
+    submitOnce (request::switchPreset ((uint8_t) a, (uint8_t) b), &KivMidiTransmissionBorel::switchPresetCheck, std::move (unanswered));
+}
+
+void KivMidiTransmissionBorel::exchangeInMirror (int a, int b)
+{
+    const int current = mirror.getCurrentPresetSlot();
+    mirror.exchangeStoredPresets (a, b);
+    mirror.setCurrentPresetSlot (current);
+}
+
+void KivMidiTransmissionBorel::readPresets (int a, int b, std::function<void()> done)
+{
+    getOnePreset (a);
+    queue (request::getPreset ((uint8_t) b), &KivMidiTransmissionBorel::getOnePresetCheck, [done = std::move (done)] (int type, void*, unsigned long) {
+        if (type == 2)
+            done();
+    });
+}
+
+void KivMidiTransmissionBorel::readIRs (int a, int b, std::function<void (std::optional<std::pair<Bytes, Bytes>>)> done)
+{
+    later ([this, a, b, done = std::move (done)] {
+        const bool reading = readPresetIRs ({ a, b }, [a, b, done] (std::optional<IRsBySlot> irs) {
+            if (! irs || irs->count (a) == 0 || irs->count (b) == 0)
+                return done (std::nullopt);
+            done (std::make_pair (irs->at (a), irs->at (b)));
+        }, IRReadFor::judgement);
+        if (! reading)
+            done (std::nullopt);
+    });
+}
+
+void KivMidiTransmissionBorel::readStanding (std::function<void (int)> done)
+{
+    // The global parameters move the mirror's current slot where the device stands.
+    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [this, done = std::move (done)] (int type, void*, unsigned long) {
+        if (type == 2)
+            done (mirror.getCurrentPresetSlot());
+    });
+}
+
+void KivMidiTransmissionBorel::readPlaying (int, std::function<void (Bytes, int)> done)
+{
+    // The answer names the slot the device stands on.
+    getCurrentPreset ([this, done = std::move (done)] (int answered, void*, unsigned long) {
+        if (answered != 2)
+            return;
+        const auto playing = mirror.getEditBuffer();
+        done (Bytes (playing.begin(), playing.end()), mirror.getCurrentPresetSlot());
+    });
+}
+
+swapending::Bytes KivMidiTransmissionBorel::storedAt (int slot) const
+{
+    const auto p = mirror.getStoredPreset (slot);
+    return p ? Bytes (p->begin(), p->end()) : Bytes();
+}
+
+void KivMidiTransmissionBorel::selectSlot (int slot)
+{
+    mirror.changeCurrentPreset (slot);
+    if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
+        midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, slot, 20);
+}
+
+void KivMidiTransmissionBorel::carryEdit (const Bytes& held, const swapending::Ending& ending, int)
+{
+    Preset stored {};
+    std::copy_n (held.begin(), std::min (held.size(), stored.size()), stored.begin());
+    auto* midi = KivMidi::GetInstancePtr();
+    auto* io = midi != nullptr ? midi->getMidiIO() : nullptr;
+    if (ending.select)
+    {
+        // The edit buffer stays what the program edits: it goes to the device next.
+        mirror.setCurrentPresetSlot (ending.current);
+        if (io != nullptr)
+            io->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
+    }
+    // The edit as the device played it (a block switched off in the editor at 0), sent as the
+    // live edit sent it: controllers, the tempo, the IR name of the slot.
+    const auto edits = mirror.liveEditsFrom (stored, ending.current);
+    for (const auto& m : edits.messages)
+    {
+        if (! m.isControlChange())
+            queue (m.sysex, nullptr);
+        else if (io != nullptr)
+            io->addControllerEvent (m.controller, m.value, 20);
+    }
+}
+
+void KivMidiTransmissionBorel::anchorOrigin (int slot) { mirror.anchorEditOrigin (slot); }
+
+int KivMidiTransmissionBorel::standingHeld() const { return mirror.getCurrentPresetSlot(); }
+
+swapending::Bytes KivMidiTransmissionBorel::editBufferHeld() const
+{
+    const auto playing = mirror.getEditBuffer();
+    return Bytes (playing.begin(), playing.end());
+}
+
+std::function<void()> KivMidiTransmissionBorel::keepEdit() const
+{
+    std::array<int, 11> blockStates {};
+    for (size_t block = 0; block < blockStates.size(); ++block)
+        blockStates[block] = mirror.getBlockState ((int) block);
+    return [this, editing = mirror.getEditBuffer(), blockStates] {
+        mirror.setCurrentPreset (editing);
+        for (size_t block = 0; block < blockStates.size(); ++block)
+            mirror.setBlockState ((int) block, blockStates[block]);
+    };
+}
+
+void KivMidiTransmissionBorel::showDevice()
+{
+    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
+    readBackCurrentPreset();
 }
 
 void KivMidiTransmissionBorel::setTempo (int bpm)
@@ -537,149 +639,10 @@ int KivMidiTransmissionBorel::switchPresetCheck (const juce::MidiMessage& m, con
         from = sent[8];
         to = sent[9];
     }
-    if (auto start = takePendingSwap (from, to))
-        settleSwap (*start, false);
+    // The echo names no slot: an earlier swap's echo again reads the same.
+    if (auto run = SwapTransfer::awaiting (runs, from, to))
+        run->answered (SwapTransfer::Road::unconfirmed);
     return SEND_CHECK_DONE;
-}
-
-void KivMidiTransmissionBorel::settleSwap (const swapending::Start& start, bool unanswered)
-{
-    const int a = start.source, b = start.target;
-    if (a == b || start.sourceHeld.empty() || start.targetHeld.empty())
-    {
-        getGlobleParameter();
-        readBackCurrentPreset();
-        return;
-    }
-    // The mirror takes the exchange as the device's echo gives it (the origin of the edit buffer
-    // goes with its preset); the ending says which slot is current.
-    const int current = mirror.getCurrentPresetSlot();
-    mirror.exchangeStoredPresets (a, b);
-    mirror.setCurrentPresetSlot (current);
-    // The echo names no slot: what the two slots hold is read back and judged. The reads carry
-    // the swap's holds: it ends when they are answered.
-    getOnePreset (a);
-    queue (request::getPreset ((uint8_t) b), &KivMidiTransmissionBorel::getOnePresetCheck, [this, start, unanswered] (int type, void*, unsigned long) {
-        if (type != 2)
-            return;
-        const auto now = swapStart (start.source, start.target);
-        const auto exchange = swapending::exchangeOf (start, now.sourceHeld, now.targetHeld);
-        endSwap (start, exchange, unanswered || exchange != swapending::Exchange::done);
-    });
-}
-
-void KivMidiTransmissionBorel::endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell)
-{
-    // Where the device stands now (the global parameters move the mirror's current slot there;
-    // the edit buffer keeps what the program edits until it is read back). Where its user chose a
-    // preset meanwhile, what it plays too.
-    queue (request::getGlobalParameter(), &KivMidiTransmissionBorel::getGlobleParameterCheck, [this, start, exchange, tell] (int type, void*, unsigned long) {
-        if (type != 2)
-            return;
-        swapending::Found found;
-        found.exchange = exchange;
-        found.standing = mirror.getCurrentPresetSlot();
-        found.choices = deviceChoices.load();
-        if (found.choices == start.choices)
-            return finishSwap (start, found, tell);
-        getCurrentPreset ([this, start, found, tell] (int answered, void*, unsigned long) mutable {
-            if (answered != 2)
-                return;
-            const auto playing = mirror.getEditBuffer();
-            found.playing.assign (playing.begin(), playing.end());
-            found.standing = mirror.getCurrentPresetSlot();
-            for (int slot : { found.standing, start.source, start.target })
-                if (const auto p = mirror.getStoredPreset (slot))
-                    found.storedNow.emplace_back (slot, swapending::Bytes (p->begin(), p->end()));
-            finishSwap (start, found, tell);
-        });
-    });
-}
-
-void KivMidiTransmissionBorel::endSwapAfterReconnect (int slotA, int slotB, swapending::Exchange exchange)
-{
-    std::optional<CutSwap> cut;
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (! lastSwap || lastSwap->start.source != slotA || lastSwap->start.target != slotB)
-            return;
-        cut = std::exchange (lastSwap, std::nullopt);
-        // An echo that never came is not waited for any more.
-        if (pendingSwap && pendingSwap->source == slotA && pendingSwap->target == slotB)
-            pendingSwap.reset();
-    }
-    const auto& start = cut->start;
-    // The connect read where the device stands, what it plays and what every slot stores.
-    const auto bytes = [] (const std::optional<Preset>& p) { return p ? swapending::Bytes (p->begin(), p->end()) : swapending::Bytes(); };
-    const int standing = mirror.getCurrentPresetSlot();
-    std::vector<std::pair<int, swapending::Bytes>> storedNow;
-    for (int slot : { standing, start.source, start.target })
-        storedNow.emplace_back (slot, bytes (mirror.getStoredPreset (slot)));
-    const auto found = swapending::foundAfterReconnect (start, exchange, standing, bytes (mirror.getEditBuffer()), storedNow);
-    // The moved preset made current carries the edit the program held when the connection went
-    // (the device may since play another preset, or the moved one reloaded without the edit).
-    if (swapending::decide (start, found).carry && cut->editing)
-    {
-        mirror.setCurrentPreset (*cut->editing);
-        for (size_t block = 0; block < cut->blockStates.size(); ++block)
-            mirror.setBlockState ((int) block, cut->blockStates[block]);
-    }
-    finishSwap (start, found, false);
-}
-
-void KivMidiTransmissionBorel::finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell)
-{
-    const auto ending = swapending::decide (start, found);
-    const auto select = [this, ending]
-    {
-        if (! ending.select)
-            return;
-        mirror.changeCurrentPreset (ending.current);
-        if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-            midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
-    };
-    if (ending.carry)
-    {
-        const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
-        Preset stored {};
-        std::copy_n (held.begin(), std::min (held.size(), stored.size()), stored.begin());
-        carryUnsavedEdit (ending.current, stored, [this, ending] {
-            // The edit buffer stays what the program edits: it goes to the device next.
-            if (! ending.select)
-                return;
-            mirror.setCurrentPresetSlot (ending.current);
-            if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-                midi->getMidiIO()->addControllerEvent (framingB::controller::presetSelect, ending.current, 20);
-        });
-    }
-    else
-        select();
-    mirror.anchorEditOrigin (ending.origin);
-    buspost::laterIds ({ NOTIFY_PRESET_NAMES_CHANGED, NOTIFY_CURRENT_PRESET_LOADED });
-    readBackCurrentPreset();
-    if (tell || ending.tell)
-        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
-}
-
-void KivMidiTransmissionBorel::carryUnsavedEdit (int slot, const Preset& stored, const std::function<void()>& selectFirst)
-{
-    if (selectFirst)
-        selectFirst();
-    carryEdits (slot, stored);
-}
-
-void KivMidiTransmissionBorel::carryEdits (int slot, const Preset& stored)
-{
-    // The edit as the device played it (a block switched off in the editor at 0), sent as the
-    // live edit sent it: controllers, the tempo, the IR name of the slot.
-    const auto edits = mirror.liveEditsFrom (stored, slot);
-    for (const auto& m : edits.messages)
-    {
-        if (! m.isControlChange())
-            queue (m.sysex, nullptr);
-        else if (auto* midi = KivMidi::GetInstancePtr(); midi != nullptr && midi->getMidiIO() != nullptr)
-            midi->getMidiIO()->addControllerEvent (m.controller, m.value, 20);
-    }
 }
 
 int KivMidiTransmissionBorel::sendSavePresetCheck (const juce::MidiMessage& m, const SendData* head)

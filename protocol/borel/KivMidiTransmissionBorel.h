@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/SwapEnding.h"
+#include "protocol/SwapTransfer.h"
 #include "protocol/codec/WriteCheck.h"
 
 #include "protocol/codec/BorelPresetFiles.h"
@@ -45,7 +45,8 @@ struct BorelProbe;
 */
 class KivMidiTransmissionBorel : public Singleton<KivMidiTransmissionBorel>,
                                  public KivMidi::Listener,
-                                 public juce::KivMessageManagerListener
+                                 public juce::KivMessageManagerListener,
+                                 public SwapTransfer::Framing
 {
 public:
     using SendData = juce::KIV_MIDI_IO::SendData;
@@ -92,23 +93,12 @@ public:
     /** Writes the preset into the slot; once the device acknowledges it, the mirror stores it
         there and makes it current. */
     void sendLoadPreset (const framingB::Preset& preset, int slot);
-    /** Swaps two stored presets on the device (the side list's drag). It goes out once: a
-        swap taken twice exchanges the slots back. Its echo names no slot (an earlier swap's
-        repeated echo reads the same), and unanswered within the link's wait it may still have
-        been done: every road reads both slots back and ends in the swap's one ending
-        (swapending::decide), which leaves the program and the device on the current preset's
-        new slot with its unsaved edit carried there, or follows the device. */
-    void switchPreset (int slotA, int slotB);
-    /** The swap of `slotA` and `slotB` went out and a lost connection cut it; the reconnect has
-        read again what the device holds, and `exchange` says whether the two slots were found
-        exchanged. The swap ends by its one ending (swapending::decide) as an answered one does:
-        where the device exchanged the slots and the current preset moved, that preset is made
-        current on the slot it went to and the unsaved edit the program held when the connection
-        went (what the editor keeps of off blocks among it) is carried there; otherwise the
-        program follows the device, the edit's origin on the slot it stands on only where that
-        slot provably holds the preset the edit buffer edits. Nothing when the last swap that
-        went out was another. Message thread. */
-    void endSwapAfterReconnect (int slotA, int slotB, swapending::Exchange exchange);
+    /** Swaps two stored presets on the device (the side list's drag), as a SwapTransfer. Its
+        echo names no slot (an earlier swap's repeated echo reads the same), and unanswered
+        within the link's wait it may still have been done: every road reads both slots back.
+        Two byte-equal presets read alike exchanged or not: `irsRead` holds both slots' IRs as
+        read just before (readPresetIRs), and the swap reads them again. */
+    void switchPreset (int slotA, int slotB, const std::map<int, std::vector<uint8_t>>& irsRead = {});
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back the stored presets `slots`, the global parameters (where the
         device stands) and the current preset, and tells the user (operationUncertain). The
@@ -182,13 +172,23 @@ public:
     bool isChangingDevice() const;
 
     using IRsBySlot = std::map<int, std::vector<uint8_t>>;
-    /** Reads the IR of every listed slot that carries one out of the device, one after
-        another, and hands them to `done` (8192 bytes each, by slot). A read that misses packets,
-        that the link drops, that a closed port cannot send, whose port closes under it or that
-        outlasts irReadLimitMs() ends the whole run with `done (nothing)`. False (nothing started) while another IR read or
-        file chain runs. With `evenWithoutIR`, every listed slot is read, whatever its stored
-        preset names (what an upload may have left in it). */
-    bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done, bool evenWithoutIR = false);
+    /** What an IR read is for. */
+    enum class IRReadFor
+    {
+        /** A file export: the slots whose stored preset names an IR; a read that ends
+            incomplete tells the user (irReadIncomplete). */
+        exportFile,
+        /** A judgement of what the device holds (a swap of equal presets, a cut operation's
+            report): every listed slot, whatever its stored preset names (what an upload may have
+            left in it); its caller tells what an incomplete read means. */
+        judgement
+    };
+    /** Reads the IR of every listed slot (see IRReadFor) out of the device, one after another,
+        and hands them to `done` (8192 bytes each, by slot; message thread). A read that misses
+        packets, that the link drops, that a closed port cannot send, whose port closes under it
+        or that outlasts irReadLimitMs() ends the whole run with `done (nothing)`. False (nothing
+        started) while another IR read or file chain runs. Message thread. */
+    bool readPresetIRs (std::vector<int> slots, std::function<void (std::optional<IRsBySlot>)> done, IRReadFor purpose = IRReadFor::exportFile);
     bool isReadingIRs() const;
     /** Whether the stored preset of `slot` names an IR of its own. */
     bool presetHasIR (int slot) const { return hasIR (slot); }
@@ -270,29 +270,37 @@ private:
     /** Runs `fn` once no acknowledgement is owed (at the latest staleAckWindowMs on). Message thread. */
     void afterOwedAcks (std::function<void()> fn);
     void applyControlChange (int cc, int value);
-    /** After the echo of a swap that moved the current preset from `from` to `to` (`stored`: the
-        moved preset as stored), with the device's global parameters just read. MIDI input thread. */
-    /** What the program knew of the two slots and the current preset as the swap went out. */
-    swapending::Start swapStart (int a, int b) const;
-    /** The swap queued last, taken (once) by its echo or its unanswered end. */
-    std::optional<swapending::Start> takePendingSwap (int a, int b);
-    /** Every road of a swap: the mirror takes the exchange, both slots are read back and judged,
-        then endSwap. `unanswered`: the user hears it may not have completed whatever the slots
-        hold. Any thread. */
-    void settleSwap (const swapending::Start& start, bool unanswered);
-    /** Reads where the device stands (the global parameters), takes the one decision and
-        carries it out (selection by control change 60, the unsaved edit through
-        carryUnsavedEdit), then reads back what the device plays. MIDI input thread. */
-    void endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell);
-    /** endSwap's decision, once what the device holds is read. MIDI input thread. */
-    void finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell);
-    /** The one call through which a swap's ending sends the moved preset's unsaved edit again:
-        `selectFirst`, then what the edit buffer changed of `stored` into `slot`. */
-    void carryUnsavedEdit (int slot, const framingB::Preset& stored, const std::function<void()>& selectFirst);
-    /** Sends what the edit buffer, as the device played it, changed of `stored`, the preset the
-        device just loaded into `slot`: the live messages of UserDataBorel::liveEditsFrom (control
-        changes, a block switched off among them, the tempo and the IR name). Any thread. */
-    void carryEdits (int slot, const framingB::Preset& stored);
+    //==========================================================================
+    // What the swap (SwapTransfer) reads and sends: the global parameters and the current
+    // preset, the two slots' presets and (read out of the device) IRs, a selection by control
+    // change 60 and the carried edit as live messages.
+    TransferRuns& swapRuns() override { return runs; }
+    /** The two slots' presets as the mirror holds them (no IRs: the program keeps none of
+        Borel's), and the current preset. */
+    swapending::Start swapKnown (int source, int target) const override;
+    void sendSwap (int source, int target, std::function<void()> unanswered) override;
+    void exchangeInMirror (int source, int target) override;
+    void forgetSlotIRs (int, int) override {}
+    void readPresets (int source, int target, std::function<void()> done) override;
+    /** readPresetIRs of the two slots, from the message thread. */
+    void readIRs (int source, int target, std::function<void (std::optional<std::pair<swapending::Bytes, swapending::Bytes>>)> done) override;
+    void rereadSlots (int, int) override {}
+    void readStanding (std::function<void (int)> done) override;
+    void readPlaying (int standing, std::function<void (swapending::Bytes, int)> done) override;
+    swapending::Bytes storedAt (int slot) const override;
+    uint32_t choicesNow() const override { return deviceChoices.load(); }
+    void selectSlot (int slot) override;
+    /** The selection (the edit buffer stays what the program edits: it goes to the device
+        next), then what the edit buffer, as the device played it, changed of `stored`: the live
+        messages of UserDataBorel::liveEditsFrom (control changes, a block switched off among
+        them, the tempo and the IR name). */
+    void carryEdit (const swapending::Bytes& stored, const swapending::Ending& ending, int scene) override;
+    void anchorOrigin (int slot) override;
+    void showDevice() override;
+    int standingHeld() const override;
+    swapending::Bytes editBufferHeld() const override;
+    /** The edit buffer and the blocks' use flags (what the editor keeps of off blocks). */
+    std::function<void()> keepEdit() const override;
     void presetNotice (const framingB::reply::PresetData& d);
     void runPendingStep();
     /** Clears the receive buffer, makes `step` the pending step and queues the IR read, bounded
@@ -338,20 +346,6 @@ private:
     void portsClosed();
 
     mutable juce::CriticalSection stateLock;
-    /** The swap out now, as the program knew it when it went (stateLock). */
-    std::optional<swapending::Start> pendingSwap;
-    /** The last swap that went out, kept for its ending after a reconnect should a lost
-        connection cut it: its start, and the editor as the lost connection left it (the edit
-        buffer and the blocks' use flags, taken as the next connect begins, before the device's
-        preset is read into them). Replaced by the next swap; taken by endSwapAfterReconnect
-        (stateLock). */
-    struct CutSwap
-    {
-        swapending::Start start;
-        std::optional<framingB::Preset> editing;
-        std::array<int, 11> blockStates {};
-    };
-    std::optional<CutSwap> lastSwap;
     /** Presets the device's user chose (control change 60, a current-preset notice). */
     std::atomic<uint32_t> deviceChoices { 0 };
     /** Answers taken that say where the device stands (global parameters, current preset). */

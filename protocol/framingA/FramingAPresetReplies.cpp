@@ -312,8 +312,8 @@ int KivMidiTransmissionFramingA::swapPresetCheck (const juce::MidiMessage& m, co
         return SEND_CHECK_NOT_MINE;
     // Only now, with the device's word, do the mirror and the cache follow, in the swap's one
     // ending. An answer naming the same target as the swap before it may be that swap's answer
-    // again, while this one was lost: the ending reads the two slots back first.
-    if (auto start = takePendingSwap (first, second))
-        settleSwap (*start, swapTargetRepeated.load() ? SwapRoad::repeatedAnswer : SwapRoad::answered);
+    // again, while this one was lost: the two slots are read back first.
+    if (auto run = SwapTransfer::awaiting (runs, first, second))
+        run->answered (swapTargetRepeated.load() ? SwapTransfer::Road::unconfirmed : SwapTransfer::Road::answered);
     return SEND_CHECK_DONE;
 }

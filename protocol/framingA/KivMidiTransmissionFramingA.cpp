@@ -163,12 +163,7 @@ framingA::ConnectShape KivMidiTransmissionFramingA::connectShape()
     // an export or a read-back that the last connection left unfinished.
     mirror.clearResets();
     mirror.editOriginConnectionBegins();   // the connection's first read of the current preset sets it
-    {
-        // A swap the lost connection may have cut carries the edit the program held then.
-        const juce::ScopedLock sl (stateLock);
-        if (lastSwap && lastSwap->editing.empty())
-            lastSwap->editing = mirror.getEditBuffer();
-    }
+    SwapTransfer::connectionBegins (*this);
     endUnfinishedReads();
     if (shape.hasCaptures)
     {
@@ -241,21 +236,14 @@ void KivMidiTransmissionFramingA::swapPreset (uint8_t source, uint8_t target)
     if (! OperationGate::mayStart())
         return;
     // A swap taken twice exchanges the slots back: it goes out once. However it is answered
-    // (or not), it ends in settleSwap, the operation's hold riding on the reads that settle it.
-    const auto start = swapStart (source, target);
-    swapTargetRepeated = lastSwapTarget.exchange (target) == target;
-    {
-        const juce::ScopedLock sl (stateLock);
-        pendingSwap = start;
-        lastSwap = CutSwap { start, {} };
-    }
-    submitOnce (request::swapPreset (source, target), &KivMidiTransmissionFramingA::swapPresetCheck, [this, source, target] {
-        if (auto taken = takePendingSwap (source, target))
-            settleSwap (*taken, SwapRoad::unanswered);
-    });
+    // (or not), it ends in the swap's one ending, the operation's hold riding on its reads.
+    SwapTransfer::start (*this, swapKnown (source, target));
 }
 
-swapending::Start KivMidiTransmissionFramingA::swapStart (int source, int target) const
+//==============================================================================
+// What the swap reads and sends (SwapTransfer::Framing).
+
+swapending::Start KivMidiTransmissionFramingA::swapKnown (int source, int target) const
 {
     const auto record = [this] (int slot)
     {
@@ -268,175 +256,121 @@ swapending::Start KivMidiTransmissionFramingA::swapStart (int source, int target
     start.current = mirror.getCurrentPresetSlot();
     start.sourceHeld = mirror.getStoredPreset (source);
     start.targetHeld = mirror.getStoredPreset (target);
-    start.sourceRecord = record (source);
-    start.targetRecord = record (target);
+    start.sourceIR = record (source);
+    start.targetIR = record (target);
     start.choices = deviceChoices.load();
     start.scene = mirror.getCurrentSceneIndex();
     start.edited = mirror.isCurrentPresetEdited();
     return start;
 }
 
-std::optional<swapending::Start> KivMidiTransmissionFramingA::takePendingSwap (int source, int target)
+void KivMidiTransmissionFramingA::sendSwap (int source, int target, std::function<void()> unanswered)
 {
-    const juce::ScopedLock sl (stateLock);
-    if (! pendingSwap || pendingSwap->source != source || pendingSwap->target != target)
-        return std::nullopt;
-    return std::exchange (pendingSwap, std::nullopt);
+    // The answer names only the target: one that names the target of the swap before may be
+    // that swap's answer again.
+    swapTargetRepeated = lastSwapTarget.exchange (target) == target;
+    submitOnce (request::swapPreset ((uint8_t) source, (uint8_t) target), &KivMidiTransmissionFramingA::swapPresetCheck, std::move (unanswered));
 }
 
-void KivMidiTransmissionFramingA::settleSwap (const swapending::Start& start, SwapRoad road)
+void KivMidiTransmissionFramingA::exchangeInMirror (int source, int target)
 {
-    const int first = start.source, second = start.target;
-    if (first == second || first < 0 || second < 0 || first >= traits.presetCount || second >= traits.presetCount)
-    {
-        readBackCurrentPreset();
-        return;
-    }
-    // The mirror and the cache take the exchange as the device's answer gives it; read back in
-    // doubt, they keep it only where the device holds it.
     const int current = mirror.getCurrentPresetSlot();
-    mirror.swapPresetSlots (first, second);
-    mirror.setCurrentPresetSlot ((uint8_t) current);   // the ending says which slot is current
-    if (road == SwapRoad::answered)
-        return endSwap (start, swapending::Exchange::done, false);
+    mirror.swapPresetSlots (source, target);
+    mirror.setCurrentPresetSlot ((uint8_t) current);
+}
 
-    // What each slot holds, its IR record beside it (equal presets read the same exchanged or
-    // not), against what it held.
-    const bool tellAnyway = road == SwapRoad::unanswered;
-    if (tellAnyway)
+void KivMidiTransmissionFramingA::forgetSlotIRs (int source, int target)
+{
+    // The IR records' answers read the IRs again.
+    for (int slot : { source, target })
     {
-        // Unanswered, the device may have gone on with the slots after the wait: their caches no
-        // longer stand for them, and the IR records' answers read the IRs again.
-        for (int slot : { first, second })
-        {
-            forgetReadback (false, slot);
-            mirror.removeLocalIRData ((uint8_t) slot);
-        }
+        forgetReadback (false, slot);
+        mirror.removeLocalIRData ((uint8_t) slot);
     }
-    // What each slot holds now against what it held; presets that were equal read the same
-    // exchanged or not, and their IR records tell.
-    const auto judged = [this, start, tellAnyway] (swapending::Exchange exchange)
-    {
-        // Not exchanged, or changed otherwise: the IR caches moved with the mirror no longer
-        // stand for the slots, which are read again with their IRs.
-        if (exchange != swapending::Exchange::done)
-            readBackSlots ({ start.source, start.target }, true);
-        endSwap (start, exchange, tellAnyway || exchange != swapending::Exchange::done);
-    };
-    getOnePreset ((uint8_t) first);
-    getOnePreset ((uint8_t) second, [this, start, tellAnyway, judged] (int type, void*, unsigned long) {
-        // MIDI input thread: the mirror holds both presets as the device has them now.
-        if (type != 2)
-            return;
-        const auto now = swapStart (start.source, start.target);
-        if (start.sourceHeld != start.targetHeld && ! tellAnyway)
-            return judged (swapending::exchangeOf (start, now.sourceHeld, now.targetHeld));
-        getIRCrcAndName ((uint8_t) start.source);
-        getIRCrcAndName ((uint8_t) start.target, [this, start, judged] (int answered, void*, unsigned long) {
-            if (answered != 1)
-                return;
-            const auto read = swapStart (start.source, start.target);
-            auto exchange = swapending::exchangeOf (start, read.sourceHeld, read.targetHeld);
-            const auto records = swapending::exchangeOf (start.sourceRecord, start.targetRecord, read.sourceRecord, read.targetRecord);
-            if (exchange == swapending::Exchange::done && start.sourceHeld == start.targetHeld)
-            {
-                // Equal presets: their IR records tell, where they differ. Two records alike (one
-                // name; the crc word tells nothing) may stand over other samples: not known.
-                exchange = start.sourceRecord != start.targetRecord ? records : swapending::Exchange::unknown;
-            }
-            else if (exchange != records && start.sourceRecord != start.targetRecord)
-                exchange = swapending::Exchange::unknown;   // the preset and its IR disagree
-            judged (exchange);
-        });
+}
+
+void KivMidiTransmissionFramingA::readPresets (int source, int target, std::function<void()> done)
+{
+    getOnePreset ((uint8_t) source);
+    getOnePreset ((uint8_t) target, [done = std::move (done)] (int type, void*, unsigned long) {
+        if (type == 2)
+            done();
     });
 }
 
-void KivMidiTransmissionFramingA::endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell)
+void KivMidiTransmissionFramingA::readIRs (int source, int target, std::function<void (std::optional<std::pair<swapending::Bytes, swapending::Bytes>>)> done)
 {
-    // Where the device stands now (its device-state answer moves the mirror's current slot
-    // there; the edit buffer keeps what the program edits until it is read back). Where its user
-    // chose a preset meanwhile, what it plays too.
-    queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck, [this, start, exchange, tell] (int type, void*, unsigned long) {
-        if (type != 2)
+    getIRCrcAndName ((uint8_t) source);
+    getIRCrcAndName ((uint8_t) target, [this, source, target, done = std::move (done)] (int answered, void*, unsigned long) {
+        if (answered != 1)
             return;
-        swapending::Found found;
-        found.exchange = exchange;
-        found.standing = mirror.getCurrentPresetSlot();
-        found.choices = deviceChoices.load();
-        if (found.choices == start.choices)
-            return finishSwap (start, found, tell);
-        getCurrentPreset ([this, start, found, tell] (int answered, void* data, unsigned long size) mutable {
-            if (answered != 2)
-                return;
-            if (data != nullptr)
-                found.playing.assign (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
-            for (int slot : { found.standing, start.source, start.target })
-                found.storedNow.emplace_back (slot, mirror.getStoredPreset (slot));
-            finishSwap (start, found, tell);
-        });
+        const auto read = swapKnown (source, target);
+        done (std::make_pair (read.sourceIR, read.targetIR));
     });
 }
 
-void KivMidiTransmissionFramingA::endSwapAfterReconnect (int source, int target, swapending::Exchange exchange)
+void KivMidiTransmissionFramingA::rereadSlots (int source, int target)
 {
-    std::optional<CutSwap> cut;
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (! lastSwap || lastSwap->start.source != source || lastSwap->start.target != target)
+    // The IR caches moved with the mirror no longer stand for the slots.
+    readBackSlots ({ source, target }, true);
+}
+
+void KivMidiTransmissionFramingA::readStanding (std::function<void (int)> done)
+{
+    // The device-state answer moves the mirror's current slot where the device stands.
+    queue (request::getDeviceState(), &KivMidiTransmissionFramingA::getDeviceStateCheck, [this, done = std::move (done)] (int type, void*, unsigned long) {
+        if (type == 2)
+            done (mirror.getCurrentPresetSlot());
+    });
+}
+
+void KivMidiTransmissionFramingA::readPlaying (int standing, std::function<void (swapending::Bytes, int)> done)
+{
+    getCurrentPreset ([standing, done = std::move (done)] (int answered, void* data, unsigned long size) {
+        if (answered != 2)
             return;
-        cut = std::exchange (lastSwap, std::nullopt);
-        // An answer that never came is not waited for any more.
-        if (pendingSwap && pendingSwap->source == source && pendingSwap->target == target)
-            pendingSwap.reset();
-    }
-    const auto& start = cut->start;
-    // The connect read where the device stands, what it plays and what every slot stores.
-    std::vector<std::pair<int, swapending::Bytes>> storedNow;
-    const int standing = mirror.getCurrentPresetSlot();
-    for (int slot : { standing, start.source, start.target })
-        storedNow.emplace_back (slot, mirror.getStoredPreset (slot));
-    const auto found = swapending::foundAfterReconnect (start, exchange, standing, mirror.getEditBuffer(), storedNow);
-    // The moved preset made current carries the edit the program held when the connection went
-    // (the device may since play another preset, or the moved one reloaded without the edit).
-    if (swapending::decide (start, found).carry && cut->editing.size() == (size_t) traits.groupSize())
-        mirror.setEditBuffer (cut->editing);
-    finishSwap (start, found, false);
+        swapending::Bytes playing;
+        if (data != nullptr)
+            playing.assign (static_cast<const uint8_t*> (data), static_cast<const uint8_t*> (data) + size);
+        done (std::move (playing), standing);
+    });
 }
 
-void KivMidiTransmissionFramingA::finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell)
+swapending::Bytes KivMidiTransmissionFramingA::storedAt (int slot) const { return mirror.getStoredPreset (slot); }
+
+void KivMidiTransmissionFramingA::selectSlot (int slot)
 {
-    const auto ending = swapending::decide (start, found);
-    const auto select = [this, ending]
-    {
-        if (ending.select)
-            setDeviceState ((uint8_t) ending.current, (uint8_t) mirror.getDeviceStateByte (1));
-    };
-    if (ending.carry)
-    {
-        const auto& held = ending.movedFrom == start.source ? start.sourceHeld : start.targetHeld;
-        const std::vector<uint8_t> stored (held.begin(), held.begin() + juce::jmin ((int) held.size(), traits.groupSize()));
-        carryUnsavedEdit (stored, start.scene, select);
-    }
-    else
-        select();
-    mirror.anchorEditOrigin (ending.origin);
-    // What the device plays is read back and shown.
-    readBackCurrentPreset();
-    if (tell || ending.tell)
-        later ([] { ProtocolHost::get().showFailure (ProtocolHost::Failure::operationUncertain); });
+    setDeviceState ((uint8_t) slot, (uint8_t) mirror.getDeviceStateByte (1));
 }
 
-bool KivMidiTransmissionFramingA::carryUnsavedEdit (const std::vector<uint8_t>& stored, int shown, const std::function<void()>& selectFirst)
+void KivMidiTransmissionFramingA::carryEdit (const swapending::Bytes& held, const swapending::Ending& ending, int scene)
 {
     // What the edit buffer changed of the stored preset, taken before the selection's answer
-    // loads the stored preset into the buffer.
+    // loads the stored preset into the buffer; then the selection, then the edit scene by scene.
+    const std::vector<uint8_t> stored (held.begin(), held.begin() + juce::jmin ((int) held.size(), traits.groupSize()));
     std::vector<UserDataFramingA::LiveEdits> edits;
-    for (int scene = 0; scene < traits.sceneCount; ++scene)
-        edits.push_back (mirror.liveEditsFrom (stored, scene));
-    if (selectFirst)
-        selectFirst();
-    return carryEdits (edits, shown);
+    for (int s = 0; s < traits.sceneCount; ++s)
+        edits.push_back (mirror.liveEditsFrom (stored, s));
+    if (ending.select)
+        selectSlot (ending.current);
+    carryEdits (edits, scene);
 }
+
+void KivMidiTransmissionFramingA::anchorOrigin (int slot) { mirror.anchorEditOrigin (slot); }
+
+int KivMidiTransmissionFramingA::standingHeld() const { return mirror.getCurrentPresetSlot(); }
+
+swapending::Bytes KivMidiTransmissionFramingA::editBufferHeld() const { return mirror.getEditBuffer(); }
+
+std::function<void()> KivMidiTransmissionFramingA::keepEdit() const
+{
+    return [this, editing = mirror.getEditBuffer()] {
+        if (editing.size() == (size_t) traits.groupSize())
+            mirror.setEditBuffer (editing);
+    };
+}
+
+void KivMidiTransmissionFramingA::showDevice() { readBackCurrentPreset(); }
 
 void KivMidiTransmissionFramingA::submitOnce (const SysexBytes& bytes, Check check, std::function<void()> unanswered, Completion completion)
 {

@@ -7,7 +7,7 @@
 #include "protocol/ImportSteps.h"
 #include "protocol/TransferRun.h"
 #include "protocol/framingA/UserDataFramingA.h"
-#include "protocol/SwapEnding.h"
+#include "protocol/SwapTransfer.h"
 #include "link/KivMessageManagerListener.h"
 #include "link/KivMidi.h"
 #include "dsp/KivFFT.h"
@@ -39,7 +39,8 @@ namespace presetfile { struct PatchRecord; }
     part or offset lies outside the model's tables is consumed and its data dropped.
 */
 class KivMidiTransmissionFramingA : public KivMidi::Listener,
-                                    public juce::KivMessageManagerListener
+                                    public juce::KivMessageManagerListener,
+                                    public SwapTransfer::Framing
 {
 public:
     using SendData = juce::KIV_MIDI_IO::SendData;
@@ -95,15 +96,6 @@ public:
         files, current preset) follows only when the device acknowledges; then the device state
         is written, whose answer makes the target current and refreshes the panels. */
     void swapPreset (uint8_t source, uint8_t target);
-    /** The swap of `source` and `target` went out and a lost connection cut it; the reconnect
-        has read again what the device holds, and `exchange` says whether the two slots were
-        found exchanged. The swap ends by its one ending (swapending::decide) as an answered
-        one does: where the device exchanged the slots and the current preset moved, that preset
-        is made current on the slot it went to and the unsaved edit the program held when the
-        connection went is carried there; otherwise the program follows the device, the edit's
-        origin on the slot it stands on only where that slot provably holds the preset the
-        edit buffer edits. Nothing when the last swap that went out was another. Message thread. */
-    void endSwapAfterReconnect (int source, int target, swapending::Exchange exchange);
     /** After a write that the device answered late or not at all: it may or may not have
         done it. Reads back as readBackSlots does and tells the user (operationUncertain). */
     void readBackUncertain (const std::vector<int>& slots, bool withIRs = true);
@@ -438,27 +430,33 @@ public:
     int loadedPresetReadCheck (const juce::MidiMessage& m, const SendData* head);
     int sendSaveAsPresetCheck (const juce::MidiMessage&, const SendData*);
     int swapPresetCheck (const juce::MidiMessage&, const SendData*);
-    /** How the swap's answer came. */
-    enum class SwapRoad { answered, repeatedAnswer, unanswered };
-    /** What the program knew of the two slots and the current preset as the swap went out. */
-    swapending::Start swapStart (int source, int target) const;
-    /** The swap queued last, taken (once) by its answer or its unanswered end. */
-    std::optional<swapending::Start> takePendingSwap (int source, int target);
-    /** Every road of a swap ends here: answered on time the exchange is known; otherwise both
-        slots (with their IR records) are read back and judged. Then endSwap. Any thread. */
-    void settleSwap (const swapending::Start& start, SwapRoad road);
-    /** Reads where the device stands, then takes the one decision (swapending::decide) and
-        carries it out: selects the slot the current preset moved to where the device stands
-        elsewhere, carries its unsaved edit there, or follows the device; then reads back what
-        the device plays. `tell`: the user hears that the swap may not have completed. */
-    void endSwap (const swapending::Start& start, swapending::Exchange exchange, bool tell);
-    /** endSwap's decision, once what the device holds is read. MIDI input thread. */
-    void finishSwap (const swapending::Start& start, const swapending::Found& found, bool tell);
-    /** The one call through which a swap's ending sends the moved preset's unsaved edit again:
-        what the edit buffer changed of `stored` (taken first), then `selectFirst` (the selection
-        of the slot the preset moved to, or nothing), then the edit scene by scene, ending on
-        scene `shown`. False when no edit went out. */
-    bool carryUnsavedEdit (const std::vector<uint8_t>& stored, int shown, const std::function<void()>& selectFirst);
+    //==========================================================================
+    // What the swap (SwapTransfer) reads and sends: the device-state and current-preset reads,
+    // the preset parts and IR records of the two slots, a selection by device-state write and
+    // the carried edit as live messages.
+    TransferRuns& swapRuns() override { return runs; }
+    /** The two slots' presets and IR records as the mirror holds them, and the current preset. */
+    swapending::Start swapKnown (int source, int target) const override;
+    void sendSwap (int source, int target, std::function<void()> unanswered) override;
+    void exchangeInMirror (int source, int target) override;
+    void forgetSlotIRs (int source, int target) override;
+    void readPresets (int source, int target, std::function<void()> done) override;
+    void readIRs (int source, int target, std::function<void (std::optional<std::pair<swapending::Bytes, swapending::Bytes>>)> done) override;
+    void rereadSlots (int source, int target) override;
+    void readStanding (std::function<void (int)> done) override;
+    void readPlaying (int standing, std::function<void (swapending::Bytes, int)> done) override;
+    swapending::Bytes storedAt (int slot) const override;
+    uint32_t choicesNow() const override { return deviceChoices.load(); }
+    void selectSlot (int slot) override;
+    /** What the edit buffer changed of `stored` (taken first), then the selection, then the
+        edit scene by scene, ending on scene `scene` (carryEdits). */
+    void carryEdit (const swapending::Bytes& stored, const swapending::Ending& ending, int scene) override;
+    void anchorOrigin (int slot) override;
+    void showDevice() override;
+    int standingHeld() const override;
+    swapending::Bytes editBufferHeld() const override;
+    /** The edit buffer, put back only whole (the model's group size). */
+    std::function<void()> keepEdit() const override;
     /** Sends, scene by scene, what brings the stored preset the device just selected to the
         edit buffer (liveEditsFrom of each scene, through sendLiveEdits), and brings the device to
         scene `shown`, the one the program shows; false when nothing went out. Any thread. */
@@ -694,18 +692,6 @@ private:
 
     mutable juce::CriticalSection stateLock;
     std::atomic<uint32_t> deviceChoices { 0 };
-    /** The swap out now, as the program knew it when it went (stateLock). */
-    std::optional<swapending::Start> pendingSwap;
-    /** The last swap that went out, kept for its ending after a reconnect should a lost
-        connection cut it (its start, and the edit buffer as the lost connection left it: taken
-        as the next connect begins, before the device's is read into it). Replaced by the next
-        swap; taken by endSwapAfterReconnect (stateLock). */
-    struct CutSwap
-    {
-        swapending::Start start;
-        std::vector<uint8_t> editing;
-    };
-    std::optional<CutSwap> lastSwap;
     /** The target of the last swap queued (-1 none), and whether the one out now has the same
         target as the one before it: its answer, which names only the target, is then read back. */
     std::atomic<int> lastSwapTarget { -1 };

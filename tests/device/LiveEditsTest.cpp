@@ -539,8 +539,9 @@ TEST (LiveEdits, ASwapOfTheCurrentPresetTellsAnEditNoLiveMessageSets)
 namespace liveeditstest
 {
 // On Borel two byte-equal presets read alike exchanged or not, so their IRs are read before the
-// swap goes out: the edit no live message sets is told on that road too.
-TEST (LiveEdits, ABorelSwapOfEqualPresetsTellsTheEditItDrops)
+// swap goes out. Where they cannot be read (this device answers nothing), whether the swap was
+// made could never be told: it is not sent, the user hears why, and no edit is dropped.
+TEST (LiveEdits, ABorelSwapOfEqualPresetsWhoseIRsCannotBeReadIsNotSent)
 {
     auto host = std::make_shared<FailureRecorder>();
     ProtocolHost::set (host);
@@ -554,10 +555,14 @@ TEST (LiveEdits, ABorelSwapOfEqualPresetsTellsTheEditItDrops)
         d.toolbar().rename ("NEW NAME", b.m.getCurrentPresetName());
         host->failures.clear();
         d.sideList().swap (BorelFixture::slot, BorelFixture::slot + 1);
-        const auto told = [&] { return std::count (host->failures.begin(), host->failures.end(), ProtocolHost::Failure::swapDropsEdit); };
-        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return told() > 0; }, 30000));
+        const auto told = [&] (ProtocolHost::Failure f) { return std::count (host->failures.begin(), host->failures.end(), f); };
+        EXPECT_TRUE (lumen::test::pumpUntil ([&] { return told (ProtocolHost::Failure::swapIRsUnread) > 0; }, 30000));
         ASSERT_TRUE (lumen::test::pumpUntil ([&] { return ! d.operations().busy(); }, 30000));
-        EXPECT_EQ (told(), 1);
+        EXPECT_EQ (told (ProtocolHost::Failure::swapIRsUnread), 1);
+        EXPECT_EQ (told (ProtocolHost::Failure::irReadIncomplete), 0) << "the export's words for a read the user did not start";
+        EXPECT_EQ (told (ProtocolHost::Failure::swapDropsEdit), 0) << "nothing moved";
+        for (const auto& m : port.take (0))
+            EXPECT_FALSE (m.size() == 11 && m[7] == 0x2C) << "the swap went out";
     }
     ProtocolHost::set (nullptr);
 }

@@ -3,14 +3,17 @@
 // chose the target, or another preset, while the row was dragged), the device keeps its slot,
 // follows the preset or reloads its slot, and the swap's answer comes on time, after the link's
 // wait, never, garbled, as a stale repeat of an earlier swap's answer, or behind (or just ahead
-// of) a preset the device's user chose the moment the swap arrived. Then each kind of edit the program can carry, on one road per model,
-// and a Save As onto the current slot. Every cell ends with the toolbar's Save.
+// of) a preset the device's user chose the moment the swap arrived. Then each kind of edit the
+// program can carry, on one road per model, and a Save As onto the current slot. Then two
+// byte-equal presets under different IRs, which only their IRs tell apart, on every road (the
+// swap itself lost among them), device behaviour and answer form. Every cell ends with the
+// toolbar's Save.
 //
 // One judgement, from the simulated device's own stores before the swap and after the Save:
-// every preset stored before is stored on some slot after (the current one with its unsaved edit,
-// or with the user told that the edit was lost), no other slot changed, program and device stand
-// on one slot with one edit buffer, and "Preset Saved Successfully!" shows only where the device
-// holds what the window shows.
+// every preset stored before is stored on some slot after, under the IR it was stored with (the
+// current one with its unsaved edit, or with the user told that the edit was lost), no other slot
+// changed, program and device stand on one slot with one edit buffer, and "Preset Saved
+// Successfully!" shows only where the device holds what the window shows.
 //
 // Then the cable pulled under the swap at each point (before the device takes it, once it took
 // it, after its answer, during the ending's read-back), the device plugged back in, its news card
@@ -46,6 +49,7 @@
 
 namespace swaproads
 {
+using lumen::sim::SimAnswerForm;
 using lumen::sim::SimFault;
 using lumen::sim::SimRequest;
 using lumen::sim::SimSwapCurrent;
@@ -62,7 +66,9 @@ constexpr int elsewhere = 5;
 constexpr int spareA = 10, spareB = 11;
 
 enum class Current { source, target, neither };
-enum class Answer { onTime, afterWait, lost, garbled, stale, chosen, chosenAfter };
+/** `lost`: the device takes the swap and its answer is lost; `dropped`: the swap itself is lost,
+    and nothing answers. */
+enum class Answer { onTime, afterWait, lost, dropped, garbled, stale, chosen, chosenAfter };
 /** The edits of the current preset: those the program sends live, the name typed in the toolbar
     (Borel keeps it for the Save) and a block switched off. */
 enum class Edit { control, chain, tempo, pedal, footswitch, silent, masterVolume, irName, name, blockOff, ampOff };
@@ -75,6 +81,7 @@ const char* nameOf (Answer a)
         case Answer::onTime:    return "onTime";
         case Answer::afterWait: return "afterWait";
         case Answer::lost:      return "lost";
+        case Answer::dropped:   return "dropped";
         case Answer::garbled:   return "garbled";
         case Answer::stale:     return "stale";
         case Answer::chosen:    return "chosenMeanwhile";
@@ -132,6 +139,9 @@ struct Cell
     Answer answer;
     Edit edit = Edit::control;
     bool saveAs = false;
+    /** The target slot holds the source's preset byte for byte, under another IR. */
+    bool equalPresets = false;
+    SimAnswerForm form = SimAnswerForm::standard;
     Cut cut = Cut::none;
     bool edited = true;
 };
@@ -188,6 +198,33 @@ std::vector<Cell> editCells()
         all.push_back ({ m, Current::source, SimSwapCurrent::keepsSlot, Answer::afterWait, Edit::control, true });
     }
     return all;
+}
+
+/** Two byte-equal presets under different IRs, the source current and edited: every model x
+    device behaviour x answer (the swap itself lost, and a choice on the device as the swap
+    arrives, among them) x answer form. */
+std::vector<Cell> equalPresetCells()
+{
+    std::vector<Cell> all;
+    for (const auto& m : lumen::test::catalogueModels())
+        for (auto how : { SimSwapCurrent::keepsSlot, SimSwapCurrent::followsPreset, SimSwapCurrent::reloadsSlot })
+            for (auto answer : { Answer::onTime, Answer::afterWait, Answer::lost, Answer::dropped, Answer::garbled, Answer::stale, Answer::chosen })
+                for (auto form : { SimAnswerForm::standard, SimAnswerForm::minimal, SimAnswerForm::longest })
+                {
+                    Cell c { m, Current::source, how, answer };
+                    c.equalPresets = true;
+                    c.form = form;
+                    all.push_back (c);
+                }
+    return all;
+}
+
+const char* nameOf (SimAnswerForm f) { return f == SimAnswerForm::minimal ? "minimalAnswers" : f == SimAnswerForm::longest ? "longestAnswers" : "standardAnswers"; }
+
+std::string equalName (const ::testing::TestParamInfo<Cell>& info)
+{
+    const auto& c = info.param;
+    return std::string (c.model.name) + "_equalPresets_" + lumen::sim::describe (c.how) + "_" + nameOf (c.answer) + "_" + nameOf (c.form);
 }
 
 /** Every model x current row x device behaviour x cut point, the current preset edited or not. */
@@ -281,6 +318,25 @@ protected:
         auto behaviour = made->getBehaviour();
         behaviour.onSwapCurrent = cell().how;
         made->setBehaviour (behaviour);
+        made->setAnswerForm (cell().form);
+        if (cell().equalPresets)
+            made->withState ([] (lumen::sim::SimDeviceState& s) {
+                // The target takes the source's preset byte for byte, over an IR of another slot
+                // unlike the source's (its record too, where the model keeps one).
+                s.presets[(size_t) target] = s.presets[(size_t) source];
+                const auto own = s.presetIrs[(size_t) source];
+                const auto unlike = [&] (size_t k, bool recordToo) {
+                    return (int) k != source && (int) k != target && s.presetIrs[k].samples != own.samples
+                        && (! recordToo || s.presetIrs[k].record != own.record);
+                };
+                for (bool recordToo : { true, false })   // Borel keeps no IR record
+                    for (size_t k = 0; k < s.presetIrs.size(); ++k)
+                        if (unlike (k, recordToo))
+                        {
+                            s.presetIrs[(size_t) target] = s.presetIrs[k];
+                            return;
+                        }
+            });
         plugIn (std::move (made), id());
         hints = std::make_unique<HintRecorder> (window->getMagnifier());
     }
@@ -501,6 +557,7 @@ protected:
             case Answer::onTime:    break;
             case Answer::afterWait: sim->setFault (SimRequest::swap, SimFault::afterNext (1)); break;
             case Answer::lost:      sim->setFault (SimRequest::swap, SimFault::unanswered (1)); break;
+            case Answer::dropped:   sim->setFault (SimRequest::swap, SimFault::silence (1)); break;
             // Byte 7 names the target slot of framing A's answer and the command of Borel's echo.
             case Answer::garbled:   sim->setFault (SimRequest::swap, SimFault::corrupt (7, 1)); break;
             case Answer::stale:     sim->setFault (SimRequest::swap, SimFault::stale (1)); break;
@@ -547,7 +604,13 @@ void SwapCells::run()
     if (! nameKeptForSave)
         ASSERT_NE (sim->getState().editBuffer, unedited.editBuffer) << "the edit reached the device" << sim->dumpLog (20);
     const auto before = sim->getState();
-    ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
+    if (cell().equalPresets)
+    {
+        ASSERT_EQ (before.presets[(size_t) source], before.presets[(size_t) target]);
+        ASSERT_NE (before.presetIrs[(size_t) source].samples, before.presetIrs[(size_t) target].samples);
+    }
+    else
+        ASSERT_NE (before.presets[(size_t) source], before.presets[(size_t) target]);
     const Bytes edited = before.editBuffer;
 
     // Borel keeps a typed name in the window until the Save, and a Save As stores the preset
@@ -597,13 +660,20 @@ void SwapCells::run()
         if (std::find (touched.begin(), touched.end(), (int) slot) == touched.end())
             EXPECT_EQ (now.presets[slot], before.presets[slot]) << "slot " << slot << " changed" << log();
 
-    // Those slots hold every preset they held before, the current one edited or (told) not; a Save
-    // that wrote nothing keeps the edit on the edit buffers, unsaved but not lost.
-    std::vector<Bytes> held;
+    // Those slots hold every preset they held before, each under the IR it was stored with, the
+    // current one edited or (told) not; a Save that wrote nothing keeps the edit on the edit
+    // buffers, unsaved but not lost.
+    struct Stored
+    {
+        Bytes preset;
+        lumen::sim::SimIr ir;
+    };
+    const auto sameIr = [] (const lumen::sim::SimIr& a, const lumen::sim::SimIr& b) { return a.record == b.record && a.samples == b.samples; };
+    std::vector<Stored> held;
     for (int slot : touched)
-        held.push_back (now.presets[(size_t) slot]);
-    const auto take = [&held] (const std::function<bool (const Bytes&)>& is) {
-        const auto at = std::find_if (held.begin(), held.end(), is);
+        held.push_back ({ now.presets[(size_t) slot], now.presetIrs[(size_t) slot] });
+    const auto take = [&held, &sameIr] (const lumen::sim::SimIr& ir, const std::function<bool (const Bytes&)>& is) {
+        const auto at = std::find_if (held.begin(), held.end(), [&] (const Stored& h) { return sameIr (h.ir, ir) && is (h.preset); });
         if (at == held.end())
             return false;
         held.erase (at);
@@ -611,13 +681,14 @@ void SwapCells::run()
     };
     bool othersKept = true;
     for (int slot : touched)
-        if (slot != current && ! take ([&] (const Bytes& p) { return p == before.presets[(size_t) slot]; }))
+        if (slot != current && ! take (before.presetIrs[(size_t) slot], [&] (const Bytes& p) { return p == before.presets[(size_t) slot]; }))
         {
             othersKept = false;
-            ADD_FAILURE() << "the preset that was on slot " << slot << " is on no slot" << log();
+            ADD_FAILURE() << "the preset that was on slot " << slot << " is on no slot under its IR" << log();
         }
-    const bool editStored = othersKept && take (isEdited);
-    const bool uneditedStored = othersKept && ! editStored && take ([&] (const Bytes& p) { return p == before.presets[(size_t) current]; });
+    const auto& currentIr = before.presetIrs[(size_t) current];
+    const bool editStored = othersKept && take (currentIr, isEdited);
+    const bool uneditedStored = othersKept && ! editStored && take (currentIr, [&] (const Bytes& p) { return p == before.presets[(size_t) current]; });
     const bool editUnsaved = ! savedShown && isEdited (now.editBuffer) && isEdited (shownEditBuffer());
     EXPECT_TRUE (editStored || uneditedStored || ! othersKept)
         << "the current preset (slot " << current << ") is on no slot, with its edit or without" << log();
@@ -631,6 +702,13 @@ void SwapCells::run()
     if (savedShown)
     {
         EXPECT_EQ (now.presets[(size_t) now.currentPreset()], now.editBuffer) << "told saved, but the device's slot holds another preset" << log();
+        // ... under the IR of the preset saved: the current one's with its edit, or (chosen on
+        // the device meanwhile) the one the device plays.
+        const auto slot = (size_t) now.currentPreset();
+        bool underItsIr = isEdited (now.presets[slot]) && sameIr (now.presetIrs[slot], currentIr);
+        for (int k : touched)
+            underItsIr = underItsIr || (now.presets[slot] == before.presets[(size_t) k] && sameIr (now.presetIrs[slot], before.presetIrs[(size_t) k]));
+        EXPECT_TRUE (underItsIr) << "told saved, but under another preset's IR" << log();
         EXPECT_TRUE (editStored || told) << "told saved, but the edit is on no slot" << log();
     }
 }
@@ -954,4 +1032,15 @@ INSTANTIATE_TEST_SUITE_P (SwapCells, SwapRoadCells, ::testing::ValuesIn (roadCel
 INSTANTIATE_TEST_SUITE_P (SwapCells, SwapEditCells, ::testing::ValuesIn (editCells()), editName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, CutSwapCells, ::testing::ValuesIn (cutCells()), cutName);
 INSTANTIATE_TEST_SUITE_P (SwapCells, BorelKeptEditCells, ::testing::ValuesIn (keptCells()), keptName);
+
+class SwapEqualPresetCells : public SwapCells
+{
+};
+
+TEST_P (SwapEqualPresetCells, EveryPresetSurvivesUnderItsIR)
+{
+    run();
+}
+
+INSTANTIATE_TEST_SUITE_P (SwapCells, SwapEqualPresetCells, ::testing::ValuesIn (equalPresetCells()), equalName);
 } // namespace swaproads

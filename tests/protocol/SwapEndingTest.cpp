@@ -37,7 +37,58 @@ TEST (SwapEnding, TheExchangeIsJudgedFromWhatBothSlotsHoldNow)
     EXPECT_EQ (swapending::exchangeOf (start, Q, Bytes()), Exchange::unknown) << "a slot not read";
     auto equal = start;
     equal.targetHeld = P;
-    EXPECT_EQ (swapending::exchangeOf (equal, P, P), Exchange::done) << "equal slots differ neither way";
+    EXPECT_EQ (swapending::exchangeOf (equal, P, P), Exchange::unknown) << "equal slots read alike exchanged or not";
+}
+
+// A swap whose answer did not settle it is judged from what both slots read back: equal presets
+// only by their IRs, and a preset that parted from its IR not at all.
+TEST (SwapEnding, TheReadBackIsJudgedWithTheIRsWhereThePresetsCannotTell)
+{
+    const Bytes irA { 10 }, irB { 20 }, irC { 30 }, none;
+    struct Case
+    {
+        const char* what;
+        Bytes sourceHeld, targetHeld, sourceIR, targetIR;   // before
+        Bytes sourceNow, targetNow, sourceIRNow, targetIRNow;
+        Exchange expected;
+    };
+    const Case cases[] = {
+        { "presets tell, no IRs known", P, Q, none, none, Q, P, none, none, Exchange::done },
+        { "presets tell: not exchanged", P, Q, none, none, P, Q, none, none, Exchange::notDone },
+        { "presets and IRs agree", P, Q, irA, irB, Q, P, irB, irA, Exchange::done },
+        { "a preset parted from its IR", P, Q, irA, irB, Q, P, irA, irB, Exchange::unknown },
+        { "alike IRs tell nothing beside different presets", P, Q, irA, irA, Q, P, irA, irA, Exchange::done },
+        { "equal presets, IRs exchanged", P, P, irA, irB, P, P, irB, irA, Exchange::done },
+        { "equal presets, IRs kept", P, P, irA, irB, P, P, irA, irB, Exchange::notDone },
+        { "equal presets, IRs not read again", P, P, irA, irB, P, P, none, none, Exchange::unknown },
+        { "equal presets, IRs not read before", P, P, none, none, P, P, irA, irB, Exchange::unknown },
+        { "equal presets under alike IRs", P, P, irA, irA, P, P, irA, irA, Exchange::unknown },
+        { "equal presets, an IR changed otherwise", P, P, irA, irB, P, P, irC, irA, Exchange::unknown },
+        { "equal presets, a preset changed otherwise", P, P, irA, irB, R, P, irB, irA, Exchange::unknown },
+        { "a slot not read", P, Q, irA, irB, Q, none, irB, irA, Exchange::unknown },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto start = startOf (3);
+        start.sourceHeld = c.sourceHeld;
+        start.targetHeld = c.targetHeld;
+        start.sourceIR = c.sourceIR;
+        start.targetIR = c.targetIR;
+        EXPECT_EQ (swapending::judge (start, { c.sourceNow, c.targetNow, c.sourceIRNow, c.targetIRNow }), c.expected);
+    }
+
+    // The IRs are read again where only they tell, or where the device may have gone on with
+    // the slots unanswered, and only where they were known before.
+    auto start = startOf (3);
+    start.sourceIR = irA;
+    start.targetIR = irB;
+    EXPECT_FALSE (swapending::readsIRs (start, false));
+    EXPECT_TRUE (swapending::readsIRs (start, true));
+    start.targetHeld = P;
+    EXPECT_TRUE (swapending::readsIRs (start, false));
+    start.sourceIR.clear();
+    EXPECT_FALSE (swapending::readsIRs (start, true));
 }
 
 TEST (SwapEnding, OneDecisionForEveryRoad)

@@ -38,7 +38,8 @@ TEST_F (ShellFixture, ProtocolFailuresShowTheirTranslatedErrorHints)
                     Case { F::settingNotStored, "Setting Not Stored" },
                     Case { F::operationUncertain, "Operation Uncertain" }, Case { F::presetSaveFailed, "Preset Save Failed" },
                     Case { F::pictureUploadFailed, "Picture Upload Failed" }, Case { F::swapDropsEdit, "Swap Drops Edit" },
-                    Case { F::importIRNotKept, "Import IR Not Kept" } })
+                    Case { F::importIRNotKept, "Import IR Not Kept" },
+                    Case { F::swapIRsUnread, "Swap IRs Unread" } })
     {
         ProtocolHost::get().showFailure (c.kind);
         auto* hint = hintOn (*window->getMagnifier());

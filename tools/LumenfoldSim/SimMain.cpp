@@ -45,9 +45,14 @@
 //                      side list, its drag onto row TO, then the toolbar's Save, a picture after
 //                      each step (<model>_swapCurrent_<step>.png); then prints what both slots
 //                      held before and hold after, and the device's current slot
-//   --swap-answer onTime|late|lost|garbled|chosen  how the device answers the drag's swap (late:
-//                      after the link's wait; chosen: its user chooses row TO as the swap arrives,
-//                      so that the row is dragged onto the row the device stands on)
+//   --swap-answer onTime|late|lost|dropped|garbled|chosen  how the device answers the drag's
+//                      swap (late: after the link's wait; lost: it takes the swap and its answer
+//                      is lost; dropped: the swap itself is lost, and nothing answers; chosen: its
+//                      user chooses row TO as the swap arrives, so that the row is dragged onto
+//                      the row the device stands on)
+//   --equal-presets    with --drag-current: row TO holds row FROM's preset byte for byte, under
+//                      the IR of another slot (only the IRs tell the two apart); the run prints
+//                      each slot's IR as a fingerprint of its samples, before and after
 //   --edit-before-drag  with --drag-current: the amp's first control of the current preset is
 //                      turned before the drag (<model>_swapCurrent_edited.png)
 //                      With --unplug-on (say swap:0:taking, the device vanishes once it took the
@@ -100,6 +105,8 @@
 #include "widgets/TextFit.h"
 
 #include <optional>
+#include <functional>
+#include <string>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -443,16 +450,31 @@ private:
                 swapFault = SimFault::afterNext (1);
             else if (value == "lost")
                 swapFault = SimFault::unanswered (1);
+            else if (value == "dropped")
+                swapFault = SimFault::silence (1);
             else if (value == "garbled")
                 swapFault = SimFault::corrupt (7, 1);
             else if (value == "chosen")
                 swapChoosesTarget = true;
             else if (value != "onTime")
             {
-                std::cerr << "LumenfoldSim: --swap-answer takes onTime, late, lost, garbled or chosen\n";
+                std::cerr << "LumenfoldSim: --swap-answer takes onTime, late, lost, dropped, garbled or chosen\n";
                 return false;
             }
         }
+        equalPresets = args.contains ("--equal-presets") && dragFrom >= 0;
+        if (equalPresets)
+            device->withState ([from = dragFrom, to = dragTo] (lumen::sim::SimDeviceState& s) {
+                if (from >= (int) s.presets.size() || to >= (int) s.presets.size() || from == to)
+                    return;
+                s.presets[(size_t) to] = s.presets[(size_t) from];
+                for (size_t k = 0; k < s.presetIrs.size(); ++k)
+                    if ((int) k != from && (int) k != to && s.presetIrs[k].samples != s.presetIrs[(size_t) from].samples)
+                    {
+                        s.presetIrs[(size_t) to] = s.presetIrs[k];
+                        return;
+                    }
+            });
         chooseDuringDrag = args.contains ("--choose-during-drag");
         editBeforeDrag = args.contains ("--edit-before-drag");
         unplugGiven = args.contains ("--unplug-on");
@@ -616,9 +638,19 @@ private:
                     return device->traits().framing == lumen::sim::SimFraming::b ? lumen::sim::borel::presetName (s.presets[(size_t) slot])
                                                              : s.presetName (slot, device->traits());
                 };
+                // An IR as a fingerprint of its samples (Borel keeps no IR record).
+                const auto irOf = [] (const lumen::sim::SimDeviceState& s, int slot) {
+                    const auto& samples = s.presetIrs[(size_t) slot].samples;
+                    const std::string raw (reinterpret_cast<const char*> (samples.data()), samples.size() * sizeof (float));
+                    return juce::String::toHexString ((juce::int64) (std::hash<std::string>() (raw) & 0xFFFFFF));
+                };
                 for (int slot : { dragFrom, dragTo })
-                    std::cout << "LumenfoldSim: slot " << slot << " held \"" << name (before, slot) << "\", holds \"" << name (after, slot)
-                              << "\"\n";
+                {
+                    std::cout << "LumenfoldSim: slot " << slot << " held \"" << name (before, slot) << "\", holds \"" << name (after, slot) << "\"";
+                    if (equalPresets)
+                        std::cout << "; its IR was " << irOf (before, slot) << ", is " << irOf (after, slot);
+                    std::cout << "\n";
+                }
                 std::cout << "LumenfoldSim: the device's current slot is " << after.currentPreset() << "\n";
             }
             else if (walked)
@@ -684,6 +716,7 @@ private:
     int dragFrom = -1, dragTo = -1;   // --drag-current: the rows of the side list's drag
     std::optional<lumen::sim::SimFault> swapFault; // --swap-answer: how the device answers the drag's swap
     bool chooseDuringDrag = false;     // --choose-during-drag
+    bool equalPresets = false;         // --equal-presets
     bool swapChoosesTarget = false;    // --swap-answer chosen
     bool editBeforeDrag = false;       // --edit-before-drag
     bool unplugGiven = false;          // --unplug-on

@@ -54,7 +54,17 @@ juce::Array<juce::File> walkSwapCurrent (StandaloneFilterWindow& window, const j
     };
     const auto centre = [&root] (int row) { return root.rows[row]->getBounds().getCentre(); };
 
-    // A click on the row makes it current; the press of the drag then holds the current row.
+    // The list shows the row first, as a user's pointer finds it (the list may stand scrolled
+    // to the device's current row); a click on the row makes it current; the press of the drag
+    // then holds the current row.
+    if (root.viewport != nullptr)
+    {
+        const auto row = root.rows[from]->getBounds();
+        const int top = root.viewport->getViewPositionY(), height = root.viewport->getViewHeight();
+        if (row.getY() < top || row.getBottom() > top + height)
+            root.viewport->setViewPosition (root.viewport->getViewPositionX(), juce::jmax (0, row.getY() - row.getHeight()));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
     root.mouseDown (event (centre (from)));
     root.mouseUp (event (centre (from)));
     settle();
